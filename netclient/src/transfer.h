@@ -1,0 +1,119 @@
+#pragma once
+// One HTTP exchange over libcurl, shared by every client of this library.
+// Certificates and host names are always verified; only http and https run.
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+class ProgressBar;
+}
+
+namespace nc::detail {
+
+// Session options as the clients set them; they outlive one exchange in
+// CHttpClient.
+struct SessionOptions {
+  long connectMs = 5000;
+  // Longest wait for any byte to move (the receive time-out).
+  long idleMs = 30000;
+};
+
+struct Exchange {
+  const char* method = "GET";
+  std::string url;
+  std::string userAgent;
+  std::vector<std::string> headers;
+  SessionOptions options;
+  bool followRedirects = false;
+
+  // A body held in memory (null: none).
+  const std::string* body = nullptr;
+  // A streamed body of `uploadTotal` bytes pulled from `reader` (returns the
+  // bytes it put in the buffer, 0 at the end, or CURL_READFUNC_ABORT).
+  int64_t uploadTotal = -1;
+  std::function<size_t(char*, size_t)> reader;
+
+  // Called once the final response's headers are in; false stops the
+  // exchange. contentLength is -1 when the reply announced none.
+  std::function<bool(long status, int64_t contentLength)> onResponse;
+  // Body bytes of the final response; false stops the exchange.
+  std::function<bool(std::string_view)> onData;
+};
+
+struct Outcome {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  int64_t contentLength = -1;
+  bool timedOut = false;    // no byte moved within the receive time-out
+  bool stoppedByUs = false;  // a callback asked to stop
+  bool Ok() const { return code == CURLE_OK; }
+  // The error number the messages show (the classic internet error numbers:
+  // 12002 time-out, 12007 name not resolved, 12029 no connection, ...).
+  int NetError() const;
+};
+
+// The scheme is http or https and the URL can be split; checked before any
+// traffic.
+bool IsServableUrl(const std::string& url);
+
+// Runs one exchange on `handle` (reused so that connections stay open), or on
+// a handle of its own when null. A connection that cannot be made is retried
+// once.
+Outcome Perform(CURL* handle, Exchange& ex);
+
+// The running program's name, the user agent of the per-operation sessions.
+std::string AppName();
+
+// Range, show, position and hide of an optional progress bar, with the range
+// scaled down for bodies above the bar's int range.
+class Progress {
+ public:
+  explicit Progress(ui::ProgressBar* bar) : bar_(bar) {}
+  ~Progress() { End(); }
+  void Begin(int64_t total);
+  void Set(int64_t done);
+  void End();
+
+ private:
+  ui::ProgressBar* bar_;
+  bool shown_ = false;
+  int shift_ = 0;
+  int last_ = -1;
+  int step_ = 1;
+};
+
+// Joins the lines of a reply without their line ends.
+std::string JoinLines(std::string_view text);
+
+// A file written beside its final path and renamed over it only when the
+// transfer completed, so a failed download leaves the old file as it was.
+class StagedFile {
+ public:
+  explicit StagedFile(std::string path) : path_(std::move(path)) {}
+  ~StagedFile();
+  bool Open();
+  bool Write(std::string_view data);
+  int64_t Written() const { return written_; }
+  bool Commit();  // closes and renames over the target
+  void Discard();
+
+ private:
+  std::string path_;
+  std::string tmp_;
+  std::FILE* f_ = nullptr;
+  int64_t written_ = 0;
+  bool failed_ = false;
+};
+
+// Shows a text of the string table, formatted with one argument when it has
+// a conversion.
+void ShowError(int id);
+void ShowErrorCode(int id, int code);
+void ShowText(const std::string& text);
+
+}  // namespace nc::detail

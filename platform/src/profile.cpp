@@ -1,0 +1,254 @@
+#include "platform/profile.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/textcodec.h"
+
+namespace pf {
+namespace {
+
+bool ieq(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::string cut(const std::string& v, size_t bufSize) {
+  if (bufSize == 0) return v;
+  return CutGbkBytes(v, bufSize - 1);
+}
+
+// Parsed files kept between calls, dropped when the file's time or size change,
+// so that readers of long tables do not parse the file once per key.
+struct Cached {
+  timespec mtime{};
+  off_t size = -1;
+  ProfileFile pf;
+};
+std::mutex g_mu;
+std::map<std::string, Cached> g_cache;
+
+bool statFile(const std::string& path, timespec& t, off_t& size) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  t = st.st_mtim;
+  size = st.st_size;
+  return true;
+}
+
+// Calls f(const ProfileFile&) on the current content of `path`, under the lock.
+template <class F>
+auto withFile(const std::string& path, F f) {
+  std::lock_guard<std::mutex> l(g_mu);
+  timespec t{};
+  off_t size = -1;
+  if (!statFile(path, t, size)) {
+    g_cache.erase(path);
+    static const ProfileFile empty;
+    return f(empty);
+  }
+  auto it = g_cache.find(path);
+  if (it == g_cache.end() || it->second.size != size || it->second.mtime.tv_sec != t.tv_sec ||
+      it->second.mtime.tv_nsec != t.tv_nsec) {
+    Cached c;
+    c.pf.Load(path);
+    c.mtime = t;
+    c.size = size;
+    if (g_cache.size() > 64) g_cache.clear();
+    it = g_cache.insert_or_assign(path, std::move(c)).first;
+  }
+  return f(it->second.pf);
+}
+
+// Read-modify-write of one file under the lock; the cache is dropped for it.
+template <class F>
+bool modifyFile(const std::string& path, F f) {
+  std::lock_guard<std::mutex> l(g_mu);
+  g_cache.erase(path);
+  ProfileFile pf;
+  pf.Load(path);
+  f(pf);
+  return pf.Save(path);
+}
+
+}  // namespace
+
+int ProfileAtoi(const std::string& text) { return static_cast<int>(ParseInt(text)); }
+
+bool ProfileFile::Load(const std::string& path) {
+  sects_.clear();
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  Parse(bytes);
+  return true;
+}
+
+void ProfileFile::Parse(const std::string& bytes) {
+  sects_.clear();
+  std::string text = DecodeLegacyText(bytes);
+  // Lines before the first section header are kept in a nameless section.
+  sects_.push_back({"", {}});
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(pos, nl - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string t = trim(line);
+    if (!t.empty() && t.front() == '[' && t.find(']') != std::string::npos) {
+      sects_.push_back({trim(t.substr(1, t.find(']') - 1)), {}});
+    } else if (size_t eq = line.find('='); eq != std::string::npos && !trim(line.substr(0, eq)).empty()) {
+      sects_.back().entries.push_back({trim(line.substr(0, eq)), trim(line.substr(eq + 1))});
+    } else if (!(nl == text.size() && line.empty())) {
+      // Comments and blank lines survive a rewrite as nameless entries.
+      sects_.back().entries.push_back({"", line});
+    }
+    pos = nl + 1;
+  }
+}
+
+std::string ProfileFile::Serialize() const {
+  std::string out;
+  for (const Sect& s : sects_) {
+    if (!s.name.empty()) out += "[" + s.name + "]\n";
+    for (const Entry& e : s.entries) {
+      if (e.key.empty()) out += e.value + "\n";
+      else out += e.key + "=" + e.value + "\n";
+    }
+  }
+  return out;
+}
+
+bool ProfileFile::Save(const std::string& path, std::string* err) const {
+  return WriteFileAtomic(path, Serialize(), err);
+}
+
+ProfileFile::Sect* ProfileFile::find(const std::string& section) {
+  for (Sect& s : sects_)
+    if (!s.name.empty() && ieq(s.name, section)) return &s;
+  return nullptr;
+}
+
+const ProfileFile::Sect* ProfileFile::find(const std::string& section) const {
+  return const_cast<ProfileFile*>(this)->find(section);
+}
+
+bool ProfileFile::HasSection(const std::string& section) const { return find(section) != nullptr; }
+
+bool ProfileFile::HasKey(const std::string& section, const std::string& key) const {
+  const Sect* s = find(section);
+  if (!s) return false;
+  for (const Entry& e : s->entries)
+    if (!e.key.empty() && ieq(e.key, key)) return true;
+  return false;
+}
+
+std::string ProfileFile::Get(const std::string& section, const std::string& key, const std::string& def,
+                             size_t bufSize) const {
+  if (const Sect* s = find(section))
+    for (const Entry& e : s->entries)
+      if (!e.key.empty() && ieq(e.key, key)) return cut(e.value, bufSize);
+  return cut(def, bufSize);
+}
+
+int ProfileFile::GetInt(const std::string& section, const std::string& key, int def) const {
+  if (!HasKey(section, key)) return def;
+  std::string v = Get(section, key);
+  if (v.empty()) return def;
+  return ProfileAtoi(v);
+}
+
+void ProfileFile::Set(const std::string& section, const std::string& key, const std::string& value) {
+  Sect* s = find(section);
+  if (!s) {
+    sects_.push_back({section, {}});
+    s = &sects_.back();
+  }
+  for (Entry& e : s->entries)
+    if (!e.key.empty() && ieq(e.key, key)) {
+      e.value = value;
+      return;
+    }
+  // New keys go after the last key, before trailing blank lines.
+  auto pos = s->entries.end();
+  while (pos != s->entries.begin() && std::prev(pos)->key.empty() && trim(std::prev(pos)->value).empty()) --pos;
+  s->entries.insert(pos, {key, value});
+}
+
+void ProfileFile::RemoveKey(const std::string& section, const std::string& key) {
+  if (Sect* s = find(section))
+    std::erase_if(s->entries, [&](const Entry& e) { return !e.key.empty() && ieq(e.key, key); });
+}
+
+void ProfileFile::RemoveSection(const std::string& section) {
+  std::erase_if(sects_, [&](const Sect& s) { return !s.name.empty() && ieq(s.name, section); });
+}
+
+std::vector<std::string> ProfileFile::SectionNames() const {
+  std::vector<std::string> out;
+  for (const Sect& s : sects_)
+    if (!s.name.empty()) out.push_back(s.name);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileFile::Section(const std::string& section) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (const Sect* s = find(section))
+    for (const Entry& e : s->entries)
+      if (!e.key.empty()) out.emplace_back(e.key, e.value);
+  return out;
+}
+
+std::vector<std::string> ProfileFile::NumberedSections(const char* fmt, const std::string& key) const {
+  std::vector<std::string> out;
+  for (int i = 1;; ++i) {
+    std::string name = Format(fmt, i);
+    if (Get(name, key).empty()) break;
+    out.push_back(name);
+  }
+  return out;
+}
+
+}  // namespace pf
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& def,
+                                    const std::string& file, size_t bufSize) {
+  return pf::withFile(file, [&](const pf::ProfileFile& p) { return p.Get(section, key, def, bufSize); });
+}
+
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int def, const std::string& file) {
+  return pf::withFile(file, [&](const pf::ProfileFile& p) { return p.GetInt(section, key, def); });
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file) {
+  return pf::modifyFile(file, [&](pf::ProfileFile& p) { p.Set(section, key, value); });
+}
+
+bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file) {
+  return pf::modifyFile(file, [&](pf::ProfileFile& p) { p.RemoveKey(section, key); });
+}
+
+bool DeletePrivateProfileSection(const std::string& section, const std::string& file) {
+  return pf::modifyFile(file, [&](pf::ProfileFile& p) { p.RemoveSection(section); });
+}
+
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) {
+  return pf::withFile(file, [&](const pf::ProfileFile& p) { return p.SectionNames(); });
+}
+
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(const std::string& section,
+                                                                          const std::string& file) {
+  return pf::withFile(file, [&](const pf::ProfileFile& p) { return p.Section(section); });
+}

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/random.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace pf::test {
+namespace {
+std::shared_ptr<ui::ScriptedHandler> g_ui;
+std::string g_dataDir;
+int g_tempCounter = 0;
+
+// Each test starts with a fresh hook and the same seed, whatever ran before it.
+class Env : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    g_ui = std::make_shared<ui::ScriptedHandler>();
+    ui::SetHandler(g_ui);
+    pf::SeedRandom(12345);
+  }
+};
+}  // namespace
+
+std::shared_ptr<ui::ScriptedHandler> Ui() { return g_ui; }
+const std::string& DataDir() { return g_dataDir; }
+
+std::string MakeTempDir(const std::string& hint) {
+  fs::path p = fs::path(g_dataDir) / "tmp" / (hint + std::to_string(++g_tempCounter));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string();
+}
+
+}  // namespace pf::test
+
+int main(int argc, char** argv) {
+  char tmpl[] = "/tmp/tavrix-test-XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  if (!dir) return 2;
+  pf::test::g_dataDir = dir;
+  setenv("TAVRIX_DATA_DIR", dir, 1);
+  pf::test::g_ui = std::make_shared<ui::ScriptedHandler>();
+  ui::SetHandler(pf::test::g_ui);
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new pf::test::Env);
+  int rc = RUN_ALL_TESTS();
+  ui::SetHandler(nullptr);
+  pf::test::g_ui.reset();
+  std::error_code ec;
+  if (!std::getenv("TAVRIX_KEEP_TEST_DIR")) fs::remove_all(dir, ec);
+  return rc;
+}

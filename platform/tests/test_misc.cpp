@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/folders.h"
+#include "platform/random.h"
+#include "platform/secret.h"
+#include "platform/strings.h"
+
+TEST(StringTable, SimplifiedSourceAndGeneratedTraditionalCopy) {
+  EXPECT_EQ(pf::LoadStr(272, pf::Lang::Simplified), "个人");
+  EXPECT_EQ(pf::LoadStr(272, pf::Lang::Traditional), "個人");
+  EXPECT_EQ(pf::LoadStr(236, pf::Lang::Simplified), "\\Tavrix比赛编排");
+  EXPECT_EQ(pf::LoadStr(24, pf::Lang::Traditional), "初始化COM,創建ADO連接 失敗");
+  EXPECT_EQ(pf::LoadStr(-1), "");
+  pf::SetLanguage(pf::Lang::Traditional);
+  EXPECT_EQ(pf::LoadStr(141), "女");
+  EXPECT_EQ(pf::LoadStr(272), "個人");
+  pf::SetLanguage(pf::Lang::Simplified);
+}
+
+TEST(Random, FixedSeedRepeats) {
+  pf::SeedRandom(7);
+  std::vector<int> a, b;
+  for (int i = 0; i < 20; ++i) a.push_back(pf::RandomInt(100));
+  pf::SeedRandom(7);
+  for (int i = 0; i < 20; ++i) b.push_back(pf::RandomInt(100));
+  EXPECT_EQ(a, b);
+  for (int v : a) EXPECT_TRUE(v >= 0 && v < 100);
+  EXPECT_EQ(pf::RandomInt(0), 0);
+  int r = pf::RandomRange(3, 3);
+  EXPECT_EQ(r, 3);
+}
+
+TEST(Secret, RoundTripPlainFallbackAndTamper) {
+  std::string stored = pf::ProtectSecret("kvex8888");
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.find("kvex8888"), std::string::npos);
+  EXPECT_EQ(pf::ReadSecretSetting(stored), "kvex8888");
+  // A value written by hand is taken as plain text.
+  EXPECT_EQ(pf::ReadSecretSetting("123456"), "123456");
+  std::string tampered = stored;
+  tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
+  std::string out = "untouched";
+  EXPECT_FALSE(pf::UnprotectSecret(tampered, out));
+  EXPECT_EQ(out, "untouched");
+  struct stat st;
+  ASSERT_EQ(::stat(pf::JoinPath(GetDocumentsDir(), ".secret.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

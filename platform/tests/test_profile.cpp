@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "platform/folders.h"
+#include "platform/profile.h"
+#include "platform/textcodec.h"
+#include "test_support.h"
+
+namespace {
+std::string tempIni(const std::string& name, const std::string& content) {
+  std::string p = pf::JoinPath(pf::test::MakeTempDir("ini"), name);
+  EXPECT_TRUE(pf::WriteFileAtomic(p, content));
+  return p;
+}
+}  // namespace
+
+TEST(Profile, CaseInsensitiveSectionsAndKeys) {
+  std::string f = tempIni("a.ini", "[SysParameter]\nLock=1\nName = 象棋赛 \n");
+  EXPECT_EQ(GetPrivateProfileInt("sysparameter", "LOCK", 7, f), 1);
+  EXPECT_EQ(GetPrivateProfileString("SYSPARAMETER", "name", "", f), "象棋赛");
+  EXPECT_EQ(GetPrivateProfileString("SysParameter", "Missing", "def", f), "def");
+  EXPECT_EQ(GetPrivateProfileInt("Nope", "Lock", -3, f), -3);
+  // Writing an existing key in another case replaces it.
+  ASSERT_TRUE(WritePrivateProfileString("SYSPARAMETER", "lock", "0", f));
+  EXPECT_EQ(GetPrivateProfileInt("SysParameter", "Lock", 7, f), 0);
+  EXPECT_EQ(GetPrivateProfileSection("SysParameter", f).size(), 2u);
+}
+
+TEST(Profile, ValuesKeepEveryCharacterAndCut) {
+  std::string f = pf::JoinPath(pf::test::MakeTempDir("ini"), "b.ini");
+  const std::string v = "0;21;99;a,b,c;\"q\"=x";
+  ASSERT_TRUE(WritePrivateProfileString("S", "K", v, f));
+  EXPECT_EQ(GetPrivateProfileString("S", "K", "", f), v);
+  // A 100-byte buffer keeps 99 bytes; a Chinese character is not split.
+  std::string longv(98, 'x');
+  longv += "象棋";
+  ASSERT_TRUE(WritePrivateProfileString("S", "L", longv, f));
+  EXPECT_EQ(GetPrivateProfileString("S", "L", "", f, 100), std::string(98, 'x'));
+  EXPECT_EQ(GetPrivateProfileString("S", "L", "", f), longv);
+  EXPECT_EQ(GetPrivateProfileInt("S", "K", 5, f), 0);  // no leading digit
+}
+
+TEST(Profile, NumberedSectionsStopAtFirstGap) {
+  std::string f = tempIni("c.ini", "[ID1]\nname=a\n[ID2]\nname=b\n[ID3]\nname=\n[ID4]\nname=d\n");
+  pf::ProfileFile p;
+  ASSERT_TRUE(p.Load(f));
+  EXPECT_EQ(p.NumberedSections("ID%d", "name"), (std::vector<std::string>{"ID1", "ID2"}));
+  std::string g = tempIni("d.ini", "[ID1]\nname=a\n[ID3]\nname=c\n");
+  p.Load(g);
+  EXPECT_EQ(p.NumberedSections("ID%d", "NAME").size(), 1u);
+}
+
+TEST(Profile, ReadsGbkFilesAndWritesUtf8) {
+  std::string gbk = ChttpStr::U2G("[一级]\n名称=特级大师\nMark=9\n");
+  std::string f = tempIni("gbk.ini", gbk);
+  EXPECT_EQ(GetPrivateProfileString("一级", "名称", "", f), "特级大师");
+  EXPECT_EQ(GetPrivateProfileInt("一级", "mark", 0, f), 9);
+  ASSERT_TRUE(WritePrivateProfileString("一级", "Extra", "是", f));
+  std::string bytes;
+  ASSERT_TRUE(pf::ReadWholeFile(f, bytes));
+  EXPECT_TRUE(pf::IsValidUtf8(bytes));
+  EXPECT_EQ(GetPrivateProfileString("一级", "名称", "", f), "特级大师");
+}
+
+TEST(Profile, WriteKeepsCommentsAndFailsCleanly) {
+  std::string f = tempIni("e.ini", "; header comment\n[A]\nx=1\n\n[B]\ny=2\n");
+  ASSERT_TRUE(WritePrivateProfileString("A", "z", "3", f));
+  std::string bytes;
+  pf::ReadWholeFile(f, bytes);
+  EXPECT_EQ(bytes, "; header comment\n[A]\nx=1\nz=3\n\n[B]\ny=2\n");
+  ASSERT_TRUE(DeletePrivateProfileSection("a", f));
+  EXPECT_EQ(GetPrivateProfileSectionNames(f), std::vector<std::string>{"B"});
+  // A folder that does not exist: the write fails and reports it.
+  EXPECT_FALSE(WritePrivateProfileString("A", "x", "1", "/nonexistent-dir/x.ini"));
+}
+
+TEST(Folders, SplitAndDataDir) {
+  std::vector<std::string> parts{"old"};
+  SplitString(parts, ";0;;21;99;", ';');
+  EXPECT_EQ(parts, (std::vector<std::string>{"0", "21", "99"}));
+  SplitString(parts, "", ',');
+  EXPECT_TRUE(parts.empty());
+  EXPECT_EQ(GetDocumentsDir(), pf::test::DataDir());
+  EXPECT_FALSE(GetProgramDir().empty());
+}
