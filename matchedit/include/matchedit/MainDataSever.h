@@ -1,0 +1,157 @@
+#pragma once
+// CMainDataSever: the one in-memory model of the open competition. Every
+// library receives the single instance's address and reads its members
+// directly, so the members below, their order and their types are a contract
+// between all libraries: do not reorder them.
+#include <string>
+
+#include "matchedit/export.h"
+#include "matchedit/levels.h"
+#include "matchedit/player.h"
+#include "matchedit/records.h"
+#include "matchedit/rounds.h"
+#include "platform/ui.h"
+
+class CDateBise;
+class CWebRequest;
+
+// The shared status-bar progress bar. The program installs the widget behind
+// the platform's progress hook; the data manager, the platform link and the
+// engine drive it through this object.
+class CTextProgressCtrl : public ui::ProgressBar {
+ public:
+  void ShowWindow(bool show) { Show(show); }
+};
+
+class ME_API CMainDataSever {
+ public:
+  // ---- shared members (order is part of the interface) ----
+  stuctPk_ScoreGrade PkScoreGrade;  // must stay the first member
+  CTextProgressCtrl ProgressCtrl;
+  unsigned short PlayerSum = 0;
+  unsigned short TroopSum = 0;
+  short PlayerOutSum = 0;
+  short TroopOutSum = 0;
+  short PlayerInSum = 0;
+  short TroopInSum = 0;
+  CDateBise* pDateBise = nullptr;
+  unsigned char CurBout = 0;
+  std::string WebPasswd;
+  std::string WebLoginName;
+  player* PlayerHead = nullptr;
+  player* PlayerTail = nullptr;
+  player* TroopHead = nullptr;
+  player* TroopTail = nullptr;
+  fGroup* GroupHead = nullptr;
+  fGroup* GroupTail = nullptr;
+  SysParameter* pSysParameter = nullptr;
+  stuctGrade* GradeHead = nullptr;
+  stuctGrade* GradeTail = nullptr;
+  structLevel* LevelHead = nullptr;
+  structLevel* LevelTail = nullptr;
+  int MaxRzs = 0;
+  structDp* DpFormHead = nullptr;
+  structDp* DpFormTail = nullptr;
+  int CurGroupID = 0;
+  int MoustTwo = 0;
+  std::string PassWd;
+  ResultsInputHotKey HotKey;
+  int Lock = 0;
+  int EditScore = 1;
+  int EditSeat = 1;
+  std::string ReportSavePath;
+  int ResultShow = 0;
+  int NumberShow = 0;
+  int DiskSides = 2;
+  BoutParameter BoutPam;
+  rating_ini* RatingHead = nullptr;
+  rating_ini* RatingTail = nullptr;
+  CWebRequest* pWebRequest = nullptr;
+  std::string RivalScoreFile;
+
+  CMainDataSever();
+  ~CMainDataSever();
+  CMainDataSever(const CMainDataSever&) = delete;
+  CMainDataSever& operator=(const CMainDataSever&) = delete;
+
+  // ---- settings, the open sequence, group and round switching ----
+  // Reads the per-user settings of "qorl.ini" and the level and rating lists.
+  void initdat();
+  // Attaches the database object and, when a file is open in it, loads the
+  // competition.
+  void SetDateBise(CDateBise* db);
+  // Makes `groupId` the group whose entrants are loaded and `round` (0: keep)
+  // the current round.
+  void SetPlayReseat(int groupId, unsigned char round);
+  // Frees every list and writes MoustTwo back to the settings file.
+  void Deldata();
+
+  // Path of "qorl.ini" in the data folder.
+  static std::string SettingsFile();
+  // Writes what the system-settings dialog edits (lock password protected,
+  // edit flags, display modes, report folder, hot keys) from the members.
+  // False when the settings file cannot be written.
+  bool SaveSysSettings();
+  // The lock button: writes [SysParameter] Lock and mirrors it in `Lock`.
+  bool SetLock(int on);
+
+  // ---- groups and their match settings ----
+  int LoadGroup();
+  int DeleGroup();
+  std::string LoadGroupOtherDat(unsigned int groupId);
+  int SaveGroupOtherDat(unsigned int groupId, const std::string& text);
+
+  // ---- competition record, partners and committee ----
+  int LoadSysParameter();
+  int DeleSysParameter();
+  bool AddPartner(Event_partner* p);
+  bool addCommission(Event_commission* p);
+  bool SavePartner(Event_partner* p);
+  bool SaveCommission(Event_commission* p);
+  bool delPartner(Event_partner* p);
+  bool delCommission(Event_commission* p);
+  std::string GetPartnerStr(int iType);
+  std::string GetCommissionStr(int iType);
+
+  // ---- electronic boards and chess clocks ----
+  bool LoadChessEboard(CListEx<Echessboard_data*>* list);
+  bool LoadChessclockGroup(int groupId, CListEx<Chessclock_sd_Basics*>* list);
+  bool LoadChessclockEboard(int boardId, CListEx<Chessclock_sd_Basics*>* list);
+
+  // ---- side tables: publishing marks, report options, platform messages ----
+  int GetWebTB(const std::string& name);
+  bool SetWebTB(const std::string& name, int value);
+  std::string GetReportPam(const std::string& report, const std::string& option,
+                           const std::string& def, unsigned int groupId = 0);
+  int SetReportPam(const std::string& report, const std::string& option,
+                   const std::string& value);
+  bool UpdatSysMessage(SysMessage* mes);
+  int GetSysMessSum(unsigned char state);
+  // Appends every message, newest first; the list owns them afterwards.
+  bool GetSysMessage(CListEx<SysMessage*>* list, unsigned char unused = 0);
+  bool SetSysMessageAllRead();
+
+  // ---- levels, ratings, scoring tables, grades (LEVELS) ----
+
+  // ---- entrants, rounds, results (PLAYERS) ----
+
+  // ---- teams, lists across groups, referees (TEAMS, later) ----
+
+ private:
+  int LoadfGroupMatch(fGroup* group, fGroupMatch& match);
+  bool sysDatFormat(const std::string& text, unsigned char iType, unsigned char toCommission,
+                    SysParameter* rec);
+  bool LoadParnet(Event_partner*& head, Event_partner*& tail);
+  bool LoadCommission(Event_commission*& head, Event_commission*& tail);
+  bool ClearPartner();
+  bool ClearCommission();
+};
+
+// ---- shared text functions of the library ----
+// "Ctrl+", "Alt+", "Shift+" (in that order, by the modifier flags 2, 4, 1)
+// followed by the key's name.
+ME_API std::string GetHotKeyText(unsigned short keyCode, unsigned short modifiers);
+// The name of a Windows virtual-key code, first letter capital.
+ME_API std::string GetKeyNameTextOf(unsigned int keyCode);
+// Doubles every single quote (for the few texts that still go into SQL text).
+ME_API std::string SqlQuoteStr(const std::string& text);

@@ -1,0 +1,36 @@
+#pragma once
+// CListEx: the auxiliary list of the data manager's records. It holds
+// pointers and frees none of them: the owner of the list frees the elements
+// before it destroys the list. A std::list keeps element order and never
+// moves a node, so iterators and pointers stay valid while others change.
+#include <cstddef>
+#include <list>
+
+template <class T>
+class CListEx : public std::list<T> {
+ public:
+  // The block size of the original list type has no meaning here; kept so
+  // that construction reads the same everywhere.
+  explicit CListEx(int /*blockSize*/ = 10) {}
+
+  void AddTail(const T& v) { this->push_back(v); }
+  void AddHead(const T& v) { this->push_front(v); }
+  T& GetHead() { return this->front(); }
+  T& GetTail() { return this->back(); }
+  const T& GetHead() const { return this->front(); }
+  const T& GetTail() const { return this->back(); }
+  T RemoveHead() {
+    T v = this->front();
+    this->pop_front();
+    return v;
+  }
+  T RemoveTail() {
+    T v = this->back();
+    this->pop_back();
+    return v;
+  }
+  // Removes the nodes only.
+  void RemoveAll() { this->clear(); }
+  std::size_t GetCount() const { return this->size(); }
+  bool IsEmpty() const { return this->empty(); }
+};
