@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ struct Exchange {
   std::vector<std::string> headers;
   SessionOptions options;
   bool followRedirects = false;
+  // Ask for compressed replies (every encoding curl can decode).
+  bool acceptEncoding = false;
 
   // A body held in memory (null: none).
   const std::string* body = nullptr;
@@ -56,6 +59,9 @@ struct Outcome {
   // 12002 time-out, 12007 name not resolved, 12029 no connection, ...).
   int NetError() const;
 };
+
+// libcurl's process-wide initialisation, once.
+void EnsureCurl();
 
 // The scheme is http or https and the URL can be split; checked before any
 // traffic.
@@ -85,6 +91,7 @@ class Progress {
   int shift_ = 0;
   int last_ = -1;
   int step_ = 1;
+  int top_ = 0;
 };
 
 // Joins the lines of a reply without their line ends.

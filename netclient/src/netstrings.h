@@ -1,0 +1,13 @@
+#pragma once
+// Numbers of the string-table texts this library shows.
+namespace nc::ids {
+inline constexpr int kConnectionErr = 62830;     // "GetHttpConnection err"
+inline constexpr int kOpenRequestErr = 62831;    // "OpenRequest err"
+inline constexpr int kFileException = 62832;     // "CFileException"
+inline constexpr int kInternetError = 62833;     // "Inernet connection error : %d"
+inline constexpr int kSendRequestExErr = 62834;  // "Error on HttpSendRequestEx "
+inline constexpr int kWriteFileErr = 62835;      // "Error on InternetWriteFile "
+inline constexpr int kEndRequestErr = 62836;     // "Error on HttpEndRequest "
+inline constexpr int kInternetException = 62837; // "InternetException occur!\r\n%s"
+inline constexpr int kOpenRequest = 62840;       // "OpenRequest"
+}  // namespace nc::ids

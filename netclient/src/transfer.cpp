@@ -1,0 +1,372 @@
+#include "transfer.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+namespace nc::detail {
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = s[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct State {
+  Exchange* ex;
+  CURL* h;
+  Outcome out;
+  bool responseSeen = false;
+  bool hasLocation = false;
+  int64_t uploadSent = 0;
+  curl_off_t lastDl = -1, lastUl = -1;
+  std::chrono::steady_clock::time_point lastMove;
+};
+
+size_t OnHeader(char* b, size_t size, size_t n, void* ud) {
+  auto* st = static_cast<State*>(ud);
+  size_t len = size * n;
+  std::string_view line(b, len);
+  if (StartsWithNoCase(line, "HTTP/")) {
+    st->out.status = 0;
+    st->out.contentLength = -1;
+    st->hasLocation = false;
+    size_t sp = line.find(' ');
+    if (sp != std::string_view::npos) st->out.status = long(pf::ParseInt(line.substr(sp + 1)));
+  } else if (StartsWithNoCase(line, "content-length:")) {
+    std::string_view v = line.substr(15);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    if (!v.empty() && v.front() >= '0' && v.front() <= '9') st->out.contentLength = pf::ParseInt(v);
+  } else if (StartsWithNoCase(line, "location:")) {
+    st->hasLocation = true;
+  } else if (line == "\r\n" || line == "\n") {
+    long s = st->out.status;
+    if (s < 200) return len;  // interim response
+    if (st->ex->followRedirects && IsRedirect(s) && st->hasLocation) return len;
+    st->responseSeen = true;
+    if (st->ex->onResponse && !st->ex->onResponse(s, st->out.contentLength)) {
+      st->out.stoppedByUs = true;
+      return 0;
+    }
+  }
+  return len;
+}
+
+size_t OnData(char* b, size_t size, size_t n, void* ud) {
+  auto* st = static_cast<State*>(ud);
+  size_t len = size * n;
+  if (!st->responseSeen) return len;
+  if (st->ex->onData && !st->ex->onData(std::string_view(b, len))) {
+    st->out.stoppedByUs = true;
+    return 0;
+  }
+  return len;
+}
+
+size_t OnRead(char* b, size_t size, size_t n, void* ud) {
+  auto* st = static_cast<State*>(ud);
+  size_t got = st->ex->reader(b, size * n);
+  if (got != CURL_READFUNC_ABORT) st->uploadSent += int64_t(got);
+  return got;
+}
+
+int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* st = static_cast<State*>(ud);
+  auto now = std::chrono::steady_clock::now();
+  curl_off_t pre = 0;
+  curl_easy_getinfo(st->h, CURLINFO_PRETRANSFER_TIME_T, &pre);
+  // Until the connection (and its TLS handshake) stands, the connect time-out rules.
+  if (pre == 0 || dlnow != st->lastDl || ulnow != st->lastUl) {
+    st->lastDl = dlnow;
+    st->lastUl = ulnow;
+    st->lastMove = now;
+    return 0;
+  }
+  long idle = st->ex->options.idleMs;
+  if (idle > 0 &&
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - st->lastMove).count() > idle) {
+    st->out.timedOut = true;
+    return 1;
+  }
+  return 0;
+}
+
+std::string NoProxyList() {
+  std::string list = "localhost,127.0.0.1,::1";
+  const char* env = std::getenv("no_proxy");
+  if (!env) env = std::getenv("NO_PROXY");
+  if (env && *env) list += std::string(",") + env;
+  return list;
+}
+
+Outcome PerformOnce(CURL* h, Exchange& ex) {
+  State st;
+  st.ex = &ex;
+  st.h = h;
+  st.lastMove = std::chrono::steady_clock::now();
+
+  curl_easy_reset(h);
+  curl_easy_setopt(h, CURLOPT_URL, ex.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  std::string noProxy = NoProxyList();
+  curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ex.options.connectMs);
+  if (ex.followRedirects) {
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  }
+  if (ex.acceptEncoding) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  if (!ex.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, ex.userAgent.c_str());
+
+  curl_slist* hdrs = nullptr;
+  for (const auto& line : ex.headers) hdrs = curl_slist_append(hdrs, line.c_str());
+  // Large bodies would otherwise wait for a "100 Continue" first.
+  hdrs = curl_slist_append(hdrs, "Expect:");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, hdrs);
+
+  std::string method = ex.method;
+  if (ex.reader) {
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, OnRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &st);
+    if (method == "PUT") {
+      curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(ex.uploadTotal));
+    } else {
+      curl_easy_setopt(h, CURLOPT_POST, 1L);
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ex.uploadTotal));
+      if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
+    }
+  } else if (ex.body) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ex.body->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, ex.body->data());
+    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
+  } else {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    if (method != "GET") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
+  }
+
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &st);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnData);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &st);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnXfer);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &st);
+
+  st.out.code = curl_easy_perform(h);
+  if (!st.responseSeen && st.out.code == CURLE_OK) {
+    // Bodyless replies end without a blank-line callback only in odd cases;
+    // take curl's own view then.
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    st.out.status = code;
+  }
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(hdrs);
+  return st.out;
+}
+
+}  // namespace
+
+void EnsureCurl() { GlobalInit(); }
+
+int Outcome::NetError() const {
+  if (timedOut) return 12002;
+  switch (code) {
+    case CURLE_OK: return 0;
+    case CURLE_OPERATION_TIMEDOUT: return 12002;
+    case CURLE_URL_MALFORMAT: return 12005;
+    case CURLE_UNSUPPORTED_PROTOCOL: return 12006;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return 12007;
+    case CURLE_COULDNT_CONNECT: return 12029;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return 12030;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: return 12175;
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_WRITE_ERROR: return 12017;  // operation cancelled
+    default: return 12004;
+  }
+}
+
+bool IsServableUrl(const std::string& url) {
+  GlobalInit();
+  CURLU* u = curl_url();
+  if (!u) return false;
+  bool ok = false;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+      ok = (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0) && *host;
+    }
+    curl_free(scheme);
+    curl_free(host);
+  }
+  curl_url_cleanup(u);
+  return ok;
+}
+
+Outcome Perform(CURL* handle, Exchange& ex) {
+  GlobalInit();
+  CURL* own = nullptr;
+  if (!handle) handle = own = curl_easy_init();
+  Outcome out;
+  if (!handle) {
+    out.code = CURLE_FAILED_INIT;
+    return out;
+  }
+  // The session's one connect retry: nothing has moved when a connection fails.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    out = PerformOnce(handle, ex);
+    if (out.code != CURLE_COULDNT_CONNECT) break;
+  }
+  if (own) curl_easy_cleanup(own);
+  return out;
+}
+
+std::string AppName() {
+  const char* name = ::program_invocation_short_name;
+  return name && *name ? name : "pairvix";
+}
+
+void Progress::Begin(int64_t total) {
+  if (!bar_) return;
+  if (total < 0) total = 0;
+  shift_ = 0;
+  while ((total >> shift_) > INT_MAX) ++shift_;
+  int top = int(total >> shift_);
+  step_ = top / 200 > 1 ? top / 200 : 1;
+  last_ = 0;
+  bar_->SetRange(0, top);
+  bar_->SetStep(1);
+  bar_->SetPos(0);
+  bar_->Show(true);
+  shown_ = true;
+  top_ = top;
+}
+
+void Progress::Set(int64_t done) {
+  if (!bar_ || !shown_) return;
+  int pos = int(done >> shift_);
+  // Every byte count moves the bar in principle; posting each one to the UI
+  // thread would only flood it, so small moves are merged.
+  if (pos - last_ >= step_ || (pos >= top_ && pos != last_)) {
+    bar_->SetPos(pos);
+    last_ = pos;
+  }
+}
+
+void Progress::End() {
+  if (!bar_ || !shown_) return;
+  bar_->Show(false);
+  bar_->SetPos(0);
+  shown_ = false;
+}
+
+std::string JoinLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+StagedFile::~StagedFile() { Discard(); }
+
+bool StagedFile::Open() {
+  tmp_ = path_ + ".partXXXXXX";
+  int fd = mkstemp(tmp_.data());
+  if (fd < 0) {
+    tmp_.clear();
+    return false;
+  }
+  fchmod(fd, 0644);
+  f_ = fdopen(fd, "wb");
+  if (!f_) {
+    ::close(fd);
+    unlink(tmp_.c_str());
+    tmp_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool StagedFile::Write(std::string_view data) {
+  if (!f_ || failed_) return false;
+  if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f_) != data.size()) {
+    failed_ = true;
+    return false;
+  }
+  written_ += int64_t(data.size());
+  return true;
+}
+
+bool StagedFile::Commit() {
+  if (!f_ || failed_) return false;
+  bool ok = std::fflush(f_) == 0 && fsync(fileno(f_)) == 0;
+  ok = std::fclose(f_) == 0 && ok;
+  f_ = nullptr;
+  if (ok && std::rename(tmp_.c_str(), path_.c_str()) == 0) {
+    tmp_.clear();
+    return true;
+  }
+  Discard();
+  return false;
+}
+
+void StagedFile::Discard() {
+  if (f_) {
+    std::fclose(f_);
+    f_ = nullptr;
+  }
+  if (!tmp_.empty()) {
+    unlink(tmp_.c_str());
+    tmp_.clear();
+  }
+}
+
+void ShowError(int id) { ui::MessageBox(pf::LoadStr(id)); }
+
+void ShowErrorCode(int id, int code) { ui::MessageBox(pf::Format(pf::LoadStr(id).c_str(), code)); }
+
+void ShowText(const std::string& text) { ui::MessageBox(text); }
+
+}  // namespace nc::detail
