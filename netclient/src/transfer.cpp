@@ -284,7 +284,7 @@ void Progress::Begin(int64_t total) {
 }
 
 void Progress::Set(int64_t done) {
-  if (!bar_ || !shown_) return;
+  if (!bar_ || !shown_ || top_ == 0) return;
   int pos = int(done >> shift_);
   // Every byte count moves the bar in principle; posting each one to the UI
   // thread would only flood it, so small moves are merged.

@@ -110,6 +110,11 @@ int WebSocket::connect(const std::string& url) {
     std::fprintf(stderr, "ERROR: origin size limit exceeded: %s\n", Origin.c_str());
     return -1;
   }
+  // The origin and the host go into header lines: nothing may end a line early.
+  if (Origin.find_first_of("\r\n") != std::string::npos) {
+    std::fprintf(stderr, "ERROR: invalid origin: %s\n", Origin.c_str());
+    return -1;
+  }
   char host[128] = {};
   char path[128] = {};
   int port = 80;
@@ -124,6 +129,12 @@ int WebSocket::connect(const std::string& url) {
   } else {
     std::fprintf(stderr, "ERROR: Could not parse WebSocket url: %s\n", url.c_str());
     return -1;
+  }
+  for (const char* c = host; *c; ++c) {
+    if (static_cast<unsigned char>(*c) <= ' ') {
+      std::fprintf(stderr, "ERROR: Could not parse WebSocket url: %s\n", url.c_str());
+      return -1;
+    }
   }
   std::fprintf(stderr, "wsclient: connecting: host=%s port=%d path=/%s\n", host, port, path);
 

@@ -149,6 +149,13 @@ TEST(WebSocketTest, RefusedAndMalformedUrls) {
   EXPECT_EQ(ws.connect("http://127.0.0.1/"), -1);
   EXPECT_EQ(ws.connect("ws://127.0.0.1:" + std::to_string(nctest::FreePort()) + "/x"), -1);
   EXPECT_EQ(ws.connect("ws://127.0.0.1/" + std::string(130, 'p')), -1);
+  EXPECT_EQ(ws.connect("ws://127.0.0.1\r\nX-Injected: 1/x"), -1);
+  // An origin setting that would end its header line is refused before connecting.
+  SocketServer srv([](int fd, int) { ServerHandshake(fd); });
+  ws.Origin = "https://a.test\r\nX-Injected: 1";
+  EXPECT_EQ(ws.connect("ws://127.0.0.1:" + std::to_string(srv.Port()) + "/x"), -1);
+  srv.Stop();
+  EXPECT_EQ(srv.Accepted(), 0);
 }
 
 TEST(WebSocketTest, PingBeforeConnectClosesAtOnce) {
