@@ -1,0 +1,66 @@
+#pragma once
+// The connection to one competition file (SQLite), shared by reference count
+// between copies of CDateBise and the callers of GetConn.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <list>
+#include <vector>
+
+#include "datastore/Recordset.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class DS_API DbConnection {
+ public:
+  DbConnection();
+  ~DbConnection();
+  DbConnection(const DbConnection&) = delete;
+  DbConnection& operator=(const DbConnection&) = delete;
+
+  // Opens an existing file read/write. False with the reason in Errors().
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+  const std::string& Path() const { return path_; }
+  // The SQLite handle, for callers that run their own work on the connection.
+  sqlite3* Handle() const { return db_; }
+
+  // The errors of the last failed operation (the connection's error list).
+  const std::vector<DbError>& Errors() const { return errors_; }
+  void ClearErrors() { errors_.clear(); }
+  // Appends the connection's current SQLite error (message, extended code).
+  void AddSqliteError(int rc);
+  void AddError(const std::string& description, int native = 1, const std::string& source = "SQLite");
+
+  // A prepared statement for `sql`, kept for reuse; reset and cleared of
+  // bindings when handed out. Null on failure (errors recorded). More than one
+  // statement in the text is refused.
+  sqlite3_stmt* Prepare(const std::string& sql);
+  bool Bind(sqlite3_stmt* st, const DbParams& params);
+  // Runs a statement that returns no rows. True when done.
+  bool Exec(const std::string& sql, const DbParams& params = {});
+
+  // Nested transactions: the outermost level is BEGIN IMMEDIATE/COMMIT, inner
+  // levels are savepoints.
+  bool Begin();
+  bool Commit();
+  bool Rollback();
+  int TransactionDepth() const { return depth_; }
+
+ private:
+  void FinalizeCache();
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::vector<DbError> errors_;
+  int depth_ = 0;
+  struct Cached {
+    sqlite3_stmt* st;
+    std::list<std::string>::iterator lru;
+  };
+  std::unordered_map<std::string, Cached> cache_;
+  std::list<std::string> lru_;
+  unsigned long long fileKeyDev_ = 0, fileKeyIno_ = 0;
+  bool registered_ = false;
+};

@@ -1,0 +1,302 @@
+#include "datastore/Connection.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "Internal.h"
+#include "platform/textcodec.h"
+
+namespace ds {
+
+namespace {
+
+int CollateGbk(void*, int la, const void* a, int lb, const void* b) {
+  return pf::CompareGbk(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
+                        std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
+}
+
+// Each competition file that a connection of this process has open keeps one
+// descriptor with a shared flock(2): another process (or this one) that wants
+// to replace the file in place takes an exclusive lock first and so sees it.
+// One descriptor per file: closing any descriptor of a file drops SQLite's own
+// POSIX locks on it, so it is closed only when no connection here uses it.
+struct OpenFile {
+  int fd = -1;
+  int count = 0;
+};
+std::mutex g_openMu;
+std::map<std::pair<unsigned long long, unsigned long long>, OpenFile> g_open;
+
+}  // namespace
+
+void RegisterCollations(sqlite3* db) {
+  sqlite3_create_collation_v2(db, "GBK", SQLITE_UTF8, nullptr, &CollateGbk, nullptr);
+}
+
+DbError SqliteError(sqlite3* db, int rc) {
+  DbError e;
+  const int ext = db ? sqlite3_extended_errcode(db) : rc;
+  e.description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  e.state = sqlite3_errstr(ext & 0xff);
+  e.native = ext;
+  e.source = "SQLite";
+  return e;
+}
+
+void RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned long long& ino) {
+  std::lock_guard<std::mutex> lock(g_openMu);
+  dev = ino = 0;
+  for (int attempt = 0; attempt < 250; ++attempt) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return;
+    auto key = std::make_pair(static_cast<unsigned long long>(st.st_dev),
+                              static_cast<unsigned long long>(st.st_ino));
+    auto it = g_open.find(key);
+    if (it != g_open.end()) {
+      ++it->second.count;
+      dev = key.first;
+      ino = key.second;
+      return;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      // A compaction elsewhere is replacing the file: wait for it.
+      ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    struct stat fst{};
+    if (::fstat(fd, &fst) != 0 || fst.st_ino != st.st_ino || fst.st_dev != st.st_dev) {
+      ::close(fd);  // replaced between stat and open: take the new file
+      continue;
+    }
+    g_open[key] = OpenFile{fd, 1};
+    dev = key.first;
+    ino = key.second;
+    return;
+  }
+}
+
+void UnregisterOpenFile(unsigned long long dev, unsigned long long ino) {
+  std::lock_guard<std::mutex> lock(g_openMu);
+  auto it = g_open.find({dev, ino});
+  if (it == g_open.end()) return;
+  if (--it->second.count == 0) {
+    ::close(it->second.fd);
+    g_open.erase(it);
+  }
+}
+
+bool IsFileOpenHere(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::lock_guard<std::mutex> lock(g_openMu);
+  return g_open.count({static_cast<unsigned long long>(st.st_dev),
+                       static_cast<unsigned long long>(st.st_ino)}) != 0;
+}
+
+}  // namespace ds
+
+using namespace ds;
+
+namespace {
+constexpr size_t kCacheSize = 64;
+}
+
+DbConnection::DbConnection() = default;
+
+DbConnection::~DbConnection() { Close(); }
+
+bool DbConnection::Open(const std::string& path) {
+  Close();
+  errors_.clear();
+  RegisterOpenFile(path, fileKeyDev_, fileKeyIno_);
+  registered_ = fileKeyIno_ != 0;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    RegisterCollations(db);
+    // A file that is not a database (or is damaged) shows it at its first read.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+    errors_.push_back(DbError{"attempt to write a readonly database: " + path,
+                              sqlite3_errstr(SQLITE_READONLY), SQLITE_READONLY, "SQLite"});
+    rc = SQLITE_READONLY;
+  } else if (rc != SQLITE_OK) {
+    errors_.push_back(SqliteError(db, rc));
+  }
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    if (registered_) UnregisterOpenFile(fileKeyDev_, fileKeyIno_);
+    registered_ = false;
+    return false;
+  }
+  db_ = db;
+  path_ = path;
+  depth_ = 0;
+  return true;
+}
+
+void DbConnection::Close() {
+  if (!db_) return;
+  FinalizeCache();
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  depth_ = 0;
+  if (registered_) UnregisterOpenFile(fileKeyDev_, fileKeyIno_);
+  registered_ = false;
+}
+
+void DbConnection::FinalizeCache() {
+  for (auto& [sql, c] : cache_) sqlite3_finalize(c.st);
+  cache_.clear();
+  lru_.clear();
+}
+
+void DbConnection::AddSqliteError(int rc) { errors_.push_back(SqliteError(db_, rc)); }
+
+void DbConnection::AddError(const std::string& description, int native, const std::string& source) {
+  errors_.push_back(DbError{description, sqlite3_errstr(native & 0xff), native, source});
+}
+
+sqlite3_stmt* DbConnection::Prepare(const std::string& sql) {
+  if (!db_) return nullptr;
+  auto it = cache_.find(sql);
+  if (it != cache_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    sqlite3_reset(it->second.st);
+    sqlite3_clear_bindings(it->second.st);
+    return it->second.st;
+  }
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                              &st, &tail);
+  if (rc != SQLITE_OK) {
+    AddSqliteError(rc);
+    return nullptr;
+  }
+  if (!st) {
+    AddError("the command text holds no statement", SQLITE_ERROR, "DataStore");
+    return nullptr;
+  }
+  // One statement per call: text after the first one (other than blanks,
+  // comments and ';') is refused rather than silently dropped or run.
+  while (tail && *tail) {
+    sqlite3_stmt* more = nullptr;
+    const char* next = nullptr;
+    rc = sqlite3_prepare_v2(db_, tail, -1, &more, &next);
+    if (rc != SQLITE_OK || more) {
+      sqlite3_finalize(more);
+      sqlite3_finalize(st);
+      AddError("characters found after the end of the SQL statement", SQLITE_ERROR, "DataStore");
+      return nullptr;
+    }
+    if (next == tail) break;
+    tail = next;
+  }
+  lru_.push_front(sql);
+  cache_[sql] = Cached{st, lru_.begin()};
+  while (cache_.size() > kCacheSize) {
+    auto old = cache_.find(lru_.back());
+    sqlite3_finalize(old->second.st);
+    cache_.erase(old);
+    lru_.pop_back();
+  }
+  return st;
+}
+
+bool DbConnection::Bind(sqlite3_stmt* st, const DbParams& params) {
+  const int want = sqlite3_bind_parameter_count(st);
+  if (static_cast<int>(params.size()) != want) {
+    AddError("the statement has " + std::to_string(want) + " parameters, " +
+                 std::to_string(params.size()) + " values were given",
+             SQLITE_RANGE, "DataStore");
+    return false;
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    int rc = BindValue(st, static_cast<int>(i + 1), params[i]);
+    if (rc != SQLITE_OK) {
+      AddSqliteError(rc);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DbConnection::Exec(const std::string& sql, const DbParams& params) {
+  sqlite3_stmt* st = Prepare(sql);
+  if (!st) return false;
+  if (!Bind(st, params)) {
+    sqlite3_clear_bindings(st);
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) AddSqliteError(rc);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return rc == SQLITE_DONE;
+}
+
+bool DbConnection::Begin() {
+  if (!db_) return false;
+  if (depth_ > 0 && sqlite3_get_autocommit(db_)) depth_ = 0;  // rolled back by SQLite
+  const bool ok = depth_ == 0 ? Exec("BEGIN IMMEDIATE") : Exec("SAVEPOINT tx" + std::to_string(depth_));
+  if (ok) ++depth_;
+  return ok;
+}
+
+bool DbConnection::Commit() {
+  if (!db_ || depth_ == 0) {
+    AddError("no transaction is active", SQLITE_ERROR, "DataStore");
+    return false;
+  }
+  if (sqlite3_get_autocommit(db_)) {
+    depth_ = 0;
+    AddError("the transaction was rolled back after an error", SQLITE_ABORT, "DataStore");
+    return false;
+  }
+  if (depth_ == 1) {
+    if (Exec("COMMIT")) {
+      depth_ = 0;
+      return true;
+    }
+    // A commit that fails (disk full, I/O) leaves the file as it was.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    depth_ = 0;
+    return false;
+  }
+  const bool ok = Exec("RELEASE tx" + std::to_string(depth_ - 1));
+  if (ok) --depth_;
+  return ok;
+}
+
+bool DbConnection::Rollback() {
+  if (!db_ || depth_ == 0) return false;
+  if (sqlite3_get_autocommit(db_)) {
+    depth_ = 0;
+    return true;
+  }
+  bool ok;
+  if (depth_ == 1) {
+    ok = Exec("ROLLBACK");
+  } else {
+    const std::string sp = "tx" + std::to_string(depth_ - 1);
+    ok = Exec("ROLLBACK TO " + sp) && Exec("RELEASE " + sp);
+  }
+  --depth_;
+  return ok;
+}

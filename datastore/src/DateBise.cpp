@@ -1,0 +1,513 @@
+#include "datastore/DateBise.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+#include "Internal.h"
+#include "JetDdl.h"
+#include "RecordsetImpl.h"
+#include "platform/folders.h"
+#include "platform/strings.h"
+#include "platform/textcodec.h"
+#include "platform/ui.h"
+
+using namespace ds;
+
+namespace {
+
+constexpr unsigned long long kCompactAbove = 5242880;  // 5 MiB
+
+std::string LTrim(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  return std::string(s.substr(b));
+}
+
+bool StartsWithWords(std::string_view sql, std::initializer_list<std::string_view> words) {
+  auto t = Tokenize(sql);
+  size_t i = 0;
+  for (auto w : words) {
+    if (i >= t.size() || !t[i].Is(w)) return false;
+    ++i;
+  }
+  return true;
+}
+
+// What a file that SQLite cannot open is, for a message that names it.
+enum class FileKind { Missing, Empty, Sqlite, Jet, Other };
+
+FileKind ProbeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return FileKind::Missing;
+  char head[32] = {};
+  in.read(head, sizeof head);
+  const auto n = in.gcount();
+  if (n == 0) return FileKind::Empty;
+  if (n >= 16 && std::string_view(head, 16) == std::string_view("SQLite format 3\0", 16)) return FileKind::Sqlite;
+  if (n >= 19) {
+    std::string_view tag(head + 4, 15);
+    if (tag == "Standard Jet DB" || tag == "Standard ACE DB") return FileKind::Jet;
+  }
+  return FileKind::Other;
+}
+
+}  // namespace
+
+namespace ds {
+
+std::string FormatStr(int id, const std::string& arg) {
+  std::string text = pf::LoadStr(id);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, arg);
+  return text;
+}
+
+}  // namespace ds
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CDateBise::CDateBise() : pConn(std::make_shared<DbConnection>()) {}
+
+CDateBise::CDateBise(const CDateBise& o)
+    : FilePath(o.FilePath), FileName(o.FileName), pConn(o.pConn), TableNames(o.TableNames),
+      ConnectionText(o.ConnectionText) {}
+
+CDateBise& CDateBise::operator=(const CDateBise& o) {
+  if (this != &o) {
+    FilePath = o.FilePath;
+    FileName = o.FileName;
+    pConn = o.pConn;
+    TableNames = o.TableNames;
+    ConnectionText = o.ConnectionText;
+  }
+  return *this;
+}
+
+CDateBise::~CDateBise() { CloseMDB(true); }
+
+// ---------------------------------------------------------------------------
+// Connection
+
+int CDateBise::OpenMDB(const std::string& path, bool compact) {
+  if (!pConn) {
+    if (sqlite3_initialize() != SQLITE_OK) {
+      ui::MessageBox(pf::LoadStr(24));
+      return 0;
+    }
+    pConn = std::make_shared<DbConnection>();
+  }
+  if (pConn->IsOpen()) pConn->Close();
+  FileName.clear();
+
+  if (compact) {
+    struct stat st{};
+    unsigned long long size = 0;
+    if (::stat(path.c_str(), &st) == 0) {
+      size = static_cast<unsigned long long>(st.st_size);
+      // The read-only attribute goes; other permission bits and times stay.
+      if (!(st.st_mode & S_IWUSR)) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
+    }
+    if (size > kCompactAbove) Compression(path, "", "");
+  }
+
+  switch (ProbeFile(path)) {
+    case FileKind::Jet:
+      ui::MessageBox(FormatStr(61101, path));
+      pConn.reset();
+      return 0;
+    case FileKind::Other:
+      ui::MessageBox(FormatStr(61100, path));
+      pConn.reset();
+      return 0;
+    default:
+      break;
+  }
+  if (!pConn->Open(path)) {
+    ReportErrors("");
+    pConn.reset();
+    return 0;
+  }
+  ConnectionText = path;
+  FilePath = path;
+  const size_t sep = path.find_last_of("/\\");
+  FileName = sep == std::string::npos ? path : path.substr(sep + 1);
+  TableNames = GetAllFrom();
+  return 1;
+}
+
+int CDateBise::CloseMDB(bool release) {
+  if (pConn && pConn->IsOpen()) pConn->Close();
+  if (release) pConn.reset();
+  return 1;
+}
+
+bool CDateBise::ready(const std::string& sql) {
+  if (pConn && pConn->IsOpen()) {
+    pConn->ClearErrors();
+    return true;
+  }
+  if (pConn) pConn->ClearErrors();
+  ReportErrors(sql);
+  return false;
+}
+
+void CDateBise::ReportErrors(const std::string& sql) const {
+  std::string text;
+  if (!sql.empty()) text = sql + "\n";
+  text += ErrorText();
+  ui::MessageBox(text);
+}
+
+std::string CDateBise::ErrorText() const {
+  std::string text;
+  if (!pConn) return text;
+  for (const auto& e : pConn->Errors()) {
+    text += "Description: " + e.description + "\r\n\r\nState: " + e.state +
+            ", Native: " + std::to_string(e.native) + ", Source: " + e.source + "\r\n";
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+int CDateBise::ExecuteSql(const std::string& sql, const DbParams& params) {
+  if (!ready(sql)) return 0;
+  if (StartsWithWords(sql, {"ALTER", "TABLE"})) return alterTable(sql, params);
+  bool ok;
+  if (StartsWithWords(sql, {"CREATE", "TABLE"}) || StartsWithWords(sql, {"CREATE", "TEMP", "TABLE"}) ||
+      StartsWithWords(sql, {"CREATE", "TEMPORARY", "TABLE"}))
+    ok = pConn->Exec(TranslateCreateTable(sql), params);
+  else
+    ok = pConn->Exec(sql, params);
+  if (!ok) {
+    ReportErrors(sql);
+    return 0;
+  }
+  return 1;
+}
+
+// ALTER TABLE t ADD [COLUMN] c <Jet type>, and ALTER TABLE t ALTER COLUMN c
+// <type>, which SQLite lacks and which rebuilds the table.
+int CDateBise::alterTable(const std::string& sql, const DbParams& params) {
+  auto t = Tokenize(sql);
+  size_t i = 2;
+  std::string table = t[i].Name();
+  ++i;
+  if (t[i].IsPunct('.')) {
+    table = t[i + 1].Name();
+    i += 2;
+  }
+  if (t[i].Is("ALTER")) {
+    ++i;
+    if (t[i].Is("COLUMN")) ++i;
+    const std::string column = t[i].Name();
+    std::string def = Render(t, i + 1, t.size());
+    while (!def.empty() && (std::isspace(static_cast<unsigned char>(def.back())) || def.back() == ';'))
+      def.pop_back();
+    return rebuildColumn(table, column, LTrim(def), sql);
+  }
+  std::string text = sql;
+  if (t[i].Is("ADD")) {
+    size_t c = i + 1;
+    if (t[c].Is("COLUMN")) ++c;
+    if (t[c].kind == Token::Word || t[c].kind == Token::Ident) {
+      std::string def = Render(t, c + 1, t.size());
+      while (!def.empty() && (std::isspace(static_cast<unsigned char>(def.back())) || def.back() == ';'))
+        def.pop_back();
+      text = Render(t, 0, c + 1) + " " + TranslateColumnDef(def, DefaultMode::Constant, false);
+    }
+  }
+  if (!pConn->Exec(text, params)) {
+    ReportErrors(sql);
+    return 0;
+  }
+  return 1;
+}
+
+int CDateBise::ExctSql(const std::string& sql, DbRecordset& rs) { return ExctSql(sql, {}, rs); }
+
+int CDateBise::ExctSql(const std::string& sql, const DbParams& params, DbRecordset& rs) {
+  rs.d_->Reset();
+  if (!ready(sql)) return 0;
+  if (!rs.d_->Load(pConn, sql, params)) {
+    ReportErrors(sql);
+    return 0;
+  }
+  return 1;
+}
+
+int CDateBise::QueryValue(const std::string& sql, const DbParams& params, DbValue& out) {
+  out = DbValue();
+  if (!ready(sql)) return 0;
+  sqlite3_stmt* st = pConn->Prepare(sql);
+  if (!st || !pConn->Bind(st, params)) {
+    ReportErrors(sql);
+    return 0;
+  }
+  int rc = sqlite3_step(st);
+  int result = 0;
+  if (rc == SQLITE_ROW) {
+    if (sqlite3_column_count(st) > 0) out = ColumnValue(st, 0);
+    result = 1;
+  } else if (rc != SQLITE_DONE) {
+    pConn->AddSqliteError(rc);
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) ReportErrors(sql);
+  return result;
+}
+
+long long CDateBise::LastInsertId() const {
+  return pConn && pConn->IsOpen() ? sqlite3_last_insert_rowid(pConn->Handle()) : 0;
+}
+
+int CDateBise::Changes() const { return pConn && pConn->IsOpen() ? sqlite3_changes(pConn->Handle()) : 0; }
+
+int CDateBise::BeginTrans() {
+  if (!ready("BEGIN")) return 0;
+  if (!pConn->Begin()) {
+    ReportErrors("BEGIN");
+    return 0;
+  }
+  return 1;
+}
+
+int CDateBise::CommitTrans() {
+  if (!ready("COMMIT")) return 0;
+  if (!pConn->Commit()) {
+    ReportErrors("COMMIT");
+    return 0;
+  }
+  return 1;
+}
+
+int CDateBise::RollbackTrans() {
+  if (!pConn || !pConn->IsOpen()) return 0;
+  pConn->ClearErrors();
+  return pConn->Rollback() ? 1 : 0;
+}
+
+bool CDateBise::InTransaction() const { return pConn && pConn->IsOpen() && pConn->TransactionDepth() > 0; }
+
+// ---------------------------------------------------------------------------
+// Tables and fields
+
+std::string CDateBise::GetAllFrom() {
+  std::string names;
+  if (!pConn || !pConn->IsOpen()) return names;
+  pConn->ClearErrors();
+  sqlite3_stmt* st = pConn->Prepare(
+      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+      "ORDER BY name COLLATE NOCASE");
+  if (!st) {
+    ReportErrors("");
+    return names;
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    names += std::string(s ? s : "") + ",";
+  }
+  if (rc != SQLITE_DONE) pConn->AddSqliteError(rc);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) ReportErrors("");
+  return names;
+}
+
+int CDateBise::FindFromName(const std::string& table) {
+  TableNames = GetAllFrom();
+  size_t start = 0;
+  while (start < TableNames.size()) {
+    size_t comma = TableNames.find(',', start);
+    if (comma == std::string::npos) comma = TableNames.size();
+    if (TableNames.compare(start, comma - start, table) == 0) return 1;
+    start = comma + 1;
+  }
+  return 0;
+}
+
+int CDateBise::FindField(const DbRecordset& rs, const std::string& name) { return rs.FindField(name); }
+
+int CDateBise::GetFieldType(const DbRecordset& rs, const std::string& name) { return rs.GetFieldType(name); }
+
+int CDateBise::AddField(const std::string& table, const std::string& column, const std::string& type) {
+  return ExecuteSql("ALTER TABLE [" + table + "] ADD [" + column + "] " + type);
+}
+
+int CDateBise::ColumnField(const std::string& table, const std::string& column, const std::string& type) {
+  return ExecuteSql("ALTER TABLE [" + table + "] ALTER COLUMN  [" + column + "] " + type);
+}
+
+// SQLite cannot change a column's type: the table is made again under a new
+// name with the new column definition, the rows are copied, the old table is
+// dropped and the new one takes its name, with its indexes and triggers, all
+// in one transaction.
+int CDateBise::rebuildColumn(const std::string& table, const std::string& column, const std::string& type,
+                             const std::string& shownSql) {
+  auto fail = [&](bool inTx) {
+    if (inTx) pConn->Rollback();
+    ReportErrors(shownSql);
+    return 0;
+  };
+  sqlite3* db = pConn->Handle();
+  std::string createSql, realName;
+  std::vector<std::string> extras;
+  {
+    sqlite3_stmt* st = pConn->Prepare(
+        "SELECT name, sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+    if (!st) return fail(false);
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+      realName = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      createSql = s ? s : "";
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+  if (createSql.empty()) {
+    pConn->AddError("no such table: " + table, SQLITE_ERROR, "SQLite");
+    return fail(false);
+  }
+  CreateParts parts;
+  if (!SplitCreateTable(createSql, parts)) {
+    pConn->AddError("cannot read the definition of table " + table, SQLITE_ERROR, "DataStore");
+    return fail(false);
+  }
+  std::vector<std::string> cols;
+  int at = -1;
+  for (size_t k = 0; k < parts.items.size(); ++k) {
+    const std::string name = ItemColumnName(parts.items[k]);
+    if (name.empty()) continue;
+    if (EqualsNoCase(name, column)) at = static_cast<int>(k);
+    cols.push_back(name);
+  }
+  if (at < 0) {
+    pConn->AddError("no such column: " + column, SQLITE_ERROR, "SQLite");
+    return fail(false);
+  }
+  bool isCounter = false;
+  const std::string def = TranslateColumnDef(type, DefaultMode::Expression, true, &isCounter);
+  parts.items[static_cast<size_t>(at)] = " " + QuoteName(ItemColumnName(parts.items[static_cast<size_t>(at)])) + " " + def;
+
+  const std::string tmpName = realName + "_rebuild_" + std::to_string(::getpid());
+  std::string newSql = "CREATE TABLE " + QuoteName(tmpName) + " (";
+  for (size_t k = 0; k < parts.items.size(); ++k) newSql += (k ? "," : "") + parts.items[k];
+  newSql += parts.tail;
+
+  // Rows whose value is NULL take the new default when the column becomes
+  // NOT NULL, as the type change would otherwise fail on old files.
+  bool notNull = false;
+  const std::string dflt = DefaultOf(def, &notNull);
+  std::string colList, selList;
+  for (const auto& c : cols) {
+    colList += (colList.empty() ? "" : ",") + QuoteName(c);
+    std::string sel = QuoteName(c);
+    if (EqualsNoCase(c, column) && notNull && !dflt.empty()) sel = "COALESCE(" + sel + "," + dflt + ")";
+    selList += (selList.empty() ? "" : ",") + sel;
+  }
+  {
+    sqlite3_stmt* st = pConn->Prepare(
+        "SELECT sql FROM sqlite_master WHERE tbl_name=? COLLATE NOCASE AND type IN ('index','trigger') "
+        "AND sql IS NOT NULL");
+    if (!st) return fail(false);
+    sqlite3_bind_text(st, 1, realName.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) extras.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+
+  if (!pConn->Begin()) return fail(false);
+  DbValue seq;
+  bool hasSeq = false;
+  {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name=?", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, realName.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        seq = ColumnValue(st, 0);
+        hasSeq = true;
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_exec(db, "PRAGMA legacy_alter_table=ON", nullptr, nullptr, nullptr);
+  bool ok = pConn->Exec(newSql) &&
+            pConn->Exec("INSERT INTO " + QuoteName(tmpName) + " (" + colList + ") SELECT " + selList +
+                        " FROM " + QuoteName(realName)) &&
+            pConn->Exec("DROP TABLE " + QuoteName(realName)) &&
+            pConn->Exec("ALTER TABLE " + QuoteName(tmpName) + " RENAME TO " + QuoteName(realName));
+  sqlite3_exec(db, "PRAGMA legacy_alter_table=OFF", nullptr, nullptr, nullptr);
+  // Ids handed out before stay used: the counter goes on from where it was.
+  if (ok && hasSeq)
+    ok = pConn->Exec("UPDATE sqlite_sequence SET seq=max(seq,?) WHERE name=?", {seq, realName});
+  for (size_t k = 0; ok && k < extras.size(); ++k) ok = pConn->Exec(extras[k]);
+  if (!ok) return fail(true);
+  if (!pConn->Commit()) return fail(false);
+  return 1;
+}
+
+int CDateBise::RunFileSqlScript(const char* path, char terminator, char comment) {
+  std::string bytes;
+  if (!path || !pf::FileExists(path) || !pf::ReadWholeFile(path, bytes)) return 0;
+  // Scripts are UTF-8; an old GBK script is read as such.
+  const std::string text = pf::DecodeLegacyText(bytes);
+  std::vector<std::string> statements;
+  std::string cur;
+  bool inComment = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inComment) {
+      if (c == '\n') inComment = false;
+      continue;
+    }
+    if (c == comment && i + 1 < text.size() && text[i + 1] == comment) {
+      inComment = true;
+      ++i;
+      continue;
+    }
+    cur += c;
+    if (c == terminator) {
+      statements.push_back(std::move(cur));
+      cur.clear();
+    }
+  }
+  if (statements.empty()) return 0;
+  // One transaction for the whole script, so that a failure leaves the file
+  // as it was instead of half a schema.
+  if (!BeginTrans()) return 0;
+  for (const auto& s : statements) {
+    if (!ExecuteSql(s)) {
+      RollbackTrans();
+      return 0;
+    }
+  }
+  return CommitTrans();
+}
+
+// ---------------------------------------------------------------------------
+
+CDbTransaction::CDbTransaction(CDateBise& db) : db_(db) { active_ = db_.BeginTrans() == 1; }
+
+CDbTransaction::~CDbTransaction() {
+  if (active_) db_.RollbackTrans();
+}
+
+int CDbTransaction::Commit() {
+  if (!active_) return 0;
+  active_ = false;
+  return db_.CommitTrans();
+}
+
+void CDbTransaction::Rollback() {
+  if (!active_) return;
+  active_ = false;
+  db_.RollbackTrans();
+}

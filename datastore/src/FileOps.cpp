@@ -1,0 +1,243 @@
+// The competition file as a file: creation from the template, compaction and
+// consistent copies.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "Internal.h"
+#include "datastore/DateBise.h"
+#include "platform/folders.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+using namespace ds;
+
+namespace {
+
+std::mutex g_hookMu;
+SaveAsHook g_saveAs;
+
+std::string DirOf(const std::string& path) {
+  const size_t sep = path.find_last_of('/');
+  if (sep == std::string::npos) return ".";
+  return sep == 0 ? "/" : path.substr(0, sep);
+}
+
+// A name for a work file beside `path` (same folder, so that a rename can
+// replace `path` in one step).
+std::string WorkFileBeside(const std::string& path, const char* what) {
+  return path + "." + CDateBise::newGUID().substr(0, 8) + "." + what;
+}
+
+bool SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void SyncDir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Moves a finished work file over `dest` durably.
+bool Publish(const std::string& work, const std::string& dest) {
+  if (!SyncFile(work) || std::rename(work.c_str(), dest.c_str()) != 0) {
+    std::remove(work.c_str());
+    return false;
+  }
+  SyncDir(DirOf(dest));
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Copies the database `src` into a new file at `dest` through SQLite's online
+// backup, which sees one committed state of the source. The copy is made
+// beside `dest` and renamed over it only when complete. False with the reason
+// in `err`.
+bool BackupDatabase(sqlite3* src, const std::string& dest, std::string& err) {
+  const std::string work = WorkFileBeside(dest, "tmp");
+  sqlite3* out = nullptr;
+  int rc = sqlite3_open_v2(work.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  bool ok = false;
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* b = sqlite3_backup_init(out, "main", src, "main");
+    if (b) {
+      int tries = 0;
+      while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (++tries > 250) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      sqlite3_backup_finish(b);
+      ok = rc == SQLITE_DONE;
+    }
+    if (!ok) err = sqlite3_errmsg(out);
+  } else {
+    err = out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
+  }
+  sqlite3_close_v2(out);
+  std::remove((work + "-journal").c_str());
+  if (!ok) {
+    std::remove(work.c_str());
+    return false;
+  }
+  if (!Publish(work, dest)) {
+    err = "cannot replace " + dest;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CDateBise::SetSaveAsHook(SaveAsHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMu);
+  g_saveAs = std::move(hook);
+}
+
+int CDateBise::CreateMDB(const std::string& path) {
+  if (pf::FileExists(path)) {
+    if (ui::MessageBox(FormatStr(26, path), "", MB_YESNO) != IDYES) return 0;
+  }
+  // The template is copied beside the target and renamed over it, so a
+  // failed copy leaves any old file in place.
+  std::string bytes;
+  const std::string templ = pf::JoinPath(GetProgramDir(), "create.aef");
+  if (!pf::ReadWholeFile(templ, bytes) || !pf::WriteFileAtomic(path, bytes)) {
+    ui::MessageBox(pf::LoadStr(27));
+    return 0;
+  }
+  return 1;
+}
+
+int CDateBise::Compression(const std::string& source, const std::string& password,
+                           const std::string& destination) {
+  (void)password;  // competition files carry no password
+  std::string target = destination;
+  int lockFd = -1;
+  if (destination.empty()) {
+    // In place only when nobody has the file open: replacing it under an open
+    // connection would send that connection's writes into the old file.
+    if (IsFileOpenHere(source)) return 0;
+    lockFd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lockFd < 0) return 0;
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(lockFd);
+      return 0;
+    }
+    target = WorkFileBeside(source, "compact");
+  }
+  auto done = [&](int result) {
+    if (lockFd >= 0) ::close(lockFd);
+    return result;
+  };
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+  }
+  if (rc != SQLITE_OK) {
+    const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    if (destination.empty()) std::remove(target.c_str());
+    ui::MessageBox(msg, "");
+    return done(0);
+  }
+  sqlite3_close_v2(db);
+  if (destination.empty()) {
+    struct stat st{};
+    if (::stat(source.c_str(), &st) == 0) ::chmod(target.c_str(), st.st_mode & 07777);
+    if (!Publish(target, source)) {
+      ui::MessageBox("cannot replace " + source, "");
+      return done(0);
+    }
+  } else {
+    SyncFile(target);
+  }
+  return done(1);
+}
+
+int CDateBise::Output(int mode) {
+  if (mode == 1) {
+    const std::string dest = FilePath + ".bak";
+    std::string err;
+    bool ok = false;
+    if (!FilePath.empty()) {
+      // Outside a transaction the open connection is the source; inside one a
+      // connection of its own reads the last committed state instead.
+      if (pConn && pConn->IsOpen() && sqlite3_get_autocommit(pConn->Handle())) {
+        ok = BackupDatabase(pConn->Handle(), dest, err);
+      } else {
+        sqlite3* src = nullptr;
+        if (sqlite3_open_v2(FilePath.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+          sqlite3_busy_timeout(src, 5000);
+          ok = BackupDatabase(src, dest, err);
+        }
+        sqlite3_close_v2(src);
+      }
+    }
+    if (!ok) {
+      ui::MessageBox(FormatStr(28, FilePath));
+      return 0;
+    }
+    return 1;
+  }
+
+  SaveAsRequest req;
+  const size_t dot = FilePath.find('.');
+  req.proposedPath = dot == std::string::npos ? std::string() : FilePath.substr(0, dot);
+  req.defaultExt = ".kvex";
+  req.filter = pf::LoadStr(56);
+  SaveAsHook hook;
+  {
+    std::lock_guard<std::mutex> lock(g_hookMu);
+    hook = g_saveAs;
+  }
+  std::string chosen;
+  if (!hook || !hook(req, chosen) || chosen.empty()) return 1;
+  if (chosen == FilePath || SameFile(chosen, FilePath)) {
+    ui::MessageBox(FormatStr(78, chosen));
+    return 0;
+  }
+  std::string err;
+  bool ok = false;
+  if (pConn && pConn->IsOpen() && sqlite3_get_autocommit(pConn->Handle())) {
+    ok = BackupDatabase(pConn->Handle(), chosen, err);
+  } else if (!FilePath.empty()) {
+    sqlite3* src = nullptr;
+    if (sqlite3_open_v2(FilePath.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(src, 5000);
+      ok = BackupDatabase(src, chosen, err);
+    }
+    sqlite3_close_v2(src);
+  }
+  if (!ok) {
+    ui::MessageBox(FormatStr(79, chosen));
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Shared pieces of the library's sources.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "datastore/Recordset.h"
+
+namespace ds {
+
+// Registers the GBK collation on a connection.
+void RegisterCollations(sqlite3* db);
+// Binds one value (1-based index).
+int BindValue(sqlite3_stmt* st, int index, const DbValue& v);
+// The value of a result column.
+DbValue ColumnValue(sqlite3_stmt* st, int col);
+// The error of a connection as the report prints it.
+DbError SqliteError(sqlite3* db, int rc);
+// "%s" in a string-table text replaced by `arg`.
+std::string FormatStr(int id, const std::string& arg);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Quotes a name for SQL text ("a""b").
+std::string QuoteName(std::string_view name);
+
+// The process-wide list of open competition files: an in-place compaction
+// must not replace a file that any connection has open.
+void RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned long long& ino);
+void UnregisterOpenFile(unsigned long long dev, unsigned long long ino);
+bool IsFileOpenHere(const std::string& path);
+
+}  // namespace ds
