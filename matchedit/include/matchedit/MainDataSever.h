@@ -4,6 +4,7 @@
 // directly, so the members below, their order and their types are a contract
 // between all libraries: do not reorder them.
 #include <string>
+#include <vector>
 
 #include "matchedit/export.h"
 #include "matchedit/levels.h"
@@ -132,6 +133,50 @@ class ME_API CMainDataSever {
   bool SetSysMessageAllRead();
 
   // ---- levels, ratings, scoring tables, grades (LEVELS) ----
+  // Runs the level-difference dialog on a copy of the level list; OK stores
+  // the cap and the values in memory and in the user copy of "LevelNam.ini".
+  void SetLevelman();
+
+  // The rating list "rating.ini" of the data folder.
+  void LoadRating();
+  void DeleRating();
+  // A title of the rating list: exact (in the type's category) or, with
+  // `partial`, a name found inside the title after its start.
+  rating_ini* FindRatingID(const std::string& title, int ratingType, bool partial);
+  // Stores one rating minimum: deletes (bDel), updates (id set) or inserts.
+  void upDataRating_min(rating_min* e);
+  // Creates table RatingScore_KSection when missing and reloads the K bands.
+  bool RatingScore_KSection();
+  void DeleRatingScore_KSection();
+  // Stores one K band: deletes (bDel), updates (id set) or inserts (id read back).
+  bool SaveRatingScore_K(RatingScore_K* e);
+  // The category values of a group ranked separately by category.
+  void GetIFbjbStr(std::vector<std::string>& out, fGroup* group);
+
+  // Team-match scoring form `form` into PkScoreGrade.
+  void LoadPkScoreGrade(unsigned char form);
+  void DelePkScoreGrade();
+
+  // Grade rows of a group, the title they award, and tie-break texts.
+  void LoadGrade(stuctGrade** head, stuctGrade** tail, int groupId);
+  void DeleGrade(stuctGrade** head, stuctGrade** tail);
+  std::string GradeTitle(stuctGrade* first, float value, float bound, unsigned char desc,
+                         const std::string& cur, rating_ini* ratings, int ratingType,
+                         CListEx<rating_min*>* mins, const std::string& set);
+  std::string ptfToStr(const std::string& numbers);
+  std::string PtfStrToNumber(const std::string& names);
+
+ private:
+  void LoadLevel();
+  structLevel* FindLevel(const std::string& title);
+  void DeleLevel();
+  void LoadRatingMimValue();
+  void DeleRatingMimValue();
+  void LoadDpForm();
+  void DeleDpForm();
+  friend struct LevelsAccess;  // the loaders above, for tests
+
+ public:
 
   // ---- entrants, rounds, results (PLAYERS) ----
 

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "matchedit/listex.h"
+
 // One level title of "LevelNam.ini" with its numeric value; the difference of
 // two players' values is the handicap of a go game.
 struct structLevel {
@@ -117,3 +119,63 @@ inline int GetRatingCategory(int ratingType) {
     default: return 15;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Readers and writers of the tables above, free of the data manager so that
+// the dialogs and tests can use them on their own lists. The data manager's
+// methods (LoadLevel, LoadRating, LoadDpForm, LoadPkScoreGrade, GradeTitle,
+// ...) are thin calls into these.
+
+namespace levels {
+
+// "LevelNam.ini": the edited copy in the data folder when there is one (the
+// program folder may be read-only), else the shipped table.
+std::string LevelNamUserPath();
+std::string LevelNamReadPath();
+// Replaces the list with the file's levels; returns [Main] MaxRzs (0 when
+// missing). A missing file gives an empty list.
+int LoadLevelFile(const std::string& path, structLevel*& head, structLevel*& tail);
+void FreeLevels(structLevel*& head, structLevel*& tail);
+// First level whose title equals `title` exactly (case-sensitive); null when none.
+structLevel* FindLevelIn(structLevel* head, const std::string& title);
+// A new list with the ID, Title and Mark of every level, same order.
+structLevel* CopyLevels(const structLevel* head, structLevel** tail = nullptr);
+// Writes MaxRzs and the Mark of every level (by its ID) to the user copy,
+// starting from the table currently read. Titles are not written. On failure
+// the file stays as it was and `err` tells why.
+bool SaveLevelMarks(int maxRzs, const structLevel* head, std::string* err = nullptr);
+
+// "rating.ini" in the data folder.
+std::string RatingFilePath();
+// Replaces the list with the entries of the text: lines "ID,value,title,category"
+// ended by "\n"; a line with fewer than four non-empty fields ends the table,
+// and a last line without "\n" is not read.
+void ParseRatingText(const std::string& bytes, rating_ini*& head, rating_ini*& tail);
+void LoadRatingFile(const std::string& path, rating_ini*& head, rating_ini*& tail);
+void FreeRatings(rating_ini*& head, rating_ini*& tail);
+// Exact: Name equals the trimmed title and Category is the type's category.
+// Partial: the title has at least 3 (GBK) bytes and the entry's name occurs in
+// it after its first character; the category is not compared.
+rating_ini* FindRating(rating_ini* head, const std::string& title, int ratingType, bool partial);
+
+// "DpformNam_WQ.ini": rows up to the first negative (or missing) DP.
+void LoadDpFile(const std::string& path, structDp*& head, structDp*& tail);
+void FreeDp(structDp*& head, structDp*& tail);
+
+// Team-match scoring form `form`: its file is named in "PkScoreM.ini"
+// [Form<n>] file (default "PkScore20.ini"), both in `programDir`.
+void LoadPkScoreForm(stuctPk_ScoreGrade& g, const std::string& programDir, unsigned char form);
+
+// Grade rows.
+void FreeGrades(stuctGrade*& head, stuctGrade*& tail);
+// The title that the grade rows give for value `v` (see the data manager's
+// GradeTitle); empty when no row matches.
+std::string GradeTitleOf(const stuctGrade* first, float v, float bound, unsigned char desc,
+                         const std::string& cur, const rating_ini* ratings, int ratingType,
+                         const CListEx<rating_min*>* mins, const std::string& set);
+
+// Tie-break lists: "0;21;" <-> "个人积分;逐轮递减法;" (names of string 200).
+std::string PtfNumbersToNames(const std::string& numbers);
+std::string PtfNamesToNumbers(const std::string& names);
+
+}  // namespace levels
