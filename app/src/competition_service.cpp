@@ -1,0 +1,3 @@
+#include "competition_service.h"
+
+CompetitionService::~CompetitionService() = default;

@@ -1,0 +1,29 @@
+#pragma once
+// Small free functions of the main program: registry values (kept in a
+// settings file of the data folder), the identity-number check and the
+// semicolon split. The folder helpers and SplitString live in the platform
+// layer, shared with every library.
+#include <string>
+#include <vector>
+
+#include "platform/folders.h"
+
+// The roots the program reads; both map to sections of one settings file.
+enum HKEY { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
+
+// The file that stands in for the registry: "registry.ini" in the data folder,
+// one section per root and subkey ("HKLM\\<subkey>" or "HKCU\\<subkey>").
+std::string RegistryFilePath();
+
+// Reads one text value (at most 254 bytes, as a 255-byte buffer holds) into
+// `out`. 0 when it was read; -1 when the key or value is missing, and `out`
+// is left as it was.
+int ReadRegistryString(HKEY root, const std::string& subkey, const std::string& valueName,
+                       std::string& out);
+
+// The check character of an 18-character resident identity number.
+bool IsValidIdCard(const std::string& idNumber);
+
+// Appends the non-empty pieces of `text` between ';' to `out` (which is not
+// emptied first) and returns its size afterwards.
+int SplitBySemicolon(const std::string& text, std::vector<std::string>& out);

@@ -1,0 +1,328 @@
+#include "main_frame.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMetaObject>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app_strings.h"
+#include "controls.h"
+#include "helpers.h"
+#include "job_manager.h"
+#include "jobs.h"
+#include "platform/format.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+#include "wait_dialog.h"
+
+namespace {
+QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
+// The subkey of the settings file that stands in for the uninstall entry.
+const char* kUninstallKey = "Software\\Tavrix\\Uninstall\\Tavrix比赛编排(棋类)";
+
+PaneKind kindForCode(int code) {
+  switch (code) {
+    case 0: return PaneKind::BoutSele;
+    case 1:
+    case 2:
+    case 5:
+    case 6: return PaneKind::CycleBoutSele;
+    case 3:
+    case 4: return PaneKind::ElimEdit;
+    case 10: return PaneKind::NameList;
+    case 11: return PaneKind::TroopList;
+    default: return PaneKind::None;
+  }
+}
+}  // namespace
+
+CMainFrame::CMainFrame(CompetitionService& svc, JCThreadManager& jobs, QWidget* parent)
+    : QMainWindow(parent), svc_(svc), jobs_(jobs) {
+  setObjectName("CMainFrame");
+  readVersion();
+  setWindowTitle(TitleFor(svc_.IsFileOpen() ? QString::fromStdString(svc_.FileName()) : QString()));
+  setMinimumSize(640, 480);
+  resize(1024, 720);
+  setAcceptDrops(true);
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  titleBar_ = CreateTitleBar(this, central);
+  layout->addWidget(titleBar_);
+
+  splitter_ = new CXSplitterWnd(central);
+  splitter_->CreateStatic(1, 2, 0);
+  layout->addWidget(splitter_, 1);
+  setCentralWidget(central);
+
+  nav_ = CreateNavigationBar(this, splitter_);
+  splitter_->addWidget(nav_);
+  CPaneView* view = CreatePaneView(paneForState(), splitter_);
+  splitter_->addWidget(view);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  setRightPane(view);
+  splitter_->setSizes({165, 859});
+  nav_->setMinimumWidth(0);
+  splitter_->SetCollapseMode(1);
+  splitter_->EnableDragging(false);
+
+  // Status bar: the shared progress bar in the first pane, then the counters.
+  progress_ = new QProgressBar(statusBar());
+  progress_->setObjectName("ProgressCtrl");
+  progress_->setRange(0, 100);
+  progress_->setMaximumWidth(500);
+  progress_->hide();
+  statusBar()->addWidget(progress_, 1);
+  const int ids[3] = {IDS_STATUS_ENTRANTS, IDS_STATUS_WITHDRAWN, IDS_STATUS_PLAYING};
+  for (int i = 0; i < 3; ++i) {
+    counters_[i] = new QLabel(S(ids[i]), statusBar());
+    counters_[i]->setObjectName(QString("indicator%1").arg(ids[i]));
+    statusBar()->addPermanentWidget(counters_[i]);
+  }
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::readVersion() {
+  std::string text;
+  double v = 0;
+  if (ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", text) == 0)
+    v = pf::ParseDouble(text);
+  if (v == 0) {
+    const std::string ini = pf::JoinPath(GetDocumentsDir(), "updataAdd.ini");
+    v = pf::ParseDouble(GetPrivateProfileString("Server", "strVersion", "1.25", ini, 255));
+  }
+  m_fVersion = static_cast<float>(v);
+}
+
+QString CMainFrame::TitleFor(const QString& fileName) const {
+  const QString version = QString::fromStdString(pf::FormatG(m_fVersion));
+  if (fileName.isEmpty()) return S(IDS_APP_TITLE) + "v" + version;
+  return fileName + "-" + S(IDS_APP_TITLE) + "v" + version;
+}
+
+PaneKind CMainFrame::RightPaneKind() const { return right_ ? right_->Kind() : PaneKind::None; }
+
+void CMainFrame::SetStatusCounter(int index, const QString& text) {
+  if (index >= 0 && index < 3) counters_[index]->setText(text);
+}
+
+QString CMainFrame::StatusCounter(int index) const {
+  return (index >= 0 && index < 3) ? counters_[index]->text() : QString();
+}
+
+PaneKind CMainFrame::rosterKind() const {
+  const GroupState g = svc_.CurrentGroup();
+  return (g.ToopType == 1 || g.ToopType == 2) ? PaneKind::TroopList : PaneKind::NameList;
+}
+
+PaneKind CMainFrame::paneForState() const {
+  if (!svc_.HasCompetition()) return PaneKind::Start;
+  const GroupState g = svc_.CurrentGroup();
+  if (!g.present || g.doneBout < 0) return rosterKind();
+  PaneKind k = kindForCode(g.BpType);
+  // No pairing system beyond 6 exists; such a group shows its roster.
+  return (g.BpType >= 0 && g.BpType <= 6) ? k : rosterKind();
+}
+
+void CMainFrame::setRightPane(CPaneView* view) {
+  right_ = view;
+  view->SetFrame(this);
+  if (view->Kind() == PaneKind::ElimEdit) view->Refresh();
+  view->OnInitialUpdate();
+  view->show();
+}
+
+bool CMainFrame::ReplaceRightPane(PaneKind kind) {
+  if (right_ && right_->Kind() == kind) {
+    PostRefreshView();
+    return true;
+  }
+  const QList<int> sizes = splitter_->sizes();
+  CPaneView* view = CreatePaneView(kind, splitter_);
+  if (!view) return false;
+  CPaneView* old = right_;
+  if (old) {
+    const int index = splitter_->indexOf(old);
+    splitter_->replaceWidget(index, view);
+    old->hide();
+    old->deleteLater();
+  } else {
+    splitter_->addWidget(view);
+  }
+  if (sizes.size() == splitter_->count()) splitter_->setSizes(sizes);
+  setRightPane(view);
+  return true;
+}
+
+void CMainFrame::ClearPanes() {
+  if (right_) {
+    right_->hide();
+    right_->deleteLater();
+    right_ = nullptr;
+  }
+  if (nav_) {
+    nav_->hide();
+    nav_->deleteLater();
+    nav_ = nullptr;
+  }
+  auto* empty = CreatePaneView(PaneKind::Empty, splitter_);
+  splitter_->insertWidget(0, empty);
+  empty->SetFrame(this);
+  empty->show();
+}
+
+void CMainFrame::OnSwitchPane(int wParam, int lParam) {
+  if (wParam == 1) {
+    ReplaceRightPane(PaneKind::Start);
+    return;
+  }
+  if (lParam == 99) {
+    ClearPanes();
+    return;
+  }
+  const GroupState g = svc_.CurrentGroup();
+  const bool started = g.present && g.doneBout >= 0;
+  const int rosterCode = (g.ToopType == 1 || g.ToopType == 2) ? 11 : 10;
+  int code;
+  if (lParam == 100) {
+    if (!started) {
+      ui::MessageBox(pf::LoadStr(IDS_CREATE_MATCH_FIRST));
+      if (RightPaneKind() != PaneKind::Start) return;
+      code = rosterCode;
+    } else {
+      code = g.BpType;
+    }
+  } else {
+    code = (started && lParam != 10) ? lParam : rosterCode;
+  }
+  const PaneKind kind = kindForCode(code);
+  if (kind == PaneKind::None) return;
+  ReplaceRightPane(kind);
+  update();
+  if (nav_) nav_->update();
+}
+
+void CMainFrame::PostSwitchPane(int wParam, int lParam) {
+  QMetaObject::invokeMethod(this, [this, wParam, lParam] { OnSwitchPane(wParam, lParam); },
+                            Qt::QueuedConnection);
+}
+
+void CMainFrame::PostReloadView() {
+  QMetaObject::invokeMethod(this, [this] { if (right_) right_->OnReloadView(); },
+                            Qt::QueuedConnection);
+}
+
+void CMainFrame::PostRefreshView() {
+  QMetaObject::invokeMethod(this, [this] { if (right_) right_->OnRefreshView(); },
+                            Qt::QueuedConnection);
+}
+
+bool CMainFrame::OpenCompetitionFile(const QString& path, const QString& title, bool confirm) {
+  const std::string p = path.toStdString();
+  if (p == svc_.FilePath()) return false;
+  if (svc_.IsFileOpen() && confirm) {
+    const std::string shown = (title.isEmpty() ? path : title).toStdString();
+    const std::string ask = pf::Format(pf::LoadStr(IDS_SWITCH_FILE_ASK).c_str(), shown.c_str());
+    if (ui::MessageBox(ask, pf::LoadStr(IDS_SWITCH_FILE_CAPTION), MB_OKCANCEL | MB_ICONQUESTION) !=
+        IDOK)
+      return false;
+  }
+  // The new file is opened beside the current one, which stays open and
+  // usable when this fails.
+  if (!svc_.OpenCandidate(p, true)) return false;
+  // The view lets go of the old competition before the load frees it.
+  if (right_) right_->OnReloadView();
+  svc_.AdoptCandidate();
+  RunJobWithWaitDialog(
+      &jobs_, [this](JCThreadManager*) { return OpenCompetitionJob(svc_, this); }, this, this);
+  if (titleBar_) titleBar_->update();
+  return true;
+}
+
+void CMainFrame::OnCopyData(int code, const QString& path) {
+  if (code == 1 && !path.isEmpty()) OpenCompetitionFile(path, QString(), true);
+}
+
+void CMainFrame::DropFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  const QString file = paths.front().left(260);
+  const QString name = QFileInfo(file).fileName();
+  const int dot = name.lastIndexOf('.');
+  const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
+  if (ext == QLatin1String("kvex")) {
+    OpenCompetitionFile(file, QString(), true);
+  } else {
+    ui::MessageBox(pf::LoadStr(IDS_INVALID_FILE));
+  }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+  QStringList paths;
+  for (const QUrl& u : e->mimeData()->urls())
+    if (u.isLocalFile()) paths << u.toLocalFile();
+  e->acceptProposedAction();
+  // Finish the drop before a question or the wait dialog runs.
+  QTimer::singleShot(0, this, [this, paths] { DropFiles(paths); });
+}
+
+void CMainFrame::OnAskPublish() {
+  const GroupState g = svc_.CurrentGroup();
+  if (!g.present || g.eventGroupId != 0) return;
+  if (ui::MessageBox(pf::LoadStr(IDS_ASK_PUBLISH), pf::LoadStr(IDS_APP_TITLE),
+                     MB_YESNO | MB_ICONQUESTION) == IDYES &&
+      publish_)
+    publish_();
+}
+
+void CMainFrame::OnRunRecalc(int all) {
+  RunJobWithWaitDialog(
+      &jobs_,
+      [this](JCThreadManager* m) { return RecalcScoresJob(svc_, m->GetParamInt() != 0); },
+      reinterpret_cast<void*>(static_cast<intptr_t>(all)), this);
+}
+
+void CMainFrame::OnRunSaveAll(int mode) {
+  RunJobWithWaitDialog(
+      &jobs_,
+      [this](JCThreadManager* m) {
+        return SaveAllPlayersJob(svc_, static_cast<int>(m->GetParamInt() & 0xFF));
+      },
+      reinterpret_cast<void*>(static_cast<intptr_t>(mode)), this);
+}
+
+void CMainFrame::OnRunClearRounds() {
+  RunJobWithWaitDialog(
+      &jobs_, [this](JCThreadManager*) { return ClearRoundsJob(svc_); }, nullptr, this);
+}
+
+void CMainFrame::RunSwitchGroup() {
+  RunJobWithWaitDialog(
+      &jobs_, [this](JCThreadManager*) { return SwitchGroupJob(svc_, this); }, nullptr, this);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+  if (ui::MessageBox(pf::LoadStr(IDS_CLOSE_ASK), pf::LoadStr(IDS_CLOSE_CAPTION),
+                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+    emit closeConfirmed();
+    e->accept();
+    return;
+  }
+  e->ignore();
+}

@@ -1,0 +1,234 @@
+#include "pairvix_app.h"
+
+#include <time.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <filesystem>
+
+#include "app_strings.h"
+#include "main_frame.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+#include "qt_ui.h"
+#include "single_instance.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
+const char* kAppFont = "WenQuanYi Micro Hei";
+
+long long nowNs(clockid_t clock) {
+  timespec ts;
+  clock_gettime(clock, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Milliseconds since the process started: from the launcher's time stamp
+// when it gave one (TAVRIX_STARTUP_T0, CLOCK_REALTIME ns), else from the
+// kernel's start time of the process (10 ms resolution).
+double msSinceProcessStart() {
+  if (const char* t0 = std::getenv("TAVRIX_STARTUP_T0"); t0 && *t0)
+    return (nowNs(CLOCK_REALTIME) - std::atoll(t0)) / 1e6;
+  FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return -1;
+  char buf[1024];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return -1;
+  // Field 22 is the start time; the text after ')' begins at field 3.
+  unsigned long long start = 0;
+  int field = 2;
+  for (const char* q = p + 1; *q; ++q) {
+    if (*q == ' ') {
+      ++field;
+      if (field == 22) {
+        start = std::strtoull(q + 1, nullptr, 10);
+        break;
+      }
+    }
+  }
+  const double startNs = start * (1e9 / sysconf(_SC_CLK_TCK));
+  return (nowNs(CLOCK_BOOTTIME) - startNs) / 1e6;
+}
+
+// For the start-up measurement and the rendered-window check: once the main
+// window is on screen, write the time it took, the font and a picture of the
+// window, then end the program.
+void startupProbe(CMainFrame* frame) {
+  const char* probe = std::getenv("TAVRIX_STARTUP_PROBE");
+  if (!probe || !*probe) return;
+  const std::string path = probe;
+  QTimer::singleShot(0, frame, [frame, path] {
+    const double ms = msSinceProcessStart();
+    QImage shot = frame->grab().toImage();
+    if (QScreen* s = frame->screen(); s && QGuiApplication::platformName() == "xcb")
+      shot = s->grabWindow(0).toImage();
+    shot.save(QString::fromStdString(path + ".png"));
+    // Every visible text of the frame must be drawable in the application font.
+    QStringList texts{frame->windowTitle()};
+    for (int i = 0; i < 3; ++i) texts << frame->StatusCounter(i);
+    const QRawFont raw = QRawFont::fromFont(QApplication::font());
+    int missing = 0;
+    for (const QString& t : texts)
+      for (QChar c : t)
+        if (!c.isSpace() && !raw.supportsCharacter(c)) ++missing;
+    std::string out = pf::Format("startup_ms %.1f\nfont %s\nmissing_glyphs %d\ntitle %s\nplatform %s\n", ms,
+                                 QFontInfo(QApplication::font()).family().toStdString().c_str(),
+                                 missing, frame->windowTitle().toStdString().c_str(),
+                                 QGuiApplication::platformName().toStdString().c_str());
+    pf::WriteFileAtomic(path, out);
+    QApplication::exit(0);
+  });
+}
+}  // namespace
+
+CStartDlg::CStartDlg(QWidget* parent)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+  setObjectName("CStartDlg");
+  auto* layout = new QHBoxLayout(this);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+  layout->addWidget(icon);
+  auto* text = new QLabel(S(IDS_SPLASH_LOADING), this);
+  text->setObjectName("splashText");
+  layout->addWidget(text);
+  setFixedSize(sizeHint().expandedTo(QSize(260, 70)));
+}
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName("CAboutDlg");
+  setWindowTitle(S(IDS_ABOUT_CAPTION));
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  auto* icon = new QLabel(this);
+  icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+  row->addWidget(icon);
+  row->addWidget(new QLabel(S(IDS_ABOUT_TEXT), this), 1);
+  layout->addLayout(row);
+  auto* ok = new QPushButton(S(IDS_OK), this);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+}
+
+QString CommandLineFile(const QStringList& args) {
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a.isEmpty() || a.startsWith('-')) continue;
+    return QFileInfo(a).absoluteFilePath();
+  }
+  return {};
+}
+
+void SwapPendingUpdater(const std::string& dir) {
+  const fs::path exe = fs::path(dir) / "Update.exe";
+  const fs::path upg = fs::path(dir) / "Update.exe.upg";
+  std::error_code ec;
+  if (!fs::exists(upg, ec)) return;
+  // Failures leave things as they are; the next start tries again.
+  fs::remove(exe, ec);
+  fs::rename(upg, exe, ec);
+}
+
+CPairvixApp::CPairvixApp(std::unique_ptr<CompetitionService> svc) : svc_(std::move(svc)) {}
+
+CPairvixApp::~CPairvixApp() {
+  frame_.reset();
+  single_.reset();
+  if (ui_) RemoveQtUiHooks();
+}
+
+bool CPairvixApp::CheckSingleInstance(const QString& file) {
+  single_ = std::make_unique<SingleInstance>(S(IDS_APP_TITLE));
+  switch (single_->Acquire(file)) {
+    case SingleInstance::Result::Primary: return true;
+    case SingleInstance::Result::HandedOver: return false;
+    case SingleInstance::Result::Failed:
+      ui::MessageBox(pf::LoadStr(IDS_MULTI_INSTANCE), pf::LoadStr(IDS_APP_TITLE), MB_OK | MB_ICONERROR);
+      failureCode_ = 1;
+      return false;
+  }
+  return false;
+}
+
+bool CPairvixApp::InitInstance(const QStringList& args) {
+  const QString file = CommandLineFile(args);
+  if (!CheckSingleInstance(file)) return false;
+
+  ui_ = std::make_shared<QtUiHandler>();
+  InstallQtUiHooks(ui_);
+  if (QFontDatabase::hasFamily(kAppFont)) {
+    QFont f(kAppFont);
+    f.setPointSize(QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 10);
+    QApplication::setFont(f);
+  }
+
+  helpPath_ = pf::JoinPath(GetProgramDir(), "kvexpr.chm");
+  svc_->WireGlobals();
+  svc_->InitSettings();
+  SwapPendingUpdater(GetDocumentsDir());
+
+  CStartDlg splash;
+  splash.show();
+  QApplication::processEvents();
+
+  if (!file.isEmpty()) {
+    if (!svc_->OpenCandidate(file.toStdString(), true)) {
+      failureCode_ = 1;
+      return false;
+    }
+    svc_->AdoptCandidate();
+  }
+  svc_->LoadCompetition();
+
+  frame_ = std::make_unique<CMainFrame>(*svc_, jobs_);
+  ui_->SetProgressBar(frame_->ProgressBar());
+  QObject::connect(frame_.get(), &CMainFrame::closeConfirmed, [this] {
+    if (single_) single_->Release();
+  });
+  frame_->showMaximized();
+  splash.close();
+
+  CMainFrame* frame = frame_.get();
+  single_->SetReceivers(
+      [frame] {
+        if (frame->isMinimized()) frame->showMaximized();
+        frame->raise();
+        frame->activateWindow();
+      },
+      [frame](const QString& path) {
+        // Out of the socket's handler before any question or wait dialog.
+        QTimer::singleShot(0, frame, [frame, path] { frame->OnCopyData(1, path); });
+      });
+  startupProbe(frame);
+  return true;
+}
+
+int CPairvixApp::ExitInstance() { return 0; }
+
+int PairvixMain(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName("pairvix");
+  CPairvixApp app(CreateLibraryService());
+  if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();
+  QApplication::exec();
+  return app.ExitInstance();
+}

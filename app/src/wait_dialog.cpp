@@ -1,0 +1,141 @@
+#include "wait_dialog.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMovie>
+#include <QPainter>
+#include <QScreen>
+
+#include "app_strings.h"
+#include "platform/folders.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+namespace {
+constexpr int kWidth = 108;
+constexpr int kHeight = 114;
+}  // namespace
+
+CWairStaticDlog::CWairStaticDlog(JCThreadManager* manager, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), manager_(manager) {
+  setObjectName("CWairStaticDlog");
+  setModal(true);
+  setFixedSize(kWidth, kHeight);
+  // Pure white around the animation is see-through, as on the layered window
+  // the dialog imitates.
+  setAttribute(Qt::WA_TranslucentBackground);
+  const QString gif =
+      QString::fromStdString(pf::JoinPath(GetProgramDir(), "img/waitimage.gif"));
+  if (QFile::exists(gif)) {
+    picture_ = new QLabel(this);
+    picture_->setObjectName("picture1404");
+    picture_->setGeometry(0, 0, kWidth, kHeight);
+    movie_ = new QMovie(gif, QByteArray(), this);
+    movie_->setScaledSize(QSize(kWidth, kHeight));
+    picture_->setMovie(movie_);
+  }
+}
+
+CWairStaticDlog::~CWairStaticDlog() = default;
+
+void CWairStaticDlog::SetJob(JobFunction fn, void* param) {
+  manager_->Start(std::move(fn), param, true, std::string());
+}
+
+void CWairStaticDlog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (parentWidget()) {
+    QRect pr = parentWidget()->window()->frameGeometry();
+    move(pr.center() - rect().center());
+  } else if (auto* s = screen()) {
+    move(s->availableGeometry().center() - rect().center());
+  }
+  if (movie_) movie_->start();
+  manager_->Run();
+  if (!pollTimer_) pollTimer_ = startTimer(kPollMs);
+}
+
+void CWairStaticDlog::timerEvent(QTimerEvent* e) {
+  if (e->timerId() != pollTimer_) return QDialog::timerEvent(e);
+  if (!manager_->IsRunning()) {
+    finish();
+    return;
+  }
+  if (!movie_) {
+    spin_ = (spin_ + 1) % 12;
+    update();
+  }
+}
+
+void CWairStaticDlog::finish() {
+  if (finishing_) return;
+  finishing_ = true;
+  if (pollTimer_) {
+    killTimer(pollTimer_);
+    pollTimer_ = 0;
+  }
+  if (movie_) movie_->stop();
+  accept();
+}
+
+void CWairStaticDlog::reject() {
+  // Escape and the close button only end the dialog once the job has ended.
+  if (finishing_ || !manager_->IsRunning()) finish();
+}
+
+void CWairStaticDlog::closeEvent(QCloseEvent* e) {
+  if (finishing_ || !manager_->IsRunning()) {
+    QDialog::closeEvent(e);
+    return;
+  }
+  e->ignore();
+}
+
+void CWairStaticDlog::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      e->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
+
+void CWairStaticDlog::paintEvent(QPaintEvent* e) {
+  if (movie_) return QDialog::paintEvent(e);
+  // Without the animation file: a turning ring of dots.
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF c(kWidth / 2.0, kHeight / 2.0);
+  for (int i = 0; i < 12; ++i) {
+    int age = (spin_ - i + 12) % 12;
+    QColor col(40, 110, 200, 255 - age * 18);
+    p.save();
+    p.translate(c);
+    p.rotate(i * 30.0);
+    p.setBrush(col);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(0, -30), 5, 5);
+    p.restore();
+  }
+}
+
+bool CWairStaticDlog::RunModal() {
+  exec();
+  if (manager_->StartFailed()) {
+    ui::MessageBox(pf::LoadStr(IDS_JOB_START_FAILED), pf::LoadStr(57344), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
+                          QWidget* parent) {
+  CWairStaticDlog dlg(manager, parent);
+  dlg.SetJob(std::move(fn), param);
+  return dlg.RunModal();
+}

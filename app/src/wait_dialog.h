@@ -1,0 +1,53 @@
+#pragma once
+// The small modal wait dialog: it hands the job manager its job, shows an
+// animation while the worker runs and closes itself when the worker has
+// ended. While the job runs nothing closes it early (Enter, Escape, the
+// window's close button), because the dialog is what keeps the user off the
+// data the worker is changing.
+#include <QDialog>
+
+#include "job_manager.h"
+
+class QMovie;
+class QLabel;
+
+class CWairStaticDlog : public QDialog {
+  Q_OBJECT
+ public:
+  CWairStaticDlog(JCThreadManager* manager, QWidget* parent = nullptr);
+  ~CWairStaticDlog() override;
+
+  // Stores the job on the manager (started when the dialog runs).
+  void SetJob(JobFunction fn, void* param);
+
+  // Runs the job modally and returns when it has ended. A job whose worker
+  // could not be started is reported to the user; the result is then false.
+  bool RunModal();
+
+  // The poll interval of the dialog.
+  static constexpr int kPollMs = 100;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+
+ private:
+  void finish();
+
+  JCThreadManager* manager_;
+  QLabel* picture_ = nullptr;
+  QMovie* movie_ = nullptr;
+  int pollTimer_ = 0;
+  int spin_ = 0;
+  bool finishing_ = false;
+};
+
+// Runs `fn` with `param` on the manager behind a wait dialog over `parent`.
+bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
+                          QWidget* parent);

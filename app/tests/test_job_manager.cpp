@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app_strings.h"
+#include "job_manager.h"
+#include "platform/strings.h"
+#include "test_support.h"
+#include "wait_dialog.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// Waits (processing events) until `pred` holds or `ms` pass.
+template <class P>
+bool waitFor(P pred, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (!pred() && t.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(2ms);
+  }
+  return pred();
+}
+
+// A manager whose worker threads can never be created.
+class NoThreadManager : public JCThreadManager {
+ protected:
+  bool CreateWorker(std::function<void()>, std::thread&) override { return false; }
+};
+}  // namespace
+
+TEST(JCThreadManager, RunsAJobOncePerStartWithItsArgument) {
+  JCThreadManager m;
+  std::atomic<int> runs{0};
+  std::atomic<intptr_t> seen{0};
+  m.Start([&](JCThreadManager* self) {
+    seen = self->GetParamInt();
+    ++runs;
+    return 0;
+  }, reinterpret_cast<void*>(intptr_t{7}), true, "");
+  ASSERT_TRUE(waitFor([&] { return runs == 1 && !m.IsRunning(); }));
+  EXPECT_EQ(seen, 7);
+  // The job has run: Run does not start it again.
+  EXPECT_FALSE(m.Run());
+  std::this_thread::sleep_for(80ms);
+  EXPECT_FALSE(m.IsRunning());
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(JCThreadManager, StartWhileRunningIsIgnoredAndStopReachesTheJob) {
+  JCThreadManager m;
+  std::atomic<bool> sawStop{false}, began{false};
+  std::atomic<int> second{0};
+  m.Start([&](JCThreadManager* self) {
+    began = true;
+    while (!self->IsStopRequested()) std::this_thread::sleep_for(2ms);
+    sawStop = true;
+    return 0;
+  }, nullptr, true, "");
+  ASSERT_TRUE(waitFor([&] { return began.load(); }));
+  EXPECT_TRUE(m.IsRunning());
+  m.Start([&](JCThreadManager*) { ++second; return 0; }, nullptr, true, "");
+  m.Stop();
+  ASSERT_TRUE(waitFor([&] { return !m.IsRunning(); }));
+  EXPECT_TRUE(sawStop);
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(second, 0);
+  m.Wait(0);
+  EXPECT_FALSE(m.IsStopRequested());
+  // Stop with no worker queues nothing: the next job runs normally.
+  m.Stop();
+  std::atomic<int> third{0};
+  m.Start([&](JCThreadManager*) { ++third; return 0; }, nullptr, true, "");
+  ASSERT_TRUE(waitFor([&] { return third == 1 && !m.IsRunning(); }));
+  EXPECT_FALSE(m.IsStopRequested());
+}
+
+TEST(JCThreadManager, DestroyingOneOfTwoManagersLeavesTheOtherWorking) {
+  auto a = std::make_unique<JCThreadManager>();
+  JCThreadManager b;
+  std::atomic<int> runs{0};
+  a->Start([&](JCThreadManager*) { ++runs; return 0; }, nullptr, true, "");
+  ASSERT_TRUE(waitFor([&] { return runs == 1 && !a->IsRunning(); }));
+  a.reset();
+  b.Start([&](JCThreadManager*) { ++runs; return 0; }, nullptr, true, "");
+  ASSERT_TRUE(waitFor([&] { return runs == 2 && !b.IsRunning(); }));
+}
+
+TEST(JCUserLock, AutoResetEventLetsOneThroughPerSignal) {
+  JCUserLock lock;
+  lock.Init("");
+  lock.Lock(kJCInfinite);  // starts signalled
+  auto t0 = std::chrono::steady_clock::now();
+  lock.Lock(50);  // not signalled now: times out
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 45ms);
+  lock.Unlock();
+  t0 = std::chrono::steady_clock::now();
+  lock.Lock(1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+}
+
+TEST(CWairStaticDlog, ClosesSoonAfterTheJobEndsAndIgnoresEscapeMeanwhile) {
+  JCThreadManager m;
+  std::atomic<bool> release{false};
+  std::atomic<long long> endedAt{0};
+  CWairStaticDlog dlg(&m);
+  dlg.SetJob([&](JCThreadManager*) {
+    while (!release) std::this_thread::sleep_for(1ms);
+    endedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+    return 0;
+  }, nullptr);
+  bool visibleAfterEscape = false;
+  QTimer::singleShot(300, [&] {
+    // Escape, Enter and the close button while the job runs change nothing.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &esc);
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &ret);
+    dlg.reject();
+    dlg.close();
+    visibleAfterEscape = dlg.isVisible();
+    QTimer::singleShot(150, [&] { release = true; });
+  });
+  EXPECT_TRUE(dlg.RunModal());
+  const auto closedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+  EXPECT_TRUE(visibleAfterEscape);
+  ASSERT_NE(endedAt.load(), 0);
+  const auto lag = std::chrono::nanoseconds(closedAt - endedAt.load());
+  EXPECT_LT(lag, 200ms) << std::chrono::duration_cast<std::chrono::milliseconds>(lag).count();
+}
+
+TEST(CWairStaticDlog, AJobThatEndsBeforeTheDialogShowsRunsOnce) {
+  JCThreadManager m;
+  std::atomic<int> runs{0};
+  m.Start([&](JCThreadManager*) { ++runs; return 0; }, nullptr, true, "");
+  ASSERT_TRUE(waitFor([&] { return runs == 1 && !m.IsRunning(); }));
+  CWairStaticDlog dlg(&m);  // no SetJob: the dialog only waits
+  EXPECT_TRUE(dlg.RunModal());
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(CWairStaticDlog, AWorkerThatCannotStartIsReported) {
+  NoThreadManager m;
+  std::atomic<int> runs{0};
+  bool ok = RunJobWithWaitDialog(&m, [&](JCThreadManager*) { ++runs; return 0; }, nullptr, nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(m.StartFailed());
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(IDS_JOB_START_FAILED));
+}

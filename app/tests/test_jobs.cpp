@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "fake_service.h"
+#include "jobs.h"
+
+using Log = std::vector<std::string>;
+
+TEST(RecalcScoresJob, AllRoundsOnAPointsGroupComputesEachRoundAndRestoresDoneBout) {
+  FakeService svc;
+  svc.group = {true, 1, 0, 0, 2, 0};
+  RecalcScoresJob(svc, true);
+  EXPECT_EQ(svc.Log(), (Log{
+      "doneBout=0", "SetStirplayer 1", "BeginSum players cur=1 round=1 members=0", "SaveAllPlay 0 ",
+      "doneBout=1", "SetStirplayer 2", "BeginSum players cur=2 round=2 members=0", "SaveAllPlay 0 ",
+      "doneBout=2", "SetStirplayer 3", "BeginSum players cur=3 round=3 members=0", "SaveAllPlay 0 ",
+      "doneBout=2"}));
+  EXPECT_EQ(svc.group.doneBout, 2);
+}
+
+TEST(RecalcScoresJob, EachSystemTakesItsOwnRoute) {
+  struct Case {
+    const char* what;
+    int BpType, ToopType, doneBout;
+    bool all;
+    Log expected;
+  } cases[] = {
+      {"knockout, individuals", 3, 0, 1, true, {"BeginEliminate players", "SaveAllPlay 0 "}},
+      {"double knockout, teams", 4, 1, 1, false, {"BeginEliminate teams", "SaveAllPlay 0 "}},
+      {"Howell", 6, 2, 3, true, {"SumMp", "BeginPkpfCompostMc", "SaveAllPlay 0 "}},
+      {"team tournament, all rounds: one pass", 5, 1, 2, true,
+       {"BeginSumTournamentToop cur=4 round=3", "SaveAllPlay 0 "}},
+      {"round robin, this round only", 1, 0, 4, false,
+       {"BeginSum players cur=4 round=5 members=0", "SaveAllPlay 0 "}},
+      {"team points group, this round", 0, 2, 0, false,
+       {"BeginSum teams cur=4 round=1 members=1", "SaveAllPlay 0 "}},
+      {"not started, all rounds: nothing computed", 0, 0, -1, true, {}},
+      {"team group, all rounds", 0, 1, 0, true,
+       {"doneBout=0", "SetStirplayer 1", "BeginSum teams cur=1 round=1 members=1", "SaveAllPlay 0 ",
+        "doneBout=0"}},
+  };
+  for (const Case& c : cases) {
+    FakeService svc;
+    svc.curBout = 4;
+    svc.group = {true, 1, c.BpType, c.ToopType, c.doneBout, 0};
+    RecalcScoresJob(svc, c.all);
+    EXPECT_EQ(svc.Log(), c.expected) << c.what;
+    EXPECT_EQ(svc.group.doneBout, c.doneBout) << c.what;
+  }
+}
+
+TEST(Jobs, SaveAllAndClearRoundsCallTheDataManager) {
+  FakeService svc;
+  SaveAllPlayersJob(svc, 2);
+  ClearRoundsJob(svc);
+  EXPECT_EQ(svc.Log(), (Log{"SaveAllPlay 2 ", "DelAllBoutField"}));
+}
