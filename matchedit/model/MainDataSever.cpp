@@ -1,4 +1,45 @@
+// The manager's frame: per-user settings, the open sequence, switching the
+// current group and round, and releasing everything.
 #include "matchedit/MainDataSever.h"
+
+#include "datastore/DateBise.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/profile.h"
+#include "platform/secret.h"
+#include "platform/strings.h"
+
+namespace {
+
+constexpr const char* kSys = "SysParameter";
+constexpr const char* kHotKeys = "RESULTSINPUTHOTKEY";
+
+// The shipped default lock password lives in the program folder's deployment
+// settings, so an installation can change it without a new build.
+std::string DefaultLockPassword() {
+  return GetPrivateProfileString(kSys, "DefaultPassWd", "", pf::JoinPath(GetProgramDir(), "deploy.ini"));
+}
+
+struct HotKeyField {
+  const char* key;
+  short ResultsInputHotKey::*member;
+};
+const HotKeyField kHotKeyFields[] = {
+    {"iSuccess_KeyCode", &ResultsInputHotKey::iSuccess_KeyCode},
+    {"iSuccess_Modi", &ResultsInputHotKey::iSuccess_Modi},
+    {"iLost_KeyCode", &ResultsInputHotKey::iLost_KeyCode},
+    {"iLost_Modi", &ResultsInputHotKey::iLost_Modi},
+    {"iDeuce_KeyCode", &ResultsInputHotKey::iDeuce_KeyCode},
+    {"iDeuce_Modi", &ResultsInputHotKey::iDeuce_Modi},
+    {"iForfeiteds_KeyCode", &ResultsInputHotKey::iForfeiteds_KeyCode},
+    {"iForfeiteds_Modi", &ResultsInputHotKey::iForfeiteds_Modi},
+    {"ixForfeited_KeyCode", &ResultsInputHotKey::ixForfeited_KeyCode},
+    {"ixForfeited_Modi", &ResultsInputHotKey::ixForfeited_Modi},
+    {"ihForfeited_KeyCode", &ResultsInputHotKey::ihForfeited_KeyCode},
+    {"ihForfeited_Modi", &ResultsInputHotKey::ihForfeited_Modi},
+};
+
+}  // namespace
 
 CMainDataSever::CMainDataSever() {
   BoutPam = BoutParameter{};
@@ -7,4 +48,118 @@ CMainDataSever::CMainDataSever() {
   BoutPam.beginBout = 1;
 }
 
-CMainDataSever::~CMainDataSever() {}
+CMainDataSever::~CMainDataSever() { Deldata(); }
+
+std::string CMainDataSever::SettingsFile() { return pf::JoinPath(GetDocumentsDir(), "qorl.ini"); }
+
+void CMainDataSever::initdat() {
+  // One parse of the file for all keys; a missing or unreadable file gives
+  // every default.
+  pf::ProfileFile ini;
+  ini.Load(SettingsFile());
+  auto flag = [&](const char* key, int def) { return ini.GetInt(kSys, key, def) != 0 ? 1 : 0; };
+
+  MoustTwo = ini.GetInt(kSys, "MoustTwo", 0);
+  if (ini.HasKey(kSys, "PassWd"))
+    PassWd = pf::ReadSecretSetting(ini.Get(kSys, "PassWd"));
+  else
+    PassWd = DefaultLockPassword();
+  Lock = flag("Lock", 0);
+  EditScore = flag("EditScore", 1);
+  EditSeat = flag("EditSeat", 1);
+  WebPasswd = pf::ReadSecretSetting(ini.Get(kSys, "WebPasswd", ""));
+  WebLoginName = ini.Get(kSys, "WebLoginName", "", 50);
+  HotKey = ResultsInputHotKey{};
+  for (const HotKeyField& f : kHotKeyFields)
+    HotKey.*f.member = static_cast<short>(ini.GetInt(kHotKeys, f.key, HotKey.*f.member));
+  ResultShow = ini.GetInt(kSys, "ResultShow", 0);
+  NumberShow = ini.GetInt(kSys, "NumberShow", 0);
+  ReportSavePath = ini.Get(kSys, "ReportSavePath", GetDocumentsDir());
+
+  LoadLevel();
+  LoadRating();
+}
+
+bool CMainDataSever::SaveSysSettings() {
+  pf::ProfileFile ini;
+  std::string file = SettingsFile();
+  ini.Load(file);
+  std::string protectedPw = pf::ProtectSecret(PassWd);
+  if (protectedPw.empty() && !PassWd.empty()) return false;  // never store it in the clear
+  ini.Set(kSys, "PassWd", protectedPw);
+  ini.Set(kSys, "EditScore", pf::Format("%d", EditScore ? 1 : 0));
+  ini.Set(kSys, "EditSeat", pf::Format("%d", EditSeat ? 1 : 0));
+  ini.Set(kSys, "ResultShow", pf::Format("%d", ResultShow));
+  ini.Set(kSys, "NumberShow", pf::Format("%d", NumberShow));
+  ini.Set(kSys, "ReportSavePath", ReportSavePath);
+  for (const HotKeyField& f : kHotKeyFields) ini.Set(kHotKeys, f.key, pf::Format("%d", HotKey.*f.member));
+  return ini.Save(file);
+}
+
+bool CMainDataSever::SetLock(int on) {
+  Lock = on ? 1 : 0;
+  return WritePrivateProfileString(kSys, "Lock", Lock ? "1" : "0", SettingsFile());
+}
+
+void CMainDataSever::SetDateBise(CDateBise* db) {
+  pDateBise = db;
+  CurGroupID = 0;
+  DiskSides = 2;
+  if (!db || db->FileName.empty()) return;
+
+  DelePlayrs();
+  LoadGroup();
+  LoadSysParameter();
+  if (pSysParameter) LoadChessEboard(&pSysParameter->Eboards);
+  if (pSysParameter) LoadRatingMimValue();
+  LoadDpForm();
+  if (pSysParameter) RatingScore_KSection();
+  if (pSysParameter && pSysParameter->pCurGroup) {
+    fGroup* g = pSysParameter->pCurGroup;
+    SetPlayReseat(g->id, static_cast<unsigned char>(g->doneBout + 1));
+  }
+}
+
+void CMainDataSever::SetPlayReseat(int groupId, unsigned char round) {
+  if (groupId != CurGroupID) {
+    CurGroupID = groupId;
+    CurBout = 0;
+    LoadPlayrs();
+    fGroup* g = pSysParameter ? pSysParameter->pCurGroup : nullptr;
+    if (g && g->BpType == 5 && g->ToopType == 0) {
+      // A team match always keeps team records: the group becomes a
+      // fixed-board team group the first time it is made current.
+      g->ToopType = 1;
+      ProgressCtrl.SetRange(0, TroopSum);
+      ProgressCtrl.SetStep(1);
+      ProgressCtrl.SetPos(0);
+      ProgressCtrl.ShowWindow(true);
+      for (player* p = TroopHead; p; p = p->next) {
+        SavePlay(p, 1);
+        ProgressCtrl.StepIt();
+      }
+      if (pDateBise) {
+        std::string sql = "UPDATE [Group] SET [ToopType]=? WHERE(id=?)";
+        pDateBise->ExecuteSql(sql, {static_cast<int>(g->ToopType), g->id});
+      }
+      ProgressCtrl.ShowWindow(false);
+    }
+    if (g && (g->ToopType == 2 || g->ToopType == 3)) LoadPkScoreGrade(g->Match.pkScore);
+    LoadGrade(&GradeHead, &GradeTail, CurGroupID);
+  }
+  if (round != 0) SetStirplayer(round, false);
+}
+
+void CMainDataSever::Deldata() {
+  DelePlayrs();
+  DeleGroup();
+  DeleGrade(&GradeHead, &GradeTail);
+  ClearPartner();
+  ClearCommission();
+  DeleSysParameter();
+  DeleLevel();
+  DeleRating();
+  DeleDpForm();
+  DelePkScoreGrade();
+  WritePrivateProfileString(kSys, "MoustTwo", pf::Format("%d", MoustTwo), SettingsFile());
+}
