@@ -69,7 +69,6 @@ CLeveNamSet::CLeveNamSet(structLevel* head, QWidget* parent) : QDialog(parent), 
   ok->setDefault(true);
   auto* cancel = new QPushButton(Str(64202), this);
   cancel->setObjectName(kCancelButton);
-  cancel->setAutoDefault(false);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   top->addLayout(buttons);

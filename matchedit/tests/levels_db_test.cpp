@@ -86,6 +86,14 @@ TEST_F(LevelsDb, KBandsLoadAndSave) {
   EXPECT_TRUE(m.SaveRatingScore_K(&a));
   EXPECT_EQ(count("SELECT COUNT(*) FROM RatingScore_KSection"), 2);
   EXPECT_FALSE(m.SaveRatingScore_K(nullptr));
+
+  // A failing statement is reported and returns false.
+  ASSERT_EQ(db.ExecuteSql("DROP TABLE RatingScore_KSection"), 1);
+  pf::test::Ui()->Clear();
+  RatingScore_K c;
+  EXPECT_FALSE(m.SaveRatingScore_K(&c));
+  EXPECT_EQ(c.id, 0);
+  EXPECT_EQ(pf::test::Ui()->Count(), 1u);
 }
 
 TEST_F(LevelsDb, KBandsNeedACompetitionRecord) {
@@ -217,6 +225,35 @@ TEST_F(LevelsDb, ShippedTablesThroughTheManager) {
   EXPECT_EQ(m.MaxRzs, 9);
   EXPECT_NE(LevelsAccess::FindLevel(m, "业余1段"), nullptr);
   EXPECT_EQ(LevelsAccess::FindLevel(m, "业余1 段"), nullptr);
+}
+
+TEST_F(LevelsDb, SchemaScriptCarriesTheCurrentTables) {
+  std::string script = pf::JoinPath(GetProgramDir(), "create_Test.ini");
+  ASSERT_NE(db.RunFileSqlScript(script.c_str(), ';', '/'), 0);
+  for (const char* t : {"rating_min", "RatingScore_KSection", "Grade"}) EXPECT_EQ(db.FindFromName(t), 1) << t;
+  DbRecordset rs;
+  ASSERT_EQ(db.ExctSql("SELECT * FROM Grade", rs), 1);
+  EXPECT_EQ(rs.GetFieldType("compositor"), 4);
+  EXPECT_GE(rs.FieldIndex("ifbjb"), 0);
+  EXPECT_EQ(rs.GetFieldType("increment"), 2);
+}
+
+TEST_F(LevelsDb, RatingListOfTheDataFolder) {
+  std::string fixture;
+  ASSERT_TRUE(pf::ReadWholeFile(std::string(LEVELS_TEST_DATA) + "/rating.ini", fixture));
+  ASSERT_TRUE(pf::WriteFileAtomic(pf::JoinPath(GetDocumentsDir(), "rating.ini"), fixture));
+  m.LoadRating();
+  rating_ini* e = m.FindRatingID("二级棋士", 1, false);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->ID, 202);
+  EXPECT_EQ(m.FindRatingID("棋协大师", 1, false), nullptr);  // on the unfinished last line
+  EXPECT_EQ(m.FindRatingID("女子业余2段", 0, true)->ID, 102);
+  m.DeleRating();
+  EXPECT_EQ(m.RatingHead, nullptr);
+  EXPECT_EQ(m.RatingTail, nullptr);
+  std::remove(pf::JoinPath(GetDocumentsDir(), "rating.ini").c_str());
+  m.LoadRating();  // no file: an empty list
+  EXPECT_EQ(m.RatingHead, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -176,6 +177,16 @@ TEST_F(LevelDialog, CapOutsideZeroToHundredKeepsTheDialogOpen) {
   EXPECT_EQ(stillOpen, 4);
   EXPECT_EQ(m.MaxRzs, 0);
   EXPECT_EQ(GetPrivateProfileString("Main", "MaxRzs", "", levels::LevelNamUserPath()), "0");
+}
+
+TEST_F(LevelDialog, EnterInTheCapFieldIsOk) {
+  whenOpen([](CLeveNamSet* d) {
+    capEdit(d)->setText("6");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(capEdit(d), &enter);
+  });
+  m.SetLevelman();
+  EXPECT_EQ(m.MaxRzs, 6);
 }
 
 TEST_F(LevelDialog, FailedWriteIsReported) {
