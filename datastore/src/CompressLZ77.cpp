@@ -78,15 +78,19 @@ int CCompressLZ77::_SeekPhase(unsigned char* src, int srclen, int pos, int* offs
   int bestOff = PairNodes[node].start;
   int bestLen = 2;
   const int longest = srclen - pos;
-  for (; node != 0; node = PairNodes[node].next) {
+  for (; node != 0 && bestLen < longest; node = PairNodes[node].next) {
+    // (Once the best match reaches the end of the block nothing older can be
+    // strictly longer.)
     const int s = PairNodes[node].start;
+    // A candidate that differs at the best length so far (or cannot reach
+    // past it) cannot be strictly longer: skip it without comparing the rest.
+    if (WindowSize - s <= bestLen || src[pos + bestLen] != Window[s + bestLen]) continue;
     const int l = _GetSameLen(src, srclen, pos, s);
     // Only a strictly longer match replaces the best: the newest wins ties.
     if (l > bestLen) {
       bestLen = l;
       bestOff = s;
     }
-    if (bestLen >= longest) break;  // nothing older can be strictly longer
   }
   *offset = bestOff;
   *len = bestLen;

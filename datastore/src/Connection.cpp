@@ -125,6 +125,9 @@ bool DbConnection::Open(const std::string& path) {
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    // Room for a whole competition file, so a large save in one transaction
+    // does not spill pages to the file before it commits.
+    sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     RegisterCollations(db);
     // A file that is not a database (or is damaged) shows it at its first read.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

@@ -27,6 +27,28 @@ std::string LTrim(std::string_view s) {
   return std::string(s.substr(b));
 }
 
+// The first word of a statement, upper-cased (blanks and comments skipped).
+std::string FirstWord(std::string_view sql) {
+  size_t i = 0;
+  for (;;) {
+    while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    if (sql.substr(i, 2) == "--") {
+      i = sql.find('\n', i);
+      if (i == std::string_view::npos) return {};
+    } else if (sql.substr(i, 2) == "/*") {
+      i = sql.find("*/", i + 2);
+      if (i == std::string_view::npos) return {};
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  std::string w;
+  while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+    w += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+  return w;
+}
+
 bool StartsWithWords(std::string_view sql, std::initializer_list<std::string_view> words) {
   auto t = Tokenize(sql);
   size_t i = 0;
@@ -178,10 +200,12 @@ std::string CDateBise::ErrorText() const {
 
 int CDateBise::ExecuteSql(const std::string& sql, const DbParams& params) {
   if (!ready(sql)) return 0;
-  if (StartsWithWords(sql, {"ALTER", "TABLE"})) return alterTable(sql, params);
+  const std::string first = FirstWord(sql);
+  if (first == "ALTER" && StartsWithWords(sql, {"ALTER", "TABLE"})) return alterTable(sql, params);
   bool ok;
-  if (StartsWithWords(sql, {"CREATE", "TABLE"}) || StartsWithWords(sql, {"CREATE", "TEMP", "TABLE"}) ||
-      StartsWithWords(sql, {"CREATE", "TEMPORARY", "TABLE"}))
+  if (first == "CREATE" &&
+      (StartsWithWords(sql, {"CREATE", "TABLE"}) || StartsWithWords(sql, {"CREATE", "TEMP", "TABLE"}) ||
+       StartsWithWords(sql, {"CREATE", "TEMPORARY", "TABLE"})))
     ok = pConn->Exec(TranslateCreateTable(sql), params);
   else
     ok = pConn->Exec(sql, params);

@@ -120,3 +120,82 @@ TEST(TestCompressLZ77, DamagedStreamsAreRefused) {
     c.Decompress(dst.data(), static_cast<int>(dst.size()), junk.data(), static_cast<int>(junk.size()));
   }
 }
+
+namespace {
+
+// The encoder written straight from the format description, without any
+// shortcut, to hold the real one to the same bytes.
+std::vector<unsigned char> ReferenceCompress(const std::vector<unsigned char>& src) {
+  struct Node {
+    int start, runEnd;
+  };
+  std::vector<std::vector<Node>> chains(65536);  // newest last
+  std::vector<unsigned char> out(src.size() + 6, 0);
+  size_t bit = 0;
+  auto put = [&](unsigned long v, int bits) {
+    for (int i = bits - 1; i >= 0; --i, ++bit)
+      if ((v >> i) & 1) out[bit / 8] |= static_cast<unsigned char>(0x80 >> (bit % 8));
+  };
+  const int n = static_cast<int>(src.size());
+  int window = 0;
+  auto grow = [&](int by) {
+    for (int k = 0; k < by; ++k) {
+      ++window;
+      if (window < 2) continue;
+      const int p = window - 2;
+      auto& ch = chains[src[p] * 256 + src[p + 1]];
+      if (src[p] == src[p + 1] && !ch.empty() && ch.back().runEnd == p - 1)
+        ch.back().runEnd = p;
+      else
+        ch.push_back({p, p});
+    }
+  };
+  for (int i = 0; i < n;) {
+    if (static_cast<int>(bit / 8) >= n) return {};
+    const std::vector<Node>* ch = i < n - 1 ? &chains[src[i] * 256 + src[i + 1]] : nullptr;
+    if (ch && !ch->empty()) {
+      int bestOff = ch->back().start, bestLen = 2;
+      for (auto it = ch->rbegin(); it != ch->rend(); ++it) {
+        const int m = std::min(n - i, window - it->start);
+        int len = 2;
+        if (m >= 3)
+          while (len < m && src[i + len] == src[it->start + len]) ++len;
+        if (len > bestLen) bestLen = len, bestOff = it->start;
+      }
+      put(1, 1);
+      const unsigned long q = bestLen - 1;
+      int e = 0;
+      while ((q >> (e + 1)) != 0) ++e;
+      put((1ul << e) - 1, e);
+      put(0, 1);
+      put(q, e);
+      int w = 0;
+      while ((1 << w) < window) ++w;
+      put(static_cast<unsigned long>(bestOff), w);
+      grow(bestLen);
+      i += bestLen;
+    } else {
+      put(0, 1);
+      put(src[i], 8);
+      grow(1);
+      ++i;
+    }
+  }
+  const size_t total = (bit + 7) / 8;
+  if (static_cast<int>(total) >= n) return {};
+  out.resize(total);
+  return out;
+}
+
+}  // namespace
+
+TEST(TestCompressLZ77, MatchesTheFormatDescriptionByteForByte) {
+  CCompressLZ77 c;
+  for (unsigned seed = 20; seed < 26; ++seed) {
+    auto block = RowLikeBytes(2000 + (seed - 20) * 12000, seed);
+    if (seed % 2) std::fill(block.begin() + 100, block.begin() + 700, 'a');
+    int n = 0;
+    auto ours = Compressed(c, block, &n);
+    EXPECT_EQ(ours, ReferenceCompress(block)) << seed;
+  }
+}
