@@ -34,7 +34,8 @@ void FreeRatings(rating_ini*& head, rating_ini*& tail) {
 void ParseRatingText(const std::string& bytes, rating_ini*& head, rating_ini*& tail) {
   FreeRatings(head, tail);
   std::vector<std::string> fields;
-  size_t pos = 0;
+  // A byte-order mark would otherwise turn the first id into 0.
+  size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   // Only lines closed by "\n" count: a download cut short leaves its last,
   // partial line out.
   for (size_t nl; (nl = bytes.find('\n', pos)) != std::string::npos; pos = nl + 1) {

@@ -162,6 +162,9 @@ TEST(RatingList, MalformedOrBlankLineEndsTheTable) {
     levels::ParseRatingText(c.text, head, tail);
     EXPECT_EQ(items(head).size(), c.count) << c.text;
   }
+  levels::ParseRatingText("\xEF\xBB\xBF" "9,10,a,15\n", head, tail);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->ID, 9);
   // A name in GBK bytes is converted, not kept broken.
   levels::ParseRatingText("7,1,\xD2\xB5\xD3\xE0,15\n", head, tail);
   ASSERT_NE(head, nullptr);
