@@ -179,6 +179,70 @@ class ME_API CMainDataSever {
  public:
 
   // ---- entrants, rounds, results (PLAYERS) ----
+  // Entrants of the current group: frees both lists and loads them again,
+  // upgrading table achievement and converting a first-format group's
+  // per-round columns into Rival rows on the way.
+  void LoadPlayrs();
+  // Card-game level text: 1 -> "2" ... 13 -> "A", 14 -> "A2", ...
+  std::string Pk_pjToChr(int level);
+  // Writes one record back (mode 0 row + link + round + photo, 1 row + photo,
+  // 2 round + photo, 3 photo only). 1 saved, 0 null record or failure.
+  int SavePlay(player* p, unsigned char mode);
+  // Saves every stored record of the current group in one transaction: 1
+  // saved, 0 when a statement failed (then no row has changed).
+  int SaveAllPlay(unsigned char mode);
+  // Makes round `round` current for every record: running points, colour,
+  // float and forfeit counters, a sitting-out record where none exists.
+  void SetStirplayer(int round, bool levelStart);
+  // Deletes one record (softly when the platform knows it) and closes the gap
+  // in the start numbers. 1 deleted, 0 failed (nothing changed).
+  int DelePlay(player* p, int renumber);
+  // Frees both entrant lists; no SQL.
+  void DelePlayrs();
+  // First record of the player list holding `number`, other than record `id`.
+  player* FindPlayeNumber(int number, int id);
+  // Finds or creates the team record `team` in a team-record list (kind 0:
+  // unsaved, for grouping; kinds 1 and 2: stored team entrants).
+  int AddRoop(short kind, const std::string& team, player** head, player** tail, player** found);
+
+  // Round records and games.
+  int SaveRival(player* p, Rival* r);
+  int UpdatRivalScore();
+  bool LoadRivalScore(Rival* r, unsigned short count);
+  bool SaveRivalScore(RivalScore* s);
+  void DeleRivalScore(Rival* r);
+  void SetStirDiskplaer();
+  int ComparisonDisk(disk* d);
+
+  // Round options, schedule texts, bye points and the round operations.
+  void LoadBoutParameter(int groupId, int round, BoutParameter& p);
+  int SaveBoutParameter(int groupId, int round, BoutParameter& p);
+  void LoadBoutPoints(int groupId, CListEx<BoutUpPoints*>* list);
+  int SaveBoutPoints(int groupId, int round, BoutUpPoints& e);
+  void LoadBoutMess(int groupId, CListEx<BoutMess*>* list);
+  int SaveBoutMess(int groupId, int round, BoutMess& e);
+  int SaveButConteTime(BoutMess* e, unsigned int groupId);
+  void AddBoutField(bool exit);
+  int DeleBout();
+  void DelAllBoutField();
+  void CyAddBoutToopField();
+  int SaveDonebout(int bout, int doneBout);
+
+ private:
+  int LoadXhAssistant(player* p, const std::string& text);
+  std::string XhAssistantToStr(player* p);
+  int UpDataplayPhoto(player* p);
+  int Comparison(player* a, player* b);
+  int LoadRivals(player* p);
+  void DelDiskplare(diskplaer* first);
+  // Internals of the entrant code (PlayerData.cpp and friends).
+  friend struct PlayersImpl;
+  // While a batch of round records is stored, the republish mark is lowered
+  // once at the end rather than once per record.
+  int upBoutBatchDepth_ = 0;
+  int upBoutBatchMin_ = 0;
+
+ public:
 
   // ---- teams, lists across groups, referees (TEAMS, later) ----
 

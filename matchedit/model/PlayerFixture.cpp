@@ -1,0 +1,85 @@
+// Test and benchmark files: entrants of a group with paired rounds and results.
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "datastore/DateBise.h"
+#include "matchedit/fixture.h"
+#include "platform/format.h"
+
+namespace me::fixture {
+
+std::vector<int> AddEntrants(CDateBise& db, int groupId, const EntrantsSpec& spec) {
+  std::vector<int> ids;
+  std::mt19937 rng(spec.seed);
+  std::vector<unsigned char> photo(static_cast<size_t>(std::max(spec.photoBytes, 0)));
+  for (size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<unsigned char>(i * 7 + 1);
+
+  auto insert = [&](int number, const std::string& name, const std::string& troop, int iType) -> int {
+    DbValue pic = photo.empty() ? DbValue() : DbValue(photo);
+    if (!db.ExecuteSql("INSERT INTO achievement([Group],[number],[name],[troop],[sex],[MYGUID],[iType],"
+                       "[IRating],[K],[photo],[integral]) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                       {groupId, number, name, troop, DbValue(number % 3 != 0), CDateBise::newGUID(), iType,
+                        1500.0 + number, 25.0, pic, 0.0}))
+      return 0;
+    return static_cast<int>(db.LastInsertId());
+  };
+
+  for (int n = 1; n <= spec.players; ++n) {
+    const std::string troop = spec.teams > 0 ? pf::Format("队%d", (n - 1) % spec.teams + 1) : "--";
+    const int id = insert(n, pf::Format("选手%d", n), troop, 0);
+    if (!id) return {};
+    ids.push_back(id);
+  }
+  std::vector<int> teamIds;
+  if (spec.teamRecords)
+    for (int t = 1; t <= spec.teams; ++t) {
+      const int id = insert(t, pf::Format("队%d", t), "--", 1);
+      if (!id) return {};
+      teamIds.push_back(id);
+    }
+
+  std::vector<float> points(ids.size(), 0.0f);
+  std::vector<size_t> order(ids.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  auto storeRound = [&](int playId, int bout, int seat, int rival, float integral, int side, int result,
+                        float score) -> bool {
+    if (!db.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
+                       "[warning],[score],[move],[compositor]) VALUES (?,?,?,?,?,0,?,?,0,?,0,0)",
+                       {playId, bout, seat, rival, integral, side, result, score}))
+      return false;
+    if (!spec.games || seat <= 0) return true;
+    const int rivalId = static_cast<int>(db.LastInsertId());
+    return db.ExecuteSql("INSERT INTO RivalScore([RivalId],[jcSum],[order],[result],[warning],[score],"
+                         "[score1],[score2],[rival]) VALUES (?,1,?,?,0,?,0,0,?)",
+                         {rivalId, side, result, score, rival}) != 0;
+  };
+
+  for (int bout = 1; bout <= spec.rounds; ++bout) {
+    std::shuffle(order.begin(), order.end(), rng);
+    const size_t pairs = order.size() / 2;
+    for (size_t k = 0; k < pairs; ++k) {
+      const size_t a = order[2 * k], b = order[2 * k + 1];
+      const int seat = static_cast<int>(k) + 1;
+      const int draw = static_cast<int>(rng() % 3);  // 0 first wins, 1 second wins, 2 draw
+      const int ra = draw == 0 ? 1 : draw == 1 ? 2 : 3;
+      const int rb = draw == 0 ? 2 : draw == 1 ? 1 : 3;
+      const float sa = ra == 1 ? 2.0f : ra == 3 ? 1.0f : 0.0f;
+      const float sb = rb == 1 ? 2.0f : rb == 3 ? 1.0f : 0.0f;
+      if (!storeRound(ids[a], bout, seat, 0, points[a], 0, ra, sa)) return {};
+      if (!storeRound(ids[b], bout, seat, 0, points[b], 1, rb, sb)) return {};
+      points[a] += sa;
+      points[b] += sb;
+    }
+    if (order.size() % 2) {
+      const size_t c = order.back();
+      if (!storeRound(ids[c], bout, static_cast<int>(pairs) + 1, 1, points[c], 0, 1, 2.0f)) return {};
+      points[c] += 2.0f;
+    }
+    for (int t : teamIds)
+      if (!storeRound(t, bout, -1, 0, 0.0f, 0, 5, 0.0f)) return {};
+  }
+  return ids;
+}
+
+}  // namespace me::fixture

@@ -1,0 +1,604 @@
+// Loading the entrants of the current group (table achievement): the schema
+// upgrade, the one-way conversion of first-format groups, the per-leg
+// subtotals and the card-level text.
+#include <json/json.h>
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "PlayerInternal.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+size_t Utf8Length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string Utf8Prefix(const std::string& s, size_t n) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (chars == n) return s.substr(0, i);
+      ++chars;
+    }
+  }
+  return s;
+}
+
+namespace {
+
+// Columns that later versions added to table achievement, in the order they
+// are added to an older file.
+struct AddedColumn {
+  const char* name;
+  const char* type;
+};
+const AddedColumn kAddedColumns[] = {
+    {"average_1", "SINGLE not null default 0"},  {"average_2", "SINGLE not null default 0"},
+    {"other", "memo"},                           {"AbSeriesSum", "SMALLINT not null default 0"},
+    {"SourceId", "INTEGER not null default 0"},  {"CompH", "BIT not null default false"},
+    {"stts", "SINGLE not null default 0"},       {"dszjf", "SINGLE not null default 0"},
+    {"Berger", "SINGLE"},                        {"MaxDszf", "SINGLE"},
+    {"NewLevel", "VARCHAR(20)"},                 {"Winrate", "SINGLE"},
+    {"FFailSum", "SINGLE"},                      {"VVictorySum", "SINGLE"},
+    {"member_ID", "INTEGER not null default 0"}, {"MYGUID", "VARCHAR(64)"},
+    {"isDel", "BIT not null default false"},     {"webLoginID", "INTEGER not null default 0"},
+    {"qiands", "SMALLINT not null default 0"},   {"qiandsMc", "SMALLINT not null default 0"},
+    {"qiandsStr", "VARCHAR(100)"},               {"qianjfsum", "SMALLINT not null default 0"},
+    {"qianjf", "SINGLE"},                        {"bSms", "BIT not null default TRUE"},
+    {"Aliases", "VARCHAR(20)"},                  {"Bou", "SMALLINT not null default 0"},
+    {"ConVic", "SMALLINT not null default 0"},   {"MinDsfBou", "SMALLINT not null default 0"},
+    {"DecreasingBou", "SMALLINT not null default 0"}, {"Dqhs", "SMALLINT not null default 0"},
+    {"sumIntegral", "SINGLE"},                   {"Fide", "SINGLE"},
+    {"bCompos", "BIT not null default FALSE"},   {"headjf", "SINGLE"},
+    {"MaxDsf", "SINGLE"},                        {"MinDsf", "SINGLE"},
+    {"CycleSum", "SINGLE"},                      {"integral", "SINGLE"},
+    {"Zvic", "SINGLE  not null default 0"},      {"zjf", "SINGLE"},
+    {"iType", "SMALLINT not null default 0"},    {"vicCSum", "SMALLINT"},
+    {"DeuCSum", "SMALLINT"},                     {"FaiCSum", "SMALLINT"},
+    {"Auxiliary", "SINGLE"},                     {"vicSum", "SMALLINT"},
+    {"DeuSum", "SMALLINT"},                      {"FaiSum", "SMALLINT"},
+    {"K", "SINGLE"},                             {"Ra", "SINGLE"},
+    {"Dp", "SINGLE"},                            {"DpH", "SINGLE"},
+    {"DpL", "SINGLE"},                           {"We", "SINGLE"},
+    {"W", "SINGLE"},                             {"WeC", "SINGLE"},
+    {"DR", "SINGLE"},                            {"EffectiveBou", "SMALLINT"},
+    {"BackBou", "SMALLINT"},                     {"TEL", "VARCHAR(20)"},
+    {"VictorySum", "SINGLE"},                    {"FailSum", "SINGLE"},
+    {"DeuceSum", "SINGLE"},
+};
+
+constexpr int kAdoSingle = 4;
+constexpr int kAdoVarChar = 202;
+
+// Brings table achievement up to date against the open recordset; true when
+// anything was added or changed.
+bool UpgradeAchievement(CDateBise* db, const DbRecordset& rs, const fGroup* g, int rounds) {
+  bool changed = false;
+  for (const AddedColumn& c : kAddedColumns) {
+    if (db->FindField(rs, c.name) >= 0) {
+      if (std::string_view(c.name) == "Zvic" && db->GetFieldType(rs, "Zvic") != kAdoSingle) {
+        db->ColumnField("achievement", "Zvic", "SINGLE not null default 0");
+        changed = true;
+      }
+      continue;
+    }
+    db->AddField("achievement", c.name, c.type);
+    changed = true;
+  }
+  if (g && g->datFormat == 0) {
+    for (int n = 1; n <= rounds; ++n) {
+      const std::string jf = pf::Format("jf%d", n);
+      if (db->FindField(rs, jf) < 0) {
+        db->AddField("achievement", jf, "SINGLE not null default 0");
+        changed = true;
+      }
+      for (const char* fmt : {"integral%d", "score%d"}) {
+        const std::string col = pf::Format(fmt, n);
+        if (db->FindField(rs, col) >= 0 && db->GetFieldType(rs, col) != kAdoSingle) {
+          db->ColumnField("achievement", col, "SINGLE");
+          changed = true;
+        }
+      }
+    }
+  }
+  struct TypeFix {
+    const char* name;
+    int type;
+    const char* ddl;
+  };
+  for (const TypeFix& f : {TypeFix{"RRating", kAdoVarChar, "VARCHAR(20)"},
+                           TypeFix{"IRating", kAdoSingle, "SINGLE not null default 0"},
+                           TypeFix{"IRatingSum", kAdoSingle, "SINGLE not null default 0"}}) {
+    if (db->FindField(rs, f.name) >= 0 && db->GetFieldType(rs, f.name) != f.type) {
+      db->ColumnField("achievement", f.name, f.ddl);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Round records of every entrant of a group, read with one query and handed
+// out per entrant id (the per-entrant query of LoadRivals, for a whole group).
+class GroupRivals {
+ public:
+  ~GroupRivals() {
+    for (auto& [id, chain] : chains_) Free(chain.head);
+  }
+  bool Load(CDateBise* db, int groupId, int limit) {
+    const std::string sql =
+        "SELECT Rival.* FROM Rival INNER JOIN achievement ON Rival.playid = achievement.id "
+        "WHERE achievement.[Group]=? AND Rival.Bout>0 AND Rival.Bout<=? "
+        "ORDER BY Rival.playid, Rival.Bout, Rival.id";
+    DbRecordset rs;
+    if (!db->ExctSql(sql, {groupId, limit}, rs)) return false;
+    if (db->FindField(rs, "compositor") < 0) {
+      db->AddField("Rival", "compositor", "SMALLINT not null default 0");
+      if (!db->ExctSql(sql, {groupId, limit}, rs)) return false;
+    }
+    const int iPlay = rs.FieldIndex("playid"), iBout = rs.FieldIndex("Bout"), iId = rs.FieldIndex("id"),
+              iSeat = rs.FieldIndex("Seat"), iOrder = rs.FieldIndex("order"),
+              iResult = rs.FieldIndex("result"), iRival = rs.FieldIndex("rival"),
+              iWarning = rs.FieldIndex("warning"), iJf = rs.FieldIndex("jf"),
+              iIntegral = rs.FieldIndex("integral"), iScore = rs.FieldIndex("score"),
+              iMove = rs.FieldIndex("move"), iComp = rs.FieldIndex("compositor");
+    chains_.reserve(static_cast<size_t>(rs.GetRecordCount() / 8 + 16));
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+      auto* r = new Rival;
+      r->Bout = static_cast<short>(rs.Value(iBout).AsInt(-1));
+      r->id = rs.Value(iId).AsInt(0);
+      r->Seat = rs.Value(iSeat).AsInt(-1);
+      const int order = rs.Value(iOrder).AsInt(0);
+      r->order = static_cast<short>(order == 255 ? 1 : order);
+      r->result = r->Seat < 0 ? RESULT_OUT : static_cast<unsigned char>(rs.Value(iResult).AsInt(0));
+      r->rival = static_cast<unsigned short>(rs.Value(iRival).AsInt(0));
+      r->warning = static_cast<unsigned char>(rs.Value(iWarning).AsInt(0));
+      r->jf = static_cast<float>(rs.Value(iJf).AsDouble(0.0));
+      r->integral = static_cast<float>(rs.Value(iIntegral).AsDouble(0.0));
+      r->score = static_cast<float>(rs.Value(iScore).AsDouble(0.0));
+      r->move = static_cast<unsigned char>(rs.Value(iMove).AsInt(0));
+      r->compositor = rs.Value(iComp).AsInt(0);
+      Chain& c = chains_[rs.Value(iPlay).AsInt(0)];
+      r->prev = c.tail;
+      if (c.tail) c.tail->next = r; else c.head = r;
+      c.tail = r;
+    }
+    return true;
+  }
+  // Moves the round records of entrant `id` into `p`.
+  void Give(player* p) {
+    p->RivalHead = p->RivalTail = p->CurRival = nullptr;
+    auto it = chains_.find(p->id);
+    if (it == chains_.end()) return;
+    p->RivalHead = it->second.head;
+    p->RivalTail = it->second.tail;
+    for (Rival* r = p->RivalHead; r; r = r->next) {
+      if (r->move == 1) ++p->Move1Sum;
+      if (r->move == 2) ++p->Move2Sum;
+    }
+    chains_.erase(it);
+  }
+
+ private:
+  struct Chain {
+    Rival* head = nullptr;
+    Rival* tail = nullptr;
+  };
+  static void Free(Rival* r) {
+    while (r) {
+      Rival* n = r->next;
+      delete r;
+      r = n;
+    }
+  }
+  std::unordered_map<int, Chain> chains_;
+};
+
+// Positions of the columns the loader reads, looked up once per load.
+struct AchievementColumns {
+  explicit AchievementColumns(const DbRecordset& rs) {
+    auto ix = [&rs](const char* n) { return rs.FieldIndex(n); };
+    Group = ix("Group"), isDel = ix("isDel"), id = ix("id"), MYGUID = ix("MYGUID"), iType = ix("iType");
+    member_ID = ix("member_ID"), webLoginID = ix("webLoginID"), number = ix("number"), name = ix("name");
+    Aliases = ix("Aliases"), troop = ix("troop"), TEL = ix("TEL"), bSms = ix("bSms"), sex = ix("sex");
+    bTroop = ix("bTroop"), bCompos = ix("bCompos"), bSeeds = ix("bSeeds"), IDNumber = ix("IDNumber");
+    Native = ix("Native"), photo = ix("photo"), other = ix("other"), warning = ix("warning");
+    sumwarning = ix("sumwarning"), IRating = ix("IRating"), K = ix("K"), RRating = ix("RRating");
+    CompH = ix("CompH");
+    for (const auto& f : kFloats) floats.push_back(ix(f.name));
+    for (const auto& f : kInts) ints.push_back(ix(f.name));
+    for (const auto& f : kTexts) texts.push_back(ix(f.name));
+  }
+  int Group, isDel, id, MYGUID, iType, member_ID, webLoginID, number, name, Aliases, troop, TEL, bSms, sex,
+      bTroop, bCompos, bSeeds, IDNumber, Native, photo, other, warning, sumwarning, IRating, K, RRating,
+      CompH;
+  std::vector<int> floats, ints, texts;
+
+  struct FloatField {
+    const char* name;
+    float player::*field;
+  };
+  struct IntField {
+    const char* name;
+    int player::*field;
+  };
+  struct TextField {
+    const char* name;
+    std::string player::*field;
+  };
+  // The remaining columns, each into the field of the same name.
+  static constexpr FloatField kFloats[] = {
+      {"Auxiliary", &player::Auxiliary}, {"zjf", &player::zjf},
+      {"dszjf", &player::dszjf},         {"integral", &player::integral},
+      {"sumIntegral", &player::sumIntegral}, {"IRatingSum", &player::IRatingSum},
+      {"Ra", &player::Ra},               {"Dp", &player::Dp},
+      {"DpH", &player::DpH},             {"DpL", &player::DpL},
+      {"We", &player::We},               {"WeC", &player::WeC},
+      {"W", &player::W},                 {"DR", &player::DR},
+      {"Cumulative", &player::Cumulative}, {"SmallMark", &player::SmallMark},
+      {"MaxDsf", &player::MaxDsf},       {"MaxDszf", &player::MaxDszf},
+      {"MinDsf", &player::MinDsf},       {"CycleSum", &player::CycleSum},
+      {"average", &player::average},     {"average_1", &player::average_1},
+      {"average_2", &player::average_2}, {"summation", &player::summation},
+      {"VictorySum", &player::VictorySum}, {"DeuceSum", &player::DeuceSum},
+      {"FailSum", &player::FailSum},     {"VVictorySum", &player::VVictorySum},
+      {"FFailSum", &player::FFailSum},   {"Berger", &player::Berger},
+      {"Fide", &player::Fide},           {"Zvic", &player::Zvic},
+      {"headjf", &player::headjf},       {"Winrate", &player::Winrate},
+      {"qianjf", &player::qianjf},       {"stts", &player::stts},
+  };
+  static constexpr IntField kInts[] = {
+      {"DecreasingBou", &player::DecreasingBou}, {"MinDsfBou", &player::MinDsfBou},
+      {"Bou", &player::Bou},                     {"EffectiveBou", &player::EffectiveBou},
+      {"vicCSum", &player::vicCSum},             {"DeuCSum", &player::DeuCSum},
+      {"FaiCSum", &player::FaiCSum},             {"vicSum", &player::vicSum},
+      {"DeuSum", &player::DeuSum},               {"FaiSum", &player::FaiSum},
+      {"victory", &player::victory},             {"BackBou", &player::BackBou},
+      {"ConVic", &player::ConVic},               {"Dqhs", &player::Dqhs},
+      {"qianjfsum", &player::qianjfsum},         {"qiands", &player::qiands},
+      {"qiandsMc", &player::qiandsMc},           {"compositor", &player::compositor},
+      {"SourceId", &player::SourceId},           {"AbSeriesSum", &player::AbSeriesSum},
+  };
+  static constexpr TextField kTexts[] = {
+      {"qiandsStr", &player::qiandsStr},
+      {"NewLevel", &player::NewLevel},
+  };
+};
+
+// Round records are looked up by entrant and round and games by round record
+// on every save and load; files made before these indexes existed get them.
+void EnsureLookupIndexes(CDateBise* db) {
+  struct Ix {
+    const char* name;
+    const char* table;
+    const char* sql;
+  };
+  static const Ix kIndexes[] = {
+      {"Rival_playid", "Rival", "CREATE INDEX Rival_playid ON Rival(playid, Bout)"},
+      {"RivalScore_RivalId", "RivalScore", "CREATE INDEX RivalScore_RivalId ON RivalScore(RivalId, jcSum)"},
+      {"achievement_Group", "achievement", "CREATE INDEX achievement_Group ON achievement([Group], number)"},
+  };
+  for (const Ix& ix : kIndexes) {
+    DbValue v;
+    if (db->QueryValue("SELECT name FROM sqlite_master WHERE type='index' AND name=?", {ix.name}, v)) continue;
+    if (db->FindFromName(ix.table)) db->ExecuteSql(ix.sql);
+  }
+}
+
+// Positions of a first-format group's per-round columns of one round.
+struct FirstFormatRound {
+  int Seat, order, result, rival, warning, jf, score, move;
+};
+
+}  // namespace
+
+// ---- per-leg subtotals ----
+
+int CMainDataSever::LoadXhAssistant(player* p, const std::string& text) {
+  if (!p || text.empty()) return 1;
+  Json::Value root;
+  Json::CharReaderBuilder rb;
+  std::string errs;
+  std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errs) || !root.isArray()) return 1;
+  for (Json::ArrayIndex i = 0; i < 2 && i < root.size(); ++i) {
+    const Json::Value& o = root[i];
+    if (!o.isObject()) continue;
+    XhLeg& leg = p->XhAssistant[i];
+    auto real = [&o](const char* key, float& f) {
+      if (o.isMember(key) && o[key].isNumeric()) f = o[key].asFloat();
+    };
+    auto whole = [&o](const char* key, int& v) {
+      if (o.isMember(key) && o[key].isNumeric()) v = static_cast<int>(o[key].asDouble());
+    };
+    real("integral", leg.integral);
+    real("CycleSum", leg.CycleSum);
+    whole("vicSum", leg.vicSum);
+    whole("DeuSum", leg.DeuSum);
+    real("Zvic", leg.Zvic);
+    whole("warningsum", leg.warningsum);
+    whole("BackBou", leg.BackBou);
+    whole("Dqhs", leg.Dqhs);
+    whole("victory", leg.victory);
+  }
+  return 1;
+}
+
+std::string CMainDataSever::XhAssistantToStr(player* p) {
+  Json::Value root(Json::arrayValue);
+  for (const XhLeg& leg : p->XhAssistant) {
+    Json::Value o(Json::objectValue);
+    o["integral"] = static_cast<double>(leg.integral);
+    o["CycleSum"] = static_cast<double>(leg.CycleSum);
+    o["vicSum"] = leg.vicSum;
+    o["DeuSum"] = leg.DeuSum;
+    o["Zvic"] = static_cast<double>(leg.Zvic);
+    o["warningsum"] = leg.warningsum;
+    o["BackBou"] = leg.BackBou;
+    o["Dqhs"] = leg.Dqhs;
+    o["victory"] = leg.victory;
+    root.append(o);
+  }
+  return root.toStyledString();
+}
+
+// ---- card levels ----
+
+std::string CMainDataSever::Pk_pjToChr(int level) {
+  if (level <= 0) return std::string();
+  std::string out;
+  if (level > 13) {
+    const int aces = (level - 14) / 13 + 1;
+    out.append(static_cast<size_t>(aces), 'A');
+    level -= 13 * aces;
+  }
+  static const char* const kFaces[] = {"J", "Q", "K", "A"};
+  if (level >= 10) out += kFaces[level - 10];
+  else out += pf::Format("%d", level + 1);
+  return out;
+}
+
+// ---- team records ----
+
+int CMainDataSever::AddRoop(short kind, const std::string& team, player** head, player** tail,
+                            player** found) {
+  if (kind == 0 && team == pf::LoadStr(272)) return 0;
+  player* hit = nullptr;
+  for (player* t = head ? *head : nullptr; t; t = t->next)
+    if (t->name == team) {
+      hit = t;
+      break;
+    }
+  if (found) *found = hit;
+  if (hit) return 0;
+
+  auto* rec = new player;
+  rec->id = -1;
+  rec->Group = CurGroupID;
+  if (kind > 0) rec->MYGUID = CDateBise::newGUID();
+  rec->number = TroopSum + 1;
+  rec->name = team;
+  rec->iType = 1;
+  rec->troop = "--";
+  rec->Native.clear();
+
+  if (kind == 1 || kind == 2) {
+    const fGroup* g = PlayersImpl::CurGroup(this);
+    const int rounds = g ? g->doneBout + 1 : 1;
+    for (int b = 1; b <= rounds; ++b) {
+      auto* r = new Rival;
+      r->Bout = static_cast<short>(b);
+      r->Seat = -1;
+      r->result = RESULT_OUT;
+      rec->AppendRival(r);
+    }
+    if (Rival* cur = rec->RivalTail) {
+      const int k = TroopInSum + 1;
+      const int sides = DiskSides > 0 ? DiskSides : 2;
+      cur->result = RESULT_NONE;
+      cur->Seat = (k + sides - 1) / sides;
+      cur->order = static_cast<short>((k + 1) % sides);
+      rec->CurRival = cur;
+    }
+    const int saved = SavePlay(rec, 0);
+    if (!saved || rec->id < 0) {
+      // Not inserted, so not linked anywhere.
+      delete rec;
+      if (found) *found = nullptr;
+      return 0;
+    }
+    if (found) *found = rec;
+    return saved;
+  }
+
+  if (head && tail) {
+    rec->prev = *tail;
+    if (*tail) (*tail)->next = rec; else *head = rec;
+    *tail = rec;
+  }
+  return 1;
+}
+
+// ---- loading the current group ----
+
+void CMainDataSever::LoadPlayrs() {
+  DelePlayrs();
+  PlayerSum = TroopSum = 0;
+  PlayerOutSum = TroopOutSum = 0;
+  fGroup* g = PlayersImpl::CurGroup(this);
+  if (!pDateBise || !g) return;
+  CDateBise* db = pDateBise;
+
+  int rounds;
+  if (g->BpType == 0) rounds = g->doneBout + 1;
+  else rounds = g->doneBout < 0 ? g->doneBout + 1 : g->Bout;
+
+  DbRecordset rs;
+  if (!db->ExctSql("SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number", {CurGroupID}, rs)) return;
+  if (UpgradeAchievement(db, rs, g, rounds)) {
+    if (!db->ExctSql("SELECT * FROM achievement WHERE(([Group]=?) ) ORDER BY number", {CurGroupID}, rs))
+      return;
+  }
+  if (!rs.IsOpen() || rs.GetRecordCount() == 0) {
+    rs.Close();
+    return;
+  }
+  EnsureLookupIndexes(db);
+
+  // Writes of the load (new GUIDs, the first-format conversion and its mark)
+  // go in one transaction, begun only when the first one is needed.
+  std::optional<CDbTransaction> tx;
+  bool writeFailed = false;
+  auto write = [&]() -> bool {
+    if (!tx) tx.emplace(*db);
+    return tx->Active();
+  };
+  PlayersImpl::UpBoutBatch batch(this);
+
+  const bool firstFormat = g->datFormat == 0;
+  GroupRivals rivals;
+  if (!firstFormat) rivals.Load(db, CurGroupID, [&] {
+      if (g->BpType == 0) return g->doneBout + 1;
+      if (g->BpType == 3) return g->Bout + 1;
+      return g->doneBout < 0 ? g->doneBout + 1 : int(g->Bout);
+    }());
+
+  const AchievementColumns col(rs);
+  std::vector<FirstFormatRound> ff;
+  if (firstFormat)
+    for (int n = 1; n <= rounds; ++n)
+      ff.push_back({rs.FieldIndex(pf::Format("Seat%d", n)), rs.FieldIndex(pf::Format("order%d", n)),
+                    rs.FieldIndex(pf::Format("result%d", n)), rs.FieldIndex(pf::Format("rival%d", n)),
+                    rs.FieldIndex(pf::Format("warning%d", n)), rs.FieldIndex(pf::Format("jf%d", n)),
+                    rs.FieldIndex(pf::Format("score%d", n)), rs.FieldIndex(pf::Format("move%d", n))});
+
+  const std::string& individual = pf::LoadStr(272);
+  const bool teamRecordsAreEntrants = g->ToopType == 1 || g->ToopType == 2 || g->BpType == 6;
+  const bool groupByTeams = g->ToopType == 0 && g->BpType != 6 && g->datFormat < 2;
+
+  ProgressCtrl.SetRange(0, rs.GetRecordCount());
+  ProgressCtrl.SetStep(1);
+  ProgressCtrl.SetPos(0);
+  ProgressCtrl.Show(true);
+
+  int counter = 0;
+  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext(), ++counter, ProgressCtrl.StepIt()) {
+    const int group = rs.Value(col.Group).AsInt(0);
+    const bool isDel = rs.Value(col.isDel).AsBool(false);
+    const int id = rs.Value(col.id).AsInt(0);
+    std::string guid = rs.Value(col.MYGUID).AsString();
+    const short iType = static_cast<short>(rs.Value(col.iType).AsInt(0));
+    if (guid.empty()) {
+      guid = CDateBise::newGUID();
+      if (!write() || !db->ExecuteSql("UPDATE achievement SET [MYGUID]=? WHERE [id]=?", {guid, id}))
+        writeFailed = true;
+    }
+    if (group != CurGroupID || isDel || (g->ToopType == 0 && g->datFormat < 2 && iType != 0)) continue;
+
+    auto* p = new player;
+    p->EntryOrder = counter;
+    p->id = id;
+    p->MYGUID = guid;
+    p->member_ID = rs.Value(col.member_ID).AsInt(0);
+    p->webLoginID = rs.Value(col.webLoginID).AsInt(0);
+    p->Group = group;
+    p->number = rs.Value(col.number).AsInt(0);
+    p->name = rs.Value(col.name).AsString("--");
+    p->Aliases = rs.Value(col.Aliases).AsString();
+    p->troop = rs.Value(col.troop).AsString("--");
+    if (p->troop == "--") p->troop = individual;
+    if (groupByTeams) AddRoop(0, p->troop, &TroopHead, &TroopTail, nullptr);
+    p->iType = iType;
+    p->TEL = rs.Value(col.TEL).AsString(" ");
+    p->bSms = rs.Value(col.bSms).AsBool(true) ? 1 : 0;
+    p->sex = rs.Value(col.sex).AsBool(true) ? 1 : 0;
+    p->bTroop = rs.Value(col.bTroop).AsBool(false) ? 1 : 0;
+    p->bCompos = rs.Value(col.bCompos).AsBool(true) ? 1 : 0;
+    p->bSeeds = rs.Value(col.bSeeds).AsBool(false) ? 1 : 0;
+    p->IDNumber = rs.Value(col.IDNumber).AsString(" ");
+    p->Native = rs.Value(col.Native).AsString(" ");
+
+    // A photo column holding anything but bytes gives no photo at all, never
+    // a byte count without bytes.
+    const DbValue& photo = rs.Value(col.photo);
+    if (photo.type() == DbValue::Blob && !photo.AsBlob().empty())
+      p->photo.Assign(photo.AsBlob().data(), static_cast<unsigned>(photo.AsBlob().size()));
+
+    if (g->BpType == 2) LoadXhAssistant(p, rs.Value(col.other).AsString());
+
+    p->warning = rs.Value(col.warning).AsInt(0);
+    p->sumwarning = rs.Value(col.sumwarning).AsInt(0);
+    p->IRating = static_cast<float>(rs.Value(col.IRating).AsDouble(0.0));
+    p->K = static_cast<float>(rs.Value(col.K).AsDouble(0.0));
+    p->pLevel = nullptr;
+    const DbValue& rr = rs.Value(col.RRating);
+    p->RRating = rr.AsString();
+    if (!rr.IsNull()) p->pLevel = FindLevel(p->RRating);
+    for (size_t i = 0; i < col.floats.size(); ++i)
+      p->*AchievementColumns::kFloats[i].field = static_cast<float>(rs.Value(col.floats[i]).AsDouble(0.0));
+    for (size_t i = 0; i < col.ints.size(); ++i)
+      p->*AchievementColumns::kInts[i].field = rs.Value(col.ints[i]).AsInt(0);
+    for (size_t i = 0; i < col.texts.size(); ++i)
+      p->*AchievementColumns::kTexts[i].field = rs.Value(col.texts[i]).AsString();
+    p->CompH = rs.Value(col.CompH).AsInt(0) != 0;
+
+    p->Move1Sum = p->Move2Sum = 0;
+    if (firstFormat) {
+      float total = 0.0f;
+      for (int n = 1; n <= rounds; ++n) {
+        const FirstFormatRound& c = ff[static_cast<size_t>(n - 1)];
+        auto* r = new Rival;
+        r->Bout = static_cast<short>(n);
+        r->Seat = rs.Value(c.Seat).AsInt(-1);
+        r->integral = total;
+        const int order = rs.Value(c.order).AsInt(0);
+        r->order = static_cast<short>(order == 255 ? 1 : order);
+        r->result = r->Seat < 0 ? RESULT_OUT : static_cast<unsigned char>(rs.Value(c.result).AsInt(0));
+        r->rival = static_cast<unsigned short>(rs.Value(c.rival).AsInt(0));
+        r->warning = static_cast<unsigned char>(rs.Value(c.warning).AsInt(0));
+        r->jf = static_cast<float>(rs.Value(c.jf).AsDouble(0.0));
+        r->score = static_cast<float>(rs.Value(c.score).AsDouble(0.0));
+        total += r->score;
+        r->move = static_cast<unsigned char>(rs.Value(c.move).AsInt(0));
+        if (r->move == 1) ++p->Move1Sum;
+        if (r->move == 2) ++p->Move2Sum;
+        p->AppendRival(r);
+        if (!write() || !SaveRival(p, r)) writeFailed = true;
+      }
+    } else {
+      rivals.Give(p);
+    }
+
+    p->MemberHead = p->MemberTail = nullptr;
+    player*& head = (iType == 1 && teamRecordsAreEntrants) ? TroopHead : PlayerHead;
+    player*& tail = (iType == 1 && teamRecordsAreEntrants) ? TroopTail : PlayerTail;
+    p->prev = tail;
+    if (tail) tail->next = p; else head = p;
+    tail = p;
+    if (&head == &TroopHead) ++TroopSum; else ++PlayerSum;
+  }
+  rs.Close();
+  ProgressCtrl.SetPos(0);
+  ProgressCtrl.Show(false);
+
+  if (firstFormat && !writeFailed) {
+    if (!write() || !db->ExecuteSql("UPDATE [Group] SET [datFormat]=1 WHERE((id=?))", {g->id}))
+      writeFailed = true;
+  }
+  if (tx) {
+    if (writeFailed || !tx->Commit()) {
+      // The file keeps its first-format columns and no half-made Rival rows;
+      // the next load converts again.
+      tx->Rollback();
+      batch.Discard();
+      if (firstFormat) return;
+    }
+  }
+  if (firstFormat) g->datFormat = 1;
+  CurBout = 0;
+  SetStirDiskplaer();
+}

@@ -1,0 +1,379 @@
+// Saving, deleting and freeing entrant records, and making a round current.
+#include <optional>
+#include <vector>
+
+#include "PlayerInternal.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+namespace {
+
+// Columns written by SavePlay after [Group], MYGUID and iType, in order; the
+// values come from PlayerValues in the same order.
+const char* const kSavedColumns[] = {
+    "number",      "name",       "webLoginID",    "member_ID",  "Aliases",   "troop",     "sex",
+    "TEL",         "bSms",       "bTroop",        "bCompos",    "bSeeds",    "IDNumber",  "Native",
+    "IRating",     "RRating",    "warning",       "sumwarning", "IRatingSum", "Cumulative", "sumIntegral",
+    "DecreasingBou", "SmallMark", "MaxDsf",       "MaxDszf",    "MinDsf",    "MinDsfBou", "average",
+    "Auxiliary",   "zjf",        "dszjf",         "summation",  "VictorySum", "DeuceSum", "FailSum",
+    "VVictorySum", "FFailSum",   "victory",       "BackBou",    "Zvic",      "Dqhs",      "ConVic",
+    "compositor",  "vicCSum",    "DeuCSum",       "FaiCSum",    "vicSum",    "DeuSum",    "FaiSum",
+    "K",           "Ra",         "Dp",            "DpH",        "DpL",       "We",        "W",
+    "WeC",         "DR",         "Berger",        "Fide",       "Bou",       "EffectiveBou", "integral",
+    "CycleSum",    "headjf",     "Winrate",       "qianjf",     "qianjfsum", "qiands",    "qiandsMc",
+    "qiandsStr",   "stts",       "CompH",         "SourceId",   "AbSeriesSum", "other",   "average_1",
+    "average_2",
+};
+constexpr size_t kSavedCount = sizeof(kSavedColumns) / sizeof(kSavedColumns[0]);
+
+void PlayerValues(const player* p, const std::string& troop, const std::string& other, DbParams& v) {
+  auto b = [](int x) { return DbValue(x != 0); };
+  v.insert(v.end(), {p->number,     p->name,       p->webLoginID, p->member_ID,  p->Aliases,    troop,
+                     b(p->sex),     p->TEL,        b(p->bSms),    b(p->bTroop),  b(p->bCompos), b(p->bSeeds),
+                     p->IDNumber,   p->Native,     p->IRating,    p->RRating,    p->warning,    p->sumwarning,
+                     p->IRatingSum, p->Cumulative, p->sumIntegral, p->DecreasingBou, p->SmallMark, p->MaxDsf,
+                     p->MaxDszf,    p->MinDsf,     p->MinDsfBou,  p->average,    p->Auxiliary,  p->zjf,
+                     p->dszjf,      p->summation,  p->VictorySum, p->DeuceSum,   p->FailSum,    p->VVictorySum,
+                     p->FFailSum,   p->victory,    p->BackBou,    p->Zvic,       p->Dqhs,       p->ConVic,
+                     p->compositor, p->vicCSum,    p->DeuCSum,    p->FaiCSum,    p->vicSum,     p->DeuSum,
+                     p->FaiSum,     p->K,          p->Ra,         p->Dp,         p->DpH,        p->DpL,
+                     p->We,         p->W,          p->WeC,        p->DR,         p->Berger,     p->Fide,
+                     p->Bou,        p->EffectiveBou, p->integral, p->CycleSum,   p->headjf,     p->Winrate,
+                     p->qianjf,     p->qianjfsum,  p->qiands,     p->qiandsMc,   p->qiandsStr,  p->stts,
+                     DbValue(p->CompH), p->SourceId, p->AbSeriesSum, other,   p->average_1,  p->average_2});
+}
+
+const std::string& InsertSql() {
+  static const std::string sql = [] {
+    std::string cols = "[Group],[MYGUID],[iType]", marks = "?,?,?";
+    for (const char* c : kSavedColumns) {
+      cols += std::string(",[") + c + "]";
+      marks += ",?";
+    }
+    return "insert into [achievement](" + cols + ") values (" + marks + ")";
+  }();
+  return sql;
+}
+
+const std::string& UpdateSql() {
+  static const std::string sql = [] {
+    std::string s = "UPDATE [achievement] SET [MYGUID]=?";
+    for (const char* c : kSavedColumns) s += std::string(",[") + c + "]=?";
+    return s + " WHERE [id]=?";
+  }();
+  return sql;
+}
+
+}  // namespace
+
+// ---- one record ----
+
+int CMainDataSever::SavePlay(player* p, unsigned char mode) {
+  if (!p) return 0;
+  fGroup* g = PlayersImpl::CurGroup(this);
+  if (mode <= 1) {
+    if (!pDateBise) return 0;
+    if (p->MYGUID.empty()) p->MYGUID = CDateBise::newGUID();
+    if (Utf8Length(p->qiandsStr) > 100) p->qiandsStr = Utf8Prefix(p->qiandsStr, 99);
+    std::string troop = p->troop;
+    if ((!g || g->ToopType == 0) && troop == pf::LoadStr(272)) troop = "--";
+
+    DbParams v;
+    v.reserve(kSavedCount + 4);
+    if (p->id < 0) {
+      v.insert(v.end(), {CurGroupID, p->MYGUID, int(p->iType)});
+      PlayerValues(p, troop, XhAssistantToStr(p), v);
+      if (!pDateBise->ExecuteSql(InsertSql(), v)) return 0;
+      p->id = static_cast<int>(pDateBise->LastInsertId());
+      p->EntryOrder = (g ? g->playNum + g->RoopNum : 0) + 1;
+      if (mode == 0) {
+        if (p->iType == 1) {
+          p->prev = TroopTail;
+          p->next = nullptr;
+          if (TroopTail) TroopTail->next = p; else TroopHead = p;
+          TroopTail = p;
+          ++TroopSum;
+          ++TroopInSum;
+          if (g) ++g->RoopNum;
+          p->ClearMembers();
+        } else {
+          p->prev = PlayerTail;
+          p->next = nullptr;
+          if (PlayerTail) PlayerTail->next = p; else PlayerHead = p;
+          PlayerTail = p;
+          ++PlayerSum;
+          ++PlayerInSum;
+          if (g) ++g->playNum;
+        }
+      }
+    } else {
+      v.push_back(p->MYGUID);
+      PlayerValues(p, troop, XhAssistantToStr(p), v);
+      v.push_back(p->id);
+      if (!pDateBise->ExecuteSql(UpdateSql(), v)) return 0;
+    }
+  }
+  if ((mode == 0 || mode == 2) && p->CurRival) SaveRival(p, p->CurRival);
+  UpDataplayPhoto(p);
+  return 1;
+}
+
+int CMainDataSever::UpDataplayPhoto(player* p) {
+  if (!p || !p->photo.bFlag) return 0;
+  p->photo.bFlag = 0;
+  if (!pDateBise) return 0;
+  DbValue bytes = p->photo.nSize > 0 && p->photo.pData ? DbValue::FromBlob(p->photo.pData, p->photo.nSize)
+                                                       : DbValue(DbValue::Bytes{});
+  if (!pDateBise->ExecuteSql("UPDATE achievement SET [photo]=? WHERE (([id]=?))", {bytes, p->id})) return 0;
+  return pDateBise->Changes() > 0 ? 1 : 0;
+}
+
+// ---- every record ----
+
+int CMainDataSever::SaveAllPlay(unsigned char mode) {
+  if (!pDateBise) return 0;
+  fGroup* g = PlayersImpl::CurGroup(this);
+  ProgressCtrl.SetRange(0, PlayerSum + TroopSum);
+  ProgressCtrl.SetStep(1);
+  ProgressCtrl.SetPos(0);
+  ProgressCtrl.Show(true);
+
+  // A changed photo is marked written as it goes; when the whole save is
+  // rolled back the marks come back, so the photo is written next time.
+  std::vector<player*> photos;
+  auto notePhoto = [&photos](player* p) {
+    if (p->photo.bFlag) photos.push_back(p);
+  };
+
+  PlayersImpl::UpBoutBatch batch(this);
+  CDbTransaction tx(*pDateBise);
+  bool ok = tx.Active();
+  auto save = [&](player* p) {
+    notePhoto(p);
+    if (!SavePlay(p, mode)) ok = false;
+    ProgressCtrl.StepIt();
+  };
+  if (PlayersImpl::TeamEntrants(g)) {
+    for (player* t = TroopHead; t && ok; t = t->next) {
+      if (t->id <= 0) continue;
+      save(t);
+      // Only stored members: an unsaved one would be inserted and linked a
+      // second time.
+      for (diskplaer* d = t->MemberHead; d && ok; d = d->next)
+        if (d->pPlayer && d->pPlayer->id > 0) save(d->pPlayer);
+    }
+  } else {
+    for (player* p = PlayerHead; p && ok; p = p->next)
+      if (p->id > 0) save(p);
+  }
+  if (ok) ok = tx.Commit() != 0;
+  if (!ok) {
+    tx.Rollback();
+    batch.Discard();
+    for (player* p : photos) p->photo.bFlag = 1;
+  }
+  ProgressCtrl.Show(false);
+  return ok ? 1 : 0;
+}
+
+// ---- making a round current ----
+
+void CMainDataSever::SetStirplayer(int a, bool levelStart) {
+  fGroup* g = PlayersImpl::CurGroup(this);
+  CurBout = static_cast<unsigned char>(a);
+  PlayerOutSum = TroopOutSum = PlayerInSum = TroopInSum = 0;
+  const bool twoLists = PlayersImpl::TeamEntrants(g) && g->BpType != 5;
+
+  // New sitting-out records are stored together: one transaction, one
+  // update of the republish mark.
+  PlayersImpl::UpBoutBatch batch(this);
+  std::optional<CDbTransaction> tx;
+  bool failed = false;
+  std::vector<Rival*> made;
+
+  for (int list = 0; list < (twoLists ? 2 : 1); ++list) {
+    const bool teamList = list == 1;
+    for (player* r = teamList ? TroopHead : PlayerHead; r; r = r->next) {
+      float f;
+      if (levelStart && r->pLevel) {
+        f = r->pLevel->Mark;
+        if (r->RivalHead) r->RivalHead->integral = f;
+      } else {
+        f = r->RivalHead ? r->RivalHead->integral : 0.0f;
+      }
+      int colorRun = 0, forfeitRun = 0, forfeitSum = 0, balance = 0, move1 = 0, move2 = 0;
+      Rival* cur = nullptr;
+      for (Rival* x = r->RivalHead; x && x->Bout <= a; x = x->next) {
+        x->integral = f;
+        r->ColorRun = colorRun;
+        r->ForfeitRun = forfeitRun;
+        r->ForfeitSum = forfeitSum;
+        r->ColorBalance = balance;
+        r->Move1Sum = move1;
+        r->Move2Sum = move2;
+        if (x->Seat > 0) {
+          if (x->rival != 1) {
+            if (x->order == 0) {
+              colorRun = colorRun < 0 ? 1 : colorRun + 1;
+              ++balance;
+            } else {
+              colorRun = colorRun > 0 ? -1 : colorRun - 1;
+              --balance;
+            }
+          }
+          if (x->result == RESULT_FORFEITED) {
+            ++forfeitRun;
+            ++forfeitSum;
+          } else {
+            forfeitRun = 0;
+          }
+        }
+        if (x->move == 1) ++move1;
+        else if (x->move == 2) ++move2;
+        f += x->score;
+        if (x->Bout == a) {
+          cur = x;
+          break;
+        }
+      }
+      if (!cur) {
+        r->ColorRun = colorRun;
+        r->ForfeitRun = forfeitRun;
+        r->ForfeitSum = forfeitSum;
+        r->ColorBalance = balance;
+        r->Move1Sum = move1;
+        r->Move2Sum = move2;
+        cur = new Rival;
+        cur->Bout = static_cast<short>(a);
+        cur->Seat = (twoLists && !teamList) ? -1 : 0;
+        cur->integral = f;
+        cur->result = RESULT_OUT;
+        Rival* after = r->RivalHead;
+        while (after && after->Bout <= a) after = after->next;
+        if (after) {
+          cur->next = after;
+          cur->prev = after->prev;
+          if (after->prev) after->prev->next = cur; else r->RivalHead = cur;
+          after->prev = cur;
+        } else {
+          r->AppendRival(cur);
+        }
+        made.push_back(cur);
+        if (pDateBise && !failed) {
+          if (!tx) tx.emplace(*pDateBise);
+          if (!tx->Active() || !SaveRival(r, cur)) failed = true;
+        }
+      }
+      const bool out = cur->result == RESULT_OUT;
+      if (teamList) (out ? TroopOutSum : TroopInSum)++;
+      else (out ? PlayerOutSum : PlayerInSum)++;
+      r->CurRival = cur;
+    }
+  }
+  if (tx) {
+    if (failed || !tx->Commit()) {
+      // The records stay in memory with id 0 and are inserted by the next save.
+      tx->Rollback();
+      batch.Discard();
+      for (Rival* x : made) x->id = 0;
+    }
+  }
+
+  if (twoLists) {
+    // Members in board order of the round: playing boards ascending, the
+    // others after them; equal boards keep their previous order.
+    for (player* t = TroopHead; t; t = t->next) {
+      diskplaer* oldHead = t->MemberHead;
+      t->MemberHead = t->MemberTail = nullptr;
+      auto board = [](diskplaer* d) {
+        return d->pPlayer && d->pPlayer->CurRival ? d->pPlayer->CurRival->Seat : 0;
+      };
+      for (diskplaer* d = oldHead; d;) {
+        diskplaer* nextOld = d->next;
+        const int b = board(d);
+        diskplaer* before = t->MemberHead;
+        while (before && !(b >= 0 ? board(before) > b : board(before) < b)) before = before->next;
+        d->prev = d->next = nullptr;
+        if (before) {
+          d->next = before;
+          d->prev = before->prev;
+          if (before->prev) before->prev->next = d; else t->MemberHead = d;
+          before->prev = d;
+        } else {
+          d->prev = t->MemberTail;
+          if (t->MemberTail) t->MemberTail->next = d; else t->MemberHead = d;
+          t->MemberTail = d;
+        }
+        d = nextOld;
+      }
+    }
+  }
+}
+
+// ---- deleting ----
+
+int CMainDataSever::DelePlay(player* p, int renumber) {
+  if (!p || !pDateBise) return 0;
+  fGroup* g = PlayersImpl::CurGroup(this);
+  const bool team = p->iType == 1;
+  player*& head = team ? TroopHead : PlayerHead;
+  player*& tail = team ? TroopTail : PlayerTail;
+
+  // The delete and the renumbering of the rows behind it go together, so the
+  // file never holds a gap or a doubled number that memory does not.
+  {
+    CDbTransaction tx(*pDateBise);
+    if (!tx.Active()) return 0;
+    const bool ok = p->webLoginID != 0
+                        ? pDateBise->ExecuteSql("UPDATE [achievement] SET [isDel]=-1 WHERE [id]=?", {p->id})
+                        : pDateBise->ExecuteSql("DELETE FROM [achievement] WHERE [id]=?", {p->id});
+    if (!ok) return 0;
+    if (renumber) {
+      for (player* o = head; o; o = o->next)
+        if (o != p && o->number > p->number &&
+            !pDateBise->ExecuteSql("UPDATE achievement SET [number]=? WHERE [id]=?", {o->number - 1, o->id}))
+          return 0;
+    }
+    if (!tx.Commit()) return 0;
+  }
+
+  if (p->prev) p->prev->next = p->next; else if (head == p) head = p->next;
+  if (p->next) p->next->prev = p->prev; else if (tail == p) tail = p->prev;
+  const int entryOrder = p->EntryOrder, number = p->number;
+  delete p;
+  if (team) {
+    --TroopSum;
+    --TroopInSum;
+    if (g && g->RoopNum) --g->RoopNum;
+  } else {
+    --PlayerSum;
+    --PlayerInSum;
+    if (g && g->playNum) --g->playNum;
+  }
+  if (!head) tail = nullptr;
+  for (player* o = head; o; o = o->next) {
+    if (o->EntryOrder > entryOrder) --o->EntryOrder;
+    if (o->number > number) --o->number;
+    tail = o;
+  }
+  return 1;
+}
+
+void CMainDataSever::DelePlayrs() {
+  for (player** list : {&PlayerHead, &TroopHead}) {
+    for (player* p = *list; p;) {
+      player* n = p->next;
+      delete p;
+      p = n;
+    }
+  }
+  PlayerHead = PlayerTail = TroopHead = TroopTail = nullptr;
+  PlayerSum = PlayerInSum = 0;
+  TroopSum = TroopInSum = 0;
+}
+
+player* CMainDataSever::FindPlayeNumber(int number, int id) {
+  for (player* p = PlayerHead; p; p = p->next)
+    if (p->number == number && p->id != id) return p;
+  return nullptr;
+}

@@ -1,0 +1,368 @@
+// Round records (table Rival), their games (table RivalScore), the member
+// chains of team records and the repeat check of a table.
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "PlayerInternal.h"
+#include "platform/format.h"
+#include "platform/ui.h"
+
+namespace {
+
+const char* const kCreateRivalScore =
+    "Create TABLE RivalScore([id]  AUTOINCREMENT,[RivalId] INTEGER not null default 0,"
+    "[jcSum] SMALLINT not null default 0,[order] SMALLINT not null default 0,"
+    "[result] BYTE not null default 0,[warning] BYTE not null default 0,"
+    "[score] SINGLE not null default 0,[score1] SINGLE not null default 0,"
+    "[score2] SINGLE not null default 0,[rival] SMALLINT not null default 0,primary key (id));";
+
+// Runs a query expected to give at most one value; distinguishes "no row"
+// (1, out NULL) from a failed statement (0, already reported).
+int QueryOne(CDateBise* db, const std::string& sql, const DbParams& params, DbValue& out) {
+  if (db->pConn) db->pConn->ClearErrors();
+  if (db->QueryValue(sql, params, out)) return 1;
+  out = DbValue();
+  return db->pConn && db->pConn->Errors().empty() ? 1 : 0;
+}
+
+bool EnsureRivalScoreTable(CDateBise* db) {
+  if (db->FindFromName("RivalScore")) return true;
+  return db->ExecuteSql(kCreateRivalScore) != 0;
+}
+
+}  // namespace
+
+// ---- the republish mark ----
+
+void PlayersImpl::LowerUpBout(CMainDataSever* m, int bout) {
+  if (!m->pDateBise) return;
+  const fGroup* g = CurGroup(m);
+  const std::string name = pf::Format("upBout_%d", g ? g->id : m->CurGroupID);
+  const int mark = m->GetWebTB(name);
+  if (mark >= bout) m->SetWebTB(name, bout);
+}
+
+PlayersImpl::UpBoutBatch::UpBoutBatch(CMainDataSever* mm) : m(mm), outer(mm->upBoutBatchDepth_ == 0) {
+  if (outer) m->upBoutBatchMin_ = 0;
+  ++m->upBoutBatchDepth_;
+}
+
+PlayersImpl::UpBoutBatch::~UpBoutBatch() {
+  if (--m->upBoutBatchDepth_ == 0 && m->upBoutBatchMin_ > 0) {
+    const int b = m->upBoutBatchMin_;
+    m->upBoutBatchMin_ = 0;
+    LowerUpBout(m, b);
+  }
+}
+
+void PlayersImpl::UpBoutBatch::Discard() {
+  if (outer) m->upBoutBatchMin_ = 0;
+}
+
+void PlayersImpl::NoteRivalBout(CMainDataSever* m, int bout) {
+  if (m->upBoutBatchDepth_ > 0) {
+    if (m->upBoutBatchMin_ == 0 || bout < m->upBoutBatchMin_) m->upBoutBatchMin_ = bout;
+  } else {
+    LowerUpBout(m, bout);
+  }
+}
+
+// ---- round records ----
+
+int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r) {
+  CDateBise* db = m->pDateBise;
+  if (!p || !r || !db) return 0;
+  DbValue found;
+  if (!QueryOne(db, "SELECT [id] FROM Rival WHERE(([playid]=?) and ([Bout]=?))", {p->id, int(r->Bout)},
+                found))
+    return 0;
+  // Numbers go in bound at full precision: the points of a round must come
+  // back exactly as they were entered.
+  DbParams v{p->id,
+             int(r->Bout),
+             r->Seat,
+             int(r->rival),
+             r->integral,
+             int(r->order),
+             int(r->result),
+             int(r->warning),
+             r->jf,
+             r->score,
+             int(r->move),
+             r->compositor};
+  if (found.IsNull()) {
+    if (!db->ExecuteSql("insert into [Rival]([playid],[Bout],[Seat],[rival],[integral],[order],[result],"
+                        "[warning],[jf],[score],[move],[compositor]) values (?,?,?,?,?,?,?,?,?,?,?,?)",
+                        v))
+      return 0;
+    r->id = static_cast<int>(db->LastInsertId());
+  } else {
+    // The row of a round that was deleted and made again is overwritten.
+    r->id = found.AsInt(r->id);
+    v.push_back(r->id);
+    if (!db->ExecuteSql("UPDATE [Rival] SET [playid]=?,[Bout]=?,[Seat]=?,[rival]=?,[integral]=?,"
+                        "[order]=?,[result]=?,[warning]=?,[jf]=?,[score]=?,[move]=?,[compositor]=? "
+                        "WHERE([id]=?)",
+                        v))
+      return 0;
+  }
+  return 1;
+}
+
+int CMainDataSever::SaveRival(player* p, Rival* r) {
+  if (!PlayersImpl::StoreRival(this, p, r)) return 0;
+  PlayersImpl::NoteRivalBout(this, r->Bout);
+  return 1;
+}
+
+int CMainDataSever::LoadRivals(player* p) {
+  if (!p || !pDateBise) return 0;
+  p->RivalHead = p->RivalTail = p->CurRival = nullptr;
+  const fGroup* g = PlayersImpl::CurGroup(this);
+  int limit = 0;
+  if (g) {
+    if (g->BpType == 0) limit = g->doneBout + 1;
+    else if (g->BpType == 3) limit = g->Bout + 1;
+    else limit = g->doneBout < 0 ? g->doneBout + 1 : g->Bout;
+  }
+  const std::string sql =
+      "SELECT * FROM Rival WHERE(([playid]=?) and ([Bout]>0 and [Bout]<=?) ) ORDER BY Bout, id";
+  DbRecordset rs;
+  if (!pDateBise->ExctSql(sql, {p->id, limit}, rs)) return 0;
+  if (pDateBise->FindField(rs, "compositor") < 0) {
+    pDateBise->AddField("Rival", "compositor", "SMALLINT not null default 0");
+    if (!pDateBise->ExctSql(sql, {p->id, limit}, rs)) return 0;
+  }
+  const int iBout = rs.FieldIndex("Bout"), iId = rs.FieldIndex("id"), iSeat = rs.FieldIndex("Seat"),
+            iOrder = rs.FieldIndex("order"), iResult = rs.FieldIndex("result"),
+            iRival = rs.FieldIndex("rival"), iWarning = rs.FieldIndex("warning"), iJf = rs.FieldIndex("jf"),
+            iIntegral = rs.FieldIndex("integral"), iScore = rs.FieldIndex("score"),
+            iMove = rs.FieldIndex("move"), iComp = rs.FieldIndex("compositor");
+  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+    const int bout = rs.Value(iBout).AsInt(-1);
+    if (bout > limit) break;
+    auto* r = new Rival;
+    r->Bout = static_cast<short>(bout);
+    r->id = rs.Value(iId).AsInt(0);
+    r->Seat = rs.Value(iSeat).AsInt(-1);
+    int order = rs.Value(iOrder).AsInt(0);
+    r->order = static_cast<short>(order == 255 ? 1 : order);
+    r->result = r->Seat < 0 ? RESULT_OUT : static_cast<unsigned char>(rs.Value(iResult).AsInt(0));
+    r->rival = static_cast<unsigned short>(rs.Value(iRival).AsInt(0));
+    r->warning = static_cast<unsigned char>(rs.Value(iWarning).AsInt(0));
+    r->jf = static_cast<float>(rs.Value(iJf).AsDouble(0.0));
+    r->integral = static_cast<float>(rs.Value(iIntegral).AsDouble(0.0));
+    r->score = static_cast<float>(rs.Value(iScore).AsDouble(0.0));
+    r->move = static_cast<unsigned char>(rs.Value(iMove).AsInt(0));
+    if (r->move == 1) ++p->Move1Sum;
+    if (r->move == 2) ++p->Move2Sum;
+    r->compositor = rs.Value(iComp).AsInt(0);
+    p->AppendRival(r);
+  }
+  rs.Close();
+  return 1;
+}
+
+// ---- points from the scoring settings ----
+
+int CMainDataSever::UpdatRivalScore() {
+  fGroup* g = PlayersImpl::CurGroup(this);
+  if (!g || !pDateBise) return 0;
+  if (g->ToopType == 2 || g->ToopType == 3) {
+    LoadPkScoreGrade(g->Match.pkScore);
+    return 0;
+  }
+  if (g->doneBout < 0) return 0;
+
+  ProgressCtrl.SetRange(0, PlayerSum + TroopSum);
+  ProgressCtrl.SetStep(1);
+  ProgressCtrl.SetPos(0);
+
+  // Scores of one individual round record by result and side.
+  auto individual = [g](Rival* x) {
+    switch (x->result) {
+      case RESULT_WIN: x->score = x->order == 0 ? g->victory : g->victory_h; break;
+      case RESULT_LOSS: x->score = x->order == 0 ? g->fail : g->fail_h; break;
+      case RESULT_DRAW: x->score = x->order == 0 ? g->deuce : g->deuce_h; break;
+      default: break;
+    }
+  };
+  auto team = [g](Rival* x) {
+    switch (x->result) {
+      case RESULT_WIN: x->score = g->victory_c; break;
+      case RESULT_LOSS: x->score = g->fail_c; break;
+      case RESULT_DRAW: x->score = g->deuce_c; break;
+      default: break;
+    }
+  };
+
+  PlayersImpl::UpBoutBatch batch(this);
+  CDbTransaction tx(*pDateBise);
+  bool ok = true;
+  auto store = [&](player* e, Rival* x) {
+    if (!PlayersImpl::StoreRival(this, e, x)) ok = false;
+    else PlayersImpl::NoteRivalBout(this, x->Bout);
+  };
+  for (player* e = g->ToopType == 1 ? TroopHead : PlayerHead; e && ok; e = e->next) {
+    if (e->id <= 0) continue;
+    std::vector<int> boardOneWins;
+    for (diskplaer* d = e->MemberHead; d && ok; d = d->next) {
+      player* mem = d->pPlayer;
+      if (!mem) continue;
+      for (Rival* x = mem->RivalHead; x && ok; x = x->next) {
+        if (mem->iType == 0) {
+          if (x->Seat > g->iThs) {
+            x->score = 0.0f;
+            x->result = RESULT_NONE;
+            store(mem, x);
+          }
+          individual(x);
+          if (x->result == RESULT_WIN && x->Seat == 1) boardOneWins.push_back(x->Bout);
+        } else {
+          team(x);
+        }
+        if (x->result != RESULT_NONE) store(mem, x);
+      }
+      ProgressCtrl.StepIt();
+    }
+    for (Rival* x = e->RivalHead; x && ok; x = x->next) {
+      if (e->iType == 0) {
+        individual(x);
+      } else {
+        team(x);
+        if (x->result == RESULT_DRAW && g->Match.CoachNo == 1 &&
+            std::find(boardOneWins.begin(), boardOneWins.end(), x->Bout) != boardOneWins.end())
+          x->score = g->deuce_c + 1.0f;
+      }
+      if (x->result != RESULT_NONE) store(e, x);
+    }
+    ProgressCtrl.StepIt();
+  }
+  if (ok) ok = tx.Commit() != 0;
+  if (!ok) {
+    tx.Rollback();
+    batch.Discard();
+  }
+  ProgressCtrl.SetPos(0);
+  ProgressCtrl.Show(false);
+  return ok ? 1 : 0;
+}
+
+// ---- games ----
+
+void CMainDataSever::DeleRivalScore(Rival* r) {
+  if (r) r->ClearGames();
+}
+
+bool CMainDataSever::LoadRivalScore(Rival* r, unsigned short count) {
+  if (!r) return false;
+  DeleRivalScore(r);
+  if (!pDateBise) return false;
+  const bool firstInFile = RivalScoreFile != pDateBise->FilePath;
+  if (firstInFile && !EnsureRivalScoreTable(pDateBise)) return false;
+  const std::string sql = "SELECT * FROM RivalScore WHERE((RivalId=?) AND jcSum<=?) ORDER BY jcSum";
+  DbRecordset rs;
+  if (!pDateBise->ExctSql(sql, {r->id, int(count)}, rs)) return false;
+  if (firstInFile) {
+    bool changed = false;
+    for (const char* col : {"score1", "score2"})
+      if (pDateBise->FindField(rs, col) < 0) {
+        pDateBise->AddField("RivalScore", col, "SINGLE not null default 0");
+        changed = true;
+      }
+    if (changed && !pDateBise->ExctSql(sql, {r->id, int(count)}, rs)) return false;
+    RivalScoreFile = pDateBise->FilePath;
+  }
+  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+    auto* s = new RivalScore;
+    s->id = rs.GetInt("id", 0);
+    s->RivalId = rs.GetInt("RivalId", 0);
+    s->jcSum = static_cast<short>(rs.GetInt("jcSum", 0));
+    s->order = static_cast<short>(rs.GetInt("order", 0));
+    s->result = static_cast<unsigned char>(rs.GetInt("result", 0));
+    s->warning = static_cast<unsigned char>(rs.GetInt("warning", 0));
+    s->score = static_cast<float>(rs.GetDouble("score", 0.0));
+    s->score1 = static_cast<float>(rs.GetDouble("score1", 0.0));
+    s->score2 = static_cast<float>(rs.GetDouble("score2", 0.0));
+    s->rival = static_cast<short>(rs.GetInt("rival", 0));
+    r->Games.AddTail(s);
+  }
+  return true;
+}
+
+bool CMainDataSever::SaveRivalScore(RivalScore* s) {
+  if (!s || !pDateBise) return false;
+  if (!EnsureRivalScoreTable(pDateBise)) return false;
+  if (s->bDel) return pDateBise->ExecuteSql("DELETE FROM RivalScore WHERE ([id]=?)", {s->id}) != 0;
+  DbParams v{s->RivalId, int(s->jcSum), int(s->order), int(s->result), int(s->warning),
+             s->score,   s->score1,     s->score2,     int(s->rival)};
+  if (s->id == 0) {
+    if (!pDateBise->ExecuteSql("insert into [RivalScore]([RivalId],[jcSum],[order],[result],[warning],"
+                               "[score],[score1],[score2],[rival]) values (?,?,?,?,?,?,?,?,?)",
+                               v))
+      return false;
+    s->id = static_cast<int>(pDateBise->LastInsertId());
+    return true;
+  }
+  v.push_back(s->id);
+  return pDateBise->ExecuteSql("UPDATE RivalScore SET [RivalId]=?,[jcSum]=?,[order]=?,[result]=?,"
+                               "[warning]=?,[score]=?,[score1]=?,[score2]=?,[rival]=? WHERE ([id]=?)",
+                               v) != 0;
+}
+
+// ---- member chains and the repeat check ----
+
+void CMainDataSever::DelDiskplare(diskplaer* first) {
+  while (first) {
+    diskplaer* n = first->next;
+    delete first;
+    first = n;
+  }
+}
+
+void CMainDataSever::SetStirDiskplaer() {
+  // Team names are matched exactly; one pass over the players keeps their
+  // list order in every chain.
+  std::unordered_map<std::string, std::vector<player*>> teams;
+  for (player* t = TroopHead; t; t = t->next) {
+    DelDiskplare(t->MemberHead);
+    t->MemberHead = t->MemberTail = nullptr;
+    teams[t->name].push_back(t);
+  }
+  if (teams.empty()) return;
+  for (player* m = PlayerHead; m; m = m->next) {
+    auto it = teams.find(m->troop);
+    if (it == teams.end()) continue;
+    for (player* t : it->second) t->AppendMember(m);
+  }
+}
+
+int CMainDataSever::Comparison(player* a, player* b) {
+  const fGroup* g = PlayersImpl::CurGroup(this);
+  if ((g && g->BpType > 0) || !a || !b) return 0;
+  if (!a->CurRival || !b->CurRival) return 0;
+  const bool waiver = g && g->Match.bWaiverCp;
+  auto unplayed = [](int r) { return r == 4 || r == 5 || r == 6; };
+  for (Rival *x = a->CurRival->prev, *y = b->CurRival->prev; x && y; x = x->prev, y = y->prev) {
+    if (waiver ? (unplayed(x->result) && unplayed(y->result))
+               : (x->result == RESULT_OUT && y->result == RESULT_OUT))
+      continue;
+    if (x->Seat == y->Seat) return 1;
+  }
+  return 0;
+}
+
+int CMainDataSever::ComparisonDisk(disk* d) {
+  if (!d) return 0;
+  for (diskplaer* lb = d->head ? d->head->next : nullptr; lb; lb = lb->next) {
+    for (diskplaer* la = d->head; la; la = la->next) {
+      if (la->pPlayer && lb->pPlayer && la->pPlayer != lb->pPlayer && Comparison(la->pPlayer, lb->pPlayer)) {
+        d->bRepeat = 1;
+        return 1;
+      }
+    }
+  }
+  d->bRepeat = 0;
+  return 0;
+}

@@ -1,0 +1,197 @@
+// Loading the entrants of a group: defaults, teams of an individual group,
+// the first-format conversion, photos, per-leg subtotals and the upgrade of an
+// old entrant table.
+#include "players_test_util.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+using namespace players_test;
+using me::fixture::EntrantsSpec;
+using me::fixture::GroupSpec;
+
+namespace {
+
+class PlayersLoad : public Competition {};
+
+TEST_F(PlayersLoad, RowDefaultsAndTeamsOfAnIndividualGroup) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 0}, [](CDateBise& d, int gid) {
+    // Teams A, A, B, one without a team and one whose columns are NULL.
+    const char* teams[] = {"A", "A", "B", "--"};
+    for (int i = 0; i < 4; ++i)
+      if (!d.ExecuteSql("INSERT INTO achievement([Group],[number],[name],[troop],[MYGUID]) VALUES (?,?,?,?,?)",
+                        {gid, i + 1, pf::Format("p%d", i + 1), teams[i], CDateBise::newGUID()}))
+        return false;
+    return d.ExecuteSql("INSERT INTO achievement([Group],[number]) VALUES (?,5)", {gid}) != 0;
+  });
+  Open();
+  ASSERT_EQ(m.PlayerSum, 5);
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
+
+  // One unsaved team record per team name, none for entrants without a team.
+  std::vector<std::string> names;
+  for (player* t = m.TroopHead; t; t = t->next) {
+    names.push_back(t->name);
+    EXPECT_EQ(t->id, -1);
+    EXPECT_EQ(t->number, 1);
+    EXPECT_EQ(t->iType, 1);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(m.TroopSum, 0);
+
+  player* nulls = ByNumber(5);
+  ASSERT_NE(nulls, nullptr);
+  EXPECT_EQ(nulls->name, "--");
+  EXPECT_EQ(nulls->troop, pf::LoadStr(272));
+  EXPECT_EQ(ByNumber(4)->troop, pf::LoadStr(272));
+  EXPECT_EQ(nulls->TEL, " ");
+  // A row without a key gets one during the load, and keeps it in the file.
+  EXPECT_EQ(nulls->MYGUID.size(), 36u);
+  EXPECT_EQ(Query("SELECT MYGUID FROM achievement WHERE id=?", {nulls->id}).AsString(), nulls->MYGUID);
+
+  // Member chains follow the team names in list order.
+  ASSERT_NE(m.TroopHead->MemberHead, nullptr);
+  EXPECT_EQ(m.TroopHead->MemberHead->pPlayer, ByNumber(1));
+  EXPECT_EQ(m.TroopHead->MemberHead->next->pPlayer, ByNumber(2));
+  EXPECT_EQ(m.TroopHead->MemberTail, m.TroopHead->MemberHead->next);
+}
+
+TEST_F(PlayersLoad, DeletedRowsAndTeamRowsOfIndividualGroupsAreSkipped) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 4});
+  ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET isDel=-1 WHERE number=2"));
+  ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET iType=1 WHERE number=3"));
+  Open();
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 4}));
+  // Skipped rows still count, so the load positions keep their gaps.
+  EXPECT_EQ(ByNumber(1)->EntryOrder, 0);
+  EXPECT_EQ(ByNumber(4)->EntryOrder, 3);
+}
+
+TEST_F(PlayersLoad, FirstFormatGroupConvertsItsRoundsOnce) {
+  GroupSpec g;
+  g.doneBout = 2;
+  Build(g, EntrantsSpec{.players = 0}, [](CDateBise& d, int gid) {
+    if (!d.ExecuteSql("UPDATE [Group] SET datFormat=0 WHERE id=?", {gid})) return false;
+    for (int n = 1; n <= 3; ++n)
+      for (const char* c : {"Seat%d SMALLINT", "order%d BYTE", "result%d BYTE", "rival%d SMALLINT",
+                            "warning%d BYTE", "integral%d SMALLINT", "score%d SMALLINT", "move%d BYTE"}) {
+        std::string def = pf::Format(c, n);
+        const size_t sp = def.find(' ');
+        if (!d.AddField("achievement", def.substr(0, sp), def.substr(sp + 1))) return false;
+      }
+    return d.ExecuteSql(
+               "INSERT INTO achievement([Group],[number],[name],[troop],[MYGUID],"
+               "Seat1,order1,result1,score1,move1, Seat2,order2,result2,score2, Seat3,order3,result3,score3) "
+               "VALUES (?,1,'甲','--',?, 4,255,1,2, 1, 2,0,3,1, NULL,0,1,2)",
+               {gid, CDateBise::newGUID()}) != 0;
+  });
+  Open();
+  player* p = ByNumber(1);
+  ASSERT_NE(p, nullptr);
+  // Rounds 1..3 (doneBout + 1), each from its own columns.
+  std::vector<Rival*> r;
+  for (Rival* x = p->RivalHead; x; x = x->next) r.push_back(x);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0]->Seat, 4);
+  EXPECT_EQ(r[0]->order, 1) << "a stored 255 is the second side";
+  EXPECT_EQ(r[0]->result, 1);
+  EXPECT_FLOAT_EQ(r[0]->integral, 0.0f);
+  EXPECT_EQ(r[0]->move, 1);
+  EXPECT_EQ(r[1]->Seat, 2);
+  EXPECT_EQ(r[1]->result, 3);
+  EXPECT_FLOAT_EQ(r[1]->integral, 2.0f);
+  EXPECT_EQ(r[2]->Seat, -1);
+  EXPECT_EQ(r[2]->result, 5) << "no table: sits out, whatever was stored";
+  EXPECT_FLOAT_EQ(r[2]->integral, 3.0f);
+
+  // The rows and the group's new format reached the file.
+  EXPECT_EQ(Group()->datFormat, 1);
+  EXPECT_EQ(Count("SELECT datFormat FROM [Group] WHERE id=?", {groupId}), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE playid=?", {p->id}), 3);
+  EXPECT_EQ(Count("SELECT result FROM Rival WHERE playid=? AND Bout=3", {p->id}), 5);
+
+  // A second load reads the Rival rows and converts nothing again.
+  ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET score1=9"));
+  m.LoadPlayrs();
+  p = ByNumber(1);
+  ASSERT_NE(p->RivalHead, nullptr);
+  EXPECT_FLOAT_EQ(p->RivalHead->score, 2.0f);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE playid=?", {p->id}), 3);
+}
+
+TEST_F(PlayersLoad, PhotoBytesAndAPhotoColumnThatHoldsNoBytes) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 2, .photoBytes = 300});
+  ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET photo='not a picture' WHERE number=2"));
+  Open();
+  player* withPhoto = ByNumber(1);
+  ASSERT_EQ(withPhoto->photo.nSize, 300u);
+  ASSERT_NE(withPhoto->photo.pData, nullptr);
+  EXPECT_EQ(withPhoto->photo.pData[1], 8);
+  player* text = ByNumber(2);
+  EXPECT_EQ(text->photo.nSize, 0u) << "never a size without bytes";
+  EXPECT_EQ(text->photo.pData, nullptr);
+}
+
+TEST_F(PlayersLoad, PerLegSubtotalsRoundTripInADoubleRoundRobin) {
+  GroupSpec g;
+  g.BpType = 2;
+  Build(g, EntrantsSpec{.players = 2});
+  ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET other=? WHERE number=2",
+                            {"[{\"integral\": 3.5}, {\"vicSum\": 4, \"Zvic\": null}]"}));
+  ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET other='not json' WHERE number=1"));
+  Open();
+  player* two = ByNumber(2);
+  EXPECT_FLOAT_EQ(two->XhAssistant[0].integral, 3.5f);
+  EXPECT_EQ(two->XhAssistant[0].vicSum, 0);
+  EXPECT_EQ(two->XhAssistant[1].vicSum, 4);
+  EXPECT_FLOAT_EQ(ByNumber(1)->XhAssistant[0].integral, 0.0f);
+
+  // What SavePlay writes reads back the same, fractions included.
+  two->XhAssistant[1].CycleSum = 0.1f;
+  two->XhAssistant[1].Dqhs = 7;
+  ASSERT_EQ(m.SavePlay(two, 1), 1);
+  const std::string stored = Query("SELECT other FROM achievement WHERE number=2").AsString();
+  EXPECT_NE(stored.find("\"warningsum\""), std::string::npos);
+  m.LoadPlayrs();
+  two = ByNumber(2);
+  EXPECT_FLOAT_EQ(two->XhAssistant[0].integral, 3.5f);
+  EXPECT_EQ(two->XhAssistant[1].CycleSum, 0.1f);
+  EXPECT_EQ(two->XhAssistant[1].Dqhs, 7);
+}
+
+TEST_F(PlayersLoad, OldEntrantTableIsBroughtUpToDateOnceAndKeepsItsRows) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 0}, [](CDateBise& d, int gid) {
+    return d.ExecuteSql("DROP TABLE achievement") &&
+           d.ExecuteSql("Create TABLE achievement([id] AUTOINCREMENT,[Group] SMALLINT,[number] SMALLINT,"
+                        "[name] VARCHAR,[troop] VARCHAR,[sex] BIT,[bTroop] BIT,[bSeeds] BIT,[IDNumber] VARCHAR,"
+                        "[Native] VARCHAR,[photo] LONGBINARY,[warning] BYTE,[sumwarning] BYTE,[average] SINGLE,"
+                        "[summation] SINGLE,[Cumulative] SINGLE,[SmallMark] SINGLE,[victory] SMALLINT,"
+                        "[compositor] SMALLINT,[IRating] INTEGER,[RRating] memo,[IRatingSum] INTEGER,"
+                        "primary key (id))") &&
+           d.ExecuteSql("INSERT INTO achievement([Group],[number],[name],[IRating]) VALUES (?,1,'老',1650)", {gid});
+  });
+  Open();
+  player* p = ByNumber(1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->name, "老");
+  EXPECT_FLOAT_EQ(p->IRating, 1650.0f);
+  DbRecordset rs;
+  ASSERT_TRUE(db.ExctSql("SELECT * FROM achievement", rs));
+  for (const char* col : {"average_1", "other", "MYGUID", "isDel", "webLoginID", "Zvic", "DeuceSum", "TEL"})
+    EXPECT_GE(rs.FindField(col), 0) << col;
+  EXPECT_EQ(rs.GetFieldType("IRating"), 4);
+  EXPECT_EQ(rs.GetFieldType("RRating"), 202);
+
+  // A current table is left alone: the next load changes no column.
+  const std::string before = Query("SELECT sql FROM sqlite_master WHERE name='achievement'").AsString();
+  m.LoadPlayrs();
+  EXPECT_EQ(Query("SELECT sql FROM sqlite_master WHERE name='achievement'").AsString(), before);
+}
+
+TEST(PlayersCardLevel, TextOfALevel) {
+  CMainDataSever m;
+  const std::pair<int, const char*> cases[] = {{-3, ""},  {0, ""},    {1, "2"},    {9, "10"},  {10, "J"},
+                                               {13, "A"}, {14, "A2"}, {26, "AA"}, {27, "AA2"}, {40, "AAA2"}};
+  for (const auto& [level, text] : cases) EXPECT_EQ(m.Pk_pjToChr(level), text) << level;
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Saving and deleting entrants: the save modes, the stored team text, exact
+// numbers, the all-or-nothing save of a whole group, photos and deleting with
+// renumbering.
+#include "players_test_util.h"
+#include "platform/strings.h"
+
+using namespace players_test;
+using me::fixture::EntrantsSpec;
+using me::fixture::GroupSpec;
+
+namespace {
+
+class PlayersSave : public Competition {};
+
+TEST_F(PlayersSave, SaveModes) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 3, .rounds = 1});
+  Open();
+  EXPECT_EQ(m.SavePlay(nullptr, 0), 0);
+
+  // Mode 1 gives a new record its row and id but links and counts nothing.
+  auto* loose = new player;
+  loose->name = "散";
+  loose->number = 9;
+  ASSERT_EQ(m.SavePlay(loose, 1), 1);
+  EXPECT_GT(loose->id, 0);
+  EXPECT_EQ(loose->MYGUID.size(), 36u);
+  EXPECT_EQ(m.PlayerSum, 3);
+  EXPECT_EQ(m.PlayerTail, ByNumber(3));
+  EXPECT_EQ(Count("SELECT [Group] FROM achievement WHERE id=?", {loose->id}), groupId);
+  delete loose;
+
+  // Mode 0 links a new record at the tail and counts it.
+  auto* added = new player;
+  added->number = 4;
+  ASSERT_EQ(m.SavePlay(added, 0), 1);
+  EXPECT_EQ(m.PlayerTail, added);
+  EXPECT_EQ(m.PlayerSum, 4);
+  EXPECT_EQ(Group()->playNum, 4);
+  EXPECT_EQ(added->EntryOrder, 4);
+
+  // Mode 2 stores only the current round; the row keeps its old name.
+  player* one = ByNumber(1);
+  one->name = "改名";
+  one->CurRival->score = 0.5f;
+  one->CurRival->result = 3;
+  ASSERT_EQ(m.SavePlay(one, 2), 1);
+  EXPECT_EQ(Query("SELECT name FROM achievement WHERE id=?", {one->id}).AsString(), "选手1");
+  EXPECT_EQ(Query("SELECT score FROM Rival WHERE playid=? AND Bout=?", {one->id, int(one->CurRival->Bout)})
+                .AsDouble(),
+            0.5);
+  // Mode 2 without a current round only writes a changed photo.
+  player* two = ByNumber(2);
+  two->CurRival = nullptr;
+  EXPECT_EQ(m.SavePlay(two, 2), 1);
+}
+
+TEST_F(PlayersSave, StoredTeamTextAndCutStandingsText) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 1});
+  Open();
+  player* p = ByNumber(1);
+  p->troop = pf::LoadStr(272);
+  p->qiandsStr = std::string(60, 'x') + std::string(41, 'y');  // 101 characters
+  ASSERT_EQ(m.SavePlay(p, 0), 1);
+  EXPECT_EQ(Query("SELECT troop FROM achievement WHERE id=?", {p->id}).AsString(), "--");
+  EXPECT_EQ(p->qiandsStr.size(), 99u);
+  EXPECT_EQ(Query("SELECT qiandsStr FROM achievement WHERE id=?", {p->id}).AsString().size(), 99u);
+  p->qiandsStr = std::string(100, 'z');
+  ASSERT_EQ(m.SavePlay(p, 0), 1);
+  EXPECT_EQ(p->qiandsStr.size(), 100u) << "exactly 100 characters are kept whole";
+
+  // In a team group the text stays as it is.
+  Group()->ToopType = 1;
+  ASSERT_EQ(m.SavePlay(p, 1), 1);
+  EXPECT_EQ(Query("SELECT troop FROM achievement WHERE id=?", {p->id}).AsString(), pf::LoadStr(272));
+}
+
+TEST_F(PlayersSave, NumbersComeBackExactly) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 2, .rounds = 2});
+  Open();
+  player* p = ByNumber(1);
+  p->IRating = 1734.56789f;
+  p->Berger = 0.1f;
+  p->SmallMark = -12345.678f;
+  p->RivalHead->score = 0.3f;
+  p->RivalHead->integral = 1e-7f;
+  p->RivalHead->jf = 98765.43f;
+  ASSERT_EQ(m.SavePlay(p, 0), 1);
+  ASSERT_EQ(m.SaveRival(p, p->RivalHead), 1);
+  m.LoadPlayrs();
+  p = ByNumber(1);
+  EXPECT_EQ(p->IRating, 1734.56789f);
+  EXPECT_EQ(p->Berger, 0.1f);
+  EXPECT_EQ(p->SmallMark, -12345.678f);
+  EXPECT_EQ(p->RivalHead->score, 0.3f);
+  EXPECT_EQ(p->RivalHead->integral, 1e-7f);
+  EXPECT_EQ(p->RivalHead->jf, 98765.43f);
+}
+
+TEST_F(PlayersSave, SaveAllPlayIsAllOrNothing) {
+  Build(GroupSpec{.doneBout = 2}, EntrantsSpec{.players = 8, .rounds = 2});
+  Open();
+  const std::string before = Query("SELECT group_concat(integral || ':' || name, ';') FROM "
+                                   "(SELECT integral, name FROM achievement ORDER BY id)").AsString();
+  const std::string rivalsBefore =
+      Query("SELECT group_concat(score, ';') FROM (SELECT score FROM Rival ORDER BY id)").AsString();
+  // A statement that fails in the middle of the save (the sixth entrant).
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER fail_mid BEFORE UPDATE ON achievement WHEN NEW.number = 6 "
+                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+  for (player* p = m.PlayerHead; p; p = p->next) {
+    p->integral = 99.5f;
+    p->name = "已改";
+    if (p->CurRival) p->CurRival->score = 7.0f;
+  }
+  ByNumber(2)->photo.Assign("abc", 3);
+  ByNumber(2)->photo.bFlag = 1;
+  pf::test::Ui()->Clear();
+  EXPECT_EQ(m.SaveAllPlay(0), 0);
+  EXPECT_GE(pf::test::Ui()->Count(), 1u) << "the failing statement is shown";
+  EXPECT_EQ(Query("SELECT group_concat(integral || ':' || name, ';') FROM "
+                  "(SELECT integral, name FROM achievement ORDER BY id)").AsString(),
+            before);
+  EXPECT_EQ(Query("SELECT group_concat(score, ';') FROM (SELECT score FROM Rival ORDER BY id)").AsString(),
+            rivalsBefore);
+  EXPECT_EQ(ByNumber(2)->photo.bFlag, 1) << "the photo is still to be written";
+  EXPECT_TRUE(Query("SELECT photo FROM achievement WHERE number=2").IsNull());
+
+  // Without the fault everything is written, the photo with it.
+  ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER fail_mid"));
+  EXPECT_EQ(m.SaveAllPlay(0), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM achievement WHERE integral=99.5 AND name='已改'"), 8);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE score=7 AND Bout=3"), 8);
+  EXPECT_EQ(Query("SELECT photo FROM achievement WHERE number=2").AsBlob().size(), 3u);
+  EXPECT_EQ(ByNumber(2)->photo.bFlag, 0);
+}
+
+TEST_F(PlayersSave, EmptyPhotoMarkedChangedIsWrittenEmpty) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 1, .photoBytes = 10});
+  Open();
+  player* p = ByNumber(1);
+  p->photo.Clear();
+  p->photo.bFlag = 1;
+  ASSERT_EQ(m.SavePlay(p, 3), 1);
+  const DbValue v = Query("SELECT photo FROM achievement WHERE id=?", {p->id});
+  EXPECT_EQ(v.type(), DbValue::Blob);
+  EXPECT_TRUE(v.AsBlob().empty());
+}
+
+TEST_F(PlayersSave, DeleteWithRenumbering) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 8});
+  Open();
+  const int id5 = ByNumber(5)->id;
+  ASSERT_EQ(m.DelePlay(ByNumber(5), 1), 1);
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(m.PlayerSum, 7);
+  EXPECT_EQ(m.PlayerTail, ByNumber(7));
+  EXPECT_EQ(Count("SELECT count(*) FROM achievement WHERE id=?", {id5}), 0);
+  EXPECT_EQ(Query("SELECT group_concat(number, ',') FROM (SELECT number FROM achievement ORDER BY number)")
+                .AsString(),
+            "1,2,3,4,5,6,7");
+  EXPECT_EQ(ByNumber(7)->EntryOrder, 6);
+
+  // An entrant the platform knows is only marked deleted and not loaded again.
+  player* known = ByNumber(1);
+  known->webLoginID = 77;
+  const int knownId = known->id;
+  ASSERT_EQ(m.DelePlay(known, 0), 1);
+  EXPECT_EQ(Count("SELECT isDel FROM achievement WHERE id=?", {knownId}), -1);
+  m.LoadPlayrs();
+  EXPECT_EQ(m.PlayerSum, 6);
+  EXPECT_EQ(m.PlayerHead->number, 2) << "without renumbering the rows keep their numbers";
+}
+
+TEST_F(PlayersSave, FailedDeleteChangesNothing) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 4});
+  Open();
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER no_renumber BEFORE UPDATE OF number ON achievement "
+                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+  EXPECT_EQ(m.DelePlay(ByNumber(2), 1), 0);
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Count("SELECT count(*) FROM achievement"), 4);
+}
+
+TEST_F(PlayersSave, FindPlayeNumberSkipsTheGivenRecord) {
+  Build(GroupSpec{}, EntrantsSpec{.players = 3});
+  Open();
+  player* two = ByNumber(2);
+  EXPECT_EQ(m.FindPlayeNumber(2, two->id), nullptr);
+  EXPECT_EQ(m.FindPlayeNumber(2, 0), two);
+  player* three = ByNumber(3);
+  three->number = 2;
+  EXPECT_EQ(m.FindPlayeNumber(2, two->id), three) << "the other holder of the number";
+}
+
+}  // namespace
