@@ -27,7 +27,7 @@ function(tavrix_add_gtest target)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # tavrix_add_bench(<target> SOURCES ... [LIBS ...]): a Google Benchmark binary.

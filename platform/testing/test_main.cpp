@@ -8,6 +8,17 @@
 
 namespace fs = std::filesystem;
 
+// Sanitizer settings live in the binary, so a test behaves the same whether
+// ctest, a debugger or a shell starts it.
+extern "C" {
+const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1"; }
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+// Leaks inside system libraries that tests cannot free (fonts, D-Bus, GLib).
+const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\n";
+}
+}
+
 namespace pf::test {
 namespace {
 std::shared_ptr<ui::ScriptedHandler> g_ui;
@@ -42,6 +53,7 @@ int main(int argc, char** argv) {
   if (!dir) return 2;
   pf::test::g_dataDir = dir;
   setenv("TAVRIX_DATA_DIR", dir, 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   pf::test::g_ui = std::make_shared<ui::ScriptedHandler>();
   ui::SetHandler(pf::test::g_ui);
   ::testing::InitGoogleTest(&argc, argv);
