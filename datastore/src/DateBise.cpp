@@ -110,7 +110,9 @@ CDateBise& CDateBise::operator=(const CDateBise& o) {
   return *this;
 }
 
-CDateBise::~CDateBise() { CloseMDB(true); }
+// Only this object's hold on the connection goes: copies (and callers of
+// GetConn) that share it keep it open; the last holder closes it.
+CDateBise::~CDateBise() { pConn.reset(); }
 
 // ---------------------------------------------------------------------------
 // Connection

@@ -113,6 +113,11 @@ void CDateBise::SetSaveAsHook(SaveAsHook hook) {
 int CDateBise::CreateMDB(const std::string& path) {
   if (pf::FileExists(path)) {
     if (ui::MessageBox(FormatStr(26, path), "", MB_YESNO) != IDYES) return 0;
+    // A file that a connection has open cannot be replaced under it.
+    if (IsFileOpenHere(path)) {
+      ui::MessageBox(pf::LoadStr(27));
+      return 0;
+    }
   }
   // The template is copied beside the target and renamed over it, so a
   // failed copy leaves any old file in place.
@@ -151,6 +156,7 @@ int CDateBise::Compression(const std::string& source, const std::string& passwor
   int rc = sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
+    RegisterCollations(db);  // indexes in GBK order are rebuilt by the copy
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr);
     if (rc == SQLITE_OK) {

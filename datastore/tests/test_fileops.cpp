@@ -60,6 +60,30 @@ TEST_F(TestFileOps, OpenWithCompactFlagClearsReadOnly) {
   EXPECT_EQ(d.ExecuteSql("CREATE TABLE w(a INTEGER)"), 1);
 }
 
+TEST_F(TestFileOps, CompactionKeepsIndexesInGbkOrder) {
+  const std::string p = MakeFileOfSize("gbk.kvex", 2000000);
+  {
+    CDateBise d;
+    ASSERT_EQ(d.OpenMDB(p), 1);
+    ASSERT_EQ(d.ExecuteSql("CREATE INDEX tg ON t(a COLLATE GBK)"), 1);
+  }
+  CDateBise d;
+  EXPECT_EQ(d.Compression(p, "", ""), 1);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(RowCount(p), 1);
+}
+
+TEST_F(TestFileOps, ACopyGoingAwayLeavesTheConnectionOpen) {
+  {
+    CDateBise copy(db);
+    EXPECT_EQ(copy.ExecuteSql("CREATE TABLE a(x INTEGER)"), 1);
+  }
+  EXPECT_EQ(db.ExecuteSql("INSERT INTO a VALUES(1)"), 1);
+  db.CloseMDB(false);  // closing is shared
+  CDateBise other(db);
+  EXPECT_EQ(other.ExecuteSql("INSERT INTO a VALUES(1)"), 0);
+}
+
 TEST_F(TestFileOps, InPlaceCompactionSkipsAFileThatIsOpen) {
   const std::string p = MakeFileOfSize("busy.kvex", 3000000);
   CDateBise holder;
@@ -100,6 +124,12 @@ TEST_F(TestFileOps, CreateMdbAsksBeforeReplacing) {
   ASSERT_EQ(db.OpenMDB(path), 1);
   EXPECT_EQ(db.FindFromName("keep"), 0);
   EXPECT_TRUE(db.TableNames.empty());
+
+  // Not while the file is open.
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  EXPECT_EQ(db.CreateMDB(path), 0);
+  EXPECT_EQ(db.FindFromName("keep"), 0);
+  EXPECT_EQ(db.ExecuteSql("CREATE TABLE still_here(a INTEGER)"), 1);
 
   EXPECT_EQ(db.CreateMDB(pf::JoinPath(dir, "no/such/folder/x.kvex")), 0);
   EXPECT_EQ(Shown().back(), pf::LoadStr(27));

@@ -33,6 +33,7 @@ class DS_API CDateBise {
   CDateBise();
   CDateBise(const CDateBise& o);
   CDateBise& operator=(const CDateBise& o);
+  // Drops this object's share of the connection; the last holder closes it.
   virtual ~CDateBise();
 
   // Opens a competition file read/write: 1 opened, 0 failed (reported). With
