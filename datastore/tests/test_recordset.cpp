@@ -66,6 +66,17 @@ TEST_F(TestDbRecordset, AddNewStoresTheRowAndReadsBackItsIdAndDefaults) {
   EXPECT_EQ(Count(), 5);
   EXPECT_EQ(Count("name='O''Neil 队' AND isDel=-1"), 1);
   EXPECT_EQ(rs.GetRecordCount(), 2);
+
+  // Pictures go in and come back as bytes.
+  ASSERT_EQ(db.ExecuteSql("CREATE TABLE pic([id] AUTOINCREMENT, [photo] IMAGE, primary key (id))"), 1);
+  ASSERT_EQ(db.ExctSql("SELECT * FROM pic", rs), 1);
+  const DbValue::Bytes bytes = {0x89, 'P', 'N', 'G', 0, 0xFF, 0};
+  ASSERT_TRUE(rs.AddNew());
+  rs.SetValue("photo", bytes);
+  ASSERT_TRUE(rs.Update());
+  ASSERT_EQ(db.ExctSql("SELECT * FROM pic WHERE id=?", {rs.GetInt("id")}, rs), 1);
+  EXPECT_EQ(rs.GetBlob("photo"), bytes);
+  EXPECT_EQ(rs.GetFieldType("photo"), 205);
 }
 
 TEST_F(TestDbRecordset, EditAndDeleteWriteBackToTheirRow) {

@@ -1,4 +1,7 @@
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -175,4 +178,34 @@ TEST_F(TestCDateBise, FailingScriptStopsAndLeavesTheFileAsItWas) {
   EXPECT_EQ(Shown()[0].rfind("\nINSERT INTO nope VALUES(1);\nDescription: no such table: nope", 0), 0u);
   EXPECT_EQ(db.FindFromName("c1"), 0);
   EXPECT_EQ(db.FindFromName("c2"), 0);
+}
+
+TEST_F(TestCDateBise, CrashInTheMiddleOfASaveLeavesTheFileAsItWas) {
+  ASSERT_EQ(db.ExecuteSql("CREATE TABLE t(a INTEGER, b VARCHAR(200))"), 1);
+  ASSERT_EQ(db.ExecuteSql("INSERT INTO t VALUES(1, 'kept')"), 1);
+  db.CloseMDB(false);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CDateBise d;
+    if (!d.OpenMDB(path)) _exit(2);
+    // A tiny cache makes the save write pages into the file before it ends.
+    sqlite3_exec(d.GetConn()->Handle(), "PRAGMA cache_size=5", nullptr, nullptr, nullptr);
+    d.BeginTrans();
+    for (int i = 0; i < 3000; ++i) d.ExecuteSql("INSERT INTO t VALUES(?, ?)", {i, std::string(150, 'x')});
+    d.ExecuteSql("UPDATE t SET b='changed'");
+    _exit(0);  // the process dies before the commit
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(fs::exists(path + "-journal"));  // the save had begun changing the file
+  ASSERT_EQ(db.OpenMDB(path), 1);
+  DbValue v;
+  ASSERT_EQ(db.QueryValue("SELECT count(*) FROM t WHERE b='kept'", {}, v), 1);
+  EXPECT_EQ(v.AsInt(), 1);
+  ASSERT_EQ(db.QueryValue("SELECT count(*) FROM t", {}, v), 1);
+  EXPECT_EQ(v.AsInt(), 1);
+  ASSERT_EQ(db.QueryValue("PRAGMA integrity_check", {}, v), 1);
+  EXPECT_EQ(v.AsString(), "ok");
 }
