@@ -136,7 +136,7 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
       // The read-only attribute goes; other permission bits and times stay.
       if (!(st.st_mode & S_IWUSR)) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
     }
-    if (size > kCompactAbove) Compression(path, "", "");
+    if (size > kCompactAbove && ProbeFile(path) == FileKind::Sqlite) Compression(path, "", "");
   }
 
   switch (ProbeFile(path)) {

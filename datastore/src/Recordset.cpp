@@ -30,6 +30,10 @@ bool DbRecordset::Impl::Load(std::shared_ptr<DbConnection> c, const std::string&
   sqlite3_stmt* st = c->Prepare(text);
   if (!st) return false;
   if (!c->Bind(st, params)) return false;
+  // The first step comes before the columns are read: a kept statement is
+  // prepared again there when the table changed since (a column added by an
+  // upgrade), and only then shows the table's current columns.
+  int rc = sqlite3_step(st);
   const int n = sqlite3_column_count(st);
   for (int i = 0; i < n; ++i) {
     Field f;
@@ -44,8 +48,7 @@ bool DbRecordset::Impl::Load(std::shared_ptr<DbConnection> c, const std::string&
     f.adoType = AdoTypeFromDecl(f.decl);
     fields.push_back(std::move(f));
   }
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     Row r;
     r.vals.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) r.vals.push_back(ColumnValue(st, i));

@@ -97,3 +97,22 @@ TEST_F(TestJetSchema, ColumnFieldChangesTheTypeAndKeepsRowsIdsAndIndexes) {
   ASSERT_EQ(db.ExctSql("SELECT * FROM [Group]", rs), 1);
   EXPECT_EQ(rs.GetRecordCount(), 5);
 }
+
+TEST_F(TestJetSchema, UpgradeSeesAnAddedColumnWhenItOpensTheQueryAgain) {
+  ASSERT_EQ(db.ExecuteSql("Create TABLE arrange([id] AUTOINCREMENT,[result] BYTE,primary key (id))"), 1);
+  ASSERT_EQ(db.ExecuteSql("INSERT INTO arrange(result) VALUES(1)"), 1);
+  DbRecordset rs;
+  const std::string sql = "SELECT * FROM arrange";
+  ASSERT_EQ(db.ExctSql(sql, rs), 1);
+  ASSERT_EQ(db.FindField(rs, "exchange"), -1);
+  ASSERT_EQ(db.AddField("arrange", "exchange", "BYTE"), 1);
+  if (db.GetFieldType(rs, "result") != 2) {
+    ASSERT_EQ(db.ColumnField("arrange", "result", "SMALLINT not null default 0"), 1);
+  }
+  ASSERT_EQ(db.ExctSql(sql, rs), 1);
+  EXPECT_EQ(db.FindField(rs, "exchange"), 2);
+  EXPECT_EQ(db.GetFieldType(rs, "result"), 2);
+  EXPECT_EQ(rs.GetInt("result"), 1);
+  // A current file changes nothing on the next check.
+  EXPECT_EQ(db.GetFieldType(rs, "exchange"), 17);
+}
