@@ -1,8 +1,103 @@
-// The competition service over the system's libraries.
+#include "library_service.h"
+
 #include <memory>
 
 #include "null_service.h"
 
+#ifdef PAIRVIX_HAVE_DATA
+#ifdef PAIRVIX_HAVE_SUM
+#include "engine/ScoreSum.h"
+#endif
+
+LibraryService::LibraryService() : db_(std::make_unique<CDateBise>()) {}
+
+// The data manager (declared after the file) goes first, while its file is
+// still open; then the file closes.
+LibraryService::~LibraryService() = default;
+
+bool LibraryService::OpenCandidate(const std::string& path, bool compact) {
+  auto db = std::make_unique<CDateBise>();
+  if (db->OpenMDB(path, compact) != 1) return false;
+  candidate_ = std::move(db);
+  return true;
+}
+
+void LibraryService::AdoptCandidate() {
+  if (!candidate_) return;
+  retired_ = std::move(db_);
+  db_ = std::move(candidate_);
+}
+
+void LibraryService::InitSettings() { dm_.initdat(); }
+
+void LibraryService::LoadCompetition() {
+  dm_.SetDateBise(db_.get());
+  if (retired_) {
+    retired_->CloseMDB(true);
+    retired_.reset();
+  }
+}
+
+bool LibraryService::HasCompetition() const { return dm_.pSysParameter != nullptr; }
+
+fGroup* LibraryService::group() const {
+  return dm_.pSysParameter ? dm_.pSysParameter->pCurGroup : nullptr;
+}
+
+GroupState LibraryService::CurrentGroup() const {
+  GroupState s;
+  if (fGroup* g = group()) {
+    s.present = true;
+    s.id = g->id;
+    s.BpType = g->BpType;
+    s.ToopType = g->ToopType;
+    s.doneBout = g->doneBout;
+    s.eventGroupId = g->Match.event_group_id;
+  }
+  return s;
+}
+
+int LibraryService::RecordGroupId() const { return dm_.pSysParameter ? dm_.pSysParameter->Group : 0; }
+
+void LibraryService::SetCurrentGroupDoneBout(int doneBout) {
+  if (fGroup* g = group()) g->doneBout = static_cast<short>(doneBout);
+}
+
+int LibraryService::CurBout() const { return dm_.CurBout; }
+
+void LibraryService::SetPlayReseat(int groupId, int round) {
+  dm_.SetPlayReseat(groupId, static_cast<unsigned char>(round));
+}
+
+void LibraryService::SetStirplayer(int round, bool flag) { dm_.SetStirplayer(round, flag); }
+
+void LibraryService::SaveAllPlay(int mode) { dm_.SaveAllPlay(static_cast<unsigned char>(mode)); }
+
+void LibraryService::DelAllBoutField() { dm_.DelAllBoutField(); }
+
+void LibraryService::BeginSum(EntrantList main, int curBout, int round, bool withMembers) {
+#ifdef PAIRVIX_HAVE_SUM
+  fGroup* g = group();
+  if (!g) return;
+  CScoreSum sum(&dm_);
+  sum.BeginSum(main == EntrantList::Teams ? dm_.TroopHead : dm_.PlayerHead,
+               static_cast<BYTE>(curBout), static_cast<BYTE>(round), g, dm_.DpFormHead,
+               withMembers ? dm_.PlayerHead : nullptr);
+#endif
+}
+
+// The knockout, card-game and team-match standings join when the engine
+// offers them.
+void LibraryService::BeginEliminate(EntrantList) {}
+void LibraryService::SumMp() {}
+void LibraryService::BeginPkpfCompostMc() {}
+void LibraryService::BeginSumTournamentToop(int, int) {}
+
+std::unique_ptr<CompetitionService> CreateLibraryService() {
+  return std::make_unique<LibraryService>();
+}
+#else
 std::unique_ptr<CompetitionService> CreateLibraryService() {
   return std::make_unique<NullCompetitionService>();
 }
+#endif

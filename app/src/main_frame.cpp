@@ -151,7 +151,8 @@ bool CMainFrame::ReplaceRightPane(PaneKind kind) {
     return true;
   }
   const QList<int> sizes = splitter_->sizes();
-  CPaneView* view = CreatePaneView(kind, splitter_);
+  // Made without a parent: a child of the splitter would join it on its own.
+  CPaneView* view = CreatePaneView(kind, nullptr);
   if (!view) return false;
   CPaneView* old = right_;
   if (old) {
@@ -178,7 +179,7 @@ void CMainFrame::ClearPanes() {
     nav_->deleteLater();
     nav_ = nullptr;
   }
-  auto* empty = CreatePaneView(PaneKind::Empty, splitter_);
+  auto* empty = CreatePaneView(PaneKind::Empty, nullptr);
   splitter_->insertWidget(0, empty);
   empty->SetFrame(this);
   empty->show();

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdio>
 #include <filesystem>
 
@@ -77,27 +78,39 @@ void startupProbe(CMainFrame* frame) {
   const char* probe = std::getenv("TAVRIX_STARTUP_PROBE");
   if (!probe || !*probe) return;
   const std::string path = probe;
-  QTimer::singleShot(0, frame, [frame, path] {
+  // "Shown" is when the window system has the frame on screen; the picture
+  // is taken a moment later, once it has been painted.
+  auto* poll = new QTimer(frame);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, frame, [frame, path, poll] {
+    QWindow* w = frame->windowHandle();
+    if (!w || !w->isExposed()) return;
+    poll->stop();
+    poll->deleteLater();
     const double ms = msSinceProcessStart();
-    QImage shot = frame->grab().toImage();
-    if (QScreen* s = frame->screen(); s && QGuiApplication::platformName() == "xcb")
-      shot = s->grabWindow(0).toImage();
-    shot.save(QString::fromStdString(path + ".png"));
-    // Every visible text of the frame must be drawable in the application font.
-    QStringList texts{frame->windowTitle()};
-    for (int i = 0; i < 3; ++i) texts << frame->StatusCounter(i);
-    const QRawFont raw = QRawFont::fromFont(QApplication::font());
-    int missing = 0;
-    for (const QString& t : texts)
-      for (QChar c : t)
-        if (!c.isSpace() && !raw.supportsCharacter(c)) ++missing;
-    std::string out = pf::Format("startup_ms %.1f\nfont %s\nmissing_glyphs %d\ntitle %s\nplatform %s\n", ms,
-                                 QFontInfo(QApplication::font()).family().toStdString().c_str(),
-                                 missing, frame->windowTitle().toStdString().c_str(),
-                                 QGuiApplication::platformName().toStdString().c_str());
-    pf::WriteFileAtomic(path, out);
-    QApplication::exit(0);
+    QTimer::singleShot(300, frame, [frame, path, ms] {
+      QImage shot = frame->grab().toImage();
+      if (QScreen* s = frame->screen(); s && QGuiApplication::platformName() == "xcb")
+        shot = s->grabWindow(0).toImage();
+      shot.save(QString::fromStdString(path + ".png"));
+      // Every visible text of the frame must be drawable in the application font.
+      QStringList texts{frame->windowTitle()};
+      for (int i = 0; i < 3; ++i) texts << frame->StatusCounter(i);
+      const QRawFont raw = QRawFont::fromFont(QApplication::font());
+      int missing = 0;
+      for (const QString& t : texts)
+        for (QChar c : t)
+          if (!c.isSpace() && !raw.supportsCharacter(c)) ++missing;
+      std::string out =
+          pf::Format("startup_ms %.1f\nfont %s\nmissing_glyphs %d\ntitle %s\nplatform %s\n", ms,
+                     QFontInfo(QApplication::font()).family().toStdString().c_str(), missing,
+                     frame->windowTitle().toStdString().c_str(),
+                     QGuiApplication::platformName().toStdString().c_str());
+      pf::WriteFileAtomic(path, out);
+      QApplication::exit(0);
+    });
   });
+  poll->start();
 }
 }  // namespace
 
@@ -204,8 +217,11 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
   QObject::connect(frame_.get(), &CMainFrame::closeConfirmed, [this] {
     if (single_) single_->Release();
   });
-  frame_->showMaximized();
+  // The whole available screen also where no window manager maximises.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    frame_->setGeometry(screen->availableGeometry());
   splash.close();
+  frame_->showMaximized();
 
   CMainFrame* frame = frame_.get();
   single_->SetReceivers(

@@ -1,0 +1,99 @@
+// The frame and the jobs over the real database object, data manager and
+// standings, on competition files built by the data manager's fixtures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <fstream>
+
+#include "datastore/DateBise.h"
+#include "job_manager.h"
+#include "library_service.h"
+#include "main_frame.h"
+#include "matchedit/fixture.h"
+#include "test_support.h"
+
+namespace {
+std::string build(const std::string& name, int entrants, int rounds) {
+  const std::string path = pf::test::MakeTempDir("lib") + "/" + name;
+  me::fixture::Spec spec;
+  spec.group.Bout = 7;
+  spec.group.doneBout = static_cast<short>(rounds - 1);
+  spec.perGroup = [&](CDateBise& db, int, int groupId) {
+    me::fixture::EntrantsSpec e;
+    e.players = entrants;
+    e.rounds = rounds;
+    return !me::fixture::AddEntrants(db, groupId, e).empty();
+  };
+  CDateBise db;
+  EXPECT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  return path;
+}
+
+std::string storedName(const std::string& path, int id) {
+  CDateBise db;
+  EXPECT_EQ(db.OpenMDB(path), 1);
+  DbValue v;
+  db.QueryValue("SELECT [name] FROM achievement WHERE id=?", {id}, v);
+  return v.AsString();
+}
+}  // namespace
+
+TEST(LibraryService, AfterAFailedOpenThePreviousCompetitionStillSaves) {
+  const std::string a = build("甲.kvex", 12, 2);
+  const std::string bad = pf::test::MakeTempDir("bad") + "/坏.kvex";
+  std::ofstream(bad) << "not a competition file";
+  LibraryService svc;
+  JCThreadManager jobs;
+  CMainFrame f(svc, jobs);
+  ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(a), "", true));
+  QApplication::processEvents();
+  ASSERT_NE(svc.DataManager().PlayerHead, nullptr);
+  EXPECT_EQ(f.RightPaneKind(), PaneKind::BoutSele);
+  player* p = svc.DataManager().PlayerHead;
+  p->name = "改名后";
+
+  EXPECT_FALSE(f.OpenCompetitionFile(QString::fromStdString(bad), "", true));
+  EXPECT_GE(pf::test::Ui()->Count(), 1u);  // the database object said why
+  EXPECT_EQ(svc.FilePath(), a);
+  EXPECT_EQ(svc.DataManager().PlayerHead, p);
+
+  f.OnRunSaveAll(0);
+  EXPECT_EQ(storedName(a, p->id), "改名后");
+}
+
+TEST(LibraryService, OpeningAnotherFileReplacesTheCompetition) {
+  const std::string a = build("a.kvex", 6, 1);
+  const std::string b = build("b.kvex", 9, 0);
+  LibraryService svc;
+  JCThreadManager jobs;
+  CMainFrame f(svc, jobs);
+  ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(a), "", true));
+  QApplication::processEvents();
+  EXPECT_EQ(svc.DataManager().PlayerSum, 6);
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(b), "", true));
+  QApplication::processEvents();
+  EXPECT_EQ(svc.FilePath(), b);
+  EXPECT_EQ(svc.DataManager().PlayerSum, 9);
+  EXPECT_EQ(svc.DataManager().pDateBise, &svc.Database());
+  EXPECT_TRUE(f.windowTitle().startsWith("b.kvex-"));
+  EXPECT_EQ(f.RightPaneKind(), PaneKind::NameList);  // that group has not started
+}
+
+#ifdef PAIRVIX_HAVE_SUM
+TEST(LibraryService, RecomputingEveryRoundKeepsTheRoundCountAndRanksEveryone) {
+  const std::string a = build("r.kvex", 10, 3);
+  LibraryService svc;
+  JCThreadManager jobs;
+  CMainFrame f(svc, jobs);
+  ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(a), "", true));
+  QApplication::processEvents();
+  ASSERT_EQ(svc.CurrentGroup().doneBout, 2);
+  for (player* p = svc.DataManager().PlayerHead; p; p = p->next) p->compositor = 0;
+  f.OnRunRecalc(1);
+  EXPECT_EQ(svc.CurrentGroup().doneBout, 2);
+  int ranked = 0;
+  for (player* p = svc.DataManager().PlayerHead; p; p = p->next) ranked += (p->compositor >= 1 && p->compositor <= 10);
+  EXPECT_EQ(ranked, 10);
+}
+#endif
