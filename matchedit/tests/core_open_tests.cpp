@@ -11,19 +11,31 @@ namespace {
 
 // An old competition file: [Group], SysParameter and GroupParameter with
 // only their first columns, the organisers still as free text.
+// The first version of the group table.
+const char* kOldGroupTable =
+    "Create TABLE [Group]([id] AUTOINCREMENT,[name] VARCHAR,[add] VARCHAR,[time] VARCHAR,[Bout] SMALLINT,"
+    "[doneBout] SMALLINT,[BpFormat] SMALLINT,[BpType] SMALLINT,[BoutExit] BIT not null default False,"
+    "[victory] INTEGER,[deuce] INTEGER,[fail] INTEGER,[bSumScore] BYTE,[iMaximal] SMALLINT,"
+    "[iMinimum] SMALLINT,[bGmcType] BYTE,[bPtf] BIT not null default True,[sPtfFormat] VARCHAR,"
+    "[bTroop] BIT not null default False,[bTmcType] BYTE,[iThs] SMALLINT,[iThsType] BYTE,primary key (id))";
+
 void MakeOldFile(CDateBise& db, const std::string& path) {
   std::remove(path.c_str());
   ASSERT_TRUE(db.CreateMDB(path));
   ASSERT_TRUE(db.OpenMDB(path, false));
   const char* stmts[] = {
-      "Create TABLE [Group]([id] AUTOINCREMENT,[name] VARCHAR,[add] VARCHAR,[time] VARCHAR,[Bout] SMALLINT,"
-      "[doneBout] SMALLINT,[BpFormat] SMALLINT,[BpType] SMALLINT,[BoutExit] BIT not null default False,"
-      "[victory] INTEGER,[deuce] INTEGER,[fail] INTEGER,[bSumScore] BYTE,[iMaximal] SMALLINT,"
-      "[iMinimum] SMALLINT,[bGmcType] BYTE,[bPtf] BIT not null default True,[sPtfFormat] VARCHAR,"
-      "[bTroop] BIT not null default False,[bTmcType] BYTE,[iThs] SMALLINT,[iThsType] BYTE,primary key (id))",
+      kOldGroupTable,
+      "Create TABLE BoutParameter([id] AUTOINCREMENT,[Group] INTEGER,[Bout] BYTE,[evite] BYTE,[move] BIT,"
+      "[tcNull] BIT,[priority] BYTE,[order] INTEGER,primary key (id))",
       "Create TABLE SysParameter([id] AUTOINCREMENT,[title] VARCHAR,[Group] INTEGER,[bTroop] BIT,"
       "[bTmcType] BYTE,[iThs] SMALLINT,[iThsType] BYTE,[Organ] memo,[Sponsor] memo,[juridical] memo,"
       "[juridicalgrader] memo,primary key (id))",
+      "Create TABLE achievement([id] AUTOINCREMENT,[Group] INTEGER,[number] SMALLINT,[name] VARCHAR,"
+      "[troop] VARCHAR,[iType] BYTE,primary key (id))",
+      "INSERT INTO achievement([Group],[number],[name],[troop],[iType]) VALUES (2,1,'张三','--',0)",
+      "Create TABLE Event_partner([id] AUTOINCREMENT,[iType] BYTE,[name] VARCHAR,[webSite] VARCHAR,"
+      "[isDel] BIT not null default false,[webID] INTEGER not null default 0,primary key (id))",
+      "INSERT INTO Event_partner([iType],[name]) VALUES (138,'支持者')",
       "Create TABLE GroupParameter([id] AUTOINCREMENT,[Group] INTEGER not null default 0,"
       "[eventType] INTEGER,[Multibureau] BYTE,[StartTime] DATETIME,[other] memo,[GradeBegin] INTEGER,"
       "primary key (id))",
@@ -105,6 +117,7 @@ TEST_F(CoreOpen, OldFileGainsColumnsOnceAndNormalisesGroups) {
     m.SetDateBise(&db);
     EXPECT_GE(log.Matching("ALTER TABLE").size(), 71u + 33u);
   }
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
   ASSERT_EQ(GroupCount(), 2);
   fGroup* g = GroupNamed("甲组");
   ASSERT_NE(g, nullptr);
@@ -116,6 +129,8 @@ TEST_F(CoreOpen, OldFileGainsColumnsOnceAndNormalisesGroups) {
   EXPECT_EQ(g2->Match.StartTime.wDay, g2->StartTime.wDay);
   EXPECT_EQ(g2->Match.CoachNo, 0);
   EXPECT_EQ(g2->Match.iAgeValue1, 10);
+  EXPECT_EQ(g2->playNum, 1);
+  EXPECT_EQ(g->playNum, 0);
   EXPECT_EQ(g->name, "甲组");
   EXPECT_EQ(g->add, "--");
   EXPECT_EQ(g->time, "--");
@@ -146,6 +161,12 @@ TEST_F(CoreOpen, OldFileGainsColumnsOnceAndNormalisesGroups) {
   EXPECT_EQ(Query(db, "SELECT datFormat FROM SysParameter").AsInt(), 1);
   EXPECT_EQ(m.GetPartnerStr(10), "甲单位,乙单位,丙单位");
   EXPECT_EQ(m.GetPartnerStr(13), "");
+  // A partner table of byte role codes was widened, keeping its rows.
+  EXPECT_EQ(m.GetPartnerStr(138), "支持者");
+  ASSERT_TRUE(db.ExctSql("SELECT * FROM Event_partner", rs));
+  EXPECT_EQ(db.GetFieldType(rs, "iType"), 2);
+  EXPECT_GE(db.FindField(rs, "number"), 0);
+  rs.Close();
   EXPECT_EQ(m.pSysParameter->about, pf::LoadStr(62553));
   EXPECT_FALSE(m.pSysParameter->about.empty());
   EXPECT_EQ(m.pSysParameter->required_matches, -1);
@@ -163,8 +184,28 @@ TEST_F(CoreOpen, OldFileGainsColumnsOnceAndNormalisesGroups) {
   }
   EXPECT_EQ(m.pSysParameter->MYGUID, guid);
   EXPECT_EQ(m.GroupHead->MYGUID, groupGuid);
-  EXPECT_EQ(Query(db, "SELECT count(*) FROM Event_partner").AsInt(), 3);
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM Event_partner").AsInt(), 4);
   EXPECT_EQ(m.GetPartnerStr(10), "甲单位,乙单位,丙单位");
+}
+
+TEST_F(CoreOpen, OldRecordWithoutOrganiserColumnsLoads) {
+  const std::string path = NewPath("noorgan");
+  std::remove(path.c_str());
+  ASSERT_TRUE(db.CreateMDB(path));
+  ASSERT_TRUE(db.OpenMDB(path, false));
+  ASSERT_TRUE(db.ExecuteSql("Create TABLE SysParameter([id] AUTOINCREMENT,[title] VARCHAR,primary key (id))"));
+  ASSERT_TRUE(db.ExecuteSql(kOldGroupTable));
+  ASSERT_TRUE(db.ExecuteSql("INSERT INTO SysParameter([title]) VALUES ('无组')"));
+  m.SetDateBise(&db);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  ASSERT_NE(m.pSysParameter, nullptr);
+  EXPECT_EQ(m.pSysParameter->title, "无组");
+  EXPECT_EQ(m.pSysParameter->datFormat, 1);
+  EXPECT_EQ(m.pSysParameter->pCurGroup, nullptr);  // no group at all
+  EXPECT_EQ(m.pSysParameter->PartnerHead, nullptr);
+  EXPECT_TRUE(m.pSysParameter->province_Txt.empty());
+  EXPECT_EQ(m.CurGroupID, 0);
+  EXPECT_EQ(m.GetReportPam("r", "o", "def", 0), "def");  // no current group
 }
 
 TEST_F(CoreOpen, GroupSettingsNormalisations) {
