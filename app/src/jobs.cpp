@@ -17,7 +17,8 @@ int OpenCompetitionJob(CompetitionService& svc, CMainFrame* frame) {
 }
 
 int SwitchGroupJob(CompetitionService& svc, CMainFrame* frame) {
-  frame->PostReloadView();
+  // The view has already let go of the old group's records (RunSwitchGroup):
+  // they are freed below, on this thread.
   const int groupId = svc.RecordGroupId();
   GroupState g = svc.CurrentGroup();
   // The group's own next round: the record already names the new group, the

@@ -247,8 +247,7 @@ bool CMainFrame::OpenCompetitionFile(const QString& path, const QString& title, 
   // The view lets go of the old competition before the load frees it.
   if (right_) right_->OnReloadView();
   svc_.AdoptCandidate();
-  RunJobWithWaitDialog(
-      &jobs_, [this](JCThreadManager*) { return OpenCompetitionJob(svc_, this); }, this, this);
+  runJob([this](JCThreadManager*) { return OpenCompetitionJob(svc_, this); }, this);
   if (titleBar_) titleBar_->update();
   return true;
 }
@@ -292,30 +291,34 @@ void CMainFrame::OnAskPublish() {
     publish_();
 }
 
+void CMainFrame::runJob(JobFunction fn, void* param) {
+  const bool outer = !jobRunning_;
+  jobRunning_ = true;
+  RunJobWithWaitDialog(&jobs_, std::move(fn), param, this);
+  if (outer) jobRunning_ = false;
+}
+
 void CMainFrame::OnRunRecalc(int all) {
-  RunJobWithWaitDialog(
-      &jobs_,
-      [this](JCThreadManager* m) { return RecalcScoresJob(svc_, m->GetParamInt() != 0); },
-      reinterpret_cast<void*>(static_cast<intptr_t>(all)), this);
+  runJob([this](JCThreadManager* m) { return RecalcScoresJob(svc_, m->GetParamInt() != 0); },
+         reinterpret_cast<void*>(static_cast<intptr_t>(all)));
 }
 
 void CMainFrame::OnRunSaveAll(int mode) {
-  RunJobWithWaitDialog(
-      &jobs_,
+  runJob(
       [this](JCThreadManager* m) {
         return SaveAllPlayersJob(svc_, static_cast<int>(m->GetParamInt() & 0xFF));
       },
-      reinterpret_cast<void*>(static_cast<intptr_t>(mode)), this);
+      reinterpret_cast<void*>(static_cast<intptr_t>(mode)));
 }
 
 void CMainFrame::OnRunClearRounds() {
-  RunJobWithWaitDialog(
-      &jobs_, [this](JCThreadManager*) { return ClearRoundsJob(svc_); }, nullptr, this);
+  runJob([this](JCThreadManager*) { return ClearRoundsJob(svc_); }, nullptr);
 }
 
 void CMainFrame::RunSwitchGroup() {
-  RunJobWithWaitDialog(
-      &jobs_, [this](JCThreadManager*) { return SwitchGroupJob(svc_, this); }, nullptr, this);
+  // The view lets go of the old group's records before the job frees them.
+  if (right_) right_->OnReloadView();
+  runJob([this](JCThreadManager*) { return SwitchGroupJob(svc_, this); }, nullptr);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -9,10 +9,10 @@
 #include <functional>
 
 #include "competition_service.h"
+#include "job_manager.h"
 #include "panes.h"
 
 class CXSplitterWnd;
-class JCThreadManager;
 class QLabel;
 class QProgressBar;
 
@@ -54,6 +54,11 @@ class CMainFrame : public QMainWindow {
   // The publish command run after the question of OnAskPublish.
   void SetPublishCommand(std::function<void()> cmd) { publish_ = std::move(cmd); }
 
+  // True while a background job runs behind the wait dialog. The UI thread
+  // keeps painting then, so views must not read the data manager's records
+  // while this is set (the job may be replacing them).
+  bool JobRunning() const { return jobRunning_; }
+
   // Thread-safe requests, queued to the UI thread.
   void PostSwitchPane(int wParam, int lParam);
   void PostReloadView();
@@ -88,6 +93,7 @@ class CMainFrame : public QMainWindow {
   PaneKind rosterKind() const;
   void setRightPane(CPaneView* view);
   void readVersion();
+  void runJob(JobFunction fn, void* param);
 
   CompetitionService& svc_;
   JCThreadManager& jobs_;
@@ -99,4 +105,5 @@ class CMainFrame : public QMainWindow {
   QProgressBar* progress_ = nullptr;
   QLabel* counters_[3] = {nullptr, nullptr, nullptr};
   std::function<void()> publish_;
+  bool jobRunning_ = false;
 };

@@ -300,3 +300,19 @@ TEST_F(MainFrameTest, WorkerProgressAndMessagesReachTheUiThread) {
   ASSERT_EQ(scripted->Count(), 1u);
   EXPECT_EQ(scripted->Messages().back().thread, uiThread);
 }
+
+TEST_F(MainFrameTest, SwitchGroupLoadsTheRecordsGroupAtItsNextRoundAndShowsItsPane) {
+  svc.loaded = true;
+  svc.group = {true, 4, 1, 0, 2, 0};
+  svc.files["/c/a.kvex"] = {true, {}};
+  CMainFrame f(svc, jobs);
+  f.ReplaceRightPane(PaneKind::NameList);
+  settle(5);
+  CPaneView* before = f.RightPane();
+  f.RunSwitchGroup();
+  EXPECT_EQ(before->ReloadCount(), 1);  // told before the records went
+  EXPECT_EQ(svc.Log(), (std::vector<std::string>{"SetPlayReseat 4 3"}));
+  EXPECT_FALSE(f.JobRunning());
+  settle();
+  EXPECT_EQ(f.RightPaneKind(), PaneKind::CycleBoutSele);
+}
