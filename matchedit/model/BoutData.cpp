@@ -325,10 +325,7 @@ void CMainDataSever::DelAllBoutField() {
   if (ok && db->FindFromName("DefineArr"))
     ok = db->ExecuteSql("UPDATE [DefineArr] SET [state]=0 WHERE([Group]=?)", {g->id}) != 0;
 
-  ProgressCtrl.SetRange(0, count == 2 ? PlayerSum + TroopSum : PlayerSum);
-  ProgressCtrl.SetStep(1);
-  ProgressCtrl.SetPos(0);
-  ProgressCtrl.Show(true);
+  LoopProgress bar(ProgressCtrl, count == 2 ? PlayerSum + TroopSum : PlayerSum);
 
   const short oldDone = g->doneBout;
   const unsigned char oldBout = CurBout;
@@ -368,7 +365,7 @@ void CMainDataSever::DelAllBoutField() {
         ok = db->ExecuteSql("UPDATE [Rival] SET [Seat]=0,[rival]=0,[integral]=0,[order]=0,[result]=0,"
                             "[warning]=0,[jf]=0,[score]=0,[move]=0,[compositor]=0 WHERE((playid=?))",
                             {r->id}) != 0;
-      ProgressCtrl.StepIt();
+      bar.Step();
     }
   }
   g->doneBout = -1;
@@ -386,8 +383,7 @@ void CMainDataSever::DelAllBoutField() {
     LoadPlayrs();
     if (oldBout) SetStirplayer(oldBout, false);
   }
-  ProgressCtrl.SetPos(0);
-  ProgressCtrl.Show(false);
+  bar.Finish();
 }
 
 void CMainDataSever::CyAddBoutToopField() {

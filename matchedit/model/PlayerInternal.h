@@ -15,7 +15,9 @@ struct PlayersImpl {
   static bool TeamEntrants(const fGroup* g) { return g && (g->ToopType == 1 || g->ToopType == 2); }
 
   // Stores a round record as SaveRival does, without the republish mark.
-  static int StoreRival(CMainDataSever* m, player* p, Rival* r);
+  // `existing` (when given) is the id of the row of the entrant's round as a
+  // bulk query found it, 0 for none, so the record needs no lookup of its own.
+  static int StoreRival(CMainDataSever* m, player* p, Rival* r, const int* existing = nullptr);
   // Lowers the group's republish mark "upBout_<group>" to `bout` when it is
   // at least `bout`.
   static void LowerUpBout(CMainDataSever* m, int bout);
@@ -31,6 +33,33 @@ struct PlayersImpl {
     bool outer;
   };
   static void NoteRivalBout(CMainDataSever* m, int bout);
+};
+
+// The shared progress bar over a loop of `total` steps. The bar is moved at
+// most about a hundred times: every step queued to the UI thread would cost
+// more than the work it shows.
+class LoopProgress {
+ public:
+  LoopProgress(CTextProgressCtrl& bar, int total) : bar_(bar), total_(total), stride_(total / 100 + 1) {
+    bar_.SetRange(0, total);
+    bar_.SetStep(1);
+    bar_.SetPos(0);
+    bar_.Show(true);
+  }
+  void Step() {
+    if (++done_ % stride_ == 0 || done_ == total_) bar_.SetPos(done_);
+  }
+  // Back to 0 and hidden.
+  void Finish() {
+    bar_.SetPos(0);
+    bar_.Show(false);
+  }
+
+ private:
+  CTextProgressCtrl& bar_;
+  int total_;
+  int stride_;
+  int done_ = 0;
 };
 
 // Number of characters (code points) of a UTF-8 text.

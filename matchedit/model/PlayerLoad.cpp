@@ -2,12 +2,16 @@
 // upgrade, the one-way conversion of first-format groups, the per-leg
 // subtotals and the card-level text.
 #include <json/json.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "PlayerInternal.h"
+#include "datastore/Connection.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 
@@ -129,45 +133,68 @@ class GroupRivals {
   ~GroupRivals() {
     for (auto& [id, chain] : chains_) Free(chain.head);
   }
+  // Reads straight from the prepared statement: a group's round records are
+  // the bulk of every load.
   bool Load(CDateBise* db, int groupId, int limit) {
+    if (!db->pConn) return false;
     const std::string sql =
-        "SELECT Rival.* FROM Rival INNER JOIN achievement ON Rival.playid = achievement.id "
-        "WHERE achievement.[Group]=? AND Rival.Bout>0 AND Rival.Bout<=? "
-        "ORDER BY Rival.playid, Rival.Bout, Rival.id";
-    DbRecordset rs;
-    if (!db->ExctSql(sql, {groupId, limit}, rs)) return false;
-    if (db->FindField(rs, "compositor") < 0) {
-      db->AddField("Rival", "compositor", "SMALLINT not null default 0");
-      if (!db->ExctSql(sql, {groupId, limit}, rs)) return false;
+        "SELECT [playid],[Bout],[id],[Seat],[order],[result],[rival],[warning],[jf],[integral],[score],"
+        "[move],[compositor] FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) "
+        "AND Bout>0 AND Bout<=?";
+    {
+      DbRecordset probe;
+      if (!db->ExctSql("SELECT * FROM Rival WHERE 0", probe)) return false;
+      if (db->FindField(probe, "compositor") < 0)
+        db->AddField("Rival", "compositor", "SMALLINT not null default 0");
     }
-    const int iPlay = rs.FieldIndex("playid"), iBout = rs.FieldIndex("Bout"), iId = rs.FieldIndex("id"),
-              iSeat = rs.FieldIndex("Seat"), iOrder = rs.FieldIndex("order"),
-              iResult = rs.FieldIndex("result"), iRival = rs.FieldIndex("rival"),
-              iWarning = rs.FieldIndex("warning"), iJf = rs.FieldIndex("jf"),
-              iIntegral = rs.FieldIndex("integral"), iScore = rs.FieldIndex("score"),
-              iMove = rs.FieldIndex("move"), iComp = rs.FieldIndex("compositor");
-    chains_.reserve(static_cast<size_t>(rs.GetRecordCount() / 8 + 16));
-    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+    DbConnection& conn = *db->pConn;
+    sqlite3_stmt* st = conn.Prepare(sql);
+    if (!st || !conn.Bind(st, {groupId, limit})) {
+      if (st) sqlite3_reset(st);
+      db->ReportErrors(sql);
+      return false;
+    }
+    auto num = [st](int c, int def) { return sqlite3_column_type(st, c) == SQLITE_NULL ? def : sqlite3_column_int(st, c); };
+    auto real = [st](int c) {
+      return sqlite3_column_type(st, c) == SQLITE_NULL ? 0.0f : static_cast<float>(sqlite3_column_double(st, c));
+    };
+    std::unordered_map<int, std::vector<Rival*>> rows;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       auto* r = new Rival;
-      r->Bout = static_cast<short>(rs.Value(iBout).AsInt(-1));
-      r->id = rs.Value(iId).AsInt(0);
-      r->Seat = rs.Value(iSeat).AsInt(-1);
-      const int order = rs.Value(iOrder).AsInt(0);
+      const int playId = num(0, 0);
+      r->Bout = static_cast<short>(num(1, -1));
+      r->id = num(2, 0);
+      r->Seat = num(3, -1);
+      const int order = num(4, 0);
       r->order = static_cast<short>(order == 255 ? 1 : order);
-      r->result = r->Seat < 0 ? RESULT_OUT : static_cast<unsigned char>(rs.Value(iResult).AsInt(0));
-      r->rival = static_cast<unsigned short>(rs.Value(iRival).AsInt(0));
-      r->warning = static_cast<unsigned char>(rs.Value(iWarning).AsInt(0));
-      r->jf = static_cast<float>(rs.Value(iJf).AsDouble(0.0));
-      r->integral = static_cast<float>(rs.Value(iIntegral).AsDouble(0.0));
-      r->score = static_cast<float>(rs.Value(iScore).AsDouble(0.0));
-      r->move = static_cast<unsigned char>(rs.Value(iMove).AsInt(0));
-      r->compositor = rs.Value(iComp).AsInt(0);
-      Chain& c = chains_[rs.Value(iPlay).AsInt(0)];
-      r->prev = c.tail;
-      if (c.tail) c.tail->next = r; else c.head = r;
-      c.tail = r;
+      r->result = r->Seat < 0 ? RESULT_OUT : static_cast<unsigned char>(num(5, 0));
+      r->rival = static_cast<unsigned short>(num(6, 0));
+      r->warning = static_cast<unsigned char>(num(7, 0));
+      r->jf = real(8);
+      r->integral = real(9);
+      r->score = real(10);
+      r->move = static_cast<unsigned char>(num(11, 0));
+      r->compositor = num(12, 0);
+      rows[playId].push_back(r);
     }
-    return true;
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) conn.AddSqliteError(rc);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    chains_.reserve(rows.size());
+    for (auto& [playId, list] : rows) {
+      std::sort(list.begin(), list.end(),
+                [](const Rival* a, const Rival* b) { return a->Bout != b->Bout ? a->Bout < b->Bout : a->id < b->id; });
+      Chain& c = chains_[playId];
+      for (Rival* r : list) {
+        r->prev = c.tail;
+        if (c.tail) c.tail->next = r; else c.head = r;
+        c.tail = r;
+      }
+    }
+    if (!ok) db->ReportErrors(sql);
+    return ok;
   }
   // Moves the round records of entrant `id` into `p`.
   void Give(player* p) {
@@ -328,9 +355,10 @@ int CMainDataSever::LoadXhAssistant(player* p, const std::string& text) {
   return 1;
 }
 
-std::string CMainDataSever::XhAssistantToStr(player* p) {
+namespace {
+std::string LegsText(const XhLeg (&legs)[2]) {
   Json::Value root(Json::arrayValue);
-  for (const XhLeg& leg : p->XhAssistant) {
+  for (const XhLeg& leg : legs) {
     Json::Value o(Json::objectValue);
     o["integral"] = static_cast<double>(leg.integral);
     o["CycleSum"] = static_cast<double>(leg.CycleSum);
@@ -344,6 +372,25 @@ std::string CMainDataSever::XhAssistantToStr(player* p) {
     root.append(o);
   }
   return root.toStyledString();
+}
+
+bool StoredFieldsZero(const XhLeg& l) {
+  return l.integral == 0 && l.CycleSum == 0 && l.vicSum == 0 && l.DeuSum == 0 && l.Zvic == 0 &&
+         l.warningsum == 0 && l.BackBou == 0 && l.Dqhs == 0 && l.victory == 0;
+}
+}  // namespace
+
+std::string CMainDataSever::XhAssistantToStr(player* p) {
+  // Outside double round robins the subtotals stay zero; their text is the
+  // same for every entrant and is made once.
+  if (StoredFieldsZero(p->XhAssistant[0]) && StoredFieldsZero(p->XhAssistant[1])) {
+    static const std::string zero = [] {
+      XhLeg legs[2];
+      return LegsText(legs);
+    }();
+    return zero;
+  }
+  return LegsText(p->XhAssistant);
 }
 
 // ---- card levels ----
@@ -480,13 +527,10 @@ void CMainDataSever::LoadPlayrs() {
   const bool teamRecordsAreEntrants = g->ToopType == 1 || g->ToopType == 2 || g->BpType == 6;
   const bool groupByTeams = g->ToopType == 0 && g->BpType != 6 && g->datFormat < 2;
 
-  ProgressCtrl.SetRange(0, rs.GetRecordCount());
-  ProgressCtrl.SetStep(1);
-  ProgressCtrl.SetPos(0);
-  ProgressCtrl.Show(true);
+  LoopProgress bar(ProgressCtrl, rs.GetRecordCount());
 
   int counter = 0;
-  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext(), ++counter, ProgressCtrl.StepIt()) {
+  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext(), ++counter, bar.Step()) {
     const int group = rs.Value(col.Group).AsInt(0);
     const bool isDel = rs.Value(col.isDel).AsBool(false);
     const int id = rs.Value(col.id).AsInt(0);
@@ -582,8 +626,7 @@ void CMainDataSever::LoadPlayrs() {
     if (&head == &TroopHead) ++TroopSum; else ++PlayerSum;
   }
   rs.Close();
-  ProgressCtrl.SetPos(0);
-  ProgressCtrl.Show(false);
+  bar.Finish();
 
   if (firstFormat && !writeFailed) {
     if (!write() || !db->ExecuteSql("UPDATE [Group] SET [datFormat]=1 WHERE((id=?))", {g->id}))

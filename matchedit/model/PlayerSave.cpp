@@ -1,5 +1,6 @@
 // Saving, deleting and freeing entrant records, and making a round current.
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "PlayerInternal.h"
@@ -133,10 +134,7 @@ int CMainDataSever::UpDataplayPhoto(player* p) {
 int CMainDataSever::SaveAllPlay(unsigned char mode) {
   if (!pDateBise) return 0;
   fGroup* g = PlayersImpl::CurGroup(this);
-  ProgressCtrl.SetRange(0, PlayerSum + TroopSum);
-  ProgressCtrl.SetStep(1);
-  ProgressCtrl.SetPos(0);
-  ProgressCtrl.Show(true);
+  LoopProgress bar(ProgressCtrl, PlayerSum + TroopSum);
 
   // A changed photo is marked written as it goes; when the whole save is
   // rolled back the marks come back, so the photo is written next time.
@@ -151,7 +149,7 @@ int CMainDataSever::SaveAllPlay(unsigned char mode) {
   auto save = [&](player* p) {
     notePhoto(p);
     if (!SavePlay(p, mode)) ok = false;
-    ProgressCtrl.StepIt();
+    bar.Step();
   };
   if (PlayersImpl::TeamEntrants(g)) {
     for (player* t = TroopHead; t && ok; t = t->next) {
@@ -172,7 +170,7 @@ int CMainDataSever::SaveAllPlay(unsigned char mode) {
     batch.Discard();
     for (player* p : photos) p->photo.bFlag = 1;
   }
-  ProgressCtrl.Show(false);
+  bar.Finish();
   return ok ? 1 : 0;
 }
 
@@ -190,6 +188,22 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   std::optional<CDbTransaction> tx;
   bool failed = false;
   std::vector<Rival*> made;
+  // Rows of round `a` that already exist (a round deleted and made again);
+  // read once, at the first record that needs storing.
+  std::optional<std::unordered_map<int, int>> rowsOfRound;
+  auto rowOf = [&](int playId) -> int {
+    if (!rowsOfRound) {
+      rowsOfRound.emplace();
+      DbRecordset rs;
+      if (pDateBise->ExctSql("SELECT [playid],[id] FROM Rival WHERE [Bout]=? AND [playid] IN "
+                             "(SELECT id FROM achievement WHERE [Group]=?)",
+                             {a, CurGroupID}, rs))
+        for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+          rowsOfRound->emplace(rs.Value(0).AsInt(0), rs.Value(1).AsInt(0));
+    }
+    auto it = rowsOfRound->find(playId);
+    return it == rowsOfRound->end() ? 0 : it->second;
+  };
 
   for (int list = 0; list < (twoLists ? 2 : 1); ++list) {
     const bool teamList = list == 1;
@@ -261,7 +275,9 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
         made.push_back(cur);
         if (pDateBise && !failed) {
           if (!tx) tx.emplace(*pDateBise);
-          if (!tx->Active() || !SaveRival(r, cur)) failed = true;
+          const int row = rowOf(r->id);
+          if (!tx->Active() || !PlayersImpl::StoreRival(this, r, cur, &row)) failed = true;
+          else PlayersImpl::NoteRivalBout(this, cur->Bout);
         }
       }
       const bool out = cur->result == RESULT_OUT;

@@ -70,15 +70,14 @@ void PlayersImpl::NoteRivalBout(CMainDataSever* m, int bout) {
 
 // ---- round records ----
 
-int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r) {
+int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* existing) {
   CDateBise* db = m->pDateBise;
   if (!p || !r || !db) return 0;
-  DbValue found;
-  if (!QueryOne(db, "SELECT [id] FROM Rival WHERE(([playid]=?) and ([Bout]=?))", {p->id, int(r->Bout)},
-                found))
-    return 0;
   // Numbers go in bound at full precision: the points of a round must come
   // back exactly as they were entered.
+  static const std::string kUpdate =
+      "UPDATE [Rival] SET [playid]=?,[Bout]=?,[Seat]=?,[rival]=?,[integral]=?,"
+      "[order]=?,[result]=?,[warning]=?,[jf]=?,[score]=?,[move]=?,[compositor]=? ";
   DbParams v{p->id,
              int(r->Bout),
              r->Seat,
@@ -91,6 +90,21 @@ int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r) {
              r->score,
              int(r->move),
              r->compositor};
+  // A record that knows its row updates it in one statement, as long as the
+  // row is still the one of this entrant and round.
+  if (!existing && r->id > 0) {
+    DbParams w = v;
+    w.insert(w.end(), {r->id, p->id, int(r->Bout)});
+    if (!db->ExecuteSql(kUpdate + "WHERE([id]=? AND [playid]=? AND [Bout]=?)", w)) return 0;
+    if (db->Changes() > 0) return 1;
+  }
+  DbValue found;
+  if (existing) {
+    if (*existing > 0) found = DbValue(*existing);
+  } else if (!QueryOne(db, "SELECT [id] FROM Rival WHERE(([playid]=?) and ([Bout]=?))", {p->id, int(r->Bout)},
+                       found)) {
+    return 0;
+  }
   if (found.IsNull()) {
     if (!db->ExecuteSql("insert into [Rival]([playid],[Bout],[Seat],[rival],[integral],[order],[result],"
                         "[warning],[jf],[score],[move],[compositor]) values (?,?,?,?,?,?,?,?,?,?,?,?)",
@@ -101,11 +115,7 @@ int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r) {
     // The row of a round that was deleted and made again is overwritten.
     r->id = found.AsInt(r->id);
     v.push_back(r->id);
-    if (!db->ExecuteSql("UPDATE [Rival] SET [playid]=?,[Bout]=?,[Seat]=?,[rival]=?,[integral]=?,"
-                        "[order]=?,[result]=?,[warning]=?,[jf]=?,[score]=?,[move]=?,[compositor]=? "
-                        "WHERE([id]=?)",
-                        v))
-      return 0;
+    if (!db->ExecuteSql(kUpdate + "WHERE([id]=?)", v)) return 0;
   }
   return 1;
 }
@@ -175,9 +185,7 @@ int CMainDataSever::UpdatRivalScore() {
   }
   if (g->doneBout < 0) return 0;
 
-  ProgressCtrl.SetRange(0, PlayerSum + TroopSum);
-  ProgressCtrl.SetStep(1);
-  ProgressCtrl.SetPos(0);
+  LoopProgress bar(ProgressCtrl, PlayerSum + TroopSum);
 
   // Scores of one individual round record by result and side.
   auto individual = [g](Rival* x) {
@@ -224,7 +232,7 @@ int CMainDataSever::UpdatRivalScore() {
         }
         if (x->result != RESULT_NONE) store(mem, x);
       }
-      ProgressCtrl.StepIt();
+      bar.Step();
     }
     for (Rival* x = e->RivalHead; x && ok; x = x->next) {
       if (e->iType == 0) {
@@ -237,15 +245,14 @@ int CMainDataSever::UpdatRivalScore() {
       }
       if (x->result != RESULT_NONE) store(e, x);
     }
-    ProgressCtrl.StepIt();
+    bar.Step();
   }
   if (ok) ok = tx.Commit() != 0;
   if (!ok) {
     tx.Rollback();
     batch.Discard();
   }
-  ProgressCtrl.SetPos(0);
-  ProgressCtrl.Show(false);
+  bar.Finish();
   return ok ? 1 : 0;
 }
 
