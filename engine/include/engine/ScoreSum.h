@@ -1,0 +1,188 @@
+#pragma once
+// CScoreSum: a group's standings. From the per-round result rows of the
+// entrants it computes every entrant's totals, opponent-based tie-break
+// values, total score and rating change, then ranks the entrants by the
+// group's primary criterion and its chosen tie-break methods. It works only
+// on the data manager's in-memory records and writes its results into them;
+// the caller saves the entrants afterwards.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/export.h"
+#include "matchedit/levels.h"
+#include "matchedit/player.h"
+#include "matchedit/records.h"
+
+class CMainDataSever;
+
+// One opponent of an entrant in the strong-opponent cache.
+struct PlayDsNode {
+  player* pRival = nullptr;  // the opponent
+  bool bUsed = false;        // consumed by an earlier application of the criterion
+  int mc = 0;                // the opponent's rank when the list was built
+};
+
+// The opponents of one entrant for the strong-opponent criterion, built once
+// per computation and kept until DeleAllPlayDs.
+struct PlayDs {
+  player* pPlayer = nullptr;
+  std::vector<PlayDsNode> Rivals;  // ordered by the opponent's rank, best first
+  PlayDs* prev = nullptr;
+  PlayDs* next = nullptr;
+};
+
+// One ranking criterion: a tie-break code (0..41 as in the group's list) or
+// one of the engine's own keys below, and its direction.
+struct CompostType {
+  int code = 0;
+  bool bDesc = true;
+};
+
+// An entrant being ranked, with the running state of the repeated criteria.
+struct integralplayer {
+  player* pPlayer = nullptr;
+  float value = 0.0f;  // running value of the round-by-round decrement
+  short step = 0;      // rounds taken by the round-by-round decrement
+};
+
+// Entrants equal on every criterion applied so far.
+struct integralGroup {
+  float key = 0.0f;
+  std::vector<integralplayer*> nodes;
+};
+
+// A bucket being refined: its sub-buckets in rank order and the criterion to
+// apply to them next (an index into the criteria list).
+struct DfGroup {
+  std::vector<integralGroup> groups;
+  std::size_t next = 0;
+};
+
+// A category ranked on its own (sex, team, native place, ... or everyone).
+struct TROOPGroup {
+  std::string text;
+  std::vector<integralplayer*> nodes;
+};
+
+class SUM_API CScoreSum {
+ public:
+  // Keys of the engine's own that come before the group's tie-break methods.
+  static constexpr int kKeyCompH = 100;    // placed first by the organiser
+  static constexpr int kKeyTotal = 101;    // total score
+  static constexpr int kNoValue = -20000;  // a repeated criterion has no further value
+  static constexpr int kLeftOut = 32767;   // rank of an entrant kept out of the ranking
+
+  explicit CScoreSum(CMainDataSever* dataSever);
+  ~CScoreSum();
+  CScoreSum(const CScoreSum&) = delete;
+  CScoreSum& operator=(const CScoreSum&) = delete;
+
+  // Totals, tie-break values, total scores, rating changes and ranks of the
+  // entrants of `list` (players, or team records with `members` the players).
+  void BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group, structDp* dpList,
+                player* members);
+
+  BYTE CurBout = 0;
+  BYTE SumBout = 0;
+  player* pList = nullptr;
+  player* pMemberList = nullptr;
+  fGroup* pGroup = nullptr;
+  float MaxIntegral = -1.0f;
+  float MaxMemberIntegral = -1.0f;
+  float MinIntegral = -1.0f;
+  float MinMemberIntegral = -1.0f;
+  int iMinimum = 0;
+  int iMaximal = 0;
+  int ManSum = 0;
+  int WomanSum = 0;
+  int iThs = 0;
+  structDp* pDpList = nullptr;
+  PlayDs* PlayDsHead = nullptr;
+  PlayDs* PlayDsTail = nullptr;
+  CMainDataSever* pDataSever = nullptr;
+
+ private:
+  friend class ScoreSumProbe;  // the tests reach single steps through it
+
+  // A member of a team record with its row of one round.
+  struct MemberRow {
+    player* pPlayer;
+    Rival* pRival;
+  };
+  // The round rows of a list by round and table, so that an opponent is
+  // found without walking the list; rows of one table keep list order.
+  class SeatIndex {
+   public:
+    struct Entry {
+      std::uint64_t key;
+      player* pPlayer;
+      Rival* pRival;
+    };
+    void Build(player* head, int sumBout);
+    // The rows seated at table `seat` of round `bout`.
+    std::pair<const Entry*, const Entry*> At(int bout, int seat) const;
+
+   private:
+    std::vector<Entry> entries_;
+  };
+
+  // ---- totals (standings computation) ----
+  void SumScore(player* e);
+  void SumScoreOneGame(player* e, int& played);
+  void SumScoreGames(player* e, int& played);
+  void SumScoreDoubleCycle(player* e);
+  void SumZdScore(player* e, float top, BYTE formula, BYTE allWins);
+  void LevelScoreSum(player* e);
+  void DeductFouls(player* e, BOOL on, BYTE type, float perFoul);
+  std::vector<MemberRow> SetStirDiskplaer(player* team, int round) const;
+  structDp* FindDp(int difference) const;
+
+  // ---- opponent-based values ----
+  void SumRival(player* e);
+  void SumRivalDoubleCycle(player* e);
+  float SumSvon(float value, const Rival* own, const Rival* opp) const;
+  void SumRivalChile(player* e, player* o, int round, float& out);
+  void SumheadRivalChile(player* e, float& points, float& rate, int& wins, int& draws,
+                         int& losses) const;
+  void SumAbSeries(player* e, const Rival* own, const Rival* opp) const;
+  void RateGame(player* e, player* o, const Rival* own, const Rival* opp, BOOL decrement,
+                bool addRatings);
+
+  // ---- ranking ----
+  void BeginCompost(BYTE second);
+  void CompostMc(DfGroup& part, const std::vector<CompostType>& list, int first, BYTE second);
+  DfGroup CompostGroup(const std::vector<integralplayer*>& nodes,
+                       const std::vector<CompostType>& list, std::size_t criterion, BYTE second);
+  float CompostZs(integralplayer* node, const std::vector<integralplayer*>& bucket, int code,
+                  BYTE second, bool& exhausted);
+  float HeadToHead(player* p, const std::vector<integralplayer*>& bucket, int code, BYTE second);
+  bool EncounterInterl(const std::vector<integralplayer*>& bucket) const;
+  void QianDsMc(std::vector<TROOPGroup>& categories, const std::vector<CompostType>& list,
+                int first, BYTE second);
+  float sumMinDsf(player* p) const;
+  float sumQianJf(player* p) const;
+  float sumQianDs(player* p, bool& exhausted);
+  float RoundDecrement(integralplayer* node, BYTE second);
+  PlayDs* GetPlayDs(player* p, BYTE winsOnly);
+  void DeleAllPlayDs();
+  float SumDsfCf(player* p, BYTE losses);
+  void SumDsZdf(player* p);
+
+  // ---- finding opponents ----
+  void BuildSeatIndex();
+  // The opponent of `e` in row `r` (same round and table) among the players
+  // (members = true) or the entrant list; {null, null} when there is none.
+  std::pair<player*, Rival*> FindOpponent(const player* e, const Rival* r, bool members) const;
+  bool OpponentsAreMembers(BYTE second) const;
+  bool Met(const player* p, const player* q) const;
+  player* FindTeamRecord(const std::string& name) const;
+
+  BYTE ranking_ = 0;  // the ranking in progress: 0 the first, 1 the members'
+  SeatIndex seatsList_;
+  SeatIndex seatsMembers_;
+  std::unordered_map<const player*, PlayDs*> playDsByPlayer_;
+};
