@@ -117,6 +117,10 @@ void CMainDataSever::SetDateBise(CDateBise* db) {
   if (pSysParameter && pSysParameter->pCurGroup) {
     fGroup* g = pSysParameter->pCurGroup;
     SetPlayReseat(g->id, static_cast<unsigned char>(g->doneBout + 1));
+  } else {
+    // No current group: the grade rows of the previous file's group must not
+    // stay on show for this one.
+    DeleGrade(&GradeHead, &GradeTail);
   }
 }
 

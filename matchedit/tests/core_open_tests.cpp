@@ -281,6 +281,36 @@ TEST_F(CoreOpen, NoFileOpenChangesOnlyTheAttachment) {
   EXPECT_EQ(m.pSysParameter, nullptr);
 }
 
+TEST_F(CoreOpen, OpeningAnotherFileReplacesEverything) {
+  me::fixture::Spec three;
+  three.groups = 3;
+  three.currentGroup = 2;
+  const std::string first = NewPath("first");
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, first, three));
+  m.SetDateBise(&db);
+  auto* p = new Event_partner;
+  p->iType = 10;
+  p->name = "甲";
+  ASSERT_TRUE(m.SavePartner(p));
+  ASSERT_TRUE(m.AddPartner(p));
+  ASSERT_EQ(GroupCount(), 3);
+
+  me::fixture::Spec one;
+  one.title = "第二个";
+  CDateBise other;
+  const std::string second = NewPath("second");
+  ASSERT_TRUE(me::fixture::BuildCompetition(other, second, one));
+  m.SetDateBise(&other);
+  EXPECT_EQ(m.pDateBise, &other);
+  ASSERT_EQ(GroupCount(), 1);
+  EXPECT_EQ(m.pSysParameter->title, "第二个");
+  EXPECT_EQ(m.pSysParameter->pCurGroup, m.GroupHead);
+  EXPECT_EQ(m.CurGroupID, m.GroupHead->id);
+  EXPECT_EQ(m.pSysParameter->PartnerHead, nullptr);
+  EXPECT_EQ(m.GroupHead->prev, nullptr);
+  EXPECT_EQ(m.GroupTail, m.GroupHead);
+}
+
 TEST_F(CoreOpen, TeamMatchGroupBecomesTeamKindOnce) {
   me::fixture::Spec spec;
   spec.groupList = {{"团体", 5, 0, 1, 7, 0, 0, 0}};
