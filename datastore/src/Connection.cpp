@@ -31,8 +31,10 @@ struct OpenFile {
   int fd = -1;
   int count = 0;
 };
-std::mutex g_openMu;
-std::map<std::pair<unsigned long long, unsigned long long>, OpenFile> g_open;
+// Never destroyed: a connection held by a global object may close after
+// this library's statics are gone.
+std::mutex& g_openMu = *new std::mutex;
+auto& g_open = *new std::map<std::pair<unsigned long long, unsigned long long>, OpenFile>;
 
 }  // namespace
 

@@ -28,7 +28,7 @@ class DS_API CDateBise {
   std::string FileName;     // part after the last separator; empty while no file is open
   std::shared_ptr<DbConnection> pConn;  // null after CloseMDB(true) or a failed open
   std::string TableNames;   // user tables, each followed by ','
-  std::string ConnectionText;  // connection string of the last successful open
+  std::string ConnectionText;  // connection string (the file's path) of the last successful open
 
   CDateBise();
   CDateBise(const CDateBise& o);
