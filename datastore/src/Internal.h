@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the library's sources.
+// Helpers shared by the library's sources.
 #include <sqlite3.h>
 
 #include <string>
