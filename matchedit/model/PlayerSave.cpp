@@ -181,6 +181,13 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   CurBout = static_cast<unsigned char>(a);
   PlayerOutSum = TroopOutSum = PlayerInSum = TroopInSum = 0;
   const bool twoLists = PlayersImpl::TeamEntrants(g) && g->BpType != 5;
+  if (a < 1) {
+    // No round: nothing is current, and no record of a round 0 is made.
+    CurBout = 0;
+    for (player* list : {PlayerHead, TroopHead})
+      for (player* r = list; r; r = r->next) r->CurRival = nullptr;
+    return;
+  }
 
   // New sitting-out records are stored together: one transaction, one
   // update of the republish mark.
@@ -357,12 +364,13 @@ int CMainDataSever::DelePlay(player* p, int renumber) {
   if (p->next) p->next->prev = p->prev; else if (tail == p) tail = p->prev;
   const int entryOrder = p->EntryOrder, number = p->number;
   delete p;
+  // An unsaved team record of an individual group was never counted.
   if (team) {
-    --TroopSum;
+    if (TroopSum) --TroopSum;
     --TroopInSum;
     if (g && g->RoopNum) --g->RoopNum;
   } else {
-    --PlayerSum;
+    if (PlayerSum) --PlayerSum;
     --PlayerInSum;
     if (g && g->playNum) --g->playNum;
   }

@@ -290,6 +290,27 @@ TEST_F(PlayersRounds, DelAllBoutFieldClearsEveryRound) {
   EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE Seat<>0 OR score<>0 OR result<>0 OR integral<>0"), 0);
 }
 
+TEST_F(PlayersRounds, FailedClearingLeavesFileAndRecordsAsTheyWere) {
+  Build(GroupSpec{.doneBout = 2}, EntrantsSpec{.players = 4, .rounds = 2});
+  Open();
+  const std::string rounds = Query("SELECT group_concat(Seat || '/' || score, ';') FROM "
+                                   "(SELECT Seat, score FROM Rival ORDER BY id)").AsString();
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER fail_clear BEFORE UPDATE OF Seat ON Rival WHEN NEW.Seat = 0 AND "
+                            "(SELECT number FROM achievement WHERE id = NEW.playid) = 3 "
+                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+  m.DelAllBoutField();
+  EXPECT_EQ(Group()->doneBout, 2);
+  EXPECT_EQ(Count("SELECT doneBout FROM [Group] WHERE id=?", {groupId}), 2);
+  EXPECT_EQ(Query("SELECT group_concat(Seat || '/' || score, ';') FROM "
+                  "(SELECT Seat, score FROM Rival ORDER BY id)").AsString(),
+            rounds);
+  // Memory matches the file again: the rounds are back, round 3 is current.
+  player* p = ByNumber(1);
+  ASSERT_NE(p->CurRival, nullptr);
+  EXPECT_EQ(p->CurRival->Bout, 3);
+  EXPECT_NE(p->FindRival(1)->Seat, 0);
+}
+
 TEST_F(PlayersRounds, CyAddBoutToopFieldCarriesTheTable) {
   Build(GroupSpec{.BpType = 1, .Bout = 3, .doneBout = 0}, EntrantsSpec{.players = 2});
   Open();
