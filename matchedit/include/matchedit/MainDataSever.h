@@ -245,6 +245,56 @@ class ME_API CMainDataSever {
  public:
 
   // ---- teams, lists across groups, referees (TEAMS, later) ----
+  // The record types (tRoop, WebFereeMes, RefereeArrange, RefereeImagPath)
+  // live in matchedit/teams.h.
+
+  // Gives the members of a team record their boards and sides in the current
+  // round by the group's member side rule; `save` stores each member's round.
+  void SetChildXh(player* team, int save);
+  // Frees every record of a team-record list and clears both list ends.
+  void DeleAllRoop(player** head, player** tail);
+  // Rebuilds the competition record's roster list: one roster per team name
+  // of marked entrants, with its officials.
+  void LoadRoots();
+  // Writes the roster list back in one transaction: removes the officials
+  // marked bDel, updates the stored ones, inserts the new ones (reading back
+  // their ids). False when a statement failed; then neither the file nor the
+  // list has changed.
+  bool UpdataRoots();
+
+  // Entrants of the groups marked bTroop (kind 1: team records of team
+  // groups; 0: entrants of individual groups; other: every entrant), appended
+  // to `list`, and one unsaved team record per team name appended to `teams`.
+  void LoadPlayerAll(player** list, player** teams, int kind);
+  // Frees both lists and clears both heads.
+  void DelePlayerAll(player** list, player** teams);
+  // Merges a referee application into the committee list (role 17). False
+  // for a null record, without a competition record, or when the committee
+  // entry could not be stored or deleted.
+  bool UpdatFeree(struct WebFereeMes* m);
+  // Stores an entrant of a downloaded entry list into the group its Aliases
+  // names: 0 done, 1 no such group or it has started, 2 a statement failed
+  // (then the file is as it was).
+  int GroupPlayDL(player* p);
+
+  // Referee records of a round (tables arrange, RefereeImag, ChessRecognition).
+  bool ReadArrange(struct RefereeArrange* r, long group, int bout, int seat, int seat1);
+  // Inserts or updates the record with its photos and recognised board in one
+  // transaction. False for a null record or when a statement failed (then the
+  // file and the record are as they were).
+  bool updatArrange(struct RefereeArrange* r);
+  bool ReadRefereeImagS(struct RefereeArrange* r);
+  bool SaveRefereeImagS(CListEx<struct RefereeImagPath*>* list, unsigned int arrangeId);
+  bool ReadChessRecognition(struct RefereeArrange* r);
+  bool SaveChessRecognition(struct RefereeArrange* r);
+
+ private:
+  void LoadToopMem(struct tRoop* r);
+  void DeleRoots();
+  // Kept for the exported interface; names stay readable, so it never
+  // rewrites them (see PlayerAll.cpp).
+  bool namepass(fGroup* g);
+  friend struct TeamsAccess;  // tests
 
  private:
   int LoadfGroupMatch(fGroup* group, fGroupMatch& match);
