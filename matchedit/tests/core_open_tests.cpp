@@ -149,6 +149,10 @@ TEST_F(CoreOpen, OldFileGainsColumnsOnceAndNormalisesGroups) {
   EXPECT_EQ(db.GetFieldType(rs, "victory"), 4);
   EXPECT_EQ(db.GetFieldType(rs, "fide"), 17);
   rs.Close();
+  ASSERT_TRUE(db.ExctSql("SELECT * FROM GroupParameter", rs));
+  EXPECT_EQ(db.GetFieldType(rs, "GradeBegin"), 4);
+  EXPECT_GE(db.FindField(rs, "AuExforfei"), 0);
+  rs.Close();
   // The group had no settings row: one was made with the first defaults.
   EXPECT_EQ(Query(db, "SELECT CoachNo FROM GroupParameter WHERE [Group]=?", {g->id}).AsInt(), 1);
   EXPECT_EQ(Query(db, "SELECT eventType FROM GroupParameter WHERE [Group]=?", {g->id}).AsInt(), 1);
