@@ -73,14 +73,15 @@ void CMainDataSever::LoadToopMem(tRoop* r) {
   if (!pDateBise->ExctSql(
           "SELECT troop.id AS tid, troopS.id AS sid, troopS.name AS name, troopS.TEL AS TEL, "
           "troopS.type AS type FROM troop LEFT JOIN troopS ON troopS.troopID = troop.id "
-          "WHERE troop.name=? ORDER BY troop.id, troopS.type, troopS.id",
+          "WHERE troop.name=? ORDER BY troopS.type, troopS.id",
           {r->name}, rs))
     return;
   for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
-    // The first roster row of the name is the one officials are added to.
-    if (!rs.IsNull("tid") && r->id == 0) r->id = me::RInt(rs, "tid");
+    // Should a name have several roster rows, officials are added to the
+    // oldest one; the officials of all of them are shown.
+    const int tid = me::RInt(rs, "tid");
+    if (!rs.IsNull("tid") && (r->id == 0 || tid < r->id)) r->id = tid;
     if (rs.IsNull("sid")) continue;  // a roster row without officials
-    if (me::RInt(rs, "tid") != r->id) continue;
     auto* o = new tRoops;
     o->id = me::RInt(rs, "sid");
     if (!rs.IsNull("name")) o->name = me::RStr(rs, "name");

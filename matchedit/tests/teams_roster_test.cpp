@@ -138,4 +138,14 @@ TEST_F(Rosters, AFailedWriteChangesNeitherFileNorList) {
   EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM troopS WHERE name='领队'"), 1);
 }
 
+TEST_F(Rosters, AFileWithoutRosterTablesGetsThem) {
+  ASSERT_TRUE(db.ExecuteSql("DROP TABLE troopS"));
+  ASSERT_TRUE(db.ExecuteSql("DROP TABLE troop"));
+  m.LoadRoots();
+  EXPECT_EQ(m.pSysParameter->Roster.size(), 3u);
+  EXPECT_TRUE(db.FindFromName("troop"));
+  EXPECT_TRUE(db.FindFromName("troopS"));
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+}
+
 }  // namespace
