@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 
 #include <string_view>
+#include <vector>
 
 using me::RBool;
 using me::RDate;
@@ -216,23 +217,27 @@ int CMainDataSever::LoadGroup() {
   if (!db.FindFromName("GroupParameter")) db.ExecuteSql(me::GroupParameterCreateSql());
 
   DbRecordset rs;
-  if (!db.ExctSql("SELECT * FROM [Group]", rs)) return 0;
-  bool addedSecondMover = false;
-  for (const me::AddColumn& c : kGroupColumns) {
-    if (db.FindField(rs, c.name) >= 0) continue;
-    if (db.AddField("Group", c.name, c.type) && std::string_view(c.name) == "fail_h") addedSecondMover = true;
-  }
+  if (!db.ExctSql("SELECT * FROM [Group] WHERE 0", rs)) return 0;  // the columns only
+  std::vector<const me::AddColumn*> missing;
+  for (const me::AddColumn& c : kGroupColumns)
+    if (db.FindField(rs, c.name) < 0) missing.push_back(&c);
+  std::vector<const Retype*> retypes;
+  for (const Retype& r : kGroupRetypes)
+    if (db.FindField(rs, r.name) >= 0 && db.GetFieldType(rs, r.name) != r.adoType) retypes.push_back(&r);
   rs.Close();
-  // New second-mover columns get their defaults in every existing row; a
-  // group that scored differently must keep its own points for both sides.
-  if (addedSecondMover)
-    db.ExecuteSql("UPDATE [Group] SET [victory_h]=[victory],[deuce_h]=[deuce],[fail_h]=[fail]");
-  if (!db.ExctSql("SELECT * FROM [Group] WHERE 0", rs)) return 0;
-  for (const Retype& r : kGroupRetypes) {
-    if (db.FindField(rs, r.name) >= 0 && db.GetFieldType(rs, r.name) != r.adoType)
-      db.ColumnField("Group", r.name, r.type);
+  if (!missing.empty() || !retypes.empty()) {
+    // One transaction for the whole upgrade: one write to disk, not one per column.
+    CDbTransaction upgrade(db);
+    bool addedSecondMover = false;
+    for (const me::AddColumn* c : missing)
+      if (db.AddField("Group", c->name, c->type) && std::string_view(c->name) == "fail_h") addedSecondMover = true;
+    // New second-mover columns get their defaults in every existing row; a
+    // group that scored differently must keep its own points for both sides.
+    if (addedSecondMover)
+      db.ExecuteSql("UPDATE [Group] SET [victory_h]=[victory],[deuce_h]=[deuce],[fail_h]=[fail]");
+    for (const Retype* r : retypes) db.ColumnField("Group", r->name, r->type);
+    upgrade.Commit();
   }
-  rs.Close();
 
   if (!db.ExctSql("SELECT * FROM [Group] ORDER BY ordinal ", rs) || rs.IsEOF()) return 0;
   fGroup* last = nullptr;

@@ -5,6 +5,8 @@
 #include "matchedit/MainDataSever.h"
 #include "platform/ui.h"
 
+#include <vector>
+
 using me::RBool;
 using me::RDate;
 using me::RFloat;
@@ -164,16 +166,17 @@ int CMainDataSever::LoadfGroupMatch(fGroup* group, fGroupMatch& match) {
   DbRecordset rs;
   if (!db.ExctSql(sql, {group->id}, rs)) return 0;
 
-  bool added = false;
-  for (const me::AddColumn& c : kMatchColumns) {
-    if (db.FindField(rs, c.name) < 0) {
-      db.AddField("GroupParameter", c.name, c.type);
-      added = true;
-    }
-  }
-  if (db.FindField(rs, "GradeBegin") >= 0 && db.GetFieldType(rs, "GradeBegin") != 4) {
-    db.ColumnField("GroupParameter", "GradeBegin", "SINGLE not null default 20");
-    added = true;
+  std::vector<const me::AddColumn*> missing;
+  for (const me::AddColumn& c : kMatchColumns)
+    if (db.FindField(rs, c.name) < 0) missing.push_back(&c);
+  bool retype = db.FindField(rs, "GradeBegin") >= 0 && db.GetFieldType(rs, "GradeBegin") != 4;
+  bool added = !missing.empty() || retype;
+  if (added) {
+    rs.Close();
+    CDbTransaction upgrade(db);
+    for (const me::AddColumn* c : missing) db.AddField("GroupParameter", c->name, c->type);
+    if (retype) db.ColumnField("GroupParameter", "GradeBegin", "SINGLE not null default 20");
+    upgrade.Commit();
   }
   if (added && !db.ExctSql(sql, {group->id}, rs)) return 0;
 

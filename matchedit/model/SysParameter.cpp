@@ -102,12 +102,14 @@ int CMainDataSever::LoadSysParameter() {
   const std::string sql = "SELECT * FROM SysParameter ";
   DbRecordset rs;
   if (!db.ExctSql(sql, rs)) return 0;
-  bool added = false;
-  for (const me::AddColumn& c : kSysColumns) {
-    if (db.FindField(rs, c.name) < 0) {
-      db.AddField("SysParameter", c.name, c.type);
-      added = true;
-    }
+  std::vector<const me::AddColumn*> missing;
+  for (const me::AddColumn& c : kSysColumns)
+    if (db.FindField(rs, c.name) < 0) missing.push_back(&c);
+  bool added = !missing.empty();
+  if (added) {
+    CDbTransaction upgrade(db);
+    for (const me::AddColumn* c : missing) db.AddField("SysParameter", c->name, c->type);
+    upgrade.Commit();
   }
   if (added && !db.ExctSql(sql, rs)) return 0;
   if (rs.IsEOF()) return 0;  // a file always carries its one row
@@ -253,7 +255,9 @@ bool CMainDataSever::sysDatFormat(const std::string& text, unsigned char iType, 
 int CMainDataSever::DeleSysParameter() {
   SysParameter* rec = pSysParameter;
   if (!rec) return 1;
-  DeleRoots();  // the team rosters with their officials
+  // Team rosters belong to the team records' owner; none is loaded into the
+  // record yet, so the list holds nothing to free.
+  rec->Roster.RemoveAll();
   rec->Logo.Clear();
   ClearPartner();
   ClearCommission();
