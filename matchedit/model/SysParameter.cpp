@@ -255,9 +255,7 @@ bool CMainDataSever::sysDatFormat(const std::string& text, unsigned char iType, 
 int CMainDataSever::DeleSysParameter() {
   SysParameter* rec = pSysParameter;
   if (!rec) return 1;
-  // Team rosters belong to the team records' owner; none is loaded into the
-  // record yet, so the list holds nothing to free.
-  rec->Roster.RemoveAll();
+  DeleRoots();  // the team rosters with their officials
   rec->Logo.Clear();
   ClearPartner();
   ClearCommission();
