@@ -301,18 +301,33 @@ TEST_F(MainFrameTest, WorkerProgressAndMessagesReachTheUiThread) {
   EXPECT_EQ(scripted->Messages().back().thread, uiThread);
 }
 
+namespace {
+// A roster view that writes its reload into the service's log, so the order
+// against the job's calls shows.
+class LoggingView : public CPaneView {
+ public:
+  LoggingView(FakeService& svc, QWidget* parent) : CPaneView(PaneKind::NameList, parent), svc_(svc) {}
+  void OnReloadView() override { svc_.SetPlayReseat(-1, -1); }
+
+ private:
+  FakeService& svc_;
+};
+}  // namespace
+
 TEST_F(MainFrameTest, SwitchGroupLoadsTheRecordsGroupAtItsNextRoundAndShowsItsPane) {
   svc.loaded = true;
   svc.group = {true, 4, 1, 0, 2, 0};
-  svc.files["/c/a.kvex"] = {true, {}};
-  CMainFrame f(svc, jobs);
-  f.ReplaceRightPane(PaneKind::NameList);
-  settle(5);
-  CPaneView* before = f.RightPane();
-  f.RunSwitchGroup();
-  EXPECT_EQ(before->ReloadCount(), 1);  // told before the records went
-  EXPECT_EQ(svc.Log(), (std::vector<std::string>{"SetPlayReseat 4 3"}));
-  EXPECT_FALSE(f.JobRunning());
-  settle();
-  EXPECT_EQ(f.RightPaneKind(), PaneKind::CycleBoutSele);
+  RegisterPaneFactory(PaneKind::NameList, [this](QWidget* parent) { return new LoggingView(svc, parent); });
+  {
+    CMainFrame f(svc, jobs);
+    f.ReplaceRightPane(PaneKind::NameList);
+    settle(5);
+    f.RunSwitchGroup();
+    // The view was told before the records went.
+    EXPECT_EQ(svc.Log(), (std::vector<std::string>{"SetPlayReseat -1 -1", "SetPlayReseat 4 3"}));
+    EXPECT_FALSE(f.JobRunning());
+    settle();
+    EXPECT_EQ(f.RightPaneKind(), PaneKind::CycleBoutSele);
+  }
+  RegisterPaneFactory(PaneKind::NameList, nullptr);
 }

@@ -10,6 +10,7 @@
 #include "job_manager.h"
 #include "main_frame.h"
 #include "platform/strings.h"
+#include "pairvix_app.h"
 #include "single_instance.h"
 #include "test_support.h"
 
@@ -85,4 +86,15 @@ TEST(SingleInstance, AReleasedInstanceLetsTheNextOneRun) {
   first->Release();
   SingleInstance next(appName());
   EXPECT_EQ(next.Acquire(QString()), SingleInstance::Result::Primary);
+}
+
+TEST(SingleInstance, AnInstanceThatHoldsTheNameButNeverAnswersIsReported) {
+  const QString name = SingleInstance(appName()).ServerName();
+  QLocalServer mute;
+  mute.setSocketOptions(QLocalServer::UserAccessOption);
+  ASSERT_TRUE(mute.listen(name));
+  CPairvixApp app(std::make_unique<FakeService>());
+  EXPECT_FALSE(app.CheckSingleInstance("/c/a.kvex"));
+  EXPECT_EQ(app.FailureCode(), 1);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(IDS_MULTI_INSTANCE));
 }
