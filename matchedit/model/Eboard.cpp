@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
+#include "platform/strings.h"
 #include "platform/ui.h"
 
 using me::RDate;
@@ -28,6 +29,8 @@ const char* kClockBoardSql =
     "[interval] BYTE not null default 0,[order] BYTE not null default 0,"
     "[Chessclock_sd] INTEGER not null default 0,primary key (id));";
 
+constexpr int kErr = 63101;
+
 // Creates a missing table; with `report` a failure is shown with the statement.
 bool EnsureTable(CDateBise& db, const char* table, const char* sql, bool report, bool refresh) {
   bool present = (!refresh && me::HasTable(db, table)) || db.FindFromName(table) != 0;
@@ -36,7 +39,7 @@ bool EnsureTable(CDateBise& db, const char* table, const char* sql, bool report,
     db.FindFromName(table);  // keep the table list current for the next check
     return true;
   }
-  if (report) ui::MessageBox(std::string(sql) + " err");
+  if (report) ui::MessageBox(std::string(sql) + " " + pf::LoadStr(kErr));
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
+#include "platform/strings.h"
 #include "platform/ui.h"
 
 #include <vector>
@@ -65,6 +66,8 @@ const me::AddColumn kMatchColumns[] = {
 static_assert(std::size(kMatchColumns) == 45);
 
 BYTE B(int v) { return static_cast<BYTE>(v); }
+
+constexpr int kCreateSettingsErr = 63100;
 
 void ReadMatchRow(const DbRecordset& rs, const fGroup* g, fGroupMatch& m) {
   m.AuExforfei = B(RInt(rs, "AuExforfei", m.AuExforfei));
@@ -188,7 +191,7 @@ int CMainDataSever::LoadfGroupMatch(fGroup* group, fGroupMatch& match) {
         "[event_group_id],[eventType],[bAge],[bSex],[bVip]) "
         "values (?,0,1,0,0,'',0,'',0,'',0,0,1,0,0,0)";
     if (!db.ExecuteSql(insert, {group->id})) {
-      ui::MessageBox("Create GroupParameter err " + insert);
+      ui::MessageBox(pf::LoadStr(kCreateSettingsErr) + " " + insert);
       return 0;
     }
   } else {

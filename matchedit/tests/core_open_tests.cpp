@@ -246,6 +246,24 @@ TEST_F(CoreOpen, GroupSettingsNormalisations) {
   EXPECT_FLOAT_EQ(a->deuce_h, 0.0f);
 }
 
+TEST_F(CoreOpen, FailedSettingsRowIsReportedAndTheGroupStillListed) {
+  me::fixture::Spec spec;
+  spec.groups = 2;
+  const std::string path = NewPath("failrow");
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  ASSERT_TRUE(db.ExecuteSql("DELETE FROM GroupParameter"));
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER no_rows BEFORE INSERT ON GroupParameter "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  m.SetDateBise(&db);
+  ASSERT_EQ(GroupCount(), 2);
+  bool reported = false;
+  for (const auto& shown : pf::test::Ui()->Messages())
+    if (shown.text.rfind("Create GroupParameter err insert into [GroupParameter]", 0) == 0) reported = true;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(m.GroupHead->Match.CoachNo, 0);  // constructor defaults
+  EXPECT_EQ(m.GroupHead->Match.eventType, 1);
+}
+
 TEST_F(CoreOpen, BracketTextRoundTrips) {
   me::fixture::Spec spec;
   const std::string path = NewPath("bracket");
