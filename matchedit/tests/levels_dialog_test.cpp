@@ -20,11 +20,6 @@
 #include "platform/strings.h"
 #include "test_support.h"
 
-// Font lookups of the offscreen platform keep caches that are never freed.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libdbus\nleak:libglib\n";
-}
-
 namespace {
 
 const std::string kData = LEVELS_TEST_DATA;
