@@ -360,7 +360,7 @@ void CMainDataSever::DelAllBoutField() {
                      &r->FaiSum, &r->victory, &r->BackBou, &r->compositor, &r->sumwarning, &r->Move1Sum,
                      &r->Move2Sum})
         *v = 0;
-      if (ok) ok = SavePlay(r, 0) != 0;
+      if (ok) ok = PlayersImpl::SavePlayer(this, r, 0, true) != 0;
       if (ok)
         ok = db->ExecuteSql("UPDATE [Rival] SET [Seat]=0,[rival]=0,[integral]=0,[order]=0,[result]=0,"
                             "[warning]=0,[jf]=0,[score]=0,[move]=0,[compositor]=0 WHERE((playid=?))",

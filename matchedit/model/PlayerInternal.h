@@ -18,6 +18,12 @@ struct PlayersImpl {
   // `existing` (when given) is the id of the row of the entrant's round as a
   // bulk query found it, 0 for none, so the record needs no lookup of its own.
   static int StoreRival(CMainDataSever* m, player* p, Rival* r, const int* existing = nullptr);
+  // SavePlay; with `strict` (inside a save of the whole group) a failed round
+  // record or photo write fails the record too.
+  static int SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict);
+  // Writes a changed photo: 1 written, 0 nothing to write, -1 the statement
+  // failed.
+  static int WritePhoto(CMainDataSever* m, player* p);
   // Lowers the group's republish mark "upBout_<group>" to `bout` when it is
   // at least `bout`.
   static void LowerUpBout(CMainDataSever* m, int bout);

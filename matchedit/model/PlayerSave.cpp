@@ -70,10 +70,26 @@ const std::string& UpdateSql() {
 // ---- one record ----
 
 int CMainDataSever::SavePlay(player* p, unsigned char mode) {
+  return PlayersImpl::SavePlayer(this, p, mode, false);
+}
+
+int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict) {
   if (!p) return 0;
-  fGroup* g = PlayersImpl::CurGroup(this);
+  CDateBise* db = m->pDateBise;
+  fGroup* g = CurGroup(m);
+  if (!db) return mode <= 1 ? 0 : 1;
+
+  // One record's statements go together. Inside a save of the whole group
+  // (strict) the group's transaction already holds them, and any failure
+  // counts; alone, a failed round record or photo leaves the row saved.
+  std::optional<CDbTransaction> tx;
+  if (!strict) {
+    tx.emplace(*db);
+    if (!tx->Active()) return 0;
+  }
+  bool inserted = false;
+  const int oldEntryOrder = p->EntryOrder;
   if (mode <= 1) {
-    if (!pDateBise) return 0;
     if (p->MYGUID.empty()) p->MYGUID = CDateBise::newGUID();
     if (Utf8Length(p->qiandsStr) > 100) p->qiandsStr = Utf8Prefix(p->qiandsStr, 99);
     std::string troop = p->troop;
@@ -82,52 +98,73 @@ int CMainDataSever::SavePlay(player* p, unsigned char mode) {
     DbParams v;
     v.reserve(kSavedCount + 4);
     if (p->id < 0) {
-      v.insert(v.end(), {CurGroupID, p->MYGUID, int(p->iType)});
-      PlayerValues(p, troop, XhAssistantToStr(p), v);
-      if (!pDateBise->ExecuteSql(InsertSql(), v)) return 0;
-      p->id = static_cast<int>(pDateBise->LastInsertId());
+      v.insert(v.end(), {m->CurGroupID, p->MYGUID, int(p->iType)});
+      PlayerValues(p, troop, m->XhAssistantToStr(p), v);
+      if (!db->ExecuteSql(InsertSql(), v)) return 0;
+      p->id = static_cast<int>(db->LastInsertId());
       p->EntryOrder = (g ? g->playNum + g->RoopNum : 0) + 1;
-      if (mode == 0) {
-        if (p->iType == 1) {
-          p->prev = TroopTail;
-          p->next = nullptr;
-          if (TroopTail) TroopTail->next = p; else TroopHead = p;
-          TroopTail = p;
-          ++TroopSum;
-          ++TroopInSum;
-          if (g) ++g->RoopNum;
-          p->ClearMembers();
-        } else {
-          p->prev = PlayerTail;
-          p->next = nullptr;
-          if (PlayerTail) PlayerTail->next = p; else PlayerHead = p;
-          PlayerTail = p;
-          ++PlayerSum;
-          ++PlayerInSum;
-          if (g) ++g->playNum;
-        }
-      }
+      inserted = true;
     } else {
       v.push_back(p->MYGUID);
-      PlayerValues(p, troop, XhAssistantToStr(p), v);
+      PlayerValues(p, troop, m->XhAssistantToStr(p), v);
       v.push_back(p->id);
-      if (!pDateBise->ExecuteSql(UpdateSql(), v)) return 0;
+      if (!db->ExecuteSql(UpdateSql(), v)) return 0;
     }
   }
-  if ((mode == 0 || mode == 2) && p->CurRival) SaveRival(p, p->CurRival);
-  UpDataplayPhoto(p);
+  if ((mode == 0 || mode == 2) && p->CurRival) {
+    if (!StoreRival(m, p, p->CurRival)) {
+      if (strict) return 0;
+    } else {
+      NoteRivalBout(m, p->CurRival->Bout);
+    }
+  }
+  const unsigned char photoFlag = p->photo.bFlag;
+  if (WritePhoto(m, p) < 0 && strict) return 0;
+  if (tx && !tx->Commit()) {
+    // Nothing reached the file: the record is as it was before the call.
+    if (inserted) {
+      p->id = -1;
+      p->EntryOrder = oldEntryOrder;
+    }
+    p->photo.bFlag = photoFlag;
+    return 0;
+  }
+
+  if (inserted && mode == 0) {
+    if (p->iType == 1) {
+      p->prev = m->TroopTail;
+      p->next = nullptr;
+      if (m->TroopTail) m->TroopTail->next = p; else m->TroopHead = p;
+      m->TroopTail = p;
+      ++m->TroopSum;
+      ++m->TroopInSum;
+      if (g) ++g->RoopNum;
+      p->ClearMembers();
+    } else {
+      p->prev = m->PlayerTail;
+      p->next = nullptr;
+      if (m->PlayerTail) m->PlayerTail->next = p; else m->PlayerHead = p;
+      m->PlayerTail = p;
+      ++m->PlayerSum;
+      ++m->PlayerInSum;
+      if (g) ++g->playNum;
+    }
+  }
   return 1;
 }
 
-int CMainDataSever::UpDataplayPhoto(player* p) {
+int PlayersImpl::WritePhoto(CMainDataSever* m, player* p) {
   if (!p || !p->photo.bFlag) return 0;
   p->photo.bFlag = 0;
-  if (!pDateBise) return 0;
+  CDateBise* db = m->pDateBise;
+  if (!db) return 0;
   DbValue bytes = p->photo.nSize > 0 && p->photo.pData ? DbValue::FromBlob(p->photo.pData, p->photo.nSize)
                                                        : DbValue(DbValue::Bytes{});
-  if (!pDateBise->ExecuteSql("UPDATE achievement SET [photo]=? WHERE (([id]=?))", {bytes, p->id})) return 0;
-  return pDateBise->Changes() > 0 ? 1 : 0;
+  if (!db->ExecuteSql("UPDATE achievement SET [photo]=? WHERE (([id]=?))", {bytes, p->id})) return -1;
+  return db->Changes() > 0 ? 1 : 0;
 }
+
+int CMainDataSever::UpDataplayPhoto(player* p) { return PlayersImpl::WritePhoto(this, p) > 0 ? 1 : 0; }
 
 // ---- every record ----
 
@@ -139,16 +176,13 @@ int CMainDataSever::SaveAllPlay(unsigned char mode) {
   // A changed photo is marked written as it goes; when the whole save is
   // rolled back the marks come back, so the photo is written next time.
   std::vector<player*> photos;
-  auto notePhoto = [&photos](player* p) {
-    if (p->photo.bFlag) photos.push_back(p);
-  };
 
   PlayersImpl::UpBoutBatch batch(this);
   CDbTransaction tx(*pDateBise);
   bool ok = tx.Active();
   auto save = [&](player* p) {
-    notePhoto(p);
-    if (!SavePlay(p, mode)) ok = false;
+    if (p->photo.bFlag) photos.push_back(p);
+    if (!PlayersImpl::SavePlayer(this, p, mode, true)) ok = false;
     bar.Step();
   };
   if (PlayersImpl::TeamEntrants(g)) {

@@ -133,6 +133,24 @@ TEST_F(PlayersSave, SaveAllPlayIsAllOrNothing) {
   EXPECT_EQ(ByNumber(2)->photo.bFlag, 0);
 }
 
+TEST_F(PlayersSave, ARoundThatCannotBeStored) {
+  Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 4, .rounds = 1});
+  Open();
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER no_round BEFORE UPDATE ON Rival WHEN NEW.score = 4 "
+                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+  player* p = ByNumber(3);
+  p->name = "新名";
+  p->CurRival->score = 4.0f;
+  // Alone, the entrant's row is saved all the same.
+  EXPECT_EQ(m.SavePlay(p, 0), 1);
+  EXPECT_EQ(Query("SELECT name FROM achievement WHERE id=?", {p->id}).AsString(), "新名");
+
+  // In a save of the whole group it fails the group: nothing is written.
+  for (player* q = m.PlayerHead; q; q = q->next) q->summation = 12.5f;
+  EXPECT_EQ(m.SaveAllPlay(0), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM achievement WHERE summation=12.5"), 0);
+}
+
 TEST_F(PlayersSave, EmptyPhotoMarkedChangedIsWrittenEmpty) {
   Build(GroupSpec{}, EntrantsSpec{.players = 1, .photoBytes = 10});
   Open();
