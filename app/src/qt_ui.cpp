@@ -54,9 +54,9 @@ void QtUiHandler::Progress(const ui::ProgressEvent& e) {
     case ui::ProgressEvent::Step: step_ = e.a; break;
     case ui::ProgressEvent::Pos: bar->setValue(e.a); break;
     case ui::ProgressEvent::StepIt: {
-      // Past the end the bar starts again from the bottom.
+      // Past the end the bar starts again from the beginning.
       int v = bar->value() + step_;
-      if (v > bar->maximum()) v = bar->minimum() + (v - bar->maximum() - 1) % std::max(1, bar->maximum() - bar->minimum() + 1);
+      if (v > bar->maximum()) v = bar->minimum();
       bar->setValue(v);
       break;
     }

@@ -16,6 +16,9 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "qt_ui.h"
+#include "helpers.h"
+#include "platform/profile.h"
+#include "single_instance.h"
 #include "test_support.h"
 #include "wait_dialog.h"
 
@@ -330,4 +333,33 @@ TEST_F(MainFrameTest, SwitchGroupLoadsTheRecordsGroupAtItsNextRoundAndShowsItsPa
     EXPECT_EQ(f.RightPaneKind(), PaneKind::CycleBoutSele);
   }
   RegisterPaneFactory(PaneKind::NameList, nullptr);
+}
+
+TEST_F(MainFrameTest, TraditionalScriptTitleAndItsOwnInstanceName) {
+  const QString simplifiedName = SingleInstance(QString::fromStdString(pf::LoadStr(IDS_APP_TITLE))).ServerName();
+  pf::SetLanguage(pf::Lang::Traditional);
+  CMainFrame f(svc, jobs);
+  const QString title = f.windowTitle();
+  const QString traditionalName = SingleInstance(QString::fromStdString(pf::LoadStr(IDS_APP_TITLE))).ServerName();
+  pf::SetLanguage(pf::Lang::Simplified);
+  EXPECT_EQ(title, QString("Tavrix比賽編排v1.25"));
+  EXPECT_NE(simplifiedName, traditionalName);
+}
+
+TEST_F(MainFrameTest, VersionComesFromTheInstalledEntryElseTheUpdateSettings) {
+  const std::string updata = pf::JoinPath(GetDocumentsDir(), "updataAdd.ini");
+  ASSERT_TRUE(WritePrivateProfileString("Server", "strVersion", "1.3", updata));
+  {
+    CMainFrame f(svc, jobs);
+    EXPECT_FLOAT_EQ(f.Version(), 1.3f);
+    EXPECT_TRUE(f.windowTitle().endsWith("v1.3"));
+  }
+  ASSERT_TRUE(WritePrivateProfileString("HKLM\\Software\\Tavrix\\Uninstall\\Tavrix比赛编排(棋类)", "DisplayVersion",
+                                        "2.06", RegistryFilePath()));
+  {
+    CMainFrame f(svc, jobs);
+    EXPECT_FLOAT_EQ(f.Version(), 2.06f);
+  }
+  std::remove(updata.c_str());
+  std::remove(RegistryFilePath().c_str());
 }
