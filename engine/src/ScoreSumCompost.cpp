@@ -400,6 +400,31 @@ float CScoreSum::HeadToHead(player* p, const std::vector<integralplayer*>& bucke
   return static_cast<float>(secondMoves);
 }
 
+BYTE CScoreSum::CompostZs(const std::vector<integralplayer*>& nodes, const CompostType& criterion,
+                          int count, int rank) {
+  if (criterion.code != kHeadToHead && criterion.code != kHeadToHeadSecond) return 0;
+  if (count != 2 || nodes.size() < 2) return 0;
+  player* p = nodes[0]->pPlayer;
+  player* q = nodes[1]->pPlayer;
+  const fGroup* g = pGroup;
+  // Matches of two games are decided by their balance; otherwise the first
+  // game between the two decides.
+  const bool matches = g->jusum && g->BpType == 2 && g->ToopType == 0;
+  int net = 0;
+  for (const Rival* s = p->RivalHead; s; s = s->next) {
+    if (s->Seat <= 0 || s->result == RESULT_NONE) continue;
+    const Rival* r = q->FindRival(s->Bout);
+    if (!r || r->Seat != s->Seat) continue;
+    if (s->result == RESULT_WIN) ++net;
+    if (s->result == RESULT_LOSS) --net;
+    if (!matches) break;
+  }
+  if (net == 0) return 0;
+  SetRank(net > 0 ? p : q, rank);
+  SetRank(net > 0 ? q : p, rank + 1);
+  return net > 0 ? 1 : 2;
+}
+
 bool CScoreSum::Met(const player* p, const player* q) const {
   for (const Rival* r = q->RivalHead; r; r = r->next) {
     if (r->Seat <= 0) continue;

@@ -35,6 +35,12 @@ class ScoreSumProbe {
   }
   float Svon(float x, const Rival* own, const Rival* opp) { return s_.SumSvon(x, own, opp); }
   structDp* Dp(int d) { return s_.FindDp(d); }
+  // The pair decision on two entrants (p first).
+  int Pair(player* p, player* q, int code, int rank) {
+    integralplayer a{p, 0.0f, 0}, b{q, 0.0f, 0};
+    std::vector<integralplayer*> nodes{&a, &b};
+    return s_.CompostZs(nodes, CompostType{code, true}, 2, rank);
+  }
   // The key of one tie-break code for `p` among the entrants `bucket`.
   float Key(player* p, int code, const std::vector<player*>& bucket, bool* exhausted = nullptr) {
     std::vector<integralplayer> nodes;

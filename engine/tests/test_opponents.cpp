@@ -185,6 +185,17 @@ TEST(ScoreSumOpponents, GamesBelowTheMinimumRatingDoNotRate) {
   EXPECT_FLOAT_EQ(e->Ra, 0.0f);
 }
 
+TEST(ScoreSumOpponents, TeamMatchGroupWithoutMemberListFindsOpponentsInItsList) {
+  Field f;
+  f.group.BpType = 5;
+  player* e = f.Add("E", 1);
+  player* o = f.Add("O", 2);
+  f.Game(1, 1, o, e, 3);
+  Compute(f, 1);
+  EXPECT_FLOAT_EQ(e->SmallMark, 1.0f);
+  EXPECT_FLOAT_EQ(e->DeuceSum, 1.0f);
+}
+
 TEST(ScoreSumOpponents, PairedGameWithoutResultStaysOutOfTheCuts) {
   Field f;
   f.group.iMaximal = 1;

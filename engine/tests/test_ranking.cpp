@@ -127,6 +127,16 @@ TEST(ScoreSumRanking, HeadToHeadOnlyWhenEveryTiedEntrantMet) {
   EXPECT_EQ(f.q->Dqhs, 1);
 }
 
+TEST(ScoreSumRanking, PairDecisionFromTheirOwnGame) {
+  HeadToHead f;
+  f.probe.Prepare(f.head, 1, 1, &f.group);
+  EXPECT_EQ(f.probe.Pair(f.q, f.p, 7, 4), 2);  // the second, P, beat Q
+  EXPECT_EQ(f.p->compositor, 4);
+  EXPECT_EQ(f.q->compositor, 5);
+  EXPECT_EQ(f.probe.Pair(f.p, f.r, 7, 1), 0);  // never met
+  EXPECT_EQ(f.probe.Pair(f.p, f.q, 4, 1), 0);  // not a head-to-head criterion
+}
+
 TEST(ScoreSumRanking, CodeListParsing) {
   Hand f;
   player* a = f.P("A", 1, 4.0f);

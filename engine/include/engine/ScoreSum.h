@@ -160,6 +160,12 @@ class SUM_API CScoreSum {
   float CompostZs(integralplayer* node, const std::vector<integralplayer*>& bucket, int code,
                   BYTE second, bool& exhausted);
   float HeadToHead(player* p, const std::vector<integralplayer*>& bucket, int code, BYTE second);
+  // Decides two entrants tied before a head-to-head criterion from their own
+  // games: the one ahead gets `rank`, the other `rank` + 1. Returns 1 or 2
+  // for the first or the second ahead, 0 when undecided. Nothing in the
+  // ranking itself calls it.
+  BYTE CompostZs(const std::vector<integralplayer*>& nodes, const CompostType& criterion, int count,
+                 int rank);
   bool EncounterInterl(const std::vector<integralplayer*>& bucket) const;
   void QianDsMc(std::vector<TROOPGroup>& categories, const std::vector<CompostType>& list,
                 int first, BYTE second);
