@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+class CDateBise;
+class CMainDataSever;
+
 struct GroupState {
   bool present = false;  // a current group exists
   int id = 0;
@@ -21,6 +24,11 @@ enum class EntrantList { Players, Teams };
 class CompetitionService {
  public:
   virtual ~CompetitionService();
+
+  // The global objects behind the service, for the views and commands that
+  // work on them directly; null where the program is built without them.
+  virtual CDateBise* Database() { return nullptr; }
+  virtual CMainDataSever* DataManager() { return nullptr; }
 
   // ---- database object ----
   // The open file's full path and file name; both empty while none is open.

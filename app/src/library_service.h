@@ -15,8 +15,8 @@ class LibraryService : public CompetitionService {
   LibraryService();
   ~LibraryService() override;
 
-  CDateBise& Database() { return *db_; }
-  CMainDataSever& DataManager() { return dm_; }
+  CDateBise* Database() override { return db_.get(); }
+  CMainDataSever* DataManager() override { return &dm_; }
 
   std::string FilePath() const override { return db_->FileName.empty() ? std::string() : db_->FilePath; }
   std::string FileName() const override { return db_->FileName; }

@@ -143,6 +143,7 @@ void CMainFrame::setRightPane(CPaneView* view) {
   if (view->Kind() == PaneKind::ElimEdit) view->Refresh();
   view->OnInitialUpdate();
   view->show();
+  emit rightPaneChanged(view);
 }
 
 bool CMainFrame::ReplaceRightPane(PaneKind kind) {

@@ -82,6 +82,8 @@ class CMainFrame : public QMainWindow {
  signals:
   // The user confirmed closing: the window is about to go.
   void closeConfirmed();
+  // A new view took the right pane (the bars address the current view).
+  void rightPaneChanged(CPaneView* view);
 
  protected:
   void closeEvent(QCloseEvent* e) override;

@@ -161,9 +161,18 @@ void SwapPendingUpdater(const std::string& dir) {
   fs::rename(upg, exe, ec);
 }
 
-CPairvixApp::CPairvixApp(std::unique_ptr<CompetitionService> svc) : svc_(std::move(svc)) {}
+namespace {
+CPairvixApp* g_app = nullptr;
+}
+
+CPairvixApp* ThePairvixApp() { return g_app; }
+
+CPairvixApp::CPairvixApp(std::unique_ptr<CompetitionService> svc) : svc_(std::move(svc)) {
+  if (!g_app) g_app = this;
+}
 
 CPairvixApp::~CPairvixApp() {
+  if (g_app == this) g_app = nullptr;
   frame_.reset();
   single_.reset();
   if (ui_) RemoveQtUiHooks();

@@ -57,6 +57,9 @@ class CPairvixApp {
   int failureCode_ = 0;
 };
 
+// The running program's application object (null outside the program).
+CPairvixApp* ThePairvixApp();
+
 // The competition file named on a command line (the first argument that is
 // not an option), as an absolute path; empty when none.
 QString CommandLineFile(const QStringList& args);

@@ -47,15 +47,15 @@ TEST(LibraryService, AfterAFailedOpenThePreviousCompetitionStillSaves) {
   CMainFrame f(svc, jobs);
   ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(a), "", true));
   QApplication::processEvents();
-  ASSERT_NE(svc.DataManager().PlayerHead, nullptr);
+  ASSERT_NE(svc.DataManager()->PlayerHead, nullptr);
   EXPECT_EQ(f.RightPaneKind(), PaneKind::BoutSele);
-  player* p = svc.DataManager().PlayerHead;
+  player* p = svc.DataManager()->PlayerHead;
   p->name = "改名后";
 
   EXPECT_FALSE(f.OpenCompetitionFile(QString::fromStdString(bad), "", true));
   EXPECT_GE(pf::test::Ui()->Count(), 1u);  // the database object said why
   EXPECT_EQ(svc.FilePath(), a);
-  EXPECT_EQ(svc.DataManager().PlayerHead, p);
+  EXPECT_EQ(svc.DataManager()->PlayerHead, p);
 
   f.OnRunSaveAll(0);
   EXPECT_EQ(storedName(a, p->id), "改名后");
@@ -69,13 +69,13 @@ TEST(LibraryService, OpeningAnotherFileReplacesTheCompetition) {
   CMainFrame f(svc, jobs);
   ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(a), "", true));
   QApplication::processEvents();
-  EXPECT_EQ(svc.DataManager().PlayerSum, 6);
+  EXPECT_EQ(svc.DataManager()->PlayerSum, 6);
   pf::test::Ui()->SetNextAnswer(IDOK);
   ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(b), "", true));
   QApplication::processEvents();
   EXPECT_EQ(svc.FilePath(), b);
-  EXPECT_EQ(svc.DataManager().PlayerSum, 9);
-  EXPECT_EQ(svc.DataManager().pDateBise, &svc.Database());
+  EXPECT_EQ(svc.DataManager()->PlayerSum, 9);
+  EXPECT_EQ(svc.DataManager()->pDateBise, svc.Database());
   EXPECT_TRUE(f.windowTitle().startsWith("b.kvex-"));
   EXPECT_EQ(f.RightPaneKind(), PaneKind::NameList);  // that group has not started
 }
@@ -89,11 +89,11 @@ TEST(LibraryService, RecomputingEveryRoundKeepsTheRoundCountAndRanksEveryone) {
   ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(a), "", true));
   QApplication::processEvents();
   ASSERT_EQ(svc.CurrentGroup().doneBout, 2);
-  for (player* p = svc.DataManager().PlayerHead; p; p = p->next) p->compositor = 0;
+  for (player* p = svc.DataManager()->PlayerHead; p; p = p->next) p->compositor = 0;
   f.OnRunRecalc(1);
   EXPECT_EQ(svc.CurrentGroup().doneBout, 2);
   int ranked = 0;
-  for (player* p = svc.DataManager().PlayerHead; p; p = p->next) ranked += (p->compositor >= 1 && p->compositor <= 10);
+  for (player* p = svc.DataManager()->PlayerHead; p; p = p->next) ranked += (p->compositor >= 1 && p->compositor <= 10);
   EXPECT_EQ(ranked, 10);
 }
 #endif
