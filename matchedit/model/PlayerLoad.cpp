@@ -127,7 +127,7 @@ bool UpgradeAchievement(CDateBise* db, const DbRecordset& rs, const fGroup* g, i
 }
 
 // Round records of every entrant of a group, read with one query and handed
-// out per entrant id (the per-entrant query of LoadRivals, for a whole group).
+// out per entrant id: one query for the whole group instead of one per entrant.
 class GroupRivals {
  public:
   ~GroupRivals() {

@@ -126,54 +126,6 @@ int CMainDataSever::SaveRival(player* p, Rival* r) {
   return 1;
 }
 
-int CMainDataSever::LoadRivals(player* p) {
-  if (!p || !pDateBise) return 0;
-  p->RivalHead = p->RivalTail = p->CurRival = nullptr;
-  const fGroup* g = PlayersImpl::CurGroup(this);
-  int limit = 0;
-  if (g) {
-    if (g->BpType == 0) limit = g->doneBout + 1;
-    else if (g->BpType == 3) limit = g->Bout + 1;
-    else limit = g->doneBout < 0 ? g->doneBout + 1 : g->Bout;
-  }
-  const std::string sql =
-      "SELECT * FROM Rival WHERE(([playid]=?) and ([Bout]>0 and [Bout]<=?) ) ORDER BY Bout, id";
-  DbRecordset rs;
-  if (!pDateBise->ExctSql(sql, {p->id, limit}, rs)) return 0;
-  if (pDateBise->FindField(rs, "compositor") < 0) {
-    pDateBise->AddField("Rival", "compositor", "SMALLINT not null default 0");
-    if (!pDateBise->ExctSql(sql, {p->id, limit}, rs)) return 0;
-  }
-  const int iBout = rs.FieldIndex("Bout"), iId = rs.FieldIndex("id"), iSeat = rs.FieldIndex("Seat"),
-            iOrder = rs.FieldIndex("order"), iResult = rs.FieldIndex("result"),
-            iRival = rs.FieldIndex("rival"), iWarning = rs.FieldIndex("warning"), iJf = rs.FieldIndex("jf"),
-            iIntegral = rs.FieldIndex("integral"), iScore = rs.FieldIndex("score"),
-            iMove = rs.FieldIndex("move"), iComp = rs.FieldIndex("compositor");
-  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
-    const int bout = rs.Value(iBout).AsInt(-1);
-    if (bout > limit) break;
-    auto* r = new Rival;
-    r->Bout = static_cast<short>(bout);
-    r->id = rs.Value(iId).AsInt(0);
-    r->Seat = rs.Value(iSeat).AsInt(-1);
-    int order = rs.Value(iOrder).AsInt(0);
-    r->order = static_cast<short>(order == 255 ? 1 : order);
-    r->result = r->Seat < 0 ? RESULT_OUT : static_cast<unsigned char>(rs.Value(iResult).AsInt(0));
-    r->rival = static_cast<unsigned short>(rs.Value(iRival).AsInt(0));
-    r->warning = static_cast<unsigned char>(rs.Value(iWarning).AsInt(0));
-    r->jf = static_cast<float>(rs.Value(iJf).AsDouble(0.0));
-    r->integral = static_cast<float>(rs.Value(iIntegral).AsDouble(0.0));
-    r->score = static_cast<float>(rs.Value(iScore).AsDouble(0.0));
-    r->move = static_cast<unsigned char>(rs.Value(iMove).AsInt(0));
-    if (r->move == 1) ++p->Move1Sum;
-    if (r->move == 2) ++p->Move2Sum;
-    r->compositor = rs.Value(iComp).AsInt(0);
-    p->AppendRival(r);
-  }
-  rs.Close();
-  return 1;
-}
-
 // ---- points from the scoring settings ----
 
 int CMainDataSever::UpdatRivalScore() {
@@ -300,7 +252,8 @@ bool CMainDataSever::LoadRivalScore(Rival* r, unsigned short count) {
 
 bool CMainDataSever::SaveRivalScore(RivalScore* s) {
   if (!s || !pDateBise) return false;
-  if (!EnsureRivalScoreTable(pDateBise)) return false;
+  // The table is known to exist once the games of this file were loaded.
+  if (RivalScoreFile != pDateBise->FilePath && !EnsureRivalScoreTable(pDateBise)) return false;
   if (s->bDel) return pDateBise->ExecuteSql("DELETE FROM RivalScore WHERE ([id]=?)", {s->id}) != 0;
   DbParams v{s->RivalId, int(s->jcSum), int(s->order), int(s->result), int(s->warning),
              s->score,   s->score1,     s->score2,     int(s->rival)};

@@ -233,7 +233,6 @@ class ME_API CMainDataSever {
   std::string XhAssistantToStr(player* p);
   int UpDataplayPhoto(player* p);
   int Comparison(player* a, player* b);
-  int LoadRivals(player* p);
   void DelDiskplare(diskplaer* first);
   // Internals of the entrant code (PlayerData.cpp and friends).
   friend struct PlayersImpl;
