@@ -111,7 +111,8 @@ int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bo
       if (!db->ExecuteSql(UpdateSql(), v)) return 0;
     }
   }
-  if ((mode == 0 || mode == 2) && p->CurRival) {
+  // A record without a row has no round rows either (they would name no entrant).
+  if ((mode == 0 || mode == 2) && p->CurRival && p->id > 0) {
     if (!StoreRival(m, p, p->CurRival)) {
       if (strict) return 0;
     } else {
@@ -314,7 +315,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
           r->AppendRival(cur);
         }
         made.push_back(cur);
-        if (pDateBise && !failed) {
+        if (pDateBise && !failed && r->id > 0) {
           if (!tx) tx.emplace(*pDateBise);
           const int row = rowOf(r->id);
           if (!tx->Active() || !PlayersImpl::StoreRival(this, r, cur, &row)) failed = true;

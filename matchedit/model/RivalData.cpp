@@ -72,7 +72,8 @@ void PlayersImpl::NoteRivalBout(CMainDataSever* m, int bout) {
 
 int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* existing) {
   CDateBise* db = m->pDateBise;
-  if (!p || !r || !db) return 0;
+  // A round row names its entrant's row; an entrant without one cannot own it.
+  if (!p || !r || !db || p->id <= 0) return 0;
   // Numbers go in bound at full precision: the points of a round must come
   // back exactly as they were entered.
   static const std::string kUpdate =
