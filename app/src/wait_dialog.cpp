@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
+#include <QApplication>
 #include <QPainter>
 #include <QScreen>
 
@@ -41,7 +43,23 @@ CWairStaticDlog::CWairStaticDlog(JCThreadManager* manager, QWidget* parent)
 CWairStaticDlog::~CWairStaticDlog() = default;
 
 void CWairStaticDlog::SetJob(JobFunction fn, void* param) {
-  manager_->Start(std::move(fn), param, true, std::string());
+  // Besides the poll, the worker's last act tells the dialog, so it closes
+  // as soon as the job is done rather than at the next tick.
+  QPointer<CWairStaticDlog> self(this);
+  auto job = [fn = std::move(fn), self](JCThreadManager* m) {
+    const int rc = fn ? fn(m) : 0;
+    QMetaObject::invokeMethod(
+        qApp, [self] { if (self) self->jobEnded(); }, Qt::QueuedConnection);
+    return rc;
+  };
+  manager_->Start(std::move(job), param, true, std::string());
+}
+
+void CWairStaticDlog::jobEnded() {
+  if (finishing_ || !isVisible()) return;
+  // Only the worker's own bookkeeping is left; collect it.
+  manager_->Wait(1000);
+  if (!manager_->IsRunning()) finish();
 }
 
 void CWairStaticDlog::showEvent(QShowEvent* e) {

@@ -39,6 +39,7 @@ class CWairStaticDlog : public QDialog {
 
  private:
   void finish();
+  void jobEnded();
 
   JCThreadManager* manager_;
   QLabel* picture_ = nullptr;
