@@ -1,6 +1,8 @@
 // Saving and deleting entrants: the save modes, the stored team text, exact
 // numbers, the all-or-nothing save of a whole group, photos and deleting with
 // renumbering.
+#include <clocale>
+
 #include "players_test_util.h"
 #include "platform/strings.h"
 
@@ -94,6 +96,29 @@ TEST_F(PlayersSave, NumbersComeBackExactly) {
   EXPECT_EQ(p->RivalHead->score, 0.3f);
   EXPECT_EQ(p->RivalHead->integral, 1e-7f);
   EXPECT_EQ(p->RivalHead->jf, 98765.43f);
+}
+
+TEST_F(PlayersSave, NumbersDoNotFollowTheProcessLocale) {
+  Build(GroupSpec{.BpType = 2, .doneBout = 1}, EntrantsSpec{.players = 2, .rounds = 1});
+  Open();
+  player* p = ByNumber(1);
+  p->Auxiliary = 2.75f;
+  p->XhAssistant[1].integral = 3.5f;
+  p->CurRival->score = 0.5f;
+  const int bout = p->CurRival->Bout;
+  // A locale whose decimal separator is a comma, as the program gets from
+  // the environment on many desktops.
+  const std::string old = setlocale(LC_NUMERIC, nullptr);
+  setlocale(LC_NUMERIC, "de_DE.utf8");
+  const int saved = m.SavePlay(p, 0);
+  setlocale(LC_NUMERIC, old.c_str());
+  ASSERT_EQ(saved, 1);
+  m.LoadPlayrs();
+  p = ByNumber(1);
+  EXPECT_EQ(p->Auxiliary, 2.75f);
+  EXPECT_EQ(p->XhAssistant[1].integral, 3.5f);
+  ASSERT_NE(p->FindRival(bout), nullptr);
+  EXPECT_EQ(p->FindRival(bout)->score, 0.5f);
 }
 
 TEST_F(PlayersSave, SaveAllPlayIsAllOrNothing) {
