@@ -1,5 +1,6 @@
 #include "main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -254,7 +255,14 @@ bool CMainFrame::OpenCompetitionFile(const QString& path, const QString& title, 
 }
 
 void CMainFrame::OnCopyData(int code, const QString& path) {
-  if (code == 1 && !path.isEmpty()) OpenCompetitionFile(path, QString(), true);
+  if (code != 1 || path.isEmpty()) return;
+  // A hand-over can arrive while a job or a dialog works on the open
+  // competition; replacing it under them would pull their records away.
+  if (jobRunning_ || QApplication::activeModalWidget()) {
+    QTimer::singleShot(200, this, [this, code, path] { OnCopyData(code, path); });
+    return;
+  }
+  OpenCompetitionFile(path, QString(), true);
 }
 
 void CMainFrame::DropFiles(const QStringList& paths) {

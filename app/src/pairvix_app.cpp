@@ -238,6 +238,10 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
         if (frame->isMinimized()) frame->showMaximized();
         frame->raise();
         frame->activateWindow();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          modal->raise();
+          modal->activateWindow();
+        }
       },
       [frame](const QString& path) {
         // Out of the socket's handler before any question or wait dialog.

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
+#include <QTimer>
+#include <atomic>
 #include <thread>
 
 #include "app_strings.h"
@@ -362,4 +364,19 @@ TEST_F(MainFrameTest, VersionComesFromTheInstalledEntryElseTheUpdateSettings) {
   }
   std::remove(updata.c_str());
   std::remove(RegistryFilePath().c_str());
+}
+
+TEST_F(MainFrameTest, AHandOverDuringAJobWaitsForItsEnd) {
+  CMainFrame f(svc, jobs);
+  std::atomic<bool> openedDuringJob{false};
+  QTimer::singleShot(50, &f, [&] { f.OnCopyData(1, "/c/a.kvex"); });
+  RunJobWithWaitDialog(&jobs, [&](JCThreadManager*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    openedDuringJob = !svc.FilePath().empty();
+    return 0;
+  }, nullptr, &f);
+  EXPECT_FALSE(openedDuringJob);
+  EXPECT_EQ(svc.FilePath(), "");
+  settle(600);
+  EXPECT_EQ(svc.FilePath(), "/c/a.kvex");
 }
