@@ -45,6 +45,23 @@ TEST_F(PlayersRounds, SetStirplayerAddsASittingOutRoundWithRunningPoints) {
   EXPECT_GT(p->CurRival->id, 0);
 }
 
+TEST_F(PlayersRounds, NewRoundRecordsThatCannotBeStoredAreStoredLater) {
+  Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 4, .rounds = 1});
+  Open();
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER no_insert BEFORE INSERT ON Rival WHEN NEW.Bout = 3 "
+                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+  m.SetStirplayer(3, false);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE Bout=3"), 0) << "none or all";
+  for (player* p = m.PlayerHead; p; p = p->next) {
+    ASSERT_NE(p->CurRival, nullptr);
+    EXPECT_EQ(p->CurRival->Bout, 3);
+    EXPECT_EQ(p->CurRival->id, 0);
+  }
+  ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER no_insert"));
+  EXPECT_EQ(m.SaveAllPlay(0), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE Bout=3"), 4);
+}
+
 TEST_F(PlayersRounds, ColourRunBalanceFloatsAndForfeits) {
   Build(GroupSpec{}, EntrantsSpec{.players = 1});
   Open();
