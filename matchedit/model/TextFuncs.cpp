@@ -1,6 +1,7 @@
 // Small text helpers shared by the data manager and the data-editing dialogs.
 #include <cctype>
 
+#include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/format.h"
 
@@ -91,12 +92,4 @@ std::string GetHotKeyText(unsigned short keyCode, unsigned short modifiers) {
   return text + GetKeyNameTextOf(keyCode);
 }
 
-std::string SqlQuoteStr(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out;
-}
+std::string SqlQuoteStr(const std::string& text) { return CDateBise::StrRemov(text); }

@@ -96,19 +96,6 @@ struct BodyChain {
   }
 };
 
-// Collects a reply body up to a cap.
-struct ReplySink {
-  std::string body;
-  bool tooLarge = false;
-  bool Add(std::string_view d) {
-    if (body.size() + d.size() > kReplyCap) {
-      tooLarge = true;
-      return false;
-    }
-    body.append(d);
-    return true;
-  }
-};
 
 bool IsConnectFailure(const Outcome& o) {
   return o.code == CURLE_COULDNT_RESOLVE_HOST || o.code == CURLE_COULDNT_CONNECT ||
@@ -250,7 +237,7 @@ int CHttpFileClient::UploadFile(const char* url, const char* prefix, unsigned lo
     if (got != CURL_READFUNC_ABORT) prog.Set(chain.sent);
     return got;
   };
-  ReplySink reply;
+  ReplySink reply{kReplyCap};
   ex.onData = [&](std::string_view d) { return reply.Add(d); };
   Outcome out = Perform(nullptr, ex);
   prog.End();
@@ -285,7 +272,7 @@ int CHttpFileClient::DeleteFileA(const char* url) {
   ex.options.connectMs = 2000;
   ex.headers = {"Accept:*/*", "Pragma:no-cache", "user-agent:kvex", "Connection: keep-alive"};
   AddBearer(ex.headers, "Authorization: ", DeleteToken);
-  ReplySink reply;
+  ReplySink reply{kReplyCap};
   ex.onData = [&](std::string_view d) { return reply.Add(d); };
   Outcome out = Perform(nullptr, ex);
   if (reply.tooLarge) return 0;
@@ -356,7 +343,7 @@ int CFilesPup::UploadFile(const char* url, const char* path, const char* extra,
   ex.options.connectMs = 5000;
   ex.headers = {"Content-Type:"};  // the raw bytes, not a form
   ex.body = &data;
-  ReplySink reply;
+  ReplySink reply{kReplyCap};
   ex.onData = [&](std::string_view d) { return reply.Add(d); };
   Outcome out = Perform(nullptr, ex);
   if (!out.Ok()) {
@@ -399,7 +386,7 @@ int CFilesPup::HttpPostFile(const std::string& url, const std::string& path,
   AddBearer(ex.headers, "Authorization:", PostToken);
   ex.uploadTotal = chain.Total();
   ex.reader = [&](char* buf, size_t n) { return chain.Read(buf, n); };
-  ReplySink reply;
+  ReplySink reply{kReplyCap};
   ex.onData = [&](std::string_view d) { return reply.Add(d); };
   Outcome out = Perform(nullptr, ex);
   if (chain.fileError || !out.Ok()) return 0;

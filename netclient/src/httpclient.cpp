@@ -234,7 +234,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
   Progress prog(progress);
   prog.Begin(total);
   int64_t sent = 0;
-  bool fileError = false, tooLarge = false;
+  bool fileError = false;
   ex.uploadTotal = total;
   ex.reader = [&](char* buf, size_t n) -> size_t {
     size_t got = std::fread(buf, 1, n, f);
@@ -246,15 +246,8 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
     prog.Set(sent);
     return got;
   };
-  std::string body;
-  ex.onData = [&](std::string_view d) {
-    if (body.size() + d.size() > MaxReplyBytes) {
-      tooLarge = true;
-      return false;
-    }
-    body.append(d);
-    return true;
-  };
+  ReplySink body{MaxReplyBytes};
+  ex.onData = [&](std::string_view d) { return body.Add(d); };
   Outcome out = Perform(pSession->handle, ex);
   std::fclose(f);
   prog.End();
@@ -262,7 +255,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
     ui::MessageBox(pf::LoadStr(nc::ids::kFileException));
     return 1;
   }
-  if (tooLarge) return 1;
+  if (body.tooLarge) return 1;
   if (!out.Ok()) {
     if (IsConnectFailure(out) && sent == 0)
       ui::MessageBox(pf::LoadStr(nc::ids::kSendRequestExErr));
@@ -272,7 +265,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
       ui::MessageBox(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()));
     return 1;
   }
-  reply = JoinLines(body);
+  reply = JoinLines(body.body);
   return out.status == 200 || out.status == 201 ? 0 : 1;
 }
 
@@ -294,22 +287,14 @@ int CHttpClient::DeleteFileA(const char* url, std::string& reply) {
   ex.headers = {"Accept: application/json", "Accept-Charset:UTF8", "Pragma:no-cache",
                 "user-agent:kvex", "Connection: keep-alive"};
   if (!AuthorizationHeader.empty()) ex.headers.push_back(AuthorizationHeader);
-  std::string body;
-  bool tooLarge = false;
-  ex.onData = [&](std::string_view d) {
-    if (body.size() + d.size() > MaxReplyBytes) {
-      tooLarge = true;
-      return false;
-    }
-    body.append(d);
-    return true;
-  };
+  ReplySink body{MaxReplyBytes};
+  ex.onData = [&](std::string_view d) { return body.Add(d); };
   Outcome out = Perform(pSession->handle, ex);
-  if (tooLarge) return 1;
+  if (body.tooLarge) return 1;
   if (!out.Ok()) {
     ui::MessageBox(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()));
     return 1;
   }
-  reply = JoinLines(body);
+  reply = JoinLines(body.body);
   return out.status == 200 ? 0 : 1;
 }

@@ -123,4 +123,19 @@ void ShowError(int id);
 void ShowErrorCode(int id, int code);
 void ShowText(const std::string& text);
 
+// Collects a reply body up to a cap; past it the transfer is stopped.
+struct ReplySink {
+  size_t cap;
+  std::string body;
+  bool tooLarge = false;
+  bool Add(std::string_view d) {
+    if (body.size() + d.size() > cap) {
+      tooLarge = true;
+      return false;
+    }
+    body.append(d);
+    return true;
+  }
+};
+
 }  // namespace nc::detail
