@@ -240,6 +240,8 @@ int CDateBise::alterTable(const std::string& sql, const DbParams& params) {
     return rebuildColumn(table, column, LTrim(def), sql);
   }
   std::string text = sql;
+  std::string addedColumn;
+  bool keepRowsNull = false;
   if (t[i].Is("ADD")) {
     size_t c = i + 1;
     if (t[c].Is("COLUMN")) ++c;
@@ -248,13 +250,34 @@ int CDateBise::alterTable(const std::string& sql, const DbParams& params) {
       while (!def.empty() && (std::isspace(static_cast<unsigned char>(def.back())) || def.back() == ';'))
         def.pop_back();
       text = Render(t, 0, c + 1) + " " + TranslateColumnDef(def, DefaultMode::Constant, false);
+      // A column added to a table with rows: the old file format gave the
+      // existing rows NULL and its default only to rows inserted later, and
+      // the loaders choose their own value for those NULLs. SQLite fills the
+      // rows with the default instead, so a nullable column is emptied again.
+      auto upper = [](std::string v) {
+        for (char& ch : v) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return v;
+      };
+      const std::string u = upper(text);
+      addedColumn = t[c].Name();
+      keepRowsNull = u.find(" DEFAULT") != std::string::npos && u.find("NOT NULL") == std::string::npos &&
+                     u.find("PRIMARY KEY") == std::string::npos;
     }
   }
-  if (!pConn->Exec(text, params)) {
+  if (!keepRowsNull) {
+    if (!pConn->Exec(text, params)) {
+      ReportErrors(sql);
+      return 0;
+    }
+    return 1;
+  }
+  if (!BeginTrans()) return 0;
+  if (!pConn->Exec(text, params) || !pConn->Exec("UPDATE [" + table + "] SET [" + addedColumn + "] = NULL", {})) {
     ReportErrors(sql);
+    RollbackTrans();
     return 0;
   }
-  return 1;
+  return CommitTrans();
 }
 
 int CDateBise::ExctSql(const std::string& sql, DbRecordset& rs) { return ExctSql(sql, {}, rs); }

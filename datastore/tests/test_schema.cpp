@@ -116,3 +116,22 @@ TEST_F(TestJetSchema, UpgradeSeesAnAddedColumnWhenItOpensTheQueryAgain) {
   // A current file changes nothing on the next check.
   EXPECT_EQ(db.GetFieldType(rs, "exchange"), 17);
 }
+
+// An added column leaves the existing rows empty (the loaders pick their own
+// value for them) and gives its default to rows inserted later; a column that
+// may not be empty fills the rows with its default.
+TEST_F(TestJetSchema, AddedColumnLeavesExistingRowsEmpty) {
+  ASSERT_EQ(db.ExecuteSql("CREATE TABLE grp([id] AUTOINCREMENT, [name] VARCHAR(20), primary key (id))"), 1);
+  ASSERT_EQ(db.ExecuteSql("INSERT INTO grp(name) VALUES(?)", {"old"}), 1);
+  ASSERT_EQ(db.AddField("grp", "bPtf1", "BIT default False"), 1);
+  ASSERT_EQ(db.AddField("grp", "iMax", "INTEGER not null default 1"), 1);
+  ASSERT_EQ(db.ExecuteSql("INSERT INTO grp(name) VALUES(?)", {"new"}), 1);
+  DbRecordset rs;
+  ASSERT_EQ(db.ExctSql("SELECT * FROM grp ORDER BY id", rs), 1);
+  EXPECT_TRUE(rs.IsNull("bPtf1"));
+  EXPECT_EQ(rs.GetInt("iMax"), 1);
+  rs.MoveNext();
+  EXPECT_FALSE(rs.IsNull("bPtf1"));
+  EXPECT_EQ(rs.GetInt("bPtf1"), 0);
+  EXPECT_EQ(rs.GetInt("iMax"), 1);
+}
