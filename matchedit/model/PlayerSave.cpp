@@ -373,7 +373,10 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
 int CMainDataSever::DelePlay(player* p, int renumber) {
   if (!p || !pDateBise) return 0;
   fGroup* g = PlayersImpl::CurGroup(this);
-  const bool team = p->iType == 1;
+  // The record leaves the list it is in: the team rows of a group whose team
+  // records are no entrants were loaded into the player list.
+  bool team = false;
+  for (player* t = TroopHead; t && !team; t = t->next) team = t == p;
   player*& head = team ? TroopHead : PlayerHead;
   player*& tail = team ? TroopTail : PlayerTail;
 
@@ -397,17 +400,32 @@ int CMainDataSever::DelePlay(player* p, int renumber) {
 
   if (p->prev) p->prev->next = p->next; else if (head == p) head = p->next;
   if (p->next) p->next->prev = p->prev; else if (tail == p) tail = p->prev;
+  // A member leaves its team's chain too: no link may name a freed record.
+  if (!team)
+    for (player* t = TroopHead; t; t = t->next)
+      for (diskplaer* d = t->MemberHead; d;) {
+        diskplaer* n = d->next;
+        if (d->pPlayer == p) {
+          if (d->prev) d->prev->next = d->next; else t->MemberHead = d->next;
+          if (d->next) d->next->prev = d->prev; else t->MemberTail = d->prev;
+          delete d;
+        }
+        d = n;
+      }
   const int entryOrder = p->EntryOrder, number = p->number;
+  const bool teamRow = p->iType == 1;
   delete p;
   // An unsaved team record of an individual group was never counted.
   if (team) {
     if (TroopSum) --TroopSum;
     --TroopInSum;
-    if (g && g->RoopNum) --g->RoopNum;
   } else {
     if (PlayerSum) --PlayerSum;
     --PlayerInSum;
-    if (g && g->playNum) --g->playNum;
+  }
+  if (g) {
+    unsigned short& rows = teamRow ? g->RoopNum : g->playNum;
+    if (rows) --rows;
   }
   if (!head) tail = nullptr;
   for (player* o = head; o; o = o->next) {

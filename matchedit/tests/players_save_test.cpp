@@ -223,6 +223,45 @@ TEST_F(PlayersSave, FailedDeleteChangesNothing) {
   EXPECT_EQ(Count("SELECT count(*) FROM achievement"), 4);
 }
 
+TEST_F(PlayersSave, DeletingAMemberTakesItOutOfItsTeam) {
+  GroupSpec g;
+  g.ToopType = 1;
+  Build(g, EntrantsSpec{.players = 4, .teams = 2, .teamRecords = true});
+  Open();
+  ASSERT_EQ(m.TroopSum, 2);
+  player* gone = ByNumber(3);  // the second member of team 1
+  ASSERT_EQ(m.DelePlay(gone, 1), 1);
+  for (player* t = m.TroopHead; t; t = t->next)
+    for (diskplaer* d = t->MemberHead; d; d = d->next) {
+      ASSERT_NE(d->pPlayer, gone) << "no link may name the freed record";
+      if (!d->next) EXPECT_EQ(t->MemberTail, d);
+    }
+  // The team's chain is walked by a whole save and by the next round.
+  EXPECT_EQ(m.SaveAllPlay(0), 1);
+  m.SetStirplayer(1, false);
+  EXPECT_EQ(m.PlayerSum, 3);
+}
+
+TEST_F(PlayersSave, DeletingATeamRowKeptInThePlayerList) {
+  // An individual group whose names were rewritten loads its team rows as
+  // ordinary entrants of the player list.
+  Build(GroupSpec{}, EntrantsSpec{.players = 3}, [](CDateBise& d, int gid) {
+    return d.ExecuteSql("UPDATE [Group] SET datFormat=2 WHERE id=?", {gid}) &&
+           d.ExecuteSql("UPDATE achievement SET iType=1 WHERE number=1");
+  });
+  Open();
+  player* team = ByNumber(1);
+  ASSERT_NE(team, nullptr);
+  ASSERT_EQ(m.PlayerHead, team);
+  ASSERT_EQ(m.DelePlay(team, 1), 1);
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(m.PlayerSum, 2);
+  EXPECT_EQ(m.PlayerHead->prev, nullptr);
+  EXPECT_EQ(Query("SELECT group_concat(number, ',') FROM (SELECT number FROM achievement ORDER BY number)")
+                .AsString(),
+            "1,2");
+}
+
 TEST_F(PlayersSave, FindPlayeNumberSkipsTheGivenRecord) {
   Build(GroupSpec{}, EntrantsSpec{.players = 3});
   Open();
