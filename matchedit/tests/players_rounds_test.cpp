@@ -482,6 +482,41 @@ TEST_F(PlayersRounds, PointsFromTheScoringSettings) {
   EXPECT_FLOAT_EQ(ra->score, 2.5f) << "team-standard groups change nothing";
 }
 
+TEST_F(PlayersRounds, PointsOfATeamGroup) {
+  GroupSpec spec;
+  spec.ToopType = 1;
+  spec.doneBout = 1;
+  Build(spec, EntrantsSpec{.players = 2, .teams = 1, .teamRecords = true, .rounds = 1});
+  Open();
+  fGroup* g = Group();
+  ASSERT_NE(m.TroopHead, nullptr);
+  g->iThs = 1;
+  g->deuce_c = 1.0f;
+  player* team = m.TroopHead;
+  player* first = ByNumber(1);
+  player* second = ByNumber(2);
+  Rival* tr = team->FindRival(1);
+  Rival* r1 = first->FindRival(1);
+  Rival* r2 = second->FindRival(1);
+  tr->result = 3;
+  tr->Seat = 1;
+  r1->Seat = 1;
+  r1->result = 1;
+  r1->order = 0;
+  r2->Seat = 2;  // beyond the group's boards
+  r2->result = 1;
+  r2->score = 2.0f;
+  g->Match.CoachNo = 1;
+  EXPECT_EQ(m.UpdatRivalScore(), 1);
+  EXPECT_FLOAT_EQ(tr->score, 2.0f) << "board one won a drawn match";
+  EXPECT_EQ(r2->result, 0);
+  EXPECT_FLOAT_EQ(r2->score, 0.0f);
+  EXPECT_EQ(Count("SELECT result FROM Rival WHERE id=?", {r2->id}), 0);
+  g->Match.CoachNo = 0;
+  EXPECT_EQ(m.UpdatRivalScore(), 1);
+  EXPECT_FLOAT_EQ(tr->score, 1.0f);
+}
+
 TEST_F(PlayersRounds, RepeatCheckOfATable) {
   Build(GroupSpec{}, EntrantsSpec{.players = 2});
   Open();
