@@ -233,8 +233,12 @@ int CMainDataSever::LoadGroup() {
       if (db.AddField("Group", c->name, c->type) && std::string_view(c->name) == "fail_h") addedSecondMover = true;
     // New second-mover columns get their defaults in every existing row; a
     // group that scored differently must keep its own points for both sides.
+    // Empty points of an old row stand for the loader's defaults: copied as
+    // NULL they would break the NOT NULL columns and the copy for every row.
     if (addedSecondMover)
-      db.ExecuteSql("UPDATE [Group] SET [victory_h]=[victory],[deuce_h]=[deuce],[fail_h]=[fail]");
+      db.ExecuteSql(
+          "UPDATE [Group] SET [victory_h]=COALESCE([victory],2),[deuce_h]=COALESCE([deuce],1),"
+          "[fail_h]=COALESCE([fail],0)");
     for (const Retype* r : retypes) db.ColumnField("Group", r->name, r->type);
     upgrade.Commit();
   }

@@ -192,6 +192,31 @@ TEST_F(CoreOpen, OldFileGainsColumnsOnceAndNormalisesGroups) {
   EXPECT_EQ(m.GetPartnerStr(10), "甲单位,乙单位,丙单位");
 }
 
+TEST_F(CoreOpen, SecondMoverPointsOfOldGroupsFollowTheirOwnPoints) {
+  // One old group row left its points empty; the others must still get their
+  // own points for the second mover, and the upgrade must not fail.
+  const std::string path = NewPath("nullpoints");
+  MakeOldFile(db, path);
+  ASSERT_TRUE(db.ExecuteSql(
+      "INSERT INTO [Group]([id],[name],[victory],[deuce],[fail]) VALUES "
+      "(1,'空分',NULL,NULL,NULL),(2,'三分',3,1,0)"));
+  ASSERT_TRUE(db.ExecuteSql("INSERT INTO SysParameter([title],[Group]) VALUES ('老比赛',1)"));
+  db.CloseMDB();
+  Open(path);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  fGroup* empty = GroupNamed("空分");
+  fGroup* three = GroupNamed("三分");
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(three, nullptr);
+  EXPECT_FLOAT_EQ(three->victory_h, 3.0f);
+  EXPECT_FLOAT_EQ(three->deuce_h, 1.0f);
+  EXPECT_FLOAT_EQ(three->fail_h, 0.0f);
+  EXPECT_FLOAT_EQ(empty->victory, 2.0f);
+  EXPECT_FLOAT_EQ(empty->victory_h, 2.0f);
+  EXPECT_FLOAT_EQ(empty->deuce_h, 1.0f);
+  EXPECT_FLOAT_EQ(empty->fail_h, 0.0f);
+}
+
 TEST_F(CoreOpen, OldRecordWithoutOrganiserColumnsLoads) {
   const std::string path = NewPath("noorgan");
   std::remove(path.c_str());
