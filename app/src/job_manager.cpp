@@ -169,6 +169,8 @@ void JCThreadManager::Start(JobFunction fn, void* param, bool start, const std::
   }
   fn_ = std::move(fn);
   param_ = param;
+  // A stop was meant for the job before; this one starts unstopped.
+  stopRequested_ = false;
   startQueued_ = false;
   startFailed_ = false;
   userLock_.Init(name);
@@ -306,7 +308,10 @@ void JCThreadManager::ControllerLoop(JCThreadManager* self) {
         self->startFailed_ = true;
       }
     } else if (cmd == 1) {
-      self->stopRequested_ = true;
+      // Only a job still running is stopped: a stop that comes off the queue
+      // after its job has ended would otherwise trip the next job.
+      if (self->worker_.joinable() && self->workerDone_ && !self->workerDone_->load())
+        self->stopRequested_ = true;
     }
     self->shared_.Unlock();
   }

@@ -153,6 +153,13 @@ bool CWairStaticDlog::RunModal() {
 
 bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
                           QWidget* parent) {
+  // The manager ignores a start while a job runs, so a job asked for in the
+  // meantime (a request handled inside another job's wait dialog) would
+  // never run while its dialog reported it done: it waits its turn first.
+  while (manager->IsRunning()) {
+    CWairStaticDlog wait(manager, parent);
+    wait.exec();
+  }
   CWairStaticDlog dlg(manager, parent);
   dlg.SetJob(std::move(fn), param);
   return dlg.RunModal();

@@ -82,6 +82,33 @@ TEST(JCThreadManager, StartWhileRunningIsIgnoredAndStopReachesTheJob) {
   EXPECT_FALSE(m.IsStopRequested());
 }
 
+TEST(JCThreadManager, AStopThatArrivesAfterItsJobEndedDoesNotStopTheNextJob) {
+  JCThreadManager m;
+  std::atomic<bool> release{false}, began{false};
+  m.Start([&](JCThreadManager*) {
+    began = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+    return 0;
+  }, nullptr, true, "");
+  ASSERT_TRUE(waitFor([&] { return began.load(); }));
+  // Holding the shared lock keeps the controller off the queue: the stop is
+  // still waiting there when the job has ended and the next one is queued.
+  JCManagerLock::Instance().Lock(kJCInfinite);
+  m.Stop();
+  release = true;
+  const bool ended = waitFor([&] { return !m.IsRunning(); });
+  std::atomic<int> sawStop{-1};
+  m.Start([&](JCThreadManager* self) {
+    sawStop = self->IsStopRequested() ? 1 : 0;
+    return 0;
+  }, nullptr, true, "");
+  JCManagerLock::Instance().Unlock();
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(waitFor([&] { return sawStop != -1 && !m.IsRunning(); }));
+  EXPECT_EQ(sawStop, 0);
+  EXPECT_FALSE(m.IsStopRequested());
+}
+
 TEST(JCThreadManager, DestroyingOneOfTwoManagersLeavesTheOtherWorking) {
   auto a = std::make_unique<JCThreadManager>();
   JCThreadManager b;
@@ -154,4 +181,20 @@ TEST(CWairStaticDlog, AWorkerThatCannotStartIsReported) {
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(m.StartFailed());
   EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(IDS_JOB_START_FAILED));
+}
+
+TEST(CWairStaticDlog, AJobAskedForWhileAnotherRunsRunsOnceThatOneHasEnded) {
+  JCThreadManager m;
+  std::atomic<bool> release{false}, began{false};
+  m.Start([&](JCThreadManager*) {
+    began = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+    return 0;
+  }, nullptr, true, "");
+  ASSERT_TRUE(waitFor([&] { return began.load(); }));
+  QTimer::singleShot(150, [&] { release = true; });
+  std::atomic<int> second{0};
+  EXPECT_TRUE(RunJobWithWaitDialog(&m, [&](JCThreadManager*) { ++second; return 0; }, nullptr, nullptr));
+  EXPECT_EQ(second, 1);
+  EXPECT_FALSE(m.IsRunning());
 }
