@@ -241,6 +241,13 @@ bool DbConnection::Bind(sqlite3_stmt* st, const DbParams& params) {
 }
 
 bool DbConnection::Exec(const std::string& sql, const DbParams& params) {
+  // SQLite ends a transaction by itself on some errors (disk full, I/O, an
+  // OR ROLLBACK conflict). Until the caller has unwound its levels, further
+  // writes of that save would each be committed on their own.
+  if (RolledBackUnderneath()) {
+    AddError("the transaction was rolled back after an error", SQLITE_ABORT, "DataStore");
+    return false;
+  }
   sqlite3_stmt* st = Prepare(sql);
   if (!st) return false;
   if (!Bind(st, params)) {
@@ -256,9 +263,12 @@ bool DbConnection::Exec(const std::string& sql, const DbParams& params) {
   return rc == SQLITE_DONE;
 }
 
+bool DbConnection::RolledBackUnderneath() const { return db_ && depth_ > 0 && sqlite3_get_autocommit(db_); }
+
 bool DbConnection::Begin() {
   if (!db_) return false;
-  if (depth_ > 0 && sqlite3_get_autocommit(db_)) depth_ = 0;  // rolled back by SQLite
+  // After a rollback by SQLite a nested level would start a new transaction
+  // of its own and commit part of the save: Exec refuses it.
   const bool ok = depth_ == 0 ? Exec("BEGIN IMMEDIATE") : Exec("SAVEPOINT tx" + std::to_string(depth_));
   if (ok) ++depth_;
   return ok;
@@ -270,7 +280,7 @@ bool DbConnection::Commit() {
     return false;
   }
   if (sqlite3_get_autocommit(db_)) {
-    depth_ = 0;
+    --depth_;  // the outer levels still have to be unwound by their owners
     AddError("the transaction was rolled back after an error", SQLITE_ABORT, "DataStore");
     return false;
   }
@@ -292,7 +302,7 @@ bool DbConnection::Commit() {
 bool DbConnection::Rollback() {
   if (!db_ || depth_ == 0) return false;
   if (sqlite3_get_autocommit(db_)) {
-    depth_ = 0;
+    --depth_;  // already rolled back by SQLite
     return true;
   }
   bool ok;

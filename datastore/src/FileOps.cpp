@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "Internal.h"
@@ -50,14 +52,46 @@ void SyncDir(const std::string& dir) {
   ::close(fd);
 }
 
-// Moves a finished work file over `dest` durably.
+// Moves a finished work file over `dest` durably. A journal that an
+// interrupted save of the old file left beside it goes too: SQLite would
+// otherwise roll the old file's pages into the new one when it is opened. It
+// is only set aside until the rename has succeeded, so a failure leaves the
+// old file with its journal.
 bool Publish(const std::string& work, const std::string& dest) {
-  if (!SyncFile(work) || std::rename(work.c_str(), dest.c_str()) != 0) {
+  if (!SyncFile(work)) {
     std::remove(work.c_str());
     return false;
   }
+  std::vector<std::pair<std::string, std::string>> aside;
+  for (const char* suffix : {"-journal", "-wal"}) {
+    const std::string from = dest + suffix, to = work + suffix + ".old";
+    if (std::rename(from.c_str(), to.c_str()) == 0) aside.emplace_back(from, to);
+  }
+  if (std::rename(work.c_str(), dest.c_str()) != 0) {
+    for (const auto& [from, to] : aside) std::rename(to.c_str(), from.c_str());
+    std::remove(work.c_str());
+    return false;
+  }
+  for (const auto& [from, to] : aside) std::remove(to.c_str());
   SyncDir(DirOf(dest));
   return true;
+}
+
+// Whether a connection (of this process or another) has `path` open. When
+// not, `lockFd` holds an exclusive lock on the file until the caller closes
+// it, so nobody opens the file while it is being replaced; -1 when there is
+// no file at `path`.
+bool OpenElsewhere(const std::string& path, int& lockFd) {
+  lockFd = -1;
+  if (IsFileOpenHere(path)) return true;
+  lockFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lockFd < 0) return false;
+  if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lockFd);
+    lockFd = -1;
+    return true;
+  }
+  return false;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -71,6 +105,19 @@ bool SameFile(const std::string& a, const std::string& b) {
 // beside `dest` and renamed over it only when complete. False with the reason
 // in `err`.
 bool BackupDatabase(sqlite3* src, const std::string& dest, std::string& err) {
+  // A file that a connection has open is not replaced under it: that
+  // connection's later writes would go to a file without a name.
+  int lockFd = -1;
+  if (OpenElsewhere(dest, lockFd)) {
+    err = dest + " is open";
+    return false;
+  }
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{lockFd};
   const std::string work = WorkFileBeside(dest, "tmp");
   sqlite3* out = nullptr;
   int rc = sqlite3_open_v2(work.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -111,10 +158,12 @@ void CDateBise::SetSaveAsHook(SaveAsHook hook) {
 }
 
 int CDateBise::CreateMDB(const std::string& path) {
+  int lockFd = -1;
   if (pf::FileExists(path)) {
     if (ui::MessageBox(FormatStr(26, path), "", MB_YESNO) != IDYES) return 0;
-    // A file that a connection has open cannot be replaced under it.
-    if (IsFileOpenHere(path)) {
+    // A file that a connection (here or in another process) has open cannot
+    // be replaced under it.
+    if (OpenElsewhere(path, lockFd)) {
       ui::MessageBox(pf::LoadStr(27));
       return 0;
     }
@@ -123,7 +172,11 @@ int CDateBise::CreateMDB(const std::string& path) {
   // failed copy leaves any old file in place.
   std::string bytes;
   const std::string templ = pf::JoinPath(GetProgramDir(), "create.aef");
-  if (!pf::ReadWholeFile(templ, bytes) || !pf::WriteFileAtomic(path, bytes)) {
+  const std::string work = WorkFileBeside(path, "tmp");
+  const bool ok = pf::ReadWholeFile(templ, bytes) && pf::WriteFileAtomic(work, bytes) && Publish(work, path);
+  if (lockFd >= 0) ::close(lockFd);
+  if (!ok) {
+    std::remove(work.c_str());
     ui::MessageBox(pf::LoadStr(27));
     return 0;
   }

@@ -20,6 +20,7 @@ void DbRecordset::Impl::Reset() {
   pos = 0;
   mode = EditNone;
   resolved = false;
+  allColumns = false;
   table.clear();
   keyFields.clear();
 }
@@ -107,17 +108,25 @@ bool DbRecordset::Impl::Resolve() {
   // The table's key columns, when the recordset holds all of them.
   sqlite3_stmt* st = nullptr;
   std::vector<std::string> pk;
+  bool all = false;
+  auto held = [&](const std::string& col) {
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (!fields[i].table.empty() && EqualsNoCase(fields[i].origin, col)) return static_cast<int>(i);
+    return -1;
+  };
   if (sqlite3_prepare_v2(conn->Handle(), ("PRAGMA table_info(" + QuoteName(t) + ")").c_str(), -1, &st,
                          nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW)
-      if (sqlite3_column_int(st, 5) > 0) pk.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    all = true;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const std::string col = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      if (sqlite3_column_int(st, 5) > 0) pk.push_back(col);
+      if (held(col) < 0) all = false;
+    }
   }
   sqlite3_finalize(st);
   std::vector<int> keys;
   for (const auto& col : pk) {
-    int found = -1;
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (!fields[i].table.empty() && EqualsNoCase(fields[i].origin, col)) found = static_cast<int>(i);
+    const int found = held(col);
     if (found < 0) {
       keys.clear();
       break;
@@ -126,6 +135,7 @@ bool DbRecordset::Impl::Resolve() {
   }
   table = t;
   keyFields = keys;
+  allColumns = all;
   resolved = true;
   return true;
 }
@@ -149,6 +159,36 @@ bool DbRecordset::Impl::WhereRow(const Row& r, std::string& where, DbParams& par
     first = false;
   }
   where += " LIMIT 1)";
+  return true;
+}
+
+// Without the key, rows that agree in every column of the recordset cannot be
+// told apart. When the recordset holds the whole row they are equal, and any
+// of them will do; otherwise they may differ in the columns it lacks, and
+// changing one of them could change another entrant's row: refused.
+bool DbRecordset::Impl::Identifiable(const Row& r) {
+  if (!keyFields.empty() || allColumns) return true;
+  std::string cond;
+  DbParams params;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].table.empty()) continue;
+    cond += (cond.empty() ? " WHERE " : " AND ") + QuoteName(fields[i].origin) + " IS ?";
+    params.push_back(r.orig[i]);
+  }
+  sqlite3_stmt* st = conn->Prepare("SELECT count(*) FROM (SELECT 1 FROM " + QuoteName(table) + cond + " LIMIT 2)");
+  if (!st || !conn->Bind(st, params)) return false;
+  const int rc = sqlite3_step(st);
+  const int n = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+  if (rc != SQLITE_ROW) conn->AddSqliteError(rc);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (rc != SQLITE_ROW) return false;
+  if (n > 1) {
+    conn->AddError("the row cannot be told apart from other rows of " + table +
+                       " by the fields of the recordset; select the table's key with them",
+                   SQLITE_CONSTRAINT, "DataStore");
+    return false;
+  }
   return true;
 }
 
@@ -207,6 +247,7 @@ bool DbRecordset::Impl::StorePending() {
       params.push_back(r.vals[i]);
     }
     if (!set.empty()) {
+      if (!Identifiable(r)) return false;
       std::string where;
       WhereRow(r, where, params);
       if (!conn->Exec("UPDATE " + QuoteName(table) + " SET " + set + where, params)) return false;
@@ -363,6 +404,7 @@ bool DbRecordset::Delete() {
   d_->conn->ClearErrors();
   if (!d_->Resolve()) return false;
   auto& r = d_->rows[static_cast<size_t>(d_->pos)];
+  if (!d_->Identifiable(r)) return false;
   std::string where;
   DbParams params;
   d_->WhereRow(r, where, params);

@@ -32,6 +32,7 @@ struct DbRecordset::Impl {
   bool resolved = false;
   std::string table;
   std::vector<int> keyFields;
+  bool allColumns = false;  // the recordset holds every column of the table
 
   // Runs the query and holds its rows. False with the errors on the connection.
   bool Load(std::shared_ptr<DbConnection> c, const std::string& text, const DbParams& params);
@@ -39,6 +40,7 @@ struct DbRecordset::Impl {
   bool Resolve();
   bool ValidRow() const { return pos >= 0 && pos < static_cast<long>(rows.size()) && !rows[pos].deleted; }
   bool WhereRow(const Row& r, std::string& where, DbParams& params);
+  bool Identifiable(const Row& r);
   bool StorePending();
   bool Move(long target, int dir);
 };

@@ -48,6 +48,9 @@ class DS_API DbConnection {
   bool Commit();
   bool Rollback();
   int TransactionDepth() const { return depth_; }
+  // True while levels are open of a transaction that SQLite has rolled back
+  // on its own; writes are refused until their owners have unwound them.
+  bool RolledBackUnderneath() const;
 
  private:
   void FinalizeCache();
