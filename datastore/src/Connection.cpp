@@ -52,12 +52,12 @@ DbError SqliteError(sqlite3* db, int rc) {
   return e;
 }
 
-void RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned long long& ino) {
+bool RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned long long& ino) {
   std::lock_guard<std::mutex> lock(g_openMu);
   dev = ino = 0;
   for (int attempt = 0; attempt < 250; ++attempt) {
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return;
+    if (::stat(path.c_str(), &st) != 0) return true;
     auto key = std::make_pair(static_cast<unsigned long long>(st.st_dev),
                               static_cast<unsigned long long>(st.st_ino));
     auto it = g_open.find(key);
@@ -65,10 +65,10 @@ void RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned
       ++it->second.count;
       dev = key.first;
       ino = key.second;
-      return;
+      return true;
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return true;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
       // A compaction elsewhere is replacing the file: wait for it.
       ::close(fd);
@@ -83,8 +83,11 @@ void RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned
     g_open[key] = OpenFile{fd, 1};
     dev = key.first;
     ino = key.second;
-    return;
+    return true;
   }
+  // Still held: opening now could give a connection to the file that is
+  // about to be replaced, whose writes would then be lost.
+  return false;
 }
 
 void UnregisterOpenFile(unsigned long long dev, unsigned long long ino) {
@@ -120,7 +123,11 @@ DbConnection::~DbConnection() { Close(); }
 bool DbConnection::Open(const std::string& path) {
   Close();
   errors_.clear();
-  RegisterOpenFile(path, fileKeyDev_, fileKeyIno_);
+  if (!RegisterOpenFile(path, fileKeyDev_, fileKeyIno_)) {
+    errors_.push_back(DbError{"the file is being replaced by another program; try again later: " + path,
+                              sqlite3_errstr(SQLITE_BUSY), SQLITE_BUSY, "DataStore"});
+    return false;
+  }
   registered_ = fileKeyIno_ != 0;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);

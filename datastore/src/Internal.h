@@ -24,7 +24,9 @@ std::string QuoteName(std::string_view name);
 
 // The process-wide list of open competition files: an in-place compaction
 // must not replace a file that any connection has open.
-void RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned long long& ino);
+// False when another holder keeps the file's exclusive lock (it is being
+// replaced) for longer than an open waits.
+bool RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned long long& ino);
 void UnregisterOpenFile(unsigned long long dev, unsigned long long ino);
 bool IsFileOpenHere(const std::string& path);
 

@@ -214,3 +214,21 @@ TEST_F(TestDurability, ReplacedFileDoesNotTakeTheOldFilesJournal) {
   ASSERT_EQ(db.Output(1), 1);
   checkNew(path + ".bak", true);
 }
+
+// While another program replaces a file in place (it holds the file's
+// exclusive lock), an open that has waited in vain must fail: a connection to
+// the file that is about to lose its name would write into nothing.
+TEST_F(TestDurability, OpenFailsWhileTheFileIsBeingReplaced) {
+  const std::string other = pf::JoinPath(dir, "busy.kvex");
+  ASSERT_EQ(db.CreateMDB(other), 1);
+  const int fd = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  CDateBise d;
+  EXPECT_EQ(d.OpenMDB(other), 0);
+  EXPECT_TRUE(d.FileName.empty());
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_NE(Shown().back().find(other), std::string::npos);
+  ::close(fd);
+  EXPECT_EQ(d.OpenMDB(other), 1);
+}
