@@ -104,8 +104,12 @@ void SingleInstance::onConnection() {
       buffer->clear();
       guard->write(kAck);
       guard->flush();
-      if (body.startsWith("1\n")) deliver(QString::fromUtf8(body.mid(2)));
-      else deliver(QString());
+      // Delivered from the event loop, not from inside the socket's own
+      // signal: a receiver that asks a question or runs a wait dialog spins
+      // the loop, where the sender's hang-up deletes this socket under the
+      // handler that is still running.
+      const QString file = body.startsWith("1\n") ? QString::fromUtf8(body.mid(2)) : QString();
+      QMetaObject::invokeMethod(this, [this, file] { deliver(file); }, Qt::QueuedConnection);
     });
   }
 }
