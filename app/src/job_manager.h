@@ -71,11 +71,13 @@ class JCThreadManager {
 
   // Stores the job and its argument unless a worker runs (then the call is
   // ignored: a running job is never replaced); with `start` queues its start.
+  // The new job starts without a stop request.
   void Start(JobFunction fn, void* param, bool start, const std::string& name);
   // True when a worker runs; otherwise queues the start of the stored job,
   // unless it has been started already (each Start runs its job once).
   bool Run();
-  // Asks a running job to stop (it polls IsStopRequested).
+  // Asks a running job to stop (it polls IsStopRequested); a stop that is
+  // taken from the queue after the job has ended is dropped.
   void Stop();
   bool IsStopRequested();
   // True while the stored job is waiting to start or its worker is running.

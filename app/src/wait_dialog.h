@@ -50,5 +50,6 @@ class CWairStaticDlog : public QDialog {
 };
 
 // Runs `fn` with `param` on the manager behind a wait dialog over `parent`.
+// A job the manager is still running is waited for first.
 bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
                           QWidget* parent);
