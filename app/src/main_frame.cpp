@@ -267,6 +267,12 @@ void CMainFrame::OnCopyData(int code, const QString& path) {
 
 void CMainFrame::DropFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
+  // The drop is handled after its event; by then a job or a dialog may be
+  // working on the open competition, which must not be swapped under them.
+  if (jobRunning_ || QApplication::activeModalWidget()) {
+    QTimer::singleShot(200, this, [this, paths] { DropFiles(paths); });
+    return;
+  }
   const QString file = paths.front().left(260);
   const QString name = QFileInfo(file).fileName();
   const int dot = name.lastIndexOf('.');

@@ -380,3 +380,19 @@ TEST_F(MainFrameTest, AHandOverDuringAJobWaitsForItsEnd) {
   settle(600);
   EXPECT_EQ(svc.FilePath(), "/c/a.kvex");
 }
+
+TEST_F(MainFrameTest, AFileDroppedDuringAJobWaitsForItsEnd) {
+  CMainFrame f(svc, jobs);
+  std::atomic<bool> openedDuringJob{false};
+  // The drop's deferred handling can come due inside a job's wait dialog.
+  QTimer::singleShot(50, &f, [&] { f.DropFiles({"/c/a.kvex"}); });
+  RunJobWithWaitDialog(&jobs, [&](JCThreadManager*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    openedDuringJob = !svc.FilePath().empty();
+    return 0;
+  }, nullptr, &f);
+  EXPECT_FALSE(openedDuringJob);
+  EXPECT_EQ(svc.FilePath(), "");
+  settle(600);
+  EXPECT_EQ(svc.FilePath(), "/c/a.kvex");
+}
