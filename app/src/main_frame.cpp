@@ -249,7 +249,11 @@ bool CMainFrame::OpenCompetitionFile(const QString& path, const QString& title, 
   // The view lets go of the old competition before the load frees it.
   if (right_) right_->OnReloadView();
   svc_.AdoptCandidate();
-  runJob([this](JCThreadManager*) { return OpenCompetitionJob(svc_, this); }, this);
+  if (!runJob([this](JCThreadManager*) { return OpenCompetitionJob(svc_, this); }, this)) {
+    // No worker (already reported): the file has been swapped, so the data
+    // manager loads it here rather than stay on the file that is going.
+    OpenCompetitionJob(svc_, this);
+  }
   if (titleBar_) titleBar_->update();
   return true;
 }
@@ -306,11 +310,12 @@ void CMainFrame::OnAskPublish() {
     publish_();
 }
 
-void CMainFrame::runJob(JobFunction fn, void* param) {
+bool CMainFrame::runJob(JobFunction fn, void* param) {
   const bool outer = !jobRunning_;
   jobRunning_ = true;
-  RunJobWithWaitDialog(&jobs_, std::move(fn), param, this);
+  const bool ran = RunJobWithWaitDialog(&jobs_, std::move(fn), param, this);
   if (outer) jobRunning_ = false;
+  return ran;
 }
 
 void CMainFrame::OnRunRecalc(int all) {

@@ -95,7 +95,8 @@ class CMainFrame : public QMainWindow {
   PaneKind rosterKind() const;
   void setRightPane(CPaneView* view);
   void readVersion();
-  void runJob(JobFunction fn, void* param);
+  // False when the job's worker could not be started (the user was told).
+  bool runJob(JobFunction fn, void* param);
 
   CompetitionService& svc_;
   JCThreadManager& jobs_;

@@ -396,3 +396,24 @@ TEST_F(MainFrameTest, AFileDroppedDuringAJobWaitsForItsEnd) {
   settle(600);
   EXPECT_EQ(svc.FilePath(), "/c/a.kvex");
 }
+
+namespace {
+// A manager whose worker threads can never be created.
+class NoWorkerManager : public JCThreadManager {
+ protected:
+  bool CreateWorker(std::function<void()>, std::thread&) override { return false; }
+};
+}  // namespace
+
+TEST_F(MainFrameTest, AnOpenWhoseWorkerCannotStartStillLoadsTheSwappedFile) {
+  NoWorkerManager noWorker;
+  CMainFrame f(svc, noWorker);
+  ASSERT_TRUE(f.OpenCompetitionFile("/c/a.kvex", "", true));
+  settle();
+  // The failure is reported, and the data follow the file that is now open
+  // rather than stay on the one it replaced.
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(IDS_JOB_START_FAILED));
+  EXPECT_EQ(svc.Count("LoadCompetition /c/a.kvex"), 1);
+  EXPECT_TRUE(svc.HasCompetition());
+  EXPECT_EQ(f.RightPaneKind(), PaneKind::NameList);
+}
