@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 
 #include "app_strings.h"
 #include "platform/folders.h"
@@ -144,6 +145,13 @@ void CWairStaticDlog::paintEvent(QPaintEvent* e) {
 
 bool CWairStaticDlog::RunModal() {
   exec();
+  // The modal loop ends early only when the application quits. The job
+  // still owns the data, and the caller (and the teardown after it) must not
+  // go on before it ends; its messages and questions keep being served here.
+  while (manager_->IsRunning()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
   if (manager_->StartFailed()) {
     ui::MessageBox(pf::LoadStr(IDS_JOB_START_FAILED), pf::LoadStr(57344), MB_OK | MB_ICONERROR);
     return false;

@@ -10,6 +10,8 @@
 
 #include "app_strings.h"
 #include "job_manager.h"
+#include "platform/ui.h"
+#include "qt_ui.h"
 #include "platform/strings.h"
 #include "test_support.h"
 #include "wait_dialog.h"
@@ -197,4 +199,29 @@ TEST(CWairStaticDlog, AJobAskedForWhileAnotherRunsRunsOnceThatOneHasEnded) {
   EXPECT_TRUE(RunJobWithWaitDialog(&m, [&](JCThreadManager*) { ++second; return 0; }, nullptr, nullptr));
   EXPECT_EQ(second, 1);
   EXPECT_FALSE(m.IsRunning());
+}
+
+TEST(CWairStaticDlog, AnApplicationQuitDuringTheJobStillReturnsOnlyAfterIt) {
+  JCThreadManager m;
+  std::atomic<bool> ended{false};
+  std::atomic<int> answer{0};
+  // Real boxes behind the UI-thread invoker: the job's question after the
+  // quit must neither hang the job nor the teardown that waits for it.
+  auto scripted = ui::GetHandler();
+  InstallQtUiHooks(std::make_shared<QtUiHandler>());
+  QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+  EXPECT_TRUE(RunJobWithWaitDialog(&m, [&](JCThreadManager*) {
+    std::this_thread::sleep_for(300ms);
+    answer = ui::MessageBox("?", "", MB_OKCANCEL);
+    ended = true;
+    return 0;
+  }, nullptr, nullptr));
+  RemoveQtUiHooks();
+  ui::SetHandler(scripted);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(answer, IDCANCEL);
+  EXPECT_FALSE(m.IsRunning());
+  // Let the next tests run event loops again (exec clears the quit).
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
