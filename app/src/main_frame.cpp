@@ -338,7 +338,11 @@ void CMainFrame::OnRunClearRounds() {
 void CMainFrame::RunSwitchGroup() {
   // The view lets go of the old group's records before the job frees them.
   if (right_) right_->OnReloadView();
-  runJob([this](JCThreadManager*) { return SwitchGroupJob(svc_, this); }, nullptr);
+  if (!runJob([this](JCThreadManager*) { return SwitchGroupJob(svc_, this); }, nullptr)) {
+    // No worker (already reported): the view has let go, so the group loads
+    // here rather than leave it without records.
+    SwitchGroupJob(svc_, this);
+  }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -417,3 +417,15 @@ TEST_F(MainFrameTest, AnOpenWhoseWorkerCannotStartStillLoadsTheSwappedFile) {
   EXPECT_TRUE(svc.HasCompetition());
   EXPECT_EQ(f.RightPaneKind(), PaneKind::NameList);
 }
+
+TEST_F(MainFrameTest, AGroupSwitchWhoseWorkerCannotStartStillLoadsTheGroup) {
+  svc.loaded = true;
+  svc.group = {true, 4, 1, 0, 2, 0};
+  NoWorkerManager noWorker;
+  CMainFrame f(svc, noWorker);
+  f.RunSwitchGroup();
+  settle();
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(IDS_JOB_START_FAILED));
+  EXPECT_EQ(svc.Count("SetPlayReseat 4 3"), 1);
+  EXPECT_EQ(f.RightPaneKind(), PaneKind::CycleBoutSele);
+}
