@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "null_service.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
 
 #ifdef PAIRVIX_HAVE_DATA
 #ifdef PAIRVIX_HAVE_SUM
@@ -18,6 +21,14 @@ LibraryService::~LibraryService() = default;
 bool LibraryService::OpenCandidate(const std::string& path, bool compact) {
   auto db = std::make_unique<CDateBise>();
   if (db->OpenMDB(path, compact) != 1) return false;
+  // A database without the competition record and the group table (an empty
+  // file, another program's database) would open as an empty competition and
+  // replace the one in use: refuse it, naming the file.
+  if (!db->FindFromName("SysParameter") || !db->FindFromName("Group")) {
+    ui::MessageBox(pf::Format(pf::LoadStr(61100).c_str(), path.c_str()));
+    db->CloseMDB(true);
+    return false;
+  }
   candidate_ = std::move(db);
   return true;
 }

@@ -61,6 +61,32 @@ TEST(LibraryService, AfterAFailedOpenThePreviousCompetitionStillSaves) {
   EXPECT_EQ(storedName(a, p->id), "改名后");
 }
 
+TEST(LibraryService, ADatabaseThatIsNoCompetitionIsRefusedByName) {
+  const std::string a = build("a.kvex", 5, 1);
+  const std::string dir = pf::test::MakeTempDir("other");
+  const std::string empty = dir + "/空.kvex";
+  std::ofstream(empty).close();  // zero bytes: SQLite would take it as an empty database
+  const std::string foreign = dir + "/别的.kvex";
+  std::ofstream(foreign).close();
+  {
+    CDateBise db;
+    ASSERT_EQ(db.OpenMDB(foreign), 1);
+    ASSERT_EQ(db.ExecuteSql("CREATE TABLE notes(id INTEGER, text VARCHAR(20))"), 1);
+  }
+  LibraryService svc;
+  JCThreadManager jobs;
+  CMainFrame f(svc, jobs);
+  ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(a), "", true));
+  QApplication::processEvents();
+  for (const std::string& bad : {empty, foreign}) {
+    pf::test::Ui()->Clear();
+    EXPECT_FALSE(f.OpenCompetitionFile(QString::fromStdString(bad), "", true)) << bad;
+    EXPECT_NE(pf::test::Ui()->LastText().find(bad), std::string::npos) << pf::test::Ui()->LastText();
+    EXPECT_EQ(svc.FilePath(), a);
+    EXPECT_EQ(svc.DataManager()->PlayerSum, 5);
+  }
+}
+
 TEST(LibraryService, OpeningAnotherFileReplacesTheCompetition) {
   const std::string a = build("a.kvex", 6, 1);
   const std::string b = build("b.kvex", 9, 0);
