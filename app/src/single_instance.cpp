@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
 #include <QLocalSocket>
 #include <QPointer>
 
@@ -60,6 +62,12 @@ bool SingleInstance::HandOver(const QString& serverName, const QString& file, in
 }
 
 SingleInstance::Result SingleInstance::Acquire(const QString& file) {
+  // Two starts at the same moment take turns: otherwise the second could
+  // remove the socket the first has just begun to listen on, taking it for
+  // one left behind, and both would run. A lock whose holder died is stale
+  // and taken over.
+  QLockFile turn(QDir(QDir::tempPath()).filePath(name_ + ".lock"));
+  turn.tryLock(5000);
   {
     QLocalSocket probe;
     probe.connectToServer(name_);
