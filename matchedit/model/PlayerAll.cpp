@@ -120,10 +120,7 @@ void CMainDataSever::LoadPlayerAll(player** list, player** teams, int kind) {
     p->RivalHead = p->RivalTail = p->CurRival = nullptr;
     p->MemberHead = p->MemberTail = nullptr;
     p->Move1Sum = p->Move2Sum = 0;
-    p->prev = tail;
-    p->next = nullptr;
-    if (tail) tail->next = p; else *list = p;
-    tail = p;
+    LinkTail(*list, tail, p);
   }
   rs.Close();
 }

@@ -188,9 +188,7 @@ class GroupRivals {
                 [](const Rival* a, const Rival* b) { return a->Bout != b->Bout ? a->Bout < b->Bout : a->id < b->id; });
       Chain& c = chains_[playId];
       for (Rival* r : list) {
-        r->prev = c.tail;
-        if (c.tail) c.tail->next = r; else c.head = r;
-        c.tail = r;
+        LinkTail(c.head, c.tail, r);
       }
     }
     if (!ok) db->ReportErrors(sql);
@@ -620,9 +618,7 @@ void CMainDataSever::LoadPlayrs() {
     p->MemberHead = p->MemberTail = nullptr;
     player*& head = (iType == 1 && teamRecordsAreEntrants) ? TroopHead : PlayerHead;
     player*& tail = (iType == 1 && teamRecordsAreEntrants) ? TroopTail : PlayerTail;
-    p->prev = tail;
-    if (tail) tail->next = p; else head = p;
-    tail = p;
+    LinkTail(head, tail, p);
     if (&head == &TroopHead) ++TroopSum; else ++PlayerSum;
   }
   rs.Close();

@@ -133,19 +133,13 @@ int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bo
 
   if (inserted && mode == 0) {
     if (p->iType == 1) {
-      p->prev = m->TroopTail;
-      p->next = nullptr;
-      if (m->TroopTail) m->TroopTail->next = p; else m->TroopHead = p;
-      m->TroopTail = p;
+      LinkTail(m->TroopHead, m->TroopTail, p);
       ++m->TroopSum;
       ++m->TroopInSum;
       if (g) ++g->RoopNum;
       p->ClearMembers();
     } else {
-      p->prev = m->PlayerTail;
-      p->next = nullptr;
-      if (m->PlayerTail) m->PlayerTail->next = p; else m->PlayerHead = p;
-      m->PlayerTail = p;
+      LinkTail(m->PlayerHead, m->PlayerTail, p);
       ++m->PlayerSum;
       ++m->PlayerInSum;
       if (g) ++g->playNum;
@@ -358,9 +352,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
           if (before->prev) before->prev->next = d; else t->MemberHead = d;
           before->prev = d;
         } else {
-          d->prev = t->MemberTail;
-          if (t->MemberTail) t->MemberTail->next = d; else t->MemberHead = d;
-          t->MemberTail = d;
+          LinkTail(t->MemberHead, t->MemberTail, d);
         }
         d = nextOld;
       }

@@ -6,6 +6,16 @@
 #include <cstddef>
 #include <list>
 
+// Appends a node at the tail of one of the records' own doubly linked lists
+// (members `prev` and `next`, the list known by its head and tail).
+template <class T>
+inline void LinkTail(T*& head, T*& tail, T* node) {
+  node->prev = tail;
+  node->next = nullptr;
+  if (tail) tail->next = node; else head = node;
+  tail = node;
+}
+
 template <class T>
 class CListEx : public std::list<T> {
  public:

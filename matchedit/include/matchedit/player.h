@@ -252,19 +252,12 @@ struct player {
     MemberHead = MemberTail = nullptr;
   }
   // Appends a round record at the tail of the round list.
-  void AppendRival(Rival* r) {
-    r->next = nullptr;
-    r->prev = RivalTail;
-    if (RivalTail) RivalTail->next = r; else RivalHead = r;
-    RivalTail = r;
-  }
+  void AppendRival(Rival* r) { LinkTail(RivalHead, RivalTail, r); }
   // Appends a member link at the tail of the member chain.
   void AppendMember(player* m) {
     auto* d = new diskplaer;
     d->pPlayer = m;
-    d->prev = MemberTail;
-    if (MemberTail) MemberTail->next = d; else MemberHead = d;
-    MemberTail = d;
+    LinkTail(MemberHead, MemberTail, d);
   }
   // The round record of round `bout`, or null.
   Rival* FindRival(int bout) const {
