@@ -21,7 +21,7 @@ struct GroupSpec {
   short Bout = 7;          // planned rounds
   short doneBout = 0;      // rounds made
   unsigned char bXhIco = 0;
-  short ordinal = -1;      // -1: position in the spec
+  short ordinal = -1;      // -1: its position among the groups built
 };
 
 struct Spec {
