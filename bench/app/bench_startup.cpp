@@ -17,21 +17,11 @@
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
 #include "platform/folders.h"
+#include "bench_support.h"
 
 extern char** environ;
 
 namespace {
-
-std::string ScratchDir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/tavrix-bench-app-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    std::string s = d ? d : "/tmp";
-    setenv("TAVRIX_DATA_DIR", s.c_str(), 1);
-    return s;
-  }();
-  return dir;
-}
 
 // The competition of `entrants`; 0 gives no file (the start page).
 std::string Fixture(int entrants) {

@@ -11,6 +11,7 @@
 #include "datastore/CompressLZ77.h"
 #include "datastore/DateBise.h"
 #include "platform/folders.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ namespace {
 // results, made once per run.
 const std::string& CompetitionFile() {
   static const std::string path = [] {
-    char tmpl[] = "/tmp/tavrix-bench-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    const std::string p = dir + "/bench.kvex";
+    const std::string p = ScratchDir() + "/bench.kvex";
     CDateBise db;
     db.CreateMDB(p);
     db.OpenMDB(p);
@@ -45,9 +44,6 @@ const std::string& CompetitionFile() {
       }
     }
     db.CommitTrans();
-    static std::string made;
-    made = dir;
-    std::atexit([] { std::filesystem::remove_all(made); });
     return p;
   }();
   return path;

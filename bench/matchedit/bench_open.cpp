@@ -8,20 +8,9 @@
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
+#include "bench_support.h"
 
 namespace {
-
-// Settings and fixtures go to a folder of their own, never the user's.
-std::string ScratchDir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/tavrix-bench-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    std::string s = d ? d : "/tmp";
-    setenv("TAVRIX_DATA_DIR", s.c_str(), 1);
-    return s;
-  }();
-  return dir;
-}
 
 const std::string& FiftyGroupFile() {
   static std::string path = [] {

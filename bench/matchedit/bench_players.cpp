@@ -9,22 +9,12 @@
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
+#include "bench_support.h"
 
 namespace {
 
 constexpr int kPlayers = 2000;
 constexpr int kRounds = 11;
-
-std::string ScratchDir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/tavrix-bench-players-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    std::string s = d ? d : "/tmp";
-    setenv("TAVRIX_DATA_DIR", s.c_str(), 1);
-    return s;
-  }();
-  return dir;
-}
 
 const std::string& BigGroupFile() {
   static std::string path = [] {

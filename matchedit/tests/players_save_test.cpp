@@ -234,7 +234,9 @@ TEST_F(PlayersSave, DeletingAMemberTakesItOutOfItsTeam) {
   for (player* t = m.TroopHead; t; t = t->next)
     for (diskplaer* d = t->MemberHead; d; d = d->next) {
       ASSERT_NE(d->pPlayer, gone) << "no link may name the freed record";
-      if (!d->next) EXPECT_EQ(t->MemberTail, d);
+      if (!d->next) {
+        EXPECT_EQ(t->MemberTail, d);
+      }
     }
   // The team's chain is walked by a whole save and by the next round.
   EXPECT_EQ(m.SaveAllPlay(0), 1);
