@@ -9,13 +9,14 @@
 #include <string>
 
 inline const std::string& ScratchDir() {
-  static const std::string dir = [] {
+  // Never destroyed, so the exit handler can still read it.
+  static const std::string* dir = [] {
     char tmpl[] = "/tmp/tavrix-bench-XXXXXX";
     const char* d = mkdtemp(tmpl);
-    std::string s = d ? d : "/tmp";
-    setenv("TAVRIX_DATA_DIR", s.c_str(), 1);
+    auto* s = new std::string(d ? d : "/tmp");
+    setenv("TAVRIX_DATA_DIR", s->c_str(), 1);
     if (d) std::atexit([] { std::filesystem::remove_all(ScratchDir()); });
     return s;
   }();
-  return dir;
+  return *dir;
 }
