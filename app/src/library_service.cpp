@@ -2,15 +2,11 @@
 
 #include <memory>
 
-#include "null_service.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 
-#ifdef PAIRVIX_HAVE_DATA
-#ifdef PAIRVIX_HAVE_SUM
 #include "engine/ScoreSum.h"
-#endif
 
 LibraryService::LibraryService() : db_(std::make_unique<CDateBise>()) {}
 
@@ -87,14 +83,12 @@ void LibraryService::SaveAllPlay(int mode) { dm_.SaveAllPlay(static_cast<unsigne
 void LibraryService::DelAllBoutField() { dm_.DelAllBoutField(); }
 
 void LibraryService::BeginSum(EntrantList main, int curBout, int round, bool withMembers) {
-#ifdef PAIRVIX_HAVE_SUM
   fGroup* g = group();
   if (!g) return;
   CScoreSum sum(&dm_);
   sum.BeginSum(main == EntrantList::Teams ? dm_.TroopHead : dm_.PlayerHead,
                static_cast<BYTE>(curBout), static_cast<BYTE>(round), g, dm_.DpFormHead,
                withMembers ? dm_.PlayerHead : nullptr);
-#endif
 }
 
 // The knockout, card-game and team-match standings join when the engine
@@ -107,8 +101,3 @@ void LibraryService::BeginSumTournamentToop(int, int) {}
 std::unique_ptr<CompetitionService> CreateLibraryService() {
   return std::make_unique<LibraryService>();
 }
-#else
-std::unique_ptr<CompetitionService> CreateLibraryService() {
-  return std::make_unique<NullCompetitionService>();
-}
-#endif

@@ -3,8 +3,6 @@
 // standings computation: the program's global service objects.
 #include "competition_service.h"
 
-#if defined(PAIRVIX_HAVE_DATASTORE) && defined(PAIRVIX_HAVE_MATCHEDIT)
-#define PAIRVIX_HAVE_DATA 1
 #include <memory>
 
 #include "datastore/DateBise.h"
@@ -51,4 +49,3 @@ class LibraryService : public CompetitionService {
   std::unique_ptr<CDateBise> candidate_;
   std::unique_ptr<CDateBise> retired_;
 };
-#endif

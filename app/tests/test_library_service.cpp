@@ -106,7 +106,6 @@ TEST(LibraryService, OpeningAnotherFileReplacesTheCompetition) {
   EXPECT_EQ(f.RightPaneKind(), PaneKind::NameList);  // that group has not started
 }
 
-#ifdef PAIRVIX_HAVE_SUM
 TEST(LibraryService, RecomputingEveryRoundKeepsTheRoundCountAndRanksEveryone) {
   const std::string a = build("r.kvex", 10, 3);
   LibraryService svc;
@@ -122,4 +121,3 @@ TEST(LibraryService, RecomputingEveryRoundKeepsTheRoundCountAndRanksEveryone) {
   for (player* p = svc.DataManager()->PlayerHead; p; p = p->next) ranked += (p->compositor >= 1 && p->compositor <= 10);
   EXPECT_EQ(ranked, 10);
 }
-#endif
