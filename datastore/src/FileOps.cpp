@@ -150,6 +150,25 @@ bool BackupDatabase(sqlite3* src, const std::string& dest, std::string& err) {
   return true;
 }
 
+// The last committed state of the open competition copied to `dest`.
+// Outside a transaction the open connection is the source; inside one a
+// connection of its own reads the file instead, since the open connection
+// would also copy the changes not yet committed.
+bool BackupCommitted(DbConnection* conn, const std::string& filePath, const std::string& dest) {
+  std::string err;
+  if (conn && conn->IsOpen() && sqlite3_get_autocommit(conn->Handle()))
+    return BackupDatabase(conn->Handle(), dest, err);
+  if (filePath.empty()) return false;
+  sqlite3* src = nullptr;
+  bool ok = false;
+  if (sqlite3_open_v2(filePath.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(src, 5000);
+    ok = BackupDatabase(src, dest, err);
+  }
+  sqlite3_close_v2(src);
+  return ok;
+}
+
 }  // namespace
 
 void CDateBise::SetSaveAsHook(SaveAsHook hook) {
@@ -243,23 +262,7 @@ int CDateBise::Compression(const std::string& source, const std::string& passwor
 int CDateBise::Output(int mode) {
   if (mode == 1) {
     const std::string dest = FilePath + ".bak";
-    std::string err;
-    bool ok = false;
-    if (!FilePath.empty()) {
-      // Outside a transaction the open connection is the source; inside one a
-      // connection of its own reads the last committed state instead.
-      if (pConn && pConn->IsOpen() && sqlite3_get_autocommit(pConn->Handle())) {
-        ok = BackupDatabase(pConn->Handle(), dest, err);
-      } else {
-        sqlite3* src = nullptr;
-        if (sqlite3_open_v2(FilePath.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-          sqlite3_busy_timeout(src, 5000);
-          ok = BackupDatabase(src, dest, err);
-        }
-        sqlite3_close_v2(src);
-      }
-    }
-    if (!ok) {
+    if (FilePath.empty() || !BackupCommitted(pConn.get(), FilePath, dest)) {
       ui::MessageBox(FormatStr(28, FilePath));
       return 0;
     }
@@ -282,19 +285,7 @@ int CDateBise::Output(int mode) {
     ui::MessageBox(FormatStr(78, chosen));
     return 0;
   }
-  std::string err;
-  bool ok = false;
-  if (pConn && pConn->IsOpen() && sqlite3_get_autocommit(pConn->Handle())) {
-    ok = BackupDatabase(pConn->Handle(), chosen, err);
-  } else if (!FilePath.empty()) {
-    sqlite3* src = nullptr;
-    if (sqlite3_open_v2(FilePath.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(src, 5000);
-      ok = BackupDatabase(src, chosen, err);
-    }
-    sqlite3_close_v2(src);
-  }
-  if (!ok) {
+  if (!BackupCommitted(pConn.get(), FilePath, chosen)) {
     ui::MessageBox(FormatStr(79, chosen));
     return 0;
   }
