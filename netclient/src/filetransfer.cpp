@@ -96,12 +96,6 @@ struct BodyChain {
   }
 };
 
-
-bool IsConnectFailure(const Outcome& o) {
-  return o.code == CURLE_COULDNT_RESOLVE_HOST || o.code == CURLE_COULDNT_CONNECT ||
-         o.NetError() == 12175 || (o.code == CURLE_OPERATION_TIMEDOUT && !o.timedOut);
-}
-
 void ShowNetError(const Outcome& out) {
   ShowText(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()));
 }
@@ -247,7 +241,7 @@ int CHttpFileClient::UploadFile(const char* url, const char* prefix, unsigned lo
   }
   if (reply.tooLarge) return 0;
   if (!out.Ok()) {
-    if (IsConnectFailure(out) && chain.sent == 0)
+    if (out.ConnectFailed() && chain.sent == 0)
       ShowError(nc::ids::kSendRequestExErr);
     else if (chain.sent < total)
       ShowError(nc::ids::kWriteFileErr);
@@ -347,7 +341,7 @@ int CFilesPup::UploadFile(const char* url, const char* path, const char* extra,
   ex.onData = [&](std::string_view d) { return reply.Add(d); };
   Outcome out = Perform(nullptr, ex);
   if (!out.Ok()) {
-    if (IsConnectFailure(out))
+    if (out.ConnectFailed())
       ShowError(nc::ids::kOpenRequest);
     else
       ShowText(pf::Format(pf::LoadStr(nc::ids::kInternetException).c_str(), curl_easy_strerror(out.code)));

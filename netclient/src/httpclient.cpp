@@ -44,11 +44,6 @@ struct LiveRequest {
   }
 };
 
-bool IsConnectFailure(const Outcome& o) {
-  return o.code == CURLE_COULDNT_RESOLVE_HOST || o.code == CURLE_COULDNT_CONNECT ||
-         o.NetError() == 12175 || (o.code == CURLE_OPERATION_TIMEDOUT && !o.timedOut);
-}
-
 }  // namespace
 
 CHttpClient::CHttpClient(const char* agent) : pSession(new HttpSession) {
@@ -257,7 +252,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
   }
   if (body.tooLarge) return 1;
   if (!out.Ok()) {
-    if (IsConnectFailure(out) && sent == 0)
+    if (out.ConnectFailed() && sent == 0)
       ui::MessageBox(pf::LoadStr(nc::ids::kSendRequestExErr));
     else if (sent < total)
       ui::MessageBox(pf::LoadStr(nc::ids::kWriteFileErr));

@@ -225,6 +225,11 @@ int Outcome::NetError() const {
   }
 }
 
+bool Outcome::ConnectFailed() const {
+  return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT || NetError() == 12175 ||
+         (code == CURLE_OPERATION_TIMEDOUT && !timedOut);
+}
+
 bool IsServableUrl(const std::string& url) {
   GlobalInit();
   CURLU* u = curl_url();

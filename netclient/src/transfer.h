@@ -58,6 +58,9 @@ struct Outcome {
   // The error number the messages show (the classic internet error numbers:
   // 12002 time-out, 12007 name not resolved, 12029 no connection, ...).
   int NetError() const;
+  // The server was never reached (name, connection or TLS failed, or the
+  // connect time-out ran out).
+  bool ConnectFailed() const;
 };
 
 // libcurl's process-wide initialisation, once.
