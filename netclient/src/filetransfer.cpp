@@ -96,9 +96,7 @@ struct BodyChain {
   }
 };
 
-void ShowNetError(const Outcome& out) {
-  ShowText(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()));
-}
+void ShowNetError(const Outcome& out) { ShowText(NetErrorText(out)); }
 
 }  // namespace
 

@@ -189,7 +189,7 @@ int CHttpClient::DownLoadFile(const char* url, const char* path, std::string& te
   if (createFailed || tooLarge) return 1;
   if (fileError) return fail(pf::LoadStr(nc::ids::kFileException));
   if (!out.Ok() && !out.stoppedByUs)
-    return fail(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()));
+    return fail(NetErrorText(out));
   if (status != 200) return 1;
   if (length < 0) {
     text = JoinLines(body);
@@ -257,7 +257,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
     else if (sent < total)
       ui::MessageBox(pf::LoadStr(nc::ids::kWriteFileErr));
     else
-      ui::MessageBox(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()));
+      ui::MessageBox(NetErrorText(out));
     return 1;
   }
   reply = JoinLines(body.body);
@@ -287,7 +287,7 @@ int CHttpClient::DeleteFileA(const char* url, std::string& reply) {
   Outcome out = Perform(pSession->handle, ex);
   if (body.tooLarge) return 1;
   if (!out.Ok()) {
-    ui::MessageBox(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()));
+    ui::MessageBox(NetErrorText(out));
     return 1;
   }
   reply = JoinLines(body.body);

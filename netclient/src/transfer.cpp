@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "netstrings.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -373,5 +374,9 @@ void ShowError(int id) { ui::MessageBox(pf::LoadStr(id)); }
 void ShowErrorCode(int id, int code) { ui::MessageBox(pf::Format(pf::LoadStr(id).c_str(), code)); }
 
 void ShowText(const std::string& text) { ui::MessageBox(text); }
+
+std::string NetErrorText(const Outcome& out) {
+  return pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError());
+}
 
 }  // namespace nc::detail

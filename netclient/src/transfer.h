@@ -125,6 +125,8 @@ class StagedFile {
 void ShowError(int id);
 void ShowErrorCode(int id, int code);
 void ShowText(const std::string& text);
+// The message for a failed exchange, with its error number.
+std::string NetErrorText(const Outcome& out);
 
 // Collects a reply body up to a cap; past it the transfer is stopped.
 struct ReplySink {
