@@ -10,12 +10,7 @@
 namespace levels {
 
 void FreeDp(structDp*& head, structDp*& tail) {
-  while (head) {
-    structDp* next = head->next;
-    delete head;
-    head = next;
-  }
-  tail = nullptr;
+  FreeChain(head, tail);
 }
 
 void LoadDpFile(const std::string& path, structDp*& head, structDp*& tail) {
@@ -31,10 +26,7 @@ void LoadDpFile(const std::string& path, structDp*& head, structDp*& tail) {
     e->DP = dp;
     e->W = static_cast<float>(pf::ParseDouble(ini.Get(sect, "W", "1.0", 100)));
     e->N = static_cast<float>(pf::ParseDouble(ini.Get(sect, "N", "1.0", 100)));
-    e->prev = tail;
-    if (tail) tail->next = e;
-    else head = e;
-    tail = e;
+    LinkTail(head, tail, e);
   }
 }
 

@@ -45,10 +45,7 @@ void CMainDataSever::LoadGrade(stuctGrade** head, stuctGrade** tail, int groupId
     e->Ordinal = static_cast<short>(rs.GetInt("Ordinal"));
     e->compositor = static_cast<float>(rs.GetDouble("compositor"));
     e->increment = static_cast<short>(rs.GetInt("increment"));
-    e->prev = *tail;
-    if (*tail) (*tail)->next = e;
-    else *head = e;
-    *tail = e;
+    LinkTail(*head, *tail, e);
   }
 }
 

@@ -68,12 +68,7 @@ std::vector<std::string> ptfNames() {
 }  // namespace
 
 void FreeGrades(stuctGrade*& head, stuctGrade*& tail) {
-  while (head) {
-    stuctGrade* next = head->next;
-    delete head;
-    head = next;
-  }
-  tail = nullptr;
+  FreeChain(head, tail);
 }
 
 std::string GradeTitleOf(const stuctGrade* first, float v, float bound, unsigned char desc,

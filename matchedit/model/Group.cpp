@@ -244,7 +244,6 @@ int CMainDataSever::LoadGroup() {
   }
 
   if (!db.ExctSql("SELECT * FROM [Group] ORDER BY ordinal ", rs) || rs.IsEOF()) return 0;
-  fGroup* last = nullptr;
   for (; !rs.IsEOF(); rs.MoveNext()) {
     fGroup* g = new fGroup;
     ReadGroupRow(rs, g);
@@ -266,15 +265,8 @@ int CMainDataSever::LoadGroup() {
     LoadfGroupMatch(g, g->Match);
     LoadBoutMess(g->id, &g->MessList);
     LoadBoutPoints(g->id, &g->UpPointsList);
-
-    g->prev = last;
-    if (last)
-      last->next = g;
-    else
-      GroupHead = g;
-    last = g;
+    LinkTail(GroupHead, GroupTail, g);
   }
-  GroupTail = last;
   return 1;
 }
 

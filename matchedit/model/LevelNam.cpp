@@ -24,20 +24,7 @@ std::string LevelNamReadPath() {
 }
 
 void FreeLevels(structLevel*& head, structLevel*& tail) {
-  while (head) {
-    structLevel* next = head->next;
-    delete head;
-    head = next;
-  }
-  tail = nullptr;
-}
-
-static void append(structLevel*& head, structLevel*& tail, structLevel* e) {
-  e->prev = tail;
-  e->next = nullptr;
-  if (tail) tail->next = e;
-  else head = e;
-  tail = e;
+  FreeChain(head, tail);
 }
 
 int LoadLevelFile(const std::string& path, structLevel*& head, structLevel*& tail) {
@@ -53,7 +40,7 @@ int LoadLevelFile(const std::string& path, structLevel*& head, structLevel*& tai
     e->ID = n;
     e->Title = title;
     e->Mark = static_cast<short>(ini.GetInt(sect, "Mark", 0));
-    append(head, tail, e);
+    LinkTail(head, tail, e);
   }
   return maxRzs;
 }
@@ -72,7 +59,7 @@ structLevel* CopyLevels(const structLevel* head, structLevel** tailOut) {
     e->ID = p->ID;
     e->Title = p->Title;
     e->Mark = p->Mark;
-    append(h, t, e);
+    LinkTail(h, t, e);
   }
   if (tailOut) *tailOut = t;
   return h;

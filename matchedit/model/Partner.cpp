@@ -57,36 +57,9 @@ void InsertOrdered(T*& head, T*& tail, T* e) {
       return;
     }
   }
-  e->prev = tail;
-  if (tail)
-    tail->next = e;
-  else
-    head = e;
-  tail = e;
+  LinkTail(head, tail, e);
 }
 
-template <class T>
-void Unlink(T*& head, T*& tail, T* e) {
-  if (e->prev)
-    e->prev->next = e->next;
-  else
-    head = e->next;
-  if (e->next)
-    e->next->prev = e->prev;
-  else
-    tail = e->prev;
-  e->prev = e->next = nullptr;
-}
-
-template <class T>
-void FreeAll(T*& head, T*& tail) {
-  while (head) {
-    T* next = head->next;
-    delete head;
-    head = next;
-  }
-  head = tail = nullptr;
-}
 
 template <class T>
 bool LoadTable(CDateBise& db, const PartnerTable& t, T*& head, T*& tail) {
@@ -211,13 +184,13 @@ bool CMainDataSever::delCommission(Event_commission* p) {
 
 bool CMainDataSever::ClearPartner() {
   if (!pSysParameter) return false;
-  FreeAll(pSysParameter->PartnerHead, pSysParameter->PartnerTail);
+  FreeChain(pSysParameter->PartnerHead, pSysParameter->PartnerTail);
   return true;
 }
 
 bool CMainDataSever::ClearCommission() {
   if (!pSysParameter) return false;
-  FreeAll(pSysParameter->CommissionHead, pSysParameter->CommissionTail);
+  FreeChain(pSysParameter->CommissionHead, pSysParameter->CommissionTail);
   return true;
 }
 

@@ -31,10 +31,7 @@ stuctPk_Score* readRows(const pf::ProfileFile& ini, const char* prefix) {
     e->Ordinal = ordinal;
     e->Victory = readFloat(ini, sect, "Victory", "1.0");
     e->Fail = readFloat(ini, sect, "Fail", "1.0");
-    e->prev = tail;
-    if (tail) tail->next = e;
-    else head = e;
-    tail = e;
+    LinkTail(head, tail, e);
   }
   return head;
 }

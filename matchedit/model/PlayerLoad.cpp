@@ -461,9 +461,7 @@ int CMainDataSever::AddRoop(short kind, const std::string& team, player** head, 
   }
 
   if (head && tail) {
-    rec->prev = *tail;
-    if (*tail) (*tail)->next = rec; else *head = rec;
-    *tail = rec;
+    LinkTail(*head, *tail, rec);
   }
   return 1;
 }

@@ -398,8 +398,7 @@ int CMainDataSever::DelePlay(player* p, int renumber) {
       for (diskplaer* d = t->MemberHead; d;) {
         diskplaer* n = d->next;
         if (d->pPlayer == p) {
-          if (d->prev) d->prev->next = d->next; else t->MemberHead = d->next;
-          if (d->next) d->next->prev = d->prev; else t->MemberTail = d->prev;
+          Unlink(t->MemberHead, t->MemberTail, d);
           delete d;
         }
         d = n;

@@ -23,12 +23,7 @@ int atoiField(const std::string& s) { return static_cast<int>(pf::ParseInt(s)); 
 std::string RatingFilePath() { return pf::JoinPath(GetDocumentsDir(), "rating.ini"); }
 
 void FreeRatings(rating_ini*& head, rating_ini*& tail) {
-  while (head) {
-    rating_ini* next = head->next;
-    delete head;
-    head = next;
-  }
-  tail = nullptr;
+  FreeChain(head, tail);
 }
 
 void ParseRatingText(const std::string& bytes, rating_ini*& head, rating_ini*& tail) {
@@ -49,10 +44,7 @@ void ParseRatingText(const std::string& bytes, rating_ini*& head, rating_ini*& t
     const std::string& raw = fields[2];
     e->Name = trimBlanks(pf::IsValidUtf8(raw) ? raw : pf::GbkToUtf8(raw));
     e->Category = atoiField(fields[3]);
-    e->prev = tail;
-    if (tail) tail->next = e;
-    else head = e;
-    tail = e;
+    LinkTail(head, tail, e);
   }
 }
 

@@ -16,6 +16,25 @@ inline void LinkTail(T*& head, T*& tail, T* node) {
   tail = node;
 }
 
+// Takes a node out of such a list; the node's own links are cleared.
+template <class T>
+inline void Unlink(T*& head, T*& tail, T* node) {
+  if (node->prev) node->prev->next = node->next; else head = node->next;
+  if (node->next) node->next->prev = node->prev; else tail = node->prev;
+  node->prev = node->next = nullptr;
+}
+
+// Deletes every node of such a list and leaves it empty.
+template <class T>
+inline void FreeChain(T*& head, T*& tail) {
+  while (head) {
+    T* next = head->next;
+    delete head;
+    head = next;
+  }
+  tail = nullptr;
+}
+
 template <class T>
 class CListEx : public std::list<T> {
  public:
