@@ -1,5 +1,8 @@
 #include "helpers.h"
 
+#include <iterator>
+
+#include "platform/folders.h"
 #include "platform/profile.h"
 
 namespace {
@@ -44,12 +47,8 @@ bool IsValidIdCard(const std::string& idNumber) {
 }
 
 int SplitBySemicolon(const std::string& text, std::vector<std::string>& out) {
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t p = text.find(';', start);
-    if (p == std::string::npos) p = text.size();
-    if (p > start) out.emplace_back(text, start, p - start);
-    start = p + 1;
-  }
+  std::vector<std::string> pieces;
+  SplitString(pieces, text, ';');
+  out.insert(out.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
   return static_cast<int>(out.size());
 }
