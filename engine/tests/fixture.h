@@ -144,3 +144,56 @@ struct Field {
     return p;
   }
 };
+
+// Four players, three rounds, every pair meeting once:
+//   round 1: A-B 1-0, C-D draw;  round 2: A-C draw, D-B 0-1;  round 3: D-A 0-1, B-C 0-1
+// (the first named moves first). Points 2/1/0: A 5, C 4, B 2, D 1.
+struct SmallSwiss : Field {
+  player *A, *B, *C, *D;
+  SmallSwiss() {
+    A = Add("A", 1, 2000.0f, 1);
+    B = Add("B", 2, 1900.0f, 0);
+    C = Add("C", 3, 1800.0f, 1);
+    D = Add("D", 4, 1700.0f, 0);
+    Game(1, 1, A, B, 1);
+    Game(1, 2, C, D, 3);
+    Game(2, 1, A, C, 3);
+    Game(2, 2, D, B, 2);
+    Game(3, 1, D, A, 2);
+    Game(3, 2, B, C, 2);
+    SetCurrent(3);
+    group.doneBout = 2;
+  }
+  // The standings after the third round.
+  void Run() {
+    CScoreSum s(nullptr);
+    s.BeginSum(head, 3, 3, &group, nullptr, nullptr);
+  }
+};
+
+// Teams X, Y, Z of two boards. Round 1 X-Y: x1 beats y1, x2 draws y2 (X
+// wins the match). Round 2 X-Z: z1 draws x1, x2 loses to z2 (Z wins).
+struct ThreeTeams : Field {
+  player *X, *Y, *Z, *x1, *x2, *y1, *y2, *z1, *z2;
+  ThreeTeams() {
+    group.BpType = 1;
+    group.ToopType = 1;
+    X = AddTeam("X", 1);
+    Y = AddTeam("Y", 2);
+    Z = AddTeam("Z", 3);
+    x1 = AddMember(X, "x1", 1);
+    x2 = AddMember(X, "x2", 2);
+    y1 = AddMember(Y, "y1", 3);
+    y2 = AddMember(Y, "y2", 4);
+    z1 = AddMember(Z, "z1", 5);
+    z2 = AddMember(Z, "z2", 6);
+    Row(X, 1, 1, 1, 2.0f)->warning = 3;
+    Row(Y, 1, 1, 2, 0.0f, 1)->warning = 1;
+    Game(1, 1, x1, y1, 1);
+    Game(1, 2, y2, x2, 3);
+    Row(X, 2, 1, 2, 0.0f);
+    Row(Z, 2, 1, 1, 2.0f, 1)->warning = 2;
+    Game(2, 1, z1, x1, 3);
+    Game(2, 2, x2, z2, 2);
+  }
+};

@@ -213,33 +213,6 @@ TEST(ScoreSumOpponents, PairedGameWithoutResultStaysOutOfTheCuts) {
   EXPECT_FLOAT_EQ(e->MaxDsf, 1.0f);
 }
 
-// Teams X, Y, Z of two boards. Round 1 X-Y: x1 beats y1, x2 draws y2 (X
-// wins the match). Round 2 X-Z: z1 draws x1, x2 loses to z2 (Z wins).
-struct ThreeTeams : Field {
-  player *X, *Y, *Z, *x1, *x2, *y1, *y2, *z1, *z2;
-  ThreeTeams() {
-    group.BpType = 1;
-    group.ToopType = 1;
-    X = AddTeam("X", 1);
-    Y = AddTeam("Y", 2);
-    Z = AddTeam("Z", 3);
-    x1 = AddMember(X, "x1", 1);
-    x2 = AddMember(X, "x2", 2);
-    y1 = AddMember(Y, "y1", 3);
-    y2 = AddMember(Y, "y2", 4);
-    z1 = AddMember(Z, "z1", 5);
-    z2 = AddMember(Z, "z2", 6);
-    Row(X, 1, 1, 1, 2.0f)->warning = 3;
-    Row(Y, 1, 1, 2, 0.0f, 1)->warning = 1;
-    Game(1, 1, x1, y1, 1);
-    Game(1, 2, y2, x2, 3);
-    Row(X, 2, 1, 2, 0.0f);
-    Row(Z, 2, 1, 1, 2.0f, 1)->warning = 2;
-    Game(2, 1, z1, x1, 3);
-    Game(2, 2, x2, z2, 2);
-  }
-};
-
 TEST(ScoreSumOpponents, TeamBergerCutFirstBoardAndLevelDifference) {
   ThreeTeams f;
   Compute(f, 2, f.memberHead);

@@ -258,27 +258,14 @@ TEST(ScoreSumRanking, StrongOpponentOneBeatenOpponentAtATime) {
 
 // The small four-player event of the totals tests, computed end to end; each
 // tie-break key checked against its value worked out by hand.
-struct Computed : Field {
-  player *A, *B, *C, *D;
+struct Computed : SmallSwiss {
   CScoreSum s{nullptr};
   ScoreSumProbe probe{s};
   Computed() {
     group.iMaximal = group.iMinimum = 1;
-    A = Add("A", 1, 2000.0f, 1);
-    B = Add("B", 2, 1900.0f, 0);
-    C = Add("C", 3, 1800.0f, 1);
-    D = Add("D", 4, 1700.0f, 0);
-    Game(1, 1, A, B, 1);
-    Game(1, 2, C, D, 3);
-    Game(2, 1, A, C, 3);
-    Game(2, 2, D, B, 2);
-    Game(3, 1, D, A, 2);
-    Game(3, 2, B, C, 2);
     A->FindRival(1)->warning = 1;
     A->sumwarning = 2;
     A->Auxiliary = 1.5f;
-    SetCurrent(3);
-    group.doneBout = 2;
     s.BeginSum(head, 3, 3, &group, nullptr, nullptr);
   }
 };
@@ -339,31 +326,12 @@ TEST(ScoreSumRanking, TieBreakKeysOfEveryIndividualCode) {
   EXPECT_FLOAT_EQ(f.probe.Key(f.A, 22, {f.A, f.B, f.D}), 1.0f);
 }
 
-// Teams X, Y, Z of two boards (as in the opponent tests).
-struct Teams : Field {
-  player *X, *Y, *Z, *x1, *x2, *y1, *y2, *z1, *z2, *w;
+// The teams of the opponent tests, with a member of Y who never played.
+struct Teams : ThreeTeams {
+  player* w;
   Teams() {
-    group.BpType = 1;
-    group.ToopType = 1;
     group.bGmcType1 = 1;
-    X = AddTeam("X", 1);
-    Y = AddTeam("Y", 2);
-    Z = AddTeam("Z", 3);
-    x1 = AddMember(X, "x1", 1);
-    x2 = AddMember(X, "x2", 2);
-    y1 = AddMember(Y, "y1", 3);
-    y2 = AddMember(Y, "y2", 4);
-    z1 = AddMember(Z, "z1", 5);
-    z2 = AddMember(Z, "z2", 6);
-    w = AddMember(Y, "w", 7);  // never played
-    Row(X, 1, 1, 1, 2.0f)->warning = 3;
-    Row(Y, 1, 1, 2, 0.0f, 1)->warning = 1;
-    Game(1, 1, x1, y1, 1);
-    Game(1, 2, y2, x2, 3);
-    Row(X, 2, 1, 2, 0.0f);
-    Row(Z, 2, 1, 1, 2.0f, 1)->warning = 2;
-    Game(2, 1, z1, x1, 3);
-    Game(2, 2, x2, z2, 2);
+    w = AddMember(Y, "w", 7);
     SetCurrent(2);
     group.doneBout = 1;
   }

@@ -9,31 +9,6 @@ namespace {
 
 constexpr float kTol = 0.000001f;
 
-// Four players, three rounds, every pair meeting once:
-//   round 1: A-B 1-0, C-D draw;  round 2: A-C draw, D-B 0-1;  round 3: D-A 0-1, B-C 0-1
-// (the first named moves first). Points 2/1/0: A 5, C 4, B 2, D 1.
-struct SmallSwiss : Field {
-  player *A, *B, *C, *D;
-  SmallSwiss() {
-    A = Add("A", 1, 2000.0f, 1);
-    B = Add("B", 2, 1900.0f, 0);
-    C = Add("C", 3, 1800.0f, 1);
-    D = Add("D", 4, 1700.0f, 0);
-    Game(1, 1, A, B, 1);
-    Game(1, 2, C, D, 3);
-    Game(2, 1, A, C, 3);
-    Game(2, 2, D, B, 2);
-    Game(3, 1, D, A, 2);
-    Game(3, 2, B, C, 2);
-    SetCurrent(3);
-    group.doneBout = 2;
-  }
-  void Run() {
-    CScoreSum s(nullptr);
-    s.BeginSum(head, 3, 3, &group, nullptr, nullptr);
-  }
-};
-
 TEST(ScoreSumTotals, SmallSwissCountsEveryTotal) {
   SmallSwiss f;
   f.A->FindRival(1)->warning = 1;
