@@ -9,6 +9,8 @@
 #include "platform/secret.h"
 #include "platform/strings.h"
 
+#include <optional>
+
 namespace {
 
 constexpr const char* kSys = "SysParameter";
@@ -138,13 +140,17 @@ void CMainDataSever::SetPlayReseat(int groupId, unsigned char round) {
       ProgressCtrl.SetStep(1);
       ProgressCtrl.SetPos(0);
       ProgressCtrl.ShowWindow(true);
+      // One transaction for the conversion: one write to disk, not one per
+      // team. Each team's own save still stands or falls alone.
+      std::optional<CDbTransaction> tx;
+      if (pDateBise) tx.emplace(*pDateBise);
       for (player* p = TroopHead; p; p = p->next) {
         SavePlay(p, 1);
         ProgressCtrl.StepIt();
       }
       if (pDateBise) {
-        std::string sql = "UPDATE [Group] SET [ToopType]=? WHERE(id=?)";
-        pDateBise->ExecuteSql(sql, {static_cast<int>(g->ToopType), g->id});
+        pDateBise->ExecuteSql("UPDATE [Group] SET [ToopType]=? WHERE(id=?)", {static_cast<int>(g->ToopType), g->id});
+        tx->Commit();
       }
       ProgressCtrl.ShowWindow(false);
     }
