@@ -5,6 +5,7 @@
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -244,10 +245,13 @@ int CMainDataSever::LoadGroup() {
   }
 
   if (!db.ExctSql("SELECT * FROM [Group] ORDER BY ordinal ", rs) || rs.IsEOF()) return 0;
+  // New GUIDs of older rows go in one transaction, begun at the first one.
+  std::optional<CDbTransaction> guids;
   for (; !rs.IsEOF(); rs.MoveNext()) {
     fGroup* g = new fGroup;
     ReadGroupRow(rs, g);
     if (g->MYGUID.empty()) {
+      if (!guids) guids.emplace(db);
       g->MYGUID = CDateBise::newGUID();
       db.ExecuteSql("UPDATE [Group] SET [MYGUID]=? WHERE id=?", {g->MYGUID, g->id});
     }
@@ -267,6 +271,7 @@ int CMainDataSever::LoadGroup() {
     LoadBoutPoints(g->id, &g->UpPointsList);
     LinkTail(GroupHead, GroupTail, g);
   }
+  if (guids) guids->Commit();
   return 1;
 }
 
