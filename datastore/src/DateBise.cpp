@@ -60,6 +60,15 @@ bool StartsWithWords(std::string_view sql, std::initializer_list<std::string_vie
   return true;
 }
 
+// The column definition that runs from token `from` to the end of the
+// statement, without the blanks and ';' that close it.
+std::string DefinitionFrom(const std::vector<Token>& t, size_t from) {
+  std::string def = Render(t, from, t.size());
+  while (!def.empty() && (std::isspace(static_cast<unsigned char>(def.back())) || def.back() == ';'))
+    def.pop_back();
+  return def;
+}
+
 // What a file that SQLite cannot open is, for a message that names it.
 enum class FileKind { Missing, Empty, Sqlite, Jet, Other };
 
@@ -234,10 +243,7 @@ int CDateBise::alterTable(const std::string& sql, const DbParams& params) {
     ++i;
     if (t[i].Is("COLUMN")) ++i;
     const std::string column = t[i].Name();
-    std::string def = Render(t, i + 1, t.size());
-    while (!def.empty() && (std::isspace(static_cast<unsigned char>(def.back())) || def.back() == ';'))
-      def.pop_back();
-    return rebuildColumn(table, column, LTrim(def), sql);
+    return rebuildColumn(table, column, LTrim(DefinitionFrom(t, i + 1)), sql);
   }
   std::string text = sql;
   std::string addedColumn;
@@ -246,19 +252,13 @@ int CDateBise::alterTable(const std::string& sql, const DbParams& params) {
     size_t c = i + 1;
     if (t[c].Is("COLUMN")) ++c;
     if (t[c].kind == Token::Word || t[c].kind == Token::Ident) {
-      std::string def = Render(t, c + 1, t.size());
-      while (!def.empty() && (std::isspace(static_cast<unsigned char>(def.back())) || def.back() == ';'))
-        def.pop_back();
-      text = Render(t, 0, c + 1) + " " + TranslateColumnDef(def, DefaultMode::Constant, false);
+      text = Render(t, 0, c + 1) + " " +
+             TranslateColumnDef(DefinitionFrom(t, c + 1), DefaultMode::Constant, false);
       // A column added to a table with rows: the old file format gave the
       // existing rows NULL and its default only to rows inserted later, and
       // the loaders choose their own value for those NULLs. SQLite fills the
       // rows with the default instead, so a nullable column is emptied again.
-      auto upper = [](std::string v) {
-        for (char& ch : v) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        return v;
-      };
-      const std::string u = upper(text);
+      const std::string u = UpperAscii(text);
       addedColumn = t[c].Name();
       keepRowsNull = u.find(" DEFAULT") != std::string::npos && u.find("NOT NULL") == std::string::npos &&
                      u.find("PRIMARY KEY") == std::string::npos;

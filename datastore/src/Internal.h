@@ -19,6 +19,8 @@ DbError SqliteError(sqlite3* db, int rc);
 // "%s" in a string-table text replaced by `arg`.
 std::string FormatStr(int id, const std::string& arg);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// ASCII letters in upper case; other bytes unchanged.
+std::string UpperAscii(std::string s);
 // Quotes a name for SQL text ("a""b").
 std::string QuoteName(std::string_view name);
 

@@ -4,28 +4,16 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "Internal.h"
 #include "platform/format.h"
 
 namespace ds {
 namespace {
 
-bool IEq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool IsAny(const Token& t, std::initializer_list<std::string_view> words) {
   for (auto w : words)
     if (t.Is(w)) return true;
   return false;
-}
-
-std::string Upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool WordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
@@ -92,7 +80,7 @@ std::string Token::Name() const {
   return text;
 }
 
-bool Token::Is(std::string_view word) const { return kind == Word && IEq(text, word); }
+bool Token::Is(std::string_view word) const { return kind == Word && EqualsNoCase(text, word); }
 
 std::vector<Token> Tokenize(std::string_view s) {
   std::vector<Token> out;
@@ -198,7 +186,7 @@ std::string TranslateColumnDef(std::string_view jetDef, DefaultMode mode, bool c
     } else if (IsAny(type, {"MEMO", "NOTE", "LONGCHAR"})) {
       // Keeps the Jet word for the type number and gives the column text
       // affinity (a bare MEMO would turn "007" into 7).
-      out = Upper(type.text) + " TEXT";
+      out = UpperAscii(type.text) + " TEXT";
     } else {
       out = type.text + Render(t, i, afterSize);
     }
@@ -329,7 +317,7 @@ std::string TranslateCreateTable(std::string_view sql) {
     }
   }
   const bool counterKey = counters == 1 && !otherColumnKey &&
-                          (pkItem < 0 || (pkCols.size() == 1 && IEq(pkCols[0], counterName)));
+                          (pkItem < 0 || (pkCols.size() == 1 && EqualsNoCase(pkCols[0], counterName)));
 
   std::string out = p.head;
   bool first = true;
@@ -394,7 +382,7 @@ int AdoTypeFromDecl(std::string_view decl) {
   if (IsAny(w, {"IMAGE", "LONGBINARY", "GENERAL", "OLEOBJECT", "BLOB"})) return 205;
   if (IsAny(w, {"BINARY", "VARBINARY"})) return 204;
   // Anything else by SQLite's own affinity rules.
-  const std::string u = Upper(std::string(decl));
+  const std::string u = UpperAscii(std::string(decl));
   if (u.find("INT") != std::string::npos) return 3;
   if (u.find("CHAR") != std::string::npos || u.find("CLOB") != std::string::npos ||
       u.find("TEXT") != std::string::npos)
