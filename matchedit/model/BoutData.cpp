@@ -51,12 +51,16 @@ bool OpenRoundRows(CDateBise* db, int groupId, const char* column, const char* t
   return true;
 }
 
-// Stores one column of a round's row, adding the row when there is none.
-int SaveRoundValue(CDateBise* db, int groupId, int round, const char* column, const DbValue& value) {
+// Stores one column of a round's row, adding the row when there is none and
+// the column (of `type`) when the table lacks it.
+int SaveRoundValue(CDateBise* db, int groupId, int round, const char* column, const char* type,
+                   const DbValue& value) {
   DbRecordset rs;
   if (!db->ExctSql(kBoutRowSql, {groupId, round}, rs)) return 0;
   const bool exists = rs.GetRecordCount() > 0;
+  const bool hasColumn = db->FindField(rs, column) >= 0;
   rs.Close();
+  if (!hasColumn) db->AddField("BoutParameter", column, type);
   const std::string col = std::string("[") + column + "]";
   if (exists)
     return db->ExecuteSql("UPDATE BoutParameter SET " + col + "=? WHERE(([Group]=?) AND ([Bout]=?))",
@@ -158,28 +162,19 @@ int CMainDataSever::SaveBoutPoints(int groupId, int round, BoutUpPoints& e) {
   e.Group = groupId;
   e.Bout = static_cast<unsigned char>(round);
   if (!pDateBise) return 0;
-  DbRecordset rs;
-  if (!OpenRoundRows(pDateBise, groupId, "UpPoints", "SINGLE", rs)) return 0;
-  rs.Close();
-  return SaveRoundValue(pDateBise, groupId, round, "UpPoints", e.UpPoints) ? 1 : 0;
+  return SaveRoundValue(pDateBise, groupId, round, "UpPoints", "SINGLE", e.UpPoints) ? 1 : 0;
 }
 
 int CMainDataSever::SaveBoutMess(int groupId, int round, BoutMess& e) {
   e.Group = groupId;
   e.Bout = static_cast<unsigned char>(round);
   if (!pDateBise) return 0;
-  DbRecordset rs;
-  if (!OpenRoundRows(pDateBise, groupId, "Mess", "VARCHAR", rs)) return 0;
-  rs.Close();
-  return SaveRoundValue(pDateBise, groupId, round, "Mess", e.Mess) ? 1 : 0;
+  return SaveRoundValue(pDateBise, groupId, round, "Mess", "VARCHAR", e.Mess) ? 1 : 0;
 }
 
 int CMainDataSever::SaveButConteTime(BoutMess* e, unsigned int groupId) {
   if (!e || !pDateBise) return 0;
-  DbRecordset rs;
-  if (!OpenRoundRows(pDateBise, static_cast<int>(groupId), "Mess", "VARCHAR", rs)) return 0;
-  rs.Close();
-  return SaveRoundValue(pDateBise, static_cast<int>(groupId), e->Bout, "Mess", e->Mess) ? 1 : 0;
+  return SaveRoundValue(pDateBise, static_cast<int>(groupId), e->Bout, "Mess", "VARCHAR", e->Mess) ? 1 : 0;
 }
 
 // ---- adding, removing and clearing rounds ----
