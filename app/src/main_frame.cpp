@@ -258,14 +258,17 @@ bool CMainFrame::OpenCompetitionFile(const QString& path, const QString& title, 
   return true;
 }
 
+bool CMainFrame::deferWhileBusy(std::function<void()> retry) {
+  if (!jobRunning_ && !QApplication::activeModalWidget()) return false;
+  QTimer::singleShot(200, this, std::move(retry));
+  return true;
+}
+
 void CMainFrame::OnCopyData(int code, const QString& path) {
   if (code != 1 || path.isEmpty()) return;
   // A hand-over can arrive while a job or a dialog works on the open
   // competition; replacing it under them would pull their records away.
-  if (jobRunning_ || QApplication::activeModalWidget()) {
-    QTimer::singleShot(200, this, [this, code, path] { OnCopyData(code, path); });
-    return;
-  }
+  if (deferWhileBusy([this, code, path] { OnCopyData(code, path); })) return;
   OpenCompetitionFile(path, QString(), true);
 }
 
@@ -273,10 +276,7 @@ void CMainFrame::DropFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
   // The drop is handled after its event; by then a job or a dialog may be
   // working on the open competition, which must not be swapped under them.
-  if (jobRunning_ || QApplication::activeModalWidget()) {
-    QTimer::singleShot(200, this, [this, paths] { DropFiles(paths); });
-    return;
-  }
+  if (deferWhileBusy([this, paths] { DropFiles(paths); })) return;
   const QString file = paths.front().left(260);
   const QString name = QFileInfo(file).fileName();
   const int dot = name.lastIndexOf('.');

@@ -97,6 +97,9 @@ class CMainFrame : public QMainWindow {
   void readVersion();
   // False when the job's worker could not be started (the user was told).
   bool runJob(JobFunction fn, void* param);
+  // While a job or a dialog works on the open competition, which must not be
+  // replaced under them: queues `retry` for a little later and says true.
+  bool deferWhileBusy(std::function<void()> retry);
 
   CompetitionService& svc_;
   JCThreadManager& jobs_;
