@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app_strings.h"
@@ -47,18 +47,14 @@ long long nowNs(clockid_t clock) {
 double msSinceProcessStart() {
   if (const char* t0 = std::getenv("TAVRIX_STARTUP_T0"); t0 && *t0)
     return (nowNs(CLOCK_REALTIME) - std::atoll(t0)) / 1e6;
-  FILE* f = std::fopen("/proc/self/stat", "r");
-  if (!f) return -1;
-  char buf[1024];
-  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  const char* p = std::strrchr(buf, ')');
-  if (!p) return -1;
+  std::string stat;
+  if (!pf::ReadWholeFile("/proc/self/stat", stat)) return -1;
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
   // Field 22 is the start time; the text after ')' begins at field 3.
   unsigned long long start = 0;
   int field = 2;
-  for (const char* q = p + 1; *q; ++q) {
+  for (const char* q = stat.c_str() + close + 1; *q; ++q) {
     if (*q == ' ') {
       ++field;
       if (field == 22) {
