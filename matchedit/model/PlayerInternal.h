@@ -68,7 +68,5 @@ class LoopProgress {
   int done_ = 0;
 };
 
-// Number of characters (code points) of a UTF-8 text.
-size_t Utf8Length(const std::string& s);
 // The first `n` characters of a UTF-8 text.
 std::string Utf8Prefix(const std::string& s, size_t n);

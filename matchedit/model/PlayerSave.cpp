@@ -6,6 +6,7 @@
 #include "PlayerInternal.h"
 #include "platform/format.h"
 #include "platform/strings.h"
+#include "platform/textcodec.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bo
   const int oldEntryOrder = p->EntryOrder;
   if (mode <= 1) {
     if (p->MYGUID.empty()) p->MYGUID = CDateBise::newGUID();
-    if (Utf8Length(p->qiandsStr) > 100) p->qiandsStr = Utf8Prefix(p->qiandsStr, 99);
+    if (pf::Utf8Length(p->qiandsStr) > 100) p->qiandsStr = Utf8Prefix(p->qiandsStr, 99);
     std::string troop = p->troop;
     if ((!g || g->ToopType == 0) && troop == pf::LoadStr(272)) troop = "--";
 

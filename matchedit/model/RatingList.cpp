@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Trim.h"
 #include "matchedit/levels.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -10,13 +11,6 @@
 namespace levels {
 
 namespace {
-std::string trimBlanks(const std::string& s) {
-  static const char kWs[] = " \t\r\n";
-  size_t b = s.find_first_not_of(kWs);
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(kWs);
-  return s.substr(b, e - b + 1);
-}
 int atoiField(const std::string& s) { return static_cast<int>(pf::ParseInt(s)); }
 }  // namespace
 
@@ -42,7 +36,7 @@ void ParseRatingText(const std::string& bytes, rating_ini*& head, rating_ini*& t
     // The platform sends UTF-8; a name in older GBK bytes is converted rather
     // than kept as broken text.
     const std::string& raw = fields[2];
-    e->Name = trimBlanks(pf::IsValidUtf8(raw) ? raw : pf::GbkToUtf8(raw));
+    e->Name = me::Trim(pf::IsValidUtf8(raw) ? raw : pf::GbkToUtf8(raw));
     e->Category = atoiField(fields[3]);
     LinkTail(head, tail, e);
   }
@@ -56,7 +50,7 @@ void LoadRatingFile(const std::string& path, rating_ini*& head, rating_ini*& tai
 }
 
 rating_ini* FindRating(rating_ini* head, const std::string& title, int ratingType, bool partial) {
-  std::string t = trimBlanks(title);
+  std::string t = me::Trim(title);
   int category = GetRatingCategory(ratingType);
   if (partial && pf::GbkByteLength(t) < 3) return nullptr;
   for (rating_ini* p = head; p; p = p->next) {

@@ -1,6 +1,7 @@
 // The competition record: table SysParameter (one row per file).
 #include "DbRead.h"
 #include "Schema.h"
+#include "Trim.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
@@ -73,12 +74,6 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
     s.replace(pos, from.size(), to);
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 }  // namespace
 
@@ -137,7 +132,7 @@ int CMainDataSever::LoadSysParameter() {
     for (const OldOrganColumn& c : kOldOrganColumns) {
       if (c.optional && db.FindField(rs, c.column) < 0) continue;
       const DbValue& v = rs.Value(c.column);
-      if (v.IsNull() || Trim(v.AsString()).empty()) continue;
+      if (v.IsNull() || me::Trim(v.AsString()).empty()) continue;
       if (!sysDatFormat(v.AsString(), c.role, c.toCommission, rec)) ok = false;
     }
     ok = ok && db.ExecuteSql("UPDATE SysParameter SET [datFormat]=?", {1}) != 0;
@@ -224,7 +219,7 @@ int CMainDataSever::LoadSysParameter() {
 
 bool CMainDataSever::sysDatFormat(const std::string& text, unsigned char iType, unsigned char toCommission,
                                   SysParameter* rec) {
-  if (Trim(text).empty() || !rec) return false;
+  if (me::Trim(text).empty() || !rec) return false;
   std::string t = text;
   for (const char* sep : {"\r\n", "\n", ",", "，", "、"}) ReplaceAll(t, sep, ";");
   std::vector<std::string> parts;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DbRead.h"
+#include "Trim.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/teams.h"
@@ -23,13 +24,6 @@ bool EnsureRosterTables(CDateBise& db) {
   return true;
 }
 
-std::string TrimBlanks(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  const size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
 }  // namespace
 
 void CMainDataSever::LoadRoots() {
@@ -47,7 +41,7 @@ void CMainDataSever::LoadRoots() {
   const std::string& individual = pf::LoadStr(272);
   CListEx<tRoop*>& roster = pSysParameter->Roster;
   for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
-    const std::string name = TrimBlanks(me::RStr(rs, "troop"));
+    const std::string name = me::Trim(me::RStr(rs, "troop"), " \t");
     const int su = me::RInt(rs, "su");
     if (name.empty() || name == "--" || name == individual || name == "NULL") continue;
     // Names that differ only in surrounding blanks are one team.
