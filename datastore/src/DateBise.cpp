@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -105,20 +106,9 @@ std::string FormatStr(int id, const std::string& arg) {
 
 CDateBise::CDateBise() : pConn(std::make_shared<DbConnection>()) {}
 
-CDateBise::CDateBise(const CDateBise& o)
-    : FilePath(o.FilePath), FileName(o.FileName), pConn(o.pConn), TableNames(o.TableNames),
-      ConnectionText(o.ConnectionText) {}
-
-CDateBise& CDateBise::operator=(const CDateBise& o) {
-  if (this != &o) {
-    FilePath = o.FilePath;
-    FileName = o.FileName;
-    pConn = o.pConn;
-    TableNames = o.TableNames;
-    ConnectionText = o.ConnectionText;
-  }
-  return *this;
-}
+// A copy shares the connection.
+CDateBise::CDateBise(const CDateBise& o) = default;
+CDateBise& CDateBise::operator=(const CDateBise& o) = default;
 
 // Only this object's hold on the connection goes: copies (and callers of
 // GetConn) that share it keep it open; the last holder closes it.
@@ -373,14 +363,9 @@ std::string CDateBise::GetAllFrom() {
 
 int CDateBise::FindFromName(const std::string& table) {
   TableNames = GetAllFrom();
-  size_t start = 0;
-  while (start < TableNames.size()) {
-    size_t comma = TableNames.find(',', start);
-    if (comma == std::string::npos) comma = TableNames.size();
-    if (TableNames.compare(start, comma - start, table) == 0) return 1;
-    start = comma + 1;
-  }
-  return 0;
+  std::vector<std::string> names;
+  SplitString(names, TableNames, ',');
+  return std::find(names.begin(), names.end(), table) != names.end() ? 1 : 0;
 }
 
 int CDateBise::FindField(const DbRecordset& rs, const std::string& name) { return rs.FindField(name); }
