@@ -254,14 +254,13 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
       }
       int colorRun = 0, forfeitRun = 0, forfeitSum = 0, balance = 0, move1 = 0, move2 = 0;
       Rival* cur = nullptr;
+      // The counters cover the rounds before round a.
       for (Rival* x = r->RivalHead; x && x->Bout <= a; x = x->next) {
         x->integral = f;
-        r->ColorRun = colorRun;
-        r->ForfeitRun = forfeitRun;
-        r->ForfeitSum = forfeitSum;
-        r->ColorBalance = balance;
-        r->Move1Sum = move1;
-        r->Move2Sum = move2;
+        if (x->Bout == a) {
+          cur = x;
+          break;
+        }
         if (x->Seat > 0) {
           if (x->rival != 1) {
             if (x->order == 0) {
@@ -282,18 +281,14 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
         if (x->move == 1) ++move1;
         else if (x->move == 2) ++move2;
         f += x->score;
-        if (x->Bout == a) {
-          cur = x;
-          break;
-        }
       }
+      r->ColorRun = colorRun;
+      r->ForfeitRun = forfeitRun;
+      r->ForfeitSum = forfeitSum;
+      r->ColorBalance = balance;
+      r->Move1Sum = move1;
+      r->Move2Sum = move2;
       if (!cur) {
-        r->ColorRun = colorRun;
-        r->ForfeitRun = forfeitRun;
-        r->ForfeitSum = forfeitSum;
-        r->ColorBalance = balance;
-        r->Move1Sum = move1;
-        r->Move2Sum = move2;
         cur = new Rival;
         cur->Bout = static_cast<short>(a);
         cur->Seat = (twoLists && !teamList) ? -1 : 0;
