@@ -366,10 +366,13 @@ TEST_F(MainFrameTest, VersionComesFromTheInstalledEntryElseTheUpdateSettings) {
   std::remove(RegistryFilePath().c_str());
 }
 
-TEST_F(MainFrameTest, AHandOverDuringAJobWaitsForItsEnd) {
-  CMainFrame f(svc, jobs);
+namespace {
+// `arrive` (which asks for "/c/a.kvex") comes due 50 ms into a job of 400 ms:
+// the file opens only once the job has ended.
+void ExpectOpenWaitsForTheJob(CMainFrame& f, FakeService& svc, JCThreadManager& jobs,
+                              const std::function<void()>& arrive) {
   std::atomic<bool> openedDuringJob{false};
-  QTimer::singleShot(50, &f, [&] { f.OnCopyData(1, "/c/a.kvex"); });
+  QTimer::singleShot(50, &f, arrive);
   RunJobWithWaitDialog(&jobs, [&](JCThreadManager*) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     openedDuringJob = !svc.FilePath().empty();
@@ -380,21 +383,17 @@ TEST_F(MainFrameTest, AHandOverDuringAJobWaitsForItsEnd) {
   settle(600);
   EXPECT_EQ(svc.FilePath(), "/c/a.kvex");
 }
+}  // namespace
+
+TEST_F(MainFrameTest, AHandOverDuringAJobWaitsForItsEnd) {
+  CMainFrame f(svc, jobs);
+  ExpectOpenWaitsForTheJob(f, svc, jobs, [&] { f.OnCopyData(1, "/c/a.kvex"); });
+}
 
 TEST_F(MainFrameTest, AFileDroppedDuringAJobWaitsForItsEnd) {
   CMainFrame f(svc, jobs);
-  std::atomic<bool> openedDuringJob{false};
   // The drop's deferred handling can come due inside a job's wait dialog.
-  QTimer::singleShot(50, &f, [&] { f.DropFiles({"/c/a.kvex"}); });
-  RunJobWithWaitDialog(&jobs, [&](JCThreadManager*) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    openedDuringJob = !svc.FilePath().empty();
-    return 0;
-  }, nullptr, &f);
-  EXPECT_FALSE(openedDuringJob);
-  EXPECT_EQ(svc.FilePath(), "");
-  settle(600);
-  EXPECT_EQ(svc.FilePath(), "/c/a.kvex");
+  ExpectOpenWaitsForTheJob(f, svc, jobs, [&] { f.DropFiles({"/c/a.kvex"}); });
 }
 
 namespace {
