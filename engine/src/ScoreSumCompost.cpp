@@ -2,10 +2,10 @@
 // methods, per category, with competition ranking (1, 1, 3).
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/ScoreSum.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -560,15 +560,13 @@ float CScoreSum::sumQianDs(player* p, bool& exhausted) {
   // Without a (further) ranked opponent the entrant goes after those that
   // have one: ascending keys would otherwise put it first.
   constexpr float kBehind = 20000.0f;
-  char text[32];
   if (type > 1) {
     for (PlayDsNode& n : ds->Rivals) {
       if (n.bUsed) continue;
       n.bUsed = true;
       const int a = n.pRival->qiandsMc;
-      std::snprintf(text, sizeof text, "%d-%d", n.pRival->number, a);
       if (!p->qiandsStr.empty()) p->qiandsStr += ",";
-      p->qiandsStr += text;
+      p->qiandsStr += pf::Format("%d-%d", n.pRival->number, a);
       return static_cast<float>(a);
     }
     exhausted = true;
@@ -595,8 +593,7 @@ float CScoreSum::sumQianDs(player* p, bool& exhausted) {
     exhausted = true;
     return kBehind;
   }
-  std::snprintf(text, sizeof text, "%d-%d", best->pRival->number, bestRank);
-  p->qiandsStr = text;
+  p->qiandsStr = pf::Format("%d-%d", best->pRival->number, bestRank);
   return static_cast<float>(bestRank);
 }
 
