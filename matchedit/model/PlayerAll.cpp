@@ -126,15 +126,8 @@ void CMainDataSever::LoadPlayerAll(player** list, player** teams, int kind) {
 }
 
 void CMainDataSever::DelePlayerAll(player** list, player** teams) {
-  if (list) {
-    for (player* p = *list; p;) {
-      player* next = p->next;
-      delete p;  // round records with their games, member links, photo
-      p = next;
-    }
-    *list = nullptr;
-  }
-  if (teams) DeleAllRoop(teams, nullptr);
+  DeleAllRoop(list, nullptr);
+  DeleAllRoop(teams, nullptr);
 }
 
 // ---- referee applications from the online platform ----

@@ -424,14 +424,8 @@ int CMainDataSever::DelePlay(player* p, int renumber) {
 }
 
 void CMainDataSever::DelePlayrs() {
-  for (player** list : {&PlayerHead, &TroopHead}) {
-    for (player* p = *list; p;) {
-      player* n = p->next;
-      delete p;
-      p = n;
-    }
-  }
-  PlayerHead = PlayerTail = TroopHead = TroopTail = nullptr;
+  FreeChain(PlayerHead, PlayerTail);
+  FreeChain(TroopHead, TroopTail);
   PlayerSum = PlayerInSum = 0;
   TroopSum = TroopInSum = 0;
 }

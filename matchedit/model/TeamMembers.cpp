@@ -59,11 +59,6 @@ void CMainDataSever::SetChildXh(player* team, int save) {
 
 void CMainDataSever::DeleAllRoop(player** head, player** tail) {
   if (!head) return;
-  for (player* p = *head; p;) {
-    player* next = p->next;
-    delete p;  // its round records with their games, member links and photo
-    p = next;
-  }
-  *head = nullptr;
-  if (tail) *tail = nullptr;
+  player* noTail = nullptr;
+  FreeChain(*head, tail ? *tail : noTail);  // each with its round records, games, member links and photo
 }
