@@ -204,22 +204,20 @@ int CMainDataSever::LoadfGroupMatch(fGroup* group, fGroupMatch& match) {
   group->RoopNum = 0;
   // A file without an entrant table yet has nothing to count (TableNames was
   // refreshed when the group load began).
-  if (!me::HasTable(db, "achievement")) {
-    LoadChessclockGroup(group->id, &match.ClockList);
-    return 1;
+  if (me::HasTable(db, "achievement")) {
+    if (!db.ExctSql("SELECT * FROM achievement WHERE 0", rs)) return 0;
+    if (db.FindField(rs, "isDel") < 0) db.AddField("achievement", "isDel", "BIT not null default false");
+    rs.Close();
+    if (!db.ExctSql("SELECT Count(CASE WHEN iType=0 THEN 1 END) AS playNum,"
+                    "Count(CASE WHEN iType=1 THEN 1 END) AS RoopNum FROM achievement WHERE ([Group]=? AND isDel=0)",
+                    {group->id}, rs))
+      return 0;
+    if (!rs.IsEOF()) {
+      group->playNum = static_cast<unsigned short>(RInt(rs, "playNum"));
+      group->RoopNum = static_cast<unsigned short>(RInt(rs, "RoopNum"));
+    }
+    rs.Close();
   }
-  if (!db.ExctSql("SELECT * FROM achievement WHERE 0", rs)) return 0;
-  if (db.FindField(rs, "isDel") < 0) db.AddField("achievement", "isDel", "BIT not null default false");
-  rs.Close();
-  if (!db.ExctSql("SELECT Count(*) AS playNum FROM achievement WHERE ([Group]=? AND iType=0 AND isDel=0)",
-                  {group->id}, rs))
-    return 0;
-  if (!rs.IsEOF()) group->playNum = static_cast<unsigned short>(RInt(rs, "playNum"));
-  if (!db.ExctSql("SELECT Count(*) AS RoopNum FROM achievement WHERE ([Group]=? AND iType=1 AND isDel=0)",
-                  {group->id}, rs))
-    return 0;
-  if (!rs.IsEOF()) group->RoopNum = static_cast<unsigned short>(RInt(rs, "RoopNum"));
-  rs.Close();
 
   LoadChessclockGroup(group->id, &match.ClockList);
   return 1;
