@@ -239,12 +239,7 @@ int CHttpFileClient::UploadFile(const char* url, const char* prefix, unsigned lo
   }
   if (reply.tooLarge) return 0;
   if (!out.Ok()) {
-    if (out.ConnectFailed() && chain.sent == 0)
-      ShowError(nc::ids::kSendRequestExErr);
-    else if (chain.sent < total)
-      ShowError(nc::ids::kWriteFileErr);
-    else
-      ShowNetError(out);
+    ShowText(UploadErrorText(out, chain.sent, total));
     return 0;
   }
   if (out.status != 200 && out.status != 201) return 0;

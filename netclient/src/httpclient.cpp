@@ -252,12 +252,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
   }
   if (body.tooLarge) return 1;
   if (!out.Ok()) {
-    if (out.ConnectFailed() && sent == 0)
-      ui::MessageBox(pf::LoadStr(nc::ids::kSendRequestExErr));
-    else if (sent < total)
-      ui::MessageBox(pf::LoadStr(nc::ids::kWriteFileErr));
-    else
-      ui::MessageBox(NetErrorText(out));
+    ui::MessageBox(UploadErrorText(out, sent, total));
     return 1;
   }
   reply = JoinLines(body.body);

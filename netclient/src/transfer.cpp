@@ -379,4 +379,10 @@ std::string NetErrorText(const Outcome& out) {
   return pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError());
 }
 
+std::string UploadErrorText(const Outcome& out, int64_t sent, int64_t total) {
+  if (out.ConnectFailed() && sent == 0) return pf::LoadStr(nc::ids::kSendRequestExErr);
+  if (sent < total) return pf::LoadStr(nc::ids::kWriteFileErr);
+  return NetErrorText(out);
+}
+
 }  // namespace nc::detail

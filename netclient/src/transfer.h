@@ -127,6 +127,9 @@ void ShowErrorCode(int id, int code);
 void ShowText(const std::string& text);
 // The message for a failed exchange, with its error number.
 std::string NetErrorText(const Outcome& out);
+// The message for a failed upload of `total` bytes of which `sent` went out:
+// the server never reached, the body cut short, or the exchange's error.
+std::string UploadErrorText(const Outcome& out, int64_t sent, int64_t total);
 
 // Collects a reply body up to a cap; past it the transfer is stopped.
 struct ReplySink {
