@@ -12,6 +12,7 @@
 
 #include "netclient/rawhttp.h"
 #include "platform/format.h"
+#include "sockio.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
-
-bool SendAll(int fd, const char* data, size_t len) {
-  while (len > 0) {
-    ssize_t n = ::send(fd, data, len, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    len -= size_t(n);
-  }
-  return true;
-}
 
 std::string Cut(std::string s, size_t size) {
   if (s.size() > size - 1) s.resize(size - 1);
@@ -123,8 +113,8 @@ int Request::SendHTTP(const char* url, const char* headers, const unsigned char*
   if (headers && *headers) head += headers;
   head += "\r\n";
   out->RequestText = head;
-  if (!SendAll(s.fd, head.data(), head.size())) return 1;
-  if (body && len && !SendAll(s.fd, reinterpret_cast<const char*>(body), len)) return 1;
+  if (!nc::SendAll(s.fd, head.data(), head.size())) return 1;
+  if (body && len && !nc::SendAll(s.fd, reinterpret_cast<const char*>(body), len)) return 1;
 
   // The reply is read to the end; the header block is whatever precedes the
   // first empty line (carriage returns do not count as line content).

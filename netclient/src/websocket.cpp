@@ -18,6 +18,7 @@
 
 #include "netclient/netsettings.h"
 #include "platform/textcodec.h"
+#include "sockio.h"
 
 namespace {
 
@@ -58,17 +59,6 @@ int ReadLine(int fd, std::string& line, size_t max) {
     }
     if (line.size() > max) return 1;
   }
-}
-
-bool SendAllBlocking(int fd, const std::string& s) {
-  size_t off = 0;
-  while (off < s.size()) {
-    ssize_t n = ::send(fd, s.data() + off, s.size() - off, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    off += size_t(n);
-  }
-  return true;
 }
 
 std::string Lower(std::string s) {
@@ -182,7 +172,7 @@ int WebSocket::connect(const std::string& url) {
     ::close(fd);
     return -1;
   };
-  if (!SendAllBlocking(fd, req)) {
+  if (!nc::SendAll(fd, req.data(), req.size())) {
     std::fprintf(stderr, "Unable to connect to %s:%d\n", host, port);
     return fail();
   }
