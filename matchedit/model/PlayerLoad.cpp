@@ -124,7 +124,7 @@ bool UpgradeAchievement(CDateBise* db, const DbRecordset& rs, const fGroup* g, i
 class GroupRivals {
  public:
   ~GroupRivals() {
-    for (auto& [id, chain] : chains_) Free(chain.head);
+    for (auto& [id, chain] : chains_) FreeChain(chain.head, chain.tail);
   }
   // Reads straight from the prepared statement: a group's round records are
   // the bulk of every load.
@@ -206,13 +206,6 @@ class GroupRivals {
     Rival* head = nullptr;
     Rival* tail = nullptr;
   };
-  static void Free(Rival* r) {
-    while (r) {
-      Rival* n = r->next;
-      delete r;
-      r = n;
-    }
-  }
   std::unordered_map<int, Chain> chains_;
 };
 

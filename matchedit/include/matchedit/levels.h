@@ -87,13 +87,9 @@ struct stuctPk_ScoreGrade {
 
   // Frees the rows of both lists; the six values stay.
   void FreeRows() {
-    for (stuctPk_Score** head : {&StandardHead, &ToopScoreHead}) {
-      while (*head) {
-        stuctPk_Score* next = (*head)->next;
-        delete *head;
-        *head = next;
-      }
-    }
+    stuctPk_Score* noTail = nullptr;  // the lists keep no tail
+    FreeChain(StandardHead, noTail);
+    FreeChain(ToopScoreHead, noTail);
   }
 };
 

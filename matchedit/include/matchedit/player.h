@@ -235,22 +235,11 @@ struct player {
 
   // Frees every round record (with its games).
   void ClearRivals() {
-    for (Rival* r = RivalHead; r;) {
-      Rival* n = r->next;
-      delete r;
-      r = n;
-    }
-    RivalHead = RivalTail = CurRival = nullptr;
+    FreeChain(RivalHead, RivalTail);
+    CurRival = nullptr;
   }
   // Frees the member chain links (not the members).
-  void ClearMembers() {
-    for (diskplaer* d = MemberHead; d;) {
-      diskplaer* n = d->next;
-      delete d;
-      d = n;
-    }
-    MemberHead = MemberTail = nullptr;
-  }
+  void ClearMembers() { FreeChain(MemberHead, MemberTail); }
   // Appends a round record at the tail of the round list.
   void AppendRival(Rival* r) { LinkTail(RivalHead, RivalTail, r); }
   // Appends a member link at the tail of the member chain.
