@@ -226,18 +226,18 @@ bool CMainDataSever::sysDatFormat(const std::string& text, unsigned char iType, 
   SplitString(parts, t, ';');
   bool saved = true;
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (toCommission) {
-      auto* e = new Event_commission;
+    auto fill = [&](auto* e) {
       e->number = static_cast<BYTE>(i + 1);
       e->iType = iType;
       e->name = parts[i];
+      return e;
+    };
+    if (toCommission) {
+      auto* e = fill(new Event_commission);
       saved = SaveCommission(e) && saved;
       addCommission(e);
     } else {
-      auto* e = new Event_partner;
-      e->number = static_cast<BYTE>(i + 1);
-      e->iType = iType;
-      e->name = parts[i];
+      auto* e = fill(new Event_partner);
       saved = SavePartner(e) && saved;
       AddPartner(e);
     }
