@@ -44,20 +44,9 @@ std::string& SecondText(Event_commission* e) {
 // order; entries of different roles keep their arrival order.
 template <class T>
 void InsertOrdered(T*& head, T*& tail, T* e) {
-  e->next = nullptr;
-  for (T* cur = head; cur; cur = cur->next) {
-    if (cur->iType == e->iType && cur->number > e->number) {
-      e->prev = cur->prev;
-      e->next = cur;
-      if (cur->prev)
-        cur->prev->next = e;
-      else
-        head = e;
-      cur->prev = e;
-      return;
-    }
-  }
-  LinkTail(head, tail, e);
+  T* before = head;
+  while (before && !(before->iType == e->iType && before->number > e->number)) before = before->next;
+  LinkBefore(head, tail, e, before);
 }
 
 

@@ -296,14 +296,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
         cur->result = RESULT_OUT;
         Rival* after = r->RivalHead;
         while (after && after->Bout <= a) after = after->next;
-        if (after) {
-          cur->next = after;
-          cur->prev = after->prev;
-          if (after->prev) after->prev->next = cur; else r->RivalHead = cur;
-          after->prev = cur;
-        } else {
-          r->AppendRival(cur);
-        }
+        LinkBefore(r->RivalHead, r->RivalTail, cur, after);
         made.push_back(cur);
         if (pDateBise && !failed && r->id > 0) {
           if (!tx) tx.emplace(*pDateBise);
@@ -341,15 +334,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
         const int b = board(d);
         diskplaer* before = t->MemberHead;
         while (before && !(b >= 0 ? board(before) > b : board(before) < b)) before = before->next;
-        d->prev = d->next = nullptr;
-        if (before) {
-          d->next = before;
-          d->prev = before->prev;
-          if (before->prev) before->prev->next = d; else t->MemberHead = d;
-          before->prev = d;
-        } else {
-          LinkTail(t->MemberHead, t->MemberTail, d);
-        }
+        LinkBefore(t->MemberHead, t->MemberTail, d, before);
         d = nextOld;
       }
     }

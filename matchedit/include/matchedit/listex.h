@@ -16,6 +16,20 @@ inline void LinkTail(T*& head, T*& tail, T* node) {
   tail = node;
 }
 
+// Inserts a node before `before` of such a list, or at its tail when
+// `before` is null.
+template <class T>
+inline void LinkBefore(T*& head, T*& tail, T* node, T* before) {
+  if (!before) {
+    LinkTail(head, tail, node);
+    return;
+  }
+  node->next = before;
+  node->prev = before->prev;
+  if (before->prev) before->prev->next = node; else head = node;
+  before->prev = node;
+}
+
 // Takes a node out of such a list; the node's own links are cleared.
 template <class T>
 inline void Unlink(T*& head, T*& tail, T* node) {
