@@ -288,8 +288,7 @@ int CMainDataSever::DeleBout() {
     for (player* r = lists[li]; r; r = r->next) {
       Rival* last = r->RivalTail;
       if (last && last->prev) {
-        r->RivalTail = last->prev;
-        r->RivalTail->next = nullptr;
+        Unlink(r->RivalHead, r->RivalTail, last);
         // No pointer may outlive the record it points at.
         if (r->CurRival == last) r->CurRival = nullptr;
         delete last;
