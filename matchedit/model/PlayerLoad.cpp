@@ -161,7 +161,7 @@ class GroupRivals {
       r->Seat = num(3, -1);
       const int order = num(4, 0);
       r->order = static_cast<short>(order == 255 ? 1 : order);
-      r->result = r->Seat < 0 ? RESULT_OUT : static_cast<unsigned char>(num(5, 0));
+      r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(num(5, 0));
       r->rival = static_cast<unsigned short>(num(6, 0));
       r->warning = static_cast<unsigned char>(num(7, 0));
       r->jf = real(8);
@@ -583,7 +583,7 @@ void CMainDataSever::LoadPlayrs() {
         r->integral = total;
         const int order = rs.Value(c.order).AsInt(0);
         r->order = static_cast<short>(order == 255 ? 1 : order);
-        r->result = r->Seat < 0 ? RESULT_OUT : static_cast<unsigned char>(rs.Value(c.result).AsInt(0));
+        r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(rs.Value(c.result).AsInt(0));
         r->rival = static_cast<unsigned short>(rs.Value(c.rival).AsInt(0));
         r->warning = static_cast<unsigned char>(rs.Value(c.warning).AsInt(0));
         r->jf = static_cast<float>(rs.Value(c.jf).AsDouble(0.0));
