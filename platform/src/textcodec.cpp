@@ -61,10 +61,6 @@ Conv& fromGb18030() {
   thread_local Conv c("UTF-8", "GB18030");
   return c;
 }
-Conv& toGbk() {
-  thread_local Conv c("GBK", "UTF-8");
-  return c;
-}
 Conv& toGb18030() {
   thread_local Conv c("GB18030", "UTF-8");
   return c;
@@ -94,6 +90,50 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+// UTF-8 to GBK through the same GB18030 table the decoder reads, so that
+// every text that encodes decodes back unchanged (the separate GBK table of
+// iconv writes U+20AC as 0x80, a byte GB18030 does not decode). GBK holds the
+// characters whose GB18030 form is one or two bytes; a four-byte form means
+// GBK lacks the character. onMissing(pos, out) handles a character GBK lacks
+// or a byte that is not UTF-8 and returns false to stop.
+template <class OnMissing>
+bool EncodeGbk(std::string_view utf8, std::string& out, OnMissing onMissing) {
+  // Most texts convert whole; only one with a four-byte form or a bad byte
+  // goes character by character.
+  if (toGb18030().run(utf8, out, [](size_t, std::string&) { return size_t{0}; })) {
+    bool allGbk = true;
+    for (size_t k = 0; k < out.size() && allGbk;) {
+      if (static_cast<unsigned char>(out[k]) < 0x80) {
+        ++k;
+      } else {
+        allGbk = k + 1 < out.size() && !(out[k + 1] >= '0' && out[k + 1] <= '9');
+        k += 2;
+      }
+    }
+    if (allGbk) return true;
+  }
+  out.clear();
+  out.reserve(utf8.size());
+  std::string one;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const size_t n = seqLen(utf8, i);
+    const std::string_view ch = utf8.substr(i, n);
+    const bool encoded = n > 1 && IsValidUtf8(ch) &&
+                         toGb18030().run(ch, one, [](size_t, std::string&) { return size_t{0}; }) &&
+                         one.size() == 2;
+    if (encoded) out += one;
+    else if (!onMissing(i, out)) return false;
+    i += n;
+  }
+  return true;
 }
 
 int hexVal(char c) {
@@ -144,24 +184,21 @@ std::string GbkToUtf8(std::string_view gbk) {
 }
 
 bool Utf8ToGbk(std::string_view utf8, std::string& out, std::string* err) {
-  bool failed = false;
-  bool ok = toGbk().run(utf8, out, [&](size_t pos, std::string&) {
+  return EncodeGbk(utf8, out, [&](size_t pos, std::string&) {
     if (err) {
       size_t n = seqLen(utf8, pos);
       *err = Format("character \"%s\" at byte %zu cannot be written in GBK",
                     std::string(utf8.substr(pos, n)).c_str(), pos);
     }
-    failed = true;
-    return size_t{0};
+    return false;
   });
-  return ok && !failed;
 }
 
 std::string Utf8ToGbkLossy(std::string_view utf8) {
   std::string out;
-  toGbk().run(utf8, out, [&](size_t pos, std::string& o) {
+  EncodeGbk(utf8, out, [](size_t, std::string& o) {
     o += '?';
-    return seqLen(utf8, pos);
+    return true;
   });
   return out;
 }

@@ -84,6 +84,33 @@ TEST(ChttpStr, LengthsAndEscapes) {
   EXPECT_EQ(ChttpStr::UnicodeToGB2312(u"中"), ChttpStr::U2G("中"));
 }
 
+// Whatever the encoder writes, the decoder reads back as the same text: the
+// euro sign was written as 0x80 and read back as U+FFFD.
+TEST(TextCodec, EveryEncodableCharacterRoundTrips) {
+  std::string gbk;
+  ASSERT_TRUE(pf::Utf8ToGbk("价格 100€", gbk));
+  EXPECT_EQ(pf::GbkToUtf8(gbk), "价格 100€");
+  EXPECT_EQ(gbk.find('\x80'), std::string::npos);
+
+  int encoded = 0;
+  for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string utf8;
+    if (cp < 0x800) {
+      utf8 = {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+    } else {
+      utf8 = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+    }
+    if (!pf::Utf8ToGbk(utf8, gbk)) continue;
+    ++encoded;
+    ASSERT_EQ(gbk.size(), 2u) << std::hex << unsigned(cp);
+    ASSERT_EQ(pf::GbkToUtf8(gbk), utf8) << std::hex << unsigned(cp);
+  }
+  // GBK's two-byte area holds about 21,900 characters.
+  EXPECT_GT(encoded, 21000);
+  EXPECT_LT(encoded, 24000);
+}
+
 TEST(TextCodec, GbkByteCutAndOrder) {
   EXPECT_EQ(pf::CutGbkBytes("ab象棋", 5), "ab象");
   EXPECT_EQ(pf::CutGbkBytes("ab象棋", 3), "ab");
