@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
+#include "matchedit/webtb.h"
 
 using me::RInt;
 using me::RStr;
@@ -48,16 +49,21 @@ int CMainDataSever::GetWebTB(const std::string& name) {
   return RInt(rs, "iValue", 0);
 }
 
-bool CMainDataSever::SetWebTB(const std::string& name, int value) {
-  if (!FileOpen(pDateBise)) return false;
-  CDateBise& db = *pDateBise;
+bool me::SetWebTB(CDateBise& db, const std::string& name, int value) {
+  if (db.FileName.empty()) return false;
   if (!Ensure(db, "WebTb", kWebTbSql)) return false;
   UpgradeWebTb(db);
-  DbValue found;
-  int n = db.QueryValue("SELECT id FROM WebTb WHERE ([name]=?)", {name}, found);
-  if (n == 1)
+  DbRecordset rs;
+  if (!db.ExctSql("SELECT id FROM WebTb WHERE ([name]=?)", {name}, rs)) return false;
+  bool exists = !rs.IsEOF();
+  rs.Close();
+  if (exists)
     return db.ExecuteSql("UPDATE [WebTb] SET [iValue]=? WHERE ([name]=?)", {value, name}) != 0;
   return db.ExecuteSql("insert into WebTb([name],[iValue]) values (?,?)", {name, value}) != 0;
+}
+
+bool CMainDataSever::SetWebTB(const std::string& name, int value) {
+  return FileOpen(pDateBise) && me::SetWebTB(*pDateBise, name, value);
 }
 
 std::string CMainDataSever::GetReportPam(const std::string& report, const std::string& option,
