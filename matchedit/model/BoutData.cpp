@@ -1,6 +1,8 @@
 // Rounds of a group: the per-round options, schedule texts and bye points of
 // table BoutParameter, and adding, removing and clearing rounds on every
 // entrant record.
+#include <unordered_map>
+#include <vector>
 #include <algorithm>
 #include <map>
 
@@ -195,18 +197,28 @@ int RoundLists(CMainDataSever* m, player* lists[2]) {
   return 1;
 }
 
-void StoreRoundCounters(CDateBise* db, const fGroup* g) {
-  if (db && g)
-    db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ", {int(g->Bout), int(g->doneBout), g->id});
+bool StoreRoundCounters(CDateBise* db, const fGroup* g) {
+  return db && g &&
+         db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ",
+                        {int(g->Bout), int(g->doneBout), g->id}) != 0;
 }
 
 }  // namespace
 
-void CMainDataSever::AddBoutField(bool exit) {
+int CMainDataSever::AddBoutField(bool exit) {
   fGroup* g = PlayersImpl::CurGroup(this);
-  if (!g) return;
+  if (!g) return 0;
   const int n = CurBout + 1;
+  const short oldDone = g->doneBout, oldBout = g->Bout;
   if (g->BpType == 0 || g->doneBout < 0) ++g->doneBout;
+
+  // What a failed write must take back in memory.
+  struct Added {
+    player* owner;
+    Rival* record;
+    int forfeitRun, forfeitSum;
+  };
+  std::vector<Added> added;
 
   const bool teamGroup = PlayersImpl::TeamEntrants(g) && g->BpType != 5;
   const bool placeRule = g->AuExMcBout != 0 && n >= g->AuExMcBout && g->AuExMcBoutScore != 0;
@@ -225,6 +237,7 @@ void CMainDataSever::AddBoutField(bool exit) {
     for (player* r = lists[li]; r; r = r->next) {
       auto* x = new Rival;
       x->Bout = static_cast<short>(n);
+      added.push_back({r, x, r->ForfeitRun, r->ForfeitSum});
       Rival* q = r->RivalTail;
       if (q && !membersOfTeams) {
         x->Seat = q->Seat;
@@ -277,7 +290,50 @@ void CMainDataSever::AddBoutField(bool exit) {
     }
   }
   if (g->Bout < g->doneBout + 1) g->Bout = static_cast<short>(g->doneBout + 1);
-  StoreRoundCounters(pDateBise, g);
+  if (!pDateBise) return 1;
+
+  // The counters and the records of the new round reach the file together:
+  // a round counted in [Group] always has its rows, and a crash leaves the
+  // file with the round whole or not at all.
+  PlayersImpl::UpBoutBatch batch(this);
+  CDbTransaction tx(*pDateBise);
+  bool ok = tx.Active() && StoreRoundCounters(pDateBise, g);
+  if (ok) {
+    // Rows of a round that was removed and is made again are overwritten.
+    std::unordered_map<int, int> rows;
+    DbRecordset rs;
+    ok = pDateBise->ExctSql("SELECT [playid],[id] FROM Rival WHERE [Bout]=? AND [playid] IN "
+                            "(SELECT id FROM achievement WHERE [Group]=?)",
+                            {n, g->id}, rs) != 0;
+    for (bool more = ok && rs.MoveFirst(); more && !rs.IsEOF(); more = rs.MoveNext())
+      rows.emplace(rs.Value(0).AsInt(0), rs.Value(1).AsInt(0));
+    rs.Close();
+    for (const Added& a : added) {
+      if (!ok) break;
+      if (a.owner->id <= 0) continue;  // stored with its entrant
+      auto it = rows.find(a.owner->id);
+      const int row = it == rows.end() ? 0 : it->second;
+      ok = PlayersImpl::StoreRival(this, a.owner, a.record, &row) != 0;
+      if (ok) PlayersImpl::NoteRivalBout(this, n);
+    }
+  }
+  if (ok) ok = batch.Flush();
+  if (ok) ok = tx.Commit() != 0;
+  if (ok) return 1;
+
+  // Nothing reached the file: memory goes back to the rounds it holds.
+  tx.Rollback();
+  batch.Discard();
+  for (auto a = added.rbegin(); a != added.rend(); ++a) {
+    Unlink(a->owner->RivalHead, a->owner->RivalTail, a->record);
+    if (a->owner->CurRival == a->record) a->owner->CurRival = nullptr;
+    delete a->record;
+    a->owner->ForfeitRun = a->forfeitRun;
+    a->owner->ForfeitSum = a->forfeitSum;
+  }
+  g->doneBout = oldDone;
+  g->Bout = oldBout;
+  return 0;
 }
 
 int CMainDataSever::DeleBout() {
@@ -368,6 +424,7 @@ void CMainDataSever::DelAllBoutField() {
     ok = db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ",
                         {int(g->Bout), int(g->doneBout), g->id}) != 0;
   if (ok) ok = SaveGroupOtherDat(static_cast<unsigned>(g->id), std::string()) != 0;
+  if (ok) ok = batch.Flush();
   if (ok) ok = tx.Commit() != 0;
   if (!ok) {
     // The file is as it was; memory is made to match it again.

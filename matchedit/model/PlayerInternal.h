@@ -25,8 +25,8 @@ struct PlayersImpl {
   // failed.
   static int WritePhoto(CMainDataSever* m, player* p);
   // Lowers the group's republish mark "upBout_<group>" to `bout` when it is
-  // at least `bout`.
-  static void LowerUpBout(CMainDataSever* m, int bout);
+  // at least `bout`. False when the mark could not be written.
+  static bool LowerUpBout(CMainDataSever* m, int bout);
 
   // While one lives, SaveRival collects the lowest round it stored and the
   // republish mark is lowered once when the outermost one ends.
@@ -35,6 +35,10 @@ struct PlayersImpl {
     ~UpBoutBatch();
     // Drop what was collected (the writes were rolled back).
     void Discard();
+    // Lowers the mark now, inside the transaction of the rows it stands for,
+    // so that no crash can commit the rows under the old mark. A nested batch
+    // leaves it to the outermost one. False when the mark could not be written.
+    bool Flush();
     CMainDataSever* m;
     bool outer;
   };

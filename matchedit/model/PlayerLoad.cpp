@@ -613,6 +613,7 @@ void CMainDataSever::LoadPlayrs() {
       writeFailed = true;
   }
   if (tx) {
+    if (!writeFailed) writeFailed = !batch.Flush();
     if (writeFailed || !tx->Commit()) {
       // The file keeps its first-format columns and no half-made Rival rows;
       // the next load converts again.

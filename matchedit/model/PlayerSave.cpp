@@ -194,6 +194,7 @@ int CMainDataSever::SaveAllPlay(unsigned char mode) {
     for (player* p = PlayerHead; p && ok; p = p->next)
       if (p->id > 0) save(p);
   }
+  if (ok) ok = batch.Flush();
   if (ok) ok = tx.Commit() != 0;
   if (!ok) {
     tx.Rollback();
@@ -312,6 +313,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
     }
   }
   if (tx) {
+    if (!failed) failed = !batch.Flush();
     if (failed || !tx->Commit()) {
       // The records stay in memory with id 0 and are inserted by the next save.
       tx->Rollback();

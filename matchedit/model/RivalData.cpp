@@ -35,12 +35,12 @@ bool EnsureRivalScoreTable(CDateBise* db) {
 
 // ---- the republish mark ----
 
-void PlayersImpl::LowerUpBout(CMainDataSever* m, int bout) {
-  if (!m->pDateBise) return;
+bool PlayersImpl::LowerUpBout(CMainDataSever* m, int bout) {
+  if (!m->pDateBise) return true;
   const fGroup* g = CurGroup(m);
   const std::string name = pf::Format("upBout_%d", g ? g->id : m->CurGroupID);
   const int mark = m->GetWebTB(name);
-  if (mark >= bout) m->SetWebTB(name, bout);
+  return mark < bout || m->SetWebTB(name, bout);
 }
 
 PlayersImpl::UpBoutBatch::UpBoutBatch(CMainDataSever* mm) : m(mm), outer(mm->upBoutBatchDepth_ == 0) {
@@ -58,6 +58,13 @@ PlayersImpl::UpBoutBatch::~UpBoutBatch() {
 
 void PlayersImpl::UpBoutBatch::Discard() {
   if (outer) m->upBoutBatchMin_ = 0;
+}
+
+bool PlayersImpl::UpBoutBatch::Flush() {
+  if (!outer) return true;
+  const int b = m->upBoutBatchMin_;
+  m->upBoutBatchMin_ = 0;
+  return b <= 0 || LowerUpBout(m, b);
 }
 
 void PlayersImpl::NoteRivalBout(CMainDataSever* m, int bout) {
@@ -122,8 +129,18 @@ int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* e
 }
 
 int CMainDataSever::SaveRival(player* p, Rival* r) {
-  if (!PlayersImpl::StoreRival(this, p, r)) return 0;
-  PlayersImpl::NoteRivalBout(this, r->Bout);
+  if (upBoutBatchDepth_ > 0) {
+    // The batch's owner lowers the mark in its own transaction.
+    if (!PlayersImpl::StoreRival(this, p, r)) return 0;
+    PlayersImpl::NoteRivalBout(this, r->Bout);
+    return 1;
+  }
+  if (!pDateBise) return 0;
+  // The row and the mark go together.
+  CDbTransaction tx(*pDateBise);
+  if (!tx.Active() || !PlayersImpl::StoreRival(this, p, r) || !PlayersImpl::LowerUpBout(this, r->Bout) ||
+      !tx.Commit())
+    return 0;
   return 1;
 }
 
@@ -200,6 +217,7 @@ int CMainDataSever::UpdatRivalScore() {
     }
     bar.Step();
   }
+  if (ok) ok = batch.Flush();
   if (ok) ok = tx.Commit() != 0;
   if (!ok) {
     tx.Rollback();

@@ -133,6 +133,59 @@ TEST_F(PlayersRounds, SavingARoundLowersTheRepublishMark) {
   EXPECT_EQ(m.GetWebTB(mark), 6);
 }
 
+// The mark and the rows it stands for are one change: when the mark cannot be
+// lowered, the rows are not saved either (else a crash between the two left new
+// results under the old mark, never to be published again).
+TEST_F(PlayersRounds, TheRepublishMarkGoesWithItsRows) {
+  Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 4, .rounds = 2});
+  Open();
+  const std::string mark = pf::Format("upBout_%d", groupId);
+  ASSERT_TRUE(m.SetWebTB(mark, 9));
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER no_mark BEFORE UPDATE ON WebTb "
+                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+  player* p = ByNumber(1);
+  p->FindRival(2)->score = 0.75f;
+  EXPECT_EQ(m.SaveAllPlay(0), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE score=0.75"), 0);
+  EXPECT_EQ(m.SaveRival(p, p->FindRival(2)), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE score=0.75"), 0);
+  EXPECT_EQ(m.GetWebTB(mark), 9);
+
+  ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER no_mark"));
+  EXPECT_EQ(m.SaveAllPlay(0), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE score=0.75"), 1);
+  EXPECT_EQ(m.GetWebTB(mark), 2);
+}
+
+// A new round is its counters and its records: both reach the file, or neither
+// does and memory is as before.
+TEST_F(PlayersRounds, ANewRoundIsStoredWholeOrNotAtAll) {
+  Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 4, .rounds = 2});
+  Open();
+  fGroup* g = Group();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(m.CurBout, 2);
+  const short bout = g->Bout;
+
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER no_insert BEFORE INSERT ON Rival WHEN NEW.Bout = 3 "
+                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+  EXPECT_EQ(m.AddBoutField(false), 0);
+  EXPECT_EQ(g->doneBout, 1);
+  EXPECT_EQ(g->Bout, bout);
+  EXPECT_EQ(Count("SELECT doneBout FROM [Group] WHERE id=?", {groupId}), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE Bout=3"), 0);
+  for (player* p = m.PlayerHead; p; p = p->next) EXPECT_EQ(p->RivalTail->Bout, 2);
+
+  ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER no_insert"));
+  EXPECT_EQ(m.AddBoutField(false), 1);
+  EXPECT_EQ(Count("SELECT doneBout FROM [Group] WHERE id=?", {groupId}), 2);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE Bout=3"), 4);
+  for (player* p = m.PlayerHead; p; p = p->next) {
+    EXPECT_EQ(p->RivalTail->Bout, 3);
+    EXPECT_GT(p->RivalTail->id, 0);
+  }
+}
+
 TEST_F(PlayersRounds, SaveRivalTakesOverTheRowOfItsRound) {
   Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 2, .rounds = 1});
   Open();

@@ -222,7 +222,10 @@ class ME_API CMainDataSever {
   void LoadBoutMess(int groupId, CListEx<BoutMess*>* list);
   int SaveBoutMess(int groupId, int round, BoutMess& e);
   int SaveButConteTime(BoutMess* e, unsigned int groupId);
-  void AddBoutField(bool exit);
+  // Appends the next round's record to every entrant and stores it with the
+  // group's round counters in one transaction. 1 done; 0 when the file could
+  // not be written (reported), memory then holds the rounds it held before.
+  int AddBoutField(bool exit);
   int DeleBout();
   void DelAllBoutField();
   void CyAddBoutToopField();
