@@ -1,6 +1,7 @@
 // The manager's frame: per-user settings, the open sequence, switching the
 // current group and round, and releasing everything.
 #include "matchedit/MainDataSever.h"
+#include "matchedit/syssettings.h"
 
 #include "datastore/DateBise.h"
 #include "platform/folders.h"
@@ -14,32 +15,12 @@
 namespace {
 
 constexpr const char* kSys = "SysParameter";
-constexpr const char* kHotKeys = "RESULTSINPUTHOTKEY";
 
 // The shipped default lock password lives in the program folder's deployment
 // settings, so an installation can change it without a new build.
 std::string DefaultLockPassword() {
   return GetPrivateProfileString(kSys, "DefaultPassWd", "", pf::JoinPath(GetProgramDir(), "deploy.ini"));
 }
-
-struct HotKeyField {
-  const char* key;
-  short ResultsInputHotKey::*member;
-};
-const HotKeyField kHotKeyFields[] = {
-    {"iSuccess_KeyCode", &ResultsInputHotKey::iSuccess_KeyCode},
-    {"iSuccess_Modi", &ResultsInputHotKey::iSuccess_Modi},
-    {"iLost_KeyCode", &ResultsInputHotKey::iLost_KeyCode},
-    {"iLost_Modi", &ResultsInputHotKey::iLost_Modi},
-    {"iDeuce_KeyCode", &ResultsInputHotKey::iDeuce_KeyCode},
-    {"iDeuce_Modi", &ResultsInputHotKey::iDeuce_Modi},
-    {"iForfeiteds_KeyCode", &ResultsInputHotKey::iForfeiteds_KeyCode},
-    {"iForfeiteds_Modi", &ResultsInputHotKey::iForfeiteds_Modi},
-    {"ixForfeited_KeyCode", &ResultsInputHotKey::ixForfeited_KeyCode},
-    {"ixForfeited_Modi", &ResultsInputHotKey::ixForfeited_Modi},
-    {"ihForfeited_KeyCode", &ResultsInputHotKey::ihForfeited_KeyCode},
-    {"ihForfeited_Modi", &ResultsInputHotKey::ihForfeited_Modi},
-};
 
 }  // namespace
 
@@ -62,18 +43,17 @@ void CMainDataSever::initdat() {
   auto flag = [&](const char* key, int def) { return ini.GetInt(kSys, key, def) != 0 ? 1 : 0; };
 
   MoustTwo = ini.GetInt(kSys, "MoustTwo", 0);
-  if (ini.HasKey(kSys, "PassWd"))
-    PassWd = pf::ReadSecretSetting(ini.Get(kSys, "PassWd"));
-  else
-    PassWd = DefaultLockPassword();
+  // Only the stored form (a salted digest) is kept; a value of an earlier
+  // version and the installation's initial password are turned into it.
+  PassWd = LockPasswordStoredForm(ini.HasKey(kSys, "PassWd") ? ini.Get(kSys, "PassWd")
+                                                             : DefaultLockPassword());
   Lock = flag("Lock", 0);
   EditScore = flag("EditScore", 1);
   EditSeat = flag("EditSeat", 1);
   WebPasswd = pf::ReadSecretSetting(ini.Get(kSys, "WebPasswd", ""));
   WebLoginName = ini.Get(kSys, "WebLoginName", "", 50);
   HotKey = ResultsInputHotKey{};
-  for (const HotKeyField& f : kHotKeyFields)
-    HotKey.*f.member = static_cast<short>(ini.GetInt(kHotKeys, f.key, HotKey.*f.member));
+  ReadResultHotKeys(ini, HotKey);
   ResultShow = ini.GetInt(kSys, "ResultShow", 0);
   NumberShow = ini.GetInt(kSys, "NumberShow", 0);
   ReportSavePath = ini.Get(kSys, "ReportSavePath", GetDocumentsDir());
@@ -83,19 +63,8 @@ void CMainDataSever::initdat() {
 }
 
 bool CMainDataSever::SaveSysSettings() {
-  pf::ProfileFile ini;
-  std::string file = SettingsFile();
-  ini.Load(file);
-  std::string protectedPw = pf::ProtectSecret(PassWd);
-  if (protectedPw.empty() && !PassWd.empty()) return false;  // never store it in the clear
-  ini.Set(kSys, "PassWd", protectedPw);
-  ini.Set(kSys, "EditScore", pf::Format("%d", EditScore ? 1 : 0));
-  ini.Set(kSys, "EditSeat", pf::Format("%d", EditSeat ? 1 : 0));
-  ini.Set(kSys, "ResultShow", pf::Format("%d", ResultShow));
-  ini.Set(kSys, "NumberShow", pf::Format("%d", NumberShow));
-  ini.Set(kSys, "ReportSavePath", ReportSavePath);
-  for (const HotKeyField& f : kHotKeyFields) ini.Set(kHotKeys, f.key, pf::Format("%d", HotKey.*f.member));
-  return ini.Save(file);
+  SysSettingsValues v{PassWd, EditScore, EditSeat, ResultShow, NumberShow, ReportSavePath, HotKey};
+  return WriteSysSettings(SettingsFile(), -1, v);
 }
 
 bool CMainDataSever::SetLock(int on) {

@@ -3,7 +3,10 @@
 
 #include "core_test_util.h"
 #include "platform/folders.h"
+#include "platform/password.h"
 #include "platform/profile.h"
+#include "platform/secret.h"
+#include "matchedit/syssettings.h"
 
 namespace {
 
@@ -33,8 +36,10 @@ TEST_F(CoreSettings, MissingSettingsFileGivesDefaults) {
   EXPECT_EQ(m.ReportSavePath, GetDocumentsDir());
   EXPECT_TRUE(m.WebPasswd.empty());
   EXPECT_TRUE(m.WebLoginName.empty());
-  // The shipped deployment setting, not a value of the code.
-  EXPECT_EQ(m.PassWd, "48205");
+  // The shipped deployment setting, not a value of the code, and kept only
+  // as its digest.
+  EXPECT_NE(m.PassWd, "48205");
+  EXPECT_TRUE(LockPasswordMatches("48205", m.PassWd));
 }
 
 TEST_F(CoreSettings, ValuesAreReadAsStored) {
@@ -54,7 +59,8 @@ TEST_F(CoreSettings, ValuesAreReadAsStored) {
   EXPECT_EQ(m.EditScore, 0);
   EXPECT_EQ(m.MoustTwo, 3);
   EXPECT_EQ(m.ReportSavePath, longPath);
-  EXPECT_EQ(m.PassWd, "plain-old");
+  EXPECT_NE(m.PassWd, "plain-old");
+  EXPECT_TRUE(LockPasswordMatches("plain-old", m.PassWd));
   EXPECT_EQ(m.WebLoginName, std::string(49, 'n'));
   EXPECT_EQ(m.HotKey.iDeuce_KeyCode, 65);
   EXPECT_EQ(m.HotKey.iDeuce_Modi, 6);
@@ -64,7 +70,7 @@ TEST_F(CoreSettings, PasswordIsStoredProtectedAndReadsBack) {
   {
     CMainDataSever m;
     m.initdat();
-    m.PassWd = "锁定密码'42";
+    m.PassWd = "锁定密码'42";  // a clear value is digested, never written as it is
     m.HotKey.iSuccess_KeyCode = 90;
     ASSERT_TRUE(m.SaveSysSettings());
   }
@@ -77,8 +83,19 @@ TEST_F(CoreSettings, PasswordIsStoredProtectedAndReadsBack) {
 
   CMainDataSever m;
   m.initdat();
-  EXPECT_EQ(m.PassWd, "锁定密码'42");
+  EXPECT_EQ(m.PassWd, stored);
+  EXPECT_TRUE(LockPasswordMatches("锁定密码'42", m.PassWd));
+  EXPECT_FALSE(LockPasswordMatches("锁定密码'4", m.PassWd));
   EXPECT_EQ(m.HotKey.iSuccess_KeyCode, 90);
+}
+
+TEST_F(CoreSettings, PasswordEncryptedByEarlierVersionsStillUnlocks) {
+  WritePrivateProfileString("SysParameter", "PassWd", pf::ProtectSecret("旧密码9"), CMainDataSever::SettingsFile());
+  CMainDataSever m;
+  m.initdat();
+  EXPECT_TRUE(pf::IsPasswordDigest(m.PassWd));
+  EXPECT_TRUE(LockPasswordMatches("旧密码9", m.PassWd));
+  EXPECT_FALSE(LockPasswordMatches("旧密码", m.PassWd));
 }
 
 TEST_F(CoreSettings, ReleaseWritesMoustTwoAndLockButtonWritesLock) {
