@@ -1,0 +1,44 @@
+#pragma once
+// The dialogs of other libraries that the round board opens, behind one
+// interface: the host hands the board an implementation once those libraries
+// are present. Each call runs its dialog modally. A dialog that is not there
+// reports so through Has(), and the board greys the commands that need it.
+#include <string>
+
+#include "matchedit/MainDataSever.h"
+#include "pairboard/export.h"
+
+class QWidget;
+
+class PB_API CBoardDialogs {
+ public:
+  enum Dialog {
+    kPlayEdit,         // the member editor
+    kRoopPlayerEdit,   // the team member-order editor
+    kInputScre,        // the single-game score dialog
+    kPkInpuScore,      // the card-game team result dialog
+    kRootDiskResults,  // the per-game result grid
+    kPkRepeatSults,    // the per-deal result list
+    kRefreeMess,       // the referee live page
+    kChessColock,      // the electronic clock settings
+  };
+  virtual ~CBoardDialogs();
+  virtual bool Has(Dialog which) const = 0;
+
+  // 1 when OK: the fields are changed in memory; the caller saves.
+  virtual int ShowPlayEdit(player* p, player* troopHead, player* playerHead, structLevel* levelHead,
+                           rating_ini* ratingHead, int matchSettings, int type, short toopType,
+                           short bpType, int a, int b, bool notStarted) = 0;
+  // 1 OK, 2 cancelled after changes (kept), 0 nothing.
+  virtual int ShowRoopPlayerEdit(player* team) = 0;
+  // 1 when OK: the dialog wrote the round records; the caller saves.
+  virtual int ShowInputScre(disk* d, player* troopHead, fGroup* g) = 0;
+  virtual int ShowPkInpuScore(unsigned char style, disk* d, stuctPk_ScoreGrade* grade) = 0;
+  // IDOK when the results were saved.
+  virtual int RootDiskResults(player* a, player* b, fGroup* g, ResultsInputHotKey* keys,
+                              CMainDataSever* m, QWidget* parent) = 0;
+  virtual int PkRepeatSults(disk* d, CMainDataSever* m, QWidget* parent) = 0;
+  virtual int RefreeMess(fGroup* g, RefereeArrange* r, player* a, player* b, QWidget* parent,
+                         const std::string& page, const std::string& control) = 0;
+  virtual int SetChessColock(disk* d, CListEx<RefereeArrange*>* referees, CMainDataSever* m) = 0;
+};

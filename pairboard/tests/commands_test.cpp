@@ -1,0 +1,338 @@
+// Results, clears, swaps and latecomers set on the desks, read back from the
+// competition file.
+#include <QCoreApplication>
+
+#include "board_test_util.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+using namespace board_test;
+
+namespace {
+
+me::fixture::GroupSpec Points() { return me::fixture::GroupSpec{}; }
+
+// Points that tell the three point sets apart.
+void DistinctPoints(fGroup* g) {
+  g->victory = 2.5f;
+  g->fail = 0.25f;
+  g->deuce = 1.25f;
+  g->victory_h = 3.5f;
+  g->fail_h = 0.5f;
+  g->deuce_h = 1.5f;
+  g->victory_c = 4.5f;
+  g->fail_c = 0.75f;
+  g->deuce_c = 1.75f;
+}
+
+int CountGames(CDateBise& db, const char* where) {
+  DbValue v;
+  db.QueryValue(std::string("SELECT COUNT(*) FROM RivalScore WHERE ") + where, {}, v);
+  return v.AsInt(-1);
+}
+
+}  // namespace
+
+class TestSetResult : public BoardTest {};
+
+TEST_F(TestSetResult, EachCodeStoresBothSeats) {
+  struct Case {
+    int code, seat;
+    int before1, before2;  // results stored before the command
+    int res1, rival1;
+    double score1;
+    int res2, rival2;
+    double score2;
+    bool team1;  // seat 1 holds a team record
+  } cases[] = {
+      {1, 1, 0, 0, 1, 0, 2.5, 2, 0, 0.5, false},
+      {2, 2, 0, 0, 1, 0, 2.5, 2, 0, 0.5, false},
+      {3, 1, 0, 0, 3, 0, 1.25, 3, 0, 1.5, false},
+      {4, 1, 0, 0, 4, 0, 0, 1, 2, 3.5, false},
+      {5, 1, 1, 2, 0, 0, 0, 0, 0, 0, false},
+      {6, 2, 0, 0, 1, 0, 2.5, 1, 0, 3.5, false},
+      {7, 1, 0, 0, 2, 0, 0.25, 2, 0, 0.5, false},
+      {8, 2, 0, 0, 1, 2, 2.5, 6, 0, 0, false},
+      // A win opposite an earlier forfeit: the forfeit stays.
+      {1, 1, 0, 6, 1, 2, 2.5, 6, 0, 0, false},
+      {3, 1, 0, 4, 3, 2, 1.25, 4, 0, 0, false},
+      {1, 1, 0, 0, 1, 0, 4.5, 2, 0, 0.5, true},
+  };
+  const int n = static_cast<int>(std::size(cases));
+  std::vector<Seating> seating;
+  for (int k = 0; k < n; ++k) {
+    seating.push_back({2 * k, k + 1, 0, cases[k].before1});
+    seating.push_back({2 * k + 1, k + 1, 1, cases[k].before2});
+  }
+  Build(Points(), 2 * n, seating);
+  Open();
+  DistinctPoints(Group());
+  for (int k = 0; k < n; ++k) {
+    const Case& c = cases[k];
+    if (c.team1) ByNumber(2 * k + 1)->iType = 1;
+    ASSERT_EQ(r->SetResult(Desk(k + 1), c.seat, c.code), 1) << "case " << k;
+    const int a = 2 * k + 1, b = 2 * k + 2;
+    EXPECT_EQ(StoredInt(a, "result"), c.res1) << "case " << k;
+    EXPECT_EQ(StoredInt(a, "rival"), c.rival1) << "case " << k;
+    EXPECT_DOUBLE_EQ(StoredReal(a, "score"), c.score1) << "case " << k;
+    EXPECT_EQ(StoredInt(b, "result"), c.res2) << "case " << k;
+    EXPECT_EQ(StoredInt(b, "rival"), c.rival2) << "case " << k;
+    EXPECT_DOUBLE_EQ(StoredReal(b, "score"), c.score2) << "case " << k;
+    // Memory and file agree.
+    EXPECT_EQ(ByNumber(a)->CurRival->result, c.res1);
+    EXPECT_EQ(ByNumber(b)->CurRival->result, c.res2);
+  }
+}
+
+TEST_F(TestSetResult, ForfeitOnAByeDeskMarksTheBye) {
+  Build(Points(), 3);
+  Open();
+  ASSERT_EQ(Desk(2)->SeatPlayer(1), nullptr);
+  ASSERT_EQ(r->SetResult(Desk(2), 1, CODE_FORFEIT), 1);
+  EXPECT_EQ(StoredInt(3, "result"), 6);
+  EXPECT_EQ(StoredInt(3, "rival"), 1);
+  // An empty seat takes no result.
+  EXPECT_EQ(r->SetResult(Desk(2), 2, CODE_WIN), 0);
+}
+
+TEST_F(TestSetResult, TheDeskShowsTheStoredResult) {
+  Build(Points(), 2);
+  Open();
+  ASSERT_EQ(r->SetResult(Desk(1), 1, CODE_WIN), 1);
+  std::vector<std::pair<std::string, QRect>> icons;
+  for (const DrawStep& s : Desk(1)->steps)
+    if (s.kind == DrawStep::Image && (s.name == "Success.png" || s.name == "Lost.png")) icons.emplace_back(s.name, s.dst);
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons[0].first, "Success.png");
+  EXPECT_EQ(icons[0].second, r->seats[0].Score.ToQRect());
+  EXPECT_EQ(icons[1].first, "Lost.png");
+  EXPECT_EQ(icons[1].second, r->seats[1].Score.ToQRect());
+}
+
+class TestConfirmation : public BoardTest {};
+
+TEST_F(TestConfirmation, WinsLossesAndDrawsAskFirst) {
+  Build(Points(), 6);
+  Open();
+  SetConfirmSwitch("1");
+  const struct {
+    int code;
+    const char* word;
+  } cases[] = {{CODE_WIN, "胜"}, {CODE_LOSS, "败"}, {CODE_DRAW, "和局"}};
+  int desk = 1;
+  for (const auto& c : cases) {
+    auto seen = AnswerConfirmation(true, false);
+    ASSERT_EQ(r->SetResult(Desk(desk), 2, c.code), 1);
+    EXPECT_TRUE(seen->opened);
+    const int number = 2 * desk;
+    EXPECT_EQ(seen->text, pf::Format("正在将%d号[选手%d] 设为 %s", number, number, c.word));
+    ++desk;
+  }
+  // Cancel stores nothing.
+  auto seen = AnswerConfirmation(false, false);
+  EXPECT_EQ(r->SetResult(Desk(1), 1, CODE_DRAW), 0);
+  EXPECT_TRUE(seen->opened);
+  EXPECT_EQ(StoredInt(1, "result"), 2);
+}
+
+TEST_F(TestConfirmation, DontAskAgainIsRememberedAndUnplayedResultsNeverAsk) {
+  Build(Points(), 8);
+  Open();
+  SetConfirmSwitch("1");
+  auto seen = AnswerConfirmation(true, true);
+  ASSERT_EQ(r->SetResult(Desk(1), 1, CODE_WIN), 1);
+  EXPECT_TRUE(seen->opened);
+  EXPECT_EQ(GetPrivateProfileString("SysParameter", "PairBoardUpdta", "", CMainDataSever::SettingsFile()), "0");
+
+  seen = AnswerConfirmation(true, false);
+  ASSERT_EQ(r->SetResult(Desk(2), 1, CODE_LOSS), 1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(seen->opened);
+
+  SetConfirmSwitch("1");
+  for (int code : {CODE_FORFEIT, CODE_WITHDRAW, CODE_CLEAR}) {
+    seen = AnswerConfirmation(true, false);
+    ASSERT_EQ(r->SetResult(Desk(3), 1, code), 1) << code;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(seen->opened) << code;
+  }
+}
+
+class TestFailedSave : public BoardTest {};
+
+TEST_F(TestFailedSave, ACommandThatCannotSaveChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<int(TestFailedSave&)> run;
+  };
+  const Case cases[] = {
+      {"result", [](TestFailedSave& t) { return t.r->SetResult(t.Desk(1), 1, CODE_WIN); }},
+      {"forfeit", [](TestFailedSave& t) { return t.r->SetResult(t.Desk(1), 2, CODE_FORFEIT); }},
+      {"seat swap", [](TestFailedSave& t) {
+         pf::test::Ui()->SetNextAnswer(IDOK);
+         return t.r->SwapSeats(t.Desk(1), 1, t.Desk(2), 2);
+       }},
+      {"desk swap", [](TestFailedSave& t) {
+         pf::test::Ui()->SetNextAnswer(IDOK);
+         return t.r->SwapDesks(t.Desk(2), t.Desk(1));
+       }},
+      {"latecomer", [](TestFailedSave& t) { return t.r->AddLatePlayer(t.ByNumber(5)); }},
+  };
+  for (const Case& c : cases) {
+    Build(Points(), 5, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 3}, {3, 2, 1, 3}, {4, 0, 0, 5}});
+    Open();
+    MakeReadOnly();
+    player* p1 = ByNumber(1);
+    EXPECT_EQ(c.run(*this), 0) << c.name;
+    // Memory as before.
+    EXPECT_EQ(p1->CurRival->result, 1) << c.name;
+    EXPECT_EQ(ByNumber(2)->CurRival->result, 2) << c.name;
+    EXPECT_EQ(ByNumber(4)->CurRival->Seat, 2) << c.name;
+    EXPECT_EQ(ByNumber(5)->CurRival->result, 5) << c.name;
+    EXPECT_EQ(Desk(1)->SeatPlayer(0), p1) << c.name;
+    EXPECT_EQ(Desk(2)->SeatPlayer(1), ByNumber(4)) << c.name;
+    EXPECT_EQ(r->Count(), 2) << c.name;
+    // File as before.
+    EXPECT_EQ(StoredInt(1, "result"), 1) << c.name;
+    EXPECT_EQ(StoredInt(2, "result"), 2) << c.name;
+    EXPECT_EQ(StoredInt(4, "Seat"), 2) << c.name;
+    EXPECT_EQ(StoredInt(5, "Seat"), 0) << c.name;
+  }
+}
+
+class TestSwaps : public BoardTest {};
+
+TEST_F(TestSwaps, SwappingSeatsResetsTheirResults) {
+  Build(Points(), 4, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 3}, {3, 2, 1, 3}});
+  Open();
+  player* p1 = ByNumber(1);
+  player* p2 = ByNumber(2);
+  // Within one desk.
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  ASSERT_EQ(r->SwapSeats(Desk(1), 1, Desk(1), 2), 1);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "编号1 选手1 <-> 编号2 选手2 \n对换座位?");
+  EXPECT_EQ(Desk(1)->SeatPlayer(0), p2);
+  EXPECT_EQ(Desk(1)->SeatPlayer(1), p1);
+  EXPECT_EQ(StoredInt(2, "order"), 0);
+  EXPECT_EQ(StoredInt(1, "order"), 1);
+  for (int n : {1, 2}) {
+    EXPECT_EQ(StoredInt(n, "result"), 0) << n;
+    EXPECT_EQ(StoredInt(n, "Seat"), 1) << n;
+  }
+  // Across desks: both desks lose their results.
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  ASSERT_EQ(r->SwapSeats(Desk(1), 1, Desk(2), 2), 1);
+  EXPECT_EQ(Desk(1)->SeatPlayer(0)->number, 4);
+  EXPECT_EQ(Desk(2)->SeatPlayer(1)->number, 2);
+  EXPECT_EQ(StoredInt(4, "Seat"), 1);
+  EXPECT_EQ(StoredInt(4, "order"), 0);
+  EXPECT_EQ(StoredInt(2, "Seat"), 2);
+  EXPECT_EQ(StoredInt(2, "order"), 1);
+  EXPECT_EQ(StoredInt(3, "result"), 0);
+}
+
+TEST_F(TestSwaps, SeatSwapNeedsTwoEntrants) {
+  Build(Points(), 3);
+  Open();
+  EXPECT_EQ(r->SwapSeats(Desk(1), 1, nullptr, 0), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(32797));
+  EXPECT_EQ(r->SwapSeats(Desk(1), 1, Desk(2), 2), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(32798));
+  // Cancelled: nothing moves.
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  EXPECT_EQ(r->SwapSeats(Desk(1), 1, Desk(2), 1), 0);
+  EXPECT_EQ(Desk(1)->SeatPlayer(0)->number, 1);
+}
+
+TEST_F(TestSwaps, DeskSwapRefusesAnEmptySeat) {
+  Build(Points(), 3);
+  Open();
+  EXPECT_EQ(r->SwapDesks(Desk(1), Desk(2)), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "2桌的有轮空,不能交换桌号");
+  EXPECT_EQ(r->SwapDesks(Desk(2), Desk(1)), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "2桌的有轮空,不能交换桌号");
+  EXPECT_EQ(Desk(1)->SeatPlayer(0)->number, 1);
+}
+
+TEST_F(TestSwaps, DeskSwapGivesEachEntrantItsNewTable) {
+  struct Case {
+    short kind;
+    int players;
+    std::vector<std::pair<int, int>> seats;  // (number, table) after the swap
+  } cases[] = {
+      {0, 4, {{1, 2}, {2, 2}, {3, 1}, {4, 1}}},
+      {3, 8, {{1, 3}, {2, 3}, {3, 4}, {4, 4}, {5, 1}, {6, 1}, {7, 2}, {8, 2}}},
+  };
+  for (const Case& c : cases) {
+    me::fixture::GroupSpec g = Points();
+    g.ToopType = c.kind;
+    std::vector<Seating> seating;
+    const int perDesk = c.kind == 3 ? 4 : 2;
+    for (int i = 0; i < c.players; ++i) {
+      const int desk = i / perDesk + 1;
+      const int s = i % perDesk;
+      const int table = perDesk == 4 ? 2 * desk - (s < 2 ? 1 : 0) : desk;
+      seating.push_back({i, table, s % 2, 0});
+    }
+    Build(g, c.players, seating);
+    Open();
+    ASSERT_EQ(r->Count(), 2);
+    r->SelectDesk(Desk(1));
+    pf::test::Ui()->SetNextAnswer(IDOK);
+    ASSERT_EQ(r->SwapDesks(Desk(2), Desk(1)), 1) << c.kind;
+    EXPECT_EQ(pf::test::Ui()->LastText(), "1桌与2桌交换");
+    for (auto [number, table] : c.seats) EXPECT_EQ(StoredInt(number, "Seat"), table) << c.kind << "/" << number;
+    EXPECT_EQ(Desk(2)->SeatPlayer(0)->number, 1);
+    EXPECT_EQ(r->selected, Desk(2));
+    EXPECT_EQ(Desk(2)->state & DESK_SELECTED, DESK_SELECTED);
+    EXPECT_EQ(Desk(1)->state, 0);
+  }
+}
+
+class TestClear : public BoardTest {};
+
+TEST_F(TestClear, MultiGameDeskResetsBothEntrantsGames) {
+  Build(Points(), 4, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 1}, {3, 2, 1, 2}},
+        [](CDateBise& d, const std::vector<int>&) {
+          return d.ExecuteSql("INSERT INTO RivalScore([RivalId],[jcSum],[order],[result],[warning],[score],[score1],"
+                              "[score2],[rival]) SELECT id,1,[order],result,0,2,1,1,0 FROM Rival") != 0;
+        });
+  Open();
+  Group()->Match.Multibureau = 1;
+  ASSERT_EQ(CountGames(db, "result<>0"), 4);
+  ASSERT_EQ(r->ClearDesk(Desk(1), 1), 1);
+  EXPECT_EQ(StoredInt(1, "result"), 0);
+  EXPECT_EQ(StoredInt(2, "result"), 0);
+  EXPECT_EQ(CountGames(db, "result<>0 OR score<>0 OR score1<>0 OR score2<>0 OR [order]<>0"), 2);
+  EXPECT_EQ(StoredInt(3, "result"), 1);
+}
+
+class TestLatecomer : public BoardTest {};
+
+TEST_F(TestLatecomer, FillsTheLastDeskOrOpensANewOne) {
+  // Three seated, two waiting.
+  Build(Points(), 5, {{0, 1, 0, 0}, {1, 1, 1, 0}, {2, 2, 0, 0}, {3, 0, 0, 5}, {4, 0, 0, 5}});
+  Open();
+  ASSERT_EQ(r->Count(), 2);
+  ASSERT_EQ(r->AddLatePlayer(ByNumber(4)), 1);
+  EXPECT_EQ(Desk(2)->SeatPlayer(1), ByNumber(4));
+  EXPECT_EQ(StoredInt(4, "Seat"), 2);
+  EXPECT_EQ(StoredInt(4, "order"), 1);
+  EXPECT_EQ(StoredInt(4, "rival"), 0);
+  EXPECT_EQ(StoredInt(4, "result"), 0);
+  EXPECT_EQ(StoredInt(3, "rival"), 0);
+
+  ASSERT_EQ(r->AddLatePlayer(ByNumber(5)), 1);
+  ASSERT_EQ(r->Count(), 3);
+  EXPECT_EQ(Desk(3)->d.bAdded, 1);
+  EXPECT_EQ(Desk(3)->SeatPlayer(0), ByNumber(5));
+  EXPECT_EQ(StoredInt(5, "Seat"), 3);
+  EXPECT_EQ(StoredInt(5, "order"), 0);
+  EXPECT_EQ(StoredInt(5, "rival"), 1);
+  EXPECT_EQ(r->selected, Desk(3));
+  // A rebuild finds both where they were seated.
+  m.SetStirplayer(1, false);
+  r->BuildDesks();
+  EXPECT_EQ(r->Count(), 3);
+  EXPECT_EQ(Desk(3)->SeatPlayer(0)->number, 5);
+}

@@ -1,0 +1,295 @@
+// Desk skins, the composed desks and their layout.
+#include <algorithm>
+
+#include "board_test_util.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+
+using namespace board_test;
+
+namespace {
+
+std::vector<const DrawStep*> Texts(const DeskItem* d, const std::string& text) {
+  std::vector<const DrawStep*> out;
+  for (const DrawStep& s : d->steps)
+    if (s.kind == DrawStep::Text && s.name == text) out.push_back(&s);
+  return out;
+}
+
+bool HasImage(const DeskItem* d, const std::string& name) {
+  return std::any_of(d->steps.begin(), d->steps.end(),
+                     [&](const DrawStep& s) { return s.kind == DrawStep::Image && s.name == name; });
+}
+
+me::fixture::GroupSpec Points() {
+  me::fixture::GroupSpec g;
+  g.BpType = 0;
+  return g;
+}
+
+}  // namespace
+
+class TestDeskSkin : public BoardTest {};
+
+TEST_F(TestDeskSkin, WithoutSkinFilesDesksUseTheDefaults) {
+  Build(Points(), 4);
+  Open(ProgramWithSkin("", ""));
+  EXPECT_EQ(r->deskWidth, 207);
+  EXPECT_EQ(r->deskHeight, 172);
+  EXPECT_EQ(r->seats.size(), 2u);
+  DeskItem* d = Desk(1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->image.size(), QSize(207, 172));
+  // Only texts: no image of the skin exists.
+  for (const DrawStep& s : d->steps) EXPECT_EQ(s.kind, DrawStep::Text) << s.name;
+
+  r->SelectDesk(d);
+  auto number = Texts(d, "1");
+  ASSERT_FALSE(number.empty());
+  EXPECT_EQ(number[0]->color, 0xFFFFFF00u);
+  EXPECT_TRUE(number[0]->highlight);
+  EXPECT_EQ(number[0]->halo, 0xFF0080FFu);
+  EXPECT_EQ(number[0]->fontPx, 38);
+  // Both seats' points, "0" in opaque green.
+  auto points = Texts(d, "0");
+  ASSERT_EQ(points.size(), 2u);
+  for (const DrawStep* s : points) EXPECT_EQ(s->color, 0xFF00FF00u);
+}
+
+TEST_F(TestDeskSkin, FourColourKeysPackAlphaRedGreenBlue) {
+  Build(Points(), 2);
+  Open(ProgramWithSkin("disk2.ini",
+                       "[DeskLayout_pPlay1]\nIntegralcolor_R=128\nIntegralcolor_G=255\nIntegralcolor_B=0\n"
+                       "Integralcolor_p=0\nNumberBkcolor_R=x\n"
+                       "[RepeatScore]\nbShow=1\nWidth=50\nColor_R=1\nColor_G=2\nColor_B=3\n"));
+  EXPECT_EQ(r->seats[0].Integral.color, 0x80FF0000u);
+  // Garbage reads as 0; the other keys keep their defaults.
+  EXPECT_EQ(r->seats[0].Number.Bkcolor, 0x000080FFu);
+  EXPECT_EQ(r->seats[1].Integral.color, 0xFF00FF00u);
+  // The deal strip's colours have three keys and a fixed fourth byte.
+  EXPECT_TRUE(r->dealStrip.bShow);
+  EXPECT_EQ(r->dealStrip.color, 0x010203C0u);
+  EXPECT_EQ(r->dealStrip.Bkcolor, 0xFFFFFFC0u);
+  EXPECT_EQ(r->dealStrip.right, 50);
+}
+
+TEST_F(TestDeskSkin, TeamKindThreeReadsFourSeatSections) {
+  me::fixture::GroupSpec g = Points();
+  g.ToopType = 3;
+  Build(g, 8);
+  std::string ini;
+  for (int n = 1; n <= 4; ++n) ini += pf::Format("[DeskLayout_pPlay%d]\nNumber_left=%d\n", n, n * 11);
+  Open(ProgramWithSkin("pkdisk.ini", ini));
+  ASSERT_EQ(r->seats.size(), 4u);
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(r->seats[n].Number.left, (n + 1) * 11);
+  // Seats 1-2 at table 2n-1, seats 3-4 at table 2n.
+  EXPECT_EQ(r->Count(), 2);
+  EXPECT_EQ(Desk(1)->SeatPlayer(0)->number, 1);
+  EXPECT_EQ(Desk(1)->SeatPlayer(3)->number, 4);
+  EXPECT_EQ(Desk(2)->SeatPlayer(0)->number, 5);
+}
+
+TEST_F(TestDeskSkin, BindingTheSamePathKeepsTheLoadedImages) {
+  Build(Points(), 2);
+  Open();
+  ASSERT_FALSE(r->deskBox.image.isNull());
+  const qint64 key = r->deskBox.image.cacheKey();
+  r->LoadSkin(CArrangPlay::SkinFileFor(Group()));
+  EXPECT_EQ(r->deskBox.image.cacheKey(), key);
+  r->LoadSkin(GetProgramDir() + "/img/disk1.ini");
+  r->LoadSkin(CArrangPlay::SkinFileFor(Group()));
+  EXPECT_NE(r->deskBox.image.cacheKey(), key);
+}
+
+TEST(TestSkinChoice, EachGroupKindPicksItsFile) {
+  struct Case {
+    short bp, kind;
+    const char* file;
+  } cases[] = {
+      {0, 0, "disk2.ini"},  {1, 0, "disk2.ini"},   {0, 1, "disk1.ini"},   {1, 1, "disk1.ini"},
+      {5, 1, "disk2.ini"},  {6, 1, "disk_2.ini"},  {2, 2, "disk_2.ini"},  {5, 2, "disk2.ini"},
+      {6, 0, "disk_2.ini"}, {0, 3, "pkdisk.ini"},  {5, 3, "disk2.ini"},   {6, 3, "disk_2.ini"},
+  };
+  EXPECT_EQ(CArrangPlay::SkinFileFor(nullptr), GetProgramDir() + "/img/disk1.ini");
+  for (const Case& c : cases) {
+    fGroup g;
+    g.BpType = c.bp;
+    g.ToopType = c.kind;
+    EXPECT_EQ(CArrangPlay::SkinFileFor(&g), GetProgramDir() + "/img/" + c.file)
+        << "pairing " << c.bp << " team kind " << c.kind;
+  }
+}
+
+class TestDeskLayout : public BoardTest {};
+
+TEST_F(TestDeskLayout, ColumnsGapAndPlacesFollowTheClientWidth) {
+  Build(Points(), 12);
+  Open("", 1000);
+  EXPECT_EQ(r->columns, 4);
+  EXPECT_EQ(r->gap, 31);
+  EXPECT_EQ(r->rows, 2);
+  EXPECT_EQ(Desk(1)->left, 33);
+  EXPECT_EQ(Desk(2)->left, 275);
+  EXPECT_EQ(Desk(1)->top, 5);
+  EXPECT_EQ(Desk(5)->left, 33);
+  EXPECT_EQ(Desk(5)->top, 187);
+  EXPECT_EQ(r->ContentHeight(), 2 * 182);
+
+  r->client = QRect(0, 0, 100, 300);
+  r->LayoutDesks();
+  EXPECT_EQ(r->columns, 1);
+  EXPECT_EQ(r->gap, 0);
+  EXPECT_EQ(r->rows, 6);
+  EXPECT_EQ(Desk(1)->left, 2);
+  EXPECT_EQ(Desk(6)->left, 2);
+  EXPECT_EQ(Desk(6)->top, 5 * 182 + 5);
+}
+
+TEST_F(TestDeskLayout, AnOddCountGivesAPartialLastDesk) {
+  // Players 1 and 2 met in round 1 and meet again at table 1 of round 2;
+  // player 5 sits alone at table 3 and had met player 1 before too.
+  me::fixture::GroupSpec g = Points();
+  g.doneBout = 1;
+  Build(g, 5,
+        {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 1}, {3, 2, 1, 2}, {4, 3, 0, 1}},
+        [](CDateBise& d, const std::vector<int>& ids) {
+          const int seats[5][2] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}};
+          for (int i = 0; i < 5; ++i)
+            if (!d.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[order],[result],"
+                              "[warning],[score],[move],[compositor],[jf]) VALUES (?,2,?,0,0,?,0,0,0,0,0,0)",
+                              {ids[i], seats[i][0], seats[i][1]}))
+              return false;
+          return true;
+        });
+  Open();
+  ASSERT_EQ(m.CurBout, 2);
+  ASSERT_EQ(r->Count(), 3);
+  EXPECT_EQ(Desk(1)->d.bRepeat, 1);
+  EXPECT_TRUE(HasImage(Desk(1), "Warn.png"));
+  EXPECT_EQ(Desk(2)->d.bRepeat, 1);
+  DeskItem* last = Desk(3);
+  EXPECT_EQ(last->SeatPlayer(0)->number, 5);
+  EXPECT_EQ(last->SeatPlayer(1), nullptr);
+  EXPECT_EQ(last->d.bRepeat, 0);
+  EXPECT_FALSE(HasImage(last, "Warn.png"));
+}
+
+TEST_F(TestDeskLayout, SingleKnockoutRoundsUpToAPowerOfTwo) {
+  me::fixture::GroupSpec g = Points();
+  g.BpType = 3;
+  Build(g, 5);
+  Open();
+  EXPECT_EQ(r->Count(), 4);
+  EXPECT_EQ(Desk(4)->SeatPlayer(0), nullptr);
+  EXPECT_EQ(Desk(4)->SeatCount(), 2);
+}
+
+TEST_F(TestDeskLayout, HoverAndSelectionFollowTheHitCode) {
+  Build(Points(), 4);
+  Open();
+  const SeatLayout& s2 = r->seats[1];
+  DeskItem* d = Desk(2);
+  // Over seat 2's Victory button of desk 2.
+  const QPoint over(d->left + s2.Victory.x + 3, d->top + s2.Victory.y + 3);
+  ASSERT_TRUE(r->TrackHover(over));
+  EXPECT_EQ(r->hovered, d);
+  EXPECT_EQ(d->state, 0x40 | 0x200 | 1);
+  EXPECT_TRUE(HasImage(d, "sButt.png"));
+  EXPECT_FALSE(r->TrackHover(over));
+  ASSERT_TRUE(r->SelectHovered());
+  EXPECT_EQ(d->state & DESK_SELECT_BITS, 0x80 | (2 << 3));
+  // Leaving the desk takes its hover bits and buttons away.
+  EXPECT_TRUE(r->TrackHover(QPoint(1, 1)));
+  EXPECT_EQ(r->hovered, nullptr);
+  EXPECT_EQ(d->state, 0x80 | (2 << 3));
+  EXPECT_FALSE(HasImage(d, "sButt.png"));
+}
+
+TEST_F(TestDeskLayout, ButtonsOnlyWhileResultsMayBeEdited) {
+  Build(Points(), 2);
+  Open();
+  DeskItem* d = Desk(1);
+  const QPoint over(d->left + r->seats[0].Fail.x + 2, d->top + r->seats[0].Fail.y + 2);
+  struct Case {
+    int lock, exitGroup;
+    int part;
+  } cases[] = {{0, 0, 2}, {1, 0, 0}, {0, 1, 0}};
+  for (const Case& c : cases) {
+    m.Lock = c.lock;
+    Group()->BoutExit = c.exitGroup;
+    DeskItem* hit = nullptr;
+    EXPECT_EQ(r->HitTest(over, &hit) & 7, c.part) << c.lock << c.exitGroup;
+    EXPECT_EQ(hit, d);
+  }
+}
+
+class TestDealStrip : public BoardTest {};
+
+TEST_F(TestDealStrip, CellsWrapAndANarrowStripDrawsNothing) {
+  Build(Points(), 2);
+  Open();
+  struct Case {
+    int width, count;
+    size_t cells;
+    int cellWidth;    // width of a drawn cell
+    int secondRowAt;  // index of the first cell of row 2, or -1
+  } cases[] = {
+      {10, 5, 0, 0, -1},  // narrower than one 12-pixel cell
+      {120, 4, 4, 18, -1},
+      {60, 10, 10, 9, 5},
+      {12, 1, 1, 9, -1},
+      {11, 1, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    DealStrip strip;
+    strip.bShow = true;
+    strip.left = 10;
+    strip.top = 20;
+    strip.right = 10 + c.width;
+    strip.bottom = 40;
+    strip.color = 0xC0FF0000;
+    strip.Bkcolor = 0xC0000000;
+    std::vector<DrawStep> out;
+    r->DrawDealStrip(out, strip, 0x1, c.count);
+    ASSERT_EQ(out.size(), c.cells) << c.width << "/" << c.count;
+    if (out.empty()) continue;
+    EXPECT_EQ(out[0].dst.width(), c.cellWidth);
+    EXPECT_EQ(out[0].color, 0xC0FF0000u);
+    if (out.size() > 1) EXPECT_EQ(out[1].color, 0xC0000000u);
+    if (c.secondRowAt >= 0) {
+      EXPECT_EQ(out[c.secondRowAt].dst.left(), 10);
+      EXPECT_GT(out[c.secondRowAt].dst.top(), 20);
+    }
+  }
+}
+
+TEST_F(TestDealStrip, HowellDeskReadsGamesWithoutTouchingTheRecord) {
+  me::fixture::GroupSpec g = Points();
+  g.BpType = 6;
+  Build(g, 2, {}, [](CDateBise& d, const std::vector<int>& ids) {
+    DbValue rid;
+    d.QueryValue("SELECT id FROM Rival WHERE playid=? AND Bout=1", {ids[0]}, rid);
+    for (int k = 1; k <= 3; ++k)
+      if (!d.ExecuteSql("INSERT INTO RivalScore([RivalId],[jcSum],[order],[result],[warning],[score],[score1],"
+                        "[score2],[rival]) VALUES (?,?,0,?,0,0,0,0,0)",
+                        {rid.AsInt(), k, k == 2 ? 0 : 1}))
+        return false;
+    return true;
+  });
+  Open();
+  Group()->Match.pkScore = 2;
+  player* p1 = ByNumber(1);
+  ASSERT_TRUE(m.LoadRivalScore(p1->CurRival, 3));
+  ASSERT_EQ(p1->CurRival->Games.size(), 3u);
+  const RivalScore* firstGame = p1->CurRival->Games.front();
+  r->DrawDesk(Desk(1));
+  EXPECT_EQ(p1->CurRival->Games.size(), 3u);
+  EXPECT_EQ(p1->CurRival->Games.front(), firstGame);
+  std::vector<QRgb> cells;
+  for (const DrawStep& s : Desk(1)->steps)
+    if (s.kind == DrawStep::Fill) cells.push_back(s.color);
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[0], r->dealStrip.color);
+  EXPECT_EQ(cells[1], r->dealStrip.Bkcolor);
+  EXPECT_EQ(cells[2], r->dealStrip.color);
+}
