@@ -1,0 +1,352 @@
+#include "eventsetup/SeleCompete.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "datastore/DateBise.h"
+#include "eventsetup/CompeteFileModel.h"
+#include "matchedit/MainDataSever.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+namespace {
+QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
+std::string part(int id, size_t n) {
+  std::vector<std::string> parts;
+  SplitString(parts, pf::LoadStr(id), ',');
+  return n < parts.size() ? parts[n] : std::string();
+}
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Texts of template 103.
+enum : int {
+  IDS_CHOOSER_CAPTION = 41160,
+  IDS_BTN_OPEN = 41161,
+  IDS_BTN_CANCEL = 41162,
+  IDS_BTN_NEW = 41163,
+  IDS_BTN_DELETE = 41164,
+  IDS_BTN_DATA_FOLDER = 41165,
+  IDS_BTN_HELP = 41166,
+  IDS_WIZARD_CAPTION = 41167,
+};
+}  // namespace
+
+CSeleCompete::CSeleCompete(CMainDataSever* dm, QWidget* parent)
+    : QDialog(parent), dm_(dm), files_(FileTimeSource::Creation, false) {
+  setObjectName("CSeleCompete");
+  setWindowTitle(S(IDS_CHOOSER_CAPTION));
+  auto* outer = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  outer->addLayout(left, 3);
+
+  tabs_ = new QTabBar(this);
+  tabs_->setObjectName(kTab);
+  std::vector<std::string> tabNames;
+  SplitString(tabNames, pf::LoadStr(62573), ',');
+  for (const auto& t : tabNames) tabs_->addTab(Q(t));
+  // The cloud tab waits for the platform's backup store.
+  if (tabs_->count() > 1) tabs_->setTabEnabled(1, es::GetCloudBackupStore() != nullptr);
+  left->addWidget(tabs_);
+
+  std::vector<std::string> cols;
+  SplitString(cols, pf::LoadStr(55), ',');
+  QStringList headers;
+  for (const auto& c : cols) headers << Q(c);
+  model_ = new CompeteFileModel(files_, headers, this);
+  list_ = new QTreeView(this);
+  list_->setObjectName(kList);
+  list_->setModel(model_);
+  list_->setRootIsDecorated(false);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setUniformRowHeights(true);
+  list_->header()->setSectionsClickable(true);
+  list_->header()->setStretchLastSection(false);
+  list_->setColumnWidth(0, 300);
+  list_->setColumnWidth(1, 125);
+  left->addWidget(list_, 1);
+
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+    return b;
+  };
+  ok_ = button(kOk, S(IDS_BTN_OPEN));
+  new_ = button(kNew, S(IDS_BTN_NEW));
+  import_ = button(kImport, Q(part(62574, 0)));
+  delete_ = button(kDelete, S(IDS_BTN_DELETE));
+  auto* folder = button(kDataFolder, S(IDS_BTN_DATA_FOLDER));
+  auto* help = button(kHelp, S(IDS_BTN_HELP));
+  auto* cancel = button(kCancel, S(IDS_BTN_CANCEL));
+  left->addLayout(buttons);
+  // The wizard joins later; until then the command is greyed.
+  new_->setEnabled(static_cast<bool>(es::GetNewCompetitionRunner()));
+
+  advert_ = new QTextBrowser(this);
+  advert_->setObjectName(kAdvert);
+  advert_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  advert_->setContextMenuPolicy(Qt::NoContextMenu);
+  const std::string advert = pf::JoinPath(GetDocumentsDir(), "advertise/ie6.html");
+  if (pf::FileExists(advert)) advert_->setSource(QUrl::fromLocalFile(Q(advert)));
+  outer->addWidget(advert_, 2);
+
+  connect(ok_, &QPushButton::clicked, this, &CSeleCompete::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(new_, &QPushButton::clicked, this, &CSeleCompete::OnNewCompete);
+  connect(import_, &QPushButton::clicked, this, &CSeleCompete::OnImportOrDownload);
+  connect(delete_, &QPushButton::clicked, this, &CSeleCompete::OnDeleteFile);
+  connect(folder, &QPushButton::clicked, this, &CSeleCompete::OnOpenDataFolder);
+  connect(help, &QPushButton::clicked, this, &CSeleCompete::OnHelp);
+  connect(tabs_, &QTabBar::currentChanged, this, &CSeleCompete::OnTabChange);
+  connect(list_->header(), &QHeaderView::sectionClicked, this, &CSeleCompete::OnColumnClick);
+  connect(list_, &QTreeView::doubleClicked, this, [this] {
+    if (tab_ == 0)
+      accept();
+    else
+      RestoreCloudFile();
+  });
+  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnListEndScroll(); });
+  resize(860, 460);
+
+  ScanLocalFiles();
+}
+
+CSeleCompete::~CSeleCompete() = default;
+
+std::string CSeleCompete::openPath() const {
+  if (dm_ && dm_->pDateBise && !dm_->pDateBise->FileName.empty()) return dm_->pDateBise->FilePath;
+  return {};
+}
+
+void CSeleCompete::FreeRows() {
+  files_.Clear();
+  model_->Reset();
+}
+
+void CSeleCompete::UpdateButtons() {
+  const bool rows = files_.Size() > 0;
+  ok_->setEnabled(tab_ == 0);
+  import_->setEnabled(rows);
+  delete_->setEnabled(rows);
+  // Copying a first file into an empty folder must be possible.
+  if (tab_ == 0) import_->setEnabled(true);
+  import_->setText(Q(part(62574, tab_ == 0 ? 0 : 1)));
+}
+
+void CSeleCompete::ScanLocalFiles() {
+  FreeRows();
+  UpdateButtons();
+  files_.Scan(es::DatFolder());
+  model_->SetLookUpTitles(true);
+  model_->Reset();
+  UpdateButtons();
+}
+
+bool CSeleCompete::AddFileRow(const std::string& fileName) {
+  if (!files_.AddFile(es::DatFolder(), fileName)) return false;
+  model_->Reset();
+  UpdateButtons();
+  return true;
+}
+
+void CSeleCompete::OnTabChange(int index) {
+  tab_ = index == 1 ? 1 : 0;
+  if (tab_ == 1)
+    ShowCloudList();
+  else
+    ScanLocalFiles();
+}
+
+void CSeleCompete::ShowCloudList() {
+  FreeRows();
+  model_->SetLookUpTitles(false);
+  UpdateButtons();
+  StartCloudList();
+  UpdateButtons();
+  files_.Sort(1, false);
+  model_->Reset();
+}
+
+void CSeleCompete::StartCloudList() {
+  page_ = es::CloudFilePage{};
+  page_.currentPage = 0;
+  page_.lastPage = 1;
+  lastFetchOk_ = true;
+  LoadCloudPage();
+}
+
+bool CSeleCompete::LoadCloudPage() {
+  auto store = es::GetCloudBackupStore();
+  page_.items.clear();
+  lastFetchOk_ = store && store->FilesList(page_.currentPage, page_);
+  if (lastFetchOk_) {
+    for (const auto& item : page_.items) {
+      CompeteFileRow row;
+      row.file = item.file;
+      row.title = item.title;
+      row.dateText = item.lastModified;
+      row.size = item.size;
+      row.lookupPending = false;
+      files_.AddCloudRow(std::move(row));
+    }
+    page_.items.clear();
+    model_->Reset();
+  }
+  UpdateButtons();
+  return lastFetchOk_;
+}
+
+void CSeleCompete::OnListEndScroll() {
+  QScrollBar* bar = list_->verticalScrollBar();
+  if (bar->value() < bar->maximum()) return;
+  if (tab_ == 1 && lastFetchOk_ && page_.currentPage < page_.lastPage) LoadCloudPage();
+}
+
+void CSeleCompete::OnColumnClick(int column) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  files_.SortByClick(column);
+  model_->Reset();
+  QApplication::restoreOverrideCursor();
+}
+
+int CSeleCompete::SelectedRow() const {
+  const QModelIndexList rows = list_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void CSeleCompete::SelectRow(int row) {
+  list_->selectionModel()->clearSelection();
+  if (row >= 0 && row < model_->rowCount())
+    list_->selectionModel()->select(model_->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void CSeleCompete::showNoSelection() { ui::MessageBox(pf::LoadStr(49), pf::LoadStr(50), MB_OK); }
+
+void CSeleCompete::accept() {
+  if (tab_ != 0) return;
+  const int row = SelectedRow();
+  if (row < 0) {
+    showNoSelection();
+    return;
+  }
+  resultPath_ = es::DatFolder() + "/" + files_.Row(static_cast<size_t>(row)).file;
+  QDialog::accept();
+}
+
+void CSeleCompete::OnNewCompete() {
+  const auto& run = es::GetNewCompetitionRunner();
+  if (!run) return;
+  std::string created;
+  if (run(dm_, created) && !created.empty()) {
+    resultPath_ = created;
+    QDialog::accept();
+  }
+}
+
+void CSeleCompete::OnImportOrDownload() {
+  if (tab_ == 0)
+    ImportFile();
+  else
+    RestoreCloudFile();
+}
+
+bool CSeleCompete::ImportFile() {
+  es::OpenFileRequest req;
+  req.defaultExt = "kvex";
+  req.filter = pf::LoadStr(56);
+  std::string chosen;
+  if (!es::RunOpenFileDialog(req, chosen) || chosen.empty()) return false;
+  std::string copied;
+  if (!es::ImportCompetitionFile(chosen, es::DatFolder(), openPath(), copied)) return false;
+  return AddFileRow(copied);
+}
+
+bool CSeleCompete::RestoreCloudFile() {
+  const int row = SelectedRow();
+  if (row < 0) {
+    showNoSelection();
+    return false;
+  }
+  auto store = es::GetCloudBackupStore();
+  if (!store) return false;
+  const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
+  if (ui::MessageBox(pf::Format(part(62576, 1).c_str(), r.title.c_str()), "", MB_YESNO) != IDYES)
+    return false;
+  const std::string target = pf::Format(
+      "%s/dat/%s", GetDocumentsDir().c_str(),
+      es::RestoredFileName(r.title, es::RestoreNameRule::RemoveCharacters).c_str());
+  if (pf::FileExists(target)) {
+    if (ui::MessageBox(pf::Format(pf::LoadStr(26).c_str(), target.c_str()), "", MB_YESNO) != IDYES)
+      return false;
+    if (es::IsCompetitionFileInUse(target, openPath())) {
+      ui::MessageBox(pf::Format(part(62576, 2).c_str(), target.c_str()));
+      return false;
+    }
+  }
+  pf::MakeDirs(es::DatFolder());
+  if (!store->Restore(r.file, target)) return false;
+  if (ui::MessageBox(pf::Format(part(62576, 4).c_str(), r.title.c_str()), "", MB_YESNO) == IDYES) {
+    resultPath_ = target;
+    QDialog::accept();
+  }
+  return true;
+}
+
+void CSeleCompete::OnDeleteFile() {
+  const int row = SelectedRow();
+  if (row < 0) {
+    showNoSelection();
+    return;
+  }
+  const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
+  const std::string title = files_.CellText(static_cast<size_t>(row), 0);
+  bool done;
+  if (tab_ == 1) {
+    done = DeleteCloudFile(title, r.file);
+  } else {
+    const std::string ask = pf::Format(part(62575, 2).c_str(), title.c_str());
+    done = ui::MessageBox(ask, part(62575, 0), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+           RecycleFile(es::DatFolder() + "/" + r.file);
+  }
+  if (done) {
+    files_.Remove(static_cast<size_t>(row));
+    model_->Reset();
+    UpdateButtons();
+  }
+}
+
+bool CSeleCompete::RecycleFile(const std::string& path) {
+  return es::RecycleCompetitionFile(path, openPath());
+}
+
+bool CSeleCompete::DeleteCloudFile(const std::string& title, const std::string& fileName) {
+  auto store = es::GetCloudBackupStore();
+  if (!store) return false;
+  const std::string ask = pf::Format(part(62575, 2).c_str(), title.c_str());
+  if (ui::MessageBox(ask, part(62575, 1), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  return store->Delete(fileName);
+}
+
+void CSeleCompete::OnOpenDataFolder() { es::ShellExecute("explore", GetDocumentsDir() + "/dat/"); }
+
+void CSeleCompete::OnHelp() { es::ShellExecute("open", pf::JoinPath(GetProgramDir(), "kvexpr.chm")); }
+
+std::string RunCompetitionChooser(CMainDataSever* dm, QWidget* parent) {
+  CSeleCompete dlg(dm, parent);
+  if (dlg.exec() != QDialog::Accepted) return {};
+  return dlg.ResultPath();
+}
