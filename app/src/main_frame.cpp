@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,6 +79,12 @@ CMainFrame::CMainFrame(CompetitionService& svc, JCThreadManager& jobs, QWidget* 
   nav_->setMinimumWidth(0);
   splitter_->SetCollapseMode(1);
   splitter_->EnableDragging(false);
+
+  // Ctrl+F: the find of the view on the right.
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    if (right_) right_->OnFindInView();
+  });
 
   // Status bar: the shared progress bar in the first pane, then the counters.
   progress_ = new QProgressBar(statusBar());
@@ -228,8 +235,13 @@ void CMainFrame::PostReloadView() {
                             Qt::QueuedConnection);
 }
 
-void CMainFrame::PostRefreshView() {
-  QMetaObject::invokeMethod(this, [this] { if (right_) right_->OnRefreshView(); },
+void CMainFrame::PostRefreshView(int lParam) {
+  QMetaObject::invokeMethod(this, [this, lParam] { if (right_) right_->OnRefreshView(lParam); },
+                            Qt::QueuedConnection);
+}
+
+void CMainFrame::PostFindInView() {
+  QMetaObject::invokeMethod(this, [this] { if (right_) right_->OnFindInView(); },
                             Qt::QueuedConnection);
 }
 
@@ -318,8 +330,8 @@ bool CMainFrame::runJob(JobFunction fn, void* param) {
   return ran;
 }
 
-void CMainFrame::OnRunRecalc(int all) {
-  runJob([this](JCThreadManager* m) { return RecalcScoresJob(svc_, m->GetParamInt() != 0); },
+bool CMainFrame::OnRunRecalc(int all) {
+  return runJob([this](JCThreadManager* m) { return RecalcScoresJob(svc_, m->GetParamInt() != 0); },
          reinterpret_cast<void*>(static_cast<intptr_t>(all)));
 }
 

@@ -62,7 +62,8 @@ class CMainFrame : public QMainWindow {
   // Thread-safe requests, queued to the UI thread.
   void PostSwitchPane(int wParam, int lParam);
   void PostReloadView();
-  void PostRefreshView();
+  void PostRefreshView(int lParam = 0);
+  void PostFindInView();
 
  public slots:
   // The pane switch: wParam 1 the start page; else lParam is a pane code
@@ -73,7 +74,8 @@ class CMainFrame : public QMainWindow {
   void OnCopyData(int code, const QString& path);
   void OnAskPublish();
   // Background jobs in the wait dialog; each returns when its job has ended.
-  void OnRunRecalc(int all);
+  // False when the recompute could not start (the user was told).
+  bool OnRunRecalc(int all);
   void OnRunSaveAll(int mode);
   void OnRunClearRounds();
   // Loads the group the competition record names (the title bar's switch).

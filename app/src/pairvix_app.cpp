@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "app_strings.h"
+#include "commands.h"
 #include "main_frame.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -252,6 +253,7 @@ int CPairvixApp::ExitInstance() { return 0; }
 int PairvixMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("pairvix");
+  RegisterMainProgramViews();
   CPairvixApp app(CreateLibraryService());
   if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();
   QApplication::exec();

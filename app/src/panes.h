@@ -36,12 +36,21 @@ class CPaneView : public QWidget {
   // How often each message reached this view (views read them in tests).
   int RefreshCount() const { return refreshes_; }
   int ReloadCount() const { return reloads_; }
+  int FindCount() const { return finds_; }
+  // The lParam of the last refresh: 0 plain, 1 the group's settings were
+  // confirmed, 2 they changed.
+  int LastRefreshParam() const { return lastRefresh_; }
 
  public slots:
   // The frame asked for this view's kind while it was already showing.
-  virtual void OnRefreshView() { ++refreshes_; }
+  virtual void OnRefreshView(int lParam = 0) {
+    ++refreshes_;
+    lastRefresh_ = lParam;
+  }
   // Another competition is about to be loaded: drop pointers into the old one.
   virtual void OnReloadView() { ++reloads_; }
+  // The find command (Ctrl+F, or the navigation bar's "查找").
+  virtual void OnFindInView() { ++finds_; }
   // Refresh, for knockout hosts: rebuild from the current group.
   virtual void Refresh() {}
 
@@ -50,6 +59,8 @@ class CPaneView : public QWidget {
   CMainFrame* frame_ = nullptr;
   int refreshes_ = 0;
   int reloads_ = 0;
+  int finds_ = 0;
+  int lastRefresh_ = 0;
 };
 
 // Creates the view of a kind. Views built later register their factory here;

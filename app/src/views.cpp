@@ -1,0 +1,17 @@
+#include "commands.h"
+#include "outbar_view.h"
+#include "panes.h"
+#include "start_view.h"
+#include "title_bar.h"
+
+void RegisterMainProgramViews() {
+  RegisterNavigationBarFactory([](CMainFrame* frame, QWidget* parent) -> QWidget* {
+    return new COutbarView(frame, parent);
+  });
+  RegisterTitleBarFactory([](CMainFrame* frame, QWidget* parent) -> QWidget* {
+    return new CTitleDlgbar(frame, parent);
+  });
+  RegisterPaneFactory(PaneKind::Start, [](QWidget* parent) -> CPaneView* {
+    return new CStartFormView(parent);
+  });
+}

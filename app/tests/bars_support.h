@@ -1,0 +1,118 @@
+#pragma once
+// A main frame over the real libraries with the program's own bars and start
+// page, on competition files made in the test's data folder.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "commands.h"
+#include "datastore/DateBise.h"
+#include "eventsetup/SelectionHooks.h"
+#include "job_manager.h"
+#include "library_service.h"
+#include "main_frame.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "outbar_view.h"
+#include "panes.h"
+#include "platform/folders.h"
+#include "start_view.h"
+#include "test_support.h"
+#include "title_bar.h"
+
+namespace bars {
+
+inline void Settle(int ms = 60) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+inline std::string DatDir() {
+  const std::string d = pf::JoinPath(GetDocumentsDir(), "dat");
+  std::error_code ec;
+  std::filesystem::remove_all(d, ec);
+  std::filesystem::create_directories(d, ec);
+  return d;
+}
+
+inline bool MakeCompetition(const std::string& path, const std::string& title,
+                            std::vector<me::fixture::GroupSpec> groups = {}) {
+  CDateBise db;
+  me::fixture::Spec spec;
+  spec.title = title;
+  spec.groupList = std::move(groups);
+  const bool ok = me::fixture::BuildCompetition(db, path, spec);
+  db.CloseMDB(true);
+  return ok;
+}
+
+// Registers the program's views for one test and takes them away afterwards,
+// with every command action and seam.
+class BarsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearCommandActions();
+    RegisterMainProgramViews();
+    es::SetShellHook([this](const std::string& verb, const std::string& target) {
+      shell.push_back(verb + " " + target);
+      return true;
+    });
+    pf::test::Ui()->Clear();
+    dat = DatDir();
+  }
+  void TearDown() override {
+    frame.reset();
+    ClearCommandActions();
+    RegisterNavigationBarFactory(nullptr);
+    RegisterTitleBarFactory(nullptr);
+    RegisterPaneFactory(PaneKind::Start, nullptr);
+    es::SetShellHook(nullptr);
+    es::SetOpenFileDialogHook(nullptr);
+  }
+
+  // Opens a competition file in the service, as the start-up does.
+  bool Open(const std::string& path) {
+    if (!svc.OpenCandidate(path, true)) return false;
+    svc.AdoptCandidate();
+    svc.LoadCompetition();
+    return true;
+  }
+  CMainFrame& Frame() {
+    if (!frame) {
+      frame = std::make_unique<CMainFrame>(svc, jobs);
+      frame->resize(1400, 800);
+      frame->show();
+      Settle(30);
+    }
+    return *frame;
+  }
+  COutbarView* Nav() { return qobject_cast<COutbarView*>(Frame().NavigationBar()); }
+  CTitleDlgbar* Title() { return qobject_cast<CTitleDlgbar*>(Frame().TitleBar()); }
+  CMainDataSever* Dm() { return svc.DataManager(); }
+  fGroup* Group() { return Dm()->pSysParameter ? Dm()->pSysParameter->pCurGroup : nullptr; }
+
+  // A fake action for `id` that counts its runs.
+  void Fake(int id, CommandResult result = {true, false}) {
+    RegisterCommandAction(id, [this, id, result](CommandContext&) {
+      ++ran[id];
+      return result;
+    });
+  }
+
+  LibraryService svc;
+  JCThreadManager jobs;
+  std::unique_ptr<CMainFrame> frame;
+  std::string dat;
+  std::vector<std::string> shell;
+  std::map<int, int> ran;
+};
+
+}  // namespace bars
