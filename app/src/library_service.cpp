@@ -16,15 +16,11 @@ LibraryService::~LibraryService() = default;
 
 bool LibraryService::OpenCandidate(const std::string& path, bool compact) {
   auto db = std::make_unique<CDateBise>();
+  // A database without the competition tables (an empty file, another
+  // program's database), a damaged one or one whose rounds are out of range is
+  // refused, naming the file, before the open compacts it or changes its mode.
+  db->Vet = &CMainDataSever::VetCompetitionFile;
   if (db->OpenMDB(path, compact) != 1) return false;
-  // A database without the competition record and the group table (an empty
-  // file, another program's database) would open as an empty competition and
-  // replace the one in use: refuse it, naming the file.
-  if (!db->FindFromName("SysParameter") || !db->FindFromName("Group")) {
-    ui::MessageBox(pf::Format(pf::LoadStr(61100).c_str(), path.c_str()));
-    db->CloseMDB(true);
-    return false;
-  }
   candidate_ = std::move(db);
   return true;
 }

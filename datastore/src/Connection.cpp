@@ -120,7 +120,7 @@ DbConnection::DbConnection() = default;
 
 DbConnection::~DbConnection() { Close(); }
 
-bool DbConnection::Open(const std::string& path) {
+bool DbConnection::Open(const std::string& path, bool readOnly) {
   Close();
   errors_.clear();
   if (!RegisterOpenFile(path, fileKeyDev_, fileKeyIno_)) {
@@ -130,7 +130,7 @@ bool DbConnection::Open(const std::string& path) {
   }
   registered_ = fileKeyIno_ != 0;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
@@ -141,7 +141,7 @@ bool DbConnection::Open(const std::string& path) {
     // A file that is not a database (or is damaged) shows it at its first read.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
-  if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+  if (rc == SQLITE_OK && !readOnly && sqlite3_db_readonly(db, "main") == 1) {
     errors_.push_back(DbError{"attempt to write a readonly database: " + path,
                               sqlite3_errstr(SQLITE_READONLY), SQLITE_READONLY, "SQLite"});
     rc = SQLITE_READONLY;

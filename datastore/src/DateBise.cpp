@@ -13,6 +13,7 @@
 #include "JetDdl.h"
 #include "RecordsetImpl.h"
 #include "platform/folders.h"
+#include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
@@ -127,6 +128,27 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
   }
   if (pConn->IsOpen()) pConn->Close();
   FileName.clear();
+  auto refuse = [&](const std::string& message) {
+    if (!message.empty()) ui::MessageBox(message);
+    pConn.reset();
+    return 0;
+  };
+
+  const FileKind kind = ProbeFile(path);
+  switch (kind) {
+    case FileKind::Jet:
+      return refuse(FormatStr(61101, path));
+    case FileKind::Other:
+      return refuse(FormatStr(61100, path));
+    default:
+      break;
+  }
+  if (kind == FileKind::Sqlite || (kind == FileKind::Empty && Vet)) {
+    std::string why = Examine(path);
+    if (!why.empty()) return refuse(why);
+    RemoveStaleWorkFiles(path);
+  }
+  if (kind != FileKind::Missing && !FolderTakesWrites(path)) return refuse(FormatStr(61104, path));
 
   if (compact) {
     struct stat st{};
@@ -136,21 +158,9 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
       // The read-only attribute goes; other permission bits and times stay.
       if (!(st.st_mode & S_IWUSR)) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
     }
-    if (size > kCompactAbove && ProbeFile(path) == FileKind::Sqlite) Compression(path, "", "");
+    if (size > kCompactAbove && kind == FileKind::Sqlite) Compression(path, "", "");
   }
 
-  switch (ProbeFile(path)) {
-    case FileKind::Jet:
-      ui::MessageBox(FormatStr(61101, path));
-      pConn.reset();
-      return 0;
-    case FileKind::Other:
-      ui::MessageBox(FormatStr(61100, path));
-      pConn.reset();
-      return 0;
-    default:
-      break;
-  }
   if (!pConn->Open(path)) {
     ReportErrors("");
     pConn.reset();
@@ -162,6 +172,51 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
   FileName = sep == std::string::npos ? path : path.substr(sep + 1);
   TableNames = GetAllFrom();
   return 1;
+}
+
+std::string CDateBise::Examine(const std::string& path) {
+  auto damaged = [&](const std::string& reason) {
+    std::string text = pf::Format(pf::LoadStr(61102).c_str(), path.c_str(), reason.c_str());
+    if (pf::FileExists(path + ".bak")) text += "\n" + FormatStr(61103, path + ".bak");
+    return text;
+  };
+  // Read-only, so that nothing of a file that is refused changes. A hot
+  // journal (a save cut short) needs a writer to roll it back: that restores
+  // the file's last committed state, which is what opening it would do anyway.
+  auto conn = std::make_shared<DbConnection>();
+  if (!conn->Open(path, true)) {
+    const int code = conn->Errors().empty() ? 0 : conn->Errors().front().native;
+    if (code != SQLITE_READONLY_ROLLBACK && (code & 0xff) != SQLITE_BUSY)
+      return damaged(conn->Errors().empty() ? std::string() : conn->Errors().front().description);
+    if (!conn->Open(path, false) && !conn->Open(path, true))
+      return damaged(conn->Errors().empty() ? std::string() : conn->Errors().front().description);
+  }
+  std::string problems;
+  {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(conn->Handle(), "PRAGMA quick_check(5)", -1, &st, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const char* row = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      std::string line = row ? row : "";
+      if (line == "ok") continue;
+      if (!problems.empty()) problems += "\n";
+      problems += line;
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      if (!problems.empty()) problems += "\n";
+      problems += sqlite3_errmsg(conn->Handle());
+    }
+    sqlite3_finalize(st);
+  }
+  if (!problems.empty()) return damaged(problems);
+  if (!Vet) return {};
+  CDateBise probe;
+  probe.pConn = conn;
+  probe.FilePath = probe.ConnectionText = path;
+  const size_t sep = path.find_last_of("/\\");
+  probe.FileName = sep == std::string::npos ? path : path.substr(sep + 1);
+  probe.TableNames = probe.GetAllFrom();
+  return Vet(probe);
 }
 
 int CDateBise::CloseMDB(bool release) {

@@ -6,7 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -170,6 +175,62 @@ bool BackupCommitted(DbConnection* conn, const std::string& filePath, const std:
 }
 
 }  // namespace
+
+namespace ds {
+
+void RemoveStaleWorkFiles(const std::string& path) {
+  // A compaction or a creation in progress holds the file exclusively; a
+  // connection holds it shared. Only when neither does are the work files
+  // beside it leftovers.
+  int lockFd = -1;
+  if (OpenElsewhere(path, lockFd) || lockFd < 0) return;
+  const std::string dir = DirOf(path);
+  const size_t sep = path.find_last_of('/');
+  const std::string base = sep == std::string::npos ? path : path.substr(sep + 1);
+  auto isWorkFile = [&](const std::string& name) {
+    if (name.size() < base.size() + 10 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+      return false;
+    for (size_t i = base.size() + 1; i < base.size() + 9; ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    if (name[base.size() + 9] != '.') return false;
+    std::string_view rest = std::string_view(name).substr(base.size() + 10);
+    for (std::string_view kind : {"compact", "tmp"}) {
+      if (rest.substr(0, kind.size()) != kind) continue;
+      std::string_view tail = rest.substr(kind.size());
+      for (std::string_view t : {"", "-journal", "-wal", "-shm", "-journal.old", "-wal.old"})
+        if (tail == t) return true;
+    }
+    return false;
+  };
+  if (DIR* d = ::opendir(dir.c_str())) {
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d))
+      if (isWorkFile(e->d_name)) stale.push_back(dir + "/" + e->d_name);
+    ::closedir(d);
+    for (const std::string& f : stale) std::remove(f.c_str());
+  }
+  ::close(lockFd);
+}
+
+bool FolderTakesWrites(const std::string& path) {
+  // A real attempt, not the permission bits: the folder may sit on a
+  // read-only mount, and the super-user passes every permission check.
+  // An unnamed file leaves nothing behind even if the program dies here.
+  const int tmp = ::open(DirOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (tmp >= 0) {
+    ::close(tmp);
+    return true;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  std::string probe = DirOf(path) + "/.kvex-write-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace ds
 
 void CDateBise::SetSaveAsHook(SaveAsHook hook) {
   std::lock_guard<std::mutex> lock(g_hookMu);

@@ -32,4 +32,12 @@ bool RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned
 void UnregisterOpenFile(unsigned long long dev, unsigned long long ino);
 bool IsFileOpenHere(const std::string& path);
 
+// Removes the work files that an interrupted compaction or creation of `path`
+// left beside it ("<name>.<8 hex>.compact", "<name>.<8 hex>.tmp" and their
+// journals), unless someone has the file open or is replacing it.
+void RemoveStaleWorkFiles(const std::string& path);
+// Whether the folder of `path` takes new files (SQLite writes its journal
+// there at every save).
+bool FolderTakesWrites(const std::string& path);
+
 }  // namespace ds

@@ -19,8 +19,10 @@ class DS_API DbConnection {
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
 
-  // Opens an existing file read/write. False with the reason in Errors().
-  bool Open(const std::string& path);
+  // Opens an existing file read/write, or with `readOnly` for reading only
+  // (nothing is written, not even a hot journal rolled back: SQLite then
+  // reports SQLITE_READONLY_ROLLBACK). False with the reason in Errors().
+  bool Open(const std::string& path, bool readOnly = false);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   const std::string& Path() const { return path_; }

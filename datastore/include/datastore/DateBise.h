@@ -29,6 +29,11 @@ class DS_API CDateBise {
   std::shared_ptr<DbConnection> pConn;  // null after CloseMDB(true) or a failed open
   std::string TableNames;   // user tables, each followed by ','
   std::string ConnectionText;  // connection string (the file's path) of the last successful open
+  // Decides, before the open changes anything, whether a file is one this
+  // caller can use: it gets the file opened for reading only and returns the
+  // message that refuses it, or an empty text. Unset: every sound SQLite
+  // database is accepted.
+  std::function<std::string(CDateBise& probe)> Vet;
 
   CDateBise();
   CDateBise(const CDateBise& o);
@@ -36,10 +41,15 @@ class DS_API CDateBise {
   // Drops this object's share of the connection; the last holder closes it.
   virtual ~CDateBise();
 
-  // Opens a competition file read/write: 1 opened, 0 failed (reported). With
+  // Opens a competition file read/write: 1 opened, 0 failed (reported).
+  // First, without writing anything, the file is decided on: one that is not
+  // a SQLite database (an old Jet file among them), that fails SQLite's
+  // quick check, or that Vet refuses is refused with a message naming it (and
+  // the ".bak" beside it when there is one), bytes and mode untouched. Then
+  // the work files an interrupted compaction left beside it go and, with
   // `compact`, a read-only file is made writable and a file above 5,242,880
-  // bytes is compacted first. Files that are not SQLite databases (an old
-  // Jet file among them) are refused with a message naming the file.
+  // bytes is compacted. A file whose folder takes no writes is refused, since
+  // its first save would fail.
   int OpenMDB(const std::string& path, bool compact = false);
   // Always 1. With `release` the connection object is dropped too.
   int CloseMDB(bool release = false);
@@ -126,6 +136,9 @@ class DS_API CDateBise {
   static std::string base64decode(const std::string& text, int unused = 0);
 
  private:
+  // Why the file at `path` cannot be opened (damaged, or refused by Vet);
+  // empty when it can. Writes nothing.
+  std::string Examine(const std::string& path);
   bool ready(const std::string& sql);
   int rebuildColumn(const std::string& table, const std::string& column, const std::string& type,
                     const std::string& shownSql);

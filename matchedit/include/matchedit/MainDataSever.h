@@ -81,6 +81,12 @@ class ME_API CMainDataSever {
   // Attaches the database object and, when a file is open in it, loads the
   // competition.
   void SetDateBise(CDateBise* db);
+  // The open's check of a competition file (CDateBise::Vet), made on the file
+  // opened for reading only: the message that refuses it, or an empty text. A
+  // file without the competition tables, a group whose round counters lie
+  // outside what the rounds can hold, or a started group without its round
+  // table is refused before anything is written to it.
+  static std::string VetCompetitionFile(CDateBise& probe);
   // Makes `groupId` the group whose entrants are loaded and `round` (0: keep)
   // the current round.
   void SetPlayReseat(int groupId, unsigned char round);

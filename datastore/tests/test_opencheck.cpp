@@ -1,0 +1,192 @@
+// What an open decides before it touches a file: a damaged database, one the
+// caller's check refuses and one in a folder that takes no writes are refused
+// with their names, bytes and mode unchanged; leftovers of an interrupted
+// compaction go.
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "DbFixture.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned Mode(const std::string& file) {
+  struct stat st{};
+  ::stat(file.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+ino_t Inode(const std::string& file) {
+  struct stat st{};
+  ::stat(file.c_str(), &st);
+  return st.st_ino;
+}
+
+std::string VetTables(CDateBise& probe) {
+  return probe.FindFromName("Group") ? std::string() : "no competition: " + probe.FilePath;
+}
+
+}  // namespace
+
+class TestOpenCheck : public DbFixture {
+ protected:
+  // A SQLite file of `rows` rows of filler, so it can be grown past the
+  // compaction threshold.
+  std::string MakeDatabase(const std::string& name, int rows, bool competition) {
+    const std::string p = pf::JoinPath(dir, name);
+    CDateBise d;
+    EXPECT_EQ(d.CreateMDB(p), 1);
+    EXPECT_EQ(d.OpenMDB(p), 1);
+    EXPECT_EQ(d.ExecuteSql("CREATE TABLE filler(a TEXT)"), 1);
+    if (competition) EXPECT_EQ(d.ExecuteSql("CREATE TABLE [Group](id INTEGER)"), 1);
+    EXPECT_EQ(d.BeginTrans(), 1);
+    for (int i = 0; i < rows; ++i)
+      EXPECT_EQ(d.ExecuteSql("INSERT INTO filler VALUES(?)", {std::string(1000, char('a' + i % 26))}), 1);
+    EXPECT_EQ(d.CommitTrans(), 1);
+    // Free pages: a compaction would shrink the file.
+    EXPECT_EQ(d.ExecuteSql("DELETE FROM filler WHERE rowid % 2 = 0"), 1);
+    d.CloseMDB(true);
+    return p;
+  }
+};
+
+// A foreign database above the compaction size, read-only, hard-linked: the
+// refusal leaves its bytes, its mode and its inode (no copy-and-rename).
+TEST_F(TestOpenCheck, ARefusedFileKeepsBytesModeAndInode) {
+  const std::string p = MakeDatabase("foreign.kvex", 6000, false);
+  ASSERT_GT(fs::file_size(p), 5242880u);
+  const std::string link = p + ".link";
+  ASSERT_EQ(::link(p.c_str(), link.c_str()), 0);
+  ::chmod(p.c_str(), 0444);
+  const std::string before = Bytes(p);
+  const ino_t inode = Inode(p);
+  pf::test::Ui()->Clear();
+
+  CDateBise d;
+  d.Vet = VetTables;
+  EXPECT_EQ(d.OpenMDB(p, true), 0);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "no competition: " + p);
+  EXPECT_EQ(Bytes(p), before);
+  EXPECT_EQ(Mode(p), 0444u);
+  EXPECT_EQ(Inode(p), inode);
+  EXPECT_EQ(Inode(link), inode);
+  EXPECT_EQ(d.pConn, nullptr);
+
+  // The same file once accepted is made writable and compacted.
+  ::chmod(p.c_str(), 0644);
+  const std::string q = MakeDatabase("ours.kvex", 6000, true);
+  ::chmod(q.c_str(), 0444);
+  ASSERT_EQ(d.OpenMDB(q, true), 1);
+  EXPECT_LT(fs::file_size(q), 5242880u);
+  EXPECT_EQ(Mode(q), 0644u);
+}
+
+// A file with a damaged page is refused with its name, SQLite's reason and
+// the backup beside it, and is not written to.
+TEST_F(TestOpenCheck, ADamagedFileIsRefusedAndNamesItsBackup) {
+  const std::string p = MakeDatabase("damaged.kvex", 300, true);
+  {
+    CDateBise d;
+    ASSERT_EQ(d.OpenMDB(p), 1);
+    ASSERT_EQ(d.Output(1), 1);  // the .bak beside it
+  }
+  // Scribble over a page in the middle of the b-tree of the filler table.
+  std::string bytes = Bytes(p);
+  ASSERT_GT(bytes.size(), 20u * 4096);
+  for (size_t i = 10 * 4096; i < 10 * 4096 + 64; ++i) bytes[i] = '\xA5';
+  { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
+  ::chmod(p.c_str(), 0444);
+  pf::test::Ui()->Clear();
+
+  CDateBise d;
+  d.Vet = VetTables;
+  EXPECT_EQ(d.OpenMDB(p, true), 0);
+  ASSERT_EQ(Shown().size(), 1u);
+  const std::string text = Shown()[0];
+  EXPECT_NE(text.find(p), std::string::npos) << text;
+  EXPECT_NE(text.find(p + ".bak"), std::string::npos) << text;
+  EXPECT_EQ(Bytes(p), bytes);
+  EXPECT_EQ(Mode(p), 0444u);
+
+  // Without a backup the message says nothing of one; the caller's check is
+  // not needed for a damaged file to be refused.
+  fs::remove(p + ".bak");
+  pf::test::Ui()->Clear();
+  CDateBise plain;
+  EXPECT_EQ(plain.OpenMDB(p, false), 0);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].find(".bak"), std::string::npos);
+}
+
+TEST_F(TestOpenCheck, StaleWorkFilesOfTheFileGoAtTheNextOpen) {
+  db.CloseMDB(true);
+  const std::vector<std::string> stale = {path + ".0A1B2C3D.compact", path + ".0A1B2C3D.compact-journal",
+                                          path + ".DEADBEEF.tmp", path + ".DEADBEEF.tmp-journal"};
+  const std::vector<std::string> kept = {path + ".bak", path + ".notes.tmp", pf::JoinPath(dir, "other.kvex.0A1B2C3D.tmp")};
+  for (const auto& f : stale) std::ofstream(f) << "x";
+  for (const auto& f : kept) std::ofstream(f) << "x";
+  CDateBise d;
+  ASSERT_EQ(d.OpenMDB(path), 1);
+  for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
+// While another connection has the file open, its work files may be in use.
+TEST_F(TestOpenCheck, WorkFilesOfAnOpenFileStay) {
+  const std::string work = path + ".0A1B2C3D.compact";
+  std::ofstream(work) << "x";
+  CDateBise second;
+  ASSERT_EQ(second.OpenMDB(path), 1);
+  EXPECT_TRUE(fs::exists(work));
+}
+
+// A folder that takes no writes: saves would fail, so the open says so. The
+// super-user writes anywhere, so the check runs as an unprivileged user.
+TEST_F(TestOpenCheck, AFileInAFolderThatTakesNoWritesIsRefused) {
+  db.CloseMDB(true);
+  const std::string ro = pf::JoinPath(dir, "locked");
+  fs::create_directory(ro);
+  const std::string p = pf::JoinPath(ro, "match.kvex");
+  fs::copy_file(path, p);
+  ::chmod(dir.c_str(), 0755);
+  for (std::string up = dir; up.size() > 1; up = fs::path(up).parent_path().string()) {
+    struct stat st{};
+    if (::stat(up.c_str(), &st) == 0 && (st.st_mode & 0001) == 0) ::chmod(up.c_str(), st.st_mode | 0005);
+  }
+  ::chmod(p.c_str(), 0666);
+  ::chmod(ro.c_str(), 0555);
+  const std::string before = Bytes(p);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    pf::test::Ui()->Clear();
+    CDateBise d;
+    const int opened = d.OpenMDB(p, true);
+    const auto& shown = pf::test::Ui()->Messages();
+    const bool said = shown.size() == 1 && shown[0].text == pf::Format(pf::LoadStr(61104).c_str(), p.c_str());
+    ::_exit(opened == 0 && said ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Bytes(p), before);
+  ::chmod(ro.c_str(), 0755);
+}
