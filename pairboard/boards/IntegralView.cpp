@@ -108,6 +108,8 @@ class CFindDialog : public QDialog {
 
 CIntegralView::CIntegralView(QWidget* parent, CArrangPlay* renderer)
     : QAbstractScrollArea(parent), r_(renderer ? renderer : &TheArrangPlay()) {
+  static CDataViweDialogs dataDialogs;
+  dialogs_ = &dataDialogs;
   setObjectName("IntegralView");
   viewport()->setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);

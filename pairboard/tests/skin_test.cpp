@@ -7,6 +7,11 @@
 
 using namespace board_test;
 
+// Qt's image-format plugins carry thread-local storage; the leak checker of
+// this compiler faults while walking it at exit (a fault of the checker, not
+// of the program), so it leaves thread-local storage out of its scan.
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+
 namespace {
 
 std::vector<const DrawStep*> Texts(const DeskItem* d, const std::string& text) {

@@ -42,3 +42,26 @@ class PB_API CBoardDialogs {
                          const std::string& page, const std::string& control) = 0;
   virtual int SetChessColock(disk* d, CListEx<RefereeArrange*>* referees, CMainDataSever* m) = 0;
 };
+
+// The dialogs as the data-editing library offers them today: the member
+// editor, the member-order editor and the score dialog. The others come with
+// their libraries; until then their commands stay greyed.
+class PB_API CDataViweDialogs : public CBoardDialogs {
+ public:
+  bool Has(Dialog which) const override;
+  int ShowPlayEdit(player* p, player* troopHead, player* playerHead, structLevel* levelHead, rating_ini* ratingHead,
+                   int matchSettings, int type, short toopType, short bpType, int a, int b,
+                   bool notStarted) override;
+  int ShowRoopPlayerEdit(player* team) override;
+  int ShowInputScre(disk* d, player* troopHead, fGroup* g) override;
+  int ShowPkInpuScore(unsigned char, disk*, stuctPk_ScoreGrade*) override { return 0; }
+  int RootDiskResults(player*, player*, fGroup*, ResultsInputHotKey*, CMainDataSever*, QWidget*) override {
+    return 0;
+  }
+  int PkRepeatSults(disk*, CMainDataSever*, QWidget*) override { return 0; }
+  int RefreeMess(fGroup*, RefereeArrange*, player*, player*, QWidget*, const std::string&,
+                 const std::string&) override {
+    return 0;
+  }
+  int SetChessColock(disk*, CListEx<RefereeArrange*>*, CMainDataSever*) override { return 0; }
+};

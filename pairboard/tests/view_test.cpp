@@ -1,0 +1,281 @@
+// The board view driven offscreen: pointer, keys, Find, the menu, the check
+// before a new round, and a result set by a click read back from the file.
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+#include "board_test_util.h"
+#include "pairboard/BoardDialogs.h"
+#include "pairboard/IntegralView.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+using namespace board_test;
+
+namespace {
+
+me::fixture::GroupSpec Kind(short bp) {
+  me::fixture::GroupSpec g;
+  g.BpType = bp;
+  return g;
+}
+
+void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+  QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+void Key(QWidget* w, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+
+}  // namespace
+
+// The real view, shown offscreen, over the test's renderer.
+class TestIntegralView : public BoardTest {
+ public:
+  void Show(int width = 1000, int height = 700) {
+    view = std::make_unique<CIntegralView>(nullptr, r.get());
+    view->resize(width, height);
+    view->show();
+    view->SetPlayReseat(&m);
+  }
+  // The point of a desk's element, in viewport coordinates.
+  QPoint At(int desk, QPoint inDesk) {
+    DeskItem* d = Desk(desk);
+    return QPoint(d->left, d->top - r->scrollY) + inDesk;
+  }
+  QPoint Button(int desk, const ImageBox& b) { return At(desk, QPoint(b.x + b.width / 2, b.y + b.height / 2)); }
+  QPoint SeatPoint(int desk, int seat) {
+    const SkinRect& s = r->seats[seat - 1].Rect;
+    return At(desk, QPoint(s.left + 5, s.top + 5));
+  }
+  void HoverAt(QPoint p) { Send(view->viewport(), QEvent::MouseMove, p); }
+  void TearDown() override {
+    view.reset();
+    BoardTest::TearDown();
+  }
+  std::unique_ptr<CIntegralView> view;
+};
+
+TEST_F(TestIntegralView, AClickOnVictoryStoresTheConfirmedWin) {
+  Build(Kind(0), 4);
+  Open();
+  Show();
+  SetConfirmSwitch("1");
+  const QPoint victory = Button(2, r->seats[1].Victory);
+  HoverAt(victory);
+  ASSERT_EQ(r->hovered, Desk(2));
+  EXPECT_EQ(view->ToolTipText(), QString::fromStdString(pf::LoadStr(32783)));
+  auto seen = AnswerConfirmation(true, false);
+  Send(view->viewport(), QEvent::MouseButtonPress, victory, Qt::LeftButton);
+  Send(view->viewport(), QEvent::MouseButtonRelease, victory, Qt::LeftButton);
+  EXPECT_TRUE(seen->opened);
+  EXPECT_EQ(seen->text, "正在将4号[选手4] 设为 胜");
+  EXPECT_EQ(StoredInt(4, "result"), 1);
+  EXPECT_EQ(StoredInt(3, "result"), 2);
+  EXPECT_EQ(r->selected, Desk(2));
+
+  // Cancelled: the file keeps the win.
+  const QPoint fail = Button(2, r->seats[1].Fail);
+  HoverAt(fail);
+  seen = AnswerConfirmation(false, false);
+  Send(view->viewport(), QEvent::MouseButtonPress, fail, Qt::LeftButton);
+  Send(view->viewport(), QEvent::MouseButtonRelease, fail, Qt::LeftButton);
+  EXPECT_TRUE(seen->opened);
+  EXPECT_EQ(StoredInt(4, "result"), 1);
+}
+
+TEST_F(TestIntegralView, TheSeatTooltipDescribesTheEntrant) {
+  Build(Kind(0), 4);
+  Open();
+  Show();
+  HoverAt(SeatPoint(1, 1));
+  const std::string tip = view->ToolTipText().toStdString();
+  EXPECT_EQ(tip.rfind("编号:1\n姓名:选手1\n性别:男\n", 0), 0u) << tip;
+  EXPECT_NE(tip.find("积分:0\n"), std::string::npos);
+  HoverAt(QPoint(1, 1));
+  EXPECT_TRUE(view->ToolTipText().isEmpty());
+}
+
+TEST_F(TestIntegralView, MenuGreysWhatTheGroupAndSeatDoNotAllow) {
+  struct Case {
+    short bp;
+    bool onSeat;
+    std::vector<int> off, on;
+  } cases[] = {
+      {0, true, {32850, 32854}, {32771, 32772, 32777, 32778, 32787, 32776, 32783}},
+      {1, true, {32771, 32777, 32778, 32787}, {32772, 32773, 32786, 32783}},
+      {0, false, {32772, 32773, 32774, 32786, 32776, 32771, 32778, 32783, 32784}, {32777, 32779, 32787}},
+  };
+  for (const Case& c : cases) {
+    view.reset();
+    Build(Kind(c.bp), 4);
+    Open();
+    Show();
+    const DeskItem* d = Desk(1);
+    HoverAt(c.onSeat ? SeatPoint(1, 1) : At(1, QPoint(r->deskWidth / 2, 3)));
+    ASSERT_EQ(r->hovered, d);
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title().toStdString(), "操作");
+    for (int id : c.off) {
+      auto* a = menu->findChild<QAction*>(QString("cmd%1").arg(id));
+      ASSERT_NE(a, nullptr) << id;
+      EXPECT_FALSE(a->isEnabled()) << c.bp << " " << id;
+    }
+    for (int id : c.on) {
+      auto* a = menu->findChild<QAction*>(QString("cmd%1").arg(id));
+      ASSERT_NE(a, nullptr) << id;
+      EXPECT_TRUE(a->isEnabled()) << c.bp << " " << id;
+    }
+  }
+  // Away from every desk: only check and find; locked: no menu at all.
+  HoverAt(QPoint(1, 690));
+  std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title().toStdString(), "操作 2");
+  EXPECT_EQ(menu->actions().size(), 2);
+  m.Lock = 1;
+  EXPECT_EQ(view->CreateContextMenu(nullptr), nullptr);
+}
+
+TEST_F(TestIntegralView, PrintRequestsCarryTheHoveredEntrant) {
+  Build(Kind(0), 4);
+  Open();
+  Show();
+  QSignalSpy sheet(view.get(), &CIntegralView::printRatingSheet);
+  QSignalSpy card(view.get(), &CIntegralView::printNameCard);
+  HoverAt(SeatPoint(2, 2));
+  view->OnCommand(ID_BOARD_RATINGSHEET);
+  view->OnCommand(ID_BOARD_NAMECARD);
+  ASSERT_EQ(sheet.count(), 1);
+  ASSERT_EQ(card.count(), 1);
+  EXPECT_EQ(sheet.at(0).at(0).toInt(), ByNumber(4)->id);
+  EXPECT_EQ(card.at(0).at(0).toInt(), ByNumber(4)->id);
+}
+
+TEST_F(TestIntegralView, CheckBeforeANewRound) {
+  struct Case {
+    short bp;
+    bool open;      // desk 2 has no result yet
+    int answer;     // to the question, when one is asked
+    int expected;
+    const char* message;  // "" when none
+  } cases[] = {
+      {0, false, 0, 1, ""},
+      {0, true, 0, 0, "第2台,未设胜负!"},
+      {1, true, IDYES, 1, "第2台,未设胜负! 是否继续"},
+      {1, true, IDNO, 0, "第2台,未设胜负! 是否继续"},
+  };
+  for (const Case& c : cases) {
+    view.reset();
+    Build(Kind(c.bp), 6, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, c.open ? 0 : 3}, {3, 2, 1, 3}, {4, 3, 0, 0},
+                          {5, 3, 1, 0}});
+    Open();
+    Show();
+    // Desk 3's open result comes later in the walk than desk 2's.
+    if (!c.open) {
+      ByNumber(5)->CurRival->result = 1;
+      ByNumber(6)->CurRival->result = 2;
+    }
+    pf::test::Ui()->Clear();
+    if (c.answer) pf::test::Ui()->SetNextAnswer(c.answer);
+    EXPECT_EQ(view->AttorneyDisk(), c.expected) << c.bp << c.open << c.answer;
+    EXPECT_EQ(pf::test::Ui()->Count(), c.message[0] ? 1u : 0u);
+    if (c.message[0]) {
+      EXPECT_EQ(pf::test::Ui()->LastText(), c.message);
+      EXPECT_EQ(r->selected, Desk(2));
+    }
+  }
+}
+
+TEST_F(TestIntegralView, FindSelectsMatchesAndWrapsOnce) {
+  Build(Kind(0), 6);
+  Open();
+  // Entrant numbers apart from the desk numbers.
+  for (player* p = m.PlayerHead; p; p = p->next) p->number += 100;
+  Show();
+
+  ASSERT_TRUE(view->OnFindNext("2", false, true, true));
+  EXPECT_EQ(r->selected, Desk(2));
+  EXPECT_EQ(Desk(2)->state, 0x80);
+
+  // From desk 2 onwards, wrapping to desk 1.
+  ASSERT_TRUE(view->OnFindNext("选手1", false, true, true));
+  EXPECT_EQ(r->selected, Desk(1));
+  EXPECT_EQ(Desk(1)->state, 0x80 | (1 << 3));
+  EXPECT_EQ(Desk(2)->state & DESK_SELECTED, 0);
+  // The only match: one more wrap finds it again.
+  ASSERT_TRUE(view->OnFindNext("选手1", false, true, true));
+  EXPECT_EQ(r->selected, Desk(1));
+  // Part of a field without whole word; letter case only when asked.
+  ASSERT_TRUE(view->OnFindNext("手6", false, false, true));
+  EXPECT_EQ(r->selected, Desk(3));
+  EXPECT_EQ(Desk(3)->state, 0x80 | (2 << 3));
+  ByNumber(103)->name = "Abc";
+  EXPECT_FALSE(view->OnFindNext("abc", true, false, true));
+  EXPECT_EQ(r->selected, nullptr);
+  ASSERT_TRUE(view->OnFindNext("abc", false, false, false));
+  EXPECT_EQ(r->selected, Desk(2));
+
+  ASSERT_FALSE(view->OnFindNext("无此人", false, false, true));
+  EXPECT_EQ(r->selected, nullptr);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(Desk(n)->state & DESK_SELECT_BITS, 0);
+}
+
+TEST_F(TestIntegralView, FindDialogRunsFromItsControls) {
+  Build(Kind(0), 6);
+  Open();
+  Show();
+  view->OnFind();
+  ASSERT_NE(view->m_pFindDialog, nullptr);
+  QDialog* dlg = view->m_pFindDialog;
+  EXPECT_FALSE(dlg->isModal());
+  dlg->findChild<QLineEdit*>("findWhat")->setText("选手5");
+  dlg->findChild<QPushButton*>("findNext")->click();
+  EXPECT_EQ(r->selected, Desk(3));
+  dlg->findChild<QPushButton*>("cancel")->click();
+  EXPECT_EQ(view->m_pFindDialog, nullptr);
+}
+
+TEST_F(TestIntegralView, ArrowKeysMoveTheSelection) {
+  Build(Kind(0), 10);
+  Open();
+  Show();
+  ASSERT_EQ(r->columns, 4);
+  ASSERT_EQ(r->Count(), 5);
+  struct Case {
+    int from, key, to;
+  } cases[] = {
+      {5, Qt::Key_Right, 5},  // the last desk keeps the selection
+      {1, Qt::Key_Left, 1},   {2, Qt::Key_Left, 1},  {3, Qt::Key_Right, 4}, {4, Qt::Key_Down, 5},
+      {2, Qt::Key_Down, 5},   {5, Qt::Key_Down, 5},  {5, Qt::Key_Up, 1},    {4, Qt::Key_Up, 4},
+  };
+  for (const Case& c : cases) {
+    view->SetSeleDisk(c.from);
+    Key(view.get(), c.key);
+    ASSERT_NE(r->selected, nullptr);
+    EXPECT_EQ(r->selected->d.number, c.to) << c.from << " key " << c.key;
+    EXPECT_EQ(r->selected->state & DESK_SELECT_BITS, 0x80);
+  }
+}
+
+TEST_F(TestIntegralView, LatecomerGetsANewDeskShownSelected) {
+  Build(Kind(0), 5, {{0, 1, 0, 0}, {1, 1, 1, 0}, {2, 2, 0, 0}, {3, 2, 1, 0}, {4, 0, 0, 5}});
+  Open();
+  Show();
+  ASSERT_EQ(view->AddPlay(ByNumber(5)), 1);
+  ASSERT_EQ(r->Count(), 3);
+  EXPECT_EQ(r->selected, Desk(3));
+  EXPECT_EQ(Desk(3)->d.bAdded, 1);
+  EXPECT_EQ(StoredInt(5, "rival"), 1);
+  EXPECT_EQ(view->AddPlay(nullptr), 0);
+}
