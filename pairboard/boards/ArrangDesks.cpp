@@ -260,7 +260,7 @@ int CArrangPlay::ArrowTarget(int key) const {
     case Qt::Key_Left: return number - 1 > 0 ? number - 1 : 0;
     case Qt::Key_Up: return row > 0 ? number - cols : 0;
     case Qt::Key_Right: return number < n ? number + 1 : 0;
-    case Qt::Key_Down: return row + 1 < rows ? std::min(number + cols, n) : 0;
+    case Qt::Key_Down: return row < rows ? std::min(number + cols, n) : 0;
     default: return 0;
   }
 }

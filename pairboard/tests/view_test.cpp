@@ -247,17 +247,20 @@ TEST_F(TestIntegralView, FindDialogRunsFromItsControls) {
 }
 
 TEST_F(TestIntegralView, ArrowKeysMoveTheSelection) {
-  Build(Kind(0), 10);
+  Build(Kind(0), 12);
   Open();
   Show();
   ASSERT_EQ(r->columns, 4);
-  ASSERT_EQ(r->Count(), 5);
+  ASSERT_EQ(r->Count(), 6);
   struct Case {
     int from, key, to;
   } cases[] = {
-      {5, Qt::Key_Right, 5},  // the last desk keeps the selection
-      {1, Qt::Key_Left, 1},   {2, Qt::Key_Left, 1},  {3, Qt::Key_Right, 4}, {4, Qt::Key_Down, 5},
-      {2, Qt::Key_Down, 5},   {5, Qt::Key_Down, 5},  {5, Qt::Key_Up, 1},    {4, Qt::Key_Up, 4},
+      // The last desk keeps the selection.
+      {6, Qt::Key_Right, 6},  {1, Qt::Key_Left, 1},  {2, Qt::Key_Left, 1},  {3, Qt::Key_Right, 4},
+      {4, Qt::Key_Down, 6},   {2, Qt::Key_Down, 6},  {1, Qt::Key_Down, 5},  {5, Qt::Key_Down, 6},
+      {5, Qt::Key_Up, 1},     {6, Qt::Key_Up, 2},
+      // The last desk of a row is still in that row.
+      {4, Qt::Key_Up, 4},
   };
   for (const Case& c : cases) {
     view->SetSeleDisk(c.from);
