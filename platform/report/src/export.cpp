@@ -1,0 +1,453 @@
+// Exports (spreadsheet, ODT, PDF, PNG), printing and previewing.
+#include <xlsxwriter.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextTable>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+#include "layout.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+namespace rpt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// String numbers of the engine's messages.
+constexpr int kMsgExportFailed = 63700;
+constexpr int kMsgNoExportName = 63712;
+
+PrintHooks& hooks() {
+  static PrintHooks h = DefaultPrintHooks();
+  return h;
+}
+
+const char* extensionOf(int kind) {
+  switch (kind) {
+    case kExportXlsx: return ".xlsx";
+    case kExportOdt: return ".odt";
+    case kExportPdf: return ".pdf";
+    case kExportPng: return ".png";
+    default: return nullptr;
+  }
+}
+
+bool endsWithNoCase(const std::string& s, const std::string& suffix) {
+  if (s.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// A temporary file beside the target, renamed over it once it is complete,
+// so a failed export leaves any earlier file as it was.
+class TempTarget {
+ public:
+  explicit TempTarget(const std::string& target) : target_(target) {
+    fs::path p(target);
+    std::string dir = p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
+    std::string tmpl = dir + "." + p.filename().string() + ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = mkstemp(buf.data());
+    if (fd >= 0) {
+      ::close(fd);
+      tmp_ = buf.data();
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  ~TempTarget() {
+    if (!tmp_.empty() && !committed_) ::unlink(tmp_.c_str());
+  }
+  bool ok() const { return !tmp_.empty(); }
+  const std::string& path() const { return tmp_; }
+  const std::string& error() const { return error_; }
+  bool commit() {
+    std::error_code ec;
+    fs::permissions(tmp_, fs::perms(0644), ec);
+    if (std::rename(tmp_.c_str(), target_.c_str()) != 0) {
+      error_ = std::strerror(errno);
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  std::string target_, tmp_, error_;
+  bool committed_ = false;
+};
+
+// Texts of the visible report-header or -footer boxes, top to bottom.
+struct Line {
+  std::string text;
+  int align;
+  double size;
+  bool bold;
+};
+std::vector<Line> sectionLines(Report& r, int kind) {
+  std::vector<Line> out;
+  for (const auto& s : r.Sections()) {
+    if (!s->visible || s->kind != kind) continue;
+    std::vector<const Control*> cs;
+    for (const auto& c : s->controls)
+      if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox))
+        cs.push_back(c.get());
+    std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
+      return a->top != b->top ? a->top < b->top : a->left < b->left;
+    });
+    const Recordset& rs = *r.GetDetailGrid()->recordset;
+    for (const Control* c : cs) {
+      std::string t;
+      if (c->kind == Control::Text) t = r.ExpandText(c->text);
+      else if (c->kind == Control::ParameterBox) {
+        if (auto p = r.ParameterByName(c->dataName)) t = p->AsString();
+      } else if (auto f = rs.FieldByName(c->dataName); f && rs.RecordCount() > 0) {
+        const auto& rec = rs.RecordAt(rs.CurrentRecord() >= 0 ? static_cast<size_t>(rs.CurrentRecord()) : 0);
+        if (f->Index() < rec.size()) t = f->Display(rec[f->Index()]);
+      }
+      if (!t.empty()) out.push_back({t, c->align, c->fontSize, c->bold});
+    }
+  }
+  return out;
+}
+
+// Runs of records whose cells of visible column `c` print as one.
+template <class F>
+void forEachRun(const GridModel& gm, size_t c, size_t records, F f) {
+  const int mg = gm.mergeGroup[c];
+  for (size_t i = 0; i < records;) {
+    size_t j = i + 1;
+    if (mg >= 0) {
+      const auto& inst = gm.instance[static_cast<size_t>(mg)];
+      while (j < records && inst[j] == inst[i]) ++j;
+    }
+    f(i, j - 1);
+    i = j;
+  }
+}
+
+// ------------------------------------------------------------ spreadsheet
+
+class XlsxFormats {
+ public:
+  explicit XlsxFormats(lxw_workbook* wb) : wb_(wb) {}
+  lxw_format* get(int align, bool bold, bool border, const std::string& numFormat) {
+    std::string key = std::to_string(align) + (bold ? "b" : "") + (border ? "r" : "") + "|" + numFormat;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    lxw_format* f = workbook_add_format(wb_);
+    switch (align & 0x0F) {
+      case 2: format_set_align(f, LXW_ALIGN_CENTER); break;
+      case 4: format_set_align(f, LXW_ALIGN_RIGHT); break;
+      default: format_set_align(f, LXW_ALIGN_LEFT); break;
+    }
+    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (bold) format_set_bold(f);
+    if (border) format_set_border(f, LXW_BORDER_THIN);
+    if (!numFormat.empty()) format_set_num_format(f, numFormat.c_str());
+    format_set_font_name(f, "WenQuanYi Micro Hei");
+    cache_.emplace(key, f);
+    return f;
+  }
+
+ private:
+  lxw_workbook* wb_;
+  std::map<std::string, lxw_format*> cache_;
+};
+
+bool writeXlsx(Report& r, const std::string& path, std::string& err) {
+  lxw_workbook* wb = workbook_new(path.c_str());
+  if (!wb) {
+    err = "cannot create the workbook";
+    return false;
+  }
+  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+  XlsxFormats fmt(wb);
+  const DetailGrid& g = *r.GetDetailGrid();
+  const Recordset& rs = *g.recordset;
+  GridModel gm = BuildGridModel(g);
+  const int ncol = std::max<int>(1, static_cast<int>(gm.columns.size()));
+  lxw_row_t row = 0;
+  auto lines = [&](const std::vector<Line>& ls) {
+    for (const Line& l : ls) {
+      lxw_format* f = fmt.get(l.align, l.bold, false, "");
+      if (ncol > 1) worksheet_merge_range(ws, row, 0, row, static_cast<lxw_col_t>(ncol - 1), l.text.c_str(), f);
+      else worksheet_write_string(ws, row, 0, l.text.c_str(), f);
+      worksheet_set_row(ws, row, std::max(15.0, l.size * 1.6), nullptr);
+      ++row;
+    }
+  };
+  lines(sectionLines(r, Section::ReportHeader));
+
+  for (size_t c = 0; c < gm.columns.size(); ++c)
+    worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), gm.columns[c]->width * 5.0, nullptr);
+  if (!gm.columns.empty()) {
+    for (const TitleCell& t : gm.titles) {
+      lxw_format* f = fmt.get(t.style->align, t.style->bold, true, "");
+      lxw_row_t r0 = row + static_cast<lxw_row_t>(t.row0), r1 = row + static_cast<lxw_row_t>(t.row1);
+      if (r0 != r1 || t.col0 != t.col1)
+        worksheet_merge_range(ws, r0, static_cast<lxw_col_t>(t.col0), r1, static_cast<lxw_col_t>(t.col1), t.text.c_str(), f);
+      else
+        worksheet_write_string(ws, r0, static_cast<lxw_col_t>(t.col0), t.text.c_str(), f);
+    }
+    row += static_cast<lxw_row_t>(gm.titleRows);
+    const size_t records = rs.RecordCount();
+    for (size_t c = 0; c < gm.columns.size(); ++c) {
+      const Column& col = *gm.columns[c];
+      const int fi = gm.fieldIndex[c];
+      Ref<Field> field = fi >= 0 ? rs.FieldAt(static_cast<size_t>(fi)) : nullptr;
+      std::string numFormat = field ? field->Format() : std::string();
+      lxw_format* textFmt = fmt.get(col.contentCell.align, col.contentCell.bold, true, "");
+      lxw_format* numFmt = fmt.get(col.contentCell.align, col.contentCell.bold, true, numFormat);
+      forEachRun(gm, c, records, [&](size_t a, size_t b) {
+        lxw_row_t r0 = row + static_cast<lxw_row_t>(a), r1 = row + static_cast<lxw_row_t>(b);
+        const Value* v = nullptr;
+        if (field && fi >= 0 && static_cast<size_t>(fi) < rs.RecordAt(a).size()) v = &rs.RecordAt(a)[static_cast<size_t>(fi)];
+        bool number = v && field->DataType() != kText && (v->kind == Value::Int || v->kind == Value::Num);
+        if (r0 != r1) worksheet_merge_range(ws, r0, static_cast<lxw_col_t>(c), r1, static_cast<lxw_col_t>(c), "", textFmt);
+        lxw_col_t cc = static_cast<lxw_col_t>(c);
+        if (number) {
+          worksheet_write_number(ws, r0, cc, v->kind == Value::Int ? static_cast<double>(v->i) : v->d, numFmt);
+        } else if (v && v->kind == Value::Text) {
+          worksheet_write_string(ws, r0, cc, field->Display(*v).c_str(), textFmt);
+        } else if (r0 == r1) {
+          worksheet_write_blank(ws, r0, cc, textFmt);
+        }
+      });
+    }
+    row += static_cast<lxw_row_t>(records);
+  }
+  lines(sectionLines(r, Section::ReportFooter));
+  lxw_error e = workbook_close(wb);
+  if (e != LXW_NO_ERROR) {
+    err = lxw_strerror(e);
+    return false;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ ODT
+
+bool writeOdt(Report& r, const std::string& path, std::string& err) {
+  QTextDocument doc;
+  QFont base("WenQuanYi Micro Hei");
+  base.setPointSizeF(10);
+  doc.setDefaultFont(base);
+  QTextCursor cur(&doc);
+  auto lines = [&](const std::vector<Line>& ls) {
+    for (const Line& l : ls) {
+      QTextBlockFormat bf;
+      bf.setAlignment((l.align & 0x0F) == 2 ? Qt::AlignHCenter : (l.align & 0x0F) == 4 ? Qt::AlignRight : Qt::AlignLeft);
+      QTextCharFormat cf;
+      cf.setFontPointSize(l.size);
+      cf.setFontWeight(l.bold ? QFont::Bold : QFont::Normal);
+      cur.insertBlock(bf, cf);
+      cur.insertText(QString::fromStdString(l.text), cf);
+    }
+  };
+  lines(sectionLines(r, Section::ReportHeader));
+  const DetailGrid& g = *r.GetDetailGrid();
+  const Recordset& rs = *g.recordset;
+  GridModel gm = BuildGridModel(g);
+  if (!gm.columns.empty()) {
+    const int ncol = static_cast<int>(gm.columns.size());
+    const int records = static_cast<int>(rs.RecordCount());
+    QTextTableFormat tf;
+    tf.setBorder(0.5);
+    tf.setCellPadding(2);
+    tf.setCellSpacing(0);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setHeaderRowCount(gm.titleRows);
+    QList<QTextLength> widths;
+    double total = 0;
+    for (const Column* c : gm.columns) total += c->width;
+    for (const Column* c : gm.columns) widths << QTextLength(QTextLength::PercentageLength, total > 0 ? 100.0 * c->width / total : 100.0 / ncol);
+    tf.setColumnWidthConstraints(widths);
+    cur.movePosition(QTextCursor::End);
+    QTextTable* table = cur.insertTable(gm.titleRows + records, ncol, tf);
+    auto put = [&](int row, int col, const std::string& text, int align, bool bold) {
+      QTextTableCell cell = table->cellAt(row, col);
+      QTextCursor cc = cell.firstCursorPosition();
+      QTextBlockFormat bf;
+      bf.setAlignment((align & 0x0F) == 2 ? Qt::AlignHCenter : (align & 0x0F) == 4 ? Qt::AlignRight : Qt::AlignLeft);
+      cc.setBlockFormat(bf);
+      QTextCharFormat cf;
+      if (bold) cf.setFontWeight(QFont::Bold);
+      cc.insertText(QString::fromStdString(text), cf);
+    };
+    for (const TitleCell& t : gm.titles) {
+      put(t.row0, t.col0, t.text, t.style->align, t.style->bold);
+      if (t.row1 > t.row0 || t.col1 > t.col0) table->mergeCells(t.row0, t.col0, t.row1 - t.row0 + 1, t.col1 - t.col0 + 1);
+    }
+    for (size_t c = 0; c < gm.columns.size(); ++c) {
+      const Column& col = *gm.columns[c];
+      forEachRun(gm, c, rs.RecordCount(), [&](size_t a, size_t b) {
+        int r0 = gm.titleRows + static_cast<int>(a);
+        put(r0, static_cast<int>(c), CellText(rs, gm, c, a), col.contentCell.align, col.contentCell.bold);
+        if (b > a) table->mergeCells(r0, static_cast<int>(c), static_cast<int>(b - a + 1), 1);
+      });
+    }
+    cur.movePosition(QTextCursor::End);
+  }
+  lines(sectionLines(r, Section::ReportFooter));
+  QTextDocumentWriter w(QString::fromStdString(path), "odf");
+  if (!w.write(&doc)) {
+    err = w.device() ? w.device()->errorString().toStdString() : std::string("cannot write the document");
+    return false;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ PDF, PNG
+
+QPageLayout pageLayoutOf(const PageSetup& p) {
+  QPageSize size(QSizeF(p.paperWidth * 10, p.paperLength * 10), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  return QPageLayout(size, p.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+bool writePdf(Report& r, const LayoutData& L, const std::string& path, std::string& err) {
+  constexpr int kDpi = 300;
+  QPdfWriter w(QString::fromStdString(path));
+  w.setResolution(kDpi);
+  w.setCreator(QStringLiteral("Tavrix"));
+  w.setPageLayout(pageLayoutOf(r.Page()));
+  QPainter p;
+  if (!p.begin(&w)) {
+    err = "cannot start the PDF file";
+    return false;
+  }
+  for (size_t i = 0; i < L.pages.size(); ++i) {
+    if (i > 0) w.newPage();
+    RenderPage(p, L, static_cast<int>(i), kDpi);
+  }
+  if (!p.end()) {
+    err = "cannot finish the PDF file";
+    return false;
+  }
+  return true;
+}
+
+QImage pageImage(const LayoutData& L, int page, double dpi) {
+  QImage img(std::max(1, static_cast<int>(L.pageWidth / 2.54 * dpi + 0.5)),
+             std::max(1, static_cast<int>(L.pageHeight / 2.54 * dpi + 0.5)), QImage::Format_RGB32);
+  img.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
+  img.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  RenderPage(p, L, page, dpi);
+  p.end();
+  return img;
+}
+
+bool headless() {
+  if (!qGuiApp) return true;
+  QString name = QGuiApplication::platformName();
+  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+}  // namespace
+
+QImage RenderPageImage(const LayoutData& L, int page, double dpi) { return pageImage(L, page, dpi); }
+QPageLayout PageLayoutOf(const PageSetup& p) { return pageLayoutOf(p); }
+bool IsHeadless() { return headless(); }
+
+PrintHooks SetPrintHooks(PrintHooks h) {
+  PrintHooks old = hooks();
+  hooks() = std::move(h);
+  return old;
+}
+const PrintHooks& GetPrintHooks() { return hooks(); }
+
+bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog) {
+  if (!extensionOf(kind)) throw ReportError("unknown export kind " + std::to_string(kind));
+  if (!generated_) Generate();
+  ExportOption opt;
+  opt.fileName = fileName;
+  opt.kind = kind;
+  RaiseEvent(kEvExportBegin, &opt);
+  bool ok = true;
+  if (!extensionOf(opt.kind)) opt.kind = kind;
+  if (showDialog && hooks().chooseExportFile) ok = hooks().chooseExportFile(*this, opt);
+  if (ok && opt.fileName.empty()) {
+    ui::MessageBox(pf::LoadStr(kMsgNoExportName), "", MB_OK | MB_ICONWARNING);
+    ok = false;
+  }
+  if (ok) {
+    const std::string ext = extensionOf(opt.kind);
+    std::string base = opt.fileName;
+    if (endsWithNoCase(base, ext)) base.resize(base.size() - ext.size());
+    LayoutData L = LayoutReport(*this);
+    std::string err;
+    std::vector<std::string> targets;
+    if (opt.kind == kExportPng) {
+      for (size_t i = 0; i < L.pages.size(); ++i)
+        targets.push_back(i == 0 ? base + ext : base + "-" + std::to_string(i + 1) + ext);
+    } else {
+      targets.push_back(base + ext);
+    }
+    for (size_t i = 0; i < targets.size() && ok; ++i) {
+      TempTarget tmp(targets[i]);
+      if (!tmp.ok()) {
+        err = tmp.error();
+        ok = false;
+        break;
+      }
+      switch (opt.kind) {
+        case kExportXlsx: ok = writeXlsx(*this, tmp.path(), err); break;
+        case kExportOdt: ok = writeOdt(*this, tmp.path(), err); break;
+        case kExportPdf: ok = writePdf(*this, L, tmp.path(), err); break;
+        case kExportPng:
+          ok = pageImage(L, static_cast<int>(i), 150).save(QString::fromStdString(tmp.path()), "PNG");
+          if (!ok) err = "cannot write the image";
+          break;
+      }
+      if (ok && !tmp.commit()) {
+        err = tmp.error();
+        ok = false;
+      }
+      if (ok) opt.written.push_back(targets[i]);
+    }
+    if (!ok) {
+      ui::MessageBox(pf::Format(pf::LoadStr(kMsgExportFailed).c_str(), targets.empty() ? base.c_str() : targets.front().c_str(), err.c_str()),
+                     "", MB_OK | MB_ICONERROR);
+    }
+  }
+  RaiseEvent(kEvExportEnd, &opt);
+  InvalidateLayout();
+  lastExport_ = opt.written;
+  return ok;
+}
+
+bool Report::PrintPreview() {
+  if (!generated_) Generate();
+  InvalidateLayout();
+  return hooks().preview ? hooks().preview(*this) : false;
+}
+
+bool Report::Print(bool showDialog) {
+  if (!generated_) Generate();
+  InvalidateLayout();
+  return hooks().print ? hooks().print(*this, showDialog) : false;
+}
+
+}  // namespace rpt

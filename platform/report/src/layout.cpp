@@ -1,0 +1,418 @@
+// Page layout: sections, the detail grid's title rows, group bands and
+// record rows flowed down the column sets of each page, merged cells.
+#include "layout.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace rpt {
+
+namespace {
+
+bool sameValue(const Value& a, const Value& b) {
+  bool an = a.kind == Value::Int || a.kind == Value::Num;
+  bool bn = b.kind == Value::Int || b.kind == Value::Num;
+  if (an && bn) {
+    if (a.kind == Value::Int && b.kind == Value::Int) return a.i == b.i;
+    double x = a.kind == Value::Int ? static_cast<double>(a.i) : a.d;
+    double y = b.kind == Value::Int ? static_cast<double>(b.i) : b.d;
+    return x == y;
+  }
+  if (a.kind != b.kind) return false;
+  return a.kind == Value::Null || a.s == b.s;
+}
+
+const Value& valueAt(const Recordset::Record& r, int index) {
+  static const Value kNull;
+  if (index < 0 || static_cast<size_t>(index) >= r.size()) return kNull;
+  return r[static_cast<size_t>(index)];
+}
+
+int depthOf(const ColumnTitleGroup& g, int guard = 0) {
+  int d = 0;
+  if (guard > 16) return 1;
+  for (const auto& it : g.items)
+    if (it.group) d = std::max(d, depthOf(*it.group, guard + 1));
+  return d + 1;
+}
+
+}  // namespace
+
+GridModel BuildGridModel(const DetailGrid& grid) {
+  GridModel gm;
+  std::map<std::string, int> colIndex;
+  for (const auto& c : grid.columns) {
+    if (!c->visible) continue;
+    colIndex.emplace(c->name, static_cast<int>(gm.columns.size()));
+    gm.columns.push_back(c.get());
+  }
+  const int n = static_cast<int>(gm.columns.size());
+
+  int depth = 0;
+  for (const auto& g : grid.titleGroups) depth = std::max(depth, depthOf(*g));
+  gm.titleRows = depth + 1;
+  std::vector<bool> placed(static_cast<size_t>(n), false);
+  // Leaf columns of a group, at any depth.
+  std::function<void(const ColumnTitleGroup&, std::vector<int>&, int)> leaves =
+      [&](const ColumnTitleGroup& g, std::vector<int>& out, int guard) {
+        if (guard > 16) return;
+        for (const auto& it : g.items) {
+          if (it.group) leaves(*it.group, out, guard + 1);
+          else if (auto f = colIndex.find(it.column); f != colIndex.end()) out.push_back(f->second);
+        }
+      };
+  std::function<void(const ColumnTitleGroup&, int)> place = [&](const ColumnTitleGroup& g, int level) {
+    std::vector<int> cols;
+    leaves(g, cols, 0);
+    if (cols.empty() || level >= gm.titleRows - 1) return;
+    auto [lo, hi] = std::minmax_element(cols.begin(), cols.end());
+    gm.titles.push_back({g.text, *lo, *hi, level, level, &g.cell});
+    for (const auto& it : g.items) {
+      if (it.group) {
+        place(*it.group, level + 1);
+      } else if (auto f = colIndex.find(it.column); f != colIndex.end() && !placed[static_cast<size_t>(f->second)]) {
+        placed[static_cast<size_t>(f->second)] = true;
+        const Column* c = gm.columns[static_cast<size_t>(f->second)];
+        gm.titles.push_back({c->title, f->second, f->second, level + 1, gm.titleRows - 1, &c->titleCell});
+      }
+    }
+  };
+  for (const auto& g : grid.titleGroups) place(*g, 0);
+  for (int i = 0; i < n; ++i)
+    if (!placed[static_cast<size_t>(i)])
+      gm.titles.push_back({gm.columns[static_cast<size_t>(i)]->title, i, i, 0, gm.titleRows - 1,
+                           &gm.columns[static_cast<size_t>(i)]->titleCell});
+
+  const Recordset& rs = *grid.recordset;
+  gm.fieldIndex.assign(static_cast<size_t>(n), -1);
+  for (int i = 0; i < n; ++i) {
+    const Column* c = gm.columns[static_cast<size_t>(i)];
+    Ref<Field> f = rs.FieldByName(c->dataField.empty() ? c->name : c->dataField);
+    if (f) gm.fieldIndex[static_cast<size_t>(i)] = static_cast<int>(f->Index());
+  }
+
+  gm.mergeGroup.assign(static_cast<size_t>(n), -1);
+  const size_t records = rs.RecordCount();
+  const size_t groups = grid.groups.size();
+  gm.instance.assign(groups, std::vector<int>(records, 0));
+  std::vector<bool> broke(records, false);
+  for (size_t g = 0; g < groups; ++g) {
+    const Group& gr = *grid.groups[g];
+    if (gr.header.height <= 0 && !gr.header.spanColumn.empty())
+      if (auto f = colIndex.find(gr.header.spanColumn); f != colIndex.end())
+        gm.mergeGroup[static_cast<size_t>(f->second)] = static_cast<int>(g);
+    Ref<Field> key = gr.byField.empty() ? nullptr : rs.FieldByName(gr.byField);
+    int ki = key ? static_cast<int>(key->Index()) : -1;
+    for (size_t r = 0; r < records; ++r) {
+      if (r > 0 && ki >= 0 && !sameValue(valueAt(rs.RecordAt(r), ki), valueAt(rs.RecordAt(r - 1), ki)))
+        broke[r] = true;  // an outer break stays a break for every inner group
+      gm.instance[g][r] = r == 0 ? 0 : gm.instance[g][r - 1] + (broke[r] ? 1 : 0);
+    }
+  }
+  return gm;
+}
+
+std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_t record) {
+  int fi = gm.fieldIndex[col];
+  if (fi < 0) return {};
+  Ref<Field> f = rs.FieldAt(static_cast<size_t>(fi));
+  return f->Display(valueAt(rs.RecordAt(record), fi));
+}
+
+namespace {
+
+class Layouter {
+ public:
+  explicit Layouter(Report& r) : r_(r), page_(r.Page()) {}
+
+  LayoutData run() {
+    out_.pageWidth = page_.PageWidth();
+    out_.pageHeight = page_.PageHeight();
+    x0_ = page_.leftMargin;
+    aw_ = std::max(0.5, out_.pageWidth - page_.leftMargin - page_.rightMargin);
+    for (const auto& s : r_.Sections())
+      if (s->visible && s->kind == Section::PageFooter) pageFooterH_ += s->height;
+    newPage();
+    for (const auto& s : r_.Sections())
+      if (s->visible && s->kind == Section::ReportHeader) placeSection(*s);
+    grid();
+    for (const auto& s : r_.Sections()) {
+      if (!s->visible || s->kind != Section::ReportFooter) continue;
+      if (y_ + s->height > bottom_ && y_ > top_) {
+        finishPage();
+        newPage();
+      }
+      placeSection(*s);
+    }
+    finishPage();
+    return std::move(out_);
+  }
+
+ private:
+  LayoutPage& page() { return out_.pages.back(); }
+
+  void newPage() {
+    out_.pages.emplace_back();
+    y_ = page_.topMargin;
+    bottom_ = out_.pageHeight - page_.bottomMargin - pageFooterH_;
+    for (const auto& s : r_.Sections())
+      if (s->visible && s->kind == Section::PageHeader) placeSection(*s);
+    top_ = y_;
+  }
+
+  void finishPage() {
+    double y = out_.pageHeight - page_.bottomMargin - pageFooterH_;
+    for (const auto& s : r_.Sections()) {
+      if (!s->visible || s->kind != Section::PageFooter) continue;
+      placeControls(s->controls, x0_, y, -1);
+      y += s->height;
+    }
+  }
+
+  void placeSection(const Section& s) {
+    placeControls(s.controls, x0_, y_, -1);
+    y_ += s.height;
+  }
+
+  // Boxes of a section or band; field boxes show record `record`, or the
+  // current/first record when -1.
+  void placeControls(const std::vector<std::shared_ptr<Control>>& controls, double ox, double oy, long record) {
+    const Recordset& rs = *r_.GetDetailGrid()->recordset;
+    for (const auto& cp : controls) {
+      const Control& c = *cp;
+      if (!c.visible) continue;
+      Item it;
+      it.x = ox + c.left;
+      it.y = oy + c.top;
+      it.w = c.width;
+      it.h = c.height;
+      it.fontSize = c.fontSize;
+      it.bold = c.bold;
+      it.align = c.align;
+      switch (c.kind) {
+        case Control::Text: it.text = r_.ExpandText(c.text); break;
+        case Control::ParameterBox:
+          if (auto p = r_.ParameterByName(c.dataName)) it.text = p->AsString();
+          break;
+        case Control::FieldBox: {
+          Ref<Field> f = rs.FieldByName(c.dataName);
+          long at = record >= 0 ? record : (rs.CurrentRecord() >= 0 ? rs.CurrentRecord() : 0);
+          if (f && static_cast<size_t>(at) < rs.RecordCount()) {
+            const Value& v = valueAt(rs.RecordAt(static_cast<size_t>(at)), static_cast<int>(f->Index()));
+            if (v.kind == Value::Bytes) {
+              it.kind = Item::Image;
+              it.text = v.s;
+            } else {
+              it.text = f->Display(v);
+            }
+          }
+          break;
+        }
+        case Control::Picture:
+          it.kind = Item::Image;
+          if (c.pictureIndex >= 0) {
+            if (static_cast<size_t>(c.pictureIndex) < r_.Pictures().size()) it.text = r_.Pictures()[static_cast<size_t>(c.pictureIndex)];
+          } else {
+            it.text = c.picture;
+          }
+          break;
+        case Control::QrBox:
+          it.kind = Item::Qr;
+          it.text = r_.ExpandText(c.text);
+          break;
+        default: break;
+      }
+      if ((it.kind == Item::Text && it.text.empty()) || (it.kind != Item::Text && it.text.empty())) continue;
+      page().items.push_back(std::move(it));
+    }
+  }
+
+  struct Band {
+    enum Kind { Header, Record, Footer } kind;
+    size_t index;  // group, or record
+    long record;   // the record a band's boxes show
+    double height;
+  };
+  struct Placed {
+    size_t page;
+    int set;
+    double y;
+    size_t record;
+    size_t seq;
+  };
+
+  void grid() {
+    const DetailGrid& g = *r_.GetDetailGrid();
+    const Recordset& rs = *g.recordset;
+    GridModel gm = BuildGridModel(g);
+    const size_t ncol = gm.columns.size();
+    if (ncol == 0) return;
+    const int sets = std::max(1, g.pageColumns);
+    const double setW = aw_ / sets;
+    double total = 0;
+    for (const Column* c : gm.columns) total += c->width;
+    const double scale = total > setW && total > 0 ? setW / total : 1.0;
+    std::vector<double> cx(ncol), cw(ncol);
+    double acc = 0;
+    for (size_t i = 0; i < ncol; ++i) {
+      cx[i] = acc;
+      cw[i] = gm.columns[i]->width * scale;
+      acc += cw[i];
+    }
+    const double rowW = acc;
+    const double titleH = std::max(0.0, g.titleSection.height);
+    const double rowH = std::max(0.05, g.contentSection.height);
+
+    // The sequence of bands: group headers and footers around record rows.
+    std::vector<Band> bands;
+    const size_t records = rs.RecordCount();
+    const size_t ngroups = g.groups.size();
+    std::vector<size_t> runStart(ngroups, 0);
+    for (size_t r = 0; r < records; ++r) {
+      if (r > 0) {
+        for (size_t k = ngroups; k-- > 0;)
+          if (gm.instance[k][r] != gm.instance[k][r - 1] && g.groups[k]->footer.height > 0)
+            bands.push_back({Band::Footer, k, static_cast<long>(runStart[k]), g.groups[k]->footer.height});
+      }
+      for (size_t k = 0; k < ngroups; ++k) {
+        if (r == 0 || gm.instance[k][r] != gm.instance[k][r - 1]) {
+          runStart[k] = r;
+          if (g.groups[k]->header.height > 0)
+            bands.push_back({Band::Header, k, static_cast<long>(r), g.groups[k]->header.height});
+        }
+      }
+      bands.push_back({Band::Record, r, static_cast<long>(r), rowH});
+    }
+    if (records > 0)
+      for (size_t k = ngroups; k-- > 0;)
+        if (g.groups[k]->footer.height > 0)
+          bands.push_back({Band::Footer, k, static_cast<long>(runStart[k]), g.groups[k]->footer.height});
+
+    int set = 0;
+    double setTop = y_;
+    double pageMaxY = y_;
+    int inSet = 0;  // bands placed in the current set
+    int recInSet = 0;
+    auto setX = [&](int s) { return x0_ + s * setW; };
+    auto titles = [&]() {
+      double x = setX(set);
+      for (const TitleCell& t : gm.titles) {
+        Item it;
+        it.x = x + cx[static_cast<size_t>(t.col0)];
+        it.w = cx[static_cast<size_t>(t.col1)] + cw[static_cast<size_t>(t.col1)] - cx[static_cast<size_t>(t.col0)];
+        it.y = y_ + t.row0 * titleH;
+        it.h = (t.row1 - t.row0 + 1) * titleH;
+        it.text = t.text;
+        it.border = true;
+        it.align = t.style->align;
+        it.bold = t.style->bold;
+        it.fontSize = t.style->fontSize > 0 ? t.style->fontSize : g.titleSection.fontSize;
+        if (it.h > 0) page().items.push_back(std::move(it));
+      }
+      y_ += gm.titleRows * titleH;
+    };
+    auto nextSet = [&]() {
+      pageMaxY = std::max(pageMaxY, y_);
+      if (++set >= sets) {
+        finishPage();
+        newPage();
+        set = 0;
+        setTop = y_;
+        pageMaxY = y_;
+      }
+      y_ = setTop;
+      inSet = 0;
+      recInSet = 0;
+      titles();
+    };
+    titles();
+
+    std::vector<Placed> placed;
+    placed.reserve(records);
+    for (size_t b = 0; b < bands.size(); ++b) {
+      const Band& band = bands[b];
+      bool full = inSet > 0 && y_ + band.height > bottom_ + 1e-9;
+      bool quota = band.kind == Band::Record && g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
+      if (full || quota) nextSet();
+      if (band.kind == Band::Record) {
+        placed.push_back({out_.pages.size() - 1, set, y_, band.index, b});
+        page().rows.push_back({setX(set), y_, rowW, rowH, static_cast<long>(band.index)});
+        ++recInSet;
+      } else {
+        const GroupBand& gb = band.kind == Band::Header ? g.groups[band.index]->header : g.groups[band.index]->footer;
+        placeControls(gb.boxes, setX(set), y_, band.record);
+      }
+      y_ += band.height;
+      ++inSet;
+    }
+    pageMaxY = std::max(pageMaxY, y_);
+
+    // Record cells; a merged column's cells join over adjacent rows of one run.
+    const std::uint32_t alt = BgrToRgb(g.contentSection.alternatingColor);
+    const size_t firstPage = placed.empty() ? 0 : placed.front().page;
+    (void)firstPage;
+    for (size_t c = 0; c < ncol; ++c) {
+      const Column& col = *gm.columns[c];
+      const int mg = gm.mergeGroup[c];
+      const int fi = gm.fieldIndex[c];
+      for (size_t i = 0; i < placed.size();) {
+        size_t j = i + 1;
+        if (mg >= 0) {
+          const auto& inst = gm.instance[static_cast<size_t>(mg)];
+          while (j < placed.size() && placed[j].page == placed[i].page && placed[j].set == placed[i].set &&
+                 placed[j].seq == placed[j - 1].seq + 1 && inst[placed[j].record] == inst[placed[i].record])
+            ++j;
+        }
+        const Placed& p = placed[i];
+        Item it;
+        it.x = setX(p.set) + cx[c];
+        it.y = p.y;
+        it.w = cw[c];
+        it.h = (placed[j - 1].y + rowH) - p.y;
+        it.border = true;
+        it.align = col.contentCell.align;
+        it.bold = col.contentCell.bold;
+        it.fontSize = col.contentCell.fontSize > 0 ? col.contentCell.fontSize : g.contentSection.fontSize;
+        if (p.record % 2 == 1 && alt != 0xFFFFFF) it.fill = alt;
+        const Value& v = valueAt(rs.RecordAt(p.record), fi);
+        LayoutPage& pg = out_.pages[p.page];
+        if (v.kind == Value::Bytes) {
+          Item frame = it;
+          pg.items.push_back(std::move(frame));
+          it.kind = Item::Image;
+          it.border = false;
+          it.text = v.s;
+        } else {
+          it.text = CellText(rs, gm, c, p.record);
+        }
+        pg.items.push_back(std::move(it));
+        i = j;
+      }
+    }
+    y_ = pageMaxY;
+  }
+
+  Report& r_;
+  const PageSetup& page_;
+  LayoutData out_;
+  double x0_ = 0, aw_ = 0, y_ = 0, top_ = 0, bottom_ = 0, pageFooterH_ = 0;
+};
+
+}  // namespace
+
+LayoutData LayoutReport(Report& report) { return Layouter(report).run(); }
+
+std::shared_ptr<const LayoutData> Report::SharedLayout() {
+  if (!generated_) Generate();
+  if (!layout_) layout_ = std::make_shared<const LayoutData>(LayoutReport(*this));
+  return layout_;
+}
+
+const LayoutData& Report::Layout() { return *SharedLayout(); }
+
+void Report::InvalidateLayout() { layout_.reset(); }
+
+int Report::PageCount() { return static_cast<int>(Layout().pages.size()); }
+
+}  // namespace rpt

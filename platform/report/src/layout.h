@@ -1,0 +1,94 @@
+#pragma once
+// Internal: the laid-out pages of a report, and the grid structure (title
+// rows and merged cells) that the page layout and the table writers share.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/report/report.h"
+
+class QImage;
+class QPainter;
+class QPageLayout;
+class QPrinter;
+
+namespace rpt {
+
+// One thing drawn on a page; positions in centimetres from the page corner.
+struct Item {
+  enum Kind : uint8_t { Text, Image, Qr } kind = Text;
+  double x = 0, y = 0, w = 0, h = 0;
+  std::string text;  // text; image bytes; QR payload
+  double fontSize = 10;
+  bool bold = false;
+  bool border = false;
+  int align = 0x21;
+  std::uint32_t fill = 0xFFFFFF;  // 0xRRGGBB; white draws nothing
+};
+
+// Where a record's row lies on a page (for the viewer's hit test).
+struct RowHit {
+  double x, y, w, h;
+  long record;
+};
+
+struct LayoutPage {
+  std::vector<Item> items;
+  std::vector<RowHit> rows;
+};
+
+struct LayoutData {
+  double pageWidth = 21, pageHeight = 29.7;
+  std::vector<LayoutPage> pages;
+};
+
+// A title cell of the grid's title rows, in visible-column indices.
+struct TitleCell {
+  std::string text;
+  int col0, col1;  // inclusive
+  int row0, row1;  // inclusive
+  const Cell* style;
+};
+
+// The detail grid reduced to what is drawn or written.
+struct GridModel {
+  std::vector<const Column*> columns;  // visible columns, in order
+  int titleRows = 1;
+  std::vector<TitleCell> titles;
+  // Per visible column: the index of the group whose zero-height header
+  // spans it (its cells merge over that group's records), or -1.
+  std::vector<int> mergeGroup;
+  // instance[g][r]: which run of group g record r belongs to; a run breaks
+  // where the group's key or any outer group's key changes.
+  std::vector<std::vector<int>> instance;
+  // Per visible column: the recordset field it shows, or -1.
+  std::vector<int> fieldIndex;
+};
+
+GridModel BuildGridModel(const DetailGrid& grid);
+// The text a cell of a record shows.
+std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_t record);
+
+LayoutData LayoutReport(Report& report);
+
+// Paints one page with the painter's device at `dpi` dots per inch.
+void RenderPage(QPainter& p, const LayoutData& layout, int page, double dpi);
+
+// A page as an image at `dpi`.
+QImage RenderPageImage(const LayoutData& layout, int page, double dpi);
+// The Qt page layout of a page set-up (no margins: the layout places
+// everything on the whole sheet).
+QPageLayout PageLayoutOf(const PageSetup& page);
+// Paints the report's pages on a printer, set up for the report's paper.
+bool PaintToPrinter(Report& report, QPrinter& printer);
+// Qt's preview, print and save-file dialogs; none opens headless.
+PrintHooks DefaultPrintHooks();
+// No real screen (tests and offscreen runs): nothing modal may open.
+bool IsHeadless();
+
+// 0xBBGGRR (the template's colour values) to 0xRRGGBB.
+inline std::uint32_t BgrToRgb(std::uint32_t c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+}  // namespace rpt

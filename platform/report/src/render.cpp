@@ -1,0 +1,101 @@
+// The one renderer of laid-out pages: screen, printer, PDF and PNG all paint
+// through here.
+#include <qrencode.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "layout.h"
+
+namespace rpt {
+
+namespace {
+
+// The CJK font every page is set in (other CJK fonts pick Japanese shapes in
+// the C locale and map some characters wrongly in PDFs).
+const char* const kFontFamily = "WenQuanYi Micro Hei";
+
+int qtAlign(int a) {
+  int f = 0;
+  switch (a & 0x0F) {
+    case 2: f |= Qt::AlignHCenter; break;
+    case 4: f |= Qt::AlignRight; break;
+    default: f |= Qt::AlignLeft; break;
+  }
+  switch (a & 0xF0) {
+    case 0x10: f |= Qt::AlignTop; break;
+    case 0x40: f |= Qt::AlignBottom; break;
+    default: f |= Qt::AlignVCenter; break;
+  }
+  return f;
+}
+
+void drawQr(QPainter& p, const QRectF& r, const std::string& text) {
+  QRcode* code = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+  if (!code) return;
+  const int n = code->width;
+  const double side = std::min(r.width(), r.height());
+  const double m = side / (n + 2);  // one module of quiet zone on each side
+  const double ox = r.x() + (r.width() - side) / 2 + m, oy = r.y() + (r.height() - side) / 2 + m;
+  QPainterPath path;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      if (code->data[y * n + x] & 1) path.addRect(QRectF(ox + x * m, oy + y * m, m, m));
+  QRcode_free(code);
+  path.setFillRule(Qt::WindingFill);
+  p.fillPath(path, Qt::black);
+}
+
+}  // namespace
+
+void RenderPage(QPainter& p, const LayoutData& layout, int pageNo, double dpi) {
+  if (pageNo < 0 || static_cast<size_t>(pageNo) >= layout.pages.size()) return;
+  const LayoutPage& page = layout.pages[static_cast<size_t>(pageNo)];
+  const double k = dpi / 2.54;
+  const double pad = 0.08 * k;
+  QFont font(kFontFamily);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  double curSize = -1;
+  bool curBold = false;
+  QPen border(Qt::black);
+  border.setWidthF(std::max(1.0, 0.02 * k));
+  p.save();
+  for (const Item& it : page.items) {
+    QRectF r(it.x * k, it.y * k, it.w * k, it.h * k);
+    if (it.fill != 0xFFFFFF) p.fillRect(r, QColor::fromRgb(it.fill));
+    switch (it.kind) {
+      case Item::Text:
+        if (!it.text.empty()) {
+          if (it.fontSize != curSize || it.bold != curBold) {
+            curSize = it.fontSize;
+            curBold = it.bold;
+            font.setPointSizeF(std::max(1.0, curSize));
+            font.setBold(curBold);
+            p.setFont(font);
+          }
+          p.setPen(Qt::black);
+          p.drawText(r.adjusted(pad, 0, -pad, 0), qtAlign(it.align), QString::fromStdString(it.text));
+        }
+        break;
+      case Item::Image: {
+        QImage img = QImage::fromData(reinterpret_cast<const uchar*>(it.text.data()), static_cast<int>(it.text.size()));
+        if (!img.isNull()) {
+          QSizeF s = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
+          p.drawImage(QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height()), img);
+        }
+        break;
+      }
+      case Item::Qr: drawQr(p, r, it.text); break;
+    }
+    if (it.border) {
+      p.setPen(border);
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(r);
+    }
+  }
+  p.restore();
+}
+
+}  // namespace rpt

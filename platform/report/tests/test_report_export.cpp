@@ -1,0 +1,309 @@
+// Layout and exports, checked with real readers: pdftotext for PDF, the
+// zipped XML of xlsx and ODT files, Qt's image reader for PNG.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+
+#include "platform/folders.h"
+#include "platform/report/report.h"
+#include "report_test_util.h"
+#include "test_support.h"
+
+using namespace rpt;
+using namespace rpt::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kHeaderText = "全国象棋公开赛 车马炮 黑方红方";
+
+// A results sheet: a report header, columns troop / name / number / round /
+// score, and a sink that posts `rows` records.
+struct Sheet {
+  Report r;
+  std::shared_ptr<LambdaSink> sink = std::make_shared<LambdaSink>();
+  struct Row {
+    std::string troop, name;
+    int number;
+    std::string round;
+    double score;
+  };
+  std::vector<Row> rows;
+
+  Sheet() {
+    App();
+    Ref<Section> head = r.AddSection("ReportHeader1", Section::ReportHeader);
+    Ref<Control> t = head->AddControl(Control::Text, "title");
+    t->text = kHeaderText;
+    t->width = 18;
+    t->height = 1;
+    t->fontSize = 14;
+    Recordset& rs = *r.GetDetailGrid()->GetRecordset();
+    rs.AddField("troop", kText);
+    rs.AddField("name", kText);
+    rs.AddField("number", kInteger);
+    rs.AddField("round", kText);
+    rs.AddField("score", kNumber)->SetFormat("0.0");
+    DetailGrid& g = *r.GetDetailGrid();
+    g.AddColumn("troop", "队名", "troop", 3);
+    g.AddColumn("name", "姓名", "name", 3);
+    g.AddColumn("number", "编号", "number", 2);
+    g.AddColumn("round", "轮次", "round", 2);
+    g.AddColumn("score", "得分", "score", 2);
+    sink->fetch = [this] {
+      Recordset& rs = *r.GetDetailGrid()->GetRecordset();
+      for (const Row& row : rows) {
+        rs.Append();
+        r.FieldByName("troop")->SetAsString(row.troop);
+        r.FieldByName("name")->SetAsString(row.name);
+        r.FieldByName("number")->SetAsInteger(row.number);
+        r.FieldByName("round")->SetAsString(row.round);
+        r.FieldByName("score")->SetAsFloat(row.score);
+        rs.Post();
+      }
+    };
+    r.ConnectEvents(sink);
+  }
+  void mergeOn(const std::string& byField, const std::string& column) {
+    Ref<Group> g = r.GetDetailGrid()->AddGroup();
+    g->byField = byField;
+    g->header.height = 0;
+    g->footer.height = 0;
+    g->header.spanColumn = column;
+    g->header.spanFlag = 1;
+    g->header.setting = 3;
+  }
+  // Two entrants of the same name in two teams, three rounds each.
+  void twoEntrants() {
+    for (int i = 1; i <= 3; ++i) rows.push_back({"红星队", "张三", 101, "第" + std::to_string(i) + "轮", 1.0 * i});
+    for (int i = 1; i <= 3; ++i) rows.push_back({"黑马队", "张三", 102, "第" + std::to_string(i) + "轮", 0.5 * i});
+  }
+  void many(int n) {
+    for (int i = 0; i < n; ++i) rows.push_back({"队" + std::to_string(i % 7), "选手" + std::to_string(i), 1000 + i, "R", 0.5 * i});
+  }
+  std::string exportTo(int kind, const std::string& name) {
+    EXPECT_TRUE(r.ExportDirect(kind, name));
+    return r.LastExportFiles().empty() ? std::string() : r.LastExportFiles().front();
+  }
+};
+
+// Merged cells print once over their group's records; an inner group breaks
+// where an outer one does (the same name in two teams prints twice).
+TEST(Layout, MergeGroupsPrintEachValueOnce) {
+  Sheet s;
+  s.twoEntrants();
+  s.mergeOn("troop", "troop");
+  s.mergeOn("name", "name");
+  s.mergeOn("number", "number");
+  std::string text = PdfText(s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("merge"), "merge")));
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(CountOf(text, "101"), 1u) << text;
+  EXPECT_EQ(CountOf(text, "102"), 1u) << text;
+  EXPECT_EQ(CountOf(text, "红星队"), 1u) << text;
+  EXPECT_EQ(CountOf(text, "张三"), 2u) << text;
+  EXPECT_EQ(CountOf(text, "第2轮"), 2u) << text;  // not merged
+  EXPECT_EQ(CountOf(text, "1.5"), 1u) << text;   // score 1.5 of entrant 102
+
+  // Without the groups every record prints its own number.
+  Sheet plain;
+  plain.twoEntrants();
+  text = PdfText(plain.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("plain"), "plain")));
+  EXPECT_EQ(CountOf(text, "101"), 3u) << text;
+  EXPECT_EQ(CountOf(text, "张三"), 6u) << text;
+}
+
+TEST(Layout, ColumnTitleGroupPrintsEachTitleOnce) {
+  Sheet s;
+  s.twoEntrants();
+  DetailGrid& g = *s.r.GetDetailGrid();
+  g.ColumnByName("round")->title = "Title1";
+  g.ColumnByName("score")->title = "Title2";
+  Ref<ColumnTitleGroup> t = g.AddTitleGroup("Title", "Title");
+  t->AddColumn("round");
+  t->AddColumn("score");
+  std::string text = PdfText(s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("titles"), "titles")));
+  EXPECT_EQ(CountOf(text, "Title1"), 1u) << text;
+  EXPECT_EQ(CountOf(text, "Title2"), 1u) << text;
+  EXPECT_EQ(CountOf(text, "Title"), 3u) << text;
+  EXPECT_EQ(CountOf(text, "姓名"), 1u) << text;
+}
+
+// Page columns print column sets side by side; records per page caps each set.
+TEST(Layout, PageColumnsAndRecordsPerPage) {
+  Sheet one;
+  one.many(120);
+  const int pagesOne = one.r.PageCount();
+  ASSERT_GE(pagesOne, 3);
+
+  Sheet two;
+  two.many(120);
+  two.r.GetDetailGrid()->pageColumns = 2;
+  const int pagesTwo = two.r.PageCount();
+  EXPECT_EQ(pagesTwo, (pagesOne + 1) / 2);
+  std::string path = two.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("cols"), "cols"));
+  std::string first = RunTool("pdftotext -f 1 -l 1 -layout '" + path + "' - 2>/dev/null");
+  EXPECT_EQ(CountOf(first, "编号"), 2u) << first;
+  // The second set begins with the record after the first set's last.
+  EXPECT_NE(first.find("选手0 "), std::string::npos);
+
+  Sheet capped;
+  capped.many(25);
+  capped.r.GetDetailGrid()->recordsPerPage = 10;
+  EXPECT_EQ(capped.r.PageCount(), 3);
+}
+
+// A sink hides the report header for the spreadsheet at export-begin and
+// shows it again at export-end: the spreadsheet lacks it, the PDF has it.
+TEST(Export, HeaderHiddenForSpreadsheetOnly) {
+  Sheet s;
+  s.twoEntrants();
+  s.mergeOn("number", "number");
+  s.sink->begin = [&](ExportOption& o) {
+    if (o.kind == kExportXlsx) s.r.SectionByName("ReportHeader1")->SetVisible(false);
+  };
+  s.sink->end = [&](ExportOption&) { s.r.SectionByName("ReportHeader1")->SetVisible(true); };
+  const std::string dir = pf::test::MakeTempDir("hdr");
+  std::string xlsx = s.exportTo(kExportXlsx, pf::JoinPath(dir, "成绩表"));
+  EXPECT_EQ(xlsx, pf::JoinPath(dir, "成绩表.xlsx"));
+  std::string strings = ZipEntry(xlsx, "xl/sharedStrings.xml");
+  std::string sheet = ZipEntry(xlsx, "xl/worksheets/sheet1.xml");
+  ASSERT_FALSE(sheet.empty());
+  EXPECT_EQ(strings.find("全国象棋公开赛"), std::string::npos);
+  EXPECT_NE(strings.find("张三"), std::string::npos);
+  EXPECT_EQ(CountOf(sheet, "<v>101</v>"), 1u) << sheet;  // merged, written once
+  EXPECT_GE(CountOf(sheet, "<mergeCell "), 2u);
+  EXPECT_TRUE(s.r.SectionByName("ReportHeader1")->Visible());
+
+  std::string pdf = PdfText(s.exportTo(kExportPdf, pf::JoinPath(dir, "成绩表")));
+  EXPECT_NE(pdf.find(kHeaderText), std::string::npos) << pdf;  // right CJK characters, not look-alikes
+  EXPECT_EQ(s.sink->log, "1 2 50 51 50 51 ");
+  EXPECT_TRUE(s.r.SectionByName("ReportHeader1")->Visible());
+}
+
+// Every kind writes under the name the export-begin handler set, with the
+// kind's extension added once.
+TEST(Export, EachKindWritesUnderTheNameSetAtBegin) {
+  struct Case {
+    int kind;
+    const char* ext;
+  } cases[] = {{kExportXlsx, ".xlsx"}, {kExportOdt, ".odt"}, {kExportPdf, ".pdf"}, {kExportPng, ".png"}};
+  const std::string dir = pf::test::MakeTempDir("kinds");
+  for (const Case& c : cases) {
+    Sheet s;
+    s.twoEntrants();
+    const std::string chosen = pf::JoinPath(dir, std::string("名单-") + std::to_string(c.kind));
+    s.sink->begin = [&](ExportOption& o) {
+      EXPECT_EQ(o.kind, c.kind);
+      EXPECT_EQ(o.fileName, pf::JoinPath(dir, "proposed"));
+      o.fileName = chosen;
+      o.pdfOptions["embed"] = 1;
+    };
+    ASSERT_TRUE(s.r.ExportDirect(c.kind, pf::JoinPath(dir, "proposed"))) << c.kind;
+    const std::string file = chosen + c.ext;
+    ASSERT_EQ(s.r.LastExportFiles(), std::vector<std::string>{file});
+    EXPECT_FALSE(pf::FileExists(pf::JoinPath(dir, std::string("proposed") + c.ext)));
+    switch (c.kind) {
+      case kExportXlsx: EXPECT_NE(ZipEntry(file, "xl/sharedStrings.xml").find("黑马队"), std::string::npos); break;
+      case kExportOdt: {
+        std::string content = ZipEntry(file, "content.xml");
+        EXPECT_NE(content.find("黑马队"), std::string::npos);
+        EXPECT_NE(content.find("全国象棋公开赛"), std::string::npos);
+        break;
+      }
+      case kExportPdf: EXPECT_NE(PdfText(file).find("黑马队"), std::string::npos); break;
+      case kExportPng: {
+        QImage img(QString::fromStdString(file));
+        ASSERT_FALSE(img.isNull());
+        EXPECT_NEAR(img.width(), 21.0 / 2.54 * 150, 2);
+        EXPECT_NEAR(img.height(), 29.7 / 2.54 * 150, 2);
+        break;
+      }
+    }
+    // A name that carries the extension already keeps just that one.
+    s.sink->begin = [&](ExportOption& o) { o.fileName = file; };
+    ASSERT_TRUE(s.r.ExportDirect(c.kind, "")) << c.kind;
+    EXPECT_EQ(s.r.LastExportFiles(), std::vector<std::string>{file});
+  }
+  EXPECT_THROW(Sheet().r.ExportDirect(3, pf::JoinPath(dir, "x")), ReportError);
+}
+
+TEST(Export, PngWritesOneFilePerPage) {
+  Sheet s;
+  s.many(80);
+  const int pages = s.r.PageCount();
+  ASSERT_GE(pages, 2);
+  const std::string base = pf::JoinPath(pf::test::MakeTempDir("png"), "cards");
+  ASSERT_TRUE(s.r.ExportDirect(kExportPng, base + ".png"));
+  ASSERT_EQ(s.r.LastExportFiles().size(), static_cast<size_t>(pages));
+  EXPECT_EQ(s.r.LastExportFiles()[0], base + ".png");
+  EXPECT_EQ(s.r.LastExportFiles()[1], base + "-2.png");
+  for (const auto& f : s.r.LastExportFiles()) EXPECT_FALSE(QImage(QString::fromStdString(f)).isNull()) << f;
+}
+
+// A file that cannot be written: a message names it, the export-end handler
+// still runs, and an earlier file of that name stays as it was.
+TEST(Export, UnwritableTargetIsReportedAndKeepsEndEvent) {
+  Sheet s;
+  s.twoEntrants();
+  s.sink->begin = [&](ExportOption&) { s.r.SectionByName("ReportHeader1")->SetVisible(false); };
+  s.sink->end = [&](ExportOption&) { s.r.SectionByName("ReportHeader1")->SetVisible(true); };
+  const std::string missing = pf::JoinPath(pf::test::MakeTempDir("nodir"), "absent/表");
+  EXPECT_FALSE(s.r.ExportDirect(kExportPdf, missing));
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_NE(pf::test::Ui()->LastText().find("absent/表.pdf"), std::string::npos) << pf::test::Ui()->LastText();
+  EXPECT_EQ(s.sink->log, "1 2 50 51 ");
+  EXPECT_TRUE(s.r.SectionByName("ReportHeader1")->Visible());
+
+  // No name at all (the handler cleared it): a message, nothing written.
+  pf::test::Ui()->Clear();
+  s.sink->begin = [](ExportOption& o) { o.fileName.clear(); };
+  EXPECT_FALSE(s.r.ExportDirect(kExportXlsx, "x"));
+  EXPECT_EQ(pf::test::Ui()->Count(), 1u);
+}
+
+// Boxes of a report header: parameter, field, text with references, QR.
+TEST(Layout, HeaderBoxesShowParametersFieldsAndQr) {
+  Sheet s;
+  s.twoEntrants();
+  s.r.AddParameter("组别", kText)->SetAsString("男子甲组");
+  Ref<Section> head = s.r.SectionByName("ReportHeader1");
+  head->height = 5;
+  Ref<Control> group = head->AddControl(Control::ParameterBox, "group");
+  group->dataName = "组别";
+  group->top = 1.2;
+  group->width = 6;
+  Ref<Control> first = head->AddControl(Control::FieldBox, "first");
+  first->dataName = "troop";
+  first->top = 2;
+  Ref<Control> note = head->AddControl(Control::Text, "note");
+  note->text = "组别:[#组别#]";
+  note->top = 2.8;
+  note->width = 8;
+  Ref<Control> qr = head->AddControl(Control::QrBox, "qr");
+  qr->text = "https://example.org/[#组别#]";
+  qr->left = 14;
+  qr->top = 1;
+  qr->width = qr->height = 3;
+  const std::string dir = pf::test::MakeTempDir("boxes");
+  std::string text = PdfText(s.exportTo(kExportPdf, pf::JoinPath(dir, "boxes")));
+  EXPECT_NE(text.find("男子甲组"), std::string::npos) << text;
+  EXPECT_NE(text.find("组别:男子甲组"), std::string::npos) << text;
+  EXPECT_EQ(CountOf(text, "红星队"), 4u) << text;  // the field box and three rows
+
+  // The QR box draws dark modules inside its square; hiding it leaves white.
+  auto darkIn = [&](const std::string& png) {
+    QImage img(QString::fromStdString(png));
+    const double k = 150 / 2.54;
+    int dark = 0;
+    for (int y = static_cast<int>((1.5 + 1) * k); y < static_cast<int>((1.5 + 4) * k); y += 3)
+      for (int x = static_cast<int>((1.5 + 14) * k); x < static_cast<int>((1.5 + 17) * k); x += 3)
+        if (qGray(img.pixel(x, y)) < 100) ++dark;
+    return dark;
+  };
+  EXPECT_GT(darkIn(s.exportTo(kExportPng, pf::JoinPath(dir, "qr"))), 50);
+  qr->SetVisible(false);
+  EXPECT_EQ(darkIn(s.exportTo(kExportPng, pf::JoinPath(dir, "noqr"))), 0);
+}
+
+}  // namespace

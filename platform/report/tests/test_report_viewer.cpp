@@ -1,0 +1,149 @@
+// The viewer widget offscreen, and previewing and printing through the hooks.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "platform/folders.h"
+#include "platform/report/report.h"
+#include "platform/report/viewer.h"
+#include "report_test_util.h"
+#include "test_support.h"
+
+using namespace rpt;
+using namespace rpt::test;
+
+namespace {
+
+// A list of entrants with ids 11, 22, 33.
+struct EntrantList {
+  std::shared_ptr<Report> r = std::make_shared<Report>();
+  std::shared_ptr<LambdaSink> sink = std::make_shared<LambdaSink>();
+  EntrantList() {
+    App();
+    DetailGrid& g = *r->GetDetailGrid();
+    g.AddColumn("id", "ID", "id", 2);
+    g.AddColumn("name", "姓名", "name", 4);
+    sink->init = [this] {
+      if (!r->FieldByName("id")) r->GetDetailGrid()->GetRecordset()->AddField("id", kInteger);
+      if (!r->FieldByName("name")) r->GetDetailGrid()->GetRecordset()->AddField("name", kText);
+    };
+    sink->fetch = [this] {
+      Recordset& rs = *r->GetDetailGrid()->GetRecordset();
+      Ref<Field> id = r->FieldByName("id"), name = r->FieldByName("name");
+      for (int i = 1; i <= 3; ++i) {
+        rs.Append();
+        id->SetAsInteger(11 * i);
+        name->SetAsString("选手" + std::to_string(i));
+        rs.Post();
+      }
+    };
+    r->ConnectEvents(sink);
+  }
+};
+
+// Double-clicking a row makes it the current record: "id" reads its value.
+TEST(ReportViewer, DoubleClickMakesRowCurrent) {
+  EntrantList list;
+  ReportViewer viewer;
+  viewer.resize(900, 700);
+  viewer.Attach(list.r);
+  viewer.SetDisplaySetting(1);
+  viewer.Start();
+  EXPECT_EQ(list.sink->log, "1 2 ");
+  EXPECT_EQ(viewer.PageCount(), 1);
+  QSignalSpy spy(&viewer, &ReportViewer::DblClick);
+  QWidget* pages = viewer.findChild<QWidget*>(ReportViewer::kPages);
+  ASSERT_NE(pages, nullptr);
+
+  QRect row2 = viewer.RecordRect(1);
+  ASSERT_FALSE(row2.isEmpty());
+  QTest::mouseDClick(pages, Qt::LeftButton, Qt::NoModifier, row2.center());
+  EXPECT_EQ(spy.count(), 1);
+  EXPECT_EQ(list.r->FieldByName("id")->AsInteger(), 22);
+
+  QTest::mouseDClick(pages, Qt::LeftButton, Qt::NoModifier, viewer.RecordRect(2).center());
+  EXPECT_EQ(list.r->FieldByName("id")->AsInteger(), 33);
+  // Outside every row (the page margin): nothing changes.
+  QTest::mouseDClick(pages, Qt::LeftButton, Qt::NoModifier, QPoint(row2.left() - 20, row2.top() - 60));
+  EXPECT_EQ(spy.count(), 2);
+  EXPECT_EQ(list.r->FieldByName("id")->AsInteger(), 33);
+
+  // Zooming keeps rows where the hit test finds them.
+  viewer.SetZoom(2.0);
+  QTest::mouseDClick(pages, Qt::LeftButton, Qt::NoModifier, viewer.RecordRect(0).center());
+  EXPECT_EQ(list.r->FieldByName("id")->AsInteger(), 11);
+}
+
+// Refresh: stop, a new sink in place of the old, start again.
+TEST(ReportViewer, RefreshShowsEachRecordOnce) {
+  EntrantList list;
+  ReportViewer viewer;
+  viewer.Attach(list.r);
+  viewer.Start();
+  viewer.Stop();
+  EXPECT_EQ(viewer.PageCount(), 0);
+  EXPECT_TRUE(list.r->DisconnectEvents(list.sink->m_dwCookie));
+  auto again = std::make_shared<LambdaSink>();
+  again->fetch = list.sink->fetch;
+  list.r->ConnectEvents(again);
+  viewer.Start();
+  EXPECT_EQ(list.sink->log, "1 2 ");
+  EXPECT_EQ(again->log, "1 2 ");
+  EXPECT_EQ(list.r->GetDetailGrid()->GetRecordset()->RecordCount(), 3u);
+  EXPECT_FALSE(viewer.RecordRect(2).isEmpty());
+  EXPECT_TRUE(viewer.RecordRect(3).isEmpty());
+
+  // An export made past the viewer lays the report out again; the viewer
+  // keeps painting the pages it holds.
+  ASSERT_TRUE(list.r->ExportDirect(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("past"), "list")));
+  viewer.resize(600, 500);
+  EXPECT_FALSE(viewer.grab().isNull());
+  EXPECT_EQ(viewer.PageCount(), 1);
+}
+
+// Preview and print without a viewer go through the hooks; the viewer's
+// buttons use the same hooks. Headless, the default hooks open nothing.
+TEST(ReportViewer, PrintAndExportGoThroughHooks) {
+  EntrantList list;
+  EXPECT_FALSE(list.r->PrintPreview());  // default hook, headless: no dialog
+  EXPECT_EQ(list.sink->log, "1 2 ");
+
+  int previews = 0;
+  std::vector<bool> prints;
+  const std::string dir = pf::test::MakeTempDir("hooks");
+  PrintHooks test;
+  test.preview = [&](Report& r) {
+    ++previews;
+    return r.PageCount() == 1;
+  };
+  test.print = [&](Report&, bool dialog) {
+    prints.push_back(dialog);
+    return true;
+  };
+  test.chooseExportFile = [&](Report&, ExportOption& o) {
+    o.fileName = pf::JoinPath(dir, "chosen");
+    return true;
+  };
+  PrintHooks old = SetPrintHooks(test);
+  EXPECT_TRUE(list.r->PrintPreview());
+  EXPECT_TRUE(list.r->Print(false));
+
+  ReportViewer viewer;
+  viewer.Attach(list.r);
+  viewer.Start();
+  viewer.findChild<QToolButton*>(ReportViewer::kPrintButton)->click();
+  QAction* pdf = viewer.findChild<QAction*>("exportPdf");
+  ASSERT_NE(pdf, nullptr);
+  pdf->trigger();
+  SetPrintHooks(old);
+
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(prints, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(pf::FileExists(pf::JoinPath(dir, "chosen.pdf")));
+  EXPECT_NE(PdfText(pf::JoinPath(dir, "chosen.pdf")).find("选手2"), std::string::npos);
+}
+
+}  // namespace
