@@ -1,0 +1,77 @@
+#include "DlgUtil.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "matchedit/EditHooks.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+namespace dlg {
+
+QString Str(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
+std::string Trimmed(const QString& s) {
+  int b = 0, e = s.size();
+  auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x3000); };
+  while (b < e && blank(s[b])) ++b;
+  while (e > b && blank(s[e - 1])) --e;
+  return s.mid(b, e - b).toStdString();
+}
+
+QPushButton* Button(QWidget* parent, int id, const QString& text) {
+  return Named(new QPushButton(text, parent), id);
+}
+
+QLabel* Label(QWidget* parent, int id, const QString& text) {
+  return Named(new QLabel(text, parent), id);
+}
+
+namespace {
+void Refuse(QLineEdit* edit, const std::string& text) {
+  ui::MessageBox(text, "", MB_OK | MB_ICONWARNING);
+  edit->setFocus();
+  edit->selectAll();
+}
+}  // namespace
+
+bool ReadInt(QLineEdit* edit, int lo, int hi, int& out) {
+  bool ok = false;
+  long long v = edit->text().trimmed().toLongLong(&ok);
+  if (!ok || v < lo || v > hi) {
+    Refuse(edit, pf::Format(pf::LoadStr(64400).c_str(), lo, hi));
+    return false;
+  }
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool ReadFloat(QLineEdit* edit, float& out) {
+  std::string t = edit->text().trimmed().toStdString();
+  if (t.empty()) {
+    out = 0.0f;
+    return true;
+  }
+  // The C locale's reading, whatever the process locale says.
+  double v = pf::ParseDouble(t);
+  bool numeric = t.find_first_not_of("+-.0123456789eE") == std::string::npos &&
+                 t.find_first_of("0123456789") != std::string::npos;
+  if (!numeric) {
+    Refuse(edit, pf::LoadStr(64401));
+    return false;
+  }
+  out = static_cast<float>(v);
+  return true;
+}
+
+QString Num(double v) { return QString::fromStdString(pf::FormatG(v)); }
+
+void OpenHelp(unsigned long context) {
+  auto& hooks = EditHooks();
+  if (hooks.openHelp) hooks.openHelp(pf::JoinPath(GetProgramDir(), "kvexpr.chm"), context);
+}
+
+}  // namespace dlg

@@ -1,0 +1,62 @@
+#include "matchedit/EditHooks.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QStringList>
+#include <QUrl>
+
+#include "platform/folders.h"
+
+namespace {
+
+// "name|patterns|name|patterns||" -> "name (patterns);;name (patterns)".
+QString QtFilter(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].trimmed().isEmpty()) continue;
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    out << parts[i].trimmed() + " (" + patterns + ")";
+  }
+  return out.join(";;");
+}
+
+DataEditHooks& Current() {
+  static DataEditHooks hooks = DefaultEditHooks();
+  return hooks;
+}
+
+}  // namespace
+
+DataEditHooks DefaultEditHooks() {
+  DataEditHooks h;
+  h.chooseOpenFile = [](QWidget* parent, const std::string& filter, const std::string& defExt) {
+    QFileDialog dlg(parent, QString(), QString(), QtFilter(filter));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QString::fromStdString(defExt));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
+    return dlg.selectedFiles().first().toStdString();
+  };
+  h.chooseFolder = [](QWidget* parent, const std::string& title, const std::string& start) {
+    return QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
+                                             QString::fromStdString(start))
+        .toStdString();
+  };
+  // Help pages are opened in the system browser; the topic travels as the
+  // fragment of the address.
+  h.openHelp = [](const std::string& helpFile, unsigned long context) {
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(helpFile));
+    url.setFragment(QString::number(context));
+    QDesktopServices::openUrl(url);
+  };
+  return h;
+}
+
+DataEditHooks& EditHooks() { return Current(); }
+
+DataEditHooks SetEditHooks(DataEditHooks h) {
+  DataEditHooks old = std::move(Current());
+  Current() = std::move(h);
+  return old;
+}
