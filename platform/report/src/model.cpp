@@ -80,6 +80,23 @@ std::string FormatNumber(double v, const std::string& picture) {
 
 // ---------------------------------------------------------------- fields
 
+namespace {
+// The element of a list of named objects with that name; null when none.
+template <class T>
+Ref<T> findNamed(const std::vector<std::shared_ptr<T>>& list, const std::string& name) {
+  for (const auto& x : list)
+    if (x->Name() == name) return x;
+  return nullptr;
+}
+template <class T>
+bool eraseNamed(std::vector<std::shared_ptr<T>>& list, const std::string& name) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& x) { return x->Name() == name; });
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+}  // namespace
+
 Value& Field::current() const {
   if (!rs_) throw ReportError("field '" + name_ + "' is no longer part of a report");
   return rs_->currentValue(index_);
@@ -178,11 +195,7 @@ Value& Recordset::currentValue(size_t index) {
   return (*r)[index];
 }
 
-Ref<Field> Recordset::FieldByName(const std::string& name) const {
-  for (const auto& f : fields_)
-    if (f->name_ == name) return f;
-  return nullptr;
-}
+Ref<Field> Recordset::FieldByName(const std::string& name) const { return findNamed(fields_, name); }
 
 Ref<Field> Recordset::FieldAt(size_t i) const {
   if (i >= fields_.size()) return nullptr;
@@ -346,11 +359,7 @@ long long Parameter::AsInteger() const {
 
 // ---------------------------------------------------------------- sections
 
-Ref<Control> Section::ControlByName(const std::string& n) const {
-  for (const auto& c : controls)
-    if (c->name == n) return c;
-  return nullptr;
-}
+Ref<Control> Section::ControlByName(const std::string& n) const { return findNamed(controls, n); }
 
 Ref<Control> Section::AddControl(int kind, const std::string& n) {
   auto c = std::make_shared<Control>();
@@ -360,12 +369,7 @@ Ref<Control> Section::AddControl(int kind, const std::string& n) {
   return c;
 }
 
-bool Section::RemoveControl(const std::string& n) {
-  auto it = std::find_if(controls.begin(), controls.end(), [&](const auto& c) { return c->name == n; });
-  if (it == controls.end()) return false;
-  controls.erase(it);
-  return true;
-}
+bool Section::RemoveControl(const std::string& n) { return eraseNamed(controls, n); }
 
 Ref<Control> GroupBand::AddBox(int kind, const std::string& dataName) {
   auto c = std::make_shared<Control>();
@@ -414,18 +418,9 @@ Ref<Column> DetailGrid::AddColumn(const std::string& name, const std::string& ti
   return c;
 }
 
-Ref<Column> DetailGrid::ColumnByName(const std::string& name) const {
-  for (const auto& c : columns)
-    if (c->name == name) return c;
-  return nullptr;
-}
+Ref<Column> DetailGrid::ColumnByName(const std::string& name) const { return findNamed(columns, name); }
 
-bool DetailGrid::RemoveColumn(const std::string& name) {
-  auto it = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c->name == name; });
-  if (it == columns.end()) return false;
-  columns.erase(it);
-  return true;
-}
+bool DetailGrid::RemoveColumn(const std::string& name) { return eraseNamed(columns, name); }
 
 void DetailGrid::RemoveAllColumns() { columns.clear(); }
 void DetailGrid::RemoveAllTitleGroups() { titleGroups.clear(); }
@@ -483,11 +478,7 @@ Ref<Group> DetailGrid::GroupAt(size_t i) const {
   return groups[i];
 }
 
-Ref<Group> DetailGrid::GroupByName(const std::string& name) const {
-  for (const auto& g : groups)
-    if (g->name == name) return g;
-  return nullptr;
-}
+Ref<Group> DetailGrid::GroupByName(const std::string& name) const { return findNamed(groups, name); }
 
 // ---------------------------------------------------------------- report
 
@@ -507,11 +498,7 @@ void Report::Clear() {
   InvalidateLayout();
 }
 
-Ref<Parameter> Report::ParameterByName(const std::string& name) const {
-  for (const auto& p : params_)
-    if (p->name_ == name) return p;
-  return nullptr;
-}
+Ref<Parameter> Report::ParameterByName(const std::string& name) const { return findNamed(params_, name); }
 
 Ref<Parameter> Report::AddParameter(const std::string& name, int type) {
   if (name.empty()) throw ReportError("a parameter needs a name");
@@ -525,11 +512,7 @@ Ref<Parameter> Report::AddParameter(const std::string& name, int type) {
 
 Ref<Field> Report::FieldByName(const std::string& name) const { return grid_->recordset->FieldByName(name); }
 
-Ref<Section> Report::SectionByName(const std::string& name) const {
-  for (const auto& s : sections_)
-    if (s->name == name) return s;
-  return nullptr;
-}
+Ref<Section> Report::SectionByName(const std::string& name) const { return findNamed(sections_, name); }
 
 Ref<Section> Report::AddSection(const std::string& name, int kind) {
   if (name.empty()) throw ReportError("a section needs a name");
@@ -541,12 +524,7 @@ Ref<Section> Report::AddSection(const std::string& name, int kind) {
   return s;
 }
 
-bool Report::RemoveSection(const std::string& name) {
-  auto it = std::find_if(sections_.begin(), sections_.end(), [&](const auto& s) { return s->name == name; });
-  if (it == sections_.end()) return false;
-  sections_.erase(it);
-  return true;
-}
+bool Report::RemoveSection(const std::string& name) { return eraseNamed(sections_, name); }
 
 unsigned long Report::ConnectEvents(std::shared_ptr<ReportEventSink> sink) {
   if (!sink) throw ReportError("no event sink to connect");

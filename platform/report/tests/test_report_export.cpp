@@ -105,6 +105,16 @@ TEST(Layout, MergeGroupsPrintEachValueOnce) {
   EXPECT_EQ(CountOf(text, "第2轮"), 2u) << text;  // not merged
   EXPECT_EQ(CountOf(text, "1.5"), 1u) << text;   // score 1.5 of entrant 102
 
+  // The spreadsheet and the document merge the same cells.
+  const std::string dir = pf::test::MakeTempDir("merge-files");
+  std::string sheet = ZipEntry(s.exportTo(kExportXlsx, pf::JoinPath(dir, "m")), "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(CountOf(sheet, "<v>101</v>"), 1u) << sheet;
+  EXPECT_NE(sheet.find("<mergeCell ref=\"C3:C5\"/>"), std::string::npos) << sheet;
+  std::string odt = ZipEntry(s.exportTo(kExportOdt, pf::JoinPath(dir, "m")), "content.xml");
+  EXPECT_EQ(CountOf(odt, ">101<"), 1u) << odt;
+  EXPECT_EQ(CountOf(odt, "张三"), 2u) << odt;
+  EXPECT_GE(CountOf(odt, "table:number-rows-spanned=\"3\""), 4u) << odt;
+
   // Without the groups every record prints its own number.
   Sheet plain;
   plain.twoEntrants();
@@ -151,6 +161,12 @@ TEST(Layout, PageColumnsAndRecordsPerPage) {
   capped.many(25);
   capped.r.GetDetailGrid()->recordsPerPage = 10;
   EXPECT_EQ(capped.r.PageCount(), 3);
+
+  // A shorter page length holds fewer rows.
+  Sheet shortPages;
+  shortPages.many(120);
+  shortPages.r.Page().paperLength = 29.7 / 2;
+  EXPECT_GT(shortPages.r.PageCount(), 2 * pagesOne - 1);
 }
 
 // A sink hides the report header for the spreadsheet at export-begin and

@@ -180,6 +180,14 @@ TEST(Template, FindAndRemoveColumnsAndTitleGroups) {
   EXPECT_TRUE(g.RemoveColumn("a"));
   ASSERT_EQ(g.columns.size(), 1u);
   EXPECT_EQ(g.columns[0]->name, "b");
+
+  Ref<Section> head = r.AddSection("ReportHeader1", Section::ReportHeader);
+  head->AddControl(Control::Picture, "logo");
+  EXPECT_THROW(r.AddSection("ReportHeader1", Section::ReportFooter), ReportError);
+  EXPECT_TRUE(head->RemoveControl("logo"));
+  EXPECT_FALSE(head->RemoveControl("logo"));
+  EXPECT_TRUE(r.RemoveSection("ReportHeader1"));
+  EXPECT_EQ(r.SectionByName("ReportHeader1"), nullptr);
 }
 
 // A template that does not load leaves an empty report, whatever was loaded

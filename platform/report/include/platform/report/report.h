@@ -204,6 +204,7 @@ struct PFR_API Control {
   bool visible = true;
   std::map<int, int> flags;
 
+  const std::string& Name() const { return name; }
   void SetVisible(bool v) { visible = v; }
   bool Visible() const { return visible; }
 };
