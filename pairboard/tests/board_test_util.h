@@ -83,7 +83,7 @@ class BoardTest : public ::testing::Test {
     me::fixture::Spec spec;
     spec.groupList = {g};
     spec.perGroup = [&](CDateBise& d, int, int gid) {
-      me::fixture::EntrantsSpec e;
+      me::fixture::EntrantsSpec e = entrants;
       e.players = players;
       ids = me::fixture::AddEntrants(d, gid, e);
       if (ids.empty() && players > 0) return false;
@@ -141,6 +141,7 @@ class BoardTest : public ::testing::Test {
   // under the program would.
   void MakeReadOnly() { ASSERT_TRUE(db.ExecuteSql("PRAGMA query_only=1")); }
 
+  me::fixture::EntrantsSpec entrants;  // teams and team records of the next Build
   CDateBise db;
   CMainDataSever m;
   std::unique_ptr<CArrangPlay> r;

@@ -336,3 +336,65 @@ TEST_F(TestLatecomer, FillsTheLastDeskOrOpensANewOne) {
   EXPECT_EQ(r->Count(), 3);
   EXPECT_EQ(Desk(3)->SeatPlayer(0)->number, 5);
 }
+
+class TestTeamBoards : public BoardTest {};
+
+TEST_F(TestTeamBoards, ATeamMatchNamesEntrantsByTeamLetter) {
+  entrants.teams = 2;
+  entrants.teamRecords = true;
+  me::fixture::GroupSpec g = Points();
+  g.BpType = 5;
+  g.ToopType = 1;
+  Build(g, 4);
+  Open();
+  ASSERT_TRUE(r->IndividualLayout());
+  EXPECT_EQ(r->TeamLabel(ByNumber(1)), "A1");
+  EXPECT_EQ(r->TeamLabel(ByNumber(2)), "B1");
+  EXPECT_EQ(r->TeamLabel(ByNumber(3)), "A2");
+  bool shown = false;
+  for (const DrawStep& s : Desk(2)->steps) shown = shown || (s.kind == DrawStep::Text && s.name == "A2");
+  EXPECT_TRUE(shown);
+  SetConfirmSwitch("1");
+  auto seen = AnswerConfirmation(true, false);
+  ASSERT_EQ(r->SetResult(Desk(1), 2, CODE_WIN), 1);
+  EXPECT_EQ(seen->text, "正在将B1号[选手2] 设为 胜");
+}
+
+TEST_F(TestTeamBoards, ACardGameForfeitGivesTheOpponentTheStandardsPoints) {
+  entrants.teams = 2;
+  entrants.teamRecords = true;
+  me::fixture::GroupSpec g = Points();
+  g.ToopType = 2;
+  Build(g, 4, {}, [](CDateBise& d, const std::vector<int>&) {
+    return d.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
+                        "[warning],[score],[move],[compositor]) SELECT id,1,1,0,0,0,[number]-1,0,0,0,0,0 "
+                        "FROM achievement WHERE iType=1") != 0;
+  });
+  Open();
+  ASSERT_FALSE(r->IndividualLayout());
+  ASSERT_EQ(r->Count(), 1);
+  player* a = Desk(1)->SeatPlayer(0);
+  player* b = Desk(1)->SeatPlayer(1);
+  ASSERT_EQ(a->name, "队1");
+  ASSERT_EQ(b->name, "队2");
+  ASSERT_EQ(r->SetResult(Desk(1), 1, CODE_FORFEIT), 1);
+  auto stored = [&](player* p, const char* column) {
+    DbValue v;
+    db.QueryValue(std::string("SELECT [") + column + "] FROM Rival WHERE [Bout]=1 AND [playid]=?", {p->id}, v);
+    return v.AsDouble(-99);
+  };
+  EXPECT_EQ(stored(a, "result"), 6);
+  EXPECT_EQ(stored(a, "jf"), 0);
+  EXPECT_EQ(stored(b, "result"), 1);
+  EXPECT_EQ(stored(b, "rival"), 2);
+  EXPECT_FLOAT_EQ(stored(b, "jf"), m.PkScoreGrade.ForfeitScore);
+  EXPECT_FLOAT_EQ(stored(b, "score"), m.PkScoreGrade.ForfeitToopScore);
+  // The first two members follow their team.
+  int n = 0;
+  for (diskplaer* x = b->MemberHead; x && n < 2; x = x->next, ++n) {
+    EXPECT_EQ(stored(x->pPlayer, "result"), 1) << x->pPlayer->name;
+    EXPECT_FLOAT_EQ(stored(x->pPlayer, "score"), m.PkScoreGrade.ForfeitScore) << x->pPlayer->name;
+  }
+  EXPECT_EQ(n, 2);
+  for (diskplaer* x = a->MemberHead; x; x = x->next) EXPECT_EQ(stored(x->pPlayer, "result"), 6);
+}
