@@ -328,7 +328,10 @@ bool writePdf(Report& r, const LayoutData& L, const std::string& path, std::stri
   QPdfWriter w(QString::fromStdString(path));
   w.setResolution(kDpi);
   w.setCreator(QStringLiteral("Tavrix"));
-  w.setPageLayout(pageLayoutOf(r.Page()));
+  // The laid-out page, orientation applied, as the sheet of the file.
+  w.setPageLayout(QPageLayout(QPageSize(QSizeF(L.pageWidth * 10, L.pageHeight * 10), QPageSize::Millimeter, QString(),
+                                        QPageSize::ExactMatch),
+                              QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   QPainter p;
   if (!p.begin(&w)) {
     err = "cannot start the PDF file";

@@ -127,8 +127,9 @@ class Layouter {
   explicit Layouter(Report& r) : r_(r), page_(r.Page()) {}
 
   LayoutData run() {
-    out_.pageWidth = page_.PageWidth();
-    out_.pageHeight = page_.PageHeight();
+    // A template's paper is kept to sizes a printer or file can take.
+    out_.pageWidth = std::clamp(page_.PageWidth(), 1.0, 500.0);
+    out_.pageHeight = std::clamp(page_.PageHeight(), 1.0, 500.0);
     x0_ = page_.leftMargin;
     aw_ = std::max(0.5, out_.pageWidth - page_.leftMargin - page_.rightMargin);
     for (const auto& s : r_.Sections())

@@ -2,6 +2,7 @@
 // zipped XML of xlsx and ODT files, Qt's image reader for PNG.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <filesystem>
 
@@ -156,6 +157,13 @@ TEST(Layout, PageColumnsAndRecordsPerPage) {
   EXPECT_EQ(CountOf(first, "编号"), 2u) << first;
   // The second set begins with the record after the first set's last.
   EXPECT_NE(first.find("选手0 "), std::string::npos);
+
+  // Landscape: the file's sheet is the turned paper.
+  Sheet wide;
+  wide.many(3);
+  wide.r.Page().orientation = 2;
+  std::string info = RunTool("pdfinfo '" + wide.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("wide"), "wide")) + "'");
+  EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
 
   Sheet capped;
   capped.many(25);
@@ -320,6 +328,64 @@ TEST(Layout, HeaderBoxesShowParametersFieldsAndQr) {
   EXPECT_GT(darkIn(s.exportTo(kExportPng, pf::JoinPath(dir, "qr"))), 50);
   qr->SetVisible(false);
   EXPECT_EQ(darkIn(s.exportTo(kExportPng, pf::JoinPath(dir, "noqr"))), 0);
+}
+
+// Pictures: a header box showing an entry of the picture list (the logo)
+// and a column whose field holds picture bytes.
+TEST(Layout, PicturesFromTheListAndFromFields) {
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buf, "PNG"));
+  const std::string png = bytes.toStdString();
+
+  Sheet s;
+  s.r.AddPictureFromBytes(png);
+  Ref<Section> head = s.r.SectionByName("ReportHeader1");
+  head->height = 4;
+  Ref<Control> logo = head->AddControl(Control::Picture, "logo");
+  logo->pictureIndex = 0;
+  logo->left = 15;
+  logo->top = 1;
+  logo->width = logo->height = 2;
+  Ref<Field> photo = s.r.GetDetailGrid()->GetRecordset()->AddField("photo", kText);
+  s.r.GetDetailGrid()->AddColumn("photo", "照片", "photo", 2);
+  s.r.GetDetailGrid()->contentSection.height = 1.5;
+  bool withPhoto = true;
+  s.sink->fetch = [&] {
+    Recordset& rs = *s.r.GetDetailGrid()->GetRecordset();
+    rs.Append();
+    s.r.FieldByName("name")->SetAsString("张三");
+    if (withPhoto) photo->SetAsPicture(png);
+    rs.Post();
+  };
+  // Red pixels above and below the top of the grid (header / rows).
+  auto reds = [&](const std::string& file) {
+    QImage img(QString::fromStdString(file));
+    const int split = static_cast<int>((1.5 + 4) / 2.54 * 150);
+    std::pair<int, int> n{0, 0};
+    for (int y = 0; y < img.height(); y += 2)
+      for (int x = 0; x < img.width(); x += 2) {
+        QRgb p = img.pixel(x, y);
+        if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) ++(y < split ? n.first : n.second);
+      }
+    return n;
+  };
+  const std::string dir = pf::test::MakeTempDir("pictures");
+  auto both = reds(s.exportTo(kExportPng, pf::JoinPath(dir, "both")));
+  EXPECT_GT(both.first, 100);
+  EXPECT_GT(both.second, 100);
+  logo->SetVisible(false);
+  withPhoto = false;
+  s.r.Generate();
+  auto none = reds(s.exportTo(kExportPng, pf::JoinPath(dir, "none")));
+  EXPECT_EQ(none, std::make_pair(0, 0));
+  // A picture index past the end of the list draws nothing and fails nothing.
+  logo->SetVisible(true);
+  logo->pictureIndex = 5;
+  EXPECT_EQ(reds(s.exportTo(kExportPng, pf::JoinPath(dir, "past"))).first, 0);
 }
 
 }  // namespace
