@@ -138,7 +138,7 @@ void DataViwe::ShowOrCode() {
   if (!doc) return;  // the word processor could not be started
   doc->SetFont("宋体", 15.0f);
   doc->FormatParagraph();
-  doc->TypeText("二维码");
+  doc->TypeText(pf::LoadStr(64492));
   doc->TypeParagraph();
   // The QR-image service is the installation's choice; without one no
   // picture goes in.

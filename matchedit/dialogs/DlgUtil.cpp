@@ -1,5 +1,7 @@
 #include "DlgUtil.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +30,20 @@ QPushButton* Button(QWidget* parent, int id, const QString& text) {
 
 QLabel* Label(QWidget* parent, int id, const QString& text) {
   return Named(new QLabel(text, parent), id);
+}
+
+void AddOkCancel(QDialog* d, QBoxLayout* layout, QWidget* extra) {
+  auto* row = new QHBoxLayout;
+  if (extra) row->addWidget(extra);
+  row->addStretch();
+  auto* ok = Button(d, IDOK, Str(64201));
+  ok->setDefault(true);
+  auto* cancel = Button(d, IDCANCEL, Str(64202));
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  layout->addLayout(row);
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 
 class QAbstractButton;
+class QBoxLayout;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +29,9 @@ W* Named(W* w, int id) {
 }
 QPushButton* Button(QWidget* parent, int id, const QString& text);
 QLabel* Label(QWidget* parent, int id, const QString& text);
+// A row of OK (id 1, the default) and Cancel (id 2) at the end of `layout`,
+// after `extra` (a help button) when given.
+void AddOkCancel(QDialog* d, QBoxLayout* layout, QWidget* extra = nullptr);
 
 // Reads an integer from `edit` in [lo, hi]; otherwise shows the standard
 // range message, selects the field and returns false.

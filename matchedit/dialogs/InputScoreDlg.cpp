@@ -48,16 +48,7 @@ CInputScoreDlg::CInputScoreDlg(disk* table, player* teams, fGroup* group, QWidge
   scores->addWidget(right_.score);
   top->addLayout(scores);
 
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* ok = Button(this, IDOK, Str(64201));
-  ok->setDefault(true);
-  auto* cancel = Button(this, IDCANCEL, Str(64202));
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  top->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkCancel(this, top);
 }
 
 void CInputScoreDlg::FillSide(Side& s) {

@@ -31,21 +31,6 @@ QLineEdit* PasswordEdit(QWidget* parent, int id) {
   return e;
 }
 
-// OK and Cancel under a dialog's controls.
-void AddOkCancel(QDialog* d, QBoxLayout* layout, QWidget* extra = nullptr) {
-  auto* row = new QHBoxLayout;
-  if (extra) row->addWidget(extra);
-  row->addStretch();
-  auto* ok = Button(d, IDOK, Str(64201));
-  ok->setDefault(true);
-  auto* cancel = Button(d, IDCANCEL, Str(64202));
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  layout->addLayout(row);
-  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
