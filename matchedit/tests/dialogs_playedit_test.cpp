@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -310,6 +311,8 @@ TEST_F(PlayEditDialog, PhotoCommands) {
   edited->photo.bFlag = 0;
   ASSERT_EQ(Run(edited, [](CPlayEdit* d) {
               Click(d, 1005);
+              // The shipped "no photo" picture stands in.
+              EXPECT_FALSE(Find<QLabel>(d, 3024)->pixmap().isNull());
               Click(d, IDOK);
             }),
             1);
