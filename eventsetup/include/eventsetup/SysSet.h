@@ -1,0 +1,51 @@
+#pragma once
+// The settings facade: the one class through which the rest of the program
+// reaches a competition's settings. It holds no data; each operation opens its
+// settings dialog on the data manager's records and, on OK, writes what the
+// dialog returns into the competition file and then into memory.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datastore/Connection.h"
+#include "eventsetup/export.h"
+
+class CDateBise;
+
+namespace es {
+
+// The savers' one way of writing: every statement and publish marker of one
+// save runs in one transaction, and the in-memory records are changed only
+// after the commit, so a failed save leaves the file and the records as they
+// were.
+class ES_API SettingsSaver {
+ public:
+  explicit SettingsSaver(CDateBise& db) : db_(db) {}
+
+  // One statement; every value is bound to its '?' marks in order.
+  void Add(std::string sql, DbParams params = {});
+  // Resets (or sets) a publish marker of table WebTb in the same transaction.
+  void AddMarker(std::string name, int value = 0);
+  // Any other write that reports success.
+  void AddStep(std::function<bool(CDateBise&)> step);
+
+  // Runs the steps in order and commits; then runs `copyToMemory` and
+  // returns 1. A failed step (reported by the database object) rolls every
+  // step back and returns 0 without touching memory.
+  int Run(const std::function<void()>& copyToMemory = {});
+
+ private:
+  CDateBise& db_;
+  std::vector<std::function<bool(CDateBise&)>> steps_;
+};
+
+}  // namespace es
+
+class ES_API CSysSet {
+ public:
+  CSysSet() = default;
+
+ private:
+  // The publish marker `name` gets `value`; false when the row was not written.
+  bool SetWebTB(const std::string& name, int value, CDateBise* db);
+};
