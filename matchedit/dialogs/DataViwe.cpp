@@ -63,7 +63,10 @@ int DataViwe::SetSysParameter(std::string& passWd, int& editScore, int& editSeat
   SysSettingsValues v{LockPasswordStoredForm(dlg.PassWd), dlg.EditScore, dlg.EditSeat,
                       dlg.ResultShow, dlg.NumberShow, dlg.ReportSavePath, dlg.HotKey};
   std::string err;
-  if (v.PassWd.empty() || !WriteSysSettings(file, dlg.PairBoardUpdta, v, &err)) {
+  bool written = false;
+  if (v.PassWd.empty()) err = "no random salt for the password digest";
+  else written = WriteSysSettings(file, dlg.PairBoardUpdta, v, &err);
+  if (!written) {
     // The settings in use stay as they were, like the file.
     ui::MessageBox(pf::Format(pf::LoadStr(64404).c_str(), file.c_str(), err.c_str()), "",
                    MB_OK | MB_ICONERROR);

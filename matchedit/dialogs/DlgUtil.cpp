@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include "matchedit/EditHooks.h"
@@ -66,16 +67,15 @@ bool ReadInt(QLineEdit* edit, int lo, int hi, int& out) {
 }
 
 bool ReadFloat(QLineEdit* edit, float& out) {
-  std::string t = edit->text().trimmed().toStdString();
-  if (t.empty()) {
+  const QString t = edit->text().trimmed();
+  if (t.isEmpty()) {
     out = 0.0f;
     return true;
   }
   // The C locale's reading, whatever the process locale says.
-  double v = pf::ParseDouble(t);
-  bool numeric = t.find_first_not_of("+-.0123456789eE") == std::string::npos &&
-                 t.find_first_of("0123456789") != std::string::npos;
-  if (!numeric) {
+  bool ok = false;
+  const double v = QLocale::c().toDouble(t, &ok);
+  if (!ok) {
     Refuse(edit, pf::LoadStr(64401));
     return false;
   }

@@ -286,8 +286,10 @@ void CPlayEdit::OnInitDialog() {
 }
 
 void CPlayEdit::accept() {
+  // The number is checked where the user can change it.
   int number = p_->number;
-  if (!number_->isHidden() && !ReadInt(number_, 1, 9999, number)) return;
+  const bool numberEditable = !number_->isHidden() && number_->isEnabled() && !number_->isReadOnly();
+  if (numberEditable && !ReadInt(number_, 1, 9999, number)) return;
   float irating = 0, k = 0, aux = 0;
   if (!ReadFloat(rating_, irating) || !ReadFloat(k_, k) || !ReadFloat(aux_, aux)) return;
 

@@ -332,18 +332,31 @@ TEST_F(PlayEditDialog, PhoneFieldTakesDigitsStarHashAndSpaceOnly) {
   });
 }
 
-TEST_F(PlayEditDialog, NumbersOutOfRangeKeepTheDialogOpen) {
-  for (const char* bad : {"0", "10000", "x"}) {
+TEST_F(PlayEditDialog, BadNumbersKeepTheDialogOpenAndTheRecordAsItWas) {
+  const std::string range = pf::Format(pf::LoadStr(64400).c_str(), 1, 9999);
+  const std::string notNumber = pf::LoadStr(64401);
+  struct Case {
+    int control;
+    const char* text;
+    std::string message;
+  };
+  const Case cases[] = {{1041, "0", range},        {1041, "10000", range},  {1041, "x", range},
+                        {1047, "12abc", notNumber}, {3085, "--1", notNumber}, {3070, "1,5", notNumber}};
+  edited->IRating = 1500.0f;
+  for (const Case& c : cases) {
     pf::test::Ui()->Clear();
-    EXPECT_EQ(Run(edited, [bad](CPlayEdit* d) {
-                SetText(d, 1041, bad);
+    EXPECT_EQ(Run(edited, [&c](CPlayEdit* d) {
+                SetText(d, 1042, "改了");
+                SetText(d, c.control, c.text);
                 Click(d, IDOK);
                 EXPECT_TRUE(d->isVisible());
                 Click(d, IDCANCEL);
               }),
               0);
-    EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(64400).c_str(), 1, 9999)) << bad;
+    EXPECT_EQ(pf::test::Ui()->LastText(), c.message) << c.text;
     EXPECT_EQ(edited->number, 3);
+    EXPECT_EQ(edited->name, "张三");
+    EXPECT_EQ(edited->IRating, 1500.0f);
   }
 }
 
