@@ -95,53 +95,98 @@ class TempTarget {
   bool committed_ = false;
 };
 
-// Texts of the visible report-header or -footer boxes, top to bottom.
+// A line of text outside the grid: a report header or footer box, or a
+// group band's boxes.
 struct Line {
   std::string text;
   int align;
   double size;
   bool bold;
 };
-std::vector<Line> sectionLines(Report& r, int kind) {
+
+// Text boxes of a list, top to bottom then left to right; with `join` the
+// texts of one band become one line.
+std::vector<Line> boxLines(const Report& r, const std::vector<std::shared_ptr<Control>>& boxes, long record, bool join) {
+  std::vector<const Control*> cs;
+  for (const auto& c : boxes)
+    if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox))
+      cs.push_back(c.get());
+  std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
+    return a->top != b->top ? a->top < b->top : a->left < b->left;
+  });
   std::vector<Line> out;
-  for (const auto& s : r.Sections()) {
-    if (!s->visible || s->kind != kind) continue;
-    std::vector<const Control*> cs;
-    for (const auto& c : s->controls)
-      if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox))
-        cs.push_back(c.get());
-    std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
-      return a->top != b->top ? a->top < b->top : a->left < b->left;
-    });
-    const Recordset& rs = *r.GetDetailGrid()->recordset;
-    for (const Control* c : cs) {
-      std::string t;
-      if (c->kind == Control::Text) t = r.ExpandText(c->text);
-      else if (c->kind == Control::ParameterBox) {
-        if (auto p = r.ParameterByName(c->dataName)) t = p->AsString();
-      } else if (auto f = rs.FieldByName(c->dataName); f && rs.RecordCount() > 0) {
-        const auto& rec = rs.RecordAt(rs.CurrentRecord() >= 0 ? static_cast<size_t>(rs.CurrentRecord()) : 0);
-        if (f->Index() < rec.size()) t = f->Display(rec[f->Index()]);
-      }
-      if (!t.empty()) out.push_back({t, c->align, c->fontSize, c->bold});
-    }
+  for (const Control* c : cs) {
+    BoxContent content = ContentOf(r, *c, record);
+    if (content.kind != Item::Text || content.data.empty()) continue;
+    if (join && !out.empty()) out.back().text += "  " + content.data;
+    else out.push_back({content.data, c->align, c->fontSize, c->bold});
   }
   return out;
 }
 
-// Runs of records whose cells of visible column `c` print as one.
+std::vector<Line> sectionLines(const Report& r, int kind) {
+  std::vector<Line> out;
+  for (const auto& s : r.Sections())
+    if (s->visible && s->kind == kind)
+      for (Line& l : boxLines(r, s->controls, -1, false)) out.push_back(std::move(l));
+  return out;
+}
+
+// The rows a table writer emits, grid first: the title rows, then one row
+// per band (a group band's boxes as one line, or a record).
+struct TablePlan {
+  GridModel gm;
+  std::vector<Line> head, foot;
+  struct Row {
+    bool record;
+    size_t index;  // record number, or line in `bandLines`
+  };
+  std::vector<Row> rows;
+  std::vector<Line> bandLines;
+  std::vector<size_t> rowOf;  // per record: its row in `rows`
+};
+
+TablePlan planTable(const Report& r) {
+  TablePlan t;
+  const DetailGrid& g = *r.GetDetailGrid();
+  t.gm = BuildGridModel(g);
+  t.head = sectionLines(r, Section::ReportHeader);
+  t.foot = sectionLines(r, Section::ReportFooter);
+  if (t.gm.columns.empty()) return t;
+  t.rowOf.assign(g.recordset->RecordCount(), 0);
+  for (const Band& b : BuildBands(g, t.gm)) {
+    if (b.kind == Band::Record) {
+      t.rowOf[b.index] = t.rows.size();
+      t.rows.push_back({true, b.index});
+      continue;
+    }
+    const GroupBand& gb = b.kind == Band::Header ? g.groups[b.index]->header : g.groups[b.index]->footer;
+    std::vector<Line> ls = boxLines(r, gb.boxes, b.record, true);
+    if (ls.empty()) continue;
+    t.rows.push_back({false, t.bandLines.size()});
+    t.bandLines.push_back(std::move(ls.front()));
+  }
+  return t;
+}
+
+// Runs of records whose cells of visible column `c` print as one: records
+// of one run of the column's merge group on adjacent rows.
 template <class F>
-void forEachRun(const GridModel& gm, size_t c, size_t records, F f) {
-  const int mg = gm.mergeGroup[c];
+void forEachRun(const TablePlan& t, size_t c, size_t records, F f) {
+  const int mg = t.gm.mergeGroup[c];
   for (size_t i = 0; i < records;) {
     size_t j = i + 1;
     if (mg >= 0) {
-      const auto& inst = gm.instance[static_cast<size_t>(mg)];
-      while (j < records && inst[j] == inst[i]) ++j;
+      const auto& inst = t.gm.instance[static_cast<size_t>(mg)];
+      while (j < records && inst[j] == inst[i] && t.rowOf[j] == t.rowOf[j - 1] + 1) ++j;
     }
     f(i, j - 1);
     i = j;
   }
+}
+
+int qtAlignH(int align) {
+  return (align & 0x0F) == 2 ? Qt::AlignHCenter : (align & 0x0F) == 4 ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 // ------------------------------------------------------------ spreadsheet
@@ -173,6 +218,23 @@ class XlsxFormats {
   std::map<std::string, lxw_format*> cache_;
 };
 
+constexpr double kPxPerCm = 96 / 2.54;
+
+// Places picture bytes over the sheet, scaled into a box of w × h cm; bytes
+// that are no picture are left out.
+void insertPicture(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, double dx, double dy, double w, double h,
+                   const std::string& bytes) {
+  QImage img = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+  if (img.isNull() || img.width() == 0 || img.height() == 0) return;
+  const double scale = std::min(w * kPxPerCm / img.width(), h * kPxPerCm / img.height());
+  lxw_image_options opt{};
+  opt.x_offset = static_cast<int32_t>(dx * kPxPerCm);
+  opt.y_offset = static_cast<int32_t>(dy * kPxPerCm);
+  opt.x_scale = scale;
+  opt.y_scale = scale;
+  worksheet_insert_image_buffer_opt(ws, row, col, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &opt);
+}
+
 bool writeXlsx(Report& r, const std::string& path, std::string& err) {
   lxw_workbook* wb = workbook_new(path.c_str());
   if (!wb) {
@@ -183,32 +245,48 @@ bool writeXlsx(Report& r, const std::string& path, std::string& err) {
   XlsxFormats fmt(wb);
   const DetailGrid& g = *r.GetDetailGrid();
   const Recordset& rs = *g.recordset;
-  GridModel gm = BuildGridModel(g);
-  const int ncol = std::max<int>(1, static_cast<int>(gm.columns.size()));
+  TablePlan t = planTable(r);
+  const GridModel& gm = t.gm;
+  const lxw_col_t lastCol = static_cast<lxw_col_t>(std::max<size_t>(1, gm.columns.size()) - 1);
   lxw_row_t row = 0;
-  auto lines = [&](const std::vector<Line>& ls) {
-    for (const Line& l : ls) {
-      lxw_format* f = fmt.get(l.align, l.bold, false, "");
-      if (ncol > 1) worksheet_merge_range(ws, row, 0, row, static_cast<lxw_col_t>(ncol - 1), l.text.c_str(), f);
-      else worksheet_write_string(ws, row, 0, l.text.c_str(), f);
-      worksheet_set_row(ws, row, std::max(15.0, l.size * 1.6), nullptr);
-      ++row;
-    }
+  auto line = [&](const Line& l, bool border) {
+    lxw_format* f = fmt.get(l.align, l.bold, border, "");
+    if (lastCol > 0) worksheet_merge_range(ws, row, 0, row, lastCol, l.text.c_str(), f);
+    else worksheet_write_string(ws, row, 0, l.text.c_str(), f);
+    ++row;
   };
-  lines(sectionLines(r, Section::ReportHeader));
+  // Pictures of the report header, placed where the page shows them.
+  for (const auto& s : r.Sections()) {
+    if (!s->visible || s->kind != Section::ReportHeader) continue;
+    for (const auto& c : s->controls) {
+      if (!c->visible) continue;
+      BoxContent content = ContentOf(r, *c, -1);
+      if (content.kind == Item::Image) insertPicture(ws, 0, 0, c->left, c->top, c->width, c->height, content.data);
+    }
+  }
+  for (const Line& l : t.head) {
+    worksheet_set_row(ws, row, std::max(15.0, l.size * 1.6), nullptr);
+    line(l, false);
+  }
 
   for (size_t c = 0; c < gm.columns.size(); ++c)
     worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), gm.columns[c]->width * 5.0, nullptr);
   if (!gm.columns.empty()) {
-    for (const TitleCell& t : gm.titles) {
-      lxw_format* f = fmt.get(t.style->align, t.style->bold, true, "");
-      lxw_row_t r0 = row + static_cast<lxw_row_t>(t.row0), r1 = row + static_cast<lxw_row_t>(t.row1);
-      if (r0 != r1 || t.col0 != t.col1)
-        worksheet_merge_range(ws, r0, static_cast<lxw_col_t>(t.col0), r1, static_cast<lxw_col_t>(t.col1), t.text.c_str(), f);
+    for (const TitleCell& tc : gm.titles) {
+      lxw_format* f = fmt.get(tc.style->align, tc.style->bold, true, "");
+      lxw_row_t r0 = row + static_cast<lxw_row_t>(tc.row0), r1 = row + static_cast<lxw_row_t>(tc.row1);
+      if (r0 != r1 || tc.col0 != tc.col1)
+        worksheet_merge_range(ws, r0, static_cast<lxw_col_t>(tc.col0), r1, static_cast<lxw_col_t>(tc.col1), tc.text.c_str(), f);
       else
-        worksheet_write_string(ws, r0, static_cast<lxw_col_t>(t.col0), t.text.c_str(), f);
+        worksheet_write_string(ws, r0, static_cast<lxw_col_t>(tc.col0), tc.text.c_str(), f);
     }
     row += static_cast<lxw_row_t>(gm.titleRows);
+    const lxw_row_t first = row;
+    const double rowPt = std::max(0.05, g.contentSection.height) * 72 / 2.54;
+    for (const TablePlan::Row& pr : t.rows) {
+      if (pr.record) worksheet_set_row(ws, row++, rowPt, nullptr);
+      else line(t.bandLines[pr.index], true);
+    }
     const size_t records = rs.RecordCount();
     for (size_t c = 0; c < gm.columns.size(); ++c) {
       const Column& col = *gm.columns[c];
@@ -217,25 +295,25 @@ bool writeXlsx(Report& r, const std::string& path, std::string& err) {
       std::string numFormat = field ? field->Format() : std::string();
       lxw_format* textFmt = fmt.get(col.contentCell.align, col.contentCell.bold, true, "");
       lxw_format* numFmt = fmt.get(col.contentCell.align, col.contentCell.bold, true, numFormat);
-      forEachRun(gm, c, records, [&](size_t a, size_t b) {
-        lxw_row_t r0 = row + static_cast<lxw_row_t>(a), r1 = row + static_cast<lxw_row_t>(b);
+      const lxw_col_t cc = static_cast<lxw_col_t>(c);
+      forEachRun(t, c, records, [&](size_t a, size_t b) {
+        lxw_row_t r0 = first + static_cast<lxw_row_t>(t.rowOf[a]), r1 = first + static_cast<lxw_row_t>(t.rowOf[b]);
         const Value* v = nullptr;
-        if (field && fi >= 0 && static_cast<size_t>(fi) < rs.RecordAt(a).size()) v = &rs.RecordAt(a)[static_cast<size_t>(fi)];
-        bool number = v && field->DataType() != kText && (v->kind == Value::Int || v->kind == Value::Num);
-        if (r0 != r1) worksheet_merge_range(ws, r0, static_cast<lxw_col_t>(c), r1, static_cast<lxw_col_t>(c), "", textFmt);
-        lxw_col_t cc = static_cast<lxw_col_t>(c);
-        if (number) {
+        if (field && static_cast<size_t>(fi) < rs.RecordAt(a).size()) v = &rs.RecordAt(a)[static_cast<size_t>(fi)];
+        if (r0 != r1) worksheet_merge_range(ws, r0, cc, r1, cc, "", textFmt);
+        if (v && field->DataType() != kText && (v->kind == Value::Int || v->kind == Value::Num)) {
           worksheet_write_number(ws, r0, cc, v->kind == Value::Int ? static_cast<double>(v->i) : v->d, numFmt);
-        } else if (v && v->kind == Value::Text) {
+        } else if (v && v->kind != Value::Null && v->kind != Value::Bytes) {
           worksheet_write_string(ws, r0, cc, field->Display(*v).c_str(), textFmt);
         } else if (r0 == r1) {
           worksheet_write_blank(ws, r0, cc, textFmt);
         }
+        if (v && v->kind == Value::Bytes)
+          insertPicture(ws, r0, cc, 0.05, 0.05, col.width - 0.1, std::max(0.05, g.contentSection.height) - 0.1, v->s);
       });
     }
-    row += static_cast<lxw_row_t>(records);
   }
-  lines(sectionLines(r, Section::ReportFooter));
+  for (const Line& l : t.foot) line(l, false);
   lxw_error e = workbook_close(wb);
   if (e != LXW_NO_ERROR) {
     err = lxw_strerror(e);
@@ -252,24 +330,30 @@ bool writeOdt(Report& r, const std::string& path, std::string& err) {
   base.setPointSizeF(10);
   doc.setDefaultFont(base);
   QTextCursor cur(&doc);
+  bool firstBlock = true;
   auto lines = [&](const std::vector<Line>& ls) {
     for (const Line& l : ls) {
       QTextBlockFormat bf;
-      bf.setAlignment((l.align & 0x0F) == 2 ? Qt::AlignHCenter : (l.align & 0x0F) == 4 ? Qt::AlignRight : Qt::AlignLeft);
+      bf.setAlignment(Qt::Alignment(qtAlignH(l.align)));
       QTextCharFormat cf;
       cf.setFontPointSize(l.size);
       cf.setFontWeight(l.bold ? QFont::Bold : QFont::Normal);
-      cur.insertBlock(bf, cf);
+      if (firstBlock) {
+        cur.setBlockFormat(bf);
+        cur.setCharFormat(cf);
+        firstBlock = false;
+      } else {
+        cur.insertBlock(bf, cf);
+      }
       cur.insertText(QString::fromStdString(l.text), cf);
     }
   };
-  lines(sectionLines(r, Section::ReportHeader));
-  const DetailGrid& g = *r.GetDetailGrid();
-  const Recordset& rs = *g.recordset;
-  GridModel gm = BuildGridModel(g);
+  TablePlan t = planTable(r);
+  const GridModel& gm = t.gm;
+  lines(t.head);
+  const Recordset& rs = *r.GetDetailGrid()->recordset;
   if (!gm.columns.empty()) {
     const int ncol = static_cast<int>(gm.columns.size());
-    const int records = static_cast<int>(rs.RecordCount());
     QTextTableFormat tf;
     tf.setBorder(0.5);
     tf.setCellPadding(2);
@@ -279,35 +363,43 @@ bool writeOdt(Report& r, const std::string& path, std::string& err) {
     QList<QTextLength> widths;
     double total = 0;
     for (const Column* c : gm.columns) total += c->width;
-    for (const Column* c : gm.columns) widths << QTextLength(QTextLength::PercentageLength, total > 0 ? 100.0 * c->width / total : 100.0 / ncol);
+    for (const Column* c : gm.columns)
+      widths << QTextLength(QTextLength::PercentageLength, total > 0 ? 100.0 * c->width / total : 100.0 / ncol);
     tf.setColumnWidthConstraints(widths);
     cur.movePosition(QTextCursor::End);
-    QTextTable* table = cur.insertTable(gm.titleRows + records, ncol, tf);
+    QTextTable* table = cur.insertTable(gm.titleRows + static_cast<int>(t.rows.size()), ncol, tf);
     auto put = [&](int row, int col, const std::string& text, int align, bool bold) {
-      QTextTableCell cell = table->cellAt(row, col);
-      QTextCursor cc = cell.firstCursorPosition();
+      QTextCursor cc = table->cellAt(row, col).firstCursorPosition();
       QTextBlockFormat bf;
-      bf.setAlignment((align & 0x0F) == 2 ? Qt::AlignHCenter : (align & 0x0F) == 4 ? Qt::AlignRight : Qt::AlignLeft);
+      bf.setAlignment(Qt::Alignment(qtAlignH(align)));
       cc.setBlockFormat(bf);
       QTextCharFormat cf;
       if (bold) cf.setFontWeight(QFont::Bold);
       cc.insertText(QString::fromStdString(text), cf);
     };
-    for (const TitleCell& t : gm.titles) {
-      put(t.row0, t.col0, t.text, t.style->align, t.style->bold);
-      if (t.row1 > t.row0 || t.col1 > t.col0) table->mergeCells(t.row0, t.col0, t.row1 - t.row0 + 1, t.col1 - t.col0 + 1);
+    for (const TitleCell& tc : gm.titles) {
+      put(tc.row0, tc.col0, tc.text, tc.style->align, tc.style->bold);
+      if (tc.row1 > tc.row0 || tc.col1 > tc.col0)
+        table->mergeCells(tc.row0, tc.col0, tc.row1 - tc.row0 + 1, tc.col1 - tc.col0 + 1);
+    }
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+      if (t.rows[i].record) continue;
+      const Line& l = t.bandLines[t.rows[i].index];
+      const int row = gm.titleRows + static_cast<int>(i);
+      put(row, 0, l.text, l.align, l.bold);
+      if (ncol > 1) table->mergeCells(row, 0, 1, ncol);
     }
     for (size_t c = 0; c < gm.columns.size(); ++c) {
       const Column& col = *gm.columns[c];
-      forEachRun(gm, c, rs.RecordCount(), [&](size_t a, size_t b) {
-        int r0 = gm.titleRows + static_cast<int>(a);
+      forEachRun(t, c, rs.RecordCount(), [&](size_t a, size_t b) {
+        const int r0 = gm.titleRows + static_cast<int>(t.rowOf[a]);
         put(r0, static_cast<int>(c), CellText(rs, gm, c, a), col.contentCell.align, col.contentCell.bold);
-        if (b > a) table->mergeCells(r0, static_cast<int>(c), static_cast<int>(b - a + 1), 1);
+        if (b > a) table->mergeCells(r0, static_cast<int>(c), static_cast<int>(t.rowOf[b] - t.rowOf[a] + 1), 1);
       });
     }
     cur.movePosition(QTextCursor::End);
   }
-  lines(sectionLines(r, Section::ReportFooter));
+  lines(t.foot);
   QTextDocumentWriter w(QString::fromStdString(path), "odf");
   if (!w.write(&doc)) {
     err = w.device() ? w.device()->errorString().toStdString() : std::string("cannot write the document");

@@ -120,6 +120,70 @@ std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_
   return f->Display(valueAt(rs.RecordAt(record), fi));
 }
 
+BoxContent ContentOf(const Report& r, const Control& c, long record) {
+  const Recordset& rs = *r.GetDetailGrid()->recordset;
+  BoxContent out;
+  switch (c.kind) {
+    case Control::Text: out.data = r.ExpandText(c.text); break;
+    case Control::ParameterBox:
+      if (auto p = r.ParameterByName(c.dataName)) out.data = p->AsString();
+      break;
+    case Control::FieldBox: {
+      Ref<Field> f = rs.FieldByName(c.dataName);
+      long at = record >= 0 ? record : (rs.CurrentRecord() >= 0 ? rs.CurrentRecord() : 0);
+      if (f && static_cast<size_t>(at) < rs.RecordCount()) {
+        const Value& v = valueAt(rs.RecordAt(static_cast<size_t>(at)), static_cast<int>(f->Index()));
+        if (v.kind == Value::Bytes) {
+          out.kind = Item::Image;
+          out.data = v.s;
+        } else {
+          out.data = f->Display(v);
+        }
+      }
+      break;
+    }
+    case Control::Picture:
+      out.kind = Item::Image;
+      if (c.pictureIndex < 0) out.data = c.picture;
+      else if (static_cast<size_t>(c.pictureIndex) < r.Pictures().size())
+        out.data = r.Pictures()[static_cast<size_t>(c.pictureIndex)];
+      break;
+    case Control::QrBox:
+      out.kind = Item::Qr;
+      out.data = r.ExpandText(c.text);
+      break;
+    default: break;
+  }
+  return out;
+}
+
+std::vector<Band> BuildBands(const DetailGrid& g, const GridModel& gm) {
+  std::vector<Band> bands;
+  const size_t records = g.recordset->RecordCount();
+  const size_t ngroups = g.groups.size();
+  std::vector<size_t> runStart(ngroups, 0);
+  for (size_t r = 0; r < records; ++r) {
+    if (r > 0) {
+      for (size_t k = ngroups; k-- > 0;)
+        if (gm.instance[k][r] != gm.instance[k][r - 1] && g.groups[k]->footer.height > 0)
+          bands.push_back({Band::Footer, k, static_cast<long>(runStart[k]), g.groups[k]->footer.height});
+    }
+    for (size_t k = 0; k < ngroups; ++k) {
+      if (r == 0 || gm.instance[k][r] != gm.instance[k][r - 1]) {
+        runStart[k] = r;
+        if (g.groups[k]->header.height > 0)
+          bands.push_back({Band::Header, k, static_cast<long>(r), g.groups[k]->header.height});
+      }
+    }
+    bands.push_back({Band::Record, r, static_cast<long>(r), std::max(0.05, g.contentSection.height)});
+  }
+  if (records > 0)
+    for (size_t k = ngroups; k-- > 0;)
+      if (g.groups[k]->footer.height > 0)
+        bands.push_back({Band::Footer, k, static_cast<long>(runStart[k]), g.groups[k]->footer.height});
+  return bands;
+}
+
 namespace {
 
 class Layouter {
@@ -179,7 +243,6 @@ class Layouter {
   // Boxes of a section or band; field boxes show record `record`, or the
   // current/first record when -1.
   void placeControls(const std::vector<std::shared_ptr<Control>>& controls, double ox, double oy, long record) {
-    const Recordset& rs = *r_.GetDetailGrid()->recordset;
     for (const auto& cp : controls) {
       const Control& c = *cp;
       if (!c.visible) continue;
@@ -191,50 +254,14 @@ class Layouter {
       it.fontSize = c.fontSize;
       it.bold = c.bold;
       it.align = c.align;
-      switch (c.kind) {
-        case Control::Text: it.text = r_.ExpandText(c.text); break;
-        case Control::ParameterBox:
-          if (auto p = r_.ParameterByName(c.dataName)) it.text = p->AsString();
-          break;
-        case Control::FieldBox: {
-          Ref<Field> f = rs.FieldByName(c.dataName);
-          long at = record >= 0 ? record : (rs.CurrentRecord() >= 0 ? rs.CurrentRecord() : 0);
-          if (f && static_cast<size_t>(at) < rs.RecordCount()) {
-            const Value& v = valueAt(rs.RecordAt(static_cast<size_t>(at)), static_cast<int>(f->Index()));
-            if (v.kind == Value::Bytes) {
-              it.kind = Item::Image;
-              it.text = v.s;
-            } else {
-              it.text = f->Display(v);
-            }
-          }
-          break;
-        }
-        case Control::Picture:
-          it.kind = Item::Image;
-          if (c.pictureIndex >= 0) {
-            if (static_cast<size_t>(c.pictureIndex) < r_.Pictures().size()) it.text = r_.Pictures()[static_cast<size_t>(c.pictureIndex)];
-          } else {
-            it.text = c.picture;
-          }
-          break;
-        case Control::QrBox:
-          it.kind = Item::Qr;
-          it.text = r_.ExpandText(c.text);
-          break;
-        default: break;
-      }
-      if ((it.kind == Item::Text && it.text.empty()) || (it.kind != Item::Text && it.text.empty())) continue;
+      BoxContent content = ContentOf(r_, c, record);
+      if (content.data.empty()) continue;
+      it.kind = content.kind;
+      it.text = std::move(content.data);
       page().items.push_back(std::move(it));
     }
   }
 
-  struct Band {
-    enum Kind { Header, Record, Footer } kind;
-    size_t index;  // group, or record
-    long record;   // the record a band's boxes show
-    double height;
-  };
   struct Placed {
     size_t page;
     int set;
@@ -265,31 +292,8 @@ class Layouter {
     const double titleH = std::max(0.0, g.titleSection.height);
     const double rowH = std::max(0.05, g.contentSection.height);
 
-    // The sequence of bands: group headers and footers around record rows.
-    std::vector<Band> bands;
+    std::vector<Band> bands = BuildBands(g, gm);
     const size_t records = rs.RecordCount();
-    const size_t ngroups = g.groups.size();
-    std::vector<size_t> runStart(ngroups, 0);
-    for (size_t r = 0; r < records; ++r) {
-      if (r > 0) {
-        for (size_t k = ngroups; k-- > 0;)
-          if (gm.instance[k][r] != gm.instance[k][r - 1] && g.groups[k]->footer.height > 0)
-            bands.push_back({Band::Footer, k, static_cast<long>(runStart[k]), g.groups[k]->footer.height});
-      }
-      for (size_t k = 0; k < ngroups; ++k) {
-        if (r == 0 || gm.instance[k][r] != gm.instance[k][r - 1]) {
-          runStart[k] = r;
-          if (g.groups[k]->header.height > 0)
-            bands.push_back({Band::Header, k, static_cast<long>(r), g.groups[k]->header.height});
-        }
-      }
-      bands.push_back({Band::Record, r, static_cast<long>(r), rowH});
-    }
-    if (records > 0)
-      for (size_t k = ngroups; k-- > 0;)
-        if (g.groups[k]->footer.height > 0)
-          bands.push_back({Band::Footer, k, static_cast<long>(runStart[k]), g.groups[k]->footer.height});
-
     int set = 0;
     double setTop = y_;
     double pageMaxY = y_;

@@ -66,6 +66,25 @@ struct GridModel {
 };
 
 GridModel BuildGridModel(const DetailGrid& grid);
+
+// The rows of the detail grid in order: group headers and footers (those
+// with a height) around the record rows.
+struct Band {
+  enum Kind { Header, Record, Footer } kind;
+  size_t index;  // the group, or the record
+  long record;   // the record a band's boxes show
+  double height;
+};
+std::vector<Band> BuildBands(const DetailGrid& grid, const GridModel& gm);
+
+// What a box shows: text, picture bytes or a QR payload; empty for nothing.
+struct BoxContent {
+  Item::Kind kind = Item::Text;
+  std::string data;
+};
+// `record` is the record a field box shows; -1 for the current one (or the
+// first when none is current).
+BoxContent ContentOf(const Report& report, const Control& box, long record);
 // The text a cell of a record shows.
 std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_t record);
 

@@ -377,15 +377,57 @@ TEST(Layout, PicturesFromTheListAndFromFields) {
   auto both = reds(s.exportTo(kExportPng, pf::JoinPath(dir, "both")));
   EXPECT_GT(both.first, 100);
   EXPECT_GT(both.second, 100);
+  const std::string xlsx = s.exportTo(kExportXlsx, pf::JoinPath(dir, "both"));
+  EXPECT_EQ(CountOf(ZipEntry(xlsx, "xl/drawings/drawing1.xml"), "<xdr:pic>"), 2u);
   logo->SetVisible(false);
   withPhoto = false;
   s.r.Generate();
   auto none = reds(s.exportTo(kExportPng, pf::JoinPath(dir, "none")));
   EXPECT_EQ(none, std::make_pair(0, 0));
+  EXPECT_TRUE(ZipEntry(s.exportTo(kExportXlsx, pf::JoinPath(dir, "none")), "xl/drawings/drawing1.xml").empty());
   // A picture index past the end of the list draws nothing and fails nothing.
   logo->SetVisible(true);
   logo->pictureIndex = 5;
   EXPECT_EQ(reds(s.exportTo(kExportPng, pf::JoinPath(dir, "past"))).first, 0);
+}
+
+// Group bands with boxes print as rows of their own in every kind; a merged
+// cell does not reach over a band row.
+TEST(Layout, GroupBandsInEveryKind) {
+  Sheet s;
+  s.rows = {{"红星队", "张三", 101, "第1轮", 1}, {"红星队", "张三", 101, "第2轮", 2}, {"红星队", "李四", 102, "第1轮", 0.5},
+            {"黑马队", "王五", 103, "第1轮", 1}};
+  s.mergeOn("troop", "troop");
+  Ref<Group> byNumber = s.r.GetDetailGrid()->AddGroup("entrant");
+  byNumber->byField = "number";
+  byNumber->header.height = 0.7;
+  byNumber->header.AddBox(Control::Text, "选手:")->width = 2;
+  Ref<Control> who = byNumber->header.AddBox(Control::FieldBox, "name");
+  who->left = 2;
+  byNumber->footer.height = 0.6;
+  byNumber->footer.AddBox(Control::Text, "小计");
+  const std::string dir = pf::test::MakeTempDir("bands");
+
+  std::string pdf = PdfText(s.exportTo(kExportPdf, pf::JoinPath(dir, "b")));
+  EXPECT_EQ(CountOf(pdf, "选手:"), 3u) << pdf;
+  EXPECT_EQ(CountOf(pdf, "小计"), 3u) << pdf;
+  EXPECT_EQ(CountOf(pdf, "张三"), 3u) << pdf;  // the band and two rows
+
+  std::string xlsx = s.exportTo(kExportXlsx, pf::JoinPath(dir, "b"));
+  std::string strings = ZipEntry(xlsx, "xl/sharedStrings.xml");
+  EXPECT_NE(strings.find("选手:  张三"), std::string::npos) << strings;
+  EXPECT_NE(strings.find("选手:  王五"), std::string::npos) << strings;
+  std::string sheet = ZipEntry(xlsx, "xl/worksheets/sheet1.xml");
+  // Rows: header 1, titles 2, band 3, records 4-5, footer 6, band 7,
+  // record 8, footer 9, ...: the team's cells merge over 4-5 only.
+  EXPECT_NE(sheet.find("<mergeCell ref=\"A4:A5\"/>"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("A4:A8"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<mergeCell ref=\"A3:E3\"/>"), std::string::npos) << sheet;
+
+  std::string odt = ZipEntry(s.exportTo(kExportOdt, pf::JoinPath(dir, "b")), "content.xml");
+  EXPECT_EQ(CountOf(odt, "小计"), 3u) << odt;
+  EXPECT_EQ(CountOf(odt, "选手:"), 3u) << odt;
+  EXPECT_EQ(CountOf(odt, "李四"), 2u) << odt;  // the band and its row
 }
 
 }  // namespace
