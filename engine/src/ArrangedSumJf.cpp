@@ -1,0 +1,760 @@
+// The old points-system pairer: score groups, the depth-first table search
+// with its relaxations and limits, and the writing of the result.
+#include "engine/ArrangedSumJf.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "PairingSides.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+namespace {
+
+using pairing::kScoreEps;
+
+constexpr int kStrErr1 = 64307;
+constexpr int kStrErr2 = 64308;
+
+struct Group;
+
+// One entrant to place; the phantom (no entrant) makes the count even.
+struct Member {
+  player* p = nullptr;
+  Group* g = nullptr;
+  int idx = 0;
+  int table = 0;  // 0 = free
+  int side = 0;
+  int value = 0;  // colour value
+  bool Free() const { return table == 0; }
+};
+
+// Entrants of one score, with the orders the search walks.
+struct Group {
+  float score = 0.0f;
+  int gi = 0;  // position from the top
+  std::vector<Member*> list;      // member order
+  std::vector<Member*> pairList;  // order of the pairing method
+  std::vector<Member*> colour[3];  // most first moves first, fewest first, longest runs first
+  int freeCount = 0;
+  int noDown = 0;  // members without a down-float so far
+  int noUp = 0;    // members without an up-float so far
+};
+
+// One table of the search with its relaxation state.
+struct Table {
+  int number = 0;
+  bool down = false, up = false, balance = false, run = false, strong = false, repeat = false;
+  bool frozen = false;
+  int evite = 0;
+  int gidx = 0;  // highest score group a new head is taken from
+  std::vector<Member*> seats;
+  std::vector<char> triedHead, triedOpp;
+  int headsTried = 0;
+
+  void ClearTried() {
+    std::fill(triedHead.begin(), triedHead.end(), 0);
+    std::fill(triedOpp.begin(), triedOpp.end(), 0);
+    headsTried = 0;
+  }
+};
+
+int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+bool BothStrong(int a, int b) { return (a <= -2 && b <= -2) || (a >= 2 && b >= 2); }
+
+bool StrongClash(const player* a, const player* b) {
+  return BothStrong(a->ColorRun, b->ColorRun) || BothStrong(a->ColorBalance, b->ColorBalance) ||
+         BothStrong(a->ColorRun, b->ColorBalance) || BothStrong(a->ColorBalance, b->ColorRun);
+}
+bool BalanceClash(const player* a, const player* b) {
+  const int sa = Sign(a->ColorBalance);
+  return (sa != 0 && sa == Sign(b->ColorBalance)) || BothStrong(a->ColorRun, b->ColorRun);
+}
+bool RunClash(const player* a, const player* b) {
+  const int ra = Sign(a->ColorRun), rb = Sign(b->ColorRun);
+  const int ba = Sign(a->ColorBalance), bb = Sign(b->ColorBalance);
+  return (ra != 0 && ra == rb) || BothStrong(a->ColorBalance, b->ColorBalance) ||
+         (ba != 0 && ba == rb) || (ra != 0 && ra == bb);
+}
+
+}  // namespace
+
+struct CArrangedSumJf::Search {
+  enum Found { Placed, Refused, None };
+
+  CArrangedSumJf& o;
+  int bout = 0, order = 0, priority = 0, evite = 0;
+  bool move = false, tcNull = false, waiver = false, xh = false, arrangeLj = false;
+  bool balanceStart = true;
+  std::vector<std::unique_ptr<Member>> members;
+  std::vector<std::unique_ptr<Group>> groups;  // highest score first
+  int toPlace = 0, placed = 0, tables = 0;
+  std::vector<std::unique_ptr<Table>> stack;
+  std::vector<Table> record;  // best so far: tables record.front().number..record.back().number
+  long finalDrops = 0;
+  bool forced = false;
+
+  static constexpr long kFinalDropLimit = 5000;
+
+  explicit Search(CArrangedSumJf& owner) : o(owner) {}
+
+  bool Stopped() const { return forced || o.Stopped(); }
+  Table& Top() { return *stack.back(); }
+
+  // ---- pairing data ----
+
+  bool Withdrawn(const player* p) const {
+    if (!o.pPrefab) return false;
+    for (const Prefabricate* f : *o.pPrefab)
+      if (f && f->type == Prefabricate::Withdrawn && f->pFirst == p) return true;
+    return false;
+  }
+
+  void Build() {
+    const fGroup& g = *o.pGroup;
+    const BoutParameter& b = *o.pBout;
+    bout = b.Bout;
+    order = b.order;
+    priority = b.priority;
+    evite = b.evite;
+    move = b.move != 0;
+    tcNull = b.tcNull != 0;
+    waiver = g.Match.bWaiverCp != 0;
+    xh = g.Match.xhBalance != 0;
+    arrangeLj = g.bArrangeLj != 0;
+    if (g.ToopType == 2) order = 2;
+    balanceStart = !(order > 1 || (move && !g.Match.bUpXhys));
+
+    std::vector<Group*> byScore;
+    for (player* p = o.pList; p; p = p->next) {
+      if (!p->CurRival) continue;
+      pairing::ResetRoundRecord(p);
+      if (g.Match.bTsNoRanking) p->bCompos = 0;
+      if (Withdrawn(p)) {
+        p->CurRival->result = RESULT_OUT;
+        if (g.Match.bTsNoRanking) p->bCompos = 1;
+        continue;
+      }
+      p->CurRival->result = 0;
+      const float score = pairing::IsNullPlayer(p) ? pairing::kNullScore : p->integral;
+      Group* grp = nullptr;
+      for (Group* x : byScore)
+        if (std::fabs(x->score - score) < kScoreEps) grp = x;
+      if (!grp) {
+        groups.push_back(std::make_unique<Group>());
+        grp = groups.back().get();
+        grp->score = score;
+        byScore.push_back(grp);
+      }
+      AddMember(p, grp);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& x, const auto& y) { return x->score > y->score; });
+    if (members.size() % 2 != 0) {
+      groups.push_back(std::make_unique<Group>());
+      groups.back()->score = pairing::kNullScore;
+      AddMember(nullptr, groups.back().get());
+    }
+    toPlace = static_cast<int>(members.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      Group& grp = *groups[i];
+      grp.gi = static_cast<int>(i);
+      OrderGroup(grp);
+    }
+  }
+
+  void AddMember(player* p, Group* grp) {
+    members.push_back(std::make_unique<Member>());
+    Member* m = members.back().get();
+    m->p = p;
+    m->g = grp;
+    m->idx = static_cast<int>(members.size()) - 1;
+    m->value = p ? pairing::ColourValue(p, xh) : 0;
+    grp->list.push_back(m);
+    ++grp->freeCount;
+    if (!p || p->Move2Sum == 0) ++grp->noDown;
+    if (!p || p->Move1Sum == 0) ++grp->noUp;
+  }
+
+  void OrderGroup(Group& grp) {
+    const fGroup& g = *o.pGroup;
+    auto number = [](const Member* m) { return m->p ? m->p->number : 0; };
+    if (g.ToopType == 2) {
+      std::stable_sort(grp.list.begin(), grp.list.end(), [&](const Member* a, const Member* b) {
+        const int za = a->p ? static_cast<int>(a->p->zjf) : 0;
+        const int zb = b->p ? static_cast<int>(b->p->zjf) : 0;
+        return za != zb ? za > zb : number(a) < number(b);
+      });
+    } else if (priority) {
+      auto key = [&](const Member* m) -> long long {
+        if (!m->p) return 0;
+        if (g.bArrangeLy == 1) return static_cast<long long>(m->p->SmallMark);
+        if (g.bArrangeLy == 2) return m->p->compositor;
+        return 0;
+      };
+      std::stable_sort(grp.list.begin(), grp.list.end(), [&](const Member* a, const Member* b) {
+        return key(a) != key(b) ? key(a) < key(b) : number(a) < number(b);
+      });
+    } else {
+      const bool ascending = bout % 2 != 0;
+      std::stable_sort(grp.list.begin(), grp.list.end(), [&](const Member* a, const Member* b) {
+        return ascending ? number(a) < number(b) : number(a) > number(b);
+      });
+    }
+    grp.pairList = grp.list;
+    if (priority == 1) {
+      std::reverse(grp.pairList.begin(), grp.pairList.end());
+    } else if (priority == 2 && g.ToopType != 2) {
+      const std::size_t half = grp.list.size() / 2;
+      grp.pairList.assign(grp.list.begin() + static_cast<long>(half), grp.list.end());
+      for (std::size_t i = half; i-- > 0;) grp.pairList.push_back(grp.list[i]);
+    }
+    grp.colour[0] = grp.pairList;
+    std::stable_sort(grp.colour[0].begin(), grp.colour[0].end(),
+                     [](const Member* a, const Member* b) { return a->value > b->value; });
+    grp.colour[1] = grp.pairList;
+    std::stable_sort(grp.colour[1].begin(), grp.colour[1].end(), [](const Member* a, const Member* b) {
+      if (a->value != b->value) return a->value < b->value;
+      const int ra = a->p ? a->p->ColorRun : 0, rb = b->p ? b->p->ColorRun : 0;
+      return ra < rb;
+    });
+    grp.colour[2] = grp.list;
+    std::stable_sort(grp.colour[2].begin(), grp.colour[2].end(), [](const Member* a, const Member* b) {
+      const int ma = std::abs(a->value), mb = std::abs(b->value);
+      if ((ma == 0) != (mb == 0)) return ma != 0;
+      return ma > mb;
+    });
+  }
+
+  // ---- tables ----
+
+  void Place(Table& t, Member* m) {
+    m->table = t.number;
+    m->side = static_cast<int>(t.seats.size());
+    t.seats.push_back(m);
+    --m->g->freeCount;
+    ++placed;
+  }
+
+  void ReleaseLast(Table& t) {
+    Member* m = t.seats.back();
+    t.seats.pop_back();
+    m->table = 0;
+    ++m->g->freeCount;
+    --placed;
+    if (t.seats.empty()) std::fill(t.triedOpp.begin(), t.triedOpp.end(), 0);
+  }
+
+  void ReleaseAll(Table& t) {
+    while (!t.seats.empty()) ReleaseLast(t);
+  }
+
+  bool Full(const Table& t) const { return t.seats.size() >= 2; }
+
+  const Table* RecordOf(int number) const {
+    for (const Table& r : record)
+      if (r.number == number) return &r;
+    return nullptr;
+  }
+
+  void NewTable() {
+    auto t = std::make_unique<Table>();
+    t->number = static_cast<int>(stack.size()) + 1;
+    t->down = t->up = move;
+    t->balance = balanceStart;
+    t->strong = t->repeat = order == 1;
+    t->evite = evite;
+    if (const Table* r = RecordOf(t->number)) {
+      t->down = r->down;
+      t->up = r->up;
+      t->balance = r->balance;
+      t->run = r->run;
+      t->strong = r->strong;
+      t->repeat = r->repeat;
+      t->evite = r->evite;
+      t->frozen = r->frozen;
+      if (!o.bSecond) t->gidx = r->gidx;
+    }
+    if (o.bSecond) {
+      // The search over all score groups keeps only the meeting, bye and
+      // strict team rules: the colour rules were given up in the first mode.
+      t->down = t->up = t->balance = t->run = t->strong = t->repeat = false;
+    }
+    if (Stopped()) t->frozen = true;
+    t->triedHead.assign(members.size(), 0);
+    t->triedOpp.assign(members.size(), 0);
+    stack.push_back(std::move(t));
+  }
+
+  Table Snapshot(const Table& t) const {
+    Table s;
+    s.number = t.number;
+    s.down = t.down;
+    s.up = t.up;
+    s.balance = t.balance;
+    s.run = t.run;
+    s.strong = t.strong;
+    s.repeat = t.repeat;
+    s.frozen = t.frozen;
+    s.evite = t.evite;
+    s.gidx = t.gidx;
+    s.seats = t.seats;
+    return s;
+  }
+
+  // ---- one search step ----
+
+  Group* FirstFree(int from) const {
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < groups.size(); ++i)
+      if (groups[i]->freeCount > 0) return groups[i].get();
+    return nullptr;
+  }
+
+  Group* ChooseGroup(const Table& t) const {
+    if (o.bSecond || t.seats.empty()) return FirstFree(t.gidx);
+    return FirstFree(0);
+  }
+
+  bool Accept(const Table& t, const Member* c) const {
+    const Member* h = t.seats.front();
+    if (!h->p || !c->p) return !pairing::CheckNull(h->p ? h->p : c->p, bout, tcNull);
+    const bool nullH = pairing::IsNullPlayer(h->p), nullC = pairing::IsNullPlayer(c->p);
+    if (nullH && pairing::CheckNull(c->p, bout, tcNull)) return false;
+    if (nullC && pairing::CheckNull(h->p, bout, tcNull)) return false;
+    if (pairing::HaveMet(h->p, c->p, bout, pairing::MeetRule::Old, waiver)) return false;
+    if (t.strong && StrongClash(h->p, c->p)) return false;
+    if (t.evite > 0 && (!o.bSecond || t.evite == 1) && pairing::SameTeam(h->p, c->p, o.strNoTeam))
+      return false;
+    if (!o.bSecond && !nullH && !nullC && std::fabs(h->g->score - c->g->score) > kScoreEps) {
+      const Member* hi = h->g->score > c->g->score ? h : c;
+      const Member* lo = hi == h ? c : h;
+      if (t.down && hi->p->Move2Sum > 0 && hi->g->noDown > 0) return false;
+      if (t.up && lo->p->Move1Sum > 0 && lo->g->noUp > 0) return false;
+    }
+    if (t.balance && BalanceClash(h->p, c->p)) return false;
+    if (t.run && RunClash(h->p, c->p)) return false;
+    return true;
+  }
+
+  const std::vector<Member*>& OpponentList(const Table& t, const Group& g) const {
+    const Member* h = t.seats.front();
+    const bool headHigher = h->g->gi < g.gi;
+    if (priority && headHigher) return g.list;
+    if (order >= 2) return g.pairList;
+    const int v = h->value;
+    if (arrangeLj) return v == 0 ? g.colour[2] : v < 0 ? g.colour[0] : g.colour[1];
+    return v == 0 ? g.list : v < 0 ? g.colour[0] : g.colour[1];
+  }
+
+  Found FindPlay(Table& t, Group* g) {
+    const bool frozen = t.frozen || Stopped();
+    const bool head = t.seats.empty();
+    std::vector<const std::vector<Member*>*> lists;
+    if (o.bSecond) {
+      for (std::size_t i = static_cast<std::size_t>(g->gi); i < groups.size(); ++i)
+        if (groups[i]->freeCount > 0) lists.push_back(&groups[i]->list);
+    } else if (head) {
+      lists.push_back(arrangeLj && order < 2 ? &g->colour[2] : &g->list);
+    } else {
+      lists.push_back(&OpponentList(t, *g));
+    }
+    std::vector<char>& tried = head ? t.triedHead : t.triedOpp;
+    for (const auto* l : lists) {
+      for (Member* m : *l) {
+        if (!m->Free() || tried[static_cast<std::size_t>(m->idx)]) continue;
+        tried[static_cast<std::size_t>(m->idx)] = 1;
+        if (head) ++t.headsTried;
+        if (frozen || head || Accept(t, m)) {
+          Place(t, m);
+          return Placed;
+        }
+        return Refused;
+      }
+    }
+    if (frozen) {
+      // Everything left was offered before: take the next free one anyway.
+      for (const auto* l : lists)
+        for (Member* m : *l)
+          if (m->Free()) {
+            Place(t, m);
+            return Placed;
+          }
+    }
+    return None;
+  }
+
+  bool AllTriedAsHead(const Table& t, const Group& g) const {
+    for (const Member* m : g.list)
+      if ((m->Free() || m->table == t.number) && !t.triedHead[static_cast<std::size_t>(m->idx)])
+        return false;
+    return true;
+  }
+
+  bool RecordFar(const Table& t, int window) const {
+    return !record.empty() && record.back().number - t.number > window;
+  }
+
+  bool PreviousFrozen() const { return stack.size() >= 2 && stack[stack.size() - 2]->frozen; }
+
+  int IntegPair() {
+    Table& t = Top();
+    Group* g = ChooseGroup(t);
+    if (!g) return 3;
+    const Found f = FindPlay(t, g);
+    if (t.number > o.DeepDisk) {
+      o.DeepDisk = t.number;
+      o.Attempts = 0;
+      o.Window1 = o.Window2 = tables;
+    }
+    ++o.Attempts;
+    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
+    if (!o.bSecond && o.Attempts > kFirstModeLimit) o.Window1 = 1;
+    if (o.bSecond && o.Attempts > kSecondModeLimit) o.Window2 = 1;
+    if (f == Placed) return Full(t) || placed == toPlace ? 0 : 2;
+    if (f == Refused) return 2;
+
+    if (o.bSecond) {
+      if (RecordFar(t, o.Window2) || t.number == 1 || PreviousFrozen()) return ErrFoud();
+      return RemRearr();
+    }
+    // The heads of this table come from the head's score group.
+    const Group& heads = t.seats.empty() ? *g : *t.seats.front()->g;
+    if (RecordFar(t, o.Window1) || AllTriedAsHead(t, heads)) return Relax();
+    if (PreviousFrozen()) return Relax();
+    if (t.seats.empty()) return RemRearr();
+    const int tried = t.headsTried;
+    if (tried > 1) return RemRearr();
+    if (tried < heads.freeCount + 1) {
+      ReleaseAll(t);
+      return 2;
+    }
+    return RemRearr();
+  }
+
+  // Backtracks: keeps the deepest state in the record, then takes back the
+  // last member placed.
+  int RemRearr() {
+    while (!stack.empty()) {
+      Table& t = Top();
+      if (record.empty() || t.number > record.back().number) {
+        record.assign(1, Snapshot(t));
+        o.Attempts = 0;
+        o.Window1 = o.Window2 = tables;
+      } else if (t.number < record.front().number) {
+        record.insert(record.begin(), Snapshot(t));
+      }
+      if (!t.seats.empty()) {
+        ReleaseLast(t);
+        if (!t.seats.empty()) return 2;
+      }
+      stack.pop_back();
+      if (!stack.empty() && Top().frozen) {
+        // A frozen table stays as it is: the table dropped is filled anew
+        // by the error path.
+        NewTable();
+        return ErrFoud();
+      }
+    }
+    return NoTableLeft();
+  }
+
+  int NoTableLeft() {
+    if (!o.bSecond) {
+      StartSecondMode();
+      return 2;
+    }
+    record.clear();
+    NewTable();
+    Freeze(Top());
+    return 2;
+  }
+
+  // Puts the best-so-far tables back when the search has gone back above
+  // their deepest table; forgets them otherwise.
+  void RestoreOrDiscard() {
+    if (record.empty() || stack.empty() || Top().number >= record.back().number) {
+      record.clear();
+      return;
+    }
+    const int first = record.front().number;
+    while (!stack.empty() && Top().number >= first) {
+      ReleaseAll(Top());
+      stack.pop_back();
+    }
+    bool consistent = static_cast<int>(stack.size()) + 1 == first;
+    for (const Table& r : record)
+      for (const Member* m : r.seats)
+        if (!m->Free()) consistent = false;
+    if (consistent) {
+      for (const Table& r : record) {
+        NewTable();
+        Table& t = Top();
+        t.down = r.down;
+        t.up = r.up;
+        t.balance = r.balance;
+        t.run = r.run;
+        t.strong = r.strong;
+        t.repeat = r.repeat;
+        t.evite = r.evite;
+        t.frozen = r.frozen || Stopped();
+        t.gidx = r.gidx;
+        for (Member* m : r.seats) Place(t, m);
+      }
+    }
+    record.clear();
+  }
+
+  // Gives up one rule of the current table, or moves its head a score group
+  // down; 3 when nothing is left to give up.
+  int Relax() {
+    RestoreOrDiscard();
+    if (stack.empty()) NewTable();
+    Table& t = Top();
+    if (t.up) {
+      t.up = false;
+    } else if (t.down) {
+      t.down = false;
+    } else if (t.repeat) {
+      t.repeat = false;
+    } else if (t.run) {
+      t.run = false;
+    } else if (t.balance) {
+      t.balance = false;
+    } else if (t.evite == 2) {
+      t.evite = 0;
+    } else {
+      const int from = t.seats.empty() ? t.gidx : t.seats.front()->g->gi;
+      ReleaseAll(t);
+      t.ClearTried();
+      Group* next = FirstFree(from + 1);
+      if (!next) return 3;
+      t.gidx = next->gi;
+      return 2;
+    }
+    ReleaseAll(t);
+    t.ClearTried();
+    return 2;
+  }
+
+  int ErrFoud() {
+    RestoreOrDiscard();
+    if (stack.empty()) NewTable();
+    Table& t = Top();
+    if (t.seats.empty()) {
+      Freeze(t);
+      return 2;
+    }
+    if (Full(t)) return 0;
+    if (FindOldPlay(t)) return 0;
+    Freeze(t);
+    return 2;
+  }
+
+  bool Compat(const Member* a, const Member* b, bool team, bool strong) const {
+    if (!a->p || !b->p) return !pairing::CheckNull(a->p ? a->p : b->p, bout, tcNull);
+    if (pairing::IsNullPlayer(a->p) && pairing::CheckNull(b->p, bout, tcNull)) return false;
+    if (pairing::IsNullPlayer(b->p) && pairing::CheckNull(a->p, bout, tcNull)) return false;
+    if (pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver)) return false;
+    if (team && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return false;
+    if (strong && StrongClash(a->p, b->p)) return false;
+    return true;
+  }
+
+  // The table's head found no opponent: it changes places with a member of
+  // an earlier table, which then plays a free entrant here.
+  bool FindOldPlay(Table& t) {
+    if (t.seats.empty()) {
+      Group* g = FirstFree(0);
+      if (!g) return false;
+      const auto& l = arrangeLj && order < 2 ? g->colour[2] : g->list;
+      for (Member* m : l)
+        if (m->Free()) {
+          Place(t, m);
+          break;
+        }
+    }
+    Member* h = t.seats.front();
+    bool team = false, strong = false;
+    for (const auto& x : stack) {
+      team = team || x->evite > 0;
+      strong = strong || x->strong;
+    }
+    for (;;) {
+      for (std::size_t ei = stack.size() - 1; ei-- > 0;) {
+        Table& e = *stack[ei];
+        if (e.seats.size() < 2) continue;
+        bool all = true;
+        for (const Member* m : e.seats) all = all && Compat(h, m, team, strong);
+        if (!all) continue;
+        for (const auto& g : groups) {
+          if (g->freeCount == 0) continue;
+          for (Member* f : g->list) {
+            if (!f->Free()) continue;
+            for (std::size_t xi = e.seats.size(); xi-- > 0;) {
+              Member* x = e.seats[xi];
+              if (!Compat(f, x, team, strong)) continue;
+              e.seats[xi] = h;
+              h->table = e.number;
+              h->side = static_cast<int>(xi);
+              t.seats.assign(1, x);
+              x->table = t.number;
+              x->side = 0;
+              Place(t, f);
+              return true;
+            }
+          }
+        }
+      }
+      if (team) {
+        team = false;
+        evite = 0;
+        for (auto& x : stack) x->evite = 0;
+      } else if (strong) {
+        strong = false;
+        for (auto& x : stack) x->strong = false;
+      } else {
+        return false;
+      }
+    }
+  }
+
+  // No score group is left for the current table.
+  void OnNoGroup() {
+    Table& t = Top();
+    const bool last = t.number >= tables;
+    if (last && !o.bSecond && ++finalDrops <= kFinalDropLimit) {
+      ReleaseAll(t);
+      stack.pop_back();
+      if (stack.empty()) {
+        NoTableLeft();
+        return;
+      }
+      Table& prev = Top();
+      if (prev.frozen) {
+        NewTable();
+        Complete(Top());
+        return;
+      }
+      ReleaseLast(prev);
+      return;
+    }
+    t.down = t.up = false;
+    if (t.evite == 2 || evite == 2) {
+      evite = 0;
+      t.evite = 0;
+    }
+    if (!t.frozen && FindOldPlay(t)) return;
+    // Filling the table without tests could repeat a meeting that a search
+    // over all score groups avoids: that search comes first.
+    if (!o.bSecond && !Stopped()) {
+      StartSecondMode();
+      return;
+    }
+    Freeze(t);
+  }
+
+  void StartSecondMode() {
+    while (!stack.empty()) {
+      ReleaseAll(Top());
+      stack.pop_back();
+    }
+    record.clear();
+    o.bSecond = true;
+    o.DeepDisk = 0;
+    o.Attempts = 0;
+    o.Window1 = o.Window2 = tables;
+  }
+
+  void Complete(Table& t) {
+    if (!t.frozen && FindOldPlay(t)) return;
+    Freeze(t);
+  }
+
+  void Freeze(Table& t) {
+    t.frozen = true;
+    t.gidx = 0;
+    t.ClearTried();
+  }
+
+  // ---- the run ----
+
+  void Run() {
+    Build();
+    tables = toPlace / 2;
+    o.ProgressRange(0, toPlace);
+    o.ProgressStep(1);
+    o.ProgressPos(0);
+    o.ProgressShow(true);
+    o.Window1 = o.Window2 = tables;
+    o.DeepDisk = 0;
+    o.Attempts = o.MaxAttempts = 0;
+    o.bSecond = false;
+    o.Steps = 0;
+    while (placed < toPlace) {
+      if (++o.Steps > kStepGuard) forced = true;
+      if (stack.empty() || Full(Top())) NewTable();
+      const int r = IntegPair();
+      if (r == 0) {
+        o.ProgressPos(placed);
+      } else if (r == 3) {
+        OnNoGroup();
+      } else if (r == 1 || r == 4) {
+        ui::MessageBox(pf::LoadStr(r == 1 ? kStrErr1 : kStrErr2));
+        break;
+      }
+    }
+    o.ProgressPos(placed);
+    WriteResult();
+    o.ProgressShow(false);
+  }
+
+  void WriteResult() {
+    const fGroup& g = *o.pGroup;
+    pairing::SideRules rules;
+    rules.bout = bout;
+    rules.xhBalance = xh;
+    rules.bTowXh = g.bTowXh;
+    rules.highScoreFirst = g.Match.bTowHighXh && bout >= g.Match.HighCHRound;
+    std::vector<pairing::MarkTable> marks;
+    for (const auto& t : stack) {
+      pairing::MarkTable mt;
+      mt.number = t->number;
+      for (const Member* m : t->seats) {
+        if (!m->p) continue;
+        mt.seats.push_back(m->p);
+        mt.sides.push_back(static_cast<int>(mt.sides.size()));
+        mt.groupSizes.push_back(static_cast<int>(m->g->list.size()));
+      }
+      if (mt.seats.empty()) continue;
+      if (mt.seats.size() == 2) {
+        if (order > 2)
+          pairing::LevelSides(mt.seats[0], mt.seats[1], mt.sides[0], mt.sides[1]);
+        else
+          pairing::ColourSides(mt.seats[0], mt.seats[1], rules, mt.sides[0], mt.sides[1]);
+      }
+      marks.push_back(std::move(mt));
+    }
+    pairing::OrderTables(marks, [](const pairing::MarkTable&, const pairing::MarkTable&) { return false; });
+    for (const auto& mt : marks) pairing::MarkTableRecords(mt, 2, g.bNullDn != 0, g.bOnly != 0);
+  }
+};
+
+CArrangedSumJf::CArrangedSumJf(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
+                               CListEx<Prefabricate*>* presets, CTextProgressCtrl* progress)
+    : pList(list),
+      pBout(round),
+      pGroup(group),
+      pRating(ratings),
+      pPrefab(presets),
+      strNoTeam(pairing::NoTeamText()) {
+  pProgress = progress;
+}
+
+CArrangedSumJf::~CArrangedSumJf() = default;
+
+void CArrangedSumJf::ThreadAnimation() {
+  if (!pBout || !pGroup) return;
+  s_ = std::make_unique<Search>(*this);
+  s_->Run();
+  s_.reset();
+}

@@ -1,0 +1,223 @@
+// The old points-system pairer: sides, float and bye marks, table order,
+// withdrawals and the abort; and the classic pairer asked for a later round.
+#include <gtest/gtest.h>
+
+#include "engine/ArrangedSUM.h"
+#include "matchedit/MainDataSever.h"
+#include "engine/ArrangedSumJf.h"
+#include "pairing_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+void RunOld(PairField& f, CListEx<Prefabricate*>* presets = nullptr) {
+  CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, presets, nullptr);
+  EXPECT_TRUE(jf.Run());
+}
+
+TEST(OldAlgorithm, SidesOfTwoEntrantsByColourHistory) {
+  struct Case {
+    const char* what;
+    int round;
+    int bTowXh;
+    int run1, bal1, run2, bal2;
+    int side1;  // expected side of entrant 1
+    float score1 = 0.0f;
+    bool towHigh = false;
+  } cases[] = {
+      {"run 2 against run -1", 3, 0, 2, 2, -1, -1, 1},
+      {"run -1 against run 2", 3, 0, -1, -1, 2, 2, 0},
+      {"runs 1 and -1, balances level: head first", 3, 2, 1, 0, -1, 0, 0},
+      {"runs -1 and 1 in an even round: head 2 first", 4, 2, -1, 0, 1, 0, 1},
+      {"rule 4, round 3: smaller first", 3, 4, 1, 1, 1, 1, 0},
+      {"rule 2, round 3: smaller gets the side asked for", 3, 2, 1, 1, 1, 1, 1},
+      {"rule 4, round 4: larger first", 4, 4, 1, 1, 1, 1, 1},
+      {"rule 3, round 4: larger gets the side asked for", 4, 3, 1, 1, 1, 1, 0},
+      {"rule 0, odd round: smaller gets it", 3, 0, -1, -1, -1, -1, 0},
+      {"rule 0, even round: larger gets it", 4, 0, -1, -1, -1, -1, 1},
+      {"rule 1, odd sum: smaller gets it", 3, 1, -1, -1, -1, -1, 0},
+      {"rule 5, odd sum: smaller first", 4, 5, 1, 1, 1, 1, 0},
+      {"higher score decides", 3, 3, 1, 1, 1, 1, 1, 2.0f, true},
+      {"higher score ignored without the setting", 3, 3, 1, 1, 1, 1, 0, 2.0f, false},
+  };
+  for (const Case& c : cases) {
+    PairField f;
+    f.AddMany(2);
+    f.StartRound(c.round);
+    f.group.bTowXh = static_cast<BYTE>(c.bTowXh);
+    f.group.Match.bTowHighXh = c.towHigh;
+    f.group.Match.HighCHRound = 3;
+    player* a = f.ByNumber(1);
+    player* b = f.ByNumber(2);
+    a->ColorRun = c.run1;
+    a->ColorBalance = c.bal1;
+    b->ColorRun = c.run2;
+    b->ColorBalance = c.bal2;
+    a->integral = c.score1;
+    RunOld(f);
+    ASSERT_EQ(a->CurRival->Seat, 1) << c.what;
+    ASSERT_EQ(b->CurRival->Seat, 1) << c.what;
+    EXPECT_EQ(a->CurRival->order, c.side1) << c.what;
+    EXPECT_EQ(b->CurRival->order, 1 - c.side1) << c.what;
+  }
+}
+
+TEST(OldAlgorithm, LevelRuleGivesTheStrongerTitleTheSecondMove) {
+  PairField f;
+  f.AddMany(4);
+  f.StartRound(2);
+  f.bout.order = 3;
+  f.SetLevel(f.ByNumber(1), 9);
+  f.SetLevel(f.ByNumber(2), 2);
+  f.SetLevel(f.ByNumber(3), 8);
+  f.SetLevel(f.ByNumber(4), 1);
+  RunOld(f);
+  for (auto& [n, ps] : f.Tables()) {
+    ASSERT_EQ(ps.size(), 2u);
+    EXPECT_LT(ps[0]->pLevel->Mark, ps[1]->pLevel->Mark) << "table " << n;
+  }
+}
+
+// Round 1: 1-2 drawn, 3 has the bye. Round 2 pairs 3 with one of them and
+// gives the bye to the other.
+TEST(OldAlgorithm, ByeTableWithNullDnComesLast) {
+  for (int nullDn : {0, 1}) {
+    PairField f;
+    f.AddMany(3);
+    f.group.bNullDn = nullDn;
+    f.PlayedRound(1, {{1, 2}, {3, 0}});
+    f.StartRound(2);
+    RunOld(f);
+    ExpectWellFormed(f, "nullDn");
+    auto t = f.Tables();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[1].size(), 2u);
+    ASSERT_EQ(t[2].size(), 1u);
+    const Rival* bye = t[2][0]->CurRival;
+    EXPECT_NE(t[2][0]->number, 3);  // no second bye
+    EXPECT_EQ(bye->rival, 1);
+    EXPECT_EQ(bye->move, nullDn ? 2 : 0);
+    EXPECT_EQ(f.ByNumber(3)->CurRival->rival, 0);
+  }
+}
+
+// Round 1: 1 beats 2, 3-4 drawn: score groups {1}, {3, 4}, {2}.
+TEST(OldAlgorithm, LoneMemberOfAScoreGroupKeepsNoFloatMarkWithOnly) {
+  for (int only : {0, 1}) {
+    PairField f;
+    f.AddMany(4);
+    f.group.bOnly = only;
+    f.PlayedRound(1, {{1, 2}, {3, 4}});
+    f.ByNumber(1)->CurRival->result = 1;
+    f.ByNumber(1)->CurRival->score = 2.0f;
+    f.ByNumber(2)->CurRival->result = 2;
+    f.ByNumber(2)->CurRival->score = 0.0f;
+    f.StartRound(2);
+    RunOld(f);
+    ExpectWellFormed(f, "bOnly");
+    const std::string what = "bOnly " + std::to_string(only);
+    EXPECT_EQ(f.ByNumber(1)->CurRival->move, only ? 0 : 2) << what;
+    EXPECT_EQ(f.ByNumber(2)->CurRival->move, only ? 0 : 1) << what;
+    // The two of the middle group float against the lone ones either way.
+    EXPECT_EQ(f.ByNumber(3)->CurRival->move + f.ByNumber(4)->CurRival->move, 3) << what;
+    // Tables by score: the leader's table first.
+    EXPECT_EQ(f.ByNumber(1)->CurRival->Seat, 1) << what;
+  }
+}
+
+TEST(OldAlgorithm, AvoidsRepeatsAndSkipsWithdrawn) {
+  PairField f;
+  f.AddMany(5);
+  f.group.Match.bTsNoRanking = 1;
+  f.PlayedRound(1, {{1, 2}, {3, 4}, {5, 0}});
+  f.StartRound(2);
+  Prefabricate out;
+  out.pFirst = f.ByNumber(5);
+  out.type = Prefabricate::Withdrawn;
+  Prefabricate forced;  // other kinds belong to the new pairer
+  forced.pFirst = f.ByNumber(1);
+  forced.pSecond = f.ByNumber(2);
+  forced.type = Prefabricate::Forced;
+  CListEx<Prefabricate*> presets;
+  presets.AddTail(&forced);
+  presets.AddTail(&out);
+  RunOld(f, &presets);
+  player* w = f.ByNumber(5);
+  EXPECT_EQ(w->CurRival->result, RESULT_OUT);
+  EXPECT_EQ(w->CurRival->Seat, 0);
+  EXPECT_EQ(w->bCompos, 1);
+  EXPECT_EQ(f.ByNumber(1)->bCompos, 0);
+  ExpectWellFormed(f, "withdrawn");
+  for (auto& [n, ps] : f.Tables()) {
+    ASSERT_EQ(ps.size(), 2u);
+    EXPECT_FALSE(pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Old)) << "table " << n;
+  }
+}
+
+TEST(OldAlgorithm, AbortPlacesEveryone) {
+  PairField f;
+  f.AddMany(41);
+  std::mt19937 rng(3);
+  for (int r = 1; r <= 3; ++r) {
+    f.StartRound(r);
+    if (r == 1) {
+      CArrangedSUM first(0, 0, nullptr);
+      first.PardonArrang(f.head, 2, 1, 0, 1, 0, 0, 1, 0, 9, 0, 0, 0);
+    } else {
+      RunOld(f);
+    }
+    f.PlayRandom(rng);
+  }
+  f.StartRound(4);
+  CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+  jf.bStop = 1;
+  EXPECT_TRUE(jf.Run());
+  EXPECT_TRUE(jf.Stopped());
+  ExpectWellFormed(f, "aborted");
+}
+
+TEST(OldAlgorithm, ProgressRunsOverEveryEntrant) {
+  CTextProgressCtrl bar;
+  PairField f;
+  f.AddMany(7);
+  f.StartRound(2);
+  pf::test::Ui()->Clear();
+  CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, &bar);
+  jf.Run();
+  const auto ev = pf::test::Ui()->ProgressEvents();
+  ASSERT_FALSE(ev.empty());
+  EXPECT_EQ(ev.front().kind, ui::ProgressEvent::Range);
+  EXPECT_EQ(ev.front().b, 8);  // seven and the phantom
+  bool reachedEnd = false;
+  for (const auto& e : ev) reachedEnd = reachedEnd || (e.kind == ui::ProgressEvent::Pos && e.a == 8);
+  EXPECT_TRUE(reachedEnd);
+}
+
+// The classic pairer asked for a later round: sides by level with rule 3,
+// tables ordered by score.
+TEST(ClassicLaterRound, LevelSidesAndTableOrder) {
+  PairField f;
+  f.AddMany(4);
+  f.PlayedRound(1, {{1, 2}, {3, 4}});
+  f.ByNumber(3)->CurRival->result = 1;
+  f.ByNumber(3)->CurRival->score = 2.0f;
+  f.ByNumber(4)->CurRival->result = 2;
+  f.ByNumber(4)->CurRival->score = 0.0f;
+  f.StartRound(2);
+  f.SetLevel(f.ByNumber(1), 3);
+  f.SetLevel(f.ByNumber(2), 1);
+  f.SetLevel(f.ByNumber(3), 2);
+  f.SetLevel(f.ByNumber(4), 6);
+  CArrangedSUM s(0, 0, nullptr);
+  ASSERT_EQ(s.PardonArrang(f.head, 2, 2, 0, 1, 3, 0, 1, 0, 9, 0, 0, 0), 1);
+  ExpectWellFormed(f, "classic round 2");
+  auto t = f.Tables();
+  for (auto& [n, ps] : t) {
+    EXPECT_FALSE(pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Classic)) << n;
+    EXPECT_LT(ps[0]->pLevel->Mark, ps[1]->pLevel->Mark) << "table " << n;
+  }
+  // Entrant 3 leads with 2 points: its table is table 1.
+  EXPECT_EQ(f.ByNumber(3)->CurRival->Seat, 1);
+}
+
+}  // namespace
