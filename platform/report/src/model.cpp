@@ -97,9 +97,9 @@ bool eraseNamed(std::vector<std::shared_ptr<T>>& list, const std::string& name) 
 }
 }  // namespace
 
-Value& Field::current() const {
+const Value& Field::current() const {
   if (!rs_) throw ReportError("field '" + name_ + "' is no longer part of a report");
-  return rs_->currentValue(index_);
+  return rs_->readValue(index_);
 }
 
 void Field::SetDataType(int type) {
@@ -193,6 +193,16 @@ Value& Recordset::currentValue(size_t index) {
   if (!r) throw ReportError("no current record");
   if (r->size() <= index) r->resize(fields_.size() > index ? fields_.size() : index + 1);
   return (*r)[index];
+}
+
+// Reading with no current record (before any double click) gives an empty
+// value, as a viewer with nothing chosen shows.
+const Value& Recordset::readValue(size_t index) const {
+  static const Value kNull;
+  const Record* r = nullptr;
+  if (editing_) r = &editRecord_;
+  else if (current_ >= 0 && static_cast<size_t>(current_) < records_.size()) r = &records_[static_cast<size_t>(current_)];
+  return r && index < r->size() ? (*r)[index] : kNull;
 }
 
 Ref<Field> Recordset::FieldByName(const std::string& name) const { return findNamed(fields_, name); }

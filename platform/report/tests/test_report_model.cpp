@@ -48,6 +48,8 @@ TEST(Field, DisplayFollowsTypeAndFormat) {
   rate->SetFormat("0%");
   Ref<Field> n = rs.AddField("number", kInteger);
   Ref<Field> name = rs.AddField("name", kText);
+  EXPECT_EQ(n->AsInteger(), 0);  // nothing current yet: empty, no failure
+  EXPECT_EQ(name->DisplayText(), "");
   rs.Append();
   rate->SetAsFloat(0.6667);
   n->SetAsFloat(12.6);

@@ -98,6 +98,7 @@ class PFR_API Field {
   void SetNull();
   long long AsInteger() const;
   double AsFloat() const;
+  // Reads give an empty value (0) when no record is current.
   // The value as printed (display format applied).
   std::string DisplayText() const;
 
@@ -107,7 +108,7 @@ class PFR_API Field {
 
  private:
   friend class Recordset;
-  Value& current() const;
+  const Value& current() const;
   Value& writable();
   Recordset* rs_ = nullptr;
   size_t index_ = 0;
@@ -152,6 +153,7 @@ class PFR_API Recordset {
  private:
   friend class Field;
   Value& currentValue(size_t index);
+  const Value& readValue(size_t index) const;
   std::vector<std::shared_ptr<Field>> fields_;
   std::vector<Record> records_;
   Record editRecord_;
