@@ -14,6 +14,7 @@
 
 #include "competition_service.h"
 #include "controls.h"
+#include "eventsetup/CompeteFileActions.h"
 #include "eventsetup/CompeteFileModel.h"
 #include "main_frame.h"
 #include "platform/folders.h"
@@ -24,11 +25,7 @@
 namespace {
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string part(int id, size_t n) {
-  std::vector<std::string> parts;
-  SplitString(parts, pf::LoadStr(id), ',');
-  return n < parts.size() ? parts[n] : std::string();
-}
+using es::StringPart;
 }  // namespace
 
 CStartFormView::CStartFormView(QWidget* parent)
@@ -61,17 +58,7 @@ CStartFormView::CStartFormView(QWidget* parent)
   QStringList headers;
   for (const auto& c : cols) headers << Q(c);
   model_ = new CompeteFileModel(files_, headers, this);
-  list_ = new QTreeView(fileBox);
-  list_->setObjectName("ctl1000");
-  list_->setModel(model_);
-  list_->setRootIsDecorated(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setUniformRowHeights(true);
-  list_->header()->setSectionsClickable(true);
-  list_->header()->setStretchLastSection(false);
-  list_->setColumnWidth(0, 300);
-  list_->setColumnWidth(1, 110);
+  list_ = es::CreateCompeteFileView(fileBox, model_, 110);
   fv->addWidget(list_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -83,7 +70,7 @@ CStartFormView::CStartFormView(QWidget* parent)
   };
   open_ = button("ctl1491", S(41161));
   new_ = button("ctl1003", S(41163));
-  import_ = button("ctl1004", Q(part(62574, 0)));
+  import_ = button("ctl1004", Q(StringPart(62574, 0)));
   delete_ = button("ctl1005", S(41164));
   auto* folder = button("ctl1312", S(41165));
   fv->addLayout(buttons);
@@ -138,8 +125,7 @@ CStartFormView::CStartFormView(QWidget* parent)
       RestoreCloudFile();
   });
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (v >= list_->verticalScrollBar()->maximum() && m_nListMode == 1 && lastFetchOk_ &&
-        page_.currentPage < page_.lastPage)
+    if (v >= list_->verticalScrollBar()->maximum() && m_nListMode == 1 && es::WantsNextCloudPage(paging_))
       FetchCloudPage();
   });
   UpdateButtons();
@@ -162,12 +148,12 @@ void CStartFormView::UpdateButtons() {
   import_->setEnabled(rows);
   delete_->setEnabled(rows);
   if (m_nListMode == 0) {
-    import_->setText(Q(part(62574, 0)));
+    import_->setText(Q(StringPart(62574, 0)));
     open_->setEnabled(true);
     // The first file of an empty folder must be possible to copy in.
     import_->setEnabled(true);
   } else {
-    import_->setText(Q(part(62574, 1)));
+    import_->setText(Q(StringPart(62574, 1)));
   }
 }
 
@@ -203,36 +189,17 @@ void CStartFormView::ShowCloudList() {
   model_->SetLookUpTitles(false);
   model_->Reset();
   UpdateButtons();
-  page_ = es::CloudFilePage{};
-  page_.currentPage = 0;
-  page_.lastPage = 1;
-  lastFetchOk_ = true;
-  if (FetchCloudPage()) {
-    UpdateButtons();
-    files_.Sort(1, false);
-    model_->Reset();
-  }
+  if (es::StartCloudList(files_, paging_)) UpdateButtons();
+  model_->Reset();
 }
 
 bool CStartFormView::FetchCloudPage() {
-  auto store = es::GetCloudBackupStore();
-  page_.items.clear();
-  lastFetchOk_ = store && store->FilesList(page_.currentPage, page_);
-  if (lastFetchOk_) {
-    for (const auto& item : page_.items) {
-      CompeteFileRow row;
-      row.file = item.file;
-      row.title = item.title;
-      row.dateText = item.lastModified;
-      row.size = item.size;
-      row.lookupPending = false;
-      files_.AddCloudRow(std::move(row));
-    }
-    page_.items.clear();
+  const bool ok = es::FetchCloudPage(files_, paging_);
+  if (ok) {
     model_->Reset();
     UpdateButtons();
   }
-  return lastFetchOk_;
+  return ok;
 }
 
 void CStartFormView::OnColumnClick(int column) {
@@ -252,7 +219,7 @@ void CStartFormView::SelectRow(int row) {
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void CStartFormView::showNoSelection() { ui::MessageBox(pf::LoadStr(49), pf::LoadStr(50), MB_OK); }
+void CStartFormView::showNoSelection() { es::ShowNoSelection(); }
 
 void CStartFormView::OpenSelectedFile() {
   const int row = SelectedRow();
@@ -274,14 +241,7 @@ void CStartFormView::NewCompetition() {
 }
 
 bool CStartFormView::ImportFile() {
-  es::OpenFileRequest req;
-  req.defaultExt = "kvex";
-  req.filter = pf::LoadStr(56);
-  std::string chosen;
-  if (!es::RunOpenFileDialog(req, chosen) || chosen.empty()) return false;
-  std::string copied;
-  if (!es::ImportCompetitionFile(chosen, es::DatFolder(), openPath(), copied)) return false;
-  if (!files_.AddFile(es::DatFolder(), copied)) return false;
+  if (!es::ImportIntoList(files_, openPath())) return false;
   model_->Reset();
   UpdateButtons();
   return true;
@@ -293,26 +253,12 @@ bool CStartFormView::RestoreCloudFile() {
     showNoSelection();
     return false;
   }
-  auto store = es::GetCloudBackupStore();
-  if (!store) return false;
-  const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
-  if (ui::MessageBox(pf::Format(part(62576, 1).c_str(), r.title.c_str()), "", MB_YESNO) != IDYES)
+  std::string target;
+  bool openNow = false;
+  if (!es::RestoreCloudRow(files_.Row(static_cast<size_t>(row)), es::RestoreNameRule::CreateFileName,
+                           false, openPath(), target, openNow))
     return false;
-  const std::string name = es::RestoredFileName(r.title, es::RestoreNameRule::CreateFileName);
-  const std::string target = pf::Format("%s/dat/%s", GetDocumentsDir().c_str(), name.c_str());
-  if (pf::FileExists(target)) {
-    if (ui::MessageBox(pf::Format(pf::LoadStr(26).c_str(), name.c_str()), "", MB_YESNO) != IDYES)
-      return false;
-    if (es::IsCompetitionFileInUse(target, openPath())) {
-      ui::MessageBox(pf::Format(part(62576, 2).c_str(), name.c_str()));
-      return false;
-    }
-  }
-  pf::MakeDirs(es::DatFolder());
-  if (!store->Restore(r.file, target)) return false;
-  if (ui::MessageBox(pf::Format(part(62576, 4).c_str(), r.title.c_str()), "", MB_YESNO) == IDYES &&
-      Frame())
-    Frame()->OpenCompetitionFile(Q(target), QString(), false);
+  if (openNow && Frame()) Frame()->OpenCompetitionFile(Q(target), QString(), false);
   return true;
 }
 
@@ -322,20 +268,7 @@ void CStartFormView::DeleteSelected() {
     showNoSelection();
     return;
   }
-  const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
-  const std::string title = files_.CellText(static_cast<size_t>(row), 0);
-  const std::string ask = pf::Format(part(62575, 2).c_str(), title.c_str());
-  bool done = false;
-  if (m_nListMode == 1) {
-    auto store = es::GetCloudBackupStore();
-    done = store && ui::MessageBox(ask, part(62575, 1), MB_YESNO | MB_ICONQUESTION) == IDYES &&
-           store->Delete(r.file);
-  } else {
-    done = ui::MessageBox(ask, part(62575, 0), MB_YESNO | MB_ICONQUESTION) == IDYES &&
-           es::RecycleCompetitionFile(es::DatFolder() + "/" + r.file, openPath());
-  }
-  if (!done) return;
-  files_.Remove(static_cast<size_t>(row));
+  if (!es::DeleteListRow(files_, static_cast<size_t>(row), m_nListMode == 1, openPath())) return;
   model_->Reset();
   UpdateButtons();
 }

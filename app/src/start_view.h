@@ -7,6 +7,7 @@
 // tutorial shipped with the program.
 #include <string>
 
+#include "eventsetup/CompeteFileActions.h"
 #include "eventsetup/CompeteFiles.h"
 #include "eventsetup/SelectionHooks.h"
 #include "panes.h"
@@ -64,6 +65,5 @@ class CStartFormView : public CPaneView {
   int m_nListMode = 0;
   bool scanFinished_ = false;
   bool initialised_ = false;
-  es::CloudFilePage page_;
-  bool lastFetchOk_ = false;
+  es::CloudPaging paging_;
 };

@@ -10,6 +10,7 @@
 
 #include "bars_support.h"
 #include "eventsetup/CompeteFileModel.h"
+#include "eventsetup/CompeteFileActions.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 
@@ -17,11 +18,7 @@ using namespace bars;
 namespace fs = std::filesystem;
 
 namespace {
-std::string part(int id, size_t n) {
-  std::vector<std::string> parts;
-  SplitString(parts, pf::LoadStr(id), ',');
-  return parts.at(n);
-}
+using es::StringPart;
 
 class StartPageTest : public BarsTest {
  protected:
@@ -104,8 +101,8 @@ TEST_F(StartPageTest, ListsTitlesSortsAndDeletesToTheTrash) {
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDNO);
   child<QPushButton>("ctl1005")->click();
-  EXPECT_EQ(pf::test::Ui()->Messages().at(0).text, pf::Format(part(62575, 2).c_str(), "早的比赛"));
-  EXPECT_EQ(pf::test::Ui()->Messages().at(0).caption, part(62575, 0));
+  EXPECT_EQ(pf::test::Ui()->Messages().at(0).text, pf::Format(StringPart(62575, 2).c_str(), "早的比赛"));
+  EXPECT_EQ(pf::test::Ui()->Messages().at(0).caption, StringPart(62575, 0));
   EXPECT_EQ(start->Files().Size(), 3u);
   EXPECT_TRUE(fs::exists(dat + "/a.kvex"));
   pf::test::Ui()->SetNextAnswer(IDYES);
@@ -140,7 +137,7 @@ TEST_F(StartPageTest, ImportAddsARowAndRefusesToOverwriteTheOpenFile) {
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDYES);
   EXPECT_FALSE(start->ImportFile());
-  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(part(62576, 2).c_str(), (dat + "/open.kvex").c_str()));
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(StringPart(62576, 2).c_str(), (dat + "/open.kvex").c_str()));
   {
     std::ifstream in(dat + "/open.kvex", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);

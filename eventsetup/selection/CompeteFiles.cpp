@@ -1,4 +1,5 @@
 #include "eventsetup/CompeteFiles.h"
+#include "eventsetup/CompeteFileActions.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -22,13 +23,6 @@ namespace fs = std::filesystem;
 
 namespace es {
 namespace {
-
-// Part `n` of a string-table entry split at ",".
-std::string part(int id, size_t n) {
-  std::vector<std::string> parts;
-  SplitString(parts, pf::LoadStr(id), ',');
-  return n < parts.size() ? parts[n] : std::string();
-}
 
 std::string lowerAscii(std::string s) {
   for (char& c : s)
@@ -155,9 +149,9 @@ bool ImportCompetitionFile(const std::string& source, const std::string& datFold
       return true;
     }
     const std::string ask = pf::Format(pf::LoadStr(26).c_str(), name.c_str());
-    if (ui::MessageBox(ask, part(62576, 0), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (ui::MessageBox(ask, StringPart(62576, 0), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     if (IsCompetitionFileInUse(target, openPath)) {
-      ui::MessageBox(pf::Format(part(62576, 2).c_str(), target.c_str()), part(62576, 0));
+      ui::MessageBox(pf::Format(StringPart(62576, 2).c_str(), target.c_str()), StringPart(62576, 0));
       return false;
     }
   }
@@ -169,7 +163,7 @@ bool ImportCompetitionFile(const std::string& source, const std::string& datFold
   if (ec) {
     std::error_code ignore;
     fs::remove(temp, ignore);
-    ui::MessageBox(source + "\n" + ec.message(), part(62576, 0), MB_OK | MB_ICONERROR);
+    ui::MessageBox(source + "\n" + ec.message(), StringPart(62576, 0), MB_OK | MB_ICONERROR);
     return false;
   }
   copied = name;
@@ -178,7 +172,7 @@ bool ImportCompetitionFile(const std::string& source, const std::string& datFold
 
 bool RecycleCompetitionFile(const std::string& path, const std::string& openPath) {
   if (IsCompetitionFileInUse(path, openPath)) {
-    ui::MessageBox(pf::Format(part(62576, 2).c_str(), path.c_str()), pf::LoadStr(57));
+    ui::MessageBox(pf::Format(StringPart(62576, 2).c_str(), path.c_str()), pf::LoadStr(57));
     return false;
   }
   QFile f(QString::fromStdString(path));

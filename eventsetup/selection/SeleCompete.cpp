@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "datastore/DateBise.h"
+#include "eventsetup/CompeteFileActions.h"
 #include "eventsetup/CompeteFileModel.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
@@ -21,11 +22,7 @@
 namespace {
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 
-std::string part(int id, size_t n) {
-  std::vector<std::string> parts;
-  SplitString(parts, pf::LoadStr(id), ',');
-  return n < parts.size() ? parts[n] : std::string();
-}
+using es::StringPart;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Texts of template 103.
@@ -63,17 +60,7 @@ CSeleCompete::CSeleCompete(CMainDataSever* dm, QWidget* parent)
   QStringList headers;
   for (const auto& c : cols) headers << Q(c);
   model_ = new CompeteFileModel(files_, headers, this);
-  list_ = new QTreeView(this);
-  list_->setObjectName(kList);
-  list_->setModel(model_);
-  list_->setRootIsDecorated(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setUniformRowHeights(true);
-  list_->header()->setSectionsClickable(true);
-  list_->header()->setStretchLastSection(false);
-  list_->setColumnWidth(0, 300);
-  list_->setColumnWidth(1, 125);
+  list_ = es::CreateCompeteFileView(this, model_, 125);
   left->addWidget(list_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -86,7 +73,7 @@ CSeleCompete::CSeleCompete(CMainDataSever* dm, QWidget* parent)
   };
   ok_ = button(kOk, S(IDS_BTN_OPEN));
   new_ = button(kNew, S(IDS_BTN_NEW));
-  import_ = button(kImport, Q(part(62574, 0)));
+  import_ = button(kImport, Q(StringPart(62574, 0)));
   delete_ = button(kDelete, S(IDS_BTN_DELETE));
   auto* folder = button(kDataFolder, S(IDS_BTN_DATA_FOLDER));
   auto* help = button(kHelp, S(IDS_BTN_HELP));
@@ -143,7 +130,7 @@ void CSeleCompete::UpdateButtons() {
   delete_->setEnabled(rows);
   // Copying a first file into an empty folder must be possible.
   if (tab_ == 0) import_->setEnabled(true);
-  import_->setText(Q(part(62574, tab_ == 0 ? 0 : 1)));
+  import_->setText(Q(StringPart(62574, tab_ == 0 ? 0 : 1)));
 }
 
 void CSeleCompete::ScanLocalFiles() {
@@ -176,43 +163,24 @@ void CSeleCompete::ShowCloudList() {
   UpdateButtons();
   StartCloudList();
   UpdateButtons();
-  files_.Sort(1, false);
-  model_->Reset();
 }
 
 void CSeleCompete::StartCloudList() {
-  page_ = es::CloudFilePage{};
-  page_.currentPage = 0;
-  page_.lastPage = 1;
-  lastFetchOk_ = true;
-  LoadCloudPage();
+  es::StartCloudList(files_, paging_);
+  model_->Reset();
 }
 
 bool CSeleCompete::LoadCloudPage() {
-  auto store = es::GetCloudBackupStore();
-  page_.items.clear();
-  lastFetchOk_ = store && store->FilesList(page_.currentPage, page_);
-  if (lastFetchOk_) {
-    for (const auto& item : page_.items) {
-      CompeteFileRow row;
-      row.file = item.file;
-      row.title = item.title;
-      row.dateText = item.lastModified;
-      row.size = item.size;
-      row.lookupPending = false;
-      files_.AddCloudRow(std::move(row));
-    }
-    page_.items.clear();
-    model_->Reset();
-  }
+  const bool ok = es::FetchCloudPage(files_, paging_);
+  model_->Reset();
   UpdateButtons();
-  return lastFetchOk_;
+  return ok;
 }
 
 void CSeleCompete::OnListEndScroll() {
   QScrollBar* bar = list_->verticalScrollBar();
   if (bar->value() < bar->maximum()) return;
-  if (tab_ == 1 && lastFetchOk_ && page_.currentPage < page_.lastPage) LoadCloudPage();
+  if (tab_ == 1 && es::WantsNextCloudPage(paging_)) LoadCloudPage();
 }
 
 void CSeleCompete::OnColumnClick(int column) {
@@ -234,7 +202,7 @@ void CSeleCompete::SelectRow(int row) {
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void CSeleCompete::showNoSelection() { ui::MessageBox(pf::LoadStr(49), pf::LoadStr(50), MB_OK); }
+void CSeleCompete::showNoSelection() { es::ShowNoSelection(); }
 
 void CSeleCompete::accept() {
   if (tab_ != 0) return;
@@ -265,14 +233,10 @@ void CSeleCompete::OnImportOrDownload() {
 }
 
 bool CSeleCompete::ImportFile() {
-  es::OpenFileRequest req;
-  req.defaultExt = "kvex";
-  req.filter = pf::LoadStr(56);
-  std::string chosen;
-  if (!es::RunOpenFileDialog(req, chosen) || chosen.empty()) return false;
-  std::string copied;
-  if (!es::ImportCompetitionFile(chosen, es::DatFolder(), openPath(), copied)) return false;
-  return AddFileRow(copied);
+  if (!es::ImportIntoList(files_, openPath())) return false;
+  model_->Reset();
+  UpdateButtons();
+  return true;
 }
 
 bool CSeleCompete::RestoreCloudFile() {
@@ -281,25 +245,12 @@ bool CSeleCompete::RestoreCloudFile() {
     showNoSelection();
     return false;
   }
-  auto store = es::GetCloudBackupStore();
-  if (!store) return false;
-  const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
-  if (ui::MessageBox(pf::Format(part(62576, 1).c_str(), r.title.c_str()), "", MB_YESNO) != IDYES)
+  std::string target;
+  bool openNow = false;
+  if (!es::RestoreCloudRow(files_.Row(static_cast<size_t>(row)), es::RestoreNameRule::RemoveCharacters,
+                           true, openPath(), target, openNow))
     return false;
-  const std::string target = pf::Format(
-      "%s/dat/%s", GetDocumentsDir().c_str(),
-      es::RestoredFileName(r.title, es::RestoreNameRule::RemoveCharacters).c_str());
-  if (pf::FileExists(target)) {
-    if (ui::MessageBox(pf::Format(pf::LoadStr(26).c_str(), target.c_str()), "", MB_YESNO) != IDYES)
-      return false;
-    if (es::IsCompetitionFileInUse(target, openPath())) {
-      ui::MessageBox(pf::Format(part(62576, 2).c_str(), target.c_str()));
-      return false;
-    }
-  }
-  pf::MakeDirs(es::DatFolder());
-  if (!store->Restore(r.file, target)) return false;
-  if (ui::MessageBox(pf::Format(part(62576, 4).c_str(), r.title.c_str()), "", MB_YESNO) == IDYES) {
+  if (openNow) {
     resultPath_ = target;
     QDialog::accept();
   }
@@ -312,21 +263,15 @@ void CSeleCompete::OnDeleteFile() {
     showNoSelection();
     return;
   }
-  const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
-  const std::string title = files_.CellText(static_cast<size_t>(row), 0);
-  bool done;
   if (tab_ == 1) {
-    done = DeleteCloudFile(title, r.file);
-  } else {
-    const std::string ask = pf::Format(part(62575, 2).c_str(), title.c_str());
-    done = ui::MessageBox(ask, part(62575, 0), MB_YESNO | MB_ICONQUESTION) == IDYES &&
-           RecycleFile(es::DatFolder() + "/" + r.file);
-  }
-  if (done) {
+    const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
+    if (!DeleteCloudFile(r.title, r.file)) return;
     files_.Remove(static_cast<size_t>(row));
-    model_->Reset();
-    UpdateButtons();
+  } else if (!es::DeleteListRow(files_, static_cast<size_t>(row), false, openPath())) {
+    return;
   }
+  model_->Reset();
+  UpdateButtons();
 }
 
 bool CSeleCompete::RecycleFile(const std::string& path) {
@@ -336,8 +281,8 @@ bool CSeleCompete::RecycleFile(const std::string& path) {
 bool CSeleCompete::DeleteCloudFile(const std::string& title, const std::string& fileName) {
   auto store = es::GetCloudBackupStore();
   if (!store) return false;
-  const std::string ask = pf::Format(part(62575, 2).c_str(), title.c_str());
-  if (ui::MessageBox(ask, part(62575, 1), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  const std::string ask = pf::Format(StringPart(62575, 2).c_str(), title.c_str());
+  if (ui::MessageBox(ask, StringPart(62575, 1), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   return store->Delete(fileName);
 }
 

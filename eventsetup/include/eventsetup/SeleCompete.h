@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "eventsetup/CompeteFileActions.h"
 #include "eventsetup/CompeteFiles.h"
 #include "eventsetup/SelectionHooks.h"
 
@@ -84,8 +85,7 @@ class ES_API CSeleCompete : public QDialog {
   QPushButton* delete_ = nullptr;
   QTextBrowser* advert_ = nullptr;
   int tab_ = 0;
-  es::CloudFilePage page_;
-  bool lastFetchOk_ = false;
+  es::CloudPaging paging_;
 };
 
 // Runs the chooser; the chosen file's full path, or an empty text.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "eventsetup/CompeteFiles.h"
+#include "eventsetup/CompeteFileActions.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "selection_support.h"
@@ -13,11 +14,7 @@ namespace fs = std::filesystem;
 using namespace seltest;
 
 namespace {
-std::string part(int id, size_t n) {
-  std::vector<std::string> parts;
-  SplitString(parts, pf::LoadStr(id), ',');
-  return parts.at(n);
-}
+using es::StringPart;
 
 class CompeteFilesTest : public ::testing::Test {
  protected:
@@ -88,8 +85,9 @@ TEST_F(CompeteFilesTest, TimeTextFollowsTheListsSource) {
   EXPECT_EQ(lastWrite.substr(0, 4), "2001");
   // Where the file system keeps a birth time, the chooser shows it (today),
   // not the back-dated last write.
-  if (creation != lastWrite)
+  if (creation != lastWrite) {
     EXPECT_EQ(creation.substr(0, 4), es::FormatFileTime(std::time(nullptr)).substr(0, 4));
+  }
   std::string none;
   EXPECT_FALSE(es::FileTimeText(dat + "/missing.kvex", FileTimeSource::LastWrite, none));
 }
@@ -202,7 +200,7 @@ TEST_F(CompeteFilesTest, TheOpenCompetitionIsNeitherOverwrittenNorRemoved) {
   std::string copied;
   EXPECT_FALSE(es::ImportCompetitionFile(src + "/open.kvex", dat, dat + "/open.kvex", copied));
   EXPECT_EQ(ReadBytes(dat + "/open.kvex"), before);
-  const std::string inUse = pf::Format(part(62576, 2).c_str(), (dat + "/open.kvex").c_str());
+  const std::string inUse = pf::Format(StringPart(62576, 2).c_str(), (dat + "/open.kvex").c_str());
   EXPECT_EQ(pf::test::Ui()->LastText(), inUse);
 
   pf::test::Ui()->Clear();

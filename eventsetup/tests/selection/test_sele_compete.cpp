@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "eventsetup/CompeteFileModel.h"
+#include "eventsetup/CompeteFileActions.h"
 #include "eventsetup/SeleCompete.h"
 #include "eventsetup/SelectionHooks.h"
 #include "matchedit/MainDataSever.h"
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 using namespace seltest;
 
 namespace {
-std::string part(int id, size_t n) {
-  std::vector<std::string> parts;
-  SplitString(parts, pf::LoadStr(id), ',');
-  return parts.at(n);
-}
+using es::StringPart;
 
 template <class T>
 T* child(QWidget& w, const char* name) {
@@ -83,7 +80,7 @@ TEST_F(SeleCompeteTest, EmptyFolderOffersImportAndAnswersOpenWithString49) {
   // A first file must be possible to copy into an empty folder.
   EXPECT_TRUE(child<QPushButton>(dlg, CSeleCompete::kImport)->isEnabled());
   EXPECT_FALSE(child<QPushButton>(dlg, CSeleCompete::kDelete)->isEnabled());
-  EXPECT_EQ(child<QPushButton>(dlg, CSeleCompete::kImport)->text().toStdString(), part(62574, 0));
+  EXPECT_EQ(child<QPushButton>(dlg, CSeleCompete::kImport)->text().toStdString(), StringPart(62574, 0));
   // The wizard and the cloud store are not in: greyed.
   EXPECT_FALSE(child<QPushButton>(dlg, CSeleCompete::kNew)->isEnabled());
   EXPECT_FALSE(child<QTabBar>(dlg, CSeleCompete::kTab)->isTabEnabled(1));
@@ -154,7 +151,7 @@ TEST_F(SeleCompeteTest, DateColumnClickedTwiceSortsAscendingThenDescending) {
   EXPECT_FALSE(files.SortAscending());
   EXPECT_EQ(files.HeaderImage(1), 1);
   EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(),
-            part(55, 1));
+            StringPart(55, 1));
 }
 
 TEST_F(SeleCompeteTest, DeleteAsksAndNoKeepsTheRow) {
@@ -165,8 +162,8 @@ TEST_F(SeleCompeteTest, DeleteAsksAndNoKeepsTheRow) {
   pf::test::Ui()->SetNextAnswer(IDNO);
   child<QPushButton>(dlg, CSeleCompete::kDelete)->click();
   ASSERT_EQ(pf::test::Ui()->Count(), 1u);
-  EXPECT_EQ(pf::test::Ui()->Messages()[0].text, pf::Format(part(62575, 2).c_str(), "要删除的"));
-  EXPECT_EQ(pf::test::Ui()->Messages()[0].caption, part(62575, 0));
+  EXPECT_EQ(pf::test::Ui()->Messages()[0].text, pf::Format(StringPart(62575, 2).c_str(), "要删除的"));
+  EXPECT_EQ(pf::test::Ui()->Messages()[0].caption, StringPart(62575, 0));
   EXPECT_EQ(dlg.Files().Size(), 1u);
   EXPECT_TRUE(fs::exists(dat + "/del.kvex"));
 
@@ -189,7 +186,7 @@ TEST_F(SeleCompeteTest, OpenCompetitionCannotBeDeletedFromTheChooser) {
   child<QPushButton>(dlg, CSeleCompete::kDelete)->click();
   EXPECT_EQ(dlg.Files().Size(), 1u);
   EXPECT_TRUE(fs::exists(dat + "/busy.kvex"));
-  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(part(62576, 2).c_str(), (dat + "/busy.kvex").c_str()));
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(StringPart(62576, 2).c_str(), (dat + "/busy.kvex").c_str()));
   dm.pDateBise = nullptr;
   db.CloseMDB(true);
 }
@@ -225,7 +222,7 @@ TEST_F(SeleCompeteTest, CloudTabListsPagesAndRestoresUnderTheCleanedName) {
   ASSERT_EQ(dlg.Files().Size(), 2u);
   EXPECT_EQ(dlg.Files().Row(0).file, "f2");  // newest first
   EXPECT_FALSE(child<QPushButton>(dlg, CSeleCompete::kOk)->isEnabled());
-  EXPECT_EQ(child<QPushButton>(dlg, CSeleCompete::kImport)->text().toStdString(), part(62574, 1));
+  EXPECT_EQ(child<QPushButton>(dlg, CSeleCompete::kImport)->text().toStdString(), StringPart(62574, 1));
   // The next page is appended, unsorted.
   dlg.OnListEndScroll();
   ASSERT_EQ(dlg.Files().Size(), 3u);
@@ -274,7 +271,7 @@ TEST_F(SeleCompeteTest, RestoreOntoTheOpenCompetitionDownloadsNothing) {
   }
   EXPECT_TRUE(store->restored.empty());
   EXPECT_EQ(pf::test::Ui()->LastText(),
-            pf::Format(part(62576, 2).c_str(), (dat + "/在用.kvex").c_str()));
+            pf::Format(StringPart(62576, 2).c_str(), (dat + "/在用.kvex").c_str()));
   dm.pDateBise = nullptr;
   db.CloseMDB(true);
   EXPECT_EQ(ReadBytes(dat + "/在用.kvex"), before);
