@@ -117,7 +117,9 @@ std::vector<Line> boxLines(const Report& r, const std::vector<std::shared_ptr<Co
   std::vector<Line> out;
   for (const Control* c : cs) {
     BoxContent content = ContentOf(r, *c, record);
-    if (content.kind != Item::Text || content.data.empty()) continue;
+    if (content.kind != Item::Text) continue;
+    content.data = ResolvePageRefs(std::move(content.data), 0, 0);
+    if (content.data.empty()) continue;
     if (join && !out.empty()) out.back().text += "  " + content.data;
     else out.push_back({content.data, c->align, c->fontSize, c->bold});
   }

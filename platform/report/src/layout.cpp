@@ -211,6 +211,11 @@ class Layouter {
       placeSection(*s);
     }
     finishPage();
+    const int count = static_cast<int>(out_.pages.size());
+    for (int i = 0; i < count; ++i)
+      for (Item& it : out_.pages[static_cast<size_t>(i)].items)
+        if (it.kind == Item::Text && it.text.find("[#Page") != std::string::npos)
+          it.text = ResolvePageRefs(std::move(it.text), i + 1, count);
     return std::move(out_);
   }
 

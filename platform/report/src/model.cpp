@@ -599,6 +599,16 @@ bool Report::Generate() {
   return ok;
 }
 
+std::string ResolvePageRefs(std::string text, int page, int count) {
+  auto put = [&](const std::string& ref, const std::string& value) {
+    for (size_t p = text.find(ref); p != std::string::npos; p = text.find(ref, p + value.size()))
+      text.replace(p, ref.size(), value);
+  };
+  put(std::string("[#") + kPageNumberRef + "#]", page > 0 ? std::to_string(page) : std::string());
+  put(std::string("[#") + kPageCountRef + "#]", count > 0 ? std::to_string(count) : std::string());
+  return text;
+}
+
 std::string Report::ExpandText(const std::string& text) const {
   if (text.find("[#") == std::string::npos) return text;
   std::string out;
@@ -612,7 +622,9 @@ std::string Report::ExpandText(const std::string& text) const {
     }
     out += text.substr(pos, b - pos);
     std::string name = text.substr(b + 2, e - b - 2);
-    if (auto p = ParameterByName(name)) {
+    if ((name == kPageNumberRef || name == kPageCountRef) && !ParameterByName(name)) {
+      out += text.substr(b, e + 2 - b);  // filled in when the pages are known
+    } else if (auto p = ParameterByName(name)) {
       out += p->AsString();
     } else if (auto f = FieldByName(name)) {
       const Recordset& rs = *grid_->recordset;

@@ -430,4 +430,34 @@ TEST(Layout, GroupBandsInEveryKind) {
   EXPECT_EQ(CountOf(odt, "李四"), 2u) << odt;  // the band and its row
 }
 
+// Page header and footer print on every page; page references count the
+// pages. The spreadsheet has no pages and leaves them out.
+TEST(Layout, PageHeaderAndFooterWithPageNumbers) {
+  Sheet s;
+  s.many(100);
+  Ref<Section> top = s.r.AddSection("PageHeader1", Section::PageHeader);
+  top->height = 0.8;
+  top->AddControl(Control::Text, "running")->text = "象棋公开赛名单";
+  Ref<Section> bottom = s.r.AddSection("PageFooter1", Section::PageFooter);
+  bottom->height = 0.8;
+  Ref<Control> n = bottom->AddControl(Control::Text, "n");
+  n->text = "第[#PageNumber#]页 共[#PageCount#]页";
+  n->width = 6;
+  s.r.SectionByName("ReportHeader1")->AddControl(Control::Text, "pages")->text = "共[#PageCount#]页";
+  const int pages = s.r.PageCount();
+  ASSERT_GE(pages, 3);
+  const std::string dir = pf::test::MakeTempDir("pagerefs");
+  std::string pdf = PdfText(s.exportTo(kExportPdf, pf::JoinPath(dir, "p")));
+  EXPECT_EQ(CountOf(pdf, "象棋公开赛名单"), static_cast<size_t>(pages));
+  for (int i = 1; i <= pages; ++i) {
+    std::string want = "第" + std::to_string(i) + "页 共" + std::to_string(pages) + "页";
+    EXPECT_EQ(CountOf(pdf, want), 1u) << want << "\n" << pdf;
+  }
+  EXPECT_EQ(CountOf(pdf, "[#"), 0u);
+  std::string strings = ZipEntry(s.exportTo(kExportXlsx, pf::JoinPath(dir, "p")), "xl/sharedStrings.xml");
+  EXPECT_EQ(CountOf(strings, "[#"), 0u) << strings;
+  EXPECT_NE(strings.find(">共页<"), std::string::npos) << strings;
+  EXPECT_EQ(strings.find("象棋公开赛名单"), std::string::npos);
+}
+
 }  // namespace

@@ -396,6 +396,12 @@ PFR_API const PrintHooks& GetPrintHooks();
 
 struct LayoutData;
 
+// The page references of box texts, and their filling: page numbers from 1;
+// 0 (a spreadsheet or document, which has no pages) leaves them empty.
+inline constexpr const char* kPageNumberRef = "PageNumber";
+inline constexpr const char* kPageCountRef = "PageCount";
+PFR_API std::string ResolvePageRefs(std::string text, int page, int count);
+
 class PFR_API Report {
  public:
   Report();
@@ -470,7 +476,9 @@ class PFR_API Report {
   // handler ends that handler only. Returns false when one was ended so.
   bool RaiseEvent(int id, ExportOption* option = nullptr);
 
-  // Replaces "[#name#]" references in a box text.
+  // Replaces "[#name#]" references in a box text by parameter values, or
+  // else by field values of the current (or first) record. "[#PageNumber#]"
+  // and "[#PageCount#]" stay for the page layout to fill.
   std::string ExpandText(const std::string& text) const;
 
  private:
