@@ -148,6 +148,8 @@ void PageBinder::Push() {
       case CtlKind::Combo: {
         auto* box = static_cast<QComboBox*>(w);
         SetItems(box, c.items);
+        if (auto it = icons_.find(s.id); it != icons_.end())
+          for (int i = 0; i < box->count(); ++i) box->setItemIcon(i, it->second(i));
         box->setCurrentIndex(c.sel);
         break;
       }
@@ -192,6 +194,11 @@ void PageBinder::Pull() {
         break;
     }
   }
+}
+
+void PageBinder::SetItemIcons(int id, std::function<QIcon(int)> icon) {
+  icons_[id] = std::move(icon);
+  if (auto* box = qobject_cast<QComboBox*>(Widget(id))) box->setIconSize(QSize(28, 14));
 }
 
 void PageBinder::Run(const std::function<void()>& rule) {

@@ -2,6 +2,7 @@
 // The widgets of a settings page over its PageState: one widget per control
 // id (object name ControlName(id)), laid out on a grid, mirrored from the
 // state after every rule and read back before it.
+#include <QIcon>
 #include <QObject>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ class PageBinder : public QObject {
   // Runs `rule` when the user acts on control `id` (click, selection change),
   // between a Pull and a Push.
   void OnUser(int id, std::function<void()> rule);
+  // Pictures beside the entries of a drop-down list; a null icon shows none.
+  void SetItemIcons(int id, std::function<QIcon(int entry)> icon);
 
  private:
   void Run(const std::function<void()>& rule);
@@ -45,6 +48,7 @@ class PageBinder : public QObject {
   PageState& state_;
   std::vector<ControlSpec> specs_;
   std::map<int, QWidget*> widgets_;
+  std::map<int, std::function<QIcon(int)>> icons_;
   bool pushing_ = false;
 };
 

@@ -1,6 +1,9 @@
 // The match-method page's widgets.
 #include "eventsetup/Step2.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 #include "PageStrings.h"
 #include "PageWidgets.h"
 #include "platform/strings.h"
@@ -62,11 +65,39 @@ std::vector<ControlSpec> Layout() {
   };
 }
 
+// The colour displays' pictures: a strip of five 28x14 images, two pieces
+// each. Entry 3 ("no colours") asks for a sixth image that the strip does
+// not have, so it shows none.
+QIcon ColourIcon(int entry) {
+  static const int kImageOfEntry[] = {0, 1, 2, 5, 3, 4};
+  if (entry < 0 || entry > 5) return {};
+  int image = kImageOfEntry[entry];
+  struct Pair {
+    QColor first, second;
+  };
+  static const Pair kStrip[] = {
+      {Qt::black, Qt::white},  {Qt::red, Qt::black},          {Qt::white, Qt::black},
+      {Qt::darkBlue, Qt::darkYellow}, {Qt::darkYellow, Qt::darkBlue},
+  };
+  if (image >= 5) return {};
+  QPixmap pix(28, 14);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::gray);
+  p.setBrush(kStrip[image].first);
+  p.drawEllipse(1, 1, 12, 12);
+  p.setBrush(kStrip[image].second);
+  p.drawEllipse(15, 1, 12, 12);
+  return QIcon(pix);
+}
+
 }  // namespace
 
 CMatchMethodPage::CMatchMethodPage(MatchMethodRules::Form form, QWidget* parent)
     : QWidget(parent), rules_(form) {
   binder_ = new PageBinder(this, rules_.state, Layout());
+  binder_->SetItemIcons(kColourIcon, ColourIcon);
   MatchMethodRules& r = rules_;
   binder_->OnUser(kSystem, [&r] { r.OnSystemChanged(); });
   binder_->OnUser(kTeam, [&r] { r.OnTeamKindChanged(); });

@@ -87,9 +87,10 @@ TEST(SettingsFacade, SaverWhoseSecondStatementFailsChangesNothing) {
   pf::test::Ui()->Clear();
   bool copied = false;
   es::SettingsSaver saver(db);
-  saver.Add("UPDATE [Group] SET [name]=? WHERE id=?", {std::string("改过"), id});
   saver.AddMarker("upGroup_1");
+  saver.Add("UPDATE [Group] SET [name]=? WHERE id=?", {std::string("改过"), id});
   saver.Add("UPDATE [Group] SET [NoSuchColumn]=1 WHERE id=?", {id});
+  saver.Add("UPDATE [Group] SET [Bout]=3 WHERE id=?", {id});
   EXPECT_EQ(saver.Run([&] { copied = true; }), 0);
   EXPECT_FALSE(copied);
   // The failed statement was reported.

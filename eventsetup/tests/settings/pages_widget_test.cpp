@@ -83,6 +83,11 @@ TEST_F(SettingsPagesTest, MatchMethodDialogStoresATeamMatchMovement) {
   EXPECT_EQ(rec.sTrxh, "D6-3");
   EXPECT_EQ(rec.victory, 3.0f);
 
+  // Every colour display but "无(猜先)" shows its picture.
+  auto* colours = Find<QComboBox>(&page, mm::kColourIcon);
+  ASSERT_EQ(colours->count(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(colours->itemIcon(i).isNull(), i == 3) << i;
+
   // The pairing options stay grey while no option dialog is installed.
   EXPECT_FALSE(Find<QPushButton>(&page, mm::kArrangeOptions)->isEnabled());
 }
