@@ -360,8 +360,6 @@ class Layouter {
 
     // Record cells; a merged column's cells join over adjacent rows of one run.
     const std::uint32_t alt = BgrToRgb(g.contentSection.alternatingColor);
-    const size_t firstPage = placed.empty() ? 0 : placed.front().page;
-    (void)firstPage;
     for (size_t c = 0; c < ncol; ++c) {
       const Column& col = *gm.columns[c];
       const int mg = gm.mergeGroup[c];

@@ -1,4 +1,29 @@
 // Template files: JSON of our own, UTF-8, lengths in centimetres.
+//
+//   { "format": "tavrix-report", "version": 1,
+//     "page": { paperSize, paperWidth, paperLength, orientation (1 portrait,
+//               2 landscape), leftMargin, topMargin, rightMargin, bottomMargin },
+//     "parameters": [ { name, type (1 text, 2 integer, 3 number), format, value } ],
+//     "pictures": [ base64 bytes, ... ],
+//     "recordset": { sortFields, "fields": [ { name, type, format } ] },
+//     "sections": [ { name, kind (0 report header, 1 report footer, 2 page
+//                     header, 3 page footer), height, visible, flags,
+//                     "controls": [ box ] } ],
+//     "detailGrid": { setting, pageColumns, recordsPerPage,
+//                     titleSection, contentSection: { height, setting,
+//                       alternatingColor (0xBBGGRR), fontSize, flags },
+//                     "columns": [ { name, title, dataField, width, visible,
+//                                    titleCell, contentCell: { align, fontSize,
+//                                    bold, flags } } ],
+//                     "titleGroups": [ { name, text, cell,
+//                                        "items": [ {column} | {group} ] } ],
+//                     "groups": [ { name, byField, header, footer: { height,
+//                                   spanColumn, spanFlag, setting, flags,
+//                                   "boxes": [ box ] } } ] } }
+//   box: { name, kind (0 text, 1 parameter, 2 field, 3 picture, 4 QR), left,
+//          top, width, height, text, dataName, pictureIndex, picture (base64),
+//          fontSize, bold, align, visible, flags }
+//   flags: { "number": value, ... }, stored as given.
 #include <json/json.h>
 
 #include <sstream>
