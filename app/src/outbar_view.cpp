@@ -192,6 +192,8 @@ void COutbarView::build() {
   v->addStretch(1);
   pager_->SetChild(bar_);
   UpdateItems();
+  // Another group may have become current.
+  if (frame_) connect(frame_, &CMainFrame::rightPaneChanged, this, &COutbarView::UpdateItems);
   pager_->RecalcSize();
 }
 
@@ -210,7 +212,7 @@ void COutbarView::UpdateItems() {
     const int id = b->objectName().mid(3).toInt();
     bool on = Available(id);
     // The recompute of a knockout group needs no dialog.
-    if (id == ID_RECALC && !on && frame_) {
+    if (id == ID_RECALC && !on && frame_ && !frame_->JobRunning()) {
       const GroupState g = frame_->Service().CurrentGroup();
       on = g.present && (g.BpType == 3 || g.BpType == 4);
     }

@@ -189,7 +189,16 @@ void CTitleDlgbar::SetMessageIcon(int unread) {
   }
 }
 
+bool CTitleDlgbar::recordsBusy() const { return frame_ && frame_->JobRunning(); }
+
 QStringList CTitleDlgbar::Lines() const {
+  // While a job replaces the records, the bar shows what it showed before.
+  if (recordsBusy()) return lines_;
+  lines_ = currentLines();
+  return lines_;
+}
+
+QStringList CTitleDlgbar::currentLines() const {
   CMainDataSever* d = dm();
   if (!d || !d->pSysParameter) return {};
   const SysParameter* sys = d->pSysParameter;
@@ -201,6 +210,7 @@ QStringList CTitleDlgbar::Lines() const {
 }
 
 QString CTitleDlgbar::BarTooltip() const {
+  if (recordsBusy()) return {};
   CMainDataSever* d = dm();
   if (!d || !d->pSysParameter || !d->pSysParameter->pCurGroup) return {};
   const fGroup* g = d->pSysParameter->pCurGroup;
@@ -398,7 +408,7 @@ bool CTitleDlgbar::PollOnce() {
 void CTitleDlgbar::OnBadgeTimer() {
   badgeTimer_->stop();
   CMainDataSever* d = dm();
-  if (newMessages_.load() > 0 && d && d->pSysParameter) {
+  if (newMessages_.load() > 0 && d && d->pSysParameter && !recordsBusy()) {
     newMessages_ = 0;
     SetMessageIcon(d->GetSysMessSum(0));
   }

@@ -85,6 +85,9 @@ class CTitleDlgbar : public QWidget {
 
  private:
   CMainDataSever* dm() const;
+  // A job is replacing the data manager's records: they must not be read.
+  bool recordsBusy() const;
+  QStringList currentLines() const;
   bool checkOpen() const;
   bool checkUnlocked() const;
   CommandContext context();
@@ -97,6 +100,7 @@ class CTitleDlgbar : public QWidget {
 
   CMainFrame* frame_;
   std::vector<QToolButton*> buttons_;
+  mutable QStringList lines_;  // the lines last painted
   QPointer<QMenu> cloudMenu_;
   int messageIcon_ = 189;
   std::atomic<int> newMessages_{0};

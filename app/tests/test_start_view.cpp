@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <fstream>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QTreeView>
 
 #include "bars_support.h"
@@ -195,4 +196,15 @@ TEST_F(StartPageTest, EndToEndOpenFromTheStartPageAndMoveBetweenPanes) {
             pf::Format(pf::LoadStr(251).c_str(), "第二届邀请赛"));
   EXPECT_EQ(svc.FilePath(), dat + "/two.kvex");
   EXPECT_EQ(Title()->Lines()[0].toStdString(), "赛事:第二届邀请赛");
+}
+
+TEST_F(StartPageTest, PageLinksOpenTheirTargetWithTheShell) {
+  CStartFormView* start = Start();
+  ASSERT_NE(start, nullptr);
+  EXPECT_NE(child<QTextBrowser>("ctl1492"), nullptr);
+  EXPECT_NE(child<QTextBrowser>("ctl1493"), nullptr);
+  start->OnPageLink(QUrl("app:open:https://www.tavrix.example/help"));
+  start->OnPageLink(QUrl("https://elsewhere.example/"));
+  start->OnPageLink(QUrl("app:open:"));
+  EXPECT_EQ(shell, std::vector<std::string>{"open https://www.tavrix.example/help"});
 }
