@@ -146,6 +146,16 @@ TEST(Template, EveryElementSurvivesSaveAndLoad) {
   EXPECT_EQ(back.GetDetailGrid()->GroupByName("G1")->header.spanColumn, "id");
   EXPECT_EQ(back.Page().PageWidth(), 42.0);
   EXPECT_FALSE(back.Modified());
+
+  // A save that cannot be made says why and leaves the file as it was.
+  back.SetModified(true);
+  back.AddParameter("extra", kText);
+  EXPECT_FALSE(back.SaveToFile(pf::JoinPath(pf::test::MakeTempDir("tpl"), "absent/样式.grf")));
+  EXPECT_FALSE(back.LastError().empty());
+  EXPECT_TRUE(back.Modified());
+  std::string onDisk;
+  ASSERT_TRUE(pf::ReadWholeFile(path, onDisk));
+  EXPECT_EQ(onDisk, first);
 }
 
 TEST(Template, AbsentNamesGiveNullAndCallsThroughNullThrow) {
