@@ -248,3 +248,26 @@ TEST_F(NavigationBarTest, QrCodeNeedsThePublishedEvent) {
   Nav()->OnCommand(ID_QRCODE);
   EXPECT_EQ(ran[ID_QRCODE], 1);
 }
+
+TEST_F(NavigationBarTest, ExportSavesACopyWhereTheUserChooses) {
+  OpenFixture();
+  const std::string target = pf::test::MakeTempDir("export") + "/copy.kvex";
+  bool cancel = true;
+  CDateBise::SetSaveAsHook([&](const SaveAsRequest& req, std::string& chosen) {
+    EXPECT_EQ(req.defaultExt, ".kvex");
+    chosen = target;
+    return !cancel;
+  });
+  Nav()->OnCommand(ID_EXPORT_FILE);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  cancel = false;
+  Nav()->OnCommand(ID_EXPORT_FILE);
+  CDateBise::SetSaveAsHook(nullptr);
+  ASSERT_TRUE(std::filesystem::exists(target));
+  CDateBise copy;
+  ASSERT_EQ(copy.OpenMDB(target), 1);
+  DbValue v;
+  ASSERT_EQ(copy.QueryValue("SELECT title FROM SysParameter", {}, v), 1);
+  EXPECT_EQ(v.AsString(), "导航测试赛");
+  copy.CloseMDB(true);
+}

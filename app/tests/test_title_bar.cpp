@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QToolButton>
 #include <atomic>
 
@@ -278,4 +279,63 @@ TEST_F(TitleBarTest, ButtonsSwitchPanesAndCheckForAnOpenFile) {
   pf::test::Ui()->Clear();
   bar->OnCommand(ID_MESSAGES);
   EXPECT_EQ(pf::test::Ui()->LastText(), S(370));
+}
+
+TEST_F(TitleBarTest, CloudMenuAndTheReportChecks) {
+  OpenFixture();
+  CTitleDlgbar* bar = Title();
+  Fake(ID_REPORT_RATINGS);
+  Fake(ID_REPORT_LEVELS);
+  bar->OnCommand(ID_CLOUD);
+  QMenu* menu = bar->CloudMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> labels;
+  for (QAction* a : menu->actions()) labels.push_back(a->text().toStdString());
+  EXPECT_EQ(labels, (std::vector<std::string>{"发布赛事或对阵表", "进我的赛事管理", "成绩表管理", "上报等级分",
+                                              "上报等级称号"}));
+  EXPECT_FALSE(menu->findChild<QAction*>("cmd32840")->isEnabled());
+  EXPECT_TRUE(menu->findChild<QAction*>("cmd32843")->isEnabled());
+
+  // Ratings: the initial ratings must have been synchronised first.
+  pf::test::Ui()->Clear();
+  bar->OnCommand(ID_REPORT_RATINGS);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "初始等级分未同步，请到花名册管理内先同步");
+  EXPECT_EQ(ran[ID_REPORT_RATINGS], 0);
+  ASSERT_TRUE(Dm()->SetWebTB(pf::Format("upRating_%d", Group()->id), 1));
+  Group()->BoutExit = 0;
+  pf::test::Ui()->Clear();
+  bar->OnCommand(ID_REPORT_RATINGS);
+  EXPECT_EQ(pf::test::Ui()->LastText(), S(62563));
+  EXPECT_EQ(ran[ID_REPORT_RATINGS], 1);
+
+  // Level titles: only for an association event.
+  Dm()->pSysParameter->type = 0;
+  pf::test::Ui()->Clear();
+  bar->OnCommand(ID_REPORT_LEVELS);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "当前是非棋协赛事不可上报?\n或选强制发布一次对阵表");
+  EXPECT_EQ(ran[ID_REPORT_LEVELS], 0);
+  Dm()->pSysParameter->type = 1;
+  Group()->BoutExit = 1;
+  pf::test::Ui()->Clear();
+  bar->OnCommand(ID_REPORT_LEVELS);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+  EXPECT_EQ(ran[ID_REPORT_LEVELS], 1);
+}
+
+TEST_F(TitleBarTest, MessagesNeedThePublishedEventAndClearTheBadge) {
+  OpenFixture();
+  CTitleDlgbar* bar = Title();
+  Fake(ID_MESSAGES);
+  bar->UpdateButtons();
+  EXPECT_TRUE(bar->Button(ID_MESSAGES)->isEnabled());
+  Dm()->pSysParameter->event_id = 0;
+  bar->OnCommand(ID_MESSAGES);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "当前赛事还未发布到Vantora网，请先发布到Vantora网");
+  EXPECT_EQ(ran[ID_MESSAGES], 0);
+  Dm()->pSysParameter->event_id = 3;
+  bar->SetMessageIcon(12);
+  EXPECT_EQ(bar->MessageIcon(), 235);
+  bar->OnCommand(ID_MESSAGES);
+  EXPECT_EQ(ran[ID_MESSAGES], 1);
+  EXPECT_EQ(bar->MessageIcon(), 189);
 }
