@@ -199,8 +199,11 @@ TEST(Export, HeaderHiddenForSpreadsheetOnly) {
   EXPECT_GE(CountOf(sheet, "<mergeCell "), 2u);
   EXPECT_TRUE(s.r.SectionByName("ReportHeader1")->Visible());
 
-  std::string pdf = PdfText(s.exportTo(kExportPdf, pf::JoinPath(dir, "成绩表")));
+  const std::string pdfFile = s.exportTo(kExportPdf, pf::JoinPath(dir, "成绩表"));
+  std::string pdf = PdfText(pdfFile);
   EXPECT_NE(pdf.find(kHeaderText), std::string::npos) << pdf;  // right CJK characters, not look-alikes
+  std::string fonts = RunTool("pdffonts '" + pdfFile + "'");
+  EXPECT_NE(fonts.find("WenQuanYi"), std::string::npos) << fonts;
   EXPECT_EQ(s.sink->log, "1 2 50 51 50 51 ");
   EXPECT_TRUE(s.r.SectionByName("ReportHeader1")->Visible());
 }

@@ -72,6 +72,10 @@ TEST(ReportViewer, DoubleClickMakesRowCurrent) {
   EXPECT_EQ(list.r->FieldByName("id")->AsInteger(), 33);
 
   // Zooming keeps rows where the hit test finds them.
+  const int width = pages->width();
+  viewer.findChild<QToolButton*>(ReportViewer::kZoomInButton)->click();
+  EXPECT_DOUBLE_EQ(viewer.Zoom(), 1.25);
+  EXPECT_GT(pages->width(), width);
   viewer.SetZoom(2.0);
   QTest::mouseDClick(pages, Qt::LeftButton, Qt::NoModifier, viewer.RecordRect(0).center());
   EXPECT_EQ(list.r->FieldByName("id")->AsInteger(), 11);
