@@ -92,6 +92,18 @@ float PointsOf(const fGroup* g, const player* p, const Rival* r) {
 
 bool Unplayed(int result) { return result == RESULT_WITHDRAWN || result == RESULT_FORFEITED; }
 
+// Ends a command's transaction: commits when every save succeeded, else rolls
+// the file back and puts the round records back as they were. True when the
+// command stands.
+bool Finish(CDbTransaction& tx, RivalBackup& backup, bool ok) {
+  if (ok) ok = tx.Commit() != 0;
+  if (!ok) {
+    tx.Rollback();
+    backup.Restore();
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool CArrangPlay::SaveEntrant(player* p, int mode) {
@@ -223,12 +235,7 @@ int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
 
   for (player* p : toSave)
     if (ok && !SaveEntrant(p, 0)) ok = false;
-  if (ok) ok = tx.Commit() != 0;
-  if (!ok) {
-    tx.Rollback();
-    backup.Restore();
-    return 0;
-  }
+  if (!Finish(tx, backup, ok)) return 0;
   DrawDesk(desk);
   RenderDeskLayer();
   return 1;
@@ -253,12 +260,7 @@ int CArrangPlay::ClearDesk(DeskItem* desk, int seat) {
     ok = pData->pDateBise->ExecuteSql(kResetGames, {p->CurRival->id}) && SaveEntrant(p, 2);
     cleared.push_back(p->CurRival);
   }
-  if (ok) ok = tx.Commit() != 0;
-  if (!ok) {
-    tx.Rollback();
-    backup.Restore();
-    return 0;
-  }
+  if (!Finish(tx, backup, ok)) return 0;
   // Games already read into memory follow the file.
   for (Rival* r : cleared)
     for (RivalScore* s : r->Games) {
@@ -322,11 +324,7 @@ int CArrangPlay::PointsPlay() {
     for (int i = 0; i < seatCount && ok; ++i)
       if (player* p = d->SeatPlayer(i); p && p->CurRival) ok = SaveEntrant(p, 0);
   }
-  if (ok) ok = tx.Commit() != 0;
-  if (!ok) {
-    tx.Rollback();
-    backup.Restore();
-  }
+  Finish(tx, backup, ok);
   return 1;
 }
 
@@ -362,10 +360,7 @@ int CArrangPlay::SwapDesks(DeskItem* hov, DeskItem* sel) {
       TableOf(d->d.number, i, p->CurRival->Seat, order);
       ok = SaveEntrant(p, 0);
     }
-  if (ok) ok = tx.Commit() != 0;
-  if (!ok) {
-    tx.Rollback();
-    backup.Restore();
+  if (!Finish(tx, backup, ok)) {
     exchange();
     return 0;
   }
@@ -437,11 +432,8 @@ int CArrangPlay::SwapSeats(DeskItem* hov, int hovSeat, DeskItem* sel, int selSea
       }
     }
   }
-  if (ok) ok = tx.Commit() != 0;
-  if (!ok) {
-    tx.Rollback();
+  if (!Finish(tx, backup, ok)) {
     std::swap(la->pPlayer, lb->pPlayer);
-    backup.Restore();
     return 0;
   }
   for (DeskItem* d : desks) {
@@ -499,12 +491,7 @@ int CArrangPlay::AddLatePlayer(player* p) {
       ok = SaveEntrant(q, 0);
     }
   }
-  if (ok) ok = tx.Commit() != 0;
-  if (!ok) {
-    tx.Rollback();
-    backup.Restore();
-    return 0;
-  }
+  if (!Finish(tx, backup, ok)) return 0;
   if (wasOut) {
     const bool teamList = p->iType == 1;
     (teamList ? pData->TroopInSum : pData->PlayerInSum)++;
@@ -582,9 +569,8 @@ int CArrangPlay::EditSeatPlayer(DeskItem* desk, int seat) {
     player* team = nullptr;
     if (ok) pData->AddRoop(g->BpType == 5 ? 1 : 0, p->troop, &pData->TroopHead, &pData->TroopTail, &team);
     if (ok) ok = SaveEntrant(p, 0);
-    if (ok) ok = tx.Commit() != 0;
-    if (!ok) {
-      tx.Rollback();
+    RivalBackup none;
+    if (!Finish(tx, none, ok)) {
       if (other) other->number = p->number;
       return 0;
     }
@@ -612,12 +598,7 @@ int CArrangPlay::EditSeatPlayer(DeskItem* desk, int seat) {
       if (ok) ok = SaveEntrant(q, 0);
     }
   }
-  if (ok) ok = tx.Commit() != 0;
-  if (!ok) {
-    tx.Rollback();
-    backup.Restore();
-    return 0;
-  }
+  if (!Finish(tx, backup, ok)) return 0;
   DrawDesk(desk);
   RenderDeskLayer();
   return 1;

@@ -282,3 +282,31 @@ TEST_F(TestIntegralView, LatecomerGetsANewDeskShownSelected) {
   EXPECT_EQ(StoredInt(5, "rival"), 1);
   EXPECT_EQ(view->AddPlay(nullptr), 0);
 }
+
+TEST_F(TestIntegralView, MultiGameGroupsHaveNoWinOrLossButtons) {
+  Build(Kind(0), 4, {}, [](CDateBise& d, const std::vector<int>&) {
+    return d.ExecuteSql("UPDATE GroupParameter SET Multibureau=1") != 0;
+  });
+  Open();
+  ASSERT_TRUE(r->MultiGame());
+  Show();
+  for (const SeatLayout& s : r->seats) {
+    EXPECT_TRUE(s.Victory.image.isNull());
+    EXPECT_TRUE(s.Fail.image.isNull());
+    EXPECT_FALSE(s.Edit.image.isNull());
+  }
+  // Over where Victory was: no button, and the draw button opens the grid,
+  // which is not there yet, so its menu item is greyed.
+  HoverAt(Button(1, r->seats[0].Victory));
+  EXPECT_EQ(r->hovered->state & DESK_PART_MASK, 0);
+  std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title().toStdString(), "操作1");
+  EXPECT_FALSE(menu->findChild<QAction*>("cmd32774")->isEnabled());
+  EXPECT_TRUE(menu->findChild<QAction*>("cmd32782")->isEnabled());
+  // The same skin bound for a group of single games gets its buttons back.
+  Group()->Match.Multibureau = 0;
+  view->SetPlayReseat(&m);
+  EXPECT_FALSE(r->seats[0].Victory.image.isNull());
+  EXPECT_FALSE(r->seats[1].Fail.image.isNull());
+}
