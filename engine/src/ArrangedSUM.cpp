@@ -36,6 +36,24 @@ struct Entry {
 struct SGroup {
   float score = 0.0f;
   std::vector<Entry*> members;
+  // Members before `head` and from `tail` on are seated: walks skip them.
+  // Unseating anyone resets both.
+  mutable std::size_t head = 0;
+  mutable std::size_t tail = static_cast<std::size_t>(-1);
+
+  std::size_t FirstFree() const {
+    while (head < members.size() && members[head]->table) ++head;
+    return head;
+  }
+  std::size_t EndFree() const {
+    if (tail > members.size()) tail = members.size();
+    while (tail > 0 && members[tail - 1]->table) --tail;
+    return tail;
+  }
+  void ResetWalk() const {
+    head = 0;
+    tail = members.size();
+  }
 };
 
 // Score groups, highest first.
@@ -155,10 +173,9 @@ struct CArrangedSUM::Work {
     return tm < tn;
   }
 
-  // Whether every term besides the start numbers is zero, so that a
-  // grouping is plain start-number order.
+  // Whether every term besides the start numbers (and the level of the level
+  // method) is zero, so that a grouping is a plain sort.
   bool NumbersOnly(int weight, bool floatGrouping) const {
-    if (method == 4) return false;
     if (mode > 0 && (arrangeLy == 1 || arrangeLy == 2)) return false;
     for (const auto& e : entries) {
       if ((weight == 1 || weight == 2) && order < 2 && Value(e.get()) != 0) return false;
@@ -188,8 +205,15 @@ struct CArrangedSUM::Work {
       m.insert(at, e);
     }
     if (numbersOnly) {
+      // The level term (3 x the larger number x the level) outweighs any
+      // difference of numbers, so the order is the level, then the number.
+      const bool byLevel = method == 4;
       for (auto& s : g)
-        std::stable_sort(s.members.begin(), s.members.end(), [asc](const Entry* a, const Entry* b) {
+        std::stable_sort(s.members.begin(), s.members.end(), [asc, byLevel](const Entry* a, const Entry* b) {
+          if (byLevel) {
+            const int la = pairing::LevelValue(a->p), lb = pairing::LevelValue(b->p);
+            if (la != lb) return la > lb;
+          }
           return asc ? a->p->number < b->p->number : a->p->number > b->p->number;
         });
     }
@@ -263,8 +287,11 @@ struct CArrangedSUM::Work {
     d.seats.push_back(e);
   }
   void Unseat(Desk& d) {
+    if (d.seats.empty()) return;
     for (Entry* e : d.seats) e->table = 0;
     d.seats.clear();
+    for (const Grouping* g : {&plain, &w1, &w2, &neutral, &float1, &float2})
+      for (const SGroup& s : *g) s.ResetWalk();
   }
 
   bool Conflict(const Entry* a, const Entry* b, bool team) const {
@@ -287,9 +314,9 @@ struct CArrangedSUM::Work {
     const Grouping& g = firstSide ? w1 : w2;
     if (move) {
       for (const SGroup& s : g)
-        for (const Entry* e : s.members)
-          if (!e->table) {
-            if (e->score < d.seats.front()->score) return firstSide ? float1 : float2;
+        for (std::size_t i = s.FirstFree(); i < s.members.size(); ++i)
+          if (!s.members[i]->table) {
+            if (s.members[i]->score < d.seats.front()->score) return firstSide ? float1 : float2;
             return g;
           }
     }
@@ -303,12 +330,12 @@ struct CArrangedSUM::Work {
     auto ok = [&](Entry* e) { return !e->table && FitsDesk(d, e, team); };
     if (fromTop) {
       for (const SGroup& s : g)
-        for (Entry* e : s.members)
-          if (ok(e)) return e;
+        for (std::size_t i = s.FirstFree(); i < s.members.size(); ++i)
+          if (ok(s.members[i])) return s.members[i];
     } else {
       for (auto s = g.rbegin(); s != g.rend(); ++s)
-        for (auto e = s->members.rbegin(); e != s->members.rend(); ++e)
-          if (ok(*e)) return *e;
+        for (std::size_t i = s->EndFree(); i-- > 0;)
+          if (ok(s->members[i])) return s->members[i];
     }
     return nullptr;
   }
@@ -399,32 +426,27 @@ struct CArrangedSUM::Work {
   void BpYx_sjHead() {
     const int n = N(), t = TableCount();
     for (int i = 0; i < t; ++i) desks.push_back(Desk{i + 1});
+    std::vector<Entry*> freeList;
+    for (const SGroup& s : plain)
+      for (Entry* e : s.members) freeList.push_back(e);
     int j = 0;
     for (int i = 0; i < t; ++i) {
       Desk& d = desks[static_cast<std::size_t>(i)];
-      for (int seat = 0; seat < seats && j < n; ++seat, ++j) {
-        std::vector<Entry*> freeList;
-        for (const SGroup& s : plain)
-          for (Entry* e : s.members)
-            if (!e->table) freeList.push_back(e);
-        const int r = j == n ? 0 : pf::RandomInt(n - j);
+      for (int seat = 0; seat < seats && j < n && !freeList.empty(); ++seat, ++j) {
         const std::size_t count = freeList.size();
+        const std::size_t r = j == n ? 0 : static_cast<std::size_t>(pf::RandomInt(n - j)) % count;
         auto pick = [&]() -> Entry* {
           for (std::size_t k = 0; k < count; ++k) {
-            Entry* e = freeList[(static_cast<std::size_t>(r) + k) % count];
-            if (!e->table && (evite <= 0 || FitsTeam(d, e))) return e;
+            Entry* e = freeList[(r + k) % count];
+            if (evite <= 0 || FitsTeam(d, e)) return e;
           }
           return nullptr;
         };
         Entry* c = pick();
         if (!c) c = FindDeskFs(d, i, pick);
-        if (!c) {
-          for (std::size_t k = 0; k < count && !c; ++k) {
-            Entry* e = freeList[(static_cast<std::size_t>(r) + k) % count];
-            if (!e->table) c = e;
-          }
-        }
-        if (c) Seat(d, c);
+        if (!c) c = freeList[r];
+        freeList.erase(std::find(freeList.begin(), freeList.end(), c));
+        Seat(d, c);
       }
     }
   }
@@ -477,12 +499,11 @@ struct CArrangedSUM::Work {
     return nullptr;
   }
 
-  int FreeInGroup(const SGroup* s, const Entry* except) const {
-    int n = 0;
+  bool AnyFreeInGroup(const SGroup* s, const Entry* except) const {
     if (s)
-      for (const Entry* e : s->members)
-        if (!e->table && e != except) ++n;
-    return n;
+      for (std::size_t i = s->FirstFree(); i < s->members.size(); ++i)
+        if (!s->members[i]->table && s->members[i] != except) return true;
+    return false;
   }
 
   enum Verdict { Take, Pass, Stop };
@@ -505,8 +526,10 @@ struct CArrangedSUM::Work {
       if (!rateSkip && rx.colourLevel < 2 && searched.members.size() > 2 &&
           Sign(hp->ColorBalance) != 0 && Sign(hp->ColorBalance) == Sign(cp->ColorBalance)) {
         int other = 0;
-        for (const Entry* e : searched.members)
+        for (std::size_t i = searched.FirstFree(); i < searched.members.size(); ++i) {
+          const Entry* e = searched.members[i];
           if (!e->table && e != c && Sign(e->p->ColorBalance) == -Sign(hp->ColorBalance)) ++other;
+        }
         if (other > 0) return Pass;
       }
     }
@@ -547,7 +570,8 @@ struct CArrangedSUM::Work {
     Entry* head = nullptr;
     int skip = d.headSkip;
     for (const SGroup& s : hg) {
-      for (Entry* e : s.members) {
+      for (std::size_t i = s.FirstFree(); i < s.members.size(); ++i) {
+        Entry* e = s.members[i];
         if (e->table) continue;
         if (skip-- > 0) continue;
         head = e;
@@ -567,7 +591,7 @@ struct CArrangedSUM::Work {
       const int bal = head->p->ColorBalance;
       const Grouping* og = bal > 0 ? &w2 : bal < 0 ? &w1 : &neutral;
       if (move || mode > 0) {
-        if (FreeInGroup(GroupOf(*og, head), head) == 0)
+        if (!AnyFreeInGroup(GroupOf(*og, head), head))
           og = rx.float2 == 0 || !move ? &plain : bal > 0 ? &float2 : &float1;
       }
       Entry* pick = nullptr;
@@ -575,7 +599,7 @@ struct CArrangedSUM::Work {
       int oppSkip = k == 1 ? d.oppSkip : 0;
       bool stop = false;
       for (const SGroup& s : *og) {
-        for (std::size_t i = 0; i < s.members.size() && !pick && !stop; ++i) {
+        for (std::size_t i = s.FirstFree(); i < s.members.size() && !pick && !stop; ++i) {
           Entry* c = s.members[i];
           if (c->table) continue;
           bool laterFree = false;
@@ -605,7 +629,7 @@ struct CArrangedSUM::Work {
       bool floated = false;
       for (std::size_t q = 1; q < d.seats.size(); ++q)
         floated = floated || std::fabs(d.seats[q]->score - head->score) > kScoreEps;
-      if (floated && FreeInGroup(GroupOf(plain, head), nullptr) > 0) {
+      if (floated && AnyFreeInGroup(GroupOf(plain, head), nullptr)) {
         Unseat(d);
         return false;
       }
@@ -636,11 +660,13 @@ struct CArrangedSUM::Work {
         Entry* pick = nullptr;
         for (int pass = 0; pass < 2 && !pick; ++pass)
           for (const SGroup& s : plain) {
-            for (Entry* e : s.members)
+            for (std::size_t i = s.FirstFree(); i < s.members.size(); ++i) {
+              Entry* e = s.members[i];
               if (!e->table && (pass == 1 || FitsDesk(d, e, evite > 0))) {
                 pick = e;
                 break;
               }
+            }
             if (pick) break;
           }
         if (!pick) break;
