@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -33,12 +34,17 @@ constexpr int kMinWidth = 1024;
 
 struct ButtonSpec {
   int id, label, tip;
+  QStyle::StandardPixmap icon;
 };
 // In the bar's order from the left; the text area follows the last one.
 const ButtonSpec kButtons[] = {
-    {ID_SWITCH_COMPETE, 41145, 62474}, {ID_SWITCH_GROUP, 41144, 62475}, {ID_ROSTER, 41143, 62476},
-    {ID_ROUNDS, 41142, 62477},         {ID_LOCK, 62480, 62478},         {ID_CLOUD, 41140, 62557},
-    {ID_MESSAGES, 41141, 62523},
+    {ID_SWITCH_COMPETE, 41145, 62474, QStyle::SP_DirOpenIcon},
+    {ID_SWITCH_GROUP, 41144, 62475, QStyle::SP_FileDialogDetailedView},
+    {ID_ROSTER, 41143, 62476, QStyle::SP_FileDialogListView},
+    {ID_ROUNDS, 41142, 62477, QStyle::SP_FileDialogContentsView},
+    {ID_LOCK, 62480, 62478, QStyle::SP_DialogApplyButton},
+    {ID_CLOUD, 41140, 62557, QStyle::SP_DriveNetIcon},
+    {ID_MESSAGES, 41141, 62523, QStyle::SP_MessageBoxInformation},
 };
 
 QString trimmed(const std::string& s) { return QString::fromStdString(s).trimmed(); }
@@ -106,6 +112,7 @@ CTitleDlgbar::CTitleDlgbar(CMainFrame* frame, QWidget* parent) : QWidget(parent)
     btn->setToolTip(S(b.tip));
     btn->setAutoRaise(true);
     btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btn->setIcon(style()->standardIcon(b.icon));
     const int id = b.id;
     connect(btn, &QToolButton::clicked, this, [this, id] { OnCommand(id); });
     row->addWidget(btn);
@@ -226,6 +233,18 @@ void CTitleDlgbar::paintEvent(QPaintEvent* e) {
   if (!lines.isEmpty()) {
     int x = 8;
     if (!buttons_.empty()) x = buttons_.back()->geometry().right() + 8;
+    // The association's emblem beside the text of its events.
+    CMainDataSever* d = dm();
+    if (!recordsBusy() && d && d->pSysParameter && d->pSysParameter->type > 0) {
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      const QRectF emblem(x + 201 + 8, 4, 64, 56);
+      p.setPen(QPen(QColor(0, 128, 0), 3));
+      p.setBrush(QColor(255, 255, 255, 60));
+      p.drawEllipse(emblem);
+      p.drawEllipse(emblem.adjusted(12, 12, -12, -12));
+      p.restore();
+    }
     QFont f = font();
     f.setPixelSize(16);
     f.setBold(true);

@@ -62,6 +62,10 @@ class ES_API CSeleCompete : public QDialog {
   void OnColumnClick(int column);
   void OnTabChange(int index);
   void OnListEndScroll();
+  // The list's sort comparison.
+  static int CompareRows(const CompeteFileRow& a, const CompeteFileRow& b, const es::CompeteFileList& sort) {
+    return es::CompareCompeteRows(a, b, sort.SortColumn(), sort.SortAscending(), false);
+  }
   // The selected row, or -1.
   int SelectedRow() const;
   void SelectRow(int row);
