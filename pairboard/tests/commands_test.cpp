@@ -398,3 +398,30 @@ TEST_F(TestTeamBoards, ACardGameForfeitGivesTheOpponentTheStandardsPoints) {
   EXPECT_EQ(n, 2);
   for (diskplaer* x = a->MemberHead; x; x = x->next) EXPECT_EQ(stored(x->pPlayer, "result"), 6);
 }
+
+class TestFloatMarks : public BoardTest {};
+
+TEST_F(TestFloatMarks, PointsDecideTheFloatAndALoneEntrantHasABye) {
+  struct Case {
+    int bOnly, bNullDn;
+    int move1, move2, move3, rival3;
+  } cases[] = {
+      {0, 0, 2, 1, 0, 1},
+      {0, 1, 2, 1, 2, 1},
+      // Alone with his points: no float.
+      {1, 0, 0, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Build(Points(), 3);
+    Open();
+    Group()->bOnly = c.bOnly;
+    Group()->bNullDn = c.bNullDn;
+    ByNumber(1)->CurRival->integral = 2.0f;
+    ASSERT_EQ(r->PointsPlay(), 1);
+    EXPECT_EQ(StoredInt(1, "move"), c.move1) << c.bOnly << c.bNullDn;
+    EXPECT_EQ(StoredInt(2, "move"), c.move2) << c.bOnly << c.bNullDn;
+    EXPECT_EQ(StoredInt(3, "move"), c.move3) << c.bOnly << c.bNullDn;
+    EXPECT_EQ(StoredInt(1, "rival"), 0);
+    EXPECT_EQ(StoredInt(3, "rival"), c.rival3);
+  }
+}
