@@ -42,6 +42,8 @@ TEST_F(CompeteFilesTest, ScanListsCompetitionFilesWithTheirTitlesQuietly) {
     ASSERT_EQ(db.ExecuteSql("INSERT INTO SysParameter VALUES (1, 'n')"), 1);
     db.CloseMDB(true);
   }
+  // A damaged competition file: its first pages only.
+  WriteBytes(dat + "/cut.kvex", ReadBytes(dat + "/b.kvex").substr(0, 8192));
   WriteBytes(dat + "/.hidden.kvex", "");
   WriteBytes(dat + "/notes.txt", "");
   const std::string dbBefore = ReadBytes(dat + "/a.kvex");
@@ -54,11 +56,13 @@ TEST_F(CompeteFilesTest, ScanListsCompetitionFilesWithTheirTitlesQuietly) {
   const std::map<std::string, std::string> expected = {{"a.kvex", "春季象棋赛"},
                                                        {"b.kvex", "Go Open"},
                                                        {"old.kvex", "old.kvex"},
+                                                       {"cut.kvex", "cut.kvex"},
                                                        {"notitle.kvex", "notitle.kvex"}};
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
   // Reading titles changes no file.
   EXPECT_EQ(ReadBytes(dat + "/old.kvex"), jet);
+  EXPECT_EQ(ReadBytes(dat + "/cut.kvex").size(), 8192u);
   EXPECT_EQ(ReadBytes(dat + "/a.kvex"), dbBefore);
   // The scan sorts newest first.
   EXPECT_EQ(list.SortColumn(), 1);
