@@ -298,3 +298,46 @@ TEST_F(TestDealStrip, HowellDeskReadsGamesWithoutTouchingTheRecord) {
   EXPECT_EQ(cells[1], r->dealStrip.Bkcolor);
   EXPECT_EQ(cells[2], r->dealStrip.color);
 }
+
+TEST_F(TestDeskSkin, HistoryStripMarksEachRoundByStyle) {
+  // Player 1: round 1 first seat, round 2 a bye, round 3 (current) second seat.
+  me::fixture::GroupSpec g = Points();
+  g.doneBout = 2;
+  Build(g, 2, {}, [](CDateBise& d, const std::vector<int>& ids) {
+    const char* sql =
+        "INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],[warning],[score],"
+        "[move],[compositor]) VALUES (?,?,?,?,0,0,?,?,0,0,0,0)";
+    return d.ExecuteSql(sql, {ids[0], 2, 1, 1, 0, 1}) && d.ExecuteSql(sql, {ids[1], 2, 0, 0, 0, 5}) &&
+           d.ExecuteSql(sql, {ids[0], 3, 1, 0, 1, 0}) && d.ExecuteSql(sql, {ids[1], 3, 1, 0, 0, 0});
+  });
+  Open();
+  ASSERT_EQ(m.CurBout, 3);
+  player* p1 = ByNumber(1);
+  ASSERT_EQ(Desk(1)->SeatPlayer(1), p1);
+  p1->FindRival(1)->move = 1;
+  p1->FindRival(2)->move = 2;
+  struct Mark {
+    const char* name;
+    int srcX;
+  };
+  const std::vector<Mark> expected[4] = {
+      {{"UpBlackChess.png", 0}, {"UpDn.png", 8}, {"WhiteChess.png", 0}},
+      {{"UpBlackChess.png", 8}, {"UpDn.png", 8}, {"WhiteChess.png", 8}},
+      {{"UpWhiteChess.png", 0}, {"UpDn.png", 8}, {"BlackChess.png", 0}},
+      {{"UpDn.png", 0}, {"UpDn.png", 8}},
+  };
+  const QRect order = r->seats[1].Order.ToQRect();
+  for (int style = 0; style < 4; ++style) {
+    Group()->bXhIco = static_cast<unsigned char>(style);
+    r->DrawDesk(Desk(1));
+    std::vector<const DrawStep*> marks;
+    for (const DrawStep& s : Desk(1)->steps)
+      if (s.kind == DrawStep::Image && order.contains(s.dst.topLeft()) && s.dst.width() == 8) marks.push_back(&s);
+    ASSERT_EQ(marks.size(), expected[style].size()) << "style " << style;
+    for (size_t k = 0; k < marks.size(); ++k) {
+      EXPECT_EQ(marks[k]->name, expected[style][k].name) << "style " << style << " mark " << k;
+      EXPECT_EQ(marks[k]->src.x(), expected[style][k].srcX) << "style " << style << " mark " << k;
+      EXPECT_EQ(marks[k]->dst.topLeft(), order.topLeft() + QPoint(8 * int(k), 0)) << "style " << style;
+    }
+  }
+}
