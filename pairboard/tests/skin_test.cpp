@@ -341,3 +341,48 @@ TEST_F(TestDeskSkin, HistoryStripMarksEachRoundByStyle) {
     }
   }
 }
+
+TEST_F(TestDeskSkin, ColourBalanceMarkAndNumberFollowTheStyle) {
+  Build(Points(), 2);
+  Open();
+  player* p1 = ByNumber(1);
+  const SeatLayout& s = r->seats[0];
+  const QRgb dx = s.SeriesDx.color, dh = s.SeriesDh.color;
+  ASSERT_NE(dx, dh);
+  struct Case {
+    int before, style;
+    int frameX;     // -1: no mark
+    QRgb textColour;  // 0: no number
+  } cases[] = {
+      {-3, 0, 14, dh}, {-3, 1, 42, 0xFFFFFFFF}, {-3, 2, 0, dx}, {-3, 3, 98, 0},
+      {1, 0, 0, dx},   {1, 1, 28, dx},          {1, 2, 14, dh}, {1, 3, 84, 0},
+      {-1, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    p1->ColorBalance = c.before;
+    Group()->bXhIco = static_cast<unsigned char>(c.style);
+    r->DrawDesk(Desk(1));
+    const DrawStep* mark = nullptr;
+    const DrawStep* number = nullptr;
+    for (const DrawStep& st : Desk(1)->steps) {
+      if (st.kind == DrawStep::Image && st.name == "xhsum.png" && st.dst == s.Series.ToQRect()) mark = &st;
+      if (st.kind == DrawStep::Text && st.dst.top() == s.SeriesDx.top && st.dst.left() == s.SeriesDx.left)
+        number = &st;
+    }
+    const std::string at = pf::Format("balance %d style %d", c.before, c.style);
+    if (c.frameX < 0) {
+      EXPECT_EQ(mark, nullptr) << at;
+    } else {
+      ASSERT_NE(mark, nullptr) << at;
+      EXPECT_EQ(mark->src, QRect(c.frameX, 0, 14, 14)) << at;
+    }
+    if (!c.textColour) {
+      EXPECT_EQ(number, nullptr) << at;
+    } else {
+      ASSERT_NE(number, nullptr) << at;
+      EXPECT_EQ(number->name, pf::Format("%d", std::abs(c.before + 1))) << at;
+      EXPECT_EQ(number->color, c.textColour) << at;
+      EXPECT_FALSE(number->highlight) << at;
+    }
+  }
+}
