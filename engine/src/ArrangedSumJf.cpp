@@ -49,6 +49,19 @@ struct Table {
   int evite = 0;
   int gidx = 0;  // highest score group a new head is taken from
   std::vector<Member*> seats;
+
+  // Takes over the rules (and, with `group`, the score group) of `r`.
+  void TakeRules(const Table& r, bool group) {
+    down = r.down;
+    up = r.up;
+    balance = r.balance;
+    run = r.run;
+    strong = r.strong;
+    repeat = r.repeat;
+    evite = r.evite;
+    frozen = r.frozen;
+    if (group) gidx = r.gidx;
+  }
   std::vector<char> triedHead, triedOpp;
   int headsTried = 0;
 
@@ -265,15 +278,7 @@ struct CArrangedSumJf::Search {
     t->strong = t->repeat = order == 1;
     t->evite = evite;
     if (const Table* r = RecordOf(t->number)) {
-      t->down = r->down;
-      t->up = r->up;
-      t->balance = r->balance;
-      t->run = r->run;
-      t->strong = r->strong;
-      t->repeat = r->repeat;
-      t->evite = r->evite;
-      t->frozen = r->frozen;
-      if (!o.bSecond) t->gidx = r->gidx;
+      t->TakeRules(*r, !o.bSecond);
     }
     if (o.bSecond) {
       // The search over all score groups keeps only the meeting, bye and
@@ -289,15 +294,7 @@ struct CArrangedSumJf::Search {
   Table Snapshot(const Table& t) const {
     Table s;
     s.number = t.number;
-    s.down = t.down;
-    s.up = t.up;
-    s.balance = t.balance;
-    s.run = t.run;
-    s.strong = t.strong;
-    s.repeat = t.repeat;
-    s.frozen = t.frozen;
-    s.evite = t.evite;
-    s.gidx = t.gidx;
+    s.TakeRules(t, true);
     s.seats = t.seats;
     return s;
   }
@@ -489,15 +486,8 @@ struct CArrangedSumJf::Search {
       for (const Table& r : record) {
         NewTable();
         Table& t = Top();
-        t.down = r.down;
-        t.up = r.up;
-        t.balance = r.balance;
-        t.run = r.run;
-        t.strong = r.strong;
-        t.repeat = r.repeat;
-        t.evite = r.evite;
-        t.frozen = r.frozen || Stopped();
-        t.gidx = r.gidx;
+        t.TakeRules(r, true);
+        t.frozen = t.frozen || Stopped();
         for (Member* m : r.seats) Place(t, m);
       }
     }

@@ -221,3 +221,31 @@ TEST(ClassicLaterRound, LevelSidesAndTableOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everyone on one point after round 1, entrant 1 by a bye: the order of an
+// even round would leave 1 for the bye again. Both pairers of later rounds
+// avoid it and every repeat.
+TEST(LaterRoundBye, NoSecondByeWhileAnotherEntrantCanTakeIt) {
+  for (bool old : {false, true}) {
+    PairField f;
+    f.AddMany(5);
+    f.PlayedRound(1, {{2, 3}, {4, 5}, {1, 0}});
+    f.ByNumber(1)->CurRival->score = 1.0f;
+    f.StartRound(2);
+    if (old) {
+      RunOld(f);
+    } else {
+      CArrangedSUM s(0, 0, nullptr);
+      ASSERT_EQ(s.PardonArrang(f.head, 2, 2, 0, 1, 0, 0, 1, 0, 9, 0, 0, 0), 1);
+    }
+    const std::string what = old ? "old algorithm" : "classic";
+    ExpectWellFormed(f, what);
+    EXPECT_EQ(f.ByNumber(1)->CurRival->rival, 0) << what;
+    for (auto& [n, ps] : f.Tables())
+      if (ps.size() == 2) EXPECT_FALSE(pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Old)) << what;
+  }
+}
+
+}  // namespace
