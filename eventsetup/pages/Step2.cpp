@@ -131,12 +131,14 @@ int CMatchMethodPage::StoreToRecord() {
 }
 
 CStep2::CStep2(QWidget* parent) : CMatchMethodPage(MatchMethodRules::Form::Dialog, parent) {
+  setObjectName("CStep2");
   rules_.postFlags = [this](int flags) { emit FollowPageFlags(flags); };
   new PageKeyFilter(this);
 }
 
 CNew_Step2::CNew_Step2(CMainDataSever* data, QWidget* parent)
     : CMatchMethodPage(MatchMethodRules::Form::Wizard, parent) {
+  setObjectName("CNew_Step2");
   rules_.data = data;
 }
 

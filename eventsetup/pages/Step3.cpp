@@ -102,9 +102,12 @@ void CRankingPage::BuildMethodLists() {
   binder_->Push();
 }
 
-CStep3::CStep3(QWidget* parent) : CRankingPage(false, parent) { new PageKeyFilter(this); }
+CStep3::CStep3(QWidget* parent) : CRankingPage(false, parent) {
+  setObjectName("CStep3");
+  new PageKeyFilter(this);
+}
 
-CNew_Step3::CNew_Step3(QWidget* parent) : CRankingPage(true, parent) {}
+CNew_Step3::CNew_Step3(QWidget* parent) : CRankingPage(true, parent) { setObjectName("CNew_Step3"); }
 
 void CNew_Step3::OnSetActive() {
   if (sheet_) {
