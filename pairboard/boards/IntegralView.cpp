@@ -27,39 +27,35 @@ CBoardDialogs::~CBoardDialogs() = default;
 
 namespace {
 
+QString Str(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
 // The popups of the board's menu: command id and text, 0 for a separator.
 struct MenuItem {
   int id;
-  const char* text;
+  int text;  // string number
 };
-const MenuItem kPopup0[] = {{32772, "胜"},         {32773, "负"},       {32774, "和"},
-                            {32781, "双胜"},       {32780, "双负"},     {32779, "清空成绩"},
-                            {32786, "弃权"},       {32771, "退赛"},     {0, nullptr},
-                            {32776, "编辑(更改成员信息)"}, {32777, "交换桌号"}, {32778, "交换座位"},
-                            {0, nullptr},          {32783, "计算表"},   {32784, "名单卡"},
-                            {0, nullptr},          {32787, "错误编排检查"}, {32788, "查找"},
-                            {32850, "现场实况"},   {32854, "棋钟信息"}};
-const MenuItem kPopup1[] = {{32774, "成绩录入"},   {32779, "清空成绩"}, {32786, "弃权"},
-                            {32771, "退赛"},       {32782, "录入得分"}, {0, nullptr},
-                            {32776, "编辑(更改成员信息)"}, {32777, "交换桌号"}, {32778, "交换座位"},
-                            {0, nullptr},          {32783, "计算表"},   {32784, "名单卡"},
-                            {32837, "编排数据表"}, {0, nullptr},        {32787, "错误编排检查"},
-                            {32788, "查找"},       {32850, "现场实况"}, {32854, "重置棋盘棋钟"}};
-const MenuItem kPopup2[] = {{32787, "错误编排检查"}, {32788, "查找"}};
-const MenuItem kPopup4[] = {{32774, "成绩录入"},   {32779, "清空成绩"}, {32786, "弃权"},
-                            {32771, "退赛"},       {0, nullptr},        {32776, "编辑(更改成员信息)"},
-                            {32777, "交换桌号"},   {32778, "交换座位"}, {0, nullptr},
-                            {32787, "错误编排检查"}, {32788, "查找"},   {32854, "棋钟信息"}};
+const MenuItem kPopup0[] = {{32772, 64604}, {32773, 64605}, {32774, 64606}, {32781, 64607}, {32780, 64608},
+                            {32779, 64609}, {32786, 64610}, {32771, 64611}, {0, 0}, {32776, 64612},
+                            {32777, 64613}, {32778, 64614}, {0, 0}, {32783, 64615}, {32784, 64616}, {0, 0},
+                            {32787, 64617}, {32788, 64618}, {32850, 64619}, {32854, 64620}};
+const MenuItem kPopup1[] = {{32774, 64621}, {32779, 64609}, {32786, 64610}, {32771, 64611}, {32782, 64622},
+                            {0, 0}, {32776, 64612}, {32777, 64613}, {32778, 64614}, {0, 0}, {32783, 64615},
+                            {32784, 64616}, {32837, 64623}, {0, 0}, {32787, 64617}, {32788, 64618},
+                            {32850, 64619}, {32854, 64624}};
+const MenuItem kPopup2[] = {{32787, 64617}, {32788, 64618}};
+const MenuItem kPopup4[] = {{32774, 64621}, {32779, 64609}, {32786, 64610}, {32771, 64611}, {0, 0},
+                            {32776, 64612}, {32777, 64613}, {32778, 64614}, {0, 0}, {32787, 64617},
+                            {32788, 64618}, {32854, 64620}};
 
 template <size_t N>
-void Fill(QMenu* menu, const char* title, const MenuItem (&items)[N]) {
-  menu->setTitle(QString::fromUtf8(title));
+void Fill(QMenu* menu, int title, const MenuItem (&items)[N]) {
+  menu->setTitle(Str(title));
   for (const MenuItem& it : items) {
     if (!it.id) {
       menu->addSeparator();
       continue;
     }
-    QAction* a = menu->addAction(QString::fromUtf8(it.text));
+    QAction* a = menu->addAction(Str(it.text));
     a->setObjectName(QString("cmd%1").arg(it.id));
     a->setData(it.id);
   }
@@ -70,30 +66,30 @@ class CFindDialog : public QDialog {
  public:
   CFindDialog(CIntegralView* view) : QDialog(view) {
     setObjectName("CFindDialog");
-    setWindowTitle(QStringLiteral("查找"));
+    setWindowTitle(Str(64618));
     setModal(false);
     auto* box = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("查找内容:"), this));
+    row->addWidget(new QLabel(Str(64629), this));
     auto* what = new QLineEdit(this);
     what->setObjectName("findWhat");
     row->addWidget(what);
-    auto* next = new QPushButton(QStringLiteral("查找下一个"), this);
+    auto* next = new QPushButton(Str(64630), this);
     next->setObjectName("findNext");
     next->setDefault(true);
     row->addWidget(next);
     box->addLayout(row);
     auto* opts = new QHBoxLayout;
-    auto* matchCase = new QCheckBox(QStringLiteral("区分大小写"), this);
+    auto* matchCase = new QCheckBox(Str(64631), this);
     matchCase->setObjectName("matchCase");
-    auto* whole = new QCheckBox(QStringLiteral("全字匹配"), this);
+    auto* whole = new QCheckBox(Str(64632), this);
     whole->setObjectName("wholeWord");
-    auto* up = new QRadioButton(QStringLiteral("向上"), this);
+    auto* up = new QRadioButton(Str(64633), this);
     up->setObjectName("searchUp");
-    auto* down = new QRadioButton(QStringLiteral("向下"), this);
+    auto* down = new QRadioButton(Str(64634), this);
     down->setObjectName("searchDown");
     down->setChecked(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancel = new QPushButton(Str(64628), this);
     cancel->setObjectName("cancel");
     for (QWidget* w : std::initializer_list<QWidget*>{matchCase, whole, up, down, cancel}) opts->addWidget(w);
     box->addLayout(opts);
@@ -474,14 +470,14 @@ QMenu* CIntegralView::CreateContextMenu(QWidget* parent) {
   menu->setObjectName("BoardMenu");
   DeskItem* d = r_->hovered;
   if (!d) {
-    Fill(menu, "操作 2", kPopup2);
+    Fill(menu, 64602, kPopup2);
   } else if (r_->IndividualLayout()) {
-    if (r_->MultiGame()) Fill(menu, "操作1", kPopup1);
-    else Fill(menu, "操作", kPopup0);
+    if (r_->MultiGame()) Fill(menu, 64601, kPopup1);
+    else Fill(menu, 64600, kPopup0);
   } else if (g->ToopType == 2) {
-    Fill(menu, "扑克操作", kPopup4);
+    Fill(menu, 64603, kPopup4);
   } else {
-    Fill(menu, "操作1", kPopup1);
+    Fill(menu, 64601, kPopup1);
   }
   std::vector<int> grey;
   if (g->BpType > 0) grey.insert(grey.end(), {32771, 32777, 32778, 32787});
@@ -646,11 +642,11 @@ void CIntegralView::CheckArrangement() {
 
 void CIntegralView::RefereeLive(DeskItem* d) {
   if (!m_pRefereeList) {
-    ui::MessageBox("无实况信息");
+    ui::MessageBox(pf::LoadStr(64635));
     return;
   }
   if (!r_->IndividualLayout()) {
-    ui::MessageBox("团体赛无效");
+    ui::MessageBox(pf::LoadStr(64636));
     return;
   }
   for (RefereeArrange* a : *m_pRefereeList)
@@ -660,5 +656,5 @@ void CIntegralView::RefereeLive(DeskItem* d) {
                              GetProgramDir() + "/htm/RefreeMess.html", "TestWebCom.WebComCtrl");
       return;
     }
-  ui::MessageBox("未找到实况信息");
+  ui::MessageBox(pf::LoadStr(64637));
 }

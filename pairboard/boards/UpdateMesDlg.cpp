@@ -6,25 +6,30 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/strings.h"
 #include "platform/ui.h"
+
+namespace {
+QString Str(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+}  // namespace
 
 CUpdateMesDlg::CUpdateMesDlg(const std::string& text, QWidget* parent) : QDialog(parent) {
   setObjectName("CUpdateMesDlg");
-  setWindowTitle(QStringLiteral("更改成绩"));
+  setWindowTitle(Str(64625));
   auto* box = new QVBoxLayout(this);
   message_ = new QLabel(this);
   message_->setObjectName(kMessage);
   message_->setText(QString::fromStdString(text));
   message_->setWordWrap(true);
   box->addWidget(message_);
-  dontAsk_ = new QCheckBox(QStringLiteral("下次不再提示"), this);
+  dontAsk_ = new QCheckBox(Str(64626), this);
   dontAsk_->setObjectName(kDontAsk);
   box->addWidget(dontAsk_);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  auto* ok = new QPushButton(Str(64627), this);
   ok->setObjectName(kOk);
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  auto* cancel = new QPushButton(Str(64628), this);
   cancel->setObjectName(kCancel);
   buttons->addStretch();
   buttons->addWidget(ok);
