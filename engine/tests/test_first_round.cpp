@@ -238,3 +238,19 @@ TEST(FirstRound, ProgressGoesToTheStatusBarControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FirstRound, TinyFieldsByEveryMethod) {
+  for (int n : {0, 1, 2, 3}) {
+    for (int method = 0; method <= 4; ++method) {
+      PairField f;
+      f.AddMany(n);
+      pf::test::Ui()->SetNextAnswer(IDNO);
+      ASSERT_EQ(Pair(f, method), 1);
+      ExpectWellFormed(f, "n " + std::to_string(n) + " method " + std::to_string(method));
+    }
+  }
+}
+
+}  // namespace

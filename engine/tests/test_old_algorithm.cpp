@@ -249,3 +249,19 @@ TEST(LaterRoundBye, NoSecondByeWhileAnotherEntrantCanTakeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OldAlgorithm, TinyFieldsEnd) {
+  for (int n : {0, 1, 2, 3}) {
+    PairField f;
+    f.AddMany(n);
+    if (n > 0) f.PlayedRound(1, {{1, 0}});  // entrant 1 has had a bye
+    f.StartRound(2);
+    RunOld(f);
+    ExpectWellFormed(f, "n " + std::to_string(n));
+    if (n == 3) EXPECT_EQ(f.ByNumber(1)->CurRival->rival, 0);
+  }
+}
+
+}  // namespace
