@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "board_test_util.h"
+#include "pairboard/BoardDialogs.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 
@@ -423,5 +424,84 @@ TEST_F(TestFloatMarks, PointsDecideTheFloatAndALoneEntrantHasABye) {
     EXPECT_EQ(StoredInt(3, "move"), c.move3) << c.bOnly << c.bNullDn;
     EXPECT_EQ(StoredInt(1, "rival"), 0);
     EXPECT_EQ(StoredInt(3, "rival"), c.rival3);
+  }
+}
+
+namespace {
+
+// The member editor as a test double: it gives the entrant a new number and
+// unit and answers OK.
+class FakeDialogs : public CBoardDialogs {
+ public:
+  int newNumber = 0;
+  std::string newTroop;
+  int calls = 0;
+  bool Has(Dialog which) const override { return which == kPlayEdit; }
+  int ShowPlayEdit(player* p, player*, player*, structLevel*, rating_ini*, int, int, short, short, int, int,
+                   bool) override {
+    ++calls;
+    p->number = newNumber;
+    p->troop = newTroop;
+    return 1;
+  }
+  int ShowRoopPlayerEdit(player*) override { return 0; }
+  int ShowInputScre(disk*, player*, fGroup*) override { return 0; }
+  int ShowPkInpuScore(unsigned char, disk*, stuctPk_ScoreGrade*) override { return 0; }
+  int RootDiskResults(player*, player*, fGroup*, ResultsInputHotKey*, CMainDataSever*, QWidget*) override {
+    return 0;
+  }
+  int PkRepeatSults(disk*, CMainDataSever*, QWidget*) override { return 0; }
+  int RefreeMess(fGroup*, RefereeArrange*, player*, player*, QWidget*, const std::string&,
+                 const std::string&) override {
+    return 0;
+  }
+  int SetChessColock(disk*, CListEx<RefereeArrange*>*, CMainDataSever*) override { return 0; }
+};
+
+}  // namespace
+
+class TestEditEntrant : public BoardTest {};
+
+TEST_F(TestEditEntrant, ANewNumberIsSwappedWithItsHolderOrRefused) {
+  struct Case {
+    int newNumber;
+    int expect1;      // player 1's number afterwards
+    int expectOther;  // number of the entrant who held the new number, or 0
+  } cases[] = {{3, 3, 1}, {0, 1, 0}, {99, 1, 0}};
+  for (const Case& c : cases) {
+    Build(Points(), 4);
+    Open();
+    FakeDialogs dialogs;
+    dialogs.newNumber = c.newNumber;
+    dialogs.newTroop = "新队";
+    r->dialogs = &dialogs;
+    player* p1 = ByNumber(1);
+    player* holder = ByNumber(c.newNumber);
+    ASSERT_EQ(r->EditSeatPlayer(Desk(1), 1), 1);
+    EXPECT_EQ(dialogs.calls, 1);
+    auto storedNumber = [&](player* p) {
+      DbValue v;
+      db.QueryValue("SELECT [number] FROM achievement WHERE id=?", {p->id}, v);
+      return v.AsInt(-1);
+    };
+    EXPECT_EQ(p1->number, c.expect1) << c.newNumber;
+    EXPECT_EQ(storedNumber(p1), c.expect1) << c.newNumber;
+    if (c.expectOther) {
+      ASSERT_NE(holder, nullptr);
+      EXPECT_EQ(holder->number, c.expectOther);
+      EXPECT_EQ(storedNumber(holder), c.expectOther);
+      // The holder's desk shows his new number.
+      bool shown = false;
+      for (const DrawStep& s : Desk(2)->steps)
+        shown = shown || (s.kind == DrawStep::Text && s.dst.topLeft() == QPoint(r->seats[0].Number.left,
+                                                                                  r->seats[0].Number.top) &&
+                          s.name == "1");
+      EXPECT_TRUE(shown);
+    }
+    bool team = false;
+    for (player* t = m.TroopHead; t; t = t->next) team = team || t->name == "新队";
+    EXPECT_TRUE(team);
+    r->dialogs = nullptr;
+    EXPECT_EQ(r->EditSeatPlayer(Desk(1), 1), 0);
   }
 }
