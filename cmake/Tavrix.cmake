@@ -39,3 +39,60 @@ function(tavrix_add_bench target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   add_dependencies(${target} dist_files)
 endfunction()
+
+# tavrix_add_fuzzer(<target> SOURCES ... [INCLUDES ...] [LINK ...] [DEPENDS ...]
+#                   CORPUS <dir> [RUNS n] [LABEL label])
+# A fuzz target and a test that runs it briefly from its seed corpus. With
+# clang installed it is a libFuzzer binary with AddressSanitizer and
+# UndefinedBehaviorSanitizer, compiled by clang from SOURCES alone (which must
+# hold everything it needs: the project's compiler may be gcc, whose objects
+# do not mix with clang's sanitizers). Without clang the same entry point is
+# built by the project's compiler behind a driver that replays the corpus and
+# random inputs. New inputs the fuzzer finds go to the build folder, never to
+# the corpus in the source tree.
+function(tavrix_add_fuzzer target)
+  cmake_parse_arguments(F "" "CORPUS;RUNS;LABEL" "SOURCES;INCLUDES;LINK;DEPENDS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  if(NOT F_LABEL)
+    tavrix_top_folder(F_LABEL)
+  endif()
+  find_program(TAVRIX_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
+  if(TAVRIX_CLANGXX)
+    set(out ${TAVRIX_BIN_DIR}/${target})
+    set(incs)
+    foreach(i ${F_INCLUDES})
+      list(APPEND incs -I${i})
+    endforeach()
+    set(headers)
+    foreach(i ${F_INCLUDES})
+      file(GLOB_RECURSE h CONFIGURE_DEPENDS ${i}/*.h)
+      list(APPEND headers ${h})
+    endforeach()
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${TAVRIX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+              -fno-sanitize-recover=undefined ${incs} ${F_SOURCES} ${F_LINK} -o ${out}
+      DEPENDS ${F_SOURCES} ${headers}
+      COMMENT "Fuzz target ${target} (clang, libFuzzer)" VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${out})
+    if(F_DEPENDS)
+      add_dependencies(${target} ${F_DEPENDS})
+    endif()
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/${target}_found)
+    file(MAKE_DIRECTORY ${found})
+    set(cmd ${out} -runs=${F_RUNS} -seed=1 -max_len=4096 -rss_limit_mb=4096 -artifact_prefix=${found}/ ${found} ${F_CORPUS})
+  else()
+    add_executable(${target} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/bench/fuzz_driver.cpp)
+    target_include_directories(${target} PRIVATE ${F_INCLUDES})
+    target_link_libraries(${target} PRIVATE ${F_LINK})
+    if(F_DEPENDS)
+      add_dependencies(${target} ${F_DEPENDS})
+    endif()
+    set(cmd ${target} ${F_CORPUS})
+  endif()
+  if(TAVRIX_BUILD_TESTS)
+    add_test(NAME ${target} COMMAND ${cmd})
+    set_tests_properties(${target} PROPERTIES LABELS ${F_LABEL} TIMEOUT 300)
+  endif()
+endfunction()

@@ -2,11 +2,7 @@
 // reading or writing out of bounds, and whatever it decodes must survive a
 // compress/decompress round trip.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <vector>
 
 #include "datastore/CompressLZ77.h"
@@ -26,25 +22,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
-
-#ifdef DS_FUZZ_DRIVER
-// Replays the files named on the command line, or runs random inputs.
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    for (int i = 1; i < argc; ++i) {
-      std::ifstream in(argv[i], std::ios::binary);
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    }
-    return 0;
-  }
-  std::mt19937 gen(1);
-  for (int i = 0; i < 20000; ++i) {
-    std::vector<uint8_t> bytes(2 + gen() % 300);
-    for (auto& b : bytes) b = static_cast<uint8_t>(gen());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-  }
-  std::puts("done");
-  return 0;
-}
-#endif

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -13,8 +14,15 @@
 namespace pf {
 namespace {
 
+// ASCII letters without case, every byte compared (a NUL inside a damaged
+// file's key must not end the comparison).
 bool ieq(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
+  }
+  return true;
 }
 
 std::string trim(const std::string& s) {
@@ -104,7 +112,9 @@ void ProfileFile::Parse(const std::string& bytes) {
     size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) nl = text.size();
     std::string line = text.substr(pos, nl - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Every CR before the LF: files whose line ends were converted twice end
+    // their lines in CR CR LF.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     std::string t = trim(line);
     if (!t.empty() && t.front() == '[' && t.find(']') != std::string::npos) {
       sects_.push_back({trim(t.substr(1, t.find(']') - 1)), {}});

@@ -204,7 +204,10 @@ std::string Utf8ToGbkLossy(std::string_view utf8) {
 }
 
 std::string DecodeLegacyText(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  // A BOM written twice (a tool that adds its own in front of the file's)
+  // goes too: left in the text it would be read back differently after a
+  // rewrite.
+  while (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return GbkToUtf8(bytes);
 }

@@ -73,6 +73,34 @@ TEST(Profile, WriteKeepsCommentsAndFailsCleanly) {
   EXPECT_FALSE(WritePrivateProfileString("A", "x", "1", "/nonexistent-dir/x.ini"));
 }
 
+// What a rewrite writes, the next read reads the same: a doubled BOM and
+// lines ending in CR CR LF used to change meaning after one save.
+TEST(Profile, ARewrittenFileReadsTheSame) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* section;
+  } cases[] = {
+      {"doubled BOM", "\xEF\xBB\xBF\xEF\xBB\xBF[BOM]\nk=v\n", "BOM"},
+      {"CR CR LF", "[S]\r\r\njunk]\r\r\nk=v\r\r\n", "S"},
+      {"NUL in a key", std::string("[S]\na\0x=1\na\0y=2\n", 16), "S"},
+  };
+  for (const Case& c : cases) {
+    pf::ProfileFile first;
+    first.Parse(c.bytes);
+    pf::ProfileFile second;
+    second.Parse(first.Serialize());
+    EXPECT_EQ(second.Serialize(), first.Serialize()) << c.name;
+    EXPECT_TRUE(first.HasSection(c.section)) << c.name;
+  }
+  pf::ProfileFile nul;
+  nul.Parse(cases[2].bytes);
+  EXPECT_EQ(nul.Get("S", std::string("a\0y", 3)), "2");
+  pf::ProfileFile crcr;
+  crcr.Parse(cases[1].bytes);
+  EXPECT_EQ(crcr.Get("S", "k"), "v");
+}
+
 TEST(Folders, SplitAndDataDir) {
   std::vector<std::string> parts{"old"};
   SplitString(parts, ";0;;21;99;", ';');
