@@ -1,6 +1,26 @@
-// The board's dialogs that the data-editing library provides.
+// The board's dialogs: none in the base, and those the data-editing library
+// provides.
 #include "matchedit/DataViwe.h"
 #include "pairboard/BoardDialogs.h"
+
+CBoardDialogs::~CBoardDialogs() = default;
+bool CBoardDialogs::Has(Dialog) const { return false; }
+int CBoardDialogs::ShowPlayEdit(player*, player*, player*, structLevel*, rating_ini*, int, int, short, short, int,
+                                int, bool) {
+  return 0;
+}
+int CBoardDialogs::ShowRoopPlayerEdit(player*) { return 0; }
+int CBoardDialogs::ShowInputScre(disk*, player*, fGroup*) { return 0; }
+int CBoardDialogs::ShowPkInpuScore(unsigned char, disk*, stuctPk_ScoreGrade*) { return 0; }
+int CBoardDialogs::RootDiskResults(player*, player*, fGroup*, ResultsInputHotKey*, CMainDataSever*, QWidget*) {
+  return 0;
+}
+int CBoardDialogs::PkRepeatSults(disk*, CMainDataSever*, QWidget*) { return 0; }
+int CBoardDialogs::RefreeMess(fGroup*, RefereeArrange*, player*, player*, QWidget*, const std::string&,
+                              const std::string&) {
+  return 0;
+}
+int CBoardDialogs::SetChessColock(disk*, CListEx<RefereeArrange*>*, CMainDataSever*) { return 0; }
 
 bool CDataViweDialogs::Has(Dialog which) const {
   return which == kPlayEdit || which == kRoopPlayerEdit || which == kInputScre;

@@ -23,8 +23,6 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 
-CBoardDialogs::~CBoardDialogs() = default;
-
 namespace {
 
 QString Str(int id) { return QString::fromStdString(pf::LoadStr(id)); }

@@ -444,18 +444,6 @@ class FakeDialogs : public CBoardDialogs {
     p->troop = newTroop;
     return 1;
   }
-  int ShowRoopPlayerEdit(player*) override { return 0; }
-  int ShowInputScre(disk*, player*, fGroup*) override { return 0; }
-  int ShowPkInpuScore(unsigned char, disk*, stuctPk_ScoreGrade*) override { return 0; }
-  int RootDiskResults(player*, player*, fGroup*, ResultsInputHotKey*, CMainDataSever*, QWidget*) override {
-    return 0;
-  }
-  int PkRepeatSults(disk*, CMainDataSever*, QWidget*) override { return 0; }
-  int RefreeMess(fGroup*, RefereeArrange*, player*, player*, QWidget*, const std::string&,
-                 const std::string&) override {
-    return 0;
-  }
-  int SetChessColock(disk*, CListEx<RefereeArrange*>*, CMainDataSever*) override { return 0; }
 };
 
 }  // namespace

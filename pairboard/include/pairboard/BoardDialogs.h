@@ -2,7 +2,8 @@
 // The dialogs of other libraries that the round board opens, behind one
 // interface: the host hands the board an implementation once those libraries
 // are present. Each call runs its dialog modally. A dialog that is not there
-// reports so through Has(), and the board greys the commands that need it.
+// reports so through Has(), and the board greys the commands that need it;
+// the base class has none of them.
 #include <string>
 
 #include "matchedit/MainDataSever.h"
@@ -23,24 +24,25 @@ class PB_API CBoardDialogs {
     kChessColock,      // the electronic clock settings
   };
   virtual ~CBoardDialogs();
-  virtual bool Has(Dialog which) const = 0;
+  // Whether a dialog is there; the calls of one that is not give 0.
+  virtual bool Has(Dialog which) const;
 
   // 1 when OK: the fields are changed in memory; the caller saves.
   virtual int ShowPlayEdit(player* p, player* troopHead, player* playerHead, structLevel* levelHead,
                            rating_ini* ratingHead, int matchSettings, int type, short toopType,
-                           short bpType, int a, int b, bool notStarted) = 0;
+                           short bpType, int a, int b, bool notStarted);
   // 1 OK, 2 cancelled after changes (kept), 0 nothing.
-  virtual int ShowRoopPlayerEdit(player* team) = 0;
+  virtual int ShowRoopPlayerEdit(player* team);
   // 1 when OK: the dialog wrote the round records; the caller saves.
-  virtual int ShowInputScre(disk* d, player* troopHead, fGroup* g) = 0;
-  virtual int ShowPkInpuScore(unsigned char style, disk* d, stuctPk_ScoreGrade* grade) = 0;
+  virtual int ShowInputScre(disk* d, player* troopHead, fGroup* g);
+  virtual int ShowPkInpuScore(unsigned char style, disk* d, stuctPk_ScoreGrade* grade);
   // IDOK when the results were saved.
   virtual int RootDiskResults(player* a, player* b, fGroup* g, ResultsInputHotKey* keys,
-                              CMainDataSever* m, QWidget* parent) = 0;
-  virtual int PkRepeatSults(disk* d, CMainDataSever* m, QWidget* parent) = 0;
+                              CMainDataSever* m, QWidget* parent);
+  virtual int PkRepeatSults(disk* d, CMainDataSever* m, QWidget* parent);
   virtual int RefreeMess(fGroup* g, RefereeArrange* r, player* a, player* b, QWidget* parent,
-                         const std::string& page, const std::string& control) = 0;
-  virtual int SetChessColock(disk* d, CListEx<RefereeArrange*>* referees, CMainDataSever* m) = 0;
+                         const std::string& page, const std::string& control);
+  virtual int SetChessColock(disk* d, CListEx<RefereeArrange*>* referees, CMainDataSever* m);
 };
 
 // The dialogs as the data-editing library offers them today: the member
@@ -54,14 +56,4 @@ class PB_API CDataViweDialogs : public CBoardDialogs {
                    bool notStarted) override;
   int ShowRoopPlayerEdit(player* team) override;
   int ShowInputScre(disk* d, player* troopHead, fGroup* g) override;
-  int ShowPkInpuScore(unsigned char, disk*, stuctPk_ScoreGrade*) override { return 0; }
-  int RootDiskResults(player*, player*, fGroup*, ResultsInputHotKey*, CMainDataSever*, QWidget*) override {
-    return 0;
-  }
-  int PkRepeatSults(disk*, CMainDataSever*, QWidget*) override { return 0; }
-  int RefreeMess(fGroup*, RefereeArrange*, player*, player*, QWidget*, const std::string&,
-                 const std::string&) override {
-    return 0;
-  }
-  int SetChessColock(disk*, CListEx<RefereeArrange*>*, CMainDataSever*) override { return 0; }
 };
