@@ -7,22 +7,6 @@
 #include "platform/profile.h"
 #include "platform/textcodec.h"
 
-namespace {
-
-// Keys compare as the reader compares them: ASCII letters without case.
-bool SameKey(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   pf::ProfileFile ini;
@@ -34,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // Keys compare without case; the first of equal keys answers.
       std::string first;
       for (const auto& [k, v] : entries)
-        if (SameKey(k, key)) {
+        if (pf::EqualsNoCaseAscii(k, key)) {
           first = v;
           break;
         }

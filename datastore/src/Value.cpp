@@ -3,6 +3,7 @@
 
 #include "Internal.h"
 #include "platform/format.h"
+#include "platform/textcodec.h"
 
 DbValue DbValue::FromBlob(const void* data, size_t len) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -129,16 +130,7 @@ DbValue ColumnValue(sqlite3_stmt* st, int col) {
   }
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool EqualsNoCase(std::string_view a, std::string_view b) { return pf::EqualsNoCaseAscii(a, b); }
 
 std::string UpperAscii(std::string s) {
   for (char& c : s)

@@ -3,7 +3,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -14,16 +13,9 @@
 namespace pf {
 namespace {
 
-// ASCII letters without case, every byte compared (a NUL inside a damaged
-// file's key must not end the comparison).
-bool ieq(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
-  }
-  return true;
-}
+// Every byte compared: a NUL inside a damaged file's key must not end the
+// comparison.
+bool ieq(const std::string& a, const std::string& b) { return EqualsNoCaseAscii(a, b); }
 
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");

@@ -241,6 +241,17 @@ size_t Utf8Length(std::string_view utf8) {
   return n;
 }
 
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 int CompareGbk(std::string_view a, std::string_view b) {
   // Pure ASCII compares as bytes already; only convert when needed.
   auto ascii = [](std::string_view s) {

@@ -25,6 +25,9 @@ PF_API std::string DecodeLegacyText(std::string_view bytes);
 PF_API size_t GbkByteLength(std::string_view utf8);
 // The longest prefix whose GBK form fits in maxBytes, cut on a character boundary.
 PF_API std::string CutGbkBytes(std::string_view utf8, size_t maxBytes);
+// Equal but for the case of ASCII letters; every byte counts (a NUL inside
+// does not end the comparison).
+PF_API bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 // Number of characters (code points) of UTF-8 text.
 PF_API size_t Utf8Length(std::string_view utf8);
 // Compares two UTF-8 texts in GBK byte order (pinyin order for common
