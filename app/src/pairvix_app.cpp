@@ -1,5 +1,7 @@
 #include "pairvix_app.h"
 
+#include "edit_actions.h"
+
 #include <time.h>
 
 #include <QApplication>
@@ -254,6 +256,7 @@ int PairvixMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("pairvix");
   RegisterMainProgramViews();
+  RegisterDataEditingActions();
   CPairvixApp app(CreateLibraryService());
   if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();
   QApplication::exec();
