@@ -69,5 +69,7 @@ inline void ExpectWellFormed(const PairField& f, const std::string& what) {
   const int total = static_cast<int>(f.All().size()) - out;
   EXPECT_EQ(placed, total) << what;
   EXPECT_LE(byes, 1) << what;
-  if (total % 2 == 0) EXPECT_EQ(byes, 0) << what;
+  if (total % 2 == 0) {
+    EXPECT_EQ(byes, 0) << what;
+  }
 }

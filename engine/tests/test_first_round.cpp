@@ -93,7 +93,9 @@ TEST(FirstRound, SevenFirstAgainstLastAsksAboutTheLastNumbersBye) {
     EXPECT_EQ(bye->rival, 1);
     EXPECT_EQ(bye->Seat, 4);
     for (player* p : f.All())
-      if (p->number != c.alone) EXPECT_EQ(p->CurRival->rival, 0) << p->number;
+      if (p->number != c.alone) {
+        EXPECT_EQ(p->CurRival->rival, 0) << p->number;
+      }
   }
   // An even count is not asked about.
   pf::test::Ui()->Clear();

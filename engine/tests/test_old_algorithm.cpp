@@ -244,7 +244,9 @@ TEST(LaterRoundBye, NoSecondByeWhileAnotherEntrantCanTakeIt) {
     ExpectWellFormed(f, what);
     EXPECT_EQ(f.ByNumber(1)->CurRival->rival, 0) << what;
     for (auto& [n, ps] : f.Tables())
-      if (ps.size() == 2) EXPECT_FALSE(pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Old)) << what;
+      if (ps.size() == 2) {
+        EXPECT_FALSE(pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Old)) << what;
+      }
   }
 }
 
@@ -260,7 +262,39 @@ TEST(OldAlgorithm, TinyFieldsEnd) {
     f.StartRound(2);
     RunOld(f);
     ExpectWellFormed(f, "n " + std::to_string(n));
-    if (n == 3) EXPECT_EQ(f.ByNumber(1)->CurRival->rival, 0);
+    if (n == 3) {
+      EXPECT_EQ(f.ByNumber(1)->CurRival->rival, 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Entrants 1 and 2 each moved first in the last two rounds; 2 comes first
+// in 1's list of opponents. Colour rule 1 keeps them apart.
+TEST(OldAlgorithm, StrongClashKeepsTwoLongRunsApartUnderRuleOne) {
+  for (int order : {0, 1}) {
+    PairField f;
+    f.AddMany(4);
+    f.StartRound(3);
+    f.bout.order = order;
+    f.bout.move = 1;
+    f.group.Match.bUpXhys = 0;  // no balance rule, so only the clash rule decides
+    auto set = [&](int n, int run, int balance) {
+      f.ByNumber(n)->ColorRun = run;
+      f.ByNumber(n)->ColorBalance = balance;
+    };
+    set(1, 2, 0);
+    set(2, 2, -5);
+    set(3, -1, 0);
+    set(4, -1, 0);
+    RunOld(f);
+    const std::string what = "order " + std::to_string(order);
+    ExpectWellFormed(f, what);
+    const bool together = f.ByNumber(1)->CurRival->Seat == f.ByNumber(2)->CurRival->Seat;
+    EXPECT_EQ(together, order == 0) << what;
   }
 }
 
