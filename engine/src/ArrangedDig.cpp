@@ -2,11 +2,11 @@
 #include "engine/ArrangedDig.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -41,12 +41,13 @@ class CArrangedDig::Report : public PairingReport {
  public:
   explicit Report(CArrangedDig* dlg) : dlg_(dlg) {}
 
+  // The dialog is the context of each queued call: a call still queued when
+  // it is destroyed is dropped with it.
   void Progress(const ui::ProgressEvent& e) override {
-    QPointer<CArrangedDig> dlg = dlg_;
+    CArrangedDig* dlg = dlg_;
     QMetaObject::invokeMethod(
-        dlg_,
+        dlg,
         [dlg, e] {
-          if (!dlg) return;
           QProgressBar* bar = dlg->bar_;
           switch (e.kind) {
             case ui::ProgressEvent::Range: bar->setRange(e.a, e.b); break;
@@ -63,10 +64,9 @@ class CArrangedDig::Report : public PairingReport {
   }
 
   void Status(const std::string& text) override {
-    QPointer<CArrangedDig> dlg = dlg_;
+    CArrangedDig* dlg = dlg_;
     const QString t = QString::fromStdString(text);
-    QMetaObject::invokeMethod(
-        dlg_, [dlg, t] { if (dlg) dlg->message_->setText(t); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(dlg, [dlg, t] { dlg->message_->setText(t); }, Qt::QueuedConnection);
   }
 
  private:

@@ -324,10 +324,11 @@ struct CArrangedSUM::Work {
   }
 
   // The first free entrant, from the top or from the bottom of the list,
-  // that can join every entrant already at `d`.
-  Entry* FindPlaye(const Desk& d, bool fromTop, bool team) const {
+  // that can join every entrant already at `d` (any free one without
+  // `tests`).
+  Entry* FindPlaye(const Desk& d, bool fromTop, bool team, bool tests = true) const {
     const Grouping& g = CandidateGrouping(d);
-    auto ok = [&](Entry* e) { return !e->table && FitsDesk(d, e, team); };
+    auto ok = [&](Entry* e) { return !e->table && (!tests || FitsDesk(d, e, team)); };
     if (fromTop) {
       for (const SGroup& s : g)
         for (std::size_t i = s.FirstFree(); i < s.members.size(); ++i)
@@ -400,6 +401,9 @@ struct CArrangedSUM::Work {
         c = FindPlaye(d, top, false);
         if (!c) c = FindDeskFs(d, di, [&] { return FindPlaye(d, top, false); });
       }
+      // Everyone left has met the table: a repeat is better than an entrant
+      // left without a table.
+      if (!c) c = FindPlaye(d, top, false, false);
       if (c) Seat(d, c);
     }
   }

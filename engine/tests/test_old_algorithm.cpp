@@ -299,3 +299,24 @@ TEST(OldAlgorithm, StrongClashKeepsTwoLongRunsApartUnderRuleOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a full round robin of four, every pairing of round 4 repeats: first
+// against last must still seat everyone (a repeat rather than an entrant
+// without a table), and so must the other methods.
+TEST(ClassicLaterRound, EveryoneSeatedWhenOnlyRepeatsAreLeft) {
+  for (int method = 0; method <= 4; ++method) {
+    PairField f;
+    f.AddMany(4);
+    f.PlayedRound(1, {{1, 2}, {3, 4}});
+    f.PlayedRound(2, {{1, 3}, {2, 4}});
+    f.PlayedRound(3, {{1, 4}, {2, 3}});
+    f.StartRound(4);
+    CArrangedSUM s(0, 0, nullptr);
+    ASSERT_EQ(s.PardonArrang(f.head, 2, 4, 0, 1, 0, method, 1, 0, 9, 0, 0, 0), 1);
+    ExpectWellFormed(f, "method " + std::to_string(method));
+  }
+}
+
+}  // namespace

@@ -85,3 +85,31 @@ TEST(PairingProperty, OldAlgorithmOverNineRounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The classic pairer asked for later rounds keeps the shape of a pairing
+// (its last resort may repeat a meeting, so only the shape is checked).
+TEST(PairingProperty, ClassicLaterRoundsKeepTheShape) {
+  std::mt19937 rng(777);
+  for (int n : {6, 7, 12, 25, 60, 121}) {
+    PairField f;
+    f.AddMany(n);
+    for (int r = 1; r <= 6; ++r) {
+      f.StartRound(r);
+      const int method = r == 1 ? 0 : static_cast<int>(rng() % 5);
+      const int order = static_cast<int>(rng() % 5);
+      pf::test::Ui()->SetNextAnswer(IDNO);
+      CArrangedSUM s(static_cast<int>(rng() % 2), static_cast<int>(rng() % 2), nullptr);
+      ASSERT_EQ(s.PardonArrang(f.head, 2, r, static_cast<int>(rng() % 3), static_cast<int>(rng() % 2), order,
+                               method, 1, static_cast<unsigned char>(rng() % 6), 9, static_cast<int>(rng() % 2),
+                               static_cast<unsigned char>(rng() % 3), static_cast<unsigned char>(rng() % 2)),
+                1);
+      ExpectWellFormed(f, "n " + std::to_string(n) + " round " + std::to_string(r) + " method " +
+                              std::to_string(method));
+      f.PlayRandom(rng);
+    }
+  }
+}
+
+}  // namespace
