@@ -1,5 +1,8 @@
 // Build tool: turns the string table source (id<TAB>text per line, with \n,
-// \t, \r and \\ escapes) and its traditional copy into one C++ source.
+// \t, \r and \\ escapes) and its traditional copy into one C++ source. An
+// optional fourth file, in the same form, lists traditional texts that are
+// not a character conversion of the simplified ones (English file and
+// parameter names); its entries replace the converted ones.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -58,12 +61,22 @@ static void emit(std::ostream& os, const char* name, const std::map<int, std::st
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: strgen simplified.txt traditional.txt out.cpp\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: strgen simplified.txt traditional.txt out.cpp [traditional-overrides.txt]\n";
     return 2;
   }
-  std::map<int, std::string> simp, trad;
+  std::map<int, std::string> simp, trad, overrides;
   if (!readTable(argv[1], simp) || !readTable(argv[2], trad)) return 1;
+  if (argc == 5) {
+    if (!readTable(argv[4], overrides)) return 1;
+    for (auto& [id, text] : overrides) {
+      if (!simp.count(id)) {
+        std::cerr << argv[4] << ": id " << id << " is not in the string table\n";
+        return 1;
+      }
+      trad[id] = text;
+    }
+  }
   std::ostringstream os;
   os << "// Generated from the string table; do not edit.\n#include <cstddef>\n"
         "namespace pf::detail {\nstruct StrEntry { int id; const char* text; size_t len; };\n";

@@ -1,0 +1,161 @@
+#include "report/ReportDlgBase.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "matchedit/EditHooks.h"
+#include "matchedit/MainDataSever.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/report/viewer.h"
+#include "platform/strings.h"
+#include "report/ReportDesignDlg.h"
+#include "report/WebFile.h"
+#include "report/helpers.h"
+
+namespace {
+constexpr int kStrParamNames = 159;
+constexpr int kStrRefresh = 64803, kStrDesign = 64804, kStrHelp = 64805, kStrLibrary = 64806;
+
+QPushButton* NamedButton(QWidget* parent, int id, int textId) {
+  auto* b = new QPushButton(QString::fromStdString(pf::LoadStr(textId)), parent);
+  b->setObjectName(QString("button%1").arg(id));
+  b->setAutoDefault(false);
+  return b;
+}
+}  // namespace
+
+CReportDlgBase::CReportDlgBase(int templateStringId, unsigned long helpId, QWidget* parent)
+    : QDialog(parent), templateStringId_(templateStringId), helpId_(helpId) {
+  auto* top = new QVBoxLayout(this);
+  optionRow_ = new QHBoxLayout;
+  top->addLayout(optionRow_);
+  m_pViewer = new rpt::ReportViewer(this);
+  m_pViewer->setObjectName("viewer1009");
+  top->addWidget(m_pViewer, 1);
+}
+
+CReportDlgBase::~CReportDlgBase() {
+  // A dialog destroyed without closing still lets go of its report; its
+  // options are stored by done().
+  if (m_pReportEvent) ReleaseReportEvent(m_pReportEvent, m_pReport.get());
+}
+
+void CReportDlgBase::FinishLayout(QWidget* note) {
+  QPushButton* refresh = NamedButton(this, 1014, kStrRefresh);
+  QPushButton* design = NamedButton(this, 1033, kStrDesign);
+  QPushButton* help = NamedButton(this, 1129, kStrHelp);
+  QPushButton* library = NamedButton(this, 1077, kStrLibrary);
+  optionRow_->addWidget(refresh);
+  optionRow_->addWidget(design);
+  optionRow_->addWidget(help);
+  optionRow_->addWidget(library);
+  if (note) optionRow_->addWidget(note);
+  optionRow_->addStretch(1);
+  connect(refresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
+  connect(design, &QPushButton::clicked, this, [this] { OnReportDesign(); });
+  connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
+  connect(library, &QPushButton::clicked, this, [this] { OnTemplateLibrary(); });
+}
+
+int CReportDlgBase::DoModal() {
+  if (!OnInitDialog()) return QDialog::Rejected;
+  return exec();
+}
+
+bool CReportDlgBase::OnInitDialog() {
+  setWindowState(windowState() | Qt::WindowMaximized);
+  SetUpOptions();
+  m_pReport.reset();
+  m_pReport = rp::CreateReportObject();
+  m_pViewer->Attach(nullptr);
+  m_sTemplatePath = rp::DataPath(templateStringId_);
+  Build();
+  return true;
+}
+
+void CReportDlgBase::OnRefresh() {
+  if (!UpdateData()) return;
+  m_pViewer->Stop();
+  ReleaseReportEvent(m_pReportEvent, m_pReport.get());
+  Build();
+}
+
+void CReportDlgBase::OnReportDesign() {
+  m_pViewer->Stop();
+  if (m_pReport) {
+    CReportDesignDlg dlg(m_sTemplatePath, this);
+    dlg.m_pReport = m_pReport;
+    dlg.DoModal();
+  }
+  ReleaseReportEvent(m_pReportEvent, m_pReport.get());
+  Build();
+}
+
+void CReportDlgBase::OnTemplateLibrary() {
+  if (rp::DownloadTemplateFromLibrary(rp::DataPath(templateStringId_))) OnRefresh();
+}
+
+void CReportDlgBase::OnHelp() {
+  auto& hooks = EditHooks();
+  if (hooks.openHelp) hooks.openHelp(pf::JoinPath(GetProgramDir(), "kvexpr.chm"), helpId_);
+}
+
+void CReportDlgBase::done(int r) {
+  OnDestroy();
+  QDialog::done(r);
+}
+
+void CReportDlgBase::OnDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  m_pViewer->Stop();
+  ReleaseReportEvent(m_pReportEvent, m_pReport.get());
+  m_pViewer->Attach(nullptr);
+  m_pReport.reset();
+  SaveOptions();
+}
+
+std::vector<std::string> CReportDlgBase::ParameterNames() const {
+  std::vector<std::string> names;
+  SplitString(names, pf::LoadStr(kStrParamNames), ',');
+  return names;
+}
+
+void CReportDlgBase::LoadTemplate() {
+  if (!m_pReport) return;
+  rp::EnsureTemplate(m_sTemplatePath);
+  m_pReport->LoadFromFile(m_sTemplatePath);
+}
+
+void CReportDlgBase::SetParameter(const std::string& name, const std::string& value) {
+  if (!m_pReport) return;
+  if (rpt::Ref<rpt::Parameter> p = m_pReport->ParameterByName(name)) p->SetAsString(value);
+}
+
+std::string CReportDlgBase::ExportName(int stringId) const {
+  const fGroup* g = CurrentGroup();
+  const std::string folder = m_pDataSever ? m_pDataSever->ReportSavePath : std::string();
+  return pf::Format(pf::LoadStr(stringId).c_str(), folder.c_str(), SanitizeFileName(CompetitionTitle()).c_str(),
+                    SanitizeFileName(g ? g->name : std::string()).c_str());
+}
+
+void CReportDlgBase::ConnectAndStart(std::shared_ptr<CGridppReportEventImpl> sink) {
+  m_pReportEvent = std::move(sink);
+  if (!m_pReport) return;  // no report object: the viewer stays empty
+  m_pReportEvent->m_pReport = m_pReport;
+  m_pReportEvent->Connect(m_pReport.get());
+  m_pViewer->Attach(m_pReport);
+  m_pViewer->SetDisplaySetting(1);
+  m_pViewer->Start();
+}
+
+fGroup* CReportDlgBase::CurrentGroup() const {
+  return m_pDataSever && m_pDataSever->pSysParameter ? m_pDataSever->pSysParameter->pCurGroup : nullptr;
+}
+
+std::string CReportDlgBase::CompetitionTitle() const {
+  return m_pDataSever && m_pDataSever->pSysParameter ? m_pDataSever->pSysParameter->title : std::string();
+}

@@ -1,0 +1,117 @@
+#include "report/ReportEvent.h"
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "matchedit/MainDataSever.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace rp {
+
+namespace {
+
+ReportFactory& Factory() {
+  static ReportFactory f;
+  return f;
+}
+
+std::string Setting(const char* key) {
+  std::string v = GetPrivateProfileString("Report", key, "", CMainDataSever::SettingsFile());
+  if (v.empty()) v = GetPrivateProfileString("Report", key, "", pf::JoinPath(GetProgramDir(), "deploy.ini"));
+  return v;
+}
+
+std::string WithoutTrailingSlash(std::string s) {
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  return s;
+}
+
+void CopyWhenMissing(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::exists(to, ec) || !fs::is_regular_file(from, ec)) return;
+  fs::create_directories(to.parent_path(), ec);
+  fs::copy_file(from, to, fs::copy_options::skip_existing, ec);
+}
+
+}  // namespace
+
+ReportFactory SetReportFactory(ReportFactory f) {
+  ReportFactory old = std::move(Factory());
+  Factory() = std::move(f);
+  return old;
+}
+
+std::shared_ptr<rpt::Report> CreateReportObject() {
+  try {
+    if (Factory()) return Factory()();
+    return std::make_shared<rpt::Report>();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::string TemplateLibraryBase() {
+  const std::string server = WithoutTrailingSlash(Setting("TemplateLibrary"));
+  if (server.empty()) return {};
+  return pf::Format(pf::LoadStr(333).c_str(), server.c_str());
+}
+
+std::string MobileSiteBase() {
+  std::string base = Setting("MobileSite");
+  if (!base.empty() && base.back() != '/') base += '/';
+  return base;
+}
+
+void EnsureTemplate(const std::string& path) {
+  const fs::path data = fs::path(GetDocumentsDir()).lexically_normal();
+  const fs::path rel = fs::path(path).lexically_normal().lexically_relative(data);
+  if (rel.empty() || *rel.begin() == "..") return;
+  CopyWhenMissing(fs::path(GetProgramDir()) / rel, fs::path(path));
+}
+
+std::string DataPath(int stringId) {
+  return pf::Format(pf::LoadStr(stringId).c_str(), GetDocumentsDir().c_str());
+}
+
+}  // namespace rp
+
+CGridppReportEventImpl::~CGridppReportEventImpl() = default;
+
+bool CGridppReportEventImpl::Connect(rpt::Report* report) {
+  if (!report || Connected()) return false;
+  // The engine keeps a counted reference and stores the cookie in the sink.
+  report->ConnectEvents(shared_from_this());
+  return Connected();
+}
+
+void CGridppReportEventImpl::Disconnect(rpt::Report* report) {
+  if (report && Connected()) report->DisconnectEvents(m_dwCookie);
+  m_dwCookie = kNotConnected;
+}
+
+void CGridppReportEventImpl::ExportBeginShared(rpt::ExportOption& option) {
+  option.fileName = m_sExportName;
+  if (option.kind == rpt::kExportPdf) option.pdfOptions["ShowOptionDialog"] = 1;
+}
+
+void CGridppReportEventImpl::ExportEndShared() {
+  if (!m_pReport) return;
+  if (rpt::Ref<rpt::Section> s = m_pReport->SectionByName("ReportHeader1")) s->SetVisible(true);
+}
+
+rpt::Ref<rpt::Field> CGridppReportEventImpl::LookUpField(const char* name) const {
+  if (!m_pReport) return nullptr;
+  return m_pReport->FieldByName(name);
+}
+
+void ReleaseReportEvent(std::shared_ptr<CGridppReportEventImpl>& sink, rpt::Report* report) {
+  if (!sink) return;
+  sink->Disconnect(report);
+  sink.reset();
+}

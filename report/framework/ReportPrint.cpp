@@ -1,0 +1,145 @@
+#include "report/ReportPrint.h"
+
+#include "matchedit/MainDataSever.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+#include "report/ReportDlg.h"
+#include "report/helpers.h"
+
+namespace {
+constexpr int kStrRegisterFailed = 189, kStrParamNames = 159, kStrRollCallTemplate = 277,
+              kStrRollCallExport = 187;
+
+fGroup* CurrentGroup(const CMainDataSever* dm) {
+  return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
+}
+std::string Title(const CMainDataSever* dm) {
+  return dm && dm->pSysParameter ? dm->pSysParameter->title : std::string();
+}
+std::string DataFile(const char* rel) { return pf::JoinPath(GetDocumentsDir(), rel); }
+
+void Load(rpt::Report& r, const std::string& path) {
+  rp::EnsureTemplate(path);
+  r.LoadFromFile(path);
+}
+void SetParam(rpt::Report& r, const std::string& name, const std::string& value) {
+  if (rpt::Ref<rpt::Parameter> p = r.ParameterByName(name)) p->SetAsString(value);
+}
+}  // namespace
+
+CReportPrint::CReportPrint() { RegisterGridReportDLL(); }
+
+CReportPrint::~CReportPrint() {
+  ReleaseReportEvent(m_pReportEvent, m_pReport.get());
+  m_pReport.reset();
+}
+
+bool CReportPrint::TestGridReportDLLRegister() {
+  m_pReport.reset();
+  m_pReport = rp::CreateReportObject();
+  return m_pReport != nullptr;
+}
+
+bool CReportPrint::RegisterGridReportDLL() {
+  // The engine is linked in: there is nothing to register, only whether it
+  // can make a report object.
+  if (TestGridReportDLLRegister()) return true;
+  ui::MessageBox(pf::LoadStr(kStrRegisterFailed), "", MB_OK);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Dialog exports
+
+void CReportPrint::ReportDisk() {
+  CReportDlg dlg;
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.DoModal();
+}
+
+// The dialogs of these exports join the library later; until then the
+// commands that call them stay unregistered in the main program.
+void CReportPrint::ReportName(int) {}
+void CReportPrint::ReportJfCar(int) {}
+void CReportPrint::ReportNamefrom() {}
+void CReportPrint::ReportMain() {}
+void CReportPrint::ReportCjb(unsigned char) {}
+void CReportPrint::ReportLyzs() {}
+void CReportPrint::ReportDjbp() {}
+void CReportPrint::ReportDjjfk() {}
+void CReportPrint::ReportTdcjb() {}
+void CReportPrint::ReportCount(int, short) {}
+
+// ---------------------------------------------------------------------------
+// Dialogless prints
+
+bool CReportPrint::BeginSheet() {
+  ReleaseReportEvent(m_pReportEvent, m_pReport.get());
+  // A report object that could not be made at start-up is tried once more.
+  if (!m_pReport) m_pReport = rp::CreateReportObject();
+  return m_pReport != nullptr;
+}
+
+void CReportPrint::ConnectSheet(std::shared_ptr<CGridppReportEventImpl> sink) {
+  m_pReportEvent = std::move(sink);
+  m_pReportEvent->m_pReport = m_pReport;
+  m_pReportEvent->Connect(m_pReport.get());
+}
+
+void CReportPrint::OrCode(const std::string& picturePath) {
+  if (!BeginSheet()) return;
+  rpt::Report& r = *m_pReport;
+  Load(r, DataFile(picturePath.empty() ? "grf/OrCode.grf" : "grf/OrCodeImg.grf"));
+  SetParam(r, "title", Title(m_pDataSever));
+  const int eventId = m_pDataSever && m_pDataSever->pSysParameter ? m_pDataSever->pSysParameter->event_id : 0;
+  if (picturePath.empty() && eventId > 0)
+    SetParam(r, "http1", rp::MobileSiteBase() + pf::Format("eventFeatures/eventDetail-%d.html", eventId));
+  auto sink = std::make_shared<CReportEvent>();
+  sink->m_sPicturePath = picturePath;
+  ConnectSheet(sink);
+  r.PrintPreview();
+}
+
+void CReportPrint::ReportRollCalling() {
+  if (!BeginSheet()) return;
+  rpt::Report& r = *m_pReport;
+  fGroup* g = CurrentGroup(m_pDataSever);
+  std::vector<std::string> names;
+  SplitString(names, pf::LoadStr(kStrParamNames), ',');
+  Load(r, rp::DataPath(kStrRollCallTemplate));
+  const std::string group = g ? g->name : std::string();
+  if (names.size() > 11) {
+    SetParam(r, names[0], Title(m_pDataSever));
+    SetParam(r, names[8], pf::Format("%s%s", group.c_str(), names[11].c_str()));
+  }
+  auto sink = std::make_shared<CRollCalling>();
+  sink->m_sExportName =
+      pf::Format(pf::LoadStr(kStrRollCallExport).c_str(), m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",
+                 SanitizeFileName(Title(m_pDataSever)).c_str(), SanitizeFileName(group).c_str());
+  sink->m_pGroup = g;
+  if (g && m_pDataSever) {
+    sink->m_pList = g->ToopType > 0 || g->BpType == 5 ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead;
+    sink->m_bTeam = g->ToopType > 0 && g->BpType != 5 ? 1 : 0;
+  }
+  ConnectSheet(sink);
+  if (g && g->Bout < 11) r.Page().orientation = 1;
+  r.PrintPreview();
+}
+
+void CReportPrint::ReportCzt(const IMAGE* pictures, int count, int layout, bool print) {
+  if (!BeginSheet()) return;
+  rpt::Report& r = *m_pReport;
+  Load(r, DataFile(layout != 0 ? "grf/对阵图(横排).grf" : "grf/对阵图(坚排).grf"));
+  SetParam(r, "Title", "对阵图");
+  SetParam(r, "Group", "冠亚赛");
+  auto sink = std::make_shared<CReportEventDzt>();
+  sink->m_pImages = pictures;
+  sink->m_nCount = count;
+  ConnectSheet(sink);
+  if (print)
+    r.Print(true);
+  else
+    r.PrintPreview();
+}

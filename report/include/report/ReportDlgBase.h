@@ -1,0 +1,92 @@
+#pragma once
+// The pattern every report dialog follows: it owns a report object and a
+// viewer (control 1009); its builder loads the template, sets parameters,
+// connects a new event object and starts the viewer. Refresh (1014), report
+// design (1033), template library (1077) and help (1129) behave the same in
+// every report dialog. Controls are named by their ids ("viewer1009",
+// "button1014", "edit1012", ...).
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/report.h"
+#include "report/ReportEvent.h"
+#include "report/export.h"
+
+class CMainDataSever;
+class QHBoxLayout;
+class QPushButton;
+struct fGroup;
+
+namespace rpt {
+class ReportViewer;
+}
+
+class RP_API CReportDlgBase : public QDialog {
+  Q_OBJECT
+ public:
+  // `templateStringId`: the string that names the template with the data
+  // folder ("%s/grf/..."); `helpId`: the help topic of the dialog.
+  CReportDlgBase(int templateStringId, unsigned long helpId, QWidget* parent = nullptr);
+  ~CReportDlgBase() override;
+
+  // Initialisation then the modal run; the dialog's options are stored when
+  // it closes.
+  int DoModal();
+  // Initialisation (shown maximised, options, report object, template path,
+  // first build). Tests call it and then show the dialog.
+  virtual bool OnInitDialog();
+
+  // The buttons.
+  void OnRefresh();
+  void OnReportDesign();
+  void OnTemplateLibrary();
+  void OnHelp();
+
+  std::shared_ptr<rpt::Report> m_pReport;
+  rpt::ReportViewer* m_pViewer = nullptr;
+  std::shared_ptr<CGridppReportEventImpl> m_pReportEvent;
+  CMainDataSever* m_pDataSever = nullptr;
+  std::string m_sTemplatePath;
+
+  void done(int r) override;
+
+ protected:
+  // Each dialog's own part.
+  virtual void SetUpOptions() {}
+  virtual void Build() = 0;
+  // Controls into options; false stops a refresh (the message was shown).
+  virtual bool UpdateData() { return true; }
+  virtual void SaveOptions() {}
+
+  // The row above the viewer where a dialog puts its option controls; the
+  // shared buttons follow them.
+  QHBoxLayout* OptionRow() const { return optionRow_; }
+  // Adds the shared buttons and the viewer after the dialog's own controls.
+  void FinishLayout(QWidget* note = nullptr);
+
+  // Builder steps shared by every report.
+  std::vector<std::string> ParameterNames() const;
+  // Loads m_sTemplatePath (the shipped copy first when the data folder has
+  // none).
+  void LoadTemplate();
+  void SetParameter(const std::string& name, const std::string& value);
+  // Export name of the standard form (report folder, cleaned title and
+  // group name).
+  std::string ExportName(int stringId) const;
+  // Stores the event object, hands it the report, connects it and starts the
+  // viewer.
+  void ConnectAndStart(std::shared_ptr<CGridppReportEventImpl> sink);
+  fGroup* CurrentGroup() const;
+  std::string CompetitionTitle() const;
+
+  // Release steps of the dialog's end; then SaveOptions. Runs once.
+  void OnDestroy();
+
+ private:
+  int templateStringId_;
+  unsigned long helpId_;
+  bool destroyed_ = false;
+  QHBoxLayout* optionRow_ = nullptr;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// What every report of the library shares with the report engine: creating
+// the report object, the event-sink base of the reports' event classes with
+// its connection cookie, the shipped templates and the settings of the
+// template library and the platform's mobile site.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/report/report.h"
+#include "report/export.h"
+
+namespace rp {
+
+using ReportFactory = std::function<std::shared_ptr<rpt::Report>()>;
+// Installs how report objects are created (tests make it fail); an empty
+// factory restores the engine's. Returns the one in use before.
+RP_API ReportFactory SetReportFactory(ReportFactory f);
+// A new report object; null when the engine cannot make one.
+RP_API std::shared_ptr<rpt::Report> CreateReportObject();
+
+// The template library's base address: string 333 formatted with the server
+// of setting [Report] TemplateLibrary (the user's "qorl.ini", else the
+// installation's "deploy.ini"). Ends in '/'.
+RP_API std::string TemplateLibraryBase();
+// The platform's mobile site, setting [Report] MobileSite; ends in '/' when
+// not empty.
+RP_API std::string MobileSiteBase();
+
+// Copies the shipped template that belongs to a template path of the data
+// folder (the same path under the program folder) when the data folder has
+// none; a user's file is never replaced.
+RP_API void EnsureTemplate(const std::string& path);
+
+// The data folder formatted into a template or path string of the string
+// table ("%s/grf/...").
+RP_API std::string DataPath(int stringId);
+
+}  // namespace rp
+
+// The base of every report's event class: the sink the engine calls while a
+// report is generated and exported. Handlers that a class does not override
+// do nothing.
+class RP_API CGridppReportEventImpl : public rpt::ReportEventSink,
+                                      public std::enable_shared_from_this<CGridppReportEventImpl> {
+ public:
+  ~CGridppReportEventImpl() override;
+
+  bool Connected() const { return m_dwCookie != kNotConnected; }
+  // Connects to the events of `report` and keeps the cookie; a sink that is
+  // connected already, or a null report, is not connected (false). The sink
+  // must be held by a shared_ptr.
+  bool Connect(rpt::Report* report);
+  // Disconnects with the cookie and marks the cookie not connected.
+  void Disconnect(rpt::Report* report);
+
+  // The proposed export file path (no extension).
+  std::string m_sExportName;
+  // The report whose fields the handlers look up and fill.
+  std::shared_ptr<rpt::Report> m_pReport;
+
+ protected:
+  // The shared export-begin form: the proposed file name, and the PDF option
+  // these reports use.
+  void ExportBeginShared(rpt::ExportOption& option);
+  // The shared export-end form: "ReportHeader1" visible again.
+  void ExportEndShared();
+  // A field of the template, null when it has none.
+  rpt::Ref<rpt::Field> LookUpField(const char* name) const;
+};
+
+// Disconnects the sink from its report (when connected), releases it and
+// clears the holder.
+RP_API void ReleaseReportEvent(std::shared_ptr<CGridppReportEventImpl>& sink, rpt::Report* report);

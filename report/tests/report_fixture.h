@@ -1,0 +1,115 @@
+#pragma once
+// A small competition in a data manager for the report tests, a Qt
+// application, print hooks that record instead of showing, and readers of
+// the data folder's templates.
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "matchedit/MainDataSever.h"
+#include "platform/folders.h"
+#include "platform/report/report.h"
+#include "platform/strings.h"
+
+namespace rptest {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char arg0[] = "report_framework_tests";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+// One open competition with one current group.
+struct Competition {
+  CMainDataSever dm;
+  fGroup* g = nullptr;
+
+  explicit Competition(const std::string& title = "全国象棋赛", const std::string& group = "男子组") {
+    dm.pSysParameter = new SysParameter;
+    dm.pSysParameter->title = title;
+    g = new fGroup;
+    g->id = 1;
+    g->name = group;
+    g->Bout = 7;
+    dm.GroupHead = dm.GroupTail = g;
+    dm.pSysParameter->pCurGroup = g;
+    dm.ReportSavePath = GetDocumentsDir() + "/out";
+  }
+
+  player* AddPlayer(const std::string& name, const std::string& troop, int number) {
+    auto* p = new player;
+    p->id = number;
+    p->name = name;
+    p->troop = troop;
+    p->number = number;
+    LinkTail(dm.PlayerHead, dm.PlayerTail, p);
+    return p;
+  }
+  void AddPlayers(int n) {
+    for (int i = 1; i <= n; ++i) AddPlayer("选手" + std::to_string(i), "队" + std::to_string(i), i);
+  }
+  // A team record with `members` new players (who join the player list).
+  player* AddTeam(const std::string& name, int number, int members) {
+    auto* t = new player;
+    t->iType = 1;
+    t->name = name;
+    t->number = number;
+    for (int i = 1; i <= members; ++i) t->AppendMember(AddPlayer(name + "队员" + std::to_string(i), name, number * 10 + i));
+    LinkTail(dm.TroopHead, dm.TroopTail, t);
+    return t;
+  }
+};
+
+// Print hooks that record what was asked for instead of showing a window.
+struct PrintRecorder {
+  int previews = 0, prints = 0;
+  rpt::PrintHooks old;
+  std::vector<size_t> recordsAtPreview;
+  PrintRecorder() {
+    rpt::PrintHooks h;
+    h.preview = [this](rpt::Report& r) {
+      ++previews;
+      r.Generate();
+      recordsAtPreview.push_back(r.GetDetailGrid()->GetRecordset()->RecordCount());
+      return true;
+    };
+    h.print = [this](rpt::Report& r, bool) {
+      ++prints;
+      r.Generate();
+      return true;
+    };
+    h.chooseExportFile = [](rpt::Report&, rpt::ExportOption&) { return true; };
+    old = rpt::SetPrintHooks(h);
+  }
+  ~PrintRecorder() { rpt::SetPrintHooks(old); }
+};
+
+// The text of a PDF as pdftotext reads it.
+inline std::string PdfText(const std::string& path) {
+  std::string out, cmd = "pdftotext -layout '" + path + "' - 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+inline size_t CountOf(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + needle.size())) ++n;
+  return n;
+}
+
+// Restores the interface language when a test switched it.
+struct LanguageGuard {
+  pf::Lang old = pf::GetLanguage();
+  ~LanguageGuard() { pf::SetLanguage(old); }
+};
+
+}  // namespace rptest
