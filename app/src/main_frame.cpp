@@ -124,7 +124,8 @@ QString CMainFrame::TitleFor(const QString& fileName) const {
 PaneKind CMainFrame::RightPaneKind() const { return right_ ? right_->Kind() : PaneKind::None; }
 
 void CMainFrame::SetStatusCounter(int index, const QString& text) {
-  if (index >= 0 && index < 3) counters_[index]->setText(text);
+  // The first view is made before the status bar exists.
+  if (index >= 0 && index < 3 && counters_[index]) counters_[index]->setText(text);
 }
 
 QString CMainFrame::StatusCounter(int index) const {

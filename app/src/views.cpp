@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "name_list_view.h"
 #include "outbar_view.h"
 #include "panes.h"
 #include "start_view.h"
@@ -14,4 +15,5 @@ void RegisterMainProgramViews() {
   RegisterPaneFactory(PaneKind::Start, [](QWidget* parent) -> CPaneView* {
     return new CStartFormView(parent);
   });
+  RegisterNameListView();
 }

@@ -1,0 +1,137 @@
+#pragma once
+// The individual roster: the entry list of the current group before (and,
+// for the few edits still allowed, after) the match is created.
+#include <QAbstractTableModel>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "panes.h"
+
+class CMainDataSever;
+class CDateBise;
+class QMenu;
+class QPushButton;
+class QTableView;
+struct fGroup;
+struct player;
+
+constexpr int kNameListColumns = 37;
+
+// The player list as a table; texts are made when the view asks.
+class CNameListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit CNameListModel(QObject* parent = nullptr);
+  void SetGroup(const fGroup* g) { group_ = g; }
+  // Replaces the rows by the list from `head` in list order.
+  void Fill(player* head);
+  int AddRow(player* p);
+  void RemoveRow(int row);
+  void Redraw();
+  player* At(int row) const { return row >= 0 && row < int(rows_.size()) ? rows_[row] : nullptr; }
+  const std::vector<player*>& Rows() const { return rows_; }
+  // Stable sort of the rows by a column.
+  void Sort(int column, bool ascending);
+
+  static std::string CellText(const player* p, int column, const fGroup* g);
+  // Ascending comparison of two entrants by a column: <0, 0, >0.
+  static int CompareRows(const player* a, const player* b, int column, const fGroup* g);
+  // The captions: string 62494 or 62495, cut to the columns.
+  static std::vector<std::string> Captions(const fGroup* g);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+ private:
+  std::vector<player*> rows_;
+  const fGroup* group_ = nullptr;
+  std::vector<std::string> captions_;
+};
+
+// Copies entrants into another group as new rows of its entry list, numbered
+// after its last entrant, all in one transaction: true when every copy was
+// stored (the target's count then grows by their number), false when none
+// was.
+bool CopyEntrantsToGroup(CDateBise& db, fGroup& target, const std::vector<player*>& entrants);
+
+class CNameListView : public CPaneView {
+  Q_OBJECT
+ public:
+  explicit CNameListView(QWidget* parent = nullptr);
+  ~CNameListView() override;
+
+  // The data manager, when not the frame's (tests).
+  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
+  CMainDataSever* Dm() const;
+  fGroup* Group() const;
+
+  void OnInitialUpdate() override;
+  void FillList();
+  int AddRow(player* p);
+  void RefreshButtons();
+  void UpdateStatusPanes();
+
+  // Commands.
+  void OnAdd();
+  void OnEdit();
+  void OnDelete();
+  void OnComputerDraw();
+  void OnQuickNumbering();
+  void OnCreateMatch();
+  // The i-th group of the "分配到它组" list.
+  void OnMoveToGroup(int index);
+  // The groups offered to receive entrants: others not ended, in list order.
+  std::vector<fGroup*> TargetGroups() const;
+  // The list's right-click menu (object name "namelistMenu"), built for the
+  // current selection; null when it does not open.
+  QMenu* BuildContextMenu();
+  void SelectAll();
+  void InvertSelection();
+  // Header click.
+  void OnSortColumn(int column);
+  void SortBy(int column, bool ascending);
+
+  CNameListModel* Model() const { return model_; }
+  QTableView* List() const { return list_; }
+  const CHeaderEx& Header() const { return header_; }
+  // Selected rows, ascending.
+  std::vector<int> SelectedRows() const;
+
+  // The member editor (DataViwe::ShowPlayEdit by default): 1 on OK.
+  using PlayEdit = std::function<int(player* p, int numberEditable)>;
+  void SetPlayEdit(PlayEdit edit) { playEdit_ = std::move(edit); }
+
+ public slots:
+  void OnRefreshView(int lParam = 0) override;
+  void OnReloadView() override;
+
+ private:
+  int runPlayEdit(player* p, int numberEditable);
+  void afterNumbering();
+  QPushButton* button(const char* name, const char* text);
+  void showDistributeMenu();
+
+  CMainDataSever* dm_ = nullptr;
+  CNameListModel* model_;
+  QTableView* list_;
+  CHeaderEx header_;
+  bool initialised_ = false;
+  PlayEdit playEdit_;
+  QPushButton* add_;
+  QPushButton* import_;
+  QPushButton* delete_;
+  QPushButton* edit_;
+  QPushButton* computerDraw_;
+  QPushButton* manualDraw_;
+  QPushButton* createMatch_;
+  QPushButton* distribute_;
+  QPushButton* download_;
+  QPushButton* levelSync_;
+};
+
+// Registers the roster as the view of PaneKind::NameList.
+void RegisterNameListView();
