@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -109,3 +111,33 @@ BENCHMARK(BM_StandingsAfter11Rounds)
     ->Arg(8000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+namespace {
+
+// The three field sizes computed in turn in every iteration of one run, so
+// that the growth of the time per entrant is read from one line: the best
+// time per entrant of each size, and the largest over the smallest.
+void BM_StandingsGrowthPerEntrant(benchmark::State& state) {
+  const int sizes[] = {500, 2000, 8000};
+  double best[3];
+  std::fill(std::begin(best), std::end(best), std::numeric_limits<double>::max());
+  for (int n : sizes) EventOf(n);
+  for (auto _ : state)
+    for (int k = 0; k < 3; ++k) {
+      Event& ev = EventOf(sizes[k]);
+      const auto t0 = std::chrono::steady_clock::now();
+      CScoreSum sum(nullptr);
+      sum.BeginSum(ev.head, kRounds, kRounds, &ev.group, nullptr, nullptr);
+      benchmark::DoNotOptimize(ev.head->compositor);
+      const auto t1 = std::chrono::steady_clock::now();
+      best[k] = std::min(best[k], std::chrono::duration<double, std::micro>(t1 - t0).count() / sizes[k]);
+    }
+  state.counters["us_per_entrant_500"] = best[0];
+  state.counters["us_per_entrant_2000"] = best[1];
+  state.counters["us_per_entrant_8000"] = best[2];
+  state.counters["ms_at_2000"] = best[1] * 2000 / 1000;
+  state.counters["x_8000_over_500"] = best[2] / best[0];
+}
+BENCHMARK(BM_StandingsGrowthPerEntrant)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace

@@ -379,24 +379,92 @@ structDp* CScoreSum::FindDp(int difference) const {
   return last;
 }
 
+bool CScoreSum::IsByeName(const std::string& name) {
+  // Organisers sometimes type blanks into the placeholder's name.
+  if (name.find("\xE8\xBD\xAE") == std::string::npos) return false;
+  std::string s;
+  for (std::size_t i = 0; i < name.size();) {
+    if (name[i] == ' ' || name[i] == '\t') {
+      ++i;
+    } else if (name.compare(i, 3, "\xE3\x80\x80") == 0) {  // ideographic space
+      i += 3;
+    } else {
+      s += name[i++];
+    }
+  }
+  return s == "\xE8\xBD\xAE\xE7\xA9\xBA";
+}
+
 void CScoreSum::SeatIndex::Build(player* head, int sumBout) {
   entries_.clear();
-  for (player* p = head; p; p = p->next)
+  first_.clear();
+  keys_.clear();
+  maxBout_ = maxSeat_ = 0;
+  // One walk over the scattered round records; the rest works on the copy.
+  struct Seated {
+    int bout;
+    int seat;
+    Entry e;
+  };
+  std::vector<Seated> seated;
+  int minBout = 1;
+  for (player* p = head; p; p = p->next) {
+    bool bye = false, known = false;
     for (Rival* r = p->RivalHead; r; r = r->next)
-      if (r->Bout <= sumBout && r->Seat > 0)
-        entries_.push_back(Entry{SeatKey(r->Bout, r->Seat), p, r});
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
+      if (r->Bout <= sumBout && r->Seat > 0) {
+        if (!known) {
+          bye = IsByeName(p->name);
+          known = true;
+        }
+        seated.push_back(Seated{r->Bout, r->Seat, Entry{p, r, bye}});
+        maxBout_ = std::max(maxBout_, static_cast<int>(r->Bout));
+        minBout = std::min(minBout, static_cast<int>(r->Bout));
+        maxSeat_ = std::max(maxSeat_, r->Seat);
+      }
+  }
+  const std::size_t count = seated.size();
+  entries_.resize(count);
+  // Table numbers run from 1 to about half the field: one cell per table of
+  // each round, filled in list order by counting (stable, linear).
+  const std::uint64_t cells =
+      static_cast<std::uint64_t>(maxBout_ + 1) * static_cast<std::uint64_t>(maxSeat_ + 1);
+  dense_ = minBout >= 1 && cells <= 4 * static_cast<std::uint64_t>(count) + 4096;
+  if (dense_) {
+    auto cell = [this](const Seated& x) {
+      return static_cast<std::size_t>(x.bout) * static_cast<std::size_t>(maxSeat_ + 1) +
+             static_cast<std::size_t>(x.seat);
+    };
+    first_.assign(static_cast<std::size_t>(cells) + 1, 0);
+    for (const Seated& x : seated) ++first_[cell(x) + 1];
+    for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
+    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+    for (const Seated& x : seated) entries_[next[cell(x)]++] = x.e;
+    return;
+  }
+  std::stable_sort(seated.begin(), seated.end(), [](const Seated& a, const Seated& b) {
+    return SeatKey(a.bout, a.seat) < SeatKey(b.bout, b.seat);
+  });
+  keys_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    keys_[i] = SeatKey(seated[i].bout, seated[i].seat);
+    entries_[i] = seated[i].e;
+  }
 }
 
 std::pair<const CScoreSum::SeatIndex::Entry*, const CScoreSum::SeatIndex::Entry*>
 CScoreSum::SeatIndex::At(int bout, int seat) const {
+  const Entry* base = entries_.data();
+  if (dense_) {
+    if (bout < 1 || bout > maxBout_ || seat < 1 || seat > maxSeat_) return {base, base};
+    const std::size_t c =
+        static_cast<std::size_t>(bout) * static_cast<std::size_t>(maxSeat_ + 1) + static_cast<std::size_t>(seat);
+    return {base + first_[c], base + first_[c + 1]};
+  }
   const std::uint64_t key = SeatKey(bout, seat);
-  auto lo = std::lower_bound(entries_.begin(), entries_.end(), key,
-                             [](const Entry& e, std::uint64_t k) { return e.key < k; });
+  auto lo = std::lower_bound(keys_.begin(), keys_.end(), key);
   auto hi = lo;
-  while (hi != entries_.end() && hi->key == key) ++hi;
-  return {entries_.data() + (lo - entries_.begin()), entries_.data() + (hi - entries_.begin())};
+  while (hi != keys_.end() && *hi == key) ++hi;
+  return {base + (lo - keys_.begin()), base + (hi - keys_.begin())};
 }
 
 void CScoreSum::BuildSeatIndex() {
@@ -406,13 +474,20 @@ void CScoreSum::BuildSeatIndex() {
 
 std::pair<player*, Rival*> CScoreSum::FindOpponent(const player* e, const Rival* r,
                                                    bool members) const {
+  const SeatIndex::Entry* hit = FindOpponentEntry(e, r, members);
+  if (!hit) return {nullptr, nullptr};
+  return {hit->pPlayer, hit->pRival};
+}
+
+const CScoreSum::SeatIndex::Entry* CScoreSum::FindOpponentEntry(const player* e, const Rival* r,
+                                                                bool members) const {
   // A table number of 0 or below seats nobody: such rows have no opponent.
-  if (!r || r->Seat <= 0 || r->Bout > SumBout) return {nullptr, nullptr};
+  if (!r || r->Seat <= 0 || r->Bout > SumBout) return nullptr;
   const SeatIndex& index = members ? seatsMembers_ : seatsList_;
   auto [it, end] = index.At(r->Bout, r->Seat);
   for (; it != end; ++it)
-    if (it->pPlayer != e) return {it->pPlayer, it->pRival};
-  return {nullptr, nullptr};
+    if (it->pPlayer != e) return it;
+  return nullptr;
 }
 
 bool CScoreSum::OpponentsAreMembers(BYTE second) const {

@@ -12,23 +12,6 @@ namespace {
 
 bool IsTeamRecord(const player* e) { return e->iType >= 1; }
 
-// The bye placeholder is the entrant named "轮空"; organisers sometimes type
-// blanks into the name, so they are ignored.
-bool IsByeName(const std::string& name) {
-  if (name.find("轮") == std::string::npos) return false;
-  std::string s;
-  for (std::size_t i = 0; i < name.size();) {
-    if (name[i] == ' ' || name[i] == '\t') {
-      ++i;
-    } else if (name.compare(i, 3, "\xE3\x80\x80") == 0) {  // ideographic space
-      i += 3;
-    } else {
-      s += name[i++];
-    }
-  }
-  return s == "轮空";
-}
-
 // The highest (or lowest) opponent values kept for the cut tie-breaks. Values
 // are kept approximately: an offered value takes the first slot, going round
 // from the slot after the last one filled, that is empty or that it beats.
@@ -131,8 +114,10 @@ void CScoreSum::SumRival(player* e) {
     ++examined;
     r->OppScore = 0.0f;
     if (r->result == RESULT_OUT) continue;
-    auto [o, r2] = FindOpponent(e, r, members);
-    if (o && IsByeName(o->name)) {
+    const SeatIndex::Entry* hit = FindOpponentEntry(e, r, members);
+    player* o = hit ? hit->pPlayer : nullptr;
+    Rival* r2 = hit ? hit->pRival : nullptr;
+    if (hit && hit->bye) {
       r->rival = 3;
       if (team)
         for (diskplaer* d = e->MemberHead; d; d = d->next)

@@ -114,13 +114,16 @@ class SUM_API CScoreSum {
     Rival* pRival;
   };
   // The round rows of a list by round and table, so that an opponent is
-  // found without walking the list; rows of one table keep list order.
+  // found without walking the list; rows of one table keep list order. Built
+  // once per computation: tables of a round are cells of one flat array
+  // (a binary search over sorted keys only when table numbers are too
+  // scattered for that).
   class SeatIndex {
    public:
     struct Entry {
-      std::uint64_t key;
       player* pPlayer;
       Rival* pRival;
+      bool bye;  // the entrant is the bye placeholder
     };
     void Build(player* head, int sumBout);
     // The rows seated at table `seat` of round `bout`.
@@ -128,6 +131,11 @@ class SUM_API CScoreSum {
 
    private:
     std::vector<Entry> entries_;
+    std::vector<std::uint32_t> first_;  // dense: cell -> first entry, one past the last cell at the end
+    std::vector<std::uint64_t> keys_;   // sparse: the sorted key of each entry
+    int maxBout_ = 0;
+    int maxSeat_ = 0;
+    bool dense_ = false;
   };
 
   // ---- totals (standings computation) ----
@@ -183,6 +191,13 @@ class SUM_API CScoreSum {
   // The opponent of `e` in row `r` (same round and table) among the players
   // (members = true) or the entrant list; {null, null} when there is none.
   std::pair<player*, Rival*> FindOpponent(const player* e, const Rival* r, bool members) const;
+  // The same row with its flags; null when there is none.
+  const SeatIndex::Entry* FindOpponentEntry(const player* e, const Rival* r, bool members) const;
+ public:
+  // The bye placeholder's name, blanks ignored.
+  static bool IsByeName(const std::string& name);
+
+ private:
   bool OpponentsAreMembers(BYTE second) const;
   bool Met(const player* p, const player* q) const;
   player* FindTeamRecord(const std::string& name) const;
