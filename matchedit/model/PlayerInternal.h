@@ -4,6 +4,7 @@
 #include <string>
 
 #include "datastore/DateBise.h"
+#include "datastore/Statement.h"
 #include "matchedit/MainDataSever.h"
 
 struct PlayersImpl {
@@ -14,13 +15,27 @@ struct PlayersImpl {
   // Team kinds whose team records are entrants with rounds of their own.
   static bool TeamEntrants(const fGroup* g) { return g && (g->ToopType == 1 || g->ToopType == 2); }
 
+  // The statements a save of many records runs for every row, prepared once
+  // and kept by handle for the length of that save.
+  struct SaveStatements {
+    DbStatement player;  // the update of an entrant's row
+    DbStatement rival;   // the update of a round record that knows its row
+    // False when either could not be prepared (the rows then go the
+    // ordinary way).
+    bool Prepare(CDateBise* db);
+  };
+
   // Stores a round record as SaveRival does, without the republish mark.
   // `existing` (when given) is the id of the row of the entrant's round as a
   // bulk query found it, 0 for none, so the record needs no lookup of its own.
-  static int StoreRival(CMainDataSever* m, player* p, Rival* r, const int* existing = nullptr);
+  static int StoreRival(CMainDataSever* m, player* p, Rival* r, const int* existing = nullptr,
+                        SaveStatements* kept = nullptr);
   // SavePlay; with `strict` (inside a save of the whole group) a failed round
   // record or photo write fails the record too.
-  static int SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict);
+  static int SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict,
+                        SaveStatements* kept = nullptr);
+  // The update of a round record by its id, entrant and round.
+  static const std::string& RivalUpdateByIdSql();
   // Writes a changed photo: 1 written, 0 nothing to write, -1 the statement
   // failed.
   static int WritePhoto(CMainDataSever* m, player* p);

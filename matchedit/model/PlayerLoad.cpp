@@ -12,6 +12,7 @@
 
 #include "PlayerInternal.h"
 #include "datastore/Connection.h"
+#include "datastore/Statement.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 
@@ -211,7 +212,7 @@ class GroupRivals {
 
 // Positions of the columns the loader reads, looked up once per load.
 struct AchievementColumns {
-  explicit AchievementColumns(const DbRecordset& rs) {
+  explicit AchievementColumns(const DbStatement& rs) {
     auto ix = [&rs](const char* n) { return rs.FieldIndex(n); };
     Group = ix("Group"), isDel = ix("isDel"), id = ix("id"), MYGUID = ix("MYGUID"), iType = ix("iType");
     member_ID = ix("member_ID"), webLoginID = ix("webLoginID"), number = ix("number"), name = ix("name");
@@ -355,7 +356,14 @@ std::string LegsText(const XhLeg (&legs)[2]) {
     o["victory"] = leg.victory;
     root.append(o);
   }
-  return root.toStyledString();
+  // Compact: the same members and numbers as the indented form older saves
+  // wrote, which every reader parses alike, at a third of the bytes per row.
+  static const Json::StreamWriterBuilder writer = [] {
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return b;
+  }();
+  return Json::writeString(writer, root);
 }
 
 bool StoredFieldsZero(const XhLeg& l) {
@@ -466,16 +474,17 @@ void CMainDataSever::LoadPlayrs() {
   if (g->BpType == 0) rounds = g->doneBout + 1;
   else rounds = g->doneBout < 0 ? g->doneBout + 1 : g->Bout;
 
-  DbRecordset rs;
-  if (!db->ExctSql("SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number", {CurGroupID}, rs)) return;
-  if (UpgradeAchievement(db, rs, g, rounds)) {
-    if (!db->ExctSql("SELECT * FROM achievement WHERE(([Group]=?) ) ORDER BY number", {CurGroupID}, rs))
-      return;
+  // The table is brought up to date against its columns alone; the rows are
+  // then read forward once, each value converted straight into its record.
+  {
+    DbRecordset columns;
+    if (!db->ExctSql("SELECT * FROM achievement WHERE 0", columns)) return;
+    UpgradeAchievement(db, columns, g, rounds);
   }
-  if (!rs.IsOpen() || rs.GetRecordCount() == 0) {
-    rs.Close();
+  DbValue rowCount;
+  if (!db->QueryValue("SELECT count(*) FROM achievement WHERE(([Group]=?))", {CurGroupID}, rowCount) ||
+      rowCount.AsInt(0) == 0)
     return;
-  }
   EnsureLookupIndexes(db);
 
   // Writes of the load (new GUIDs, the first-format conversion and its mark)
@@ -496,6 +505,12 @@ void CMainDataSever::LoadPlayrs() {
       return g->doneBout < 0 ? g->doneBout + 1 : int(g->Bout);
     }());
 
+  const std::string selectSql = "SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number";
+  DbStatement rs;
+  if (!db->pConn || !rs.Prepare(*db->pConn, selectSql) || !rs.Bind({CurGroupID})) {
+    db->ReportErrors(selectSql);
+    return;
+  }
   const AchievementColumns col(rs);
   std::vector<FirstFormatRound> ff;
   if (firstFormat)
@@ -509,19 +524,20 @@ void CMainDataSever::LoadPlayrs() {
   const bool teamRecordsAreEntrants = g->ToopType == 1 || g->ToopType == 2 || g->BpType == 6;
   const bool groupByTeams = g->ToopType == 0 && g->BpType != 6 && g->datFormat < 2;
 
-  LoopProgress bar(ProgressCtrl, rs.GetRecordCount());
+  LoopProgress bar(ProgressCtrl, rowCount.AsInt(0));
+  // Rows without a GUID get one; it is stored once the reading is over.
+  std::vector<std::pair<int, std::string>> newGuids;
 
   int counter = 0;
-  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext(), ++counter, bar.Step()) {
-    const int group = rs.Value(col.Group).AsInt(0);
-    const bool isDel = rs.Value(col.isDel).AsBool(false);
-    const int id = rs.Value(col.id).AsInt(0);
-    std::string guid = rs.Value(col.MYGUID).AsString();
-    const short iType = static_cast<short>(rs.Value(col.iType).AsInt(0));
+  for (; rs.Next(); ++counter, bar.Step()) {
+    const int group = rs.Int(col.Group, 0);
+    const bool isDel = rs.Flag(col.isDel, false);
+    const int id = rs.Int(col.id, 0);
+    std::string guid = rs.Text(col.MYGUID);
+    const short iType = static_cast<short>(rs.Int(col.iType, 0));
     if (guid.empty()) {
       guid = CDateBise::newGUID();
-      if (!write() || !db->ExecuteSql("UPDATE achievement SET [MYGUID]=? WHERE [id]=?", {guid, id}))
-        writeFailed = true;
+      newGuids.emplace_back(id, guid);
     }
     if (group != CurGroupID || isDel || (g->ToopType == 0 && g->datFormat < 2 && iType != 0)) continue;
 
@@ -529,48 +545,49 @@ void CMainDataSever::LoadPlayrs() {
     p->EntryOrder = counter;
     p->id = id;
     p->MYGUID = guid;
-    p->member_ID = rs.Value(col.member_ID).AsInt(0);
-    p->webLoginID = rs.Value(col.webLoginID).AsInt(0);
+    p->member_ID = rs.Int(col.member_ID, 0);
+    p->webLoginID = rs.Int(col.webLoginID, 0);
     p->Group = group;
-    p->number = rs.Value(col.number).AsInt(0);
-    p->name = rs.Value(col.name).AsString("--");
-    p->Aliases = rs.Value(col.Aliases).AsString();
-    p->troop = rs.Value(col.troop).AsString("--");
+    p->number = rs.Int(col.number, 0);
+    p->name = rs.Text(col.name, "--");
+    p->Aliases = rs.Text(col.Aliases);
+    p->troop = rs.Text(col.troop, "--");
     if (p->troop == "--") p->troop = individual;
     if (groupByTeams) AddRoop(0, p->troop, &TroopHead, &TroopTail, nullptr);
     p->iType = iType;
-    p->TEL = rs.Value(col.TEL).AsString(" ");
-    p->bSms = rs.Value(col.bSms).AsBool(true) ? 1 : 0;
-    p->sex = rs.Value(col.sex).AsBool(true) ? 1 : 0;
-    p->bTroop = rs.Value(col.bTroop).AsBool(false) ? 1 : 0;
-    p->bCompos = rs.Value(col.bCompos).AsBool(true) ? 1 : 0;
-    p->bSeeds = rs.Value(col.bSeeds).AsBool(false) ? 1 : 0;
-    p->IDNumber = rs.Value(col.IDNumber).AsString(" ");
-    p->Native = rs.Value(col.Native).AsString(" ");
+    p->TEL = rs.Text(col.TEL, " ");
+    p->bSms = rs.Flag(col.bSms, true) ? 1 : 0;
+    p->sex = rs.Flag(col.sex, true) ? 1 : 0;
+    p->bTroop = rs.Flag(col.bTroop, false) ? 1 : 0;
+    p->bCompos = rs.Flag(col.bCompos, true) ? 1 : 0;
+    p->bSeeds = rs.Flag(col.bSeeds, false) ? 1 : 0;
+    p->IDNumber = rs.Text(col.IDNumber, " ");
+    p->Native = rs.Text(col.Native, " ");
 
     // A photo column holding anything but bytes gives no photo at all, never
     // a byte count without bytes.
-    const DbValue& photo = rs.Value(col.photo);
-    if (photo.type() == DbValue::Blob && !photo.AsBlob().empty())
-      p->photo.Assign(photo.AsBlob().data(), static_cast<unsigned>(photo.AsBlob().size()));
+    if (!rs.IsNull(col.photo)) {
+      const DbValue photo = rs.Value(col.photo);
+      if (photo.type() == DbValue::Blob && !photo.AsBlob().empty())
+        p->photo.Assign(photo.AsBlob().data(), static_cast<unsigned>(photo.AsBlob().size()));
+    }
 
-    if (g->BpType == 2) LoadXhAssistant(p, rs.Value(col.other).AsString());
+    if (g->BpType == 2) LoadXhAssistant(p, rs.Text(col.other));
 
-    p->warning = rs.Value(col.warning).AsInt(0);
-    p->sumwarning = rs.Value(col.sumwarning).AsInt(0);
-    p->IRating = static_cast<float>(rs.Value(col.IRating).AsDouble(0.0));
-    p->K = static_cast<float>(rs.Value(col.K).AsDouble(0.0));
+    p->warning = rs.Int(col.warning, 0);
+    p->sumwarning = rs.Int(col.sumwarning, 0);
+    p->IRating = static_cast<float>(rs.Real(col.IRating, 0.0));
+    p->K = static_cast<float>(rs.Real(col.K, 0.0));
     p->pLevel = nullptr;
-    const DbValue& rr = rs.Value(col.RRating);
-    p->RRating = rr.AsString();
-    if (!rr.IsNull()) p->pLevel = FindLevel(p->RRating);
+    p->RRating = rs.Text(col.RRating);
+    if (!rs.IsNull(col.RRating)) p->pLevel = FindLevel(p->RRating);
     for (size_t i = 0; i < col.floats.size(); ++i)
-      p->*AchievementColumns::kFloats[i].field = static_cast<float>(rs.Value(col.floats[i]).AsDouble(0.0));
+      p->*AchievementColumns::kFloats[i].field = static_cast<float>(rs.Real(col.floats[i], 0.0));
     for (size_t i = 0; i < col.ints.size(); ++i)
-      p->*AchievementColumns::kInts[i].field = rs.Value(col.ints[i]).AsInt(0);
+      p->*AchievementColumns::kInts[i].field = rs.Int(col.ints[i], 0);
     for (size_t i = 0; i < col.texts.size(); ++i)
-      p->*AchievementColumns::kTexts[i].field = rs.Value(col.texts[i]).AsString();
-    p->CompH = rs.Value(col.CompH).AsInt(0) != 0;
+      p->*AchievementColumns::kTexts[i].field = rs.Text(col.texts[i]);
+    p->CompH = rs.Int(col.CompH, 0) != 0;
 
     p->Move1Sum = p->Move2Sum = 0;
     if (firstFormat) {
@@ -579,17 +596,17 @@ void CMainDataSever::LoadPlayrs() {
         const FirstFormatRound& c = ff[static_cast<size_t>(n - 1)];
         auto* r = new Rival;
         r->Bout = static_cast<short>(n);
-        r->Seat = rs.Value(c.Seat).AsInt(-1);
+        r->Seat = rs.Int(c.Seat, -1);
         r->integral = total;
-        const int order = rs.Value(c.order).AsInt(0);
+        const int order = rs.Int(c.order, 0);
         r->order = static_cast<short>(order == 255 ? 1 : order);
-        r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(rs.Value(c.result).AsInt(0));
-        r->rival = static_cast<unsigned short>(rs.Value(c.rival).AsInt(0));
-        r->warning = static_cast<unsigned char>(rs.Value(c.warning).AsInt(0));
-        r->jf = static_cast<float>(rs.Value(c.jf).AsDouble(0.0));
-        r->score = static_cast<float>(rs.Value(c.score).AsDouble(0.0));
+        r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(rs.Int(c.result, 0));
+        r->rival = static_cast<unsigned short>(rs.Int(c.rival, 0));
+        r->warning = static_cast<unsigned char>(rs.Int(c.warning, 0));
+        r->jf = static_cast<float>(rs.Real(c.jf, 0.0));
+        r->score = static_cast<float>(rs.Real(c.score, 0.0));
         total += r->score;
-        r->move = static_cast<unsigned char>(rs.Value(c.move).AsInt(0));
+        r->move = static_cast<unsigned char>(rs.Int(c.move, 0));
         if (r->move == 1) ++p->Move1Sum;
         if (r->move == 2) ++p->Move2Sum;
         p->AppendRival(r);
@@ -599,14 +616,27 @@ void CMainDataSever::LoadPlayrs() {
       rivals.Give(p);
     }
 
-    p->MemberHead = p->MemberTail = nullptr;
+  p->MemberHead = p->MemberTail = nullptr;
     player*& head = (iType == 1 && teamRecordsAreEntrants) ? TroopHead : PlayerHead;
     player*& tail = (iType == 1 && teamRecordsAreEntrants) ? TroopTail : PlayerTail;
     LinkTail(head, tail, p);
     if (&head == &TroopHead) ++TroopSum; else ++PlayerSum;
   }
-  rs.Close();
+  const bool readFailed = rs.Failed();
+  rs.Reset();
   bar.Finish();
+  if (readFailed) {
+    // A file that fails in the middle of the rows gives no half list.
+    db->ReportErrors(selectSql);
+    if (tx) {
+      tx->Rollback();
+      batch.Discard();
+    }
+    DelePlayrs();
+    return;
+  }
+  for (const auto& [id, guid] : newGuids)
+    if (!write() || !db->ExecuteSql("UPDATE achievement SET [MYGUID]=? WHERE [id]=?", {guid, id})) writeFailed = true;
 
   if (firstFormat && !writeFailed) {
     if (!write() || !db->ExecuteSql("UPDATE [Group] SET [datFormat]=1 WHERE((id=?))", {g->id}))

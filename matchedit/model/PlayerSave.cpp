@@ -1,5 +1,6 @@
 // Saving, deleting and freeing entrant records, and making a round current.
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -28,21 +29,51 @@ const char* const kSavedColumns[] = {
 };
 constexpr size_t kSavedCount = sizeof(kSavedColumns) / sizeof(kSavedColumns[0]);
 
+// A yes/no column, stored as -1 or 0.
+struct Flag {
+  bool v;
+};
+
+// Hands the values of kSavedColumns, in order, to `put`.
+template <class Put>
+void EachPlayerValue(const player* p, const std::string& troop, const std::string& other, Put&& put) {
+  auto b = [](int x) { return Flag{x != 0}; };
+  put(p->number), put(p->name), put(p->webLoginID), put(p->member_ID), put(p->Aliases), put(troop);
+  put(b(p->sex)), put(p->TEL), put(b(p->bSms)), put(b(p->bTroop)), put(b(p->bCompos)), put(b(p->bSeeds));
+  put(p->IDNumber), put(p->Native), put(p->IRating), put(p->RRating), put(p->warning), put(p->sumwarning);
+  put(p->IRatingSum), put(p->Cumulative), put(p->sumIntegral), put(p->DecreasingBou), put(p->SmallMark);
+  put(p->MaxDsf), put(p->MaxDszf), put(p->MinDsf), put(p->MinDsfBou), put(p->average), put(p->Auxiliary);
+  put(p->zjf), put(p->dszjf), put(p->summation), put(p->VictorySum), put(p->DeuceSum), put(p->FailSum);
+  put(p->VVictorySum), put(p->FFailSum), put(p->victory), put(p->BackBou), put(p->Zvic), put(p->Dqhs);
+  put(p->ConVic), put(p->compositor), put(p->vicCSum), put(p->DeuCSum), put(p->FaiCSum), put(p->vicSum);
+  put(p->DeuSum), put(p->FaiSum), put(p->K), put(p->Ra), put(p->Dp), put(p->DpH), put(p->DpL), put(p->We);
+  put(p->W), put(p->WeC), put(p->DR), put(p->Berger), put(p->Fide), put(p->Bou), put(p->EffectiveBou);
+  put(p->integral), put(p->CycleSum), put(p->headjf), put(p->Winrate), put(p->qianjf), put(p->qianjfsum);
+  put(p->qiands), put(p->qiandsMc), put(p->qiandsStr), put(p->stts), put(Flag{p->CompH}), put(p->SourceId);
+  put(p->AbSeriesSum), put(other), put(p->average_1), put(p->average_2);
+}
+
 void PlayerValues(const player* p, const std::string& troop, const std::string& other, DbParams& v) {
-  auto b = [](int x) { return DbValue(x != 0); };
-  v.insert(v.end(), {p->number,     p->name,       p->webLoginID, p->member_ID,  p->Aliases,    troop,
-                     b(p->sex),     p->TEL,        b(p->bSms),    b(p->bTroop),  b(p->bCompos), b(p->bSeeds),
-                     p->IDNumber,   p->Native,     p->IRating,    p->RRating,    p->warning,    p->sumwarning,
-                     p->IRatingSum, p->Cumulative, p->sumIntegral, p->DecreasingBou, p->SmallMark, p->MaxDsf,
-                     p->MaxDszf,    p->MinDsf,     p->MinDsfBou,  p->average,    p->Auxiliary,  p->zjf,
-                     p->dszjf,      p->summation,  p->VictorySum, p->DeuceSum,   p->FailSum,    p->VVictorySum,
-                     p->FFailSum,   p->victory,    p->BackBou,    p->Zvic,       p->Dqhs,       p->ConVic,
-                     p->compositor, p->vicCSum,    p->DeuCSum,    p->FaiCSum,    p->vicSum,     p->DeuSum,
-                     p->FaiSum,     p->K,          p->Ra,         p->Dp,         p->DpH,        p->DpL,
-                     p->We,         p->W,          p->WeC,        p->DR,         p->Berger,     p->Fide,
-                     p->Bou,        p->EffectiveBou, p->integral, p->CycleSum,   p->headjf,     p->Winrate,
-                     p->qianjf,     p->qianjfsum,  p->qiands,     p->qiandsMc,   p->qiandsStr,  p->stts,
-                     DbValue(p->CompH), p->SourceId, p->AbSeriesSum, other,   p->average_1,  p->average_2});
+  EachPlayerValue(p, troop, other, [&v](const auto& x) {
+    using T = std::decay_t<decltype(x)>;
+    if constexpr (std::is_same_v<T, Flag>) v.emplace_back(x.v);
+    else v.emplace_back(x);
+  });
+}
+
+// Binds the values straight from the record, from mark `first` on; the texts
+// are bound in place and have to outlive the run.
+int BindPlayerValues(DbStatement& st, int first, const player* p, const std::string& troop,
+                     const std::string& other) {
+  int i = first;
+  EachPlayerValue(p, troop, other, [&](const auto& x) {
+    using T = std::decay_t<decltype(x)>;
+    if constexpr (std::is_same_v<T, Flag>) st.BindFlag(i++, x.v);
+    else if constexpr (std::is_same_v<T, std::string>) st.BindText(i++, x);
+    else if constexpr (std::is_floating_point_v<T>) st.BindReal(i++, static_cast<double>(x));
+    else st.BindInt(i++, static_cast<long long>(x));
+  });
+  return i;
 }
 
 const std::string& InsertSql() {
@@ -74,7 +105,15 @@ int CMainDataSever::SavePlay(player* p, unsigned char mode) {
   return PlayersImpl::SavePlayer(this, p, mode, false);
 }
 
-int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict) {
+bool PlayersImpl::SaveStatements::Prepare(CDateBise* db) {
+  if (!db || !db->pConn) return false;
+  const bool ok = player.Prepare(*db->pConn, UpdateSql()) && rival.Prepare(*db->pConn, RivalUpdateByIdSql());
+  // Without them each row goes the ordinary way.
+  db->pConn->ClearErrors();
+  return ok;
+}
+
+int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict, SaveStatements* kept) {
   if (!p) return 0;
   CDateBise* db = m->pDateBise;
   fGroup* g = CurGroup(m);
@@ -105,6 +144,16 @@ int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bo
       p->id = static_cast<int>(db->LastInsertId());
       p->EntryOrder = (g ? g->playNum + g->RoopNum : 0) + 1;
       inserted = true;
+    } else if (kept && kept->player.IsReady()) {
+      const std::string other = m->XhAssistantToStr(p);
+      DbStatement& st = kept->player;
+      st.BindText(1, p->MYGUID);
+      const int last = BindPlayerValues(st, 2, p, troop, other);
+      st.BindInt(last, p->id);
+      if (!st.Run()) {
+        db->ReportErrors(st.Sql());
+        return 0;
+      }
     } else {
       v.push_back(p->MYGUID);
       PlayerValues(p, troop, m->XhAssistantToStr(p), v);
@@ -114,7 +163,7 @@ int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bo
   }
   // A record without a row has no round rows either (they would name no entrant).
   if ((mode == 0 || mode == 2) && p->CurRival && p->id > 0) {
-    if (!StoreRival(m, p, p->CurRival)) {
+    if (!StoreRival(m, p, p->CurRival, nullptr, kept)) {
       if (strict) return 0;
     } else {
       NoteRivalBout(m, p->CurRival->Bout);
@@ -176,9 +225,12 @@ int CMainDataSever::SaveAllPlay(unsigned char mode) {
   PlayersImpl::UpBoutBatch batch(this);
   CDbTransaction tx(*pDateBise);
   bool ok = tx.Active();
+  // Every row runs the same two statements: prepared once, kept by handle.
+  PlayersImpl::SaveStatements kept;
+  const bool haveKept = ok && kept.Prepare(pDateBise);
   auto save = [&](player* p) {
     if (p->photo.bFlag) photos.push_back(p);
-    if (!PlayersImpl::SavePlayer(this, p, mode, true)) ok = false;
+    if (!PlayersImpl::SavePlayer(this, p, mode, true, haveKept ? &kept : nullptr)) ok = false;
     bar.Step();
   };
   if (PlayersImpl::TeamEntrants(g)) {

@@ -77,15 +77,51 @@ void PlayersImpl::NoteRivalBout(CMainDataSever* m, int bout) {
 
 // ---- round records ----
 
-int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* existing) {
+namespace {
+const std::string kRivalUpdate =
+    "UPDATE [Rival] SET [playid]=?,[Bout]=?,[Seat]=?,[rival]=?,[integral]=?,"
+    "[order]=?,[result]=?,[warning]=?,[jf]=?,[score]=?,[move]=?,[compositor]=? ";
+}  // namespace
+
+const std::string& PlayersImpl::RivalUpdateByIdSql() {
+  static const std::string sql = kRivalUpdate + "WHERE([id]=? AND [playid]=? AND [Bout]=?)";
+  return sql;
+}
+
+int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* existing, SaveStatements* kept) {
   CDateBise* db = m->pDateBise;
   // A round row names its entrant's row; an entrant without one cannot own it.
   if (!p || !r || !db || p->id <= 0) return 0;
+  // A record that knows its row, in a save of many: the kept statement,
+  // bound straight from the record.
+  if (!existing && r->id > 0 && kept && kept->rival.IsReady()) {
+    DbStatement& st = kept->rival;
+    st.BindInt(1, p->id);
+    st.BindInt(2, r->Bout);
+    st.BindInt(3, r->Seat);
+    st.BindInt(4, r->rival);
+    st.BindReal(5, static_cast<double>(r->integral));
+    st.BindInt(6, r->order);
+    st.BindInt(7, r->result);
+    st.BindInt(8, r->warning);
+    st.BindReal(9, static_cast<double>(r->jf));
+    st.BindReal(10, static_cast<double>(r->score));
+    st.BindInt(11, r->move);
+    st.BindInt(12, r->compositor);
+    st.BindInt(13, r->id);
+    st.BindInt(14, p->id);
+    st.BindInt(15, r->Bout);
+    if (!st.Run()) {
+      db->ReportErrors(st.Sql());
+      return 0;
+    }
+    if (st.Changes() > 0) return 1;
+    // The row is gone or belongs to another round: found again below.
+    return StoreRival(m, p, r, nullptr, nullptr);
+  }
   // Numbers go in bound at full precision: the points of a round must come
   // back exactly as they were entered.
-  static const std::string kUpdate =
-      "UPDATE [Rival] SET [playid]=?,[Bout]=?,[Seat]=?,[rival]=?,[integral]=?,"
-      "[order]=?,[result]=?,[warning]=?,[jf]=?,[score]=?,[move]=?,[compositor]=? ";
+  const std::string& kUpdate = kRivalUpdate;
   DbParams v{p->id,
              int(r->Bout),
              r->Seat,
@@ -103,7 +139,7 @@ int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* e
   if (!existing && r->id > 0) {
     DbParams w = v;
     w.insert(w.end(), {r->id, p->id, int(r->Bout)});
-    if (!db->ExecuteSql(kUpdate + "WHERE([id]=? AND [playid]=? AND [Bout]=?)", w)) return 0;
+    if (!db->ExecuteSql(RivalUpdateByIdSql(), w)) return 0;
     if (db->Changes() > 0) return 1;
   }
   DbValue found;
@@ -123,7 +159,8 @@ int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* e
     // The row of a round that was deleted and made again is overwritten.
     r->id = found.AsInt(r->id);
     v.push_back(r->id);
-    if (!db->ExecuteSql(kUpdate + "WHERE([id]=?)", v)) return 0;
+    static const std::string kById = kRivalUpdate + "WHERE([id]=?)";
+    if (!db->ExecuteSql(kById, v)) return 0;
   }
   return 1;
 }

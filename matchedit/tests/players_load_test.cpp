@@ -1,6 +1,10 @@
 // Loading the entrants of a group: defaults, teams of an individual group,
 // the first-format conversion, photos, per-leg subtotals and the upgrade of an
 // old entrant table.
+#include <json/json.h>
+
+#include <memory>
+
 #include "players_test_util.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -156,6 +160,68 @@ TEST_F(PlayersLoad, PerLegSubtotalsRoundTripInADoubleRoundRobin) {
   EXPECT_FLOAT_EQ(two->XhAssistant[0].integral, 3.5f);
   EXPECT_EQ(two->XhAssistant[1].CycleSum, 0.1f);
   EXPECT_EQ(two->XhAssistant[1].Dqhs, 7);
+}
+
+// Saves write the per-leg subtotals as compact JSON; the indented form of
+// files saved before reads back to the same values.
+TEST_F(PlayersLoad, PerLegSubtotalsAreStoredCompactAndBothFormsReadAlike) {
+  GroupSpec g;
+  g.BpType = 2;
+  Build(g, EntrantsSpec{.players = 3});
+  Open();
+  player* two = ByNumber(2);
+  ASSERT_NE(two, nullptr);
+  two->XhAssistant[0] = XhLeg{2.5f, 0.1f, 3, 1, 1.5f, 2, 1, 4, 2};
+  two->XhAssistant[1] = XhLeg{-1.25f, 1e-7f, 0, 7, 0.0f, 0, 5, 0, 9};
+  ASSERT_EQ(m.SaveAllPlay(1), 1);
+
+  for (int n : {1, 2, 3}) {
+    const std::string stored = Query("SELECT other FROM achievement WHERE number=?", {n}).AsString();
+    SCOPED_TRACE(stored);
+    EXPECT_EQ(stored.find_first_of(" \n\t"), std::string::npos) << "no indentation, no line ends";
+    EXPECT_EQ(stored.front(), '[');
+    for (const char* key : {"\"integral\":", "\"CycleSum\":", "\"vicSum\":", "\"DeuSum\":", "\"Zvic\":",
+                            "\"warningsum\":", "\"BackBou\":", "\"Dqhs\":", "\"victory\":"})
+      EXPECT_NE(stored.find(key), std::string::npos) << key;
+  }
+  const std::string compact = Query("SELECT other FROM achievement WHERE number=2").AsString();
+  // The indented form an earlier save wrote for the same values.
+  Json::Value root;
+  Json::CharReaderBuilder rb;
+  std::string errs;
+  std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
+  ASSERT_TRUE(reader->parse(compact.data(), compact.data() + compact.size(), &root, &errs)) << errs;
+  const std::string indented = root.toStyledString();
+  ASSERT_NE(indented.find("\n\t"), std::string::npos) << "the indented form of earlier saves";
+
+  auto loadLegs = [&](const std::string& text, XhLeg (&out)[2]) {
+    ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET other=? WHERE number=2", {text}));
+    m.LoadPlayrs();
+    player* p = ByNumber(2);
+    ASSERT_NE(p, nullptr);
+    out[0] = p->XhAssistant[0];
+    out[1] = p->XhAssistant[1];
+  };
+  XhLeg fromCompact[2], fromIndented[2];
+  loadLegs(compact, fromCompact);
+  loadLegs(indented, fromIndented);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const XhLeg& a = fromCompact[i];
+    const XhLeg& b = fromIndented[i];
+    const XhLeg& want = i == 0 ? XhLeg{2.5f, 0.1f, 3, 1, 1.5f, 2, 1, 4, 2} : XhLeg{-1.25f, 1e-7f, 0, 7, 0.0f, 0, 5, 0, 9};
+    for (const XhLeg* l : {&a, &b}) {
+      EXPECT_EQ(l->integral, want.integral);
+      EXPECT_EQ(l->CycleSum, want.CycleSum);
+      EXPECT_EQ(l->vicSum, want.vicSum);
+      EXPECT_EQ(l->DeuSum, want.DeuSum);
+      EXPECT_EQ(l->Zvic, want.Zvic);
+      EXPECT_EQ(l->warningsum, want.warningsum);
+      EXPECT_EQ(l->BackBou, want.BackBou);
+      EXPECT_EQ(l->Dqhs, want.Dqhs);
+      EXPECT_EQ(l->victory, want.victory);
+    }
+  }
 }
 
 TEST_F(PlayersLoad, OldEntrantTableIsBroughtUpToDateOnceAndKeepsItsRows) {
