@@ -18,6 +18,8 @@ PACKAGES=(
   opencc libopencc-dev espeak-ng libespeak-ng-dev libqrencode-dev
   # fonts, locales, test tools
   fonts-wqy-microhei locales poppler-utils
+  # converts written .docx documents to PDF in the document tests
+  libreoffice-writer-nogui
   # a real X display for the program's rendered-window test
   xvfb
 )

@@ -7,6 +7,7 @@
 
 #include "InputScoreDlg.h"
 #include "PlayEdit.h"
+#include "SeleGroup.h"
 #include "SysParamDlgs.h"
 #include "TroopDlgs.h"
 #include "matchedit/EditHooks.h"
@@ -36,7 +37,10 @@ int DataViwe::ShowPlayEdit(player* p, player* troopHead, player* playerHead, str
 
 int DataViwe::ShowSeleRevocationList(player*, short, unsigned char) { return 0; }
 int DataViwe::ShowTroopSele(player*, short) { return 0; }
-int DataViwe::ShowGroupSele(fGroup*, CDateBise*, int) { return 0; }
+int DataViwe::ShowGroupSele(fGroup* groupHead, CDateBise* db, int option) {
+  CSeleGroup dlg(groupHead, db, option, Parent());
+  return dlg.exec() == QDialog::Accepted ? 1 : 0;
+}
 
 int DataViwe::ShowInputScre(disk* table, player* teamHead, fGroup* group) {
   if (!table) return 0;  // nothing to enter, nothing written

@@ -6,6 +6,10 @@
 #include <QUrl>
 
 #include "platform/folders.h"
+#include "platform/strings.h"
+
+// WordDocument.cpp
+std::unique_ptr<IWordDocument> StartWrittenDocument(const std::string& title);
 
 namespace {
 
@@ -50,6 +54,9 @@ DataEditHooks DefaultEditHooks() {
     url.setFragment(QString::number(context));
     QDesktopServices::openUrl(url);
   };
+  // Pages go into a .docx document of the data folder, named after the
+  // page's caption (the QR-code page is the one user).
+  h.startWordDocument = [] { return StartWrittenDocument(pf::LoadStr(64492)); };
   return h;
 }
 

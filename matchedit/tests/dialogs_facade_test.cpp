@@ -1,5 +1,6 @@
 // The facade's operations that open no dialog of their own, and the entrant
 // list control.
+#include <QDialog>
 #include <cstdlib>
 
 #include "dialogs_test_util.h"
@@ -49,6 +50,7 @@ TEST_F(Facade, EditorsNotInTheLibraryEndAsADialogThatCannotBeCreated) {
   fGroup g;
   EXPECT_EQ(v.ShowSeleRevocationList(&p, 0, 0), 0);
   EXPECT_EQ(v.ShowTroopSele(&p, 0), 0);
+  dt::WhenOpen<QDialog>([](QDialog* d) { d->reject(); });  // the group chooser, cancelled
   EXPECT_EQ(v.ShowGroupSele(&g, nullptr, 0), 0);
   EXPECT_EQ(v.ShowNameDc(1, 10, &g, nullptr, 1), 0);
   EXPECT_EQ(v.ShowPkInpuScore(0, nullptr, nullptr), 0);

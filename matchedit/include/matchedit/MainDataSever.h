@@ -296,6 +296,10 @@ class ME_API CMainDataSever {
   bool ReadChessRecognition(struct RefereeArrange* r);
   bool SaveChessRecognition(struct RefereeArrange* r);
 
+  // The programme booklet: runs its dialog modally (list style, groups) and
+  // writes the booklet as a document in the data folder.
+  void ShowOfficialProgram();
+
  private:
   void LoadToopMem(struct tRoop* r);
   void DeleRoots();

@@ -1,0 +1,524 @@
+#include "OfficialProgram.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <vector>
+
+#include "../model/Trim.h"
+#include "datastore/DateBise.h"
+#include "matchedit/DataViwe.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/myword.h"
+#include "matchedit/teams.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+namespace {
+
+QString Str(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
+const char kFace[] = "宋体";
+
+std::string WithoutBlanks(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return me::Trim(out);
+}
+
+void Font(CmyWord& w, int size) { w.SetFont(kFace, size, 0); }
+void Bold(CmyWord& w) { w.SetFontStyle(1, 0, 0); }
+void Regular(CmyWord& w) { w.SetFontStyle(0, 0, 0); }
+void Paragraph(CmyWord& w, const std::string& text) { w.TypeParagraphText(text, 1); }
+
+std::string Fixed(float v) { return pf::FormatFixed(v, 1); }
+
+// "先胜a和b负c后胜d和e负f"
+std::string Points(float a, float b, float c, float d, float e, float f) {
+  return "先胜" + Fixed(a) + "和" + Fixed(b) + "负" + Fixed(c) + "后胜" + Fixed(d) + "和" + Fixed(e) +
+         "负" + Fixed(f);
+}
+
+std::string MethodText(const fGroup& g) {
+  int id = 34;
+  switch (g.BpType) {
+    case 1: id = 35; break;
+    case 2: id = 36; break;
+    case 3: id = 37; break;
+    case 5: id = 74; break;
+    default: break;
+  }
+  std::string m = pf::LoadStr(id);
+  if (g.BsType != 0) {
+    m += "-";
+    if (g.ToopType == 0) m += pf::LoadStr(38);
+    else if (g.ToopType == 1) m += pf::LoadStr(39);
+    else if (g.ToopType == 2) {
+      std::string kind = pf::LoadStr(62544);
+      if (!kind.empty() && kind[0] == '-') kind.erase(0, 1);
+      m += kind;
+    }
+  }
+  return m;
+}
+
+const char kPokerScoring[] =
+    "每轮比赛结束时，所打级数高的一方为胜方，低的一方为负方。胜方所打级数高出负方3级（含）即标准分为13"
+    "：7（含）以上，胜方记2个场分，负方记0分。如胜方所打级数高出负方2级（含）以下时，即标准分在11：9至"
+    "12：8之间，胜方记1.5个场分，负方记0.5个场分。两方所打级数如相同即标准分为10：10时，双方各记1个场分"
+    "（先打到该级数为先手胜）。另外，每轮比赛结束时双方需将所打的级差换算成标准分，[20:0制]，再换算成场分。";
+
+std::string ScoringText(const fGroup& g) {
+  const std::string own =
+      "个人局分(" + Points(g.victory, g.deuce, g.fail, g.victory_h, g.deuce_h, g.fail_h) + ")";
+  if (g.ToopType == 0) return own;
+  if (g.ToopType == 2) return kPokerScoring;
+  return own + "\t团体场分(" +
+         Points(g.victory_c, g.deuce_c, g.fail_c, g.victory_c, g.deuce_c, g.fail_c) + ")";
+}
+
+// The ranking line: the main score, the tie-break methods and, for the
+// round-by-round reduction, how it reduces.
+std::string RankingText(CMainDataSever& dm, const fGroup& g) {
+  std::string r = g.bGmcType == 1 ? "积分;" : "总得分;";
+  std::string names;
+  if (g.bPtf) names = dm.ptfToStr(g.sPtfFormat);
+  r += names;
+  if (!r.empty() && r.back() == ';') r.pop_back();
+  for (char& c : r)
+    if (c == ';') c = ',';
+  if (names.find("逐轮递减法") != std::string::npos) {
+    r += "(递减方法为:";
+    r += g.bDecrMethod ? "尾轮开始" : "首轮开始";
+    r += "递减";
+    if (g.bDecrType == 0) r += "对手分";
+    else if (g.bDecrType == 1) r += "得分";
+    else if (g.bDecrType == 2) r += "名次";
+    r += ")";
+  }
+  return r;
+}
+
+std::string OrganizingFile() { return pf::JoinPath(GetProgramDir(), "organizing.ini"); }
+
+// The lines of one section of "organizing.ini": per "label,code" item the
+// names of the list's entries with that role code, under the label.
+template <class Entry>
+void RoleLines(CmyWord& w, const char* section, const Entry* head) {
+  const std::string items = GetPrivateProfileString(section, "title", "", OrganizingFile(), 500);
+  std::vector<std::string> list;
+  SplitString(list, items, ';');
+  for (const std::string& item : list) {
+    const size_t comma = item.find(',');
+    if (comma == std::string::npos) continue;
+    const std::string label = item.substr(0, comma);
+    const long long code = pf::ParseInt(item.substr(comma + 1));
+    std::string names;
+    for (const Entry* e = head; e; e = e->next)
+      if (e->iType == code) names += e->name + " ";
+    if (names.empty()) continue;
+    Paragraph(w, label + ":");
+    w.SetAlignment(0);
+    Regular(w);
+    w.TypeText(names);
+    Font(w, 12);
+    Bold(w);
+  }
+}
+
+// One participant row: the text typed for it and its team.
+struct Entrant {
+  bool named = false;
+  std::string text;
+  std::string team;
+};
+
+Entrant ReadEntrant(const DbRecordset& rs, const std::string& nameField,
+                    const std::string& troopField) {
+  Entrant e;
+  const DbValue& name = rs.Value(nameField);
+  e.named = !name.IsNull();
+  e.text = "\t" + me::Trim(name.AsString());
+  const DbValue& sex = rs.Value("sex");
+  if (!sex.IsNull() && sex.AsInt64() == 0) e.text += "(女)";
+  const DbValue& troop = rs.Value(troopField);
+  e.team = troop.IsNull() ? std::string("--") : me::Trim(troop.AsString());
+  if (e.team == "--") e.team = pf::LoadStr(272);
+  return e;
+}
+
+}  // namespace
+
+COfficialProgram::COfficialProgram(CMainDataSever* dm, QWidget* parent)
+    : QDialog(parent), dm_(dm) {
+  setObjectName("COfficialProgram");
+  setWindowTitle(Str(64504));
+  auto* lay = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  lay->addLayout(grid);
+  const int ids[4] = {1090, 1091, 1108, 1128};
+  // What each style's list looks like.
+  const QString team = Str(64509), players = Str(64510), staff = Str(64511), members = Str(64512),
+                group = Str(64513);
+  const QString samples[4] = {players, team + "\n" + players, team + staff + "\n" + players,
+                              team + staff + "\n" + group + "\n" + members + players};
+  auto* radios = new QButtonGroup(this);
+  for (int i = 0; i < 4; ++i) {
+    radios_[i] = new QRadioButton(Str(64505 + i), this);
+    radios_[i]->setObjectName(QString::number(ids[i]));
+    radios->addButton(radios_[i], i);
+    grid->addWidget(radios_[i], i, 0);
+    auto* sample = new QLabel(samples[i], this);
+    grid->addWidget(sample, i, 1);
+  }
+  auto* box = new QDialogButtonBox(this);
+  QPushButton* ok = box->addButton(Str(64501), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = box->addButton(Str(64502), QDialogButtonBox::RejectRole);
+  ok->setObjectName("1");
+  cancel->setObjectName("2");
+  ok->setDefault(true);
+  connect(box, &QDialogButtonBox::accepted, this, &COfficialProgram::accept);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  lay->addWidget(box);
+  ExchangeStyle(true);
+}
+
+void COfficialProgram::ExchangeStyle(bool toDialog) {
+  if (toDialog) {
+    if (m_nStyle >= 0 && m_nStyle < 4) radios_[m_nStyle]->setChecked(true);
+    return;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (radios_[i]->isChecked()) m_nStyle = i;
+}
+
+void COfficialProgram::OnOK() {
+  ExchangeStyle(false);
+  if (!dm_) return;
+  DataViwe facade;
+  if (facade.ShowGroupSele(dm_->GroupHead, dm_->pDateBise, 2) <= 0) return;  // stays open
+  dm_->LoadRoots();
+  if (BuildProgramme()) QDialog::accept();
+}
+
+std::string COfficialProgram::ProgrammePath() const {
+  const std::string title = dm_ && dm_->pSysParameter ? dm_->pSysParameter->title : std::string();
+  return pf::JoinPath(GetDocumentsDir(), CDateBise::CreateFileName(title) + ".docx");
+}
+
+bool COfficialProgram::BuildProgramme() {
+  const std::string path = ProgrammePath();
+  std::string err;
+  bool saved = false;
+  try {
+    CmyWord w;
+    if (!w.Create()) return false;
+    WriteProgramme(w);
+    saved = w.SaveAs(path, &err);
+  } catch (const std::exception& e) {
+    err = e.what();
+  }
+  if (!saved) {
+    ui::MessageBox(pf::Format(pf::LoadStr(64503).c_str(), path.c_str(), err.c_str()), "",
+                   MB_OK | MB_ICONERROR);
+    return false;
+  }
+  m_sPath = path;
+  if (DocumentOpener& open = WordDocumentOpener()) open(path);
+  return true;
+}
+
+void COfficialProgram::WriteProgramme(CmyWord& w) {
+  WriteCoverPage(w);
+  w.PageBreak();
+  WriteCommitteePage(w);
+  w.PageBreak();
+  Font(w, 15);
+  Bold(w);
+  w.TypeText("竞 赛 程 序");
+  w.SetAlignment(1);
+  CDateBise* db = dm_->pDateBise;
+  for (fGroup* g = dm_->GroupHead; g; g = g->next) {
+    if (!g->bTroop) continue;
+    if (!WithoutBlanks(g->name).empty()) {
+      Font(w, 15);
+      Bold(w);
+      w.TypeParagraphText(g->name, 2);
+      w.SetAlignment(0);
+    }
+    Font(w, 12);
+    Bold(w);
+    Paragraph(w, "一、比赛时间:");
+    w.SetAlignment(0);
+    Regular(w);
+    w.TypeText(g->time);
+    Bold(w);
+    Paragraph(w, "二、比赛地点:");
+    Regular(w);
+    w.TypeText(g->add);
+    Bold(w);
+    Paragraph(w, "三、比赛方法:");
+    Regular(w);
+    w.TypeText("采用" + MethodText(*g));
+    w.TypeText(pf::Format("(共%d轮)", g->Bout));
+
+    const bool knockoutOrMatch = g->BpType == 3 || g->BpType == 5;
+    if (!knockoutOrMatch) {
+      Bold(w);
+      Paragraph(w, "四、记分方式:");
+      Regular(w);
+      w.TypeText(ScoringText(*g));
+      Bold(w);
+      Paragraph(w, g->ToopType != 0 ? "五、团体排名:" : "五、个人排名:");
+      Regular(w);
+      w.TypeText(RankingText(*dm_, *g));
+    }
+
+    Bold(w);
+    Paragraph(w, knockoutOrMatch ? "四、赛程安排:" : "六、赛程安排:");
+    w.NewParagraphs(1);
+    w.AddTable(g->Bout + 1, 3);
+    const char* heads[3] = {"轮次", "时间", "备注"};
+    for (int c = 1; c <= 3; ++c) {
+      w.FormatCell(1, c, kFace, 12, 0, 0);
+      w.TypeText(heads[c - 1]);
+      w.SetAlignment(1);
+    }
+    for (int c = 1; c <= 3; ++c) {
+      for (int i = 1; i <= g->Bout; ++i) {
+        w.FormatCell(i + 1, c, kFace, 12, 0, 0);
+        Regular(w);
+        if (c == 1) w.TypeText(pf::Format("第%d轮", i));
+        w.SetAlignment(1);
+      }
+    }
+    DbRecordset rs;
+    if (db && db->ExctSql("SELECT Mess,Bout FROM BoutParameter WHERE(([Group]=?) AND ([Bout]<?)) "
+                          "ORDER BY [Bout]",
+                          {g->id, g->Bout + 1}, rs)) {
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+        const DbValue& mess = rs.Value("Mess");
+        if (mess.IsNull()) continue;
+        const int b = rs.IsNull("Bout") ? 1 : rs.GetInt("Bout");
+        // Round 0 (or below) would land on the header row: it has no row.
+        if (b < 1 || b > g->Bout) continue;
+        w.WriteCell(b + 1, 2, mess.AsString());
+      }
+    }
+    Regular(w);
+    w.MoveDown(5, 1, 0);
+
+    if (m_nStyle != 3) {
+      Font(w, 12);
+      Bold(w);
+      Paragraph(w, "参赛人员:");
+      Regular(w);
+      switch (m_nStyle) {
+        case 0: WriteNameListPlain(w, g->id); break;
+        case 1: WriteNameListByTeam(w, g->id); break;
+        case 2: WriteNameListWithStaff(w, g->id); break;
+        default: break;
+      }
+    }
+  }
+  if (m_nStyle == 3) {
+    w.NewParagraphs(1);
+    Font(w, 15);
+    Bold(w);
+    w.TypeText("参赛人员");
+    w.SetAlignment(1);
+    WriteNameListAllGroups(w);
+  }
+}
+
+void COfficialProgram::WriteCoverPage(CmyWord& w) {
+  w.SetLineSpacingRule(1);
+  Font(w, 20);
+  Bold(w);
+  if (dm_->pSysParameter) w.TypeText(dm_->pSysParameter->title);
+  w.SetAlignment(1);
+  w.NewParagraphs(2);
+  Font(w, 55);
+  Paragraph(w, "秩");
+  Paragraph(w, "序");
+  Paragraph(w, "册");
+  w.NewParagraphs(2);
+  Font(w, 12);
+  Bold(w);
+  RoleLines(w, "Event_partner",
+            dm_->pSysParameter ? dm_->pSysParameter->PartnerHead : static_cast<Event_partner*>(nullptr));
+}
+
+void COfficialProgram::WriteCommitteePage(CmyWord& w) {
+  w.SetLineSpacingRule(1);
+  Font(w, 15);
+  Bold(w);
+  w.TypeText("竞 赛 组 织 机 构");
+  w.SetAlignment(1);
+  Font(w, 12);
+  Bold(w);
+  RoleLines(w, "Event_commission",
+            dm_->pSysParameter ? dm_->pSysParameter->CommissionHead
+                               : static_cast<Event_commission*>(nullptr));
+}
+
+void COfficialProgram::GetTeamStaff(const std::string& team, std::string& leaders,
+                                    std::string& coaches) {
+  leaders.clear();
+  coaches.clear();
+  if (!dm_->pSysParameter) return;
+  for (tRoop* r : dm_->pSysParameter->Roster) {
+    if (!r || r->su == 0 || r->name != team) continue;
+    for (tRoops* o : r->Members) {
+      if (!o || o->bDel) continue;
+      std::string& to = o->type == 0 ? leaders : coaches;
+      if (o->type > 1) continue;
+      if (!to.empty()) to += ",";
+      to += o->name;
+    }
+    return;
+  }
+}
+
+namespace {
+
+const char kGroupRows[] =
+    "SELECT name,troop,sex FROM achievement WHERE(([Group]=?) AND ([iType]<>1) AND "
+    "(IFNULL([isDel],0)=0)) ORDER BY troop COLLATE GBK,number";
+
+// "\tteam(领队:.. 教练:..)" with the team's officials.
+void StaffHeading(CmyWord& w, COfficialProgram& dlg, const std::string& heading,
+                  const std::string& team) {
+  std::string leaders, coaches;
+  dlg.GetTeamStaff(team, leaders, coaches);
+  Bold(w);
+  w.TypeText(heading + "(领队:");
+  Regular(w);
+  w.TypeText(leaders.empty() ? "\t" : leaders);
+  Bold(w);
+  w.TypeText(" 教练:");
+  Regular(w);
+  w.TypeText(coaches.empty() ? "\t" : coaches);
+  Bold(w);
+  w.TypeText(")");
+}
+
+}  // namespace
+
+void COfficialProgram::WriteNameListPlain(CmyWord& w, int groupId) {
+  Font(w, 12);
+  DbRecordset rs;
+  if (!dm_->pDateBise || !dm_->pDateBise->ExctSql(kGroupRows, {groupId}, rs)) return;
+  w.NewParagraphs(1);
+  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+    const Entrant e = ReadEntrant(rs, "name", "troop");
+    if (e.named) w.TypeText(e.text);
+  }
+}
+
+void COfficialProgram::WriteNameListByTeam(CmyWord& w, int groupId) {
+  Font(w, 12);
+  Regular(w);
+  DbRecordset rs;
+  if (!dm_->pDateBise || !dm_->pDateBise->ExctSql(kGroupRows, {groupId}, rs)) return;
+  std::string last = "--";
+  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+    const Entrant e = ReadEntrant(rs, "name", "troop");
+    if (e.team != last) {
+      last = e.team;
+      Bold(w);
+      Paragraph(w, "\t" + e.team + ":");
+      w.NewParagraphs(1);
+      Regular(w);
+    }
+    if (e.named) w.TypeText(e.text);
+  }
+}
+
+void COfficialProgram::WriteNameListWithStaff(CmyWord& w, int groupId) {
+  Font(w, 12);
+  Regular(w);
+  DbRecordset rs;
+  if (!dm_->pDateBise || !dm_->pDateBise->ExctSql(kGroupRows, {groupId}, rs)) return;
+  const std::string& individual = pf::LoadStr(272);
+  std::string last = "--";
+  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+    const Entrant e = ReadEntrant(rs, "name", "troop");
+    if (e.team != last && e.team != individual) {
+      w.NewParagraphs(1);
+      StaffHeading(w, *this, "\t" + e.team, e.team);
+      last = e.team;
+      w.NewParagraphs(1);
+      Regular(w);
+    }
+    if (e.named) w.TypeText(e.text);
+  }
+}
+
+void COfficialProgram::WriteNameListAllGroups(CmyWord& w) {
+  Font(w, 12);
+  Regular(w);
+  w.NewParagraphs(1);
+  DbRecordset rs;
+  if (!dm_->pDateBise ||
+      !dm_->pDateBise->ExctSql(
+          "SELECT achievement.troop AS troop, [Group].name AS Gname, achievement.name AS name, "
+          "achievement.sex AS sex FROM achievement INNER JOIN [Group] ON "
+          "achievement.[Group]=[Group].id WHERE ((achievement.iType<>1) AND "
+          "(IFNULL(achievement.isDel,0)=0) AND ([Group].bTroop<>0)) ORDER BY achievement.troop "
+          "COLLATE GBK, [Group].name COLLATE GBK, achievement.number",
+          rs))
+    return;
+  const std::string& individual = pf::LoadStr(272);
+  int entrants = 0;
+  int teams = 0;
+  std::string lastTeam = "--";
+  std::string lastGroup = "&$";
+  for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+    const Entrant e = ReadEntrant(rs, "name", "troop");
+    if (e.team != lastTeam && e.team != individual) {
+      w.NewParagraphs(1);
+      StaffHeading(w, *this, e.team, e.team);
+      if (entrants == 0) w.SetAlignment(0);
+      Regular(w);
+      lastTeam = e.team;
+      ++teams;
+      lastGroup = "&$";
+    }
+    const std::string group = rs.GetString("Gname");
+    if (group != lastGroup) {
+      lastGroup = group;
+      if (!group.empty()) {
+        w.NewParagraphs(1);
+        Bold(w);
+        w.TypeText("\t" + group + ":");
+        if (entrants == 0) w.SetAlignment(0);
+      }
+      w.NewParagraphs(1);
+      Regular(w);
+    }
+    if (e.named) {
+      w.TypeText(e.text);
+      if (entrants == 0) w.SetAlignment(0);
+      ++entrants;
+    }
+  }
+  if (entrants > 0) {
+    Paragraph(w, pf::Format("参赛人数:%d 团体数:%d", entrants, teams));
+    w.SetAlignment(2);
+  }
+}
+
+void CMainDataSever::ShowOfficialProgram() {
+  COfficialProgram dlg(this, nullptr);
+  dlg.exec();
+}
