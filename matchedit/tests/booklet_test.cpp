@@ -18,6 +18,7 @@
 #include "../dialogs/OfficialProgram.h"
 #include "datastore/DateBise.h"
 #include "dialogs_test_util.h"
+#include "matchedit/EditHooks.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "matchedit/myword.h"
@@ -413,6 +414,18 @@ TEST_F(Booklet, OrganisersPrintOnlyRolesThatHaveEntries) {
   EXPECT_GT(d.IndexOf("裁判长:张裁判 "), d.IndexOf("竞 赛 组 织 机 构"));
 }
 
+TEST_F(Booklet, TeamsFollowTheChineseCollation) {
+  Build({G("甲组", 0, 0, 0, 3)});
+  const int id = Group(0)->id;
+  Group(0)->bTroop = 1;
+  // In code-point order 张 comes before 李; in the Chinese collation after it.
+  Entrant(id, 1, "张一", "张队", -1);
+  Entrant(id, 2, "李一", "李队", -1);
+  const Doc d = Programme(1);
+  ASSERT_GE(d.IndexOf("\t李队:"), 0) << d.all;
+  EXPECT_LT(d.IndexOf("\t李队:"), d.IndexOf("\t张队:"));
+}
+
 class BookletLists : public Booklet {
  protected:
   void SetUp() override {
@@ -612,6 +625,26 @@ TEST_F(BookletLists, WriteFailureShowsThePathAndKeepsTheDialogOpen) {
   ASSERT_EQ(pf::test::Ui()->Count(), 1u);
   EXPECT_NE(pf::test::Ui()->LastText().find(target), std::string::npos)
       << pf::test::Ui()->LastText();
+}
+
+// The data-editing dialogs' word-processor hook writes through the same
+// writer: the page lands in the data folder and goes to the desktop.
+TEST_F(Booklet, DefaultWordProcessorHookWritesADocument) {
+  auto start = DefaultEditHooks().startWordDocument;
+  ASSERT_TRUE(start);
+  std::unique_ptr<IWordDocument> doc = start();
+  ASSERT_NE(doc, nullptr);
+  doc->SetFont("宋体", 15.0f);
+  doc->FormatParagraph();
+  doc->TypeText("二维码页");
+  doc->TypeParagraph();
+  EXPECT_FALSE(doc->InsertPicture(pf::test::MakeTempDir("nopic") + "/none.png"));
+  doc.reset();
+  ASSERT_EQ(opened.size(), 1u);
+  const Doc d = ReadDocx(FileBytes(opened[0]));
+  EXPECT_EQ(d.IndexOf("二维码页"), 0);
+  EXPECT_EQ(d.paras[0].align, "center");
+  EXPECT_EQ(fs::path(opened[0]).parent_path(), fs::path(GetDocumentsDir()));
 }
 
 // ---- the writer on its own ----
