@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "matchedit/EditHooks.h"
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/report/viewer.h"
@@ -213,6 +214,25 @@ TEST_F(CardsTest, ReportDesignRebuildsWithOneConnectedSink) {
   EXPECT_FALSE(shown->Connected());
   EXPECT_EQ(dlg.m_pReport->ConnectedSinks(), 1u);
   EXPECT_EQ(dlg.m_pReport->GetDetailGrid()->GetRecordset()->RecordCount(), 3u);
+}
+
+TEST_F(CardsTest, HelpOpensTheProgramsHelpFileAtTheCardsTopic) {
+  Competition comp;
+  DataEditHooks h = EditHooks();
+  std::string file;
+  unsigned long topic = 0;
+  h.openHelp = [&](const std::string& f, unsigned long t) {
+    file = f;
+    topic = t;
+  };
+  DataEditHooks old = SetEditHooks(h);
+  CReportDlg dlg;
+  dlg.m_pDataSever = &comp.dm;
+  dlg.OnInitDialog();
+  Click(dlg, "button1129");
+  SetEditHooks(old);
+  EXPECT_EQ(file, pf::JoinPath(GetProgramDir(), "kvexpr.chm"));
+  EXPECT_EQ(topic, 400000002ul);
 }
 
 TEST_F(CardsTest, TraditionalInterfaceReadsTheEnglishTemplate) {

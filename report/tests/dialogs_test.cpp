@@ -253,7 +253,9 @@ TEST_F(TemplateLibraryTest, BrokenOrUnreadableDownloadLeavesTheTemplateAsItWas) 
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_FALSE(fs::exists(path + ".download"));
     EXPECT_EQ(pf::test::Ui()->Count(), c.message ? 1u : 0u);
-    if (c.message) EXPECT_NE(pf::test::Ui()->LastText().find("card2.grf"), std::string::npos);
+    if (c.message) {
+      EXPECT_NE(pf::test::Ui()->LastText().find("card2.grf"), std::string::npos);
+    }
   }
 }
 
