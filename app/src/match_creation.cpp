@@ -240,20 +240,27 @@ int CMatchCreator::PairSystem(const CreateGameChoice& c, bool team) {
   }
 }
 
-int CMatchCreator::Tournament(bool) {
-  std::string text = g_.sTrxh;
-  int rounds = 0;
-  if (!eng_.TournamentPrepare(dm_.PlayerHead, text, rounds)) return 0;
-  if (!StoreSchedule(rounds, text)) return 0;
-  for (int i = 1; i <= rounds; ++i) {
+// The rounds of a fixed schedule, one after the other: a round the engine
+// cannot pair ends the run, the rounds stored before it remain.
+int CMatchCreator::fixedRounds(int count, const std::function<bool(int)>& pairRound) {
+  for (int i = 1; i <= count; ++i) {
     if (!dm_.AddBoutField(false)) return 0;
     dm_.SetStirplayer(i, false);
-    if (!eng_.TournamentRound(i)) {
+    if (!pairRound(i)) {
       ui::MessageBox(pf::LoadStr(260), "", MB_OK | MB_ICONWARNING);
       return 0;
     }
     if (!dm_.SaveAllPlay(0)) return 0;
   }
+  return 1;
+}
+
+int CMatchCreator::Tournament() {
+  std::string text = g_.sTrxh;
+  int rounds = 0;
+  if (!eng_.TournamentPrepare(dm_.PlayerHead, text, rounds)) return 0;
+  if (!StoreSchedule(rounds, text)) return 0;
+  if (!fixedRounds(rounds, [this](int i) { return eng_.TournamentRound(i); })) return 0;
   notify();
   return 1;
 }
@@ -275,17 +282,11 @@ int CMatchCreator::Howell() {
         return 0;
       }
     }
+    if (!fixedRounds(count, [this](int i) { return eng_.HowellRound(i); })) return 0;
     ok = 1;
-    for (int i = 1; i <= count; ++i) {
-      if (!dm_.AddBoutField(false)) return 0;
-      dm_.SetStirplayer(i, false);
-      if (!eng_.HowellRound(i)) {
-        ui::MessageBox(pf::LoadStr(260), "", MB_OK | MB_ICONWARNING);
-        return 0;
-      }
-      if (!dm_.SaveAllPlay(0)) return 0;
-    }
   }
+  // Without rounds the roster stays: the frame keeps it for a group that has
+  // not started.
   notify();
   return ok;
 }
@@ -295,7 +296,7 @@ int CMatchCreator::CreateIndividual() {
     ui::MessageBox(pf::LoadStr(62482));
     return 0;
   }
-  if (g_.BpType == 5) return Tournament(true);
+  if (g_.BpType == 5) return Tournament();
   CreateGameChoice c;
   if (!runSheet || !runSheet(c, dm_.PlayerSum, g_.BpType, g_.Match.TowOrder, false)) return 0;
   if (!StoreSystem(c, false)) return 0;
@@ -304,7 +305,7 @@ int CMatchCreator::CreateIndividual() {
 
 int CMatchCreator::CreateTeam() {
   if (g_.BpType == 6) return Howell();
-  if (g_.BpType == 5) return Tournament(true);
+  if (g_.BpType == 5) return Tournament();
   const int need = g_.ToopType == 2 ? 2 : g_.iThs;
   for (player* t = dm_.TroopHead; t; t = t->next) {
     int members = 0;

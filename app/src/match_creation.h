@@ -113,7 +113,8 @@ class CMatchCreator {
   bool StoreSchedule(int rounds, const std::string& sTrxh);
 
  private:
-  int Tournament(bool refresh);
+  int Tournament();
+  int fixedRounds(int count, const std::function<bool(int)>& pairRound);
   int Howell();
   void teamOrders(bool team);
   void notify();

@@ -591,8 +591,8 @@ void CNameListView::OnCreateMatch() {
     RefreshButtons();
     return;
   }
-  creator.runSheet = [this](CreateGameChoice& c, int n, int bp, int tow, bool team) {
-    return RunCreateGameSheet(c, n, bp, tow, team, this);
+  creator.runSheet = [this, dm, g](CreateGameChoice& c, int n, int bp, int tow, bool team) {
+    return RunCreateGameSheet(c, n, bp, tow, team, this, dm, g);
   };
   creator.created = [this](int bpType) {
     if (CMainFrame* f = Frame()) {

@@ -139,13 +139,31 @@ bool CCreateGamePag::validatePage() {
   return true;
 }
 
+namespace {
+SchedulePageHooks& schedulePage() {
+  static SchedulePageHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+void RegisterSchedulePage(SchedulePageHooks hooks) { schedulePage() = std::move(hooks); }
+
 bool RunCreateGameSheet(CreateGameChoice& c, int entrants, int bpType, int towOrder, bool team,
-                        QWidget* parent) {
+                        QWidget* parent, CMainDataSever* dm, fGroup* group) {
   QWizard sheet(parent);
   sheet.setObjectName("CreateGameSheet");
   sheet.setWindowTitle(QString::fromUtf8("创建比赛"));
   auto* page = new CCreateGamePag(entrants, bpType, towOrder, team, GetMatchEngines(), &sheet);
   sheet.addPage(page);
+  const SchedulePageHooks& hooks = schedulePage();
+  if (hooks.make) {
+    if (QWizardPage* schedule = hooks.make(dm, group, &sheet)) {
+      const int id = sheet.addPage(schedule);
+      QObject::connect(&sheet, &QWizard::currentIdChanged, &sheet, [&, id, schedule](int now) {
+        if (now == id && hooks.setRounds) hooks.setRounds(schedule, page->Choice().rounds);
+      });
+    }
+  }
   if (sheet.exec() != QDialog::Accepted) return false;
   c = page->Result();
   return true;
@@ -170,6 +188,14 @@ CCreatePkGameSele::CCreatePkGameSele(int dealingMethod, int boardsPerSetIndex, Q
   connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(bb);
+}
+
+bool CCreatePkGameSele::Run(int& dealing, int& boardsIndex, QWidget* parent) {
+  CCreatePkGameSele dlg(dealing, boardsIndex, parent);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  dealing = dlg.m_dealing;
+  boardsIndex = dlg.m_boards;
+  return true;
 }
 
 void CCreatePkGameSele::accept() {

@@ -3,6 +3,7 @@
 // choice and the multi-member edit.
 #include <QDialog>
 #include <QWizardPage>
+#include <functional>
 #include <string>
 
 #include "match_creation.h"
@@ -14,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QWizard;
+class CMainDataSever;
+struct fGroup;
 struct player;
 struct rating_ini;
 struct structLevel;
@@ -53,10 +56,18 @@ class CCreateGamePag : public QWizardPage {
   CreateGameChoice result_;
 };
 
+// The schedule page that follows the first page once its library registers
+// it: made for the group, told the round count as the first page is left; it
+// stores its schedule itself when the sheet finishes.
+struct SchedulePageHooks {
+  std::function<QWizardPage*(CMainDataSever* dm, fGroup* group, QWidget* parent)> make;
+  std::function<void(QWizardPage* page, int rounds)> setRounds;
+};
+void RegisterSchedulePage(SchedulePageHooks hooks);
+
 // Runs the sheet (object name "CreateGameSheet") modally; true on Finish.
-// The schedule page joins after the first page once it registers here.
 bool RunCreateGameSheet(CreateGameChoice& c, int entrants, int bpType, int towOrder, bool team,
-                        QWidget* parent);
+                        QWidget* parent, CMainDataSever* dm = nullptr, fGroup* group = nullptr);
 
 // "创建比赛-豪厄尔": combos "dealing" and "boards".
 class CCreatePkGameSele : public QDialog {
@@ -64,6 +75,8 @@ class CCreatePkGameSele : public QDialog {
  public:
   CCreatePkGameSele(int dealingMethod, int boardsPerSetIndex, QWidget* parent = nullptr);
   void accept() override;
+  // Runs the dialog; true on OK with the two choices written back.
+  static bool Run(int& dealing, int& boardsIndex, QWidget* parent);
   int m_dealing = 0;
   int m_boards = 0;
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -744,6 +745,38 @@ TEST_F(RosterTest, HowellWithoutRoundsStoresNothingButPosts) {
   EXPECT_EQ(Scalar("SELECT pkScore FROM GroupParameter WHERE [Group]=?", {Group()->id}), 0);
 }
 
+// A fixed schedule whose third round cannot be paired.
+class FailingTournament : public MatchEngines {
+ public:
+  bool HasTournament() const override { return true; }
+  bool TournamentPrepare(player*, std::string& text, int& rounds) override {
+    text = "1-2;3-4';--";
+    rounds = 4;
+    return true;
+  }
+  bool TournamentRound(int round) override { return round < 3; }
+};
+
+TEST_F(RosterTest, AFixedScheduleKeepsTheRoundsBeforeAFailedOne) {
+  me::fixture::GroupSpec g;
+  g.doneBout = -1;
+  g.BpType = 5;
+  Make(4, {g});
+  SetMatchEngines(std::make_unique<FailingTournament>());
+  CMatchCreator c(*Dm(), *Group(), GetMatchEngines());
+  int posts = 0;
+  c.created = [&](int) { ++posts; };
+  EXPECT_EQ(c.CreateIndividual(), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "编排失败");
+  EXPECT_EQ(posts, 0);
+  const int id = Group()->id;
+  EXPECT_EQ(Scalar("SELECT Bout FROM [Group] WHERE id=?", {id}), 4);
+  DbValue text;
+  Dm()->pDateBise->QueryValue("SELECT sTrxh FROM [Group] WHERE id=?", {id}, text);
+  EXPECT_EQ(text.AsString(), "1-2;3-4';--");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE Bout=2"), 4);
+}
+
 TEST_F(RosterTest, ClearingAsksAndBacksUpFirst) {
   me::fixture::GroupSpec g;
   g.doneBout = -1;
@@ -768,6 +801,143 @@ TEST_F(RosterTest, ClearingAsksAndBacksUpFirst) {
   EXPECT_LT(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {Group()->id}), 0);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE Seat<>0"), 0);
   EXPECT_EQ(Column("name", Group()->id).size(), 4u);
+}
+
+TEST_F(RosterTest, TheSchedulePageGetsTheRoundCountAndTheSheetItsChoice) {
+  Make(8);
+  SetMatchEngines(std::make_unique<ScriptedEngines>());
+  int handed = -1;
+  RegisterSchedulePage({[](CMainDataSever*, fGroup*, QWidget* parent) {
+                          auto* p = new QWizardPage(parent);
+                          p->setObjectName("CConteTimeSet");
+                          return p;
+                        },
+                        [&](QWizardPage*, int rounds) { handed = rounds; }});
+  QTimer::singleShot(0, [] {
+    auto* sheet = qobject_cast<QWizard*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QRadioButton*>("system2")->click();
+    sheet->findChild<QRadioButton*>("cycleRepeated")->click();
+    sheet->findChild<QCheckBox*>("byeLast")->setChecked(false);
+    sheet->next();
+    EXPECT_EQ(sheet->currentPage()->objectName(), "CConteTimeSet");
+    sheet->button(QWizard::FinishButton)->click();
+  });
+  CreateGameChoice c;
+  const bool finished = RunCreateGameSheet(c, 8, 0, 0, false, nullptr, Dm(), Group());
+  RegisterSchedulePage({});
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(handed, 14);
+  EXPECT_EQ(c.system, 2);
+  EXPECT_EQ(c.rounds, 14);
+  EXPECT_EQ(c.secondCycle, 1);
+  EXPECT_EQ(c.byeLast, 0);
+  // Cancel: not finished.
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  EXPECT_FALSE(RunCreateGameSheet(c, 8, 0, 0, false, nullptr));
+}
+
+TEST_F(RosterTest, HowellDialogGivesItsChoicesOnOkOnly) {
+  struct Case {
+    bool ok;
+    int dealing, boards;
+  } cases[] = {{true, 1, 23}, {false, 0, 4}};
+  for (const Case& c : cases) {
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<CCreatePkGameSele*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(dlg->findChild<QComboBox*>("boards")->count(), 24);
+      dlg->findChild<QComboBox*>("dealing")->setCurrentIndex(1);
+      dlg->findChild<QComboBox*>("boards")->setCurrentIndex(23);
+      if (c.ok) dlg->accept();
+      else dlg->reject();
+    });
+    int dealing = 0, boards = 4;
+    EXPECT_EQ(CCreatePkGameSele::Run(dealing, boards, nullptr), c.ok);
+    EXPECT_EQ(dealing, c.dealing);
+    EXPECT_EQ(boards, c.boards);
+  }
+}
+
+// Numbers the entrants backwards, as a draw would.
+class ReverseDraw : public MatchEngines {
+ public:
+  bool HasComputerDraw() const override { return true; }
+  int ComputerDraw(player* list, int, int, int) override {
+    int n = 0;
+    for (player* p = list; p; p = p->next) ++n;
+    for (player* p = list; p; p = p->next) p->number = n--;
+    return 1;
+  }
+};
+
+TEST_F(RosterTest, AComputerDrawSortsTheListByTheNewNumbers) {
+  Make(5);
+  CNameListView& v = View();
+  EXPECT_FALSE(v.findChild<QPushButton*>("computerDrawButton")->isEnabled());
+  SetMatchEngines(std::make_unique<ReverseDraw>());
+  v.RefreshButtons();
+  ASSERT_TRUE(v.findChild<QPushButton*>("computerDrawButton")->isEnabled());
+  const std::string first = v.Model()->At(0)->name;
+  v.findChild<QPushButton*>("computerDrawButton")->click();
+  EXPECT_EQ(v.Header().GetSortColumn(), 0);
+  EXPECT_TRUE(v.Header().GetSortAscending());
+  EXPECT_EQ(v.Model()->At(0)->number, 1);
+  EXPECT_EQ(v.Model()->At(4)->name, first);
+}
+
+TEST_F(RosterTest, ContextMenuFollowsSelectionAndState) {
+  me::fixture::GroupSpec a, b, ended;
+  a.doneBout = -1;
+  b.doneBout = -1;
+  b.name = "乙组";
+  ended.name = "丙组";
+  Make(4, {a, b, ended});
+  for (fGroup* g = Dm()->GroupHead; g; g = g->next)
+    if (g->name == "丙组") g->BoutExit = 1;
+  CNameListView& v = View();
+  auto enabled = [](QMenu* m, const char* text) {
+    for (QAction* x : m->actions())
+      if (x->text() == QString::fromUtf8(text)) return x->isEnabled();
+    ADD_FAILURE() << text;
+    return false;
+  };
+  struct Case {
+    int doneBout, BpType;
+    bool select;
+    bool add, del, edit, sub;
+  } cases[] = {
+      {-1, 0, true, true, true, true, true},
+      {-1, 0, false, true, false, false, false},
+      {0, 0, true, true, false, true, true},
+      {0, 1, true, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    Group()->doneBout = static_cast<short>(c.doneBout);
+    Group()->BpType = static_cast<short>(c.BpType);
+    if (c.select) Select({0, 1});
+    else v.List()->clearSelection();
+    std::unique_ptr<QMenu> m(v.BuildContextMenu());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(enabled(m.get(), "添加(&A)"), c.add);
+    EXPECT_EQ(enabled(m.get(), "删除(&D)"), c.del);
+    EXPECT_EQ(enabled(m.get(), "编辑(&E)"), c.edit);
+    auto* sub = m->findChild<QMenu*>("distributeMenu");
+    EXPECT_EQ(sub != nullptr, c.sub);
+    if (sub) {
+      ASSERT_EQ(sub->actions().size(), 1);
+      EXPECT_EQ(sub->actions()[0]->text(), QString::fromUtf8("乙组"));
+    }
+  }
+  Select({0, 1, 2, 3});
+  std::unique_ptr<QMenu> all(v.BuildContextMenu());
+  for (QAction* x : all->actions())
+    if (x->text() == QString::fromUtf8("全部选取[&S]")) EXPECT_TRUE(x->isChecked());
+  v.InvertSelection();
+  EXPECT_TRUE(v.SelectedRows().empty());
+  Group()->BoutExit = 1;
+  EXPECT_EQ(std::unique_ptr<QMenu>(v.BuildContextMenu()), nullptr);
+  Group()->BoutExit = 0;
 }
 
 // ---- end to end in the program's frame ----
