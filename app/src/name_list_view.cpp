@@ -616,12 +616,13 @@ std::vector<fGroup*> CNameListView::TargetGroups() const {
 }
 
 void CNameListView::showDistributeMenu() {
-  const std::vector<fGroup*> groups = TargetGroups();
-  if (groups.empty() || SelectedRows().empty()) return;
+  // Custom and balanced distribution over the groups: greyed until the
+  // distribution dialogs join the program. Sending the selected entrants to
+  // one group is on the list's right-click menu.
   QMenu menu(this);
-  menu.setObjectName("distributeMenu");
-  for (size_t i = 0; i < groups.size(); ++i)
-    menu.addAction(Q(groups[i]->name), this, [this, i] { OnMoveToGroup(static_cast<int>(i)); });
+  menu.setObjectName("distributionMenu");
+  menu.addAction(QString::fromUtf8("自定义分配"))->setEnabled(false);
+  menu.addAction(QString::fromUtf8("均衡分配"))->setEnabled(false);
   menu.exec(QCursor::pos());
 }
 

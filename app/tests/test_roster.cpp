@@ -949,6 +949,11 @@ TEST_F(RosterTest, AFixtureRosterIsSortedEditedAndItsMatchCreatedThroughTheSheet
   Settle(30);
   auto* v = qobject_cast<CNameListView*>(f.RightPane());
   ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Model()->rowCount(), 8);
+  Dm()->PlayerInSum = 7;
+  v->OnRefreshView(0);
+  EXPECT_EQ(f.StatusCounter(0).toStdString(), "参赛人数: 8");
+  EXPECT_EQ(f.StatusCounter(2).toStdString(), "在赛人数: 7");
   v->OnSortColumn(1);
   v->SetPlayEdit([](player* p, int) {
     p->Native = "改过";
