@@ -1,0 +1,156 @@
+// The speech engine behind pf::Speech, and the recording sink of the tests.
+#include "platform/speech.h"
+
+#include <espeak-ng/speak_lib.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace pf {
+
+Speech::~Speech() = default;
+
+namespace {
+
+// The engine keeps one state per process: started once, never terminated,
+// since a later dialog may speak again.
+bool EngineReady() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] {
+    ready = espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) > 0;
+  });
+  return ready;
+}
+
+class EngineSpeech : public Speech {
+ public:
+  std::vector<std::string> Voices() override {
+    std::vector<std::string> out;
+    if (const espeak_VOICE** list = espeak_ListVoices(nullptr))
+      for (; *list; ++list)
+        if ((*list)->name) out.emplace_back((*list)->name);
+    return out;
+  }
+
+  bool SelectVoice(const std::string& name) override {
+    std::string id = kDefaultVoice, shown = name;
+    if (!name.empty()) {
+      bool found = false;
+      if (const espeak_VOICE** list = espeak_ListVoices(nullptr))
+        for (; *list && !found; ++list)
+          if ((*list)->name && strcasecmp((*list)->name, name.c_str()) == 0) {
+            // The file name identifies the voice where display names repeat.
+            id = (*list)->identifier ? (*list)->identifier : (*list)->name;
+            shown = (*list)->name;
+            found = true;
+          }
+      if (!found) return false;
+    }
+    if (espeak_SetVoiceByName(id.c_str()) != EE_OK) return false;
+    if (shown.empty()) {
+      const espeak_VOICE* v = espeak_GetCurrentVoice();
+      shown = v && v->name ? v->name : id;
+    }
+    current_ = shown;
+    return true;
+  }
+
+  std::string CurrentVoice() override { return current_; }
+
+  void SetRate(int rate) override {
+    rate = std::clamp(rate, -10, 10);
+    // 0 is the engine's normal 175 words a minute; the ends are its limits.
+    const int wpm = rate < 0 ? 175 + rate * 95 / 10 : 175 + rate * 275 / 10;
+    espeak_SetParameter(espeakRATE, wpm, 0);
+  }
+
+  bool SpeakAsync(const std::string& text) override {
+    return espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                        nullptr, nullptr) == EE_OK;
+  }
+
+  bool IsDone() override { return espeak_IsPlaying() == 0; }
+
+  void Purge() override { espeak_Cancel(); }
+
+ private:
+  std::string current_;
+};
+
+std::mutex g_factoryMu;
+SpeechFactory g_factory;
+
+}  // namespace
+
+std::unique_ptr<Speech> CreateEngineSpeech() {
+  if (!EngineReady()) return nullptr;
+  auto s = std::make_unique<EngineSpeech>();
+  s->SelectVoice("");
+  return s;
+}
+
+std::unique_ptr<Speech> CreateSpeech() {
+  SpeechFactory f;
+  {
+    std::lock_guard<std::mutex> lock(g_factoryMu);
+    f = g_factory;
+  }
+  return f ? f() : CreateEngineSpeech();
+}
+
+SpeechFactory SetSpeechFactory(SpeechFactory f) {
+  std::lock_guard<std::mutex> lock(g_factoryMu);
+  std::swap(f, g_factory);
+  return f;
+}
+
+void SpeechLog::Add(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mu_);
+  texts_.push_back(text);
+}
+
+std::vector<std::string> SpeechLog::Texts() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return texts_;
+}
+
+void SpeechLog::Clear() {
+  std::lock_guard<std::mutex> lock(mu_);
+  texts_.clear();
+}
+
+RecordingSpeech::RecordingSpeech(std::shared_ptr<SpeechLog> log, std::vector<std::string> voices)
+    : log_(std::move(log)), voices_(std::move(voices)) {
+  if (!voices_.empty()) current_ = voices_.front();
+}
+
+std::vector<std::string> RecordingSpeech::Voices() { return voices_; }
+
+bool RecordingSpeech::SelectVoice(const std::string& name) {
+  if (name.empty()) {
+    current_ = voices_.empty() ? std::string() : voices_.front();
+    return true;
+  }
+  for (const std::string& v : voices_)
+    if (strcasecmp(v.c_str(), name.c_str()) == 0) {
+      current_ = v;
+      log_->voice = v;
+      return true;
+    }
+  return false;
+}
+
+std::string RecordingSpeech::CurrentVoice() { return current_; }
+
+void RecordingSpeech::SetRate(int rate) { log_->rate = rate; }
+
+bool RecordingSpeech::SpeakAsync(const std::string& text) {
+  log_->Add(text);
+  return true;
+}
+
+void RecordingSpeech::Purge() { ++log_->purges; }
+
+}  // namespace pf
