@@ -62,21 +62,25 @@ TEST(ResultsReadBackThread, ReadsEveryRowThenSaysTheEnd) {
 TEST(ResultsReadBackThread, ATeamMatchRowIsNeverRead) {
   Reading t;
   t.g.ToopType = 1;
-  t.g.iThs = 1;
+  t.g.iThs = 2;
   Entrants members;
   player* a = t.e.Add(1, "队甲", 3, 0, 0, 0, "队甲");
   player* b = t.e.Add(2, "队乙", 3, 1, 0, 0, "队乙");
   a->iType = b->iType = 1;
   a->AppendMember(members.Add(11, "张一", 1, 0, 1, 2, "队甲"));
   b->AppendMember(members.Add(21, "李一", 1, 1, 2, 0, "队乙"));
+  a->AppendMember(members.Add(12, "张二", 2, 1, 3, 1, "队甲"));
+  b->AppendMember(members.Add(22, "李二", 2, 0, 3, 1, "队乙"));
   ResultsInputRows rows(t.e.head, nullptr, &t.g, 0, nullptr, nullptr);
   rows.AddData();
   ResultsReadBack reader(&t.speech, &rows, 0, t.Callbacks());
   ASSERT_TRUE(reader.Start(0));
   ASSERT_TRUE(WaitFor([&] { return t.finished.load(); }, 5000));
   reader.Stop();
-  EXPECT_EQ(t.log->Texts(), (std::vector<std::string>{"3场1台队甲,张一,胜队乙,李一,", "播报结束"}));
-  EXPECT_EQ(t.moves, (std::vector<int>{1}));
+  EXPECT_EQ(t.log->Texts(),
+            (std::vector<std::string>{"3场1台队甲,张一,胜队乙,李一,", "3场2台队甲,张二,平队乙,李二,",
+                                      "播报结束"}));
+  EXPECT_EQ(t.moves, (std::vector<int>{1, 2}));
 }
 
 TEST(ResultsReadBackThread, AStopInALongPauseEndsAtOnceWithoutTheEnd) {
