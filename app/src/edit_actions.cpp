@@ -1,5 +1,6 @@
-// The commands of the bars that open the data-editing dialogs: the per-user
-// settings and the password that ends the data lock.
+// The commands of the bars that open the data manager's and the data-editing
+// dialogs: the per-user settings, the password that ends the data lock and the
+// programme booklet.
 #include "edit_actions.h"
 
 #include "commands.h"
@@ -14,5 +15,10 @@ void RegisterDataEditingActions() {
     const int ok = DataViwe().SetSysParameter(d.PassWd, d.EditScore, d.EditSeat, d.ResultShow, d.NumberShow,
                                               d.ReportSavePath, d.HotKey);
     return CommandResult{ok == 1};
+  });
+  RegisterCommandAction(ID_PROGRAMME, [](CommandContext& c) {
+    if (!c.dm) return CommandResult{};
+    c.dm->ShowOfficialProgram();
+    return CommandResult{true};
   });
 }

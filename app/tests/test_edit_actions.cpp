@@ -49,6 +49,8 @@ class DataEditingActions : public ::testing::Test {
   void TearDown() override { ClearCommandActions(); }
 };
 
+TEST_F(DataEditingActions, TheBookletCommandIsRegistered) { EXPECT_TRUE(HasCommandAction(ID_PROGRAMME)); }
+
 TEST_F(DataEditingActions, TheLockEndsOnlyWithItsPassword) {
   ASSERT_TRUE(static_cast<bool>(GetUnlockCheck()));
   const std::string digest = pf::MakePasswordDigest("开锁");
