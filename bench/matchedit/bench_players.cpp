@@ -91,6 +91,13 @@ struct Opened {
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
+// The best run, its bare limit and their ratio.
+void BesideBare(benchmark::State& state, double best, const char* bareName, double bestBare) {
+  state.counters["best_ms"] = best;
+  state.counters[bareName] = bestBare;
+  state.counters["x_bare"] = best / bestBare;
+}
+
 sqlite3_stmt* PrepareOrDie(sqlite3* db, const char* sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
@@ -156,9 +163,7 @@ void BM_LoadGroup2000x11(benchmark::State& state) {
     for (Rival* r = p->RivalHead; r; r = r->next) ++rounds;
   state.counters["entrants"] = o.m.PlayerSum;
   state.counters["round_records"] = static_cast<double>(rounds);
-  state.counters["best_ms"] = best;
-  state.counters["bare_read_ms"] = bestBare;
-  state.counters["x_bare"] = best / bestBare;
+  BesideBare(state, best, "bare_read_ms", bestBare);
 }
 BENCHMARK(BM_LoadGroup2000x11)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -314,9 +319,7 @@ void BM_SaveAllPlay2000(benchmark::State& state) {
   state.counters["entrants"] = o.m.PlayerSum;
   state.counters["achievement_columns"] = static_cast<double>(bare.names.size());
   state.counters["round_rows"] = static_cast<double>(bare.rivalRows.size());
-  state.counters["best_ms"] = best;
-  state.counters["bare_update_ms"] = bestBare;
-  state.counters["x_bare"] = best / bestBare;
+  BesideBare(state, best, "bare_update_ms", bestBare);
 }
 BENCHMARK(BM_SaveAllPlay2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "PlayerInternal.h"
@@ -527,6 +528,7 @@ void CMainDataSever::LoadPlayrs() {
   LoopProgress bar(ProgressCtrl, rowCount.AsInt(0));
   // Rows without a GUID get one; it is stored once the reading is over.
   std::vector<std::pair<int, std::string>> newGuids;
+  std::unordered_set<std::string> teamsSeen;
 
   int counter = 0;
   for (; rs.Next(); ++counter, bar.Step()) {
@@ -553,7 +555,8 @@ void CMainDataSever::LoadPlayrs() {
     p->Aliases = rs.Text(col.Aliases);
     p->troop = rs.Text(col.troop, "--");
     if (p->troop == "--") p->troop = individual;
-    if (groupByTeams) AddRoop(0, p->troop, &TroopHead, &TroopTail, nullptr);
+    // A team is looked for in the team list only the first time it shows.
+    if (groupByTeams && teamsSeen.insert(p->troop).second) AddRoop(0, p->troop, &TroopHead, &TroopTail, nullptr);
     p->iType = iType;
     p->TEL = rs.Text(col.TEL, " ");
     p->bSms = rs.Flag(col.bSms, true) ? 1 : 0;
