@@ -1,0 +1,98 @@
+#include "engine/ArrangedHowell.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "FixedSchedule.h"
+#include "platform/folders.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+CArrangedHowell::CArrangedHowell(player* teams)
+    : sFile(pf::JoinPath(GetProgramDir(), "HOWELLMOVEMENT.ini")), pList_(teams) {}
+
+CArrangedHowell::~CArrangedHowell() = default;
+
+int CArrangedHowell::PardonArrang(int mode, std::string& section) {
+  if (!pList_) return 0;
+  mode_ = mode;
+  sorted_.clear();
+  for (player* p = pList_; p; p = p->next) sorted_.push_back(p);
+  std::stable_sort(sorted_.begin(), sorted_.end(),
+                   [](const player* a, const player* b) { return a->number < b->number; });
+  haveSorted_ = true;
+  teams_ = static_cast<int>(sorted_.size());
+  odd_ = teams_ % 2 != 0;
+  const std::string name = "H-" + std::to_string(teams_ + (odd_ ? 1 : 0));
+  const int rounds = GetPrivateProfileInt(name, "SUML", 0, sFile);
+  if (rounds > 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, "当前 团队数:%d,所需轮次%d   %s ", teams_, rounds, section.c_str());
+    ui::MessageBox(text);
+    section_ = name;
+    section = name;
+    return rounds;
+  }
+  section_.clear();
+  ui::MessageBox(pf::LoadStr(361));
+  sorted_.clear();
+  haveSorted_ = false;
+  return 0;
+}
+
+std::vector<CArrangedHowell::H_desk> CArrangedHowell::ParseRound(const std::string& text) {
+  std::vector<H_desk> out;
+  H_desk cur;
+  std::string digits;
+  auto number = [&] {
+    const int v = digits.empty() ? 0 : std::atoi(digits.c_str());
+    digits.clear();
+    return v;
+  };
+  for (char c : text) {
+    if (c == ':') {
+      cur.first = number();
+    } else if (c == '>') {
+      cur.second = number();
+    } else if (c == ';') {
+      cur.value = number();
+      out.push_back(cur);
+      cur = H_desk{};
+    } else if (c >= '0' && c <= '9') {
+      digits += c;
+    }
+  }
+  return out;
+}
+
+bool CArrangedHowell::lookupStart(int round) {
+  if (section_.empty() || !haveSorted_) return false;
+  const std::string text =
+      GetPrivateProfileString(section_, "L" + std::to_string(round), "", sFile, 500);
+  std::vector<H_desk> entries = ParseRound(text);
+  if (odd_) {
+    const int phantom = teams_ + 1;
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const H_desk& e) {
+      return e.first == phantom || e.second == phantom;
+    });
+    if (it != entries.end()) std::rotate(it, it + 1, entries.end());
+  }
+  auto team = [&](int pos) -> player* {
+    return pos >= 1 && pos <= teams_ ? sorted_[pos - 1] : nullptr;
+  };
+  int table = 0;
+  for (const H_desk& e : entries) {
+    ++table;
+    const int value = mode_ == 0 ? e.value : round;
+    player* a = team(e.first);
+    player* b = team(e.second);
+    auto place = [&](player* p, int side, bool alone) {
+      schedule::SeatRound(p, round, table, side, alone);
+      if (p && p->CurRival) p->CurRival->warning = static_cast<unsigned char>(value);
+    };
+    place(a, 0, b == nullptr && e.second == teams_ + 1);
+    place(b, 1, a == nullptr && e.first == teams_ + 1);
+  }
+  return true;
+}
