@@ -358,7 +358,8 @@ std::string LegsText(const XhLeg (&legs)[2]) {
     root.append(o);
   }
   // Compact: the same members and numbers as the indented form older saves
-  // wrote, which every reader parses alike, at a third of the bytes per row.
+  // wrote, which every reader parses alike, without indentation or line ends
+  // (227 bytes against 327 for a row whose legs are zero).
   static const Json::StreamWriterBuilder writer = [] {
     Json::StreamWriterBuilder b;
     b["indentation"] = "";
