@@ -293,6 +293,25 @@ TEST(TeamMatchSearch, OtherFieldsAreSearchedWithoutRematchesAndFailWhenExhausted
   }
 }
 
+TEST(TeamMatchSearch, TheLargerColourValueMovesSecondElseTheTableDecides) {
+  struct Case {
+    int balanceA, balanceB;
+    int orderA;  // A1 heads table 1
+  };
+  for (const Case& c : {Case{2, 0, 1}, Case{-1, 1, 0}, Case{0, 0, 0}, Case{0, -3, 1}}) {
+    SCOPED_TRACE(std::to_string(c.balanceA) + " " + std::to_string(c.balanceB));
+    PairField f;
+    TeamField(f, 2, 1);
+    f.StartRound(1);
+    f.ByNumber(1)->ColorBalance = c.balanceA;
+    f.ByNumber(101)->ColorBalance = c.balanceB;
+    CArrangedTournament match(f.head);
+    ASSERT_TRUE(match.Start(1));
+    EXPECT_EQ(f.ByNumber(1)->CurRival->order, c.orderA);
+    EXPECT_EQ(f.ByNumber(101)->CurRival->order, 1 - c.orderA);
+  }
+}
+
 // A11 has met every player of team B, the others nobody: every way of
 // seating the others first ends at A11, so an unbounded search would try
 // them all.

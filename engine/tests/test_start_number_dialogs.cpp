@@ -14,6 +14,7 @@
 
 #include "engine/CodeSum.h"
 #include "engine/SdCode.h"
+#include "matchedit/EditHooks.h"
 #include "pairing_field.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -97,6 +98,35 @@ TEST(ManualNumbers, ThreeSetsFromOneLeaveFourAndCancelChangesNothing) {
   Child<QPushButton>(&dlg, CNameArrangeDlg::kCancel)->click();
   EXPECT_EQ(dlg.result(), QDialog::Rejected);
   EXPECT_EQ(Numbers(f), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(ManualNumbers, DoubleClickSetsLikeTheButton) {
+  PairField f;
+  Five(f);
+  CNameArrangeDlg dlg(f.head);
+  auto* table = Child<QTableWidget>(&dlg, CNameArrangeDlg::kList);
+  table->selectRow(3);
+  Child<QLineEdit>(&dlg, CNameArrangeDlg::kNumber)->setText("2");
+  emit table->cellDoubleClicked(3, 1);
+  EXPECT_EQ(Column(table, 0), (std::vector<std::string>{"1", "4", "3", "2", "5"}));
+  EXPECT_EQ(Child<QLineEdit>(&dlg, CNameArrangeDlg::kNumber)->text(), "3");
+}
+
+TEST(ManualNumbers, HelpButtonsOpenTheirTopics) {
+  std::vector<std::pair<std::string, unsigned long>> opened;
+  const DataEditHooks saved = EditHooks();
+  EditHooks().openHelp = [&](const std::string& file, unsigned long context) { opened.emplace_back(file, context); };
+  PairField f;
+  Five(f);
+  CNameArrangeDlg manual(f.head);
+  Child<QPushButton>(&manual, CNameArrangeDlg::kHelp)->click();
+  CCodeSeleDlg draw(0, 0);
+  Child<QPushButton>(&draw, CCodeSeleDlg::kHelp)->click();
+  EditHooks() = saved;
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].second, 200000004u);
+  EXPECT_EQ(opened[1].second, 200000003u);
+  for (auto& [file, context] : opened) EXPECT_EQ(file.substr(file.size() - 10), "kvexpr.chm");
 }
 
 TEST(ManualNumbers, ColumnsForPlayersAndForTeams) {
