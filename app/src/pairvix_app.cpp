@@ -1,6 +1,7 @@
 #include "pairvix_app.h"
 
 #include "edit_actions.h"
+#include "report_actions.h"
 
 #include <time.h>
 
@@ -257,6 +258,7 @@ int PairvixMain(int argc, char** argv) {
   QApplication::setApplicationName("pairvix");
   RegisterMainProgramViews();
   RegisterDataEditingActions();
+  RegisterReportActions();
   CPairvixApp app(CreateLibraryService());
   if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();
   QApplication::exec();

@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "edit_actions.h"
+#include "report_actions.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
 #include "platform/password.h"
@@ -50,6 +51,17 @@ class DataEditingActions : public ::testing::Test {
 };
 
 TEST_F(DataEditingActions, TheBookletCommandIsRegistered) { EXPECT_TRUE(HasCommandAction(ID_PROGRAMME)); }
+
+// Only the prints that exist light up their commands.
+TEST_F(DataEditingActions, ReportCommandsWithTheirPrintsAreRegistered) {
+  RegisterReportActions();
+  EXPECT_TRUE(HasCommandAction(ID_REPORT_DISK));
+  EXPECT_TRUE(HasCommandAction(ID_REPORT_ROLLCALL));
+  EXPECT_FALSE(HasCommandAction(ID_QRCODE));
+  EXPECT_FALSE(HasCommandAction(ID_REPORT_RESULTS));
+  CommandContext none;
+  EXPECT_FALSE(RunCommandAction(ID_REPORT_DISK, none).ok);
+}
 
 TEST_F(DataEditingActions, TheLockEndsOnlyWithItsPassword) {
   ASSERT_TRUE(static_cast<bool>(GetUnlockCheck()));

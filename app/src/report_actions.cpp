@@ -1,0 +1,33 @@
+// The report commands of the navigation bar whose prints exist: each call
+// first hands the print the data manager and its current round.
+#include "report_actions.h"
+
+#include "commands.h"
+#include "matchedit/MainDataSever.h"
+#include "report/ReportPrint.h"
+
+namespace {
+
+// One print object for the program's life, as every report command shares it.
+CReportPrint& Report() {
+  static CReportPrint* report = new CReportPrint;
+  return *report;
+}
+
+CommandAction WithSetUp(void (*print)(CReportPrint&)) {
+  return [print](CommandContext& c) {
+    if (!c.dm) return CommandResult{};
+    CReportPrint& r = Report();
+    r.m_pDataSever = c.dm;
+    r.m_nBout = c.dm->CurBout;
+    print(r);
+    return CommandResult{true};
+  };
+}
+
+}  // namespace
+
+void RegisterReportActions() {
+  RegisterCommandAction(ID_REPORT_DISK, WithSetUp([](CReportPrint& r) { r.ReportDisk(); }));
+  RegisterCommandAction(ID_REPORT_ROLLCALL, WithSetUp([](CReportPrint& r) { r.ReportRollCalling(); }));
+}
