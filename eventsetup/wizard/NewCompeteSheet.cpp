@@ -1,0 +1,431 @@
+// The new-competition wizard and the creation of a competition file.
+#include <QDate>
+#include <QVBoxLayout>
+#include <QWizardPage>
+#include <cstdio>
+
+#include "eventsetup/NewCompete.h"
+#include "eventsetup/SelectionHooks.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/rounds.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+using namespace es;
+
+namespace {
+
+enum : int {
+  kStrCreateError = 8,
+  kStrCreateSystemError = 32,
+  kStrFirstGroup = 348,
+  kStrCreateCompetition = 41167,
+  kStrAbout = 62553,
+};
+
+enum PageIndex { kBasic, kTimePlace, kMatch, kRanking, kWithdrawal, kTeamRanking, kSecondRanking, kPages };
+
+std::string DateText(const YmdDate& d) { return pf::Format("%04d-%02d-%02d", d.year, d.month, d.day); }
+
+// Floats go into the file as their six-decimal text would.
+DbValue Real(float v) { return DbValue(pf::ParseDouble(pf::FormatFixed(v, 6))); }
+DbValue Flag(int v) { return DbValue(v != 0); }
+
+using Columns = std::vector<std::pair<const char*, DbValue>>;
+
+std::string InsertSql(const std::string& table, const Columns& cols) {
+  std::string names, marks;
+  for (const auto& c : cols) {
+    names += std::string(names.empty() ? "" : ",") + "[" + c.first + "]";
+    marks += marks.empty() ? "?" : ",?";
+  }
+  return "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+}
+
+DbParams Values(const Columns& cols) {
+  DbParams p;
+  for (const auto& c : cols) p.push_back(c.second);
+  return p;
+}
+
+}  // namespace
+
+// One wizard page around a settings page; the sheet decides the moves.
+class SheetPage : public QWizardPage {
+ public:
+  SheetPage(CNewCompete_Sheet* sheet, int index, QWidget* inner) : sheet_(sheet), index_(index), inner_(inner) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(inner);
+  }
+  bool validatePage() override { return sheet_->Validate(index_); }
+  int nextId() const override { return CNewCompete_Sheet::NextPage(index_, sheet_->FollowPageFlags()); }
+  // Going back keeps what the page holds.
+  void cleanupPage() override {}
+  QWidget* Inner() const { return inner_; }
+
+ private:
+  CNewCompete_Sheet* sheet_;
+  int index_;
+  QWidget* inner_;
+};
+
+CNewCompete_Sheet::CNewCompete_Sheet(CMainDataSever* dm, int captionId, QWidget* parent, int firstPage)
+    : CNewCompete_Sheet(dm, pf::LoadStr(captionId), parent, firstPage) {}
+
+CNewCompete_Sheet::CNewCompete_Sheet(CMainDataSever* dm, const std::string& caption, QWidget* parent,
+                                     int firstPage)
+    : QWizard(parent), dm_(dm), firstPage_(firstPage) {
+  setObjectName("CNewCompete_Sheet");
+  setWindowTitle(QString::fromStdString(caption));
+  setWizardStyle(QWizard::ClassicStyle);
+  upData();
+}
+
+CNewCompete_Sheet::~CNewCompete_Sheet() {
+  for (BoutUpPoints* p : upPoints_) delete p;
+  upPoints_.RemoveAll();
+}
+
+void CNewCompete_Sheet::upData() {
+  step1_ = new CNew_Step1;
+  step6_ = new CNew_Step6;
+  step2_ = new CNew_Step2(dm_);
+  step3_ = new CNew_Step3;
+  step5_ = new CNew_Step5;
+  step4_ = new CNew_Step4;
+  step3b_ = new CNew_Step3;
+  step3b_->setObjectName("CNew_Step3_2");
+  QWidget* pages[kPages] = {step1_, step6_, step2_, step3_, step5_, step4_, step3b_};
+  for (int i = 0; i < kPages; ++i) setPage(i, new SheetPage(this, i, pages[i]));
+  flags_ = 0;
+
+  step1_->SetSheet(this);
+  step1_->SetRecord(&data_);
+  step1_->SetDataManager(dm_);
+  step6_->SetSheet(this);
+  step6_->SetRecord(&data_.step6);
+  step6_->SetMode(1);
+  step2_->SetSheet(this);
+  step2_->SetRecord(&data_.match);
+  step2_->SetNewGroup(true);
+  step3_->SetSheet(this);
+  step3_->SetRecord(&data_.ranking);
+  step3_->SetRole(RankPageRole::Ranking);
+  step3_->SetContext(0, 0, 0);
+  step3b_->SetSheet(this);
+  step3b_->SetRecord(&data_.ranking2);
+  step3b_->SetRole(RankPageRole::SecondRanking);
+  step3b_->SetContext(0, 0, 0);
+  step5_->SetSheet(this, kWithdrawal);
+  step5_->SetRecord(&data_.step5);
+  step4_->SetSheet(this, &data_.match);
+  step4_->SetRecord(&data_.step4);
+
+  data_.match.Bout = 7;
+  data_.match.doneBout = -1;
+  data_.match.iThs = 2;
+  data_.match.CoachNo = 0;
+  data_.ranking.UpPoints = &upPoints_;
+  data_.ranking.rounds = 7;
+  data_.ranking.RankStart = 1;
+  data_.ranking.MinIRating = 0.0f;
+  data_.ranking2.UpPoints = nullptr;
+  data_.ranking2.rounds = 0;
+  data_.ranking2.RankStart = 1;
+  data_.ranking2.MinIRating = 0.0f;
+  data_.step4 = Step4Data{};
+  data_.step4.iThs = 2;
+  data_.step4.iThs1 = 2;
+  QDate today = QDate::currentDate();
+  YmdDate t{today.year(), today.month(), today.day()};
+  data_.step6.matchStart = data_.step6.matchEnd = data_.step6.regStart = data_.step6.regEnd = t;
+
+  const std::string qorl = CMainDataSever::SettingsFile();
+  data_.step6.province_id = GetPrivateProfileInt("SysParameter", "province_id", 11, qorl);
+  data_.step6.city_id = GetPrivateProfileInt("SysParameter", "city_id", 87, qorl);
+  data_.step6.county_id = GetPrivateProfileInt("SysParameter", "county_id", 926, qorl);
+
+  step1_->OnInitDialog();
+  connect(this, &QWizard::currentIdChanged, this, [this](int id) { Activate(id); });
+  setStartId(firstPage_ >= 0 && firstPage_ < kPages ? firstPage_ : 0);
+}
+
+QWidget* CNewCompete_Sheet::PageWidget(int index) const {
+  auto* p = dynamic_cast<SheetPage*>(page(index));
+  return p ? p->Inner() : nullptr;
+}
+
+void CNewCompete_Sheet::SetCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void CNewCompete_Sheet::HandOverRanking(int toopType, int bpType, int rankContext, int rounds) {
+  step3_->SetContext(toopType, bpType, rankContext);
+  data_.ranking.rounds = rounds;
+  // A fixed-board team's second ranking is its members' own.
+  step3b_->SetContext(toopType, bpType, toopType == 1 ? 2 : 0);
+}
+
+void CNewCompete_Sheet::ApplyRuleSet(const RuleSetValues& values) {
+  CopyRankingRules(values.ranking, data_.ranking);
+  CopyRankingRules(values.ranking2, data_.ranking2);
+}
+
+void CNewCompete_Sheet::SetActivePage(int index) {
+  // Forward moves follow NextPage; a move back walks the visited pages.
+  if (!visitedIds().contains(index) || index == currentId()) return;
+  while (currentId() != index && currentId() != -1 && visitedIds().contains(index)) back();
+}
+
+int CNewCompete_Sheet::NextPage(int index, int flags) {
+  switch (index) {
+    case kBasic:
+    case kTimePlace:
+    case kMatch:
+      return index + 1;
+    case kRanking:
+      if (flags & kFollowWithdrawal) return kWithdrawal;
+      [[fallthrough]];
+    case kWithdrawal:
+      if (flags & kFollowTeamRanking) return kTeamRanking;
+      [[fallthrough]];
+    case kTeamRanking:
+      if (flags & kFollowMemberRanking) return kSecondRanking;
+      return -1;
+    default:
+      return -1;
+  }
+}
+
+int CNewCompete_Sheet::nextId() const { return NextPage(currentId(), flags_); }
+
+void CNewCompete_Sheet::Activate(int id) {
+  switch (id) {
+    case kBasic: step1_->OnSetActive(); break;
+    case kTimePlace: step6_->OnSetActive(); break;
+    case kMatch: step2_->OnSetActive(); break;
+    case kRanking: step3_->OnSetActive(); break;
+    case kWithdrawal: step5_->OnSetActive(); break;
+    case kTeamRanking: step4_->OnSetActive(); break;
+    case kSecondRanking: step3b_->OnSetActive(); break;
+    default: break;
+  }
+}
+
+bool CNewCompete_Sheet::Validate(int id) {
+  const bool last = NextPage(id, flags_) < 0;
+  switch (id) {
+    case kBasic: return step1_->OnWizardNext();
+    case kTimePlace: return step6_->OnWizardNext();
+    case kMatch: return step2_->OnWizardNext() == 0;
+    case kRanking: return last ? step3_->OnWizardFinish() : step3_->OnWizardNext() >= 0;
+    case kWithdrawal: return last ? step5_->OnWizardFinish() : step5_->OnWizardNext() >= 0;
+    case kTeamRanking: return last ? step4_->OnWizardFinish() : step4_->OnWizardNext();
+    case kSecondRanking: return step3b_->OnWizardFinish();
+    default: return false;
+  }
+}
+
+bool CNewCompete_Sheet::SaveEventType(const std::string& text, unsigned char committee, unsigned char kind) {
+  if (QString::fromStdString(text).trimmed().isEmpty()) return true;
+  std::string t = text;
+  for (const char* sep : {"\n", ",", "，", "、"}) {
+    const std::string s(sep);
+    for (size_t at = t.find(s); at != std::string::npos; at = t.find(s, at + 1)) t.replace(at, s.size(), ";");
+  }
+  std::vector<std::string> names;
+  SplitString(names, t, ';');
+  const std::string sql = committee
+      ? "INSERT INTO Event_commission ([number],[iType],[name]) VALUES (?,?,?)"
+      : "INSERT INTO Event_partner ([number],[iType],[name]) VALUES (?,?,?)";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!db_.ExecuteSql(sql, {static_cast<int>(i + 1), static_cast<int>(kind), names[i]})) {
+      ui::MessageBox(pf::LoadStr(kStrCreateSystemError));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CNewCompete_Sheet::Fail() {
+  db_.CloseMDB(true);
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((filePath_ + suffix).c_str());
+  return false;
+}
+
+bool CNewCompete_Sheet::Save() {
+  const Step1Data& s1 = data_.step1;
+  const MatchMethodRecord& m = data_.match;
+  const RankingMethodRecord& r = data_.ranking;
+  const RankingMethodRecord& r2 = data_.ranking2;
+  const Step4Data& s4 = data_.step4;
+  const Step5Data& s5 = data_.step5;
+  const Step6Data& s6 = data_.step6;
+
+  // 1-2: the file from the template, in a folder made when missing.
+  std::string folder = s1.folder.empty() ? pf::JoinPath(GetDocumentsDir(), "dat") : s1.folder;
+  filePath_ = pf::JoinPath(folder, CDateBise::CreateFileName(s1.title) + ".kvex");
+  if (!pf::MakeDirs(folder)) {
+    ui::MessageBox(pf::LoadStr(27) + "\n" + folder);
+    return false;
+  }
+  if (!db_.CreateMDB(filePath_)) return false;
+
+  // 3: the schema.
+  if (!db_.OpenMDB(filePath_, true)) {
+    ui::MessageBox(pf::LoadStr(kStrCreateSystemError));
+    return Fail();
+  }
+  const std::string script = pf::JoinPath(GetProgramDir(), "create_Test.ini");
+  if (!db_.RunFileSqlScript(script.c_str(), ';', '/')) {
+    ui::MessageBox(pf::LoadStr(kStrCreateError));
+    return Fail();
+  }
+
+  // 4-5: the competition row. The schema leaves its one row; it is filled.
+  Columns sys = {
+      {"MYGUID", CDateBise::newGUID()}, {"title", s1.title}, {"iScale", static_cast<int>(s1.iScale)},
+      {"bTmcType", static_cast<int>(s4.bTmcType)}, {"iThs", s4.iThs}, {"iThsType", static_cast<int>(s4.iThsType)},
+      {"bChampion", Flag(s4.bChampion)}, {"bTdPtf", Flag(s4.bTdPtf)}, {"about", pf::LoadStr(kStrAbout)},
+      {"linkMan", s1.linkMan}, {"contact", s1.contact}, {"province_Txt", s6.province_Txt},
+      {"province_id", s6.province_id}, {"city_Txt", s6.city_Txt}, {"city_id", s6.city_id},
+      {"county_Txt", s6.county_Txt}, {"county_id", s6.county_id}, {"add", s6.add},
+  };
+  DbValue rows;
+  db_.QueryValue("SELECT count(*) FROM SysParameter", {}, rows);
+  bool sysOk;
+  if (rows.AsInt(0) > 0) {
+    std::string sets;
+    for (const auto& c : sys) sets += std::string(sets.empty() ? "" : ",") + "[" + c.first + "]=?";
+    sysOk = db_.ExecuteSql("DELETE FROM SysParameter WHERE id<>(SELECT min(id) FROM SysParameter)") &&
+            db_.ExecuteSql("UPDATE SysParameter SET " + sets, Values(sys));
+  } else {
+    sysOk = db_.ExecuteSql(InsertSql("SysParameter", sys), Values(sys));
+  }
+  if (!sysOk) {
+    ui::MessageBox(pf::LoadStr(kStrCreateSystemError));
+    return Fail();
+  }
+
+  // 6: organisers and committee.
+  static const unsigned char kPartnerKinds[4] = {10, 11, 12, 13};
+  static const unsigned char kCommitteeKinds[3] = {29, 14, 15};
+  for (int i = 0; i < 4; ++i)
+    if (!SaveEventType(s1.partner[i], 0, kPartnerKinds[i])) return Fail();
+  for (int i = 0; i < 3; ++i)
+    if (!SaveEventType(s1.commission[i], 1, kCommitteeKinds[i])) return Fail();
+
+  // 7-8: the first group.
+  const bool fixedBoard = m.ToopType == 1;
+  Columns group = {
+      {"datFormat", 1}, {"MYGUID", CDateBise::newGUID()}, {"name", pf::LoadStr(kStrFirstGroup)},
+      {"add", s6.add}, {"time", s6.time}, {"StartTime", DateText(s6.matchStart)},
+      {"EndTime", DateText(s6.matchEnd)}, {"BpType", m.BpType}, {"BsType", m.BsType},
+      {"ToopType", m.ToopType}, {"bXhIco", static_cast<int>(m.bXhIco)}, {"bTowXh", static_cast<int>(m.bTowXh)},
+      {"bNullDn", Flag(m.bNullDn)}, {"bOnly", Flag(m.bOnly)}, {"bArrangeLj", static_cast<int>(m.bArrangeLj)},
+      {"bArrangeLy", static_cast<int>(m.bArrangeLy)}, {"AutoExit", Flag(s5.AutoExit)},
+      {"AuExforfei", static_cast<int>(s5.AuExforfei)}, {"AuExBout", static_cast<int>(s5.AuExBout)},
+      {"AuExBoutTerm", static_cast<int>(s5.AuExBoutTerm)}, {"AuExBoutScore", Real(s5.AuExBoutScore)},
+      {"AuExMcBout", static_cast<int>(s5.AuExMcBout)}, {"AuExMcBoutTerm", static_cast<int>(s5.AuExMcBoutTerm)},
+      {"AuExMcBoutScore", s5.AuExMcBoutScore}, {"Bout", m.Bout}, {"jusum", static_cast<int>(m.jusum)},
+      {"victory", Real(m.victory)}, {"deuce", Real(m.deuce)}, {"fail", Real(m.fail)},
+      {"victory_h", Real(m.victory_h)}, {"deuce_h", Real(m.deuce_h)}, {"fail_h", Real(m.fail_h)},
+      {"victory_c", Real(m.victory_c)}, {"deuce_c", Real(m.deuce_c)}, {"fail_c", Real(m.fail_c)},
+      {"bSumScore", static_cast<int>(r.bSumScore)}, {"iMaximal", r.iMaximal}, {"iMinimum", r.iMinimum},
+      {"bVictory", static_cast<int>(r.bVictory)}, {"bGmcType", static_cast<int>(r.bGmcType)},
+      {"bPtf", Flag(r.bPtf)}, {"sPtfFormat", r.sPtfFormat},
+      {"bTmcType", static_cast<int>(fixedBoard ? m.bTmcType : s4.bTmcType)},
+      {"iThs", fixedBoard ? m.iThs : s4.iThs}, {"iThs1", s4.iThs1},
+      {"iTheSele", static_cast<int>(s4.iTheSele)}, {"iThsType", static_cast<int>(s4.iThsType)},
+      {"bSex", Flag(r.bSex)}, {"ifbjb", r.ifbjb}, {"bBoutNull", Flag(r.bBoutNull)},
+      {"bBoutNullType", static_cast<int>(r.bBoutNullType)}, {"fBoutNulldat", Real(r.fBoutNulldat)},
+      {"warning_kf", Flag(r.warning_kf)}, {"warning_type", static_cast<int>(r.warning_type)},
+      {"warning_dat", Real(r.warning_dat)}, {"bChampion", Flag(s4.bChampion)}, {"bTdPtf", Flag(s4.bTdPtf)},
+      {"sTrxh", m.sTrxh}, {"fide", static_cast<int>(r.fide)}, {"bDecreWay", static_cast<int>(r.bDecreWay)},
+      {"bDecrement", Flag(r.bDecrement)}, {"bDecrMethod", static_cast<int>(r.bDecrMethod)},
+      {"bDecrType", static_cast<int>(r.bDecrType)}, {"iMaximal1", r2.iMaximal}, {"iMinimum1", r2.iMinimum},
+      {"bVictory1", static_cast<int>(r2.bVictory)}, {"bGmcType1", static_cast<int>(r2.bGmcType)},
+      {"bSex1", Flag(r2.bSex)}, {"ifbjb1", r2.ifbjb}, {"bSumScore1", static_cast<int>(r2.bSumScore)},
+      {"bBoutNull1", Flag(r2.bBoutNull)}, {"bBoutNullType1", static_cast<int>(r2.bBoutNullType)},
+      {"fBoutNulldat1", Real(r2.fBoutNulldat)}, {"fide1", static_cast<int>(r2.fide)},
+      {"warning_kf1", Flag(r2.warning_kf)}, {"warning_type1", static_cast<int>(r2.warning_type)},
+      {"warning_dat1", Real(r2.warning_dat)}, {"bPtf1", Flag(r2.bPtf)}, {"sPtfFormat1", r2.sPtfFormat},
+      {"bDecrement1", Flag(r2.bDecrement)}, {"bDecrMethod1", static_cast<int>(r2.bDecrMethod)},
+      {"bDecrType1", static_cast<int>(r2.bDecrType)}, {"bNumberPm", static_cast<int>(r.bNumberPm)},
+      {"bNumberPm1", static_cast<int>(r2.bNumberPm)}, {"RankStart", r.RankStart}, {"RankStart1", r2.RankStart},
+  };
+  std::string sql = InsertSql("[Group]", group);
+  if (!db_.ExecuteSql(sql, Values(group))) {
+    ui::MessageBox("Create group err " + sql);
+    return Fail();
+  }
+  const int groupId = static_cast<int>(db_.LastInsertId());
+
+  // 9: the group's further settings.
+  Columns param = {
+      {"Group", groupId}, {"AuExforfei", static_cast<int>(s5.AuExforfei2)}, {"CoachNo", static_cast<int>(m.CoachNo)},
+      {"xhBalance", static_cast<int>(m.xhBalance)}, {"compositorType", static_cast<int>(s4.compositorType)},
+      {"province_Txt", s6.province_Txt}, {"province_id", s6.province_id}, {"city_Txt", s6.city_Txt},
+      {"city_id", s6.city_id}, {"county_Txt", s6.county_Txt}, {"county_id", s6.county_id},
+      {"eventType", m.eventType}, {"StartTime", DateText(s6.regStart)}, {"EndTime", DateText(s6.regEnd)},
+      {"bTsNoRanking", Flag(s5.bTsNoRanking)}, {"bNegative", Flag(r.bNegative)},
+      {"bTowHighXh", Flag(m.bTowHighXh)}, {"TowOrder", static_cast<int>(m.TowOrder)},
+      {"pkScore", static_cast<int>(m.pkScore)}, {"bWaiverCp", Flag(m.bWaiverCp)}, {"bUpXhys", Flag(m.bUpXhys)},
+      {"RatingType", static_cast<int>(r.RatingType)}, {"TPT", static_cast<int>(r2.TPT)},
+      {"qiandsType", static_cast<int>(r.qiandsType)}, {"AuExBoutScore", Real(s5.AuExBoutScore1)},
+      {"AuExMcBoutScore", s5.AuExMcBoutScore1},
+      {"MinIRating", Real(m.ToopType > 0 ? r2.MinIRating : r.MinIRating)}, {"HighCHRound", m.HighCHRound},
+      {"Multibureau", static_cast<int>(m.Multibureau)}, {"Berger_type", static_cast<int>(r.Berger_type)},
+  };
+  sql = InsertSql("GroupParameter", param);
+  if (!db_.ExecuteSql(sql, Values(param))) {
+    ui::MessageBox("Create GroupParameter err " + sql);
+    return Fail();
+  }
+
+  // 10: bye points of the planned rounds; a failing row fails the creation.
+  sql = "INSERT INTO BoutParameter ([Group],[Bout],[UpPoints]) VALUES (?,?,?)";
+  int round = 1;
+  for (BoutUpPoints* p : upPoints_) {
+    if (round > m.Bout) break;
+    if (p && !db_.ExecuteSql(sql, {groupId, round, Real(p->UpPoints)})) {
+      ui::MessageBox("Add BoutParameter err " + sql);
+      return Fail();
+    }
+    ++round;
+  }
+
+  // 11-12: done; the regions are offered again next time.
+  dataFolder_ = folder;
+  db_.CloseMDB(true);
+  const std::string qorl = CMainDataSever::SettingsFile();
+  WritePrivateProfileString("SysParameter", "province_id", std::to_string(s6.province_id), qorl);
+  WritePrivateProfileString("SysParameter", "city_id", std::to_string(s6.city_id), qorl);
+  WritePrivateProfileString("SysParameter", "county_id", std::to_string(s6.county_id), qorl);
+  return true;
+}
+
+namespace es {
+
+void RegisterNewCompetitionWizard() {
+  RegisterNewCompetitionRunner([](CMainDataSever* dm, std::string& path) {
+    CNewCompete_Sheet sheet(dm, kStrCreateCompetition);
+    if (sheet.exec() != QDialog::Accepted || !sheet.Save()) return false;
+    path = sheet.FilePath();
+    return true;
+  });
+}
+
+}  // namespace es
+
+namespace {
+// The program's start page offers "new" once the library is loaded.
+[[maybe_unused]] const bool kRegistered = [] {
+  if (!GetNewCompetitionRunner()) RegisterNewCompetitionWizard();
+  return true;
+}();
+}  // namespace
