@@ -1,6 +1,7 @@
 #include "pairvix_app.h"
 
 #include "edit_actions.h"
+#include "library_engines.h"
 #include "report_actions.h"
 
 #include <time.h>
@@ -259,6 +260,7 @@ int PairvixMain(int argc, char** argv) {
   RegisterMainProgramViews();
   RegisterDataEditingActions();
   RegisterReportActions();
+  SetMatchEngines(CreateLibraryEngines());
   CPairvixApp app(CreateLibraryService());
   if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();
   QApplication::exec();

@@ -1,0 +1,76 @@
+// The match creation's engines: round robin, knockout, the fixed team
+// schedule, Howell movements and both ways of numbering, each the engine
+// library's own.
+#include "library_engines.h"
+
+#include "engine/ArrangedCycle.h"
+#include "engine/ArrangedEliminate.h"
+#include "engine/ArrangedHowell.h"
+#include "engine/ArrangedTournament.h"
+#include "engine/CodeSum.h"
+#include "engine/SdCode.h"
+
+namespace {
+
+class LibraryEngines : public MatchEngines {
+ public:
+  ~LibraryEngines() override { CycleEnd(); }
+
+  // Each round robin round is laid out from the previous one, which the
+  // engine keeps until the schedule ends.
+  bool HasCycle() const override { return true; }
+  bool CycleRound(player* list, int round, int byeLast) override {
+    if (round == 1) CycleEnd();
+    CArrangedCycle::tdesks* next = cycle_.PardonArrang(list, previous_, round, 1, byeLast);
+    if (!next) return false;
+    CArrangedCycle::DelehDesk(previous_);
+    previous_ = next;
+    return true;
+  }
+  void CycleEnd() override {
+    CArrangedCycle::DelehDesk(previous_);
+    previous_ = nullptr;
+  }
+
+  bool HasEliminate() const override { return true; }
+  bool Eliminate(player* list) override { return CArrangedEliminate().PardonArrang(list) != 0; }
+
+  // The schedule object lives across the rounds: its built-in rotation
+  // remembers which teams have met.
+  bool HasTournament() const override { return true; }
+  bool TournamentPrepare(player* list, std::string& sTrxh, int& rounds) override {
+    tournament_ = std::make_unique<CArrangedTournament>(list);
+    if (!tournament_->PardonArrang(sTrxh)) return false;
+    rounds = tournament_->nRounds;
+    return true;
+  }
+  bool TournamentRound(int round) override { return tournament_ && tournament_->Start(round); }
+
+  bool HasHowell() const override { return true; }
+  int HowellPrepare(player* teams, int dealing, std::string& sTrxh) override {
+    howell_ = std::make_unique<CArrangedHowell>(teams);
+    return howell_->PardonArrang(dealing, sTrxh);
+  }
+  bool HowellRound(int round) override { return howell_ && howell_->lookupStart(round); }
+
+  // The individual roster numbers its players; no teams are formed.
+  bool HasComputerDraw() const override { return true; }
+  int ComputerDraw(player* list, int curBout, int bpType, int toopType) override {
+    CCodeSum code;
+    const int done = code.PardonCode(list, curBout, static_cast<short>(bpType), static_cast<short>(toopType), nullptr);
+    if (code.pCodeHead) code.delePlarGroup();
+    return done;
+  }
+  bool HasQuickNumbering() const override { return true; }
+  int QuickNumbering(player* list) override { return CSdCode().PardonCode(list); }
+
+ private:
+  CArrangedCycle cycle_;
+  CArrangedCycle::tdesks* previous_ = nullptr;
+  std::unique_ptr<CArrangedTournament> tournament_;
+  std::unique_ptr<CArrangedHowell> howell_;
+};
+
+}  // namespace
+
+std::unique_ptr<MatchEngines> CreateLibraryEngines() { return std::make_unique<LibraryEngines>(); }
