@@ -160,6 +160,15 @@ std::vector<ControlSpec> TimePlaceLayout() {
   };
 }
 
+// A page used as a tab: drawn on white, with the tabs' keys.
+void AsTab(QWidget* page) {
+  page->setAutoFillBackground(true);
+  QPalette p = page->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  page->setPalette(p);
+  new PageKeyFilter(page);
+}
+
 QDate ToQDate(const YmdDate& d) { return QDate(d.year, d.month, d.day); }
 YmdDate FromQDate(const QDate& d) { return {d.year(), d.month(), d.day()}; }
 
@@ -287,11 +296,7 @@ bool CTeamRankPage::StoreToRecord() {
 
 CStep4::CStep4(QWidget* parent) : CTeamRankPage(parent) {
   setObjectName("CStep4");
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  new PageKeyFilter(this);
+  AsTab(this);
 }
 
 CNew_Step4::CNew_Step4(QWidget* parent) : CTeamRankPage(parent) { setObjectName("CNew_Step4"); }
@@ -408,11 +413,7 @@ bool CWithdrawalPage::StoreToRecord() {
 
 CStep5::CStep5(QWidget* parent) : CWithdrawalPage(parent) {
   setObjectName("CStep5");
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  new PageKeyFilter(this);
+  AsTab(this);
 }
 
 CNew_Step5::CNew_Step5(QWidget* parent) : CWithdrawalPage(parent) { setObjectName("CNew_Step5"); }
@@ -618,11 +619,7 @@ bool CTimePlacePage::StoreToRecord() {
 CStep6::CStep6(QWidget* parent) : CTimePlacePage(false, parent) {
   setObjectName("CStep6");
   mode_ = 0;
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  new PageKeyFilter(this);
+  AsTab(this);
 }
 
 CNew_Step6::CNew_Step6(QWidget* parent) : CTimePlacePage(true, parent) { setObjectName("CNew_Step6"); }
