@@ -1,0 +1,90 @@
+#pragma once
+// CArrangSumDw: the points-system pairer for every round after the first.
+// It builds score groups from the points before the round, takes them one
+// at a time into a window from the top down, searches a pairing of the
+// window with one of three methods (adjacent, first against last, top half
+// against bottom half), and moves entrants on to the next score group
+// (floats) when a window cannot be closed: it reopens tables made earlier,
+// borrows the next score group and, at the bottom, pairs what is left. It
+// then orders the tables, rebalances floats and writes table number, side,
+// bye kind and float mark into every entrant's current round record.
+//
+// The run never fails: an abort (bStop) makes every search succeed at once,
+// and every entrant is still seated. The caller saves the records.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Pairing.h"
+#include "matchedit/levels.h"
+#include "matchedit/player.h"
+#include "matchedit/records.h"
+#include "matchedit/rounds.h"
+
+class SUM_API CArrangSumDw : public CArrangedPairer {
+ public:
+  // Bits of the entrant order.
+  enum SortBits {
+    kFewerUp = 0x01,
+    kBalanceHigh = 0x02,
+    kBalanceLow = 0x04,
+    kLowScore = 0x08,
+    kReverse = 0x10,
+    kNoScore = 0x20,
+    kMoreDown = 0x40,
+  };
+  // Windows larger than this are paired greedily and searched only in part.
+  static constexpr int kWindowCut = 10;
+
+  CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
+               CListEx<Prefabricate*>* presets, CTextProgressCtrl* progress);
+  ~CArrangSumDw() override;
+  CArrangSumDw(const CArrangSumDw&) = delete;
+  CArrangSumDw& operator=(const CArrangSumDw&) = delete;
+
+  void ThreadAnimation() override;
+  bool ShowsAbortHint() const override { return true; }
+
+  BoutParameter* pBout = nullptr;
+  fGroup* pGroup = nullptr;
+  int sortFlags = 0;
+  rating_ini* pRating = nullptr;  // kept, not used
+  unsigned char bFromBottom = 0;
+  unsigned char bFinalPass = 0;
+  unsigned char mergeStage = 0;
+  player* pPlayers = nullptr;
+  CListEx<Prefabricate*>* pPreset = nullptr;
+  int splitCount = 0;   // times tables were reopened
+  int borrowCount = 0;  // times a further score group joined a window
+  int endDisk = 0;
+  long compared = 0;    // orders checked by the window searches
+  std::string strIndividual;
+  // The group's colour-balance-only setting as this run uses it: the
+  // constructor switches it off for events other than type 1 without
+  // touching the group record.
+  bool xhBalance = false;
+
+  // The allowed number of same-side tables of a window (never below 0).
+  static int AllowedConflicts(int bout, int tables, int neutral, int weakPos, int weakNeg, int strongPos,
+                              int strongNeg);
+
+  // The permutation search of a window, exposed for the test that compares
+  // the pruned walk with the plain enumeration. Orders are permutations of
+  // the window positions 0..n-1 in lexicographic order; with an even n only
+  // every second one is checked (the one whose last two positions
+  // descend). An order passes when its pairs 0..tables-1 pass.
+  struct PermCheck {
+    virtual ~PermCheck() = default;
+    // Pair k of `order`: positions 2k and 2k+1, or 2k alone when
+    // `order.size()` is 2k+1 (the bye). All earlier pairs passed;
+    // `conflicts` is the count of same-side pairs so far and is updated.
+    virtual bool Pair(const std::vector<int>& order, int k, int& conflicts) = 0;
+  };
+  static std::vector<int> PermPlain(int n, int tables, bool byeHere, PermCheck& c, long& visited);
+  static std::vector<int> PermPruned(int n, int tables, bool byeHere, PermCheck& c, long& visited,
+                                     const std::atomic<unsigned char>* stop = nullptr);
+
+ private:
+  struct Pass;
+  friend struct Pass;
+};

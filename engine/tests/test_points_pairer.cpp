@@ -1,0 +1,465 @@
+// The points-system pairer: the frame (pre-set pairings, early bye, the
+// placeholder, marks, table order), the colour rules, the window searches of
+// the three methods, and random tournaments over nine rounds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+
+#include "engine/ArrangSumDw.h"
+#include "pairing_fixture.h"
+
+namespace {
+
+void RunNew(PairField& f, CListEx<Prefabricate*>* presets = nullptr) {
+  CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, presets, nullptr);
+  EXPECT_TRUE(dw.Run());
+}
+
+void SetScore(player* p, float s) { p->CurRival->integral = s; }
+
+std::vector<std::pair<int, int>> Pairs(const PairField& f) {
+  std::vector<std::pair<int, int>> out;
+  for (auto& [n, ps] : f.Tables()) {
+    int a = ps[0]->number, b = ps.size() > 1 ? ps[1]->number : 0;
+    if (b && b < a) std::swap(a, b);
+    out.push_back({a, b});
+  }
+  return out;
+}
+
+TEST(PointsPairer, AllowedConflicts) {
+  struct Case {
+    const char* what;
+    int bout, tables, neutral, wPos, wNeg, sPos, sNeg, expected;
+  } cases[] = {
+      {"even round, more positive", 4, 4, 1, 2, 2, 3, 0, 1},
+      {"odd round below zero is zero", 3, 3, 2, 0, 0, 2, 2, 0},
+      {"even round, more negative", 2, 5, 0, 1, 2, 0, 3, 4},
+      {"odd round, strong pairs cancel", 5, 6, 1, 1, 1, 3, 2, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CArrangSumDw::AllowedConflicts(c.bout, c.tables, c.neutral, c.wPos, c.wNeg, c.sPos, c.sNeg),
+              c.expected)
+        << c.what;
+}
+
+// Accepts every pair; records nothing.
+struct AcceptAll : CArrangSumDw::PermCheck {
+  bool Pair(const std::vector<int>&, int, int&) override { return true; }
+};
+
+TEST(PointsPairer, EvenWindowTestsTheTwinOfItsOwnOrder) {
+  AcceptAll all;
+  long visited = 0;
+  const std::vector<int> plain = CArrangSumDw::PermPlain(6, 3, false, all, visited);
+  EXPECT_EQ(plain, (std::vector<int>{0, 1, 2, 3, 5, 4}));
+  EXPECT_EQ(visited, 2);
+  const std::vector<int> pruned = CArrangSumDw::PermPruned(6, 3, false, all, visited);
+  EXPECT_EQ(pruned, plain);
+  // An odd window tests its own order first.
+  EXPECT_EQ(CArrangSumDw::PermPlain(5, 3, true, all, visited), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A random rule over pairs of positions with a cap on "same-side" pairs,
+// like the colour count of a window.
+struct RandomRule : CArrangSumDw::PermCheck {
+  std::vector<std::vector<int>> kind;  // 0 refused, 1 fine, 2 counts as a conflict
+  std::vector<int> bye;
+  int cap = 0;
+  bool Pair(const std::vector<int>& ord, int k, int& conflicts) override {
+    const size_t i = static_cast<size_t>(2 * k);
+    if (i + 1 >= ord.size()) return bye[static_cast<size_t>(ord[i])] != 0;
+    const int v = kind[static_cast<size_t>(ord[i])][static_cast<size_t>(ord[i + 1])];
+    if (v == 0) return false;
+    if (v == 2 && ++conflicts > cap) return false;
+    return true;
+  }
+};
+
+TEST(PointsPairer, PrunedSearchAcceptsWhatThePlainEnumerationAccepts) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    const int n = std::uniform_int_distribution<int>(2, 8)(rng);
+    RandomRule rule;
+    rule.kind.assign(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n), 1));
+    rule.bye.assign(static_cast<size_t>(n), 1);
+    const int refuse = std::uniform_int_distribution<int>(0, 80)(rng);
+    for (auto& row : rule.kind)
+      for (int& v : row) {
+        const int x = std::uniform_int_distribution<int>(0, 99)(rng);
+        v = x < refuse ? 0 : (x % 3 == 0 ? 2 : 1);
+      }
+    for (int& b : rule.bye) b = static_cast<int>(rng() % 2);
+    rule.cap = static_cast<int>(rng() % 3);
+    const bool bye = n % 2 != 0;
+    const int tables = bye ? (n + 1) / 2 : n / 2 - static_cast<int>(rng() % 2);
+    long v1 = 0, v2 = 0;
+    const auto plain = CArrangSumDw::PermPlain(n, tables, bye, rule, v1);
+    const auto pruned = CArrangSumDw::PermPruned(n, tables, bye, rule, v2);
+    EXPECT_EQ(plain, pruned) << "seed " << seed << ", window of " << n;
+    EXPECT_LE(v2, v1) << "seed " << seed;
+  }
+}
+
+TEST(PointsPairer, PlaceholderSitsAloneAtTheBottomAndItsOpponentGetsRival3) {
+  PairField f;
+  f.AddMany(5);
+  player* nul = f.Add("轮 空", 6);
+  f.StartRound(2);
+  for (int i = 1; i <= 5; ++i) SetScore(f.ByNumber(i), i <= 2 ? 2.0f : 1.0f);
+  RunNew(f);
+  ExpectWellFormed(f, "placeholder");
+  EXPECT_EQ(nul->WorkValue, 1);
+  int opp = 0;
+  for (auto& [n, ps] : f.Tables())
+    for (size_t i = 0; i < ps.size(); ++i)
+      if (ps[i] == nul) {
+        ASSERT_EQ(ps.size(), 2u);
+        player* o = ps[1 - i];
+        opp = o->number;
+        EXPECT_EQ(o->CurRival->rival, 3);
+        EXPECT_EQ(o->CurRival->move, 2) << "floats down against -1000";
+        EXPECT_EQ(nul->CurRival->move, 1);
+      }
+  EXPECT_GT(opp, 2) << "a lower-scored entrant meets the placeholder";
+}
+
+TEST(PointsPairer, EarlyByeWhenOnlyOneMayMeetThePlaceholder) {
+  PairField f;
+  f.AddMany(5);
+  player* nul = f.Add("轮空", 6);
+  // Round 1: 1-2, 3-4, 5 against the placeholder; round 2 gives 3 and 4
+  // their turn against it; only... everyone but 2 has met it by round 3.
+  f.PlayedRound(1, {{1, 2}, {3, 6}, {4, 5}});
+  f.PlayedRound(2, {{1, 6}, {2, 3}, {4, 5}});
+  f.PlayedRound(3, {{4, 6}, {1, 3}, {2, 5}});
+  f.PlayedRound(4, {{5, 6}, {1, 4}, {2, 3}});
+  f.StartRound(5);
+  f.bout.tcNull = 0;
+  RunNew(f);
+  ExpectWellFormed(f, "early bye");
+  const auto t = f.Tables();
+  // 2 is the only one who has not met the placeholder: paired with it, and
+  // the table comes after the top-down tables.
+  ASSERT_EQ(nul->CurRival->Seat, 3);
+  const auto& last = t.at(3);
+  EXPECT_TRUE(last[0] == f.ByNumber(2) || last[1] == f.ByNumber(2));
+}
+
+TEST(PointsPairer, ForcedPairingsFirstPreferredByeLast) {
+  PairField f;
+  f.AddMany(9);
+  f.StartRound(2);
+  for (int i = 1; i <= 9; ++i) SetScore(f.ByNumber(i), static_cast<float>(10 - i));
+  Prefabricate forcedLow{f.ByNumber(8), f.ByNumber(9), Prefabricate::Forced};
+  Prefabricate forcedHigh{f.ByNumber(1), f.ByNumber(6), Prefabricate::Forced};
+  Prefabricate bye{f.ByNumber(3), nullptr, Prefabricate::PreferredBye};
+  player stranger;
+  Prefabricate outsider{&stranger, f.ByNumber(2), Prefabricate::Forced};
+  CListEx<Prefabricate*> presets;
+  presets.push_back(&forcedLow);
+  presets.push_back(&bye);
+  presets.push_back(&forcedHigh);
+  presets.push_back(&outsider);
+  RunNew(f, &presets);
+  ExpectWellFormed(f, "presets");
+  const auto t = f.Numbers();
+  // Forced tables ordered by table order: the higher score first.
+  EXPECT_EQ(std::set<int>(t.at(1).begin(), t.at(1).end()), (std::set<int>{1, 6}));
+  EXPECT_EQ(std::set<int>(t.at(2).begin(), t.at(2).end()), (std::set<int>{8, 9}));
+  EXPECT_EQ(t.rbegin()->second, (std::vector<int>{3}));
+  EXPECT_EQ(f.ByNumber(3)->CurRival->rival, 1);
+  // The entry naming an entrant outside the list seats nobody.
+  EXPECT_EQ(stranger.CurRival, nullptr);
+  EXPECT_NE(f.ByNumber(2)->CurRival->Seat, 1);
+  EXPECT_TRUE(presets.empty() || std::find(presets.begin(), presets.end(), &bye) == presets.end());
+}
+
+TEST(PointsPairer, MeetingTestHonoursDoubleForfeitsAndForfeitByes) {
+  struct Case {
+    const char* what;
+    int res1, res2;  // results of entrants 1 and 2 when they met in round 1
+    bool waiver;
+    bool metAgain;   // whether round 2 may pair them again
+  } cases[] = {
+      {"both sat out", 5, 5, false, true},
+      {"both forfeited, waiver set", 4, 6, true, true},
+      {"both forfeited, no waiver", 4, 6, false, false},
+      {"played", 3, 3, true, false},
+  };
+  for (const Case& c : cases) {
+    PairField f;
+    f.AddMany(2);
+    f.PlayedRound(1, {{1, 2}});
+    f.ByNumber(1)->CurRival->result = static_cast<unsigned char>(c.res1);
+    f.ByNumber(2)->CurRival->result = static_cast<unsigned char>(c.res2);
+    f.StartRound(2);
+    f.group.Match.bWaiverCp = c.waiver;
+    RunNew(f);
+    const bool together = f.ByNumber(1)->CurRival->Seat == f.ByNumber(2)->CurRival->Seat;
+    // Two entrants always share the only table; what differs is whether
+    // the pairer reached it by the search or by the last resort, which the
+    // tables do not show. Check the test itself on a field of four instead.
+    EXPECT_TRUE(together) << c.what;
+    PairField g;
+    g.AddMany(6);
+    g.PlayedRound(1, {{1, 2}, {3, 4}, {5, 6}});
+    g.ByNumber(1)->CurRival->result = static_cast<unsigned char>(c.res1);
+    g.ByNumber(2)->CurRival->result = static_cast<unsigned char>(c.res2);
+    g.StartRound(2);
+    g.group.Match.bWaiverCp = c.waiver;
+    // 1 and 2 lead, 3 and 5 follow, 4 and 6 trail.
+    SetScore(g.ByNumber(1), 2);
+    SetScore(g.ByNumber(2), 2);
+    SetScore(g.ByNumber(4), 0);
+    SetScore(g.ByNumber(6), 0);
+    RunNew(g);
+    const bool again = g.ByNumber(1)->CurRival->Seat == g.ByNumber(2)->CurRival->Seat;
+    EXPECT_EQ(again, c.metAgain) << c.what;
+  }
+}
+
+TEST(PointsPairer, ForfeitByeKeepsAnEntrantFromThePlaceholderWithTcNull) {
+  for (int tc : {0, 1}) {
+    PairField f;
+    f.AddMany(3);
+    player* nul = f.Add("轮空", 4);
+    f.PlayedRound(1, {{1, 2}, {3, 4}});
+    // 1's opponent forfeited in round 1: 1 won by forfeit.
+    f.ByNumber(1)->CurRival->rival = 2;
+    f.ByNumber(1)->CurRival->result = 1;
+    f.StartRound(2);
+    f.bout.tcNull = tc;
+    SetScore(f.ByNumber(2), 3);
+    SetScore(f.ByNumber(3), 3);
+    RunNew(f);
+    ExpectWellFormed(f, "tcNull");
+    const bool withNull = f.ByNumber(1)->CurRival->Seat == nul->CurRival->Seat;
+    if (tc) {
+      EXPECT_FALSE(withNull) << "tcNull " << tc;
+    } else {
+      EXPECT_TRUE(withNull) << "tcNull " << tc;
+    }
+  }
+}
+
+TEST(PointsPairer, FloatAndByeMarks) {
+  struct Case {
+    const char* what;
+    bool bOnly, bNullDn;
+    int loneMove;  // move of entrant 3, alone at 1 point, floated down
+    int byeMove;   // move of the bye
+  } cases[] = {
+      {"plain", false, false, 2, 0},
+      {"alone gets no mark", true, false, 0, 0},
+      {"bye is a down-float", false, true, 2, 2},
+  };
+  for (const Case& c : cases) {
+    PairField f;
+    f.AddMany(5);
+    f.StartRound(2);
+    f.bout.move = 0;
+    f.group.bOnly = c.bOnly;
+    f.group.bNullDn = c.bNullDn;
+    SetScore(f.ByNumber(1), 2);
+    SetScore(f.ByNumber(2), 2);
+    SetScore(f.ByNumber(3), 1);
+    RunNew(f);
+    ExpectWellFormed(f, c.what);
+    player* lone = f.ByNumber(3);
+    player* bye = nullptr;
+    for (player* p : f.All())
+      if (p->CurRival->rival == 1) bye = p;
+    ASSERT_NE(bye, nullptr) << c.what;
+    ASSERT_NE(bye, lone) << c.what;
+    EXPECT_EQ(lone->CurRival->move, c.loneMove) << c.what;
+    EXPECT_EQ(bye->CurRival->move, c.byeMove) << c.what;
+  }
+}
+
+TEST(PointsPairer, HalvesPairTheUpperHalfAgainstTheLowerInOrder) {
+  PairField f;
+  f.AddMany(8);
+  f.StartRound(2);
+  f.bout.priority = 2;
+  f.bout.order = 2;
+  RunNew(f);
+  EXPECT_EQ(Pairs(f), (std::vector<std::pair<int, int>>{{1, 5}, {2, 6}, {3, 7}, {4, 8}}));
+  PairField g;
+  g.AddMany(8);
+  g.StartRound(2);
+  g.bout.priority = 1;
+  g.bout.order = 2;
+  RunNew(g);
+  EXPECT_EQ(Pairs(g), (std::vector<std::pair<int, int>>{{1, 8}, {2, 7}, {3, 6}, {4, 5}}));
+}
+
+TEST(PointsPairer, SidesByColourHistoryAndTieRule) {
+  struct Case {
+    const char* what;
+    int round, bTowXh;
+    int bal1, run1, bal2, run2;
+    int side1;
+  } cases[] = {
+      {"lower key first", 3, 0, 1, 1, -1, -1, 1},
+      {"round 4 rule 0: higher number decides, negative moves first", 4, 0, -1, -1, -1, -1, 1},
+      {"round 3 rule 0: lower number decides, negative moves first", 3, 0, -1, -1, -1, -1, 0},
+      {"rule 4 round 4: higher number first", 4, 4, 1, 1, 1, 1, 1},
+      {"rule 5 odd sum: lower number first", 4, 5, 1, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    PairField f;
+    f.AddMany(2);
+    f.StartRound(c.round);
+    f.bout.order = 0;
+    f.group.bTowXh = static_cast<BYTE>(c.bTowXh);
+    player* a = f.ByNumber(1);
+    player* b = f.ByNumber(2);
+    a->ColorBalance = c.bal1;
+    a->ColorRun = c.run1;
+    b->ColorBalance = c.bal2;
+    b->ColorRun = c.run2;
+    RunNew(f);
+    EXPECT_EQ(a->CurRival->order, c.side1) << c.what;
+    EXPECT_EQ(a->CurRival->order + b->CurRival->order, 1) << c.what;
+  }
+}
+
+TEST(PointsPairer, AbortSeatsEveryoneAndTheSettingStays) {
+  PairField f;
+  f.AddMany(31);
+  f.StartRound(3);
+  f.group.Match.xhBalance = 1;
+  f.group.Match.eventType = 2;
+  CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+  dw.bStop = 1;
+  EXPECT_TRUE(dw.Run());
+  EXPECT_TRUE(dw.Stopped());
+  ExpectWellFormed(f, "aborted");
+  EXPECT_FALSE(dw.xhBalance);
+  EXPECT_EQ(f.group.Match.xhBalance, 1) << "the organiser's setting is not changed";
+}
+
+TEST(PointsPairer, SameTeamAvoidance) {
+  for (int evite : {0, 1, 2}) {
+    PairField f;
+    f.Add("A", 1, "红队");
+    f.Add("B", 2, "红队");
+    f.Add("C", 3, "蓝队");
+    f.Add("D", 4, "蓝队");
+    f.StartRound(2);
+    f.bout.evite = static_cast<unsigned char>(evite);
+    f.bout.order = 2;
+    RunNew(f);
+    const bool sameTeamMet = f.ByNumber(1)->CurRival->Seat == f.ByNumber(2)->CurRival->Seat;
+    EXPECT_EQ(sameTeamMet, evite == 0) << "evite " << evite;
+  }
+}
+
+// Repeat meetings and second byes in the current round.
+struct Faults {
+  int repeats = 0;
+  int secondByes = 0;
+};
+
+Faults Check(const PairField& f) {
+  Faults out;
+  for (auto& [n, ps] : f.Tables()) {
+    if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], f.round, pairing::MeetRule::Old)) ++out.repeats;
+    if (ps.size() == 1 && pairing::CheckNull(ps[0], f.round, f.bout.tcNull != 0)) ++out.secondByes;
+  }
+  return out;
+}
+
+// Sides under the balance rule: at every table of two whose keys differ,
+// the entrant with the lower key moves first.
+int SideFaults(const PairField& f) {
+  int faults = 0;
+  auto key = [](const player* p) {
+    return (p->ColorBalance == 0 || std::abs(p->ColorRun) > std::abs(p->ColorBalance)) ? p->ColorRun
+                                                                                       : p->ColorBalance;
+  };
+  for (auto& [n, ps] : f.Tables()) {
+    if (ps.size() != 2 || pairing::IsNullPlayer(ps[0]) || pairing::IsNullPlayer(ps[1])) continue;
+    if (key(ps[0]) > key(ps[1])) ++faults;
+  }
+  return faults;
+}
+
+void Tournament(unsigned seed, int n, int method) {
+  std::mt19937 rng(seed);
+  PairField f;
+  f.AddMany(n);
+  f.group.bNullDn = static_cast<BOOL>(rng() % 2);
+  f.group.bOnly = static_cast<BOOL>(rng() % 2);
+  f.group.bTowXh = static_cast<BYTE>(rng() % 6);
+  const std::string tag = "seed " + std::to_string(seed) + " n " + std::to_string(n) + " method " +
+                          std::to_string(method);
+  // Round 1 by start numbers, as the classic pairer would.
+  std::vector<std::pair<int, int>> first;
+  for (int i = 1; i + 1 <= n; i += 2) first.push_back({i, i + 1});
+  if (n % 2) first.push_back({n, 0});
+  f.PlayedRound(1, first);
+  f.PlayRandom(rng);
+  for (int r = 2; r <= 9; ++r) {
+    f.StartRound(r);
+    f.bout.priority = static_cast<unsigned char>(method);
+    f.bout.order = static_cast<int>(rng() % 3);
+    f.bout.move = static_cast<int>(rng() % 2);
+    f.bout.tcNull = static_cast<int>(rng() % 2);
+    CListEx<Prefabricate*> presets;
+    std::vector<std::unique_ptr<Prefabricate>> own;
+    if (rng() % 4 == 0) {
+      own.push_back(std::make_unique<Prefabricate>());
+      own.back()->pFirst = f.ByNumber(1 + static_cast<int>(rng() % static_cast<unsigned>(n)));
+      own.back()->type = Prefabricate::Withdrawn;
+      presets.push_back(own.back().get());
+    }
+    CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, &presets, nullptr);
+    dw.Run();
+    const std::string what = tag + " round " + std::to_string(r);
+    ExpectWellFormed(f, what);
+    const Faults faults = Check(f);
+    bool byeFree = false;  // someone in play has had no bye yet
+    for (player* p : f.All())
+      if (p->CurRival->result != RESULT_OUT && !pairing::CheckNull(p, r, f.bout.tcNull != 0)) byeFree = true;
+    if (byeFree) EXPECT_EQ(faults.secondByes, 0) << what << " (replay: POINTS_PAIRER_REPLAY=" << seed << "," << n << ","
+                                    << method << ")";
+    if (faults.repeats) {
+      std::vector<player*> in;
+      for (player* p : f.All())
+        if (p->CurRival->result != RESULT_OUT) in.push_back(p);
+      EXPECT_FALSE(CleanPairingExists(in, r, f.bout.tcNull != 0))
+          << what << ": " << faults.repeats << " repeat(s) although a clean pairing exists (replay: POINTS_PAIRER_REPLAY="
+          << seed << "," << n << "," << method << ")";
+    }
+    if (f.bout.order == 0) {
+      EXPECT_EQ(SideFaults(f), 0) << what;
+    }
+    f.PlayRandom(rng);
+  }
+}
+
+TEST(PointsPairerProperty, RandomNineRoundTournaments) {
+  std::mt19937 pick(15150);
+  for (int k = 0; k < 24; ++k) {
+    const unsigned seed = static_cast<unsigned>(pick());
+    const int n = k < 6 ? 8 + k : std::uniform_int_distribution<int>(8, k % 6 == 0 ? 500 : 120)(pick);
+    Tournament(seed, n, k % 3);
+  }
+}
+
+// Replays one tournament: POINTS_PAIRER_REPLAY="seed,entrants,method".
+TEST(PointsPairerProperty, Replay) {
+  const char* env = std::getenv("POINTS_PAIRER_REPLAY");
+  if (!env) GTEST_SKIP() << "set POINTS_PAIRER_REPLAY=seed,entrants,method";
+  unsigned seed = 0;
+  int n = 0, method = 0;
+  ASSERT_EQ(std::sscanf(env, "%u,%d,%d", &seed, &n, &method), 3);
+  Tournament(seed, n, method);
+}
+
+}  // namespace
