@@ -701,8 +701,9 @@ struct CArrangSumDw::Pass {
         break;
       }
       std::vector<player*> cand = rest;
+      int f = 0;
       if ((w.colourCheck || w.strictColour) && method == 0 && !IsNull(top)) {
-        int f = o.bFromBottom ? kLowScore : 0;
+        f = o.bFromBottom ? kLowScore : 0;
         const int v = ColourValue(top, w);
         if (v != 0 && (!Reopened(w) || o.pGroup->Match.bUpXhys) && !o.bFromBottom && o.mergeStage == 0)
           f |= v < 0 ? kBalanceHigh : kBalanceLow;
@@ -712,10 +713,18 @@ struct CArrangSumDw::Pass {
           else if (w.tables < 3 && w.players % 2 != 0 && w.carried == 0)
             f |= o.bFromBottom ? kFewerUp : kMoreDown;
         }
-        if (f) Sort(cand, f);
       }
       player* partner = nullptr;
-      for (player* c : cand) {
+      // Candidates in the entrant order under `f`, sorted lazily: step i of
+      // the exchanging selection sort only when candidate i is needed.
+      for (size_t ci = 0; ci < cand.size(); ++ci) {
+        if (f) {
+          size_t choice = ci;
+          for (size_t j = ci + 1; j < cand.size(); ++j)
+            if (Before(cand[j], cand[choice], f)) choice = j;
+          std::swap(cand[ci], cand[choice]);
+        }
+        player* c = cand[ci];
         if (!PairAllowed(top, c, w, false)) continue;
         if (w.tables > 1 && w.fastTables == 0 && w.reopenCount > 0 && w.excluded && Excluded(*w.excluded, top, c))
           continue;

@@ -1,0 +1,69 @@
+// Speed of the new points-system pairer: round 10 of 500, 2,000 and 10,000
+// entrants after nine rounds with random results, by each method. The
+// counters show how far the window searches went: `compared` orders checked
+// by the searches, `splitCount` tables reopened, `borrowCount` score groups
+// merged into a window; `maxrss_mb` is the process's peak resident memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <random>
+
+#include "bench_support.h"
+#include "engine/ArrangSumDw.h"
+#include "pairing_field.h"
+
+namespace {
+
+// Rounds 1..9 played at random; round 1 by start numbers, later rounds by
+// the pairer itself with the adjacent method.
+std::unique_ptr<PairField> Field(int n) {
+  auto f = std::make_unique<PairField>();
+  f->AddMany(n);
+  for (player* p : f->All()) p->troop = "队" + std::to_string(p->number % 50);
+  std::mt19937 rng(static_cast<unsigned>(n));
+  std::vector<std::pair<int, int>> first;
+  for (int i = 1; i + 1 <= n; i += 2) first.push_back({i, i + 1});
+  if (n % 2) first.push_back({n, 0});
+  f->PlayedRound(1, first);
+  f->PlayRandom(rng);
+  for (int r = 2; r <= 9; ++r) {
+    f->StartRound(r);
+    CArrangSumDw dw(f->head, &f->bout, &f->group, nullptr, nullptr, nullptr);
+    dw.Run();
+    f->PlayRandom(rng);
+  }
+  f->StartRound(10);
+  return f;
+}
+
+void BM_PointsPairerRound10(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  std::unique_ptr<PairField> f = Field(n);
+  f->bout.priority = static_cast<unsigned char>(method);
+  f->bout.evite = 2;
+  long compared = 0;
+  int split = 0, borrow = 0;
+  for (auto _ : state) {
+    CArrangSumDw dw(f->head, &f->bout, &f->group, nullptr, nullptr, nullptr);
+    dw.Run();
+    compared = dw.compared;
+    split = dw.splitCount;
+    borrow = dw.borrowCount;
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["compared"] = static_cast<double>(compared);
+  state.counters["splitCount"] = split;
+  state.counters["borrowCount"] = borrow;
+  state.counters["maxrss_mb"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  state.SetLabel(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves");
+}
+BENCHMARK(BM_PointsPairerRound10)
+    ->ArgsProduct({{0, 1, 2}, {500, 2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
