@@ -55,8 +55,8 @@ TEST_F(StartPageTest, EmptyFolder) {
   // The first file must be possible to copy in.
   EXPECT_TRUE(child<QPushButton>("ctl1004")->isEnabled());
   EXPECT_FALSE(child<QPushButton>("ctl1005")->isEnabled());
-  // The wizard and the cloud store join later.
-  EXPECT_FALSE(child<QPushButton>("ctl1003")->isEnabled());
+  // The new-competition wizard is there; the cloud store joins later.
+  EXPECT_TRUE(child<QPushButton>("ctl1003")->isEnabled());
   EXPECT_FALSE(child<QRadioButton>("ctl1490")->isEnabled());
   child<QPushButton>("ctl1491")->click();
   ASSERT_EQ(pf::test::Ui()->Count(), 1u);

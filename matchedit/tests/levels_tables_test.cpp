@@ -321,8 +321,9 @@ TEST(PkScoreForm, ShippedTwentyToZeroStandard) {
   EXPECT_FLOAT_EQ(s[3]->Victory, 13.0f);  // three levels: 13:7
   auto t = items(g.ToopScoreHead);
   ASSERT_FALSE(t.empty());
+  // Match points by level difference: 0 -> 1:1, 1-2 -> 1.5:0.5, 3+ -> 2:0.
   for (stuctPk_Score* r : t) {
-    float expectWin = r->Ordinal >= 13 ? 2.0f : r->Ordinal >= 11 ? 1.5f : 1.0f;
+    float expectWin = r->Ordinal >= 3 ? 2.0f : r->Ordinal >= 1 ? 1.5f : 1.0f;
     EXPECT_FLOAT_EQ(r->Victory, expectWin) << r->Ordinal;
     EXPECT_FLOAT_EQ(r->Victory + r->Fail, 2.0f);
   }

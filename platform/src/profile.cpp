@@ -17,11 +17,22 @@ namespace {
 // comparison.
 bool ieq(const std::string& a, const std::string& b) { return EqualsNoCaseAscii(a, b); }
 
+// Blanks, tabs, CRs and the zero-width no-break space (a BOM that another
+// file's concatenation left inside a line) go from both ends.
 std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
+  static const std::string kZwnbsp = "\xEF\xBB\xBF";
+  size_t b = 0, e = s.size();
+  for (;;) {
+    if (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    else if (e - b >= 3 && s.compare(b, 3, kZwnbsp) == 0) b += 3;
+    else break;
+  }
+  for (;;) {
+    if (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    else if (e - b >= 3 && s.compare(e - 3, 3, kZwnbsp) == 0) e -= 3;
+    else break;
+  }
+  return s.substr(b, e - b);
 }
 
 std::string cut(const std::string& v, size_t bufSize) {

@@ -84,6 +84,7 @@ TEST(Profile, ARewrittenFileReadsTheSame) {
       {"doubled BOM", "\xEF\xBB\xBF\xEF\xBB\xBF[BOM]\nk=v\n", "BOM"},
       {"CR CR LF", "[S]\r\r\njunk]\r\r\nk=v\r\r\n", "S"},
       {"NUL in a key", std::string("[S]\na\0x=1\na\0y=2\n", 16), "S"},
+      {"BOM inside a line", " \xEF\xBB\xBF[BO=\n[S]\nk\n", "S"},
   };
   for (const Case& c : cases) {
     pf::ProfileFile first;
