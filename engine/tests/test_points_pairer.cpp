@@ -297,6 +297,19 @@ TEST(PointsPairer, HalvesPairTheUpperHalfAgainstTheLowerInOrder) {
   EXPECT_EQ(Pairs(g), (std::vector<std::pair<int, int>>{{1, 8}, {2, 7}, {3, 6}, {4, 5}}));
 }
 
+TEST(PointsPairer, LargeWindowPairedGreedilyIsNeverSearched) {
+  for (int n : {11, 12, 40}) {
+    PairField f;
+    f.AddMany(n);
+    f.StartRound(2);
+    f.bout.order = 2;
+    CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+    dw.Run();
+    ExpectWellFormed(f, "n " + std::to_string(n));
+    EXPECT_EQ(dw.compared, 0) << "n " << n;
+  }
+}
+
 TEST(PointsPairer, SidesByColourHistoryAndTieRule) {
   struct Case {
     const char* what;
