@@ -280,6 +280,26 @@ TEST(PointsPairer, FloatAndByeMarks) {
   }
 }
 
+// An entrant alone in its score group carries the marker 1 while pairing;
+// when it takes the bye without the down-float setting it keeps no mark
+// (the data manager would count 1 as an up-float).
+TEST(PointsPairer, LoneEntrantWithTheByeKeepsNoUpFloatMark) {
+  for (int nullDn : {0, 1}) {
+    PairField f;
+    f.AddMany(3);
+    f.StartRound(2);
+    f.bout.move = 0;
+    f.group.bNullDn = nullDn;
+    SetScore(f.ByNumber(1), 2);
+    SetScore(f.ByNumber(2), 1);
+    SetScore(f.ByNumber(3), 0);
+    RunNew(f);
+    ExpectWellFormed(f, "bNullDn " + std::to_string(nullDn));
+    EXPECT_EQ(f.ByNumber(3)->CurRival->rival, 1) << "bNullDn " << nullDn;
+    EXPECT_EQ(f.ByNumber(3)->CurRival->move, nullDn ? 2 : 0) << "bNullDn " << nullDn;
+  }
+}
+
 TEST(PointsPairer, HalvesPairTheUpperHalfAgainstTheLowerInOrder) {
   PairField f;
   f.AddMany(8);
