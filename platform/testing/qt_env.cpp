@@ -1,4 +1,5 @@
-// Every test process of the wizard gets one QApplication (offscreen under ctest).
+// A test process that shows widgets gets one QApplication (offscreen under
+// ctest). Linked into the test binaries that need one, as an object library.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +9,7 @@ class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "eventsetup_wizard_tests";
+    static char name[] = "tavrix_tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
   }
