@@ -39,13 +39,13 @@ bool ReadRuleSetSection(const pf::ProfileFile& store, const std::string& s, Rule
                         CMainDataSever* data) {
   std::string title = store.Get(s, "Title", "", kTextBuf);
   if (title.empty()) return false;
-  auto I = [&](const char* key, int def = 0) { return store.GetInt(s, key, def); };
-  auto B = [&](const char* key, int def = 0) { return store.GetInt(s, key, def) != 0 ? 1 : 0; };
-  auto F = [&](const char* key, const char* def) {
+  auto I = [&](const std::string& key, int def = 0) { return store.GetInt(s, key, def); };
+  auto B = [&](const std::string& key, int def = 0) { return store.GetInt(s, key, def) != 0 ? 1 : 0; };
+  auto F = [&](const std::string& key, const char* def) {
     return static_cast<float>(pf::ParseDouble(store.Get(s, key, def, kTextBuf)));
   };
-  auto T = [&](const char* key) { return store.Get(s, key, "", kTextBuf); };
-  auto Ptf = [&](const char* key) {
+  auto T = [&](const std::string& key) { return store.Get(s, key, "", kTextBuf); };
+  auto Ptf = [&](const std::string& key) {
     std::string text = T(key);
     return (data && !text.empty()) ? data->PtfStrToNumber(text) : text;
   };
@@ -101,58 +101,39 @@ bool ReadRuleSetSection(const pf::ProfileFile& store, const std::string& s, Rule
 
   const int negative = B("bNegative");
   const float minRating = F("MinIRating", "0.0");
-  RankingMethodRecord& r = out.ranking;
-  r.iMaximal = I("iMaximal");
-  r.iMinimum = I("iMinimum");
-  r.bSumScore = static_cast<u8>(I("bSumScore"));
-  r.bVictory = static_cast<u8>(I("bVictory"));
-  r.bNumberPm = static_cast<u8>(I("bNumberPm"));
-  r.bGmcType = static_cast<u8>(I("bGmcType"));
-  r.bSex = B("bSex");
-  r.ifbjb = static_cast<short>(I("ifbjb"));
-  r.bBoutNull = B("bBoutNull");
-  r.bBoutNullType = static_cast<u8>(I("bBoutNullType"));
-  r.fBoutNulldat = F("fBoutNulldat", "0.0");
-  r.fide = static_cast<u8>(I("fide"));
-  r.warning_kf = B("warning_kf");
-  r.warning_type = static_cast<u8>(I("warning_type"));
-  r.warning_dat = F("warning_dat", "0.0");
-  r.bPtf = B("bPtf");
-  r.sPtfFormat = Ptf("sPtfFormat");
-  r.bDecreWay = static_cast<u8>(I("bDecreWay"));
-  r.bDecrement = B("bDecrement");
-  r.bDecrMethod = static_cast<u8>(I("bDecrMethod"));
-  r.bDecrType = static_cast<u8>(I("bDecrType"));
-  r.qiandsType = static_cast<u8>(I("qiandsType"));
-  r.Berger_type = static_cast<u8>(I("Berger_type"));
-  r.RankStart = I("RankStart", 1);
-  r.bNegative = negative;
-  r.MinIRating = minRating;
-
-  RankingMethodRecord& r2 = out.ranking2;
-  r2.iMaximal = I("iMaximal_1");
-  r2.iMinimum = I("iMinimum_1");
-  r2.bSumScore = static_cast<u8>(I("bSumScore_1"));
-  r2.bVictory = static_cast<u8>(I("bVictory_1"));
-  r2.bNumberPm = static_cast<u8>(I("bNumberPm_1"));
-  r2.bGmcType = static_cast<u8>(I("bGmcType_1"));
-  r2.bSex = B("bSex_1");
-  r2.ifbjb = static_cast<short>(I("ifbjb_1"));
-  r2.bBoutNull = B("bBoutNull_1");
-  r2.bBoutNullType = static_cast<u8>(I("bBoutNullType_1"));
-  r2.fBoutNulldat = F("fBoutNulldat_1", "0.0");
-  r2.fide = static_cast<u8>(I("fide_1"));
-  r2.warning_kf = B("warning_kf_1");
-  r2.warning_type = static_cast<u8>(I("warning_type_1"));
-  r2.warning_dat = F("warning_dat_1", "0.0");
-  r2.bPtf = B("bPtf_1");
-  r2.sPtfFormat = Ptf("sPtfFormat_1");
-  r2.bDecrement = B("bDecrement_1");
-  r2.bDecrMethod = static_cast<u8>(I("bDecrMethod_1"));
-  r2.bDecrType = static_cast<u8>(I("bDecrType_1"));
-  r2.RankStart = I("RankStart_1", 1);
-  r2.bNegative = negative;
-  r2.MinIRating = minRating;
+  // Both rankings are stored under the same keys; the second ranking's end
+  // in "_1".
+  auto readRanking = [&](RankingMethodRecord& r, const std::string& sfx) {
+    r.iMaximal = I("iMaximal" + sfx);
+    r.iMinimum = I("iMinimum" + sfx);
+    r.bSumScore = static_cast<u8>(I("bSumScore" + sfx));
+    r.bVictory = static_cast<u8>(I("bVictory" + sfx));
+    r.bNumberPm = static_cast<u8>(I("bNumberPm" + sfx));
+    r.bGmcType = static_cast<u8>(I("bGmcType" + sfx));
+    r.bSex = B("bSex" + sfx);
+    r.ifbjb = static_cast<short>(I("ifbjb" + sfx));
+    r.bBoutNull = B("bBoutNull" + sfx);
+    r.bBoutNullType = static_cast<u8>(I("bBoutNullType" + sfx));
+    r.fBoutNulldat = F("fBoutNulldat" + sfx, "0.0");
+    r.fide = static_cast<u8>(I("fide" + sfx));
+    r.warning_kf = B("warning_kf" + sfx);
+    r.warning_type = static_cast<u8>(I("warning_type" + sfx));
+    r.warning_dat = F("warning_dat" + sfx, "0.0");
+    r.bPtf = B("bPtf" + sfx);
+    r.sPtfFormat = Ptf("sPtfFormat" + sfx);
+    r.bDecrement = B("bDecrement" + sfx);
+    r.bDecrMethod = static_cast<u8>(I("bDecrMethod" + sfx));
+    r.bDecrType = static_cast<u8>(I("bDecrType" + sfx));
+    r.RankStart = I("RankStart" + sfx, 1);
+    r.bNegative = negative;
+    r.MinIRating = minRating;
+  };
+  readRanking(out.ranking, "");
+  readRanking(out.ranking2, "_1");
+  // Only the first ranking has these.
+  out.ranking.bDecreWay = static_cast<u8>(I("bDecreWay"));
+  out.ranking.qiandsType = static_cast<u8>(I("qiandsType"));
+  out.ranking.Berger_type = static_cast<u8>(I("Berger_type"));
 
   Step4Data& t = out.step4;
   t.bChampion = B("bChampion");
