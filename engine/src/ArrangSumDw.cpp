@@ -36,7 +36,10 @@ struct Desk {
   int numberSum = 0, numberMax = 0, numberMin = 0;
   int balanceMax = 0, runMax = 0;
   float keySum = 0, keyMax = 0, keyMin = 0;
-  std::vector<Pair> excluded;
+  // First pairs already tried and rejected for the score group this table
+  // came from; shared with the window that reopened it.
+  std::shared_ptr<std::vector<Pair>> excluded = std::make_shared<std::vector<Pair>>();
+  size_t Count() const { return ps.size(); }
 };
 using DeskPtr = std::unique_ptr<Desk>;
 using DeskList = std::vector<DeskPtr>;
@@ -58,7 +61,7 @@ struct Window {
   int evite = 0, searchMode = 0;
   std::vector<player*> window;  // pairing order found by the search
   ScoreGroup group;             // the entrants being worked on; its score is the window's
-  std::vector<Pair>* excluded = nullptr;
+  std::shared_ptr<std::vector<Pair>> excluded;
   int greedyConflicts = 0;
   // Set by the first-against-last and halves searches: the tables found
   // (second null for a bye) and the entrants that wait for later windows.
@@ -170,7 +173,15 @@ struct CArrangSumDw::Pass {
   }
 
   // Selection sort that exchanges places: equal entrants may change order.
+  // When no two entrants can compare equal (distinct start numbers, the
+  // score decisive, not a round-1 draw) the order is total and a merge sort
+  // gives the very same result in n log n.
   void Sort(std::vector<player*>& v, int flags, size_t from = 0) const {
+    if (v.size() > from + 32 && TotalOrder(v, flags, from)) {
+      std::vector<player*> buf(v.size() - from);
+      MergeSort(v.data() + from, buf.data(), v.size() - from, flags);
+      return;
+    }
     for (size_t i = from; i < v.size(); ++i) {
       size_t choice = i;
       for (size_t j = i + 1; j < v.size(); ++j)
@@ -179,8 +190,38 @@ struct CArrangSumDw::Pass {
     }
   }
 
-  bool DeskBefore(const Desk& a, const Desk& b) const {
-    if (a.ps.size() != b.ps.size()) return a.ps.size() > b.ps.size();
+  bool TotalOrder(const std::vector<player*>& v, int flags, size_t from) const {
+    if ((flags & kNoScore) || (bout == 1 && (method == 3 || method == 4))) return false;
+    std::vector<int> numbers;
+    numbers.reserve(v.size() - from);
+    for (size_t i = from; i < v.size(); ++i) numbers.push_back(v[i]->number);
+    std::sort(numbers.begin(), numbers.end());
+    return std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end();
+  }
+
+  void MergeSort(player** a, player** buf, size_t n, int flags) const {
+    if (n < 2) return;
+    const size_t h = n / 2;
+    MergeSort(a, buf, h, flags);
+    MergeSort(a + h, buf, n - h, flags);
+    size_t i = 0, j = h, k = 0;
+    while (i < h && j < n) buf[k++] = Before(a[j], a[i], flags) ? a[j++] : a[i++];
+    while (i < h) buf[k++] = a[i++];
+    while (j < n) buf[k++] = a[j++];
+    std::copy(buf, buf + n, a);
+  }
+
+  // The entrant of `v` that the entrant order would put first.
+  size_t First(const std::vector<player*>& v, int flags) const {
+    size_t choice = 0;
+    for (size_t j = 1; j < v.size(); ++j)
+      if (Before(v[j], v[choice], flags)) choice = j;
+    return choice;
+  }
+
+  template <class D>
+  bool DeskBefore(const D& a, const D& b) const {
+    if (a.Count() != b.Count()) return a.Count() > b.Count();
     if (std::fabs(a.scoreMax - b.scoreMax) > kScoreEps) return a.scoreMax > b.scoreMax;
     if (bout == 1 && method == 3) return false;
     if (std::fabs(a.scoreSum - b.scoreSum) > kScoreEps) return a.scoreSum > b.scoreSum;
@@ -587,22 +628,31 @@ struct CArrangSumDw::Pass {
 
   // ------------------------------------------------------------- windows
 
+  // The top-down phase: neither the bottom-up nor the final phase.
+  bool PlainTopDown() const { return !o.bFromBottom && !o.bFinalPass; }
+
+  // Both entrants of a pair beyond the window's score on the far side: both
+  // lower top-down, both higher bottom-up (`topDownOnly`: the greedy pass
+  // looks at the top-down side only).
+  bool FarSide(const player* a, const player* b, const Window& w, bool topDownOnly) const {
+    if (!Reopened(w) || o.bFinalPass || o.mergeStage != 0) return false;
+    const float ws = w.group.score;
+    if (!o.bFromBottom) return Score(a) < ws - kScoreEps && Score(b) < ws - kScoreEps;
+    if (topDownOnly) return false;
+    return Score(a) > ws + kScoreEps && Score(b) > ws + kScoreEps;
+  }
+
   // The rule checks of one pair in a window that do not depend on colour.
   bool PairAllowed(const player* a, const player* b, const Window& w, bool farSideLy) const {
     if (Comparison(a, b)) return false;
     if (SameTeam(a, b, w.evite)) return false;
-    const float ws = w.group.score;
     if (farSideLy) {
+      const float ws = w.group.score;
       if (w.mergeCount > 0 && o.mergeStage == 0 && Score(a) < ws - kScoreEps && Score(b) < ws - kScoreEps)
         return false;
-    } else if (Reopened(w) && !o.bFinalPass && o.mergeStage == 0) {
-      if (!o.bFromBottom) {
-        if (Score(a) < ws - kScoreEps && Score(b) < ws - kScoreEps) return false;
-      } else if (Score(a) > ws + kScoreEps && Score(b) > ws + kScoreEps) {
-        return false;
-      }
+      return true;
     }
-    return true;
+    return !FarSide(a, b, w, false);
   }
 
   int BaseFlags(const Window& w) const {
@@ -611,6 +661,9 @@ struct CArrangSumDw::Pass {
     if (o.bFromBottom) f |= kLowScore;
     return f;
   }
+
+  // Entrants leaning strongly to the side most of them lean to.
+  static int StrongLean(const Window& w) { return std::max(w.strongPos, w.strongNeg); }
 
   std::unique_ptr<Window> CreatePd() {
     if (groups.empty()) return nullptr;
@@ -628,7 +681,7 @@ struct CArrangSumDw::Pass {
       w->group = std::move(groups.front());
       groups.erase(groups.begin());
     }
-    Sort(w->group.players, o.sortFlags | (o.bFromBottom ? kLowScore : 0));
+    Sort(w->group.players, o.sortFlags);
     if (order == 2 || order == 3) {
       w->colourCheck = false;
       w->useRun = false;
@@ -668,42 +721,86 @@ struct CArrangSumDw::Pass {
     o.StatusText(buf);
   }
 
-  // Greedy pass of the adjacent method: 0 all tables, 1 fewer, 2 none
-  // possible. Fills w.window with the greedy pairs in front.
+  static bool Excluded(const std::vector<Pair>& ex, const player* a, const player* b) {
+    for (const Pair& p : ex)
+      if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return true;
+    return false;
+  }
+
+  // The new trial tables of a search against those the window reopened:
+  // with the last chance still open, a reopening must not make the tables
+  // worse than they were (top-down: no lower score sum or highest score at
+  // the same place, compared from the front; bottom-up: no higher one,
+  // compared from the back).
+  bool WorseThanBefore(DeskList& fresh) const {
+    if (deskTrial.empty() || fresh.empty()) return false;
+    SortDesks(fresh);
+    const size_t n = std::min(fresh.size(), deskTrial.size());
+    for (size_t i = 0; i < n; ++i) {
+      const Desk& a = o.bFromBottom ? *fresh[fresh.size() - 1 - i] : *fresh[i];
+      const Desk& b = o.bFromBottom ? *deskTrial[deskTrial.size() - 1 - i] : *deskTrial[i];
+      if (!o.bFromBottom) {
+        if (a.scoreSum < b.scoreSum - kScoreEps || a.scoreMax < b.scoreMax - kScoreEps) return true;
+      } else if (a.scoreSum > b.scoreSum + kScoreEps || a.scoreMax > b.scoreMax + kScoreEps) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Greedy pass of the adjacent method: 0 all tables, 1 fewer, 2 no partner
+  // where one is needed (or nobody may take the bottom bye). Fills w.window
+  // with the greedy pairs in front.
   int FastLj(Window& w) {
     w.fastTables = 0;
     w.greedyConflicts = 0;
     w.window.clear();
-    std::vector<player*> rest = w.group.players;
-    std::vector<player*> aside;
+    DeskList fresh;
+    std::vector<player*> grp = w.group.players;
+    auto finish = [&](int result) {
+      if (result == 0 && o.mergeStage > 0) deskTrial = std::move(fresh);
+      return result;
+    };
     if (o.bFromBottom && w.byeHere && w.tables == 1) {
-      for (size_t i = 0; i < rest.size(); ++i) {
-        if (!Comparison(rest[i], nullptr)) {
-          w.window.push_back(rest[i]);
-          rest.erase(rest.begin() + static_cast<long>(i));
-          w.fastTables = 1;
-          w.window.insert(w.window.end(), rest.begin(), rest.end());
-          return 0;
-        }
+      for (size_t i = 0; i < grp.size(); ++i) {
+        if (Comparison(grp[i], nullptr)) continue;
+        w.window.push_back(grp[i]);
+        fresh.push_back(MakeDesk({grp[i]}, true));
+        grp.erase(grp.begin() + static_cast<long>(i));
+        w.fastTables = 1;
+        w.window.insert(w.window.end(), grp.begin(), grp.end());
+        return finish(0);
       }
+      w.window = grp;
       return 2;
     }
-    while (!rest.empty() && w.fastTables < w.tables) {
-      player* top = rest.front();
-      rest.erase(rest.begin());
-      if (rest.empty() || (w.byeHere && w.fastTables == w.tables - 1 && rest.empty())) {
-        if (w.byeHere && !Comparison(top, nullptr)) {
+    const bool colour = w.colourCheck || w.strictColour;
+    int restartFlags = o.bFromBottom ? kLowScore : 0;
+    if (colour && w.longRunsFirst && method == 0) restartFlags |= 6;
+    if (w.floatBalance && w.mergeCount > 0) restartFlags |= o.bFromBottom ? kMoreDown : kFewerUp;
+    std::vector<player*> aside;
+    size_t k = 0, limit = grp.size();
+    long budget = kGreedyBudget;
+    while (!grp.empty() && w.fastTables < w.tables) {
+      player* top = grp.front();
+      grp.erase(grp.begin());
+      if (grp.empty()) {
+        if (!w.byeHere) {
+          w.window.insert(w.window.end(), aside.begin(), aside.end());
           w.window.push_back(top);
-          ++w.fastTables;
-          break;
+          return 2;
         }
-        aside.push_back(top);
-        break;
+        // The top entrant alone takes the bye, or waits without a table.
+        if (!Comparison(top, nullptr)) {
+          fresh.push_back(MakeDesk({top}, true));
+          ++w.fastTables;
+        }
+        w.window.push_back(top);
+        continue;
       }
-      std::vector<player*> cand = rest;
-      int f = 0;
-      if ((w.colourCheck || w.strictColour) && method == 0 && !IsNull(top)) {
-        f = o.bFromBottom ? kLowScore : 0;
+      size_t pi = 0;
+      if (colour && method == 0 && !IsNull(top)) {
+        int f = o.bFromBottom ? kLowScore : 0;
         const int v = ColourValue(top, w);
         if (v != 0 && (!Reopened(w) || o.pGroup->Match.bUpXhys) && !o.bFromBottom && o.mergeStage == 0)
           f |= v < 0 ? kBalanceHigh : kBalanceLow;
@@ -713,58 +810,77 @@ struct CArrangSumDw::Pass {
           else if (w.tables < 3 && w.players % 2 != 0 && w.carried == 0)
             f |= o.bFromBottom ? kFewerUp : kMoreDown;
         }
+        if (f) pi = First(grp, f);
       }
-      player* partner = nullptr;
-      // Candidates in the entrant order under `f`, sorted lazily: step i of
-      // the exchanging selection sort only when candidate i is needed.
-      for (size_t ci = 0; ci < cand.size(); ++ci) {
-        if (f) {
-          size_t choice = ci;
-          for (size_t j = ci + 1; j < cand.size(); ++j)
-            if (Before(cand[j], cand[choice], f)) choice = j;
-          std::swap(cand[ci], cand[choice]);
-        }
-        player* c = cand[ci];
-        if (!PairAllowed(top, c, w, false)) continue;
-        if (w.tables > 1 && w.fastTables == 0 && w.reopenCount > 0 && w.excluded && Excluded(*w.excluded, top, c))
-          continue;
+      player* partner = grp[pi];
+      --budget;
+      bool ok = !Comparison(top, partner) && !SameTeam(top, partner, w.evite) && !FarSide(top, partner, w, true);
+      if (ok && w.tables > 1 && w.fastTables == 0 && w.reopenCount > 0 && w.excluded &&
+          Excluded(*w.excluded, top, partner))
+        ok = false;
+      if (ok) {
         const int saved = w.greedyConflicts;
-        if (!ColourGreedy(top, c, w, false)) {
+        if (!ColourGreedy(top, partner, w, false)) {
           w.greedyConflicts = saved;
+          ok = false;
+        }
+      }
+      grp.erase(grp.begin() + static_cast<long>(pi));
+      if (!ok) {
+        if (!grp.empty()) {
+          grp.insert(grp.begin(), top);
+          aside.push_back(partner);
           continue;
         }
-        partner = c;
-        break;
-      }
-      if (!partner) {
         aside.push_back(top);
+        aside.push_back(partner);
+        // Start again from the set-aside entrants, rotated by one more
+        // place each time.
+        if (k < limit && limit > 2 && budget > 0) {
+          ++k;
+          grp = std::move(aside);
+          aside.clear();
+          Sort(grp, restartFlags);
+          std::rotate(grp.begin(), grp.begin() + static_cast<long>(std::min(k, grp.size())), grp.end());
+        }
         continue;
       }
-      rest.erase(std::find(rest.begin(), rest.end(), partner));
+      if (!aside.empty()) {
+        grp.insert(grp.begin(), aside.begin(), aside.end());
+        aside.clear();
+      }
+      Sort(grp, restartFlags);
+      k = 0;
+      limit = grp.size();
       w.window.push_back(top);
       w.window.push_back(partner);
+      fresh.push_back(MakeDesk({top, partner}, true));
       ++w.fastTables;
     }
-    Sort(aside, BaseFlags(w));
+    int tail = o.bFromBottom ? kLowScore : 0;
+    if (colour && w.longRunsFirst && !Reopened(w)) tail |= 6;
+    Sort(aside, tail);
+    Sort(grp, tail);
     w.window.insert(w.window.end(), aside.begin(), aside.end());
-    w.window.insert(w.window.end(), rest.begin(), rest.end());
-    if (w.fastTables >= w.tables) return 0;
-    if (w.fastTables == 0 && w.window.size() < 2 && !w.byeHere) return 2;
-    return 1;
+    w.window.insert(w.window.end(), grp.begin(), grp.end());
+    int result = w.fastTables >= w.tables ? 0 : 1;
+    if (result == 0 && w.reopenCount > 0 && !o.bFinalPass && w.oneMoreTry && WorseThanBefore(fresh)) result = 1;
+    return finish(result);
   }
-
-  static bool Excluded(const std::vector<Pair>& ex, const player* a, const player* b) {
-    for (const Pair& p : ex)
-      if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return true;
-    return false;
-  }
+  // Pair tests one greedy pass may spend before it stops starting again.
+  static constexpr long kGreedyBudget = 4000000;
+  // Times the greedy pass is run again with one more excluded first pair.
+  static constexpr int kExcludedRetries = 64;
 
   // The adjacent check of pair k of an order of `ps`.
   struct LjCheck : PermCheck {
     Pass& r;
     Window& w;
     const std::vector<player*>& ps;
-    LjCheck(Pass& run, Window& win, const std::vector<player*>& v) : r(run), w(win), ps(v) {}
+    bool compare = false;  // the reopened tables must not get worse
+    LjCheck(Pass& run, Window& win, const std::vector<player*>& v) : r(run), w(win), ps(v) {
+      compare = !r.deskTrial.empty() && w.reopenCount > 0 && r.PlainTopDown() && w.oneMoreTry;
+    }
     bool Pair(const std::vector<int>& ord, int k, int& conflicts) override {
       ++r.o.compared;
       const size_t i = static_cast<size_t>(2 * k);
@@ -773,6 +889,54 @@ struct CArrangSumDw::Pass {
       const player* b = ps[static_cast<size_t>(ord[i + 1])];
       if (!r.PairAllowed(a, b, w, false)) return false;
       return r.ColourLj(a, b, w, conflicts);
+    }
+    DeskList Tables(const std::vector<int>& ord) const {
+      DeskList out;
+      for (int k = 0; k < w.tables && static_cast<size_t>(2 * k) < ord.size(); ++k) {
+        const size_t i = static_cast<size_t>(2 * k);
+        std::vector<player*> t{ps[static_cast<size_t>(ord[i])]};
+        if (i + 1 < ord.size()) t.push_back(ps[static_cast<size_t>(ord[i + 1])]);
+        out.push_back(r.MakeDesk(t, true));
+      }
+      return out;
+    }
+    // What the table order and the comparison read of a table.
+    struct Lite {
+      size_t size = 0;
+      float scoreSum = 0, scoreMax = 0, keyMax = 0;
+      int numberMax = 0, numberMin = 0;
+      size_t Count() const { return size; }
+    };
+    bool Complete(const std::vector<int>& ord) override {
+      if (!compare) return true;
+      Lite t[kWindowCut];
+      size_t n = 0;
+      for (int k = 0; k < w.tables && static_cast<size_t>(2 * k) < ord.size() && n < kWindowCut; ++k) {
+        const size_t i = static_cast<size_t>(2 * k);
+        const player* a = ps[static_cast<size_t>(ord[i])];
+        const player* b = i + 1 < ord.size() ? ps[static_cast<size_t>(ord[i + 1])] : nullptr;
+        Lite& d = t[n++];
+        d.size = b ? 2 : 1;
+        const float sa = Score(a), sb = b ? Score(b) : sa;
+        d.scoreSum = b ? sa + sb : sa;
+        d.scoreMax = std::max(sa, sb);
+        d.keyMax = b ? std::max(r.SecondKey(a), r.SecondKey(b)) : r.SecondKey(a);
+        const player* hi = (b && !Near(sa, sb)) ? (sa > sb ? a : b) : nullptr;
+        d.numberMax = hi ? hi->number : (b ? std::max(a->number, b->number) : a->number);
+        d.numberMin = hi ? hi->number : (b ? std::min(a->number, b->number) : a->number);
+      }
+      for (size_t i = 0; i < n; ++i) {
+        size_t c = i;
+        for (size_t j = i + 1; j < n; ++j)
+          if (r.DeskBefore(t[j], t[c])) c = j;
+        std::swap(t[i], t[c]);
+      }
+      const size_t m = std::min(n, r.deskTrial.size());
+      for (size_t i = 0; i < m; ++i) {
+        const Desk& b = *r.deskTrial[i];
+        if (t[i].scoreSum < b.scoreSum - kScoreEps || t[i].scoreMax < b.scoreMax - kScoreEps) return false;
+      }
+      return true;
     }
   };
 
@@ -784,6 +948,7 @@ struct CArrangSumDw::Pass {
     const int n = static_cast<int>(ps.size());
     std::vector<int> found = PermPruned(n, w.tables, w.byeHere, c, visited, &o.bStop);
     if (found.empty()) return false;
+    if (o.mergeStage > 0) deskTrial = c.Tables(found);
     std::vector<player*> out;
     for (int i : found) out.push_back(ps[static_cast<size_t>(i)]);
     ps = out;
@@ -797,37 +962,56 @@ struct CArrangSumDw::Pass {
       return true;
     }
     w.fastTables = 0;
+    w.windowCut = false;
     const bool greedy = (w.reopenCount == 0 && method == 0) || w.group.players.size() > kWindowCut ||
                         (o.bFromBottom && w.byeHere && w.tables == 1);
     if (greedy) {
-      const int r = FastLj(w);
+      int r = FastLj(w);
       if (r == 2) return false;
       if (r == 0) return true;
+      // After a reopening: the first greedy pair is excluded in turn and the
+      // greedy pass run again, while it still makes tables.
+      if (w.reopenCount > 0 && w.fastTables > 0 && w.tables > 1 && w.excluded) {
+        if (w.strictColour && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0)) return false;
+        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2; ++tries) {
+          if (Excluded(*w.excluded, w.window[0], w.window[1])) break;
+          w.excluded->push_back({w.window[0], w.window[1]});
+          w.group.players = w.window;
+          Sort(w.group.players, o.bFromBottom ? kLowScore : (w.longRunsFirst ? 6 : 0));
+          r = FastLj(w);
+          if (r == 0 || Stopped()) return true;
+          if (w.fastTables == 0) break;
+        }
+      }
     } else {
       w.window = w.group.players;
       if (method != 0) Sort(w.window, o.sortFlags | (o.bFromBottom ? kLowScore : 0));
     }
     if (Stopped()) return true;
+    if (w.strictColour && w.fastTables == 0 && w.tables > 4 && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0))
+      return false;
     if (w.window.empty()) return false;
     const int size = static_cast<int>(w.window.size());
     if (size > kWindowCut) {
-      if (w.fastTables == 0 && w.reopenCount > 0) return false;
-      // The greedy tables alone, when later score groups can take the
-      // rest; the last window must seat everyone.
-      if (w.fastTables > 0 && (w.reopenCount == 0 || w.fastTables >= 6) && !groups.empty()) {
-        w.tables = w.fastTables;
-        w.windowCut = true;
-        return true;
+      switch (LargeWindowRule(w.fastTables, w.reopenCount > 0)) {
+        case LargeWindow::kFail:
+          return false;
+        case LargeWindow::kKeepGreedyTables:
+          w.tables = w.fastTables;
+          w.windowCut = true;
+          return true;
+        case LargeWindow::kSearchFirstTen:
+          break;
       }
     }
     Status(w);
     // Greedy pairs stay in front; the rest is ordered again.
-    const size_t keep = static_cast<size_t>(2 * w.fastTables);
+    const size_t keep = std::min(static_cast<size_t>(2 * w.fastTables), w.window.size());
     int f = 0;
     if (w.floatBalance && w.tables == 1) f = (w.carried % 2 != 0) ? kFewerUp : kMoreDown;
     if (o.bFromBottom) f |= kLowScore;
     if (w.longRunsFirst && !o.bFromBottom) f |= 6;
-    Sort(w.window, f, std::min(keep, w.window.size()));
+    Sort(w.window, f, keep);
     const int savedTables = w.tables, savedEvite = w.evite, savedPlayers = w.players, savedAllowed = w.allowed;
     const bool savedColour = w.colourCheck;
     bool strictPending = false;
@@ -838,29 +1022,24 @@ struct CArrangSumDw::Pass {
         w.colourCheck = false;
       strictPending = true;
     }
-    std::vector<player*> head(w.window.begin(), w.window.begin() + static_cast<long>(std::min(keep, w.window.size())));
-    std::vector<player*> part(w.window.begin() + static_cast<long>(head.size()), w.window.end());
+    std::vector<player*> part = w.window;
     std::vector<player*> waiting;
-    if (static_cast<int>(part.size()) > kWindowCut) {
+    if (size > kWindowCut) {
       waiting.assign(part.begin() + kWindowCut, part.end());
       part.resize(kWindowCut);
       w.players = kWindowCut;
-      w.tables = std::min(5, savedTables - w.fastTables);
+      w.tables = std::min(5, savedTables);
       w.windowCut = true;
-    } else {
-      w.tables = savedTables - w.fastTables;
     }
     w.searchMode = 1;
     bool ok = false;
     for (;;) {
-      if (Stopped()) {
+      if (Stopped() || Perm(w, part)) {
         ok = true;
         break;
       }
-      if (Perm(w, part)) {
-        ok = true;
-        break;
-      }
+      // Relax: team avoidance "where possible" goes first, then the colour
+      // count rises table by table, then the strict pass is given up.
       if (w.evite == 2) {
         w.evite = 0;
       } else if (w.allowed < w.tables && (w.colourCheck || w.strictColour)) {
@@ -879,14 +1058,8 @@ struct CArrangSumDw::Pass {
       }
     }
     if (strictPending) w.strictColour = false;
-    const int searched = w.tables;
-    w.window = head;
-    w.window.insert(w.window.end(), part.begin(), part.end());
+    w.window = part;
     w.window.insert(w.window.end(), waiting.begin(), waiting.end());
-    if (ok) {
-      w.tables = w.fastTables + searched;
-      if (!w.windowCut) w.tables = savedTables;
-    }
     if (!ok || o.mergeStage > 0) {
       w.tables = savedTables;
       w.players = savedPlayers;
@@ -1071,7 +1244,10 @@ struct CArrangSumDw::Pass {
     w.pairsReady = true;
   }
 
-  // Greedy pass of the first-against-last (`reversed`) and halves methods.
+  // Greedy pass of the first-against-last (`reversed`) and halves methods:
+  // the first upper entrant meets the first lower one; a refused lower
+  // entrant is set aside, and the set-aside entrants fill the parts up again
+  // after the next table is made.
   int FastHalves(Window& w, bool reversed) {
     w.fastTables = 0;
     w.greedyConflicts = 0;
@@ -1088,56 +1264,106 @@ struct CArrangSumDw::Pass {
       else if (w.tables < 3 && w.players % 2 != 0 && w.carried == 0)
         Sort(low, kMoreDown);
     }
-    std::vector<player*> accU, accL, restU;
-    std::vector<char> taken(low.size(), 0);
-    for (player* u : up) {
-      bool done = false;
-      for (size_t j = 0; j < low.size(); ++j) {
-        if (taken[j]) continue;
-        const int saved = w.greedyConflicts;
-        if (!PairAllowed(u, low[j], w, true) || !ColourGreedy(u, low[j], w, true)) {
-          w.greedyConflicts = saved;
-          continue;
+    const int asideFlags = (w.floatBalance && w.carried > 0 && w.tables == 1) ? kFewerUp : 0;
+    const int lowFlags = reversed ? (kReverse | asideFlags) : asideFlags;
+    // The upper part is refilled while it, the tables made and the new one
+    // stay below this.
+    const int upLimit = reversed ? w.tables - ((w.byeHere && all.size() > 1) ? 1 : 0) : n;
+    std::vector<player*> accU, accL, aside;
+    player* bye = nullptr;
+    int result = 0;
+    long budget = kGreedyBudget;
+    while (w.fastTables < w.tables) {
+      if (up.empty() || low.empty()) {
+        if (!w.byeHere) {
+          result = 2;
+          break;
         }
-        taken[j] = 1;
-        accU.push_back(u);
-        accL.push_back(low[j]);
-        ++w.fastTables;
-        done = true;
+        // The lone entrant left takes the bye when it may and it is the
+        // window's last table.
+        std::vector<player*>& side = up.empty() ? low : up;
+        if (side.size() + aside.size() == 1 && w.fastTables + 1 == w.tables && !side.empty() &&
+            !Comparison(side.front(), nullptr)) {
+          bye = side.front();
+          side.erase(side.begin());
+          ++w.fastTables;
+        } else {
+          result = 1;
+        }
         break;
       }
-      if (!done) restU.push_back(u);
-    }
-    std::vector<player*> restL;
-    for (size_t j = 0; j < low.size(); ++j)
-      if (!taken[j]) restL.push_back(low[j]);
-    // A bye for the last lower entrant when the window leaves one alone.
-    if (w.byeHere && w.fastTables == w.tables - 1 && restU.empty() && restL.size() == 1 &&
-        !Comparison(restL[0], nullptr)) {
+      player* u = up.front();
+      player* l = low.front();
+      up.erase(up.begin());
+      low.erase(low.begin());
+      const int saved = w.greedyConflicts;
+      bool ok = --budget > 0 && PairAllowed(u, l, w, true);
+      if (ok && !ColourGreedy(u, l, w, true)) ok = false;
+      if (!ok) {
+        w.greedyConflicts = saved;
+        aside.push_back(l);
+        if (up.empty() && low.empty()) {
+          up.insert(up.begin(), u);
+          result = 1;
+          break;
+        }
+        if (low.empty() && !up.empty()) {
+          low.insert(low.begin(), up.back());
+          up.pop_back();
+        }
+        up.insert(up.begin(), u);
+        continue;
+      }
+      if (!aside.empty()) {
+        size_t ai = 0;
+        if (reversed) {
+          while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
+          Sort(up, asideFlags);
+        } else {
+          Sort(aside, asideFlags);
+          while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
+        }
+        low.insert(low.end(), aside.begin() + static_cast<long>(ai), aside.end());
+        Sort(low, lowFlags);
+        aside.clear();
+      }
+      accU.push_back(u);
+      accL.push_back(l);
       ++w.fastTables;
     }
-    if (w.fastTables >= w.tables) {
+    if (w.fastTables >= w.tables && result == 0) {
       w.pairs.clear();
       for (size_t i = 0; i < accU.size(); ++i) w.pairs.push_back({accU[i], accL[i]});
-      w.rest = restU;
-      if (w.byeHere && restL.size() == 1 && static_cast<int>(w.pairs.size()) < w.tables) {
-        w.pairs.push_back({restL[0], nullptr});
-        restL.clear();
-      }
-      w.rest.insert(w.rest.end(), restL.begin(), restL.end());
+      if (bye) w.pairs.push_back({bye, nullptr});
+      w.rest = up;
+      w.rest.insert(w.rest.end(), low.begin(), low.end());
+      w.rest.insert(w.rest.end(), aside.begin(), aside.end());
       w.pairsReady = true;
       return 0;
     }
-    // The window for the exhaustive search: upper side, then the lower
-    // side in window order.
+    if (bye) {
+      low.insert(low.begin(), bye);
+      --w.fastTables;
+    }
+    // The window for the exhaustive search: the accepted upper entrants,
+    // the upper part filled up to its size, then the lower side so that the
+    // method's own pairing of the window gives the accepted tables again.
+    Sort(aside, asideFlags);
     w.window = accU;
-    w.window.insert(w.window.end(), restU.begin(), restU.end());
-    std::vector<player*> lowSide = accL;
-    lowSide.insert(lowSide.end(), restL.begin(), restL.end());
-    if (reversed) std::reverse(lowSide.begin(), lowSide.end());
-    w.window.insert(w.window.end(), lowSide.begin(), lowSide.end());
-    if (w.fastTables == 0 && up.empty() && !w.byeHere) return 2;
-    return 1;
+    w.window.insert(w.window.end(), up.begin(), up.end());
+    size_t ai = 0;
+    while (ai < aside.size() && static_cast<int>(w.window.size()) < n) w.window.push_back(aside[ai++]);
+    std::vector<player*> lowRest = low;
+    lowRest.insert(lowRest.end(), aside.begin() + static_cast<long>(ai), aside.end());
+    Sort(lowRest, asideFlags);
+    if (reversed) {
+      w.window.insert(w.window.end(), lowRest.begin(), lowRest.end());
+      w.window.insert(w.window.end(), accL.rbegin(), accL.rend());
+    } else {
+      w.window.insert(w.window.end(), accL.begin(), accL.end());
+      w.window.insert(w.window.end(), lowRest.begin(), lowRest.end());
+    }
+    return result == 2 ? 2 : 1;
   }
 
   bool TjCheckHalves(Window& w, bool reversed) {
@@ -1147,11 +1373,14 @@ struct CArrangSumDw::Pass {
     if (r == 0) return true;
     if (r == 2) return false;
     if (Stopped()) return true;
+    if (w.strictColour && w.fastTables == 0 && w.tables > 4 && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0))
+      return false;
     const int size = static_cast<int>(w.window.size());
+    if (size == 0) return false;
     int n = w.tables;
     if (w.byeHere && w.tables > 1) --n;
     n = std::max(0, std::min(n, size));
-    if (size > kWindowCut && w.fastTables > 0 && !groups.empty()) {
+    if (size > kWindowCut && w.fastTables > 0) {
       // Keep the greedy tables only; the rest waits for later windows.
       std::vector<player*> up(w.window.begin(), w.window.begin() + n);
       std::vector<player*> low(w.window.begin() + n, w.window.end());
@@ -1163,6 +1392,12 @@ struct CArrangSumDw::Pass {
       return true;
     }
     Status(w);
+    if (w.fastTables == 0) {
+      int f = 0;
+      if (w.floatBalance && w.tables == 1) f = (w.carried % 2 != 0) ? kFewerUp : kMoreDown;
+      if (w.longRunsFirst) f |= 6;
+      Sort(w.window, f);
+    }
     const int savedTables = w.tables, savedPlayers = w.players, savedAllowed = w.allowed;
     std::vector<player*> waiting;
     if (size > kWindowCut) {
@@ -1237,6 +1472,8 @@ struct CArrangSumDw::Pass {
           w.group.players.erase(it);
           --w.players;
         }
+        auto wi = std::find(w.window.begin(), w.window.end(), p);
+        if (wi != w.window.end()) w.window.erase(wi);
       }
       if (!o.bFromBottom)
         deskTop.push_back(std::move(d));
@@ -1249,61 +1486,79 @@ struct CArrangSumDw::Pass {
 
   // Moves table `d` back into the window.
   void Reopen(Window& w, DeskPtr d) {
-    auto copy = std::make_unique<Desk>(*d);
     if (o.mergeStage == 0) {
+      auto copy = std::make_unique<Desk>(*d);
+      w.excluded = copy->excluded;
       deskTrial.insert(deskTrial.begin(), std::move(copy));
-      w.excluded = &deskTrial.front()->excluded;
     }
     ++w.tables;
     w.group.players.insert(w.group.players.begin(), d->ps.begin(), d->ps.end());
     CountColours(w, d->ps, false);
     ++w.reopenCount;
     Recompute(w);
-    if (o.bFromBottom) {
-      Sort(w.group.players, kLowScore);
-      if (static_cast<int>(deskTop.size()) < o.endDisk || o.endDisk == 0) {
-        o.endDisk = static_cast<int>(deskTop.size());
-        Status(w);
-      }
-    }
+    if (o.bFromBottom) Sort(w.group.players, kLowScore);
     w.players = static_cast<int>(w.group.players.size());
+    if (o.bFromBottom && (static_cast<int>(deskTop.size()) < o.endDisk || o.endDisk == 0)) {
+      o.endDisk = static_cast<int>(deskTop.size());
+      Status(w);
+    }
     ++o.splitCount;
   }
 
-  // Step back into a table made earlier that holds an entrant of the
-  // window's score (or of a score merged into it).
+  // A failed search leaves its order in the window: the group takes it.
+  static void BackIntoGroup(Window& w) {
+    if (w.window.size() == w.group.players.size() && !w.window.empty()) w.group.players = w.window;
+  }
+
+  // Steps back into the most recent table of the phase that holds an
+  // entrant of a score merged into the window, or else of the window's own
+  // score.
   bool TryReopen(Window& w) {
-    if (o.bFinalPass) return false;
-    if (method != 0 && o.bFromBottom) return false;
+    if (method != 0 && !PlainTopDown()) return false;
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
-    // Bound the reopenings of one window to what it can still gain.
-    if (w.reopenCount >= 4) return false;
-    auto scan = [&](auto pred) -> long {
-      for (size_t i = list.size(); i-- > 0;) {
-        const Desk& d = *list[i];
+    // Most recent first: the end of the top-down list, the front of the
+    // bottom-up one.
+    auto at = [&](size_t i) -> Desk& { return o.bFromBottom ? *list[i] : *list[list.size() - 1 - i]; };
+    size_t found = list.size();
+    const player* matched = nullptr;
+    auto scan = [&](auto pred) {
+      for (size_t i = 0; i < list.size(); ++i) {
+        const Desk& d = at(i);
         if (d.ps.size() != 2) continue;
         for (player* p : d.ps)
-          if (pred(Score(p))) return static_cast<long>(i);
+          if (pred(Score(p))) {
+            found = i;
+            matched = p;
+            return;
+          }
       }
-      return -1;
     };
-    long at = -1;
     if (!w.mergedScores.empty())
-      at = scan([&](float s) {
+      scan([&](float s) {
         for (float m : w.mergedScores)
           if (Near(m, s)) return true;
         return false;
       });
-    if (at < 0) at = scan([&](float s) { return Near(s, w.group.score); });
-    if (at < 0) return false;
-    for (size_t i = static_cast<size_t>(at); i < list.size(); ++i)
-      for (player* p : list[i]->ps) {
+    if (found == list.size()) scan([&](float s) { return Near(s, w.group.score); });
+    if (found == list.size()) return false;
+    bool beyond = false;
+    for (size_t i = 0; i <= found; ++i)
+      for (player* p : at(i).ps) {
         const float s = Score(p);
-        if (o.bFromBottom ? s < w.group.score - kScoreEps : s > w.group.score + kScoreEps) AddScore(w.mergedScores, s);
+        if (o.bFromBottom ? s < w.group.score - kScoreEps : s > w.group.score + kScoreEps) {
+          AddScore(w.mergedScores, s);
+          beyond = true;
+        }
       }
-    DeskPtr d = std::move(list[static_cast<size_t>(at)]);
-    list.erase(list.begin() + at);
+    if (beyond && w.mergeCount == 0) {
+      const Desk& d = at(found);
+      const player* other = d.ps[0] == matched ? d.ps[1] : d.ps[0];
+      if (!Near(Score(other), w.group.score)) w.mergedScore = Score(other);
+    }
+    const size_t index = o.bFromBottom ? found : list.size() - 1 - found;
+    DeskPtr d = std::move(list[index]);
+    list.erase(list.begin() + static_cast<long>(index));
     Reopen(w, std::move(d));
     return true;
   }
@@ -1315,6 +1570,7 @@ struct CArrangSumDw::Pass {
     if (!(w.colourCheck || w.evite == 2)) return false;
     if (Commit(w)) {
       CountColours(w, w.group.players, true);
+      if (w.byeHere) ++w.neutral;
       Recompute(w);
     }
     if (w.evite == 2) w.evite = 0;
@@ -1326,11 +1582,12 @@ struct CArrangSumDw::Pass {
     Sort(w.group.players, f);
     w.reopenCount = 0;
     w.mergedScores.clear();
-    w.excluded = nullptr;
+    w.excluded.reset();
     return true;
   }
 
-  // The next score group joins the window.
+  // The next score group joins the window; the window keeps its score and
+  // its number of tables, so the entrants it cannot seat float on.
   void Borrow(Window& w) {
     ScoreGroup next;
     if (o.bFromBottom) {
@@ -1345,22 +1602,19 @@ struct CArrangSumDw::Pass {
     w.reopenCount = 0;
     Commit(w);
     w.mergedScores.assign(1, w.mergedScore);
-    w.excluded = nullptr;
+    w.excluded.reset();
     w.carried = static_cast<int>(w.group.players.size());
     w.group.players.insert(w.group.players.end(), next.players.begin(), next.players.end());
-    w.useRun = w.colourCheck = true;
-    if (order == 2 || order == 3) w.useRun = w.colourCheck = false;
-    if (o.xhBalance) w.useRun = false;
     CountColours(w, w.group.players, true);
     w.players = static_cast<int>(w.group.players.size());
-    if (w.byeHere) ++w.neutral;
-    if (o.bFromBottom || o.bFinalPass) w.longRunsFirst = false;
-    // A window that now holds everything left takes the bye too.
-    if (groups.empty() && deskBottom.empty() && w.players % 2 != 0 && !w.byeHere) {
-      w.byeHere = true;
+    if (w.byeHere) {
       ++w.neutral;
+    } else {
+      w.useRun = w.colourCheck = true;
+      if (order == 2 || order == 3) w.useRun = w.colourCheck = false;
+      if (o.xhBalance) w.useRun = false;
+      if (o.bFromBottom || o.bFinalPass) w.longRunsFirst = false;
     }
-    if (groups.empty()) w.tables = std::max(w.tables, (w.players + (w.byeHere ? 1 : 0)) / 2);
     Recompute(w);
     int f = (w.longRunsFirst && !o.bFromBottom) ? 6 : 0;
     if (w.floatBalance && !o.bFinalPass) f |= o.bFromBottom ? kMoreDown : kFewerUp;
@@ -1370,46 +1624,161 @@ struct CArrangSumDw::Pass {
     ++o.borrowCount;
   }
 
-  // The bottom window that cannot be closed: earlier tables join it, one at
-  // a time from the last made.
-  bool TakeBack(Window& w, int& takenBack) {
-    if (takenBack >= kTakeBackLimit) return false;
+  // A window that fails with no score group left.
+  enum class Next { kSearch, kBorrow, kEnd };
+  Next NoGroupLeft(Window& w) {
+    // A small remainder at the bottom joins the last table made.
+    if (PlainTopDown() && !deskTop.empty() && w.group.players.size() <= 7 && w.tables * 2 >= w.players) {
+      DeskPtr d = std::move(deskTop.back());
+      deskTop.pop_back();
+      w.mergedScore = 0;
+      for (player* p : d->ps)
+        if (!Near(Score(p), w.group.score)) w.mergedScore = Score(p);
+      ++o.mergeStage;
+      if (!w.strictColour) w.useRun = false;
+      w.colourCheck = false;
+      deskTrial.clear();
+      w.excluded.reset();
+      Reopen(w, std::move(d));
+      return Next::kSearch;
+    }
+    // The final phase: the bottom-up tables are reopened one at a time.
+    if (o.bFinalPass || (deskTop.empty() && (deskTrial.empty() || o.bFromBottom))) {
+      if (deskBottom.empty()) return Next::kEnd;
+      if (!o.bFinalPass) {
+        Commit(w);
+        if (w.mergeCount > 0) w.group.score = w.mergedScore;
+      }
+      DeskPtr d = std::move(deskBottom.front());
+      deskBottom.erase(deskBottom.begin());
+      for (player* p : d->ps) AddIntegGroup(p);
+      o.bFinalPass = 1;
+      o.bFromBottom = 0;
+      o.mergeStage = 0;
+      return Next::kBorrow;
+    }
+    const bool topDown = !o.bFromBottom;
+    if (topDown) {
+      if (w.group.players.size() % 2 != 0 && !w.byeHere) {
+        w.byeHere = true;
+        ++w.neutral;
+        Recompute(w);
+      }
+      if (!deskTrial.empty() && w.oneMoreTry) {
+        w.oneMoreTry = false;
+        return Next::kSearch;
+      }
+    }
+    // Turn round: the last top-down table goes back to the score groups and
+    // the field is worked from the bottom up.
+    if (deskTop.empty()) return Next::kEnd;
+    DeskPtr d = std::move(deskTop.back());
+    deskTop.pop_back();
+    if (topDown && w.mergeCount > 0) w.group.score = w.mergedScore;
+    for (player* p : d->ps) AddIntegGroup(p);
+    if (topDown && w.byeHere) w.tables = 1;
+    w.oneMoreTry = false;
+    o.mergeStage = 0;
+    o.bFromBottom = 1;
+    return Next::kBorrow;
+  }
+
+  // The tables the window's order gives as it stands, as AddDesk makes them.
+  void PairsAsIs(const Window& w, std::vector<std::pair<player*, player*>>& pairs, std::vector<player*>& rest) const {
+    pairs.clear();
+    rest.clear();
+    if (w.pairsReady) {
+      pairs = w.pairs;
+      rest = w.rest;
+      return;
+    }
+    const std::vector<player*>& v = w.window.empty() ? w.group.players : w.window;
+    size_t i = 0;
+    const bool lone = o.bFromBottom && w.byeHere && w.tables == 1;
+    for (int t = 0; t < w.tables && i < v.size(); ++t) {
+      if (lone || i + 1 >= v.size()) {
+        pairs.push_back({v[i], nullptr});
+        ++i;
+        continue;
+      }
+      pairs.push_back({v[i], v[i + 1]});
+      i += 2;
+    }
+    rest.assign(v.begin() + static_cast<long>(i), v.end());
+  }
+
+  // Whether tables as a window ends with them would repeat a meeting, pair a
+  // forbidden pair or give a second bye (or a bye where none belongs).
+  bool Faulty(const std::vector<std::pair<player*, player*>>& pairs, const std::vector<player*>& rest,
+              bool byeAllowed) const {
+    int byes = 0;
+    for (const auto& pr : pairs) {
+      if (pr.second) {
+        if (Comparison(pr.first, pr.second)) return true;
+      } else if (++byes > (byeAllowed ? 1 : 0) || Comparison(pr.first, nullptr)) {
+        return true;
+      }
+    }
+    return !rest.empty() && groups.empty();
+  }
+
+  // A window that the searches leave with no way on ends with what it has.
+  // When that would repeat a meeting or give a second bye, it is paired
+  // again without them where its entrants (and, if need be, a few tables
+  // made before it) allow.
+  void EndAsIs(Window& w) {
+    std::vector<std::pair<player*, player*>> pairs;
+    std::vector<player*> rest;
+    PairsAsIs(w, pairs, rest);
+    const bool byeAllowed = groups.empty() && ByeFree();
+    if (!Faulty(pairs, rest, byeAllowed)) return;
+    if (!groups.empty()) return;  // the rest still has somewhere to go
+    for (int taken = 0;; ++taken) {
+      Window trial = w;
+      trial.byeHere = trial.group.players.size() % 2 != 0;
+      if (LastResort(trial, false)) {
+        w = std::move(trial);
+        return;
+      }
+      if (taken >= kTakeBackLimit || !TakeBack(w)) break;
+    }
+    w.byeHere = w.group.players.size() % 2 != 0;
+    LastResort(w, true);
+  }
+
+  // No bye has been given yet in this round.
+  bool ByeFree() const {
+    for (const DeskList* l : {&deskTop, &deskBottom, &deskForced, &deskPreferredBye})
+      for (const DeskPtr& d : *l)
+        if (d->ps.size() == 1) return false;
+    return true;
+  }
+
+  // A table made before the window goes back into it, the last made first.
+  bool TakeBack(Window& w) {
     DeskPtr d;
     if (!deskTop.empty()) {
       d = std::move(deskTop.back());
       deskTop.pop_back();
     } else if (!deskBottom.empty()) {
-      // The early bye may be what keeps the bottom from closing.
       d = std::move(deskBottom.front());
       deskBottom.erase(deskBottom.begin());
     } else {
       return false;
     }
-    ++takenBack;
-    if (d->ps.size() == 2) {
-      const float s = Score(d->ps[0]) < Score(d->ps[1]) ? Score(d->ps[0]) : Score(d->ps[1]);
-      if (!Near(s, w.group.score)) w.mergedScore = s;
-    }
-    Reopen(w, std::move(d));
-    deskTrial.clear();
-    w.excluded = nullptr;
-    w.reopenCount = 0;
-    if (!w.byeHere && w.players % 2 != 0) {
-      w.byeHere = true;
-      ++w.neutral;
-    }
-    w.tables = (w.players + 1) / 2;
-    if (!w.byeHere) w.tables = w.players / 2;
-    w.mergedScores.clear();
-    Sort(w.group.players, 0);
+    w.group.players.insert(w.group.players.begin(), d->ps.begin(), d->ps.end());
+    w.window.clear();
+    w.pairsReady = false;
     return true;
   }
   static constexpr int kTakeBackLimit = 6;
 
-  // The last resort for a window nothing else closes: any pairing without
-  // a repeat meeting (and the bye to someone without one), colours and team
-  // avoidance set aside; else the window's order as it stands.
-  void LastResort(Window& w) {
+  // Pairs every entrant of the window by a bounded search: no repeat meeting
+  // nor forbidden pair (unless `allowRepeat`), team avoidance "strictly" kept,
+  // and a bye (with byeHere) only to one who may have it. Without `allowRepeat`
+  // false when no such pairing was found; with it the window's order is used
+  // as a last resort.
+  bool LastResort(Window& w, bool allowRepeat) {
     std::vector<player*> v = w.group.players;
     Sort(v, 0);
     const int n = static_cast<int>(v.size());
@@ -1417,27 +1786,26 @@ struct CArrangSumDw::Pass {
     std::vector<std::pair<player*, player*>> pairs;
     bool byeLeft = w.byeHere && n % 2 != 0;
     long budget = 200000;
-    bool allowRepeat = false;
     std::function<bool()> go = [&]() -> bool {
       if (--budget < 0 || Stopped()) return false;
       int i = 0;
       while (i < n && used[static_cast<size_t>(i)]) ++i;
       if (i == n) return true;
       used[static_cast<size_t>(i)] = 1;
+      player* a = v[static_cast<size_t>(i)];
       for (int j = i + 1; j < n; ++j) {
         if (used[static_cast<size_t>(j)]) continue;
-        if (!allowRepeat && (Comparison(v[static_cast<size_t>(i)], v[static_cast<size_t>(j)]) ||
-                             SameTeam(v[static_cast<size_t>(i)], v[static_cast<size_t>(j)], eviteRound == 1 ? 1 : 0)))
-          continue;
+        player* b = v[static_cast<size_t>(j)];
+        if (!allowRepeat && (Comparison(a, b) || SameTeam(a, b, eviteRound == 1 ? 1 : 0))) continue;
         used[static_cast<size_t>(j)] = 1;
-        pairs.push_back({v[static_cast<size_t>(i)], v[static_cast<size_t>(j)]});
+        pairs.push_back({a, b});
         if (go()) return true;
         pairs.pop_back();
         used[static_cast<size_t>(j)] = 0;
       }
-      if (byeLeft && !Comparison(v[static_cast<size_t>(i)], nullptr)) {
+      if (byeLeft && !Comparison(a, nullptr)) {
         byeLeft = false;
-        pairs.push_back({v[static_cast<size_t>(i)], nullptr});
+        pairs.push_back({a, nullptr});
         if (go()) return true;
         pairs.pop_back();
         byeLeft = true;
@@ -1445,16 +1813,9 @@ struct CArrangSumDw::Pass {
       used[static_cast<size_t>(i)] = 0;
       return false;
     };
+    const bool found = n <= 60 && go();
+    if (!found && !allowRepeat) return false;
     w.rest.clear();
-    bool found = n <= 60 && go();
-    if (!found && byeLeft) {
-      // No pairing without a repeat: keep at least the bye clean.
-      std::fill(used.begin(), used.end(), 0);
-      pairs.clear();
-      allowRepeat = true;
-      budget = 200000;
-      found = go();
-    }
     if (found) {
       w.pairs = pairs;
     } else {
@@ -1462,36 +1823,16 @@ struct CArrangSumDw::Pass {
       for (int i = 0; i + 1 < n; i += 2) w.pairs.push_back({v[static_cast<size_t>(i)], v[static_cast<size_t>(i + 1)]});
       if (n % 2 != 0) w.pairs.push_back({v.back(), nullptr});
     }
+    w.tables = static_cast<int>(w.pairs.size());
     w.pairsReady = true;
+    return true;
   }
 
   // Makes the window's tables and returns the rest to the score groups.
   void AddDesk(Window& w) {
     std::vector<std::pair<player*, player*>> pairs;
     std::vector<player*> rest;
-    if (w.pairsReady) {
-      pairs = w.pairs;
-      rest = w.rest;
-    } else {
-      const std::vector<player*>& v = w.window.empty() ? w.group.players : w.window;
-      size_t i = 0;
-      const bool lone = o.bFromBottom && w.byeHere && w.tables == 1;
-      for (int t = 0; t < w.tables && i < v.size(); ++t) {
-        if (lone) {
-          pairs.push_back({v[i], nullptr});
-          ++i;
-          continue;
-        }
-        if (i + 1 < v.size()) {
-          pairs.push_back({v[i], v[i + 1]});
-          i += 2;
-        } else {
-          pairs.push_back({v[i], nullptr});
-          ++i;
-        }
-      }
-      rest.assign(v.begin() + static_cast<long>(i), v.end());
-    }
+    PairsAsIs(w, pairs, rest);
     // A lone entrant where no bye belongs waits for a later window.
     for (auto it = pairs.begin(); it != pairs.end();) {
       if (!it->second && !w.byeHere && !(groups.empty() && rest.empty() && deskBottom.empty())) {
@@ -1506,14 +1847,14 @@ struct CArrangSumDw::Pass {
       Window tmp = w;
       tmp.group.players = rest;
       tmp.byeHere = groups.empty() && rest.size() % 2 != 0;
-      LastResort(tmp);
+      LastResort(tmp, true);
       pairs = tmp.pairs;
       rest.clear();
     }
     DeskList& list = PhaseList();
     const size_t firstPos = o.bFromBottom ? 0 : list.size();
-    std::vector<Pair> excluded;
-    if (!deskTrial.empty()) excluded = std::move(deskTrial.front()->excluded);
+    std::shared_ptr<std::vector<Pair>> excluded;
+    if (!deskTrial.empty()) excluded = deskTrial.front()->excluded;
     for (auto& pr : pairs) {
       std::vector<player*> ps{pr.first};
       if (pr.second) ps.push_back(pr.second);
@@ -1523,8 +1864,9 @@ struct CArrangSumDw::Pass {
       else
         list.push_back(std::move(d));
     }
-    if (!o.bFromBottom) SortDesks(list);
-    if (!pairs.empty() && firstPos < list.size()) list[firstPos]->excluded = std::move(excluded);
+    o.sortFlags = 0;
+    SortDesks(list);
+    if (excluded && !pairs.empty() && firstPos < list.size()) list[firstPos]->excluded = excluded;
     deskTrial.clear();
     for (auto it = rest.rbegin(); it != rest.rend(); ++it) AddIntegGroup(*it);
     o.ProgressPos(static_cast<int>(deskTop.size() + deskBottom.size()));
@@ -1536,31 +1878,67 @@ struct CArrangSumDw::Pass {
     SpecialPD();
     deskTrial.clear();
     float previousEnd = 0;
-    const long windowLimit = 4L * totalEntrants + 64;
-    long windows = 0;
+    // Every step of the driver consumes a table, a score group or a rule;
+    // this bound only guards against a loop the rules did not foresee.
+    const long stepLimit = 40L * totalEntrants + 400;
+    long steps = 0;
     while (!groups.empty()) {
       std::unique_ptr<Window> wp = CreatePd();
       Window& w = *wp;
       w.previousEnd = previousEnd;
-      int takenBack = 0;
-      const bool runaway = ++windows > windowLimit;
+      bool haveCopy = false, asIs = false;
+      std::vector<player*> copy;
       for (;;) {
-        if (runaway) {
-          LastResort(w);
+        if (++steps > stepLimit) {
+          BackIntoGroup(w);
+          asIs = true;
           break;
         }
-        if (!deskTrial.empty()) SortDesks(deskTrial);
-        if (Search(w)) break;
-        if (TryReopen(w)) continue;
-        if (TryRelax(w)) continue;
-        if (!groups.empty()) {
-          Borrow(w);
+        if (!deskTrial.empty()) {
+          o.sortFlags = 0;
+          SortDesks(deskTrial);
+        }
+        if (Search(w)) {
+          if (o.mergeStage == 0) break;
+          // A merged remainder closed: try again under a tighter colour rule,
+          // keeping what was found.
+          if (!w.colourCheck && (order == 0 || order == 1)) {
+            w.colourCheck = true;
+          } else if (w.useRun || o.xhBalance) {
+            break;
+          } else {
+            w.useRun = true;
+          }
+          copy = w.window;
+          haveCopy = true;
+          BackIntoGroup(w);
+          const int f = (w.longRunsFirst && !o.bFromBottom) ? 6 : 0;
+          o.sortFlags = f;
+          Sort(w.group.players, f);
+          CountColours(w, w.group.players, true);
+          if (w.byeHere) ++w.neutral;
+          Recompute(w);
           continue;
         }
-        if (TakeBack(w, takenBack)) continue;
-        LastResort(w);
-        break;
+        if (o.mergeStage > 0 && haveCopy) {
+          w.window = copy;
+          w.pairsReady = false;
+          break;
+        }
+        BackIntoGroup(w);
+        if (TryReopen(w)) continue;
+        if (TryRelax(w)) continue;
+        if (groups.empty()) {
+          const Next next = NoGroupLeft(w);
+          if (next == Next::kSearch) continue;
+          if (next == Next::kEnd || groups.empty()) {
+            asIs = true;
+            break;
+          }
+        }
+        Borrow(w);
       }
+      if (asIs) EndAsIs(w);
       previousEnd = w.mergeCount ? w.mergedScore : 0;
       AddDesk(w);
     }
@@ -1740,7 +2118,7 @@ struct CArrangSumDw::Pass {
     for (auto& dp : all) {
       Desk& d = *dp;
       ++number;
-      d.excluded.clear();
+      d.excluded.reset();
       if (bout == 1) o.sortFlags = number % 2;
       if (d.ps.size() == 2 && !FirstMover(d.ps[0], d.ps[1], number)) std::swap(d.ps[0], d.ps[1]);
       for (size_t i = 0; i < d.ps.size(); ++i) {
@@ -1840,10 +2218,16 @@ bool CheckOrder(const std::vector<int>& ord, int tables, bool byeHere, CArrangSu
     }
     if (!c.Pair(ord, k, conflicts)) return false;
   }
-  return true;
+  return c.Complete(ord);
 }
 
 }  // namespace
+
+CArrangSumDw::LargeWindow CArrangSumDw::LargeWindowRule(int greedyTables, bool reopened) {
+  if (greedyTables == 0) return reopened ? LargeWindow::kFail : LargeWindow::kSearchFirstTen;
+  if (!reopened || greedyTables >= 6) return LargeWindow::kKeepGreedyTables;
+  return LargeWindow::kSearchFirstTen;
+}
 
 std::vector<int> CArrangSumDw::PermPlain(int n, int tables, bool byeHere, PermCheck& c, long& visited) {
   std::vector<int> ord(static_cast<size_t>(n));
@@ -1873,9 +2257,9 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
       if (n % 2 != 0 && n <= 2 * tables - 1) {
         int cnt = conflicts.back();
         std::vector<int> part(ord.begin(), ord.end());
-        return byeHere && c.Pair(part, n / 2, cnt);
+        return byeHere && c.Pair(part, n / 2, cnt) && c.Complete(ord);
       }
-      return true;
+      return c.Complete(ord);
     }
     if (stop && stop->load(std::memory_order_relaxed)) return false;
     for (int j = 0; j < n; ++j) {

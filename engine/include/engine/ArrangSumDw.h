@@ -79,7 +79,18 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
     // `order.size()` is 2k+1 (the bye). All earlier pairs passed;
     // `conflicts` is the count of same-side pairs so far and is updated.
     virtual bool Pair(const std::vector<int>& order, int k, int& conflicts) = 0;
+    // A complete order whose pairs all passed: the last word on it.
+    virtual bool Complete(const std::vector<int>& order) { return true; }
   };
+  // What becomes of a window of more than kWindowCut entrants once the
+  // greedy pass has made `greedyTables` of its tables without closing it.
+  enum class LargeWindow {
+    kFail,              // nothing to build on after a reopening
+    kKeepGreedyTables,  // the greedy tables alone; the rest waits
+    kSearchFirstTen,    // the first kWindowCut entrants are searched
+  };
+  static LargeWindow LargeWindowRule(int greedyTables, bool reopened);
+
   static std::vector<int> PermPlain(int n, int tables, bool byeHere, PermCheck& c, long& visited);
   static std::vector<int> PermPruned(int n, int tables, bool byeHere, PermCheck& c, long& visited,
                                      const std::atomic<unsigned char>* stop = nullptr);
