@@ -1987,9 +1987,12 @@ struct CArrangSumDw::Pass {
         kb = b->ColorRun;
       }
       if (ka != kb) return ka < kb;
+      // From the set round on the higher score gets the side it asks for;
+      // one that asks for none leaves the sides to the tie rule.
       if (!Near(Score(a), Score(b)) && g.Match.bTowHighXh && bout >= g.Match.HighCHRound) {
-        if (Score(a) > Score(b)) return val(a) < 0;
-        return val(b) > 0;
+        const player* hi = Score(a) > Score(b) ? a : b;
+        const int v = val(hi);
+        if (v != 0) return hi == a ? v < 0 : v > 0;
       }
       tie = true;
     }

@@ -392,6 +392,99 @@ TEST(PointsPairer, SameTeamAvoidance) {
   }
 }
 
+// Four entrants of two teams, the cross pairs played already: either both
+// team-mates meet, or two pairs lean strongly to the same side. "Where
+// possible" gives way before any colour limit does; "strictly" never does.
+TEST(PointsPairer, TeamAvoidanceWherePossibleGivesWayBeforeColours) {
+  for (int evite : {1, 2}) {
+    PairField f;
+    f.Add("A", 1, "红队");
+    f.Add("B", 2, "红队");
+    f.Add("C", 3, "蓝队");
+    f.Add("D", 4, "蓝队");
+    f.PlayedRound(1, {{1, 4}, {3, 2}});
+    f.StartRound(2);
+    f.bout.evite = static_cast<unsigned char>(evite);
+    f.bout.order = 0;
+    const int colour[] = {2, -2, 2, -2};  // A and C first-movers, B and D second
+    for (int i = 1; i <= 4; ++i) {
+      f.ByNumber(i)->ColorBalance = colour[i - 1];
+      f.ByNumber(i)->ColorRun = colour[i - 1];
+    }
+    RunNew(f);
+    ExpectWellFormed(f, "evite " + std::to_string(evite));
+    auto pairs = Pairs(f);
+    std::sort(pairs.begin(), pairs.end());
+    if (evite == 2) {
+      EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{1, 2}, {3, 4}})) << "team-mates meet, colours kept";
+    } else {
+      EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{1, 3}, {2, 4}})) << "colours give way, teams kept apart";
+    }
+  }
+}
+
+// A window of more than ten entrants the greedy pass could not close: 14
+// entrants in 7 tables after a reopening keep 6 greedy tables (the other
+// two wait), with 5 greedy tables the first ten are searched, with none the
+// window fails; without a reopening any greedy table is kept.
+TEST(PointsPairer, LargeWindowAfterTheGreedyPass) {
+  using LW = CArrangSumDw::LargeWindow;
+  struct Case {
+    int greedy;
+    bool reopened;
+    LW expected;
+  } cases[] = {
+      {6, true, LW::kKeepGreedyTables}, {5, true, LW::kSearchFirstTen}, {1, true, LW::kSearchFirstTen},
+      {0, true, LW::kFail},             {3, false, LW::kKeepGreedyTables}, {0, false, LW::kSearchFirstTen},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CArrangSumDw::LargeWindowRule(c.greedy, c.reopened), c.expected)
+        << c.greedy << " greedy tables, reopened " << c.reopened;
+}
+
+// The bottom score group cannot be closed (entrant 3 may meet none of its
+// own group): the field is worked from the bottom up and 3 meets one of the
+// leaders; a bottom remainder of two that met joins the last table made.
+TEST(PointsPairer, BottomThatCannotCloseTurnsRound) {
+  PairField f;
+  f.AddMany(10);
+  f.StartRound(2);
+  f.bout.order = 2;
+  SetScore(f.ByNumber(1), 2);
+  SetScore(f.ByNumber(2), 2);
+  std::vector<std::unique_ptr<Prefabricate>> own;
+  CListEx<Prefabricate*> presets;
+  for (int i = 4; i <= 10; ++i) {
+    own.push_back(std::make_unique<Prefabricate>(Prefabricate{f.ByNumber(3), f.ByNumber(i), Prefabricate::Forbidden}));
+    presets.push_back(own.back().get());
+  }
+  CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, &presets, nullptr);
+  dw.Run();
+  ExpectWellFormed(f, "turn round");
+  const int t3 = f.ByNumber(3)->CurRival->Seat;
+  EXPECT_TRUE(f.ByNumber(1)->CurRival->Seat == t3 || f.ByNumber(2)->CurRival->Seat == t3);
+  EXPECT_GT(dw.borrowCount, 0);
+
+  PairField g;
+  g.AddMany(6);
+  g.PlayedRound(1, {{1, 2}, {3, 4}, {5, 6}});
+  g.StartRound(2);
+  g.bout.order = 2;
+  SetScore(g.ByNumber(1), 4);
+  SetScore(g.ByNumber(3), 4);
+  SetScore(g.ByNumber(2), 2);
+  SetScore(g.ByNumber(4), 2);
+  SetScore(g.ByNumber(5), 0);
+  SetScore(g.ByNumber(6), 0);
+  CArrangSumDw dg(g.head, &g.bout, &g.group, nullptr, nullptr, nullptr);
+  dg.Run();
+  ExpectWellFormed(g, "merge");
+  const auto pairs = Pairs(g);
+  EXPECT_EQ(pairs[0], (std::pair<int, int>{1, 3})) << "the leaders' table stays";
+  EXPECT_NE(g.ByNumber(5)->CurRival->Seat, g.ByNumber(6)->CurRival->Seat);
+  EXPECT_EQ(dg.splitCount, 1);
+}
+
 // Repeat meetings and second byes in the current round.
 struct Faults {
   int repeats = 0;
@@ -407,17 +500,69 @@ Faults Check(const PairField& f) {
   return out;
 }
 
-// Sides under the balance rule: at every table of two whose keys differ,
-// the entrant with the lower key moves first.
-int SideFaults(const PairField& f) {
-  int faults = 0;
+// The side rule of a later round, written out from the rule tables: 1 when
+// `a` must move first against `b`, 0 when `b` must, -1 when the rule leaves
+// the table as it was made.
+int ExpectedFirst(const player* a, const player* b, const PairField& f, bool xhBalance) {
+  const int round = f.round;
+  const int ord = f.bout.order;
+  if (ord == 3) {
+    const int la = a->pLevel ? a->pLevel->Mark : 0, lb = b->pLevel ? b->pLevel->Mark : 0;
+    return la == lb ? -1 : (la < lb ? 1 : 0);
+  }
+  if (ord == 2) return (round % 2 != 0) == (a->number < b->number) ? 1 : 0;
   auto key = [](const player* p) {
     return (p->ColorBalance == 0 || std::abs(p->ColorRun) > std::abs(p->ColorBalance)) ? p->ColorRun
                                                                                        : p->ColorBalance;
   };
+  auto v = [](const player* p) { return p->ColorBalance != 0 ? p->ColorBalance : p->ColorRun; };
+  auto score = [](const player* p) { return pairing::IsNullPlayer(p) ? -1000.0f : p->CurRival->integral; };
+  const bool byeTable = pairing::IsNullPlayer(a) || pairing::IsNullPlayer(b);
+  if (!(xhBalance && byeTable)) {
+    int ka = key(a), kb = key(b);
+    if (ka == kb) {
+      ka = a->ColorBalance;
+      kb = b->ColorBalance;
+    }
+    if (ka == kb) {
+      ka = a->ColorRun;
+      kb = b->ColorRun;
+    }
+    if (ka != kb) return ka < kb ? 1 : 0;
+    if (std::fabs(score(a) - score(b)) > 1e-6f && f.group.Match.bTowHighXh && round >= f.group.Match.HighCHRound) {
+      const player* hi = score(a) > score(b) ? a : b;
+      if (v(hi) != 0) return (hi == a) == (v(hi) < 0) ? 1 : 0;
+    }
+  }
+  const bool lowerA = a->number < b->number;
+  const bool oddSum = (a->number + b->number) % 2 != 0;
+  auto decide = [&](bool lowerDecides) {
+    const bool aDecides = lowerDecides == lowerA;
+    const int d = v(aDecides ? a : b);
+    if (d == 0) return -1;
+    return (d < 0) == aDecides ? 1 : 0;
+  };
+  switch (f.group.bTowXh) {
+    case 0: return decide(round % 2 != 0);
+    case 1: return decide(oddSum);
+    case 2: return decide(true);
+    case 3: return decide(false);
+    case 4: return (round % 2 != 0) == lowerA ? 1 : 0;
+    case 5: return oddSum == lowerA ? 1 : 0;
+    default: return -1;
+  }
+}
+
+// Tables whose sides break the colour rule of the round.
+int SideFaults(const PairField& f, bool xhBalance, std::string& first) {
+  int faults = 0;
   for (auto& [n, ps] : f.Tables()) {
-    if (ps.size() != 2 || pairing::IsNullPlayer(ps[0]) || pairing::IsNullPlayer(ps[1])) continue;
-    if (key(ps[0]) > key(ps[1])) ++faults;
+    if (ps.size() != 2) continue;
+    if (ExpectedFirst(ps[0], ps[1], f, xhBalance) == 0) {
+      if (!faults++)
+        first = "table " + std::to_string(n) + ": " + std::to_string(ps[0]->number) + " moves first against " +
+                std::to_string(ps[1]->number);
+    }
   }
   return faults;
 }
@@ -429,6 +574,15 @@ void Tournament(unsigned seed, int n, int method) {
   f.group.bNullDn = static_cast<BOOL>(rng() % 2);
   f.group.bOnly = static_cast<BOOL>(rng() % 2);
   f.group.bTowXh = static_cast<BYTE>(rng() % 6);
+  f.group.Match.bTowHighXh = static_cast<BOOL>(rng() % 2);
+  f.group.Match.HighCHRound = 2 + static_cast<int>(rng() % 8);
+  f.group.Match.xhBalance = static_cast<BYTE>(rng() % 3 == 0);
+  f.group.Match.eventType = rng() % 2 ? 1 : 2;
+  const bool xhBalance = f.group.Match.xhBalance && f.group.Match.eventType == 1;
+  for (player* p : f.All())
+    if (rng() % 2) f.SetLevel(p, static_cast<int>(rng() % 6));
+  const std::string replay = " (replay: POINTS_PAIRER_REPLAY=" + std::to_string(seed) + "," + std::to_string(n) +
+                             "," + std::to_string(method) + ")";
   const std::string tag = "seed " + std::to_string(seed) + " n " + std::to_string(n) + " method " +
                           std::to_string(method);
   // Round 1 by start numbers, as the classic pairer would.
@@ -440,9 +594,10 @@ void Tournament(unsigned seed, int n, int method) {
   for (int r = 2; r <= 9; ++r) {
     f.StartRound(r);
     f.bout.priority = static_cast<unsigned char>(method);
-    f.bout.order = static_cast<int>(rng() % 3);
+    f.bout.order = static_cast<int>(rng() % 4);
     f.bout.move = static_cast<int>(rng() % 2);
     f.bout.tcNull = static_cast<int>(rng() % 2);
+    f.bout.evite = static_cast<unsigned char>(rng() % 3);
     CListEx<Prefabricate*> presets;
     std::vector<std::unique_ptr<Prefabricate>> own;
     if (rng() % 4 == 0) {
@@ -453,25 +608,24 @@ void Tournament(unsigned seed, int n, int method) {
     }
     CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, &presets, nullptr);
     dw.Run();
-    const std::string what = tag + " round " + std::to_string(r);
+    const std::string what = tag + " round " + std::to_string(r) + " order " + std::to_string(f.bout.order) + replay;
     ExpectWellFormed(f, what);
     const Faults faults = Check(f);
     bool byeFree = false;  // someone in play has had no bye yet
     for (player* p : f.All())
       if (p->CurRival->result != RESULT_OUT && !pairing::CheckNull(p, r, f.bout.tcNull != 0)) byeFree = true;
-    if (byeFree) EXPECT_EQ(faults.secondByes, 0) << what << " (replay: POINTS_PAIRER_REPLAY=" << seed << "," << n << ","
-                                    << method << ")";
+    if (byeFree) {
+      EXPECT_EQ(faults.secondByes, 0) << what;
+    }
     if (faults.repeats) {
       std::vector<player*> in;
       for (player* p : f.All())
         if (p->CurRival->result != RESULT_OUT) in.push_back(p);
       EXPECT_FALSE(CleanPairingExists(in, r, f.bout.tcNull != 0))
-          << what << ": " << faults.repeats << " repeat(s) although a clean pairing exists (replay: POINTS_PAIRER_REPLAY="
-          << seed << "," << n << "," << method << ")";
+          << what << ": " << faults.repeats << " repeat(s) although a clean pairing exists";
     }
-    if (f.bout.order == 0) {
-      EXPECT_EQ(SideFaults(f), 0) << what;
-    }
+    std::string firstFault;
+    EXPECT_EQ(SideFaults(f, xhBalance, firstFault), 0) << what << ": " << firstFault;
     f.PlayRandom(rng);
   }
 }
