@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # user interface
   qt6-base-dev qt6-svg-dev libgl-dev
+  # forms of the draw skin, loaded at run time
+  qt6-tools-dev
   # storage, formats
   libsqlite3-dev mdbtools-dev libjsoncpp-dev libzip-dev libpugixml-dev
   libxlsxwriter-dev libfreexl-dev
