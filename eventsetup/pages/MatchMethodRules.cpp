@@ -453,7 +453,7 @@ void MatchMethodRules::OnArrangeOptions() {
   MatchMethodRecord& r = *record;
   if (r.HighCHRound < 1 || r.HighCHRound > 200) r.HighCHRound = 1;
   ArrangeOptions v;
-  v.bTowXh = r.bTowXh != 0;
+  v.bTowXh = r.bTowXh;
   v.bNullDn = r.bNullDn != 0;
   v.bOnly = r.bOnly != 0;
   v.bArrangeLj = r.bArrangeLj != 0;
@@ -465,7 +465,7 @@ void MatchMethodRules::OnArrangeOptions() {
   v.bUpXhys = r.bUpXhys;
   v.HighCHRound = r.HighCHRound;
   if (!d->ArrangeOptionsDialog(v)) return;
-  r.bTowXh = v.bTowXh ? 1 : 0;
+  r.bTowXh = static_cast<unsigned char>(v.bTowXh);
   r.bNullDn = v.bNullDn ? 1 : 0;
   r.bOnly = v.bOnly ? 1 : 0;
   r.bArrangeLj = v.bArrangeLj ? 1 : 0;

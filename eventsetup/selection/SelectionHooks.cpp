@@ -21,6 +21,10 @@ OpenFileDialogHook& fileHook() {
   static OpenFileDialogHook h;
   return h;
 }
+SaveFileDialogHook& saveHook() {
+  static SaveFileDialogHook h;
+  return h;
+}
 ShellHook& shellHook() {
   static ShellHook h;
   return h;
@@ -58,6 +62,20 @@ std::shared_ptr<CloudBackupStore> GetCloudBackupStore() {
 }
 
 void SetOpenFileDialogHook(OpenFileDialogHook hook) { fileHook() = std::move(hook); }
+
+void SetSaveFileDialogHook(SaveFileDialogHook hook) { saveHook() = std::move(hook); }
+
+bool RunSaveFileDialog(const SaveFileRequest& req, std::string& chosen) {
+  if (saveHook()) return saveHook()(req, chosen);
+  QFileDialog dlg(nullptr);
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setDefaultSuffix(QString::fromStdString(req.defaultExt));
+  dlg.setNameFilter(qtFilter(req.filter));
+  dlg.selectFile(QString::fromStdString(req.fileName));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  chosen = dlg.selectedFiles().front().toStdString();
+  return true;
+}
 
 bool RunOpenFileDialog(const OpenFileRequest& req, std::string& chosen) {
   if (fileHook()) return fileHook()(req, chosen);

@@ -159,3 +159,190 @@ bool ReadRuleSetSection(const pf::ProfileFile& store, const std::string& s, Rule
 }
 
 }  // namespace es
+
+namespace es {
+
+namespace {
+
+RuleSetFileWriter& Writer() {
+  static RuleSetFileWriter w;
+  return w;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes, std::string* err) {
+  if (Writer()) return Writer()(path, bytes, err);
+  return pf::WriteFileAtomic(path, bytes, err);
+}
+
+}  // namespace
+
+void SetRuleSetFileWriter(RuleSetFileWriter writer) { Writer() = std::move(writer); }
+
+void WriteRuleSetSection(pf::ProfileFile& f, const std::string& s, RuleSet& rs) {
+  MatchMethodRecord& m = rs.match;
+  if (m.BsType == 0) m.ToopType = 0;
+  auto I = [&](const char* key, int v) { f.Set(s, key, pf::Format("%d", v)); };
+  auto B = [&](const char* key, int v) { f.Set(s, key, v != 0 ? "1" : "0"); };
+  auto D = [&](const char* key, double v) { f.Set(s, key, pf::FormatFixed(v, 1)); };
+  auto T = [&](const char* key, const std::string& v) { f.Set(s, key, v); };
+  const bool fixedBoards = m.ToopType == 1;
+
+  T("Title", rs.Title);
+  I("BpType", m.BpType);
+  I("BsType", m.BsType);
+  I("ToopType", m.ToopType);
+  I("bTmcType", fixedBoards ? m.bTmcType : rs.step4.bTmcType);
+  I("bXhIco", m.bXhIco);
+  I("eventType", m.eventType);
+  I("bTowXh", m.bTowXh);
+  B("bNullDn", m.bNullDn);
+  B("bOnly", m.bOnly);
+  I("bArrangeLj", m.bArrangeLj);
+  I("bArrangeLy", m.bArrangeLy);
+  I("TowOrder", m.TowOrder);
+  B("bTowHighXh", m.bTowHighXh);
+  B("bWaiverCp", m.bWaiverCp);
+  B("bUpXhys", m.bUpXhys);
+  I("pkScore", m.pkScore);
+  I("Multibureau", m.Multibureau);
+  I("jusum", m.jusum);
+  D("fGhs", m.victory);
+  D("fGhh", m.deuce);
+  D("fGhf", m.fail);
+  D("fGhs_h", m.victory_h);
+  D("fGhh_h", m.deuce_h);
+  D("fGhf_h", m.fail_h);
+  D("fGhs_c", m.victory_c);
+  D("fGhh_c", m.deuce_c);
+  D("fGhf_c", m.fail_c);
+  I("CoachNo", m.CoachNo);
+
+  const RankingMethodRecord& r = rs.ranking;
+  I("iMaximal", r.iMaximal);
+  I("iMinimum", r.iMinimum);
+  T("sTrxh", m.sTrxh);
+  I("xhBalance", m.xhBalance);
+  I("bSumScore", r.bSumScore);
+  I("bVictory", r.bVictory);
+  B("bNegative", r.bNegative);
+  I("bNumberPm", r.bNumberPm);
+  I("bGmcType", r.bGmcType);
+  B("bSex", r.bSex);
+  I("ifbjb", r.ifbjb);
+  B("bBoutNull", r.bBoutNull);
+  I("bBoutNullType", r.bBoutNullType);
+  D("fBoutNulldat", r.fBoutNulldat);
+  I("fide", r.fide);
+  B("warning_kf", r.warning_kf);
+  I("warning_type", r.warning_type);
+  D("warning_dat", r.warning_dat);
+  B("bPtf", r.bPtf);
+  T("sPtfFormat", r.sPtfFormat);
+  I("bDecreWay", r.bDecreWay);
+  B("bDecrement", r.bDecrement);
+  I("bDecrMethod", r.bDecrMethod);
+  I("bDecrType", r.bDecrType);
+  I("qiandsType", r.qiandsType);
+  I("Berger_type", r.Berger_type);
+  I("RankStart", 1);
+  f.Set(s, "MinIRating", pf::FormatG(m.ToopType <= 0 ? r.MinIRating : rs.ranking2.MinIRating));
+
+  const Step4Data& t = rs.step4;
+  B("bChampion", t.bChampion);
+  I("iThs", fixedBoards ? m.iThs : t.iThs);
+  I("iThs1", t.iThs1);
+  I("iTheSele", t.iTheSele);
+  I("iThsType", t.iThsType);
+  B("bTdPtf", t.bTdPtf);
+
+  const Step5Data& w = rs.step5;
+  B("AutoExit", w.AutoExit);
+  I("AuExforfei", w.AuExforfei);
+  I("AuExforfei2", w.AuExforfei2);
+  I("AuExBout", w.AuExBout);
+  I("AuExBoutTerm", w.AuExBoutTerm);
+  D("AuExBoutScore", w.AuExBoutScore);
+  D("AuExBoutScore1", w.AuExBoutScore1);
+  I("AuExMcBout", w.AuExMcBout);
+  I("AuExMcBoutTerm", w.AuExMcBoutTerm);
+  I("AuExMcBoutScore", w.AuExMcBoutScore);
+  I("AuExMcBoutScore1", w.AuExMcBoutScore1);
+  B("bTsNoRanking", w.bTsNoRanking);
+
+  const RankingMethodRecord& q = rs.ranking2;
+  I("iMaximal_1", q.iMaximal);
+  I("iMinimum_1", q.iMinimum);
+  I("bSumScore_1", q.bSumScore);
+  I("bVictory_1", q.bVictory);
+  I("bNumberPm_1", q.bNumberPm);
+  I("bGmcType_1", q.bGmcType);
+  B("bSex_1", q.bSex);
+  I("ifbjb_1", q.ifbjb);
+  B("bBoutNull_1", q.bBoutNull);
+  I("bBoutNullType_1", q.bBoutNullType);
+  D("fBoutNulldat_1", q.fBoutNulldat);
+  I("fide_1", q.fide);
+  B("warning_kf_1", q.warning_kf);
+  I("warning_type_1", q.warning_type);
+  D("warning_dat_1", q.warning_dat);
+  B("bPtf_1", q.bPtf);
+  T("sPtfFormat_1", q.sPtfFormat);
+  B("bDecrement_1", q.bDecrement);
+  I("bDecrMethod_1", q.bDecrMethod);
+  I("bDecrType_1", q.bDecrType);
+  I("RankStart_1", 1);
+}
+
+RuleSetList LoadRuleSetStore(const std::string& path, CMainDataSever* data, int teamKindFilter,
+                             int systemFilter) {
+  RuleSetList list;
+  pf::ProfileFile store;
+  store.Load(path);
+  list.defaultPos = store.GetInt("Default", "id", 0);
+  for (int n = 0;; ++n) {
+    const std::string s = pf::Format("ID%d", n);
+    // Each section is read from a profile of its own, so that a key's lookup
+    // does not walk every section of a large store.
+    std::string text = "[" + s + "]\n";
+    for (const auto& [key, value] : store.Section(s))
+      if (!key.empty()) text += key + "=" + value + "\n";
+    pf::ProfileFile one;
+    one.Parse(text);
+    if (one.Get(s, "Title", "", kTextBuf).empty()) break;
+    const int toop = static_cast<short>(one.GetInt(s, "ToopType", 0));
+    const int bp = static_cast<short>(one.GetInt(s, "BpType", 0));
+    if (teamKindFilter != 0 && toop != teamKindFilter - 1) continue;
+    if (systemFilter != 0 && bp != systemFilter - 1) continue;
+    RuleSet rs;
+    ReadRuleSetSection(one, s, rs, data);
+    list.rows.push_back(std::move(rs));
+  }
+  return list;
+}
+
+bool SaveRuleSetStore(const std::string& path, RuleSetList& list, std::string* err) {
+  // The sections are built apart and joined: one profile of every section
+  // would search all earlier sections for each key written.
+  std::string bytes = "[Default]\nid=" + pf::Format("%d", list.defaultPos) + "\n";
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    pf::ProfileFile one;
+    WriteRuleSetSection(one, pf::Format("ID%d", static_cast<int>(i)), list.rows[i]);
+    bytes += one.Serialize();
+  }
+  return WriteBytes(path, bytes, err);
+}
+
+bool ImportRuleSet(const std::string& path, RuleSet& out, CMainDataSever* data) {
+  pf::ProfileFile f;
+  f.Load(path);
+  return ReadRuleSetSection(f, "PRG", out, data);
+}
+
+bool ExportRuleSet(const std::string& path, RuleSet& rs, std::string* err) {
+  pf::ProfileFile f;
+  f.Load(path);
+  WriteRuleSetSection(f, "PRG", rs);
+  return WriteBytes(path, f.Serialize(), err);
+}
+
+}  // namespace es

@@ -6,6 +6,7 @@
 // is not installed greys the button that would open it.
 #include <string>
 
+#include "eventsetup/GroupBlocks.h"
 #include "eventsetup/MethodRecords.h"
 #include "eventsetup/export.h"
 
@@ -15,7 +16,7 @@ namespace es {
 
 // Pairing options of the match-method page (mode 0).
 struct ArrangeOptions {
-  bool bTowXh = false;
+  int bTowXh = 0;  // colour-balance method, a radio index 0..5 (255 none)
   bool bNullDn = false;
   bool bOnly = false;
   bool bArrangeLj = false;
@@ -51,6 +52,8 @@ struct RuleSetValues {
   MatchMethodRecord match;
   RankingMethodRecord ranking;
   RankingMethodRecord ranking2;
+  Step4Data step4;
+  Step5Data step5;
 };
 
 // The option dialogs the pages open. Every call is modal; true means the user

@@ -68,6 +68,17 @@ using OpenFileDialogHook = std::function<bool(const OpenFileRequest& req, std::s
 ES_API void SetOpenFileDialogHook(OpenFileDialogHook hook);
 ES_API bool RunOpenFileDialog(const OpenFileRequest& req, std::string& chosen);
 
+// The file-save dialog: proposes `fileName` and asks before it replaces a file.
+struct SaveFileRequest {
+  std::string defaultExt;
+  std::string filter;
+  std::string fileName;
+};
+using SaveFileDialogHook = std::function<bool(const SaveFileRequest& req, std::string& chosen)>;
+// nullptr puts back the program's own dialog.
+ES_API void SetSaveFileDialogHook(SaveFileDialogHook hook);
+ES_API bool RunSaveFileDialog(const SaveFileRequest& req, std::string& chosen);
+
 // The shell's verbs on a file, folder or address: "open" and "explore".
 using ShellHook = std::function<bool(const std::string& verb, const std::string& target)>;
 // nullptr puts back the desktop's own handler.

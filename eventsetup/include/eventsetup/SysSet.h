@@ -41,9 +41,18 @@ class ES_API SettingsSaver {
 
 }  // namespace es
 
+class CMainDataSever;
+struct fGroup;
+
 class ES_API CSysSet {
  public:
   CSysSet() = default;
+
+  // The rule-set manager in management mode; the dialog keeps the store itself.
+  void SetRankingScheme(CMainDataSever* data);
+  // The round schedule of `group` alone in a sheet; the page stores the
+  // schedule itself. 1 when the sheet ends with OK.
+  int SetContesttime(fGroup* group, CMainDataSever* data, bool finish);
 
  private:
   // The publish marker `name` gets `value`; false when the row was not written.
