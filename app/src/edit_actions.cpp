@@ -1,6 +1,6 @@
 // The commands of the bars that open the data manager's and the data-editing
-// dialogs: the per-user settings, the password that ends the data lock and the
-// programme booklet.
+// dialogs: the per-user settings, the password that ends the data lock, the
+// programme booklet and the roster's two distributions to other groups.
 #include "edit_actions.h"
 
 #include "commands.h"
@@ -16,6 +16,18 @@ void RegisterDataEditingActions() {
                                               d.ReportSavePath, d.HotKey);
     return CommandResult{ok == 1};
   });
+  // The roster's "自定义分配" (32846) and "均衡分配" (32847): the current
+  // group's players copied or dealt to groups that have not started. The
+  // dialog says nothing back; the roster refreshes whatever happened.
+  for (const int id : {32846, 32847}) {
+    RegisterCommandAction(id, [id](CommandContext& c) {
+      if (!c.dm || !c.dm->pSysParameter || !c.dm->pSysParameter->pCurGroup) return CommandResult{};
+      CMainDataSever& d = *c.dm;
+      DataViwe().ShowNameDc(d.pSysParameter->pCurGroup->id, d.PlayerSum, d.GroupHead, d.pDateBise,
+                            id == 32847 ? 1 : 0);
+      return CommandResult{true};
+    });
+  }
   RegisterCommandAction(ID_PROGRAMME, [](CommandContext& c) {
     if (!c.dm) return CommandResult{};
     c.dm->ShowOfficialProgram();

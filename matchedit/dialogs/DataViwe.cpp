@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QUrl>
 
+#include "ArtificalBp.h"
 #include "InputScoreDlg.h"
+#include "NameDc.h"
+#include "NameList.h"
 #include "PlayEdit.h"
 #include "SeleGroup.h"
 #include "SysParamDlgs.h"
@@ -35,8 +38,16 @@ int DataViwe::ShowPlayEdit(player* p, player* troopHead, player* playerHead, str
              : 0;
 }
 
-int DataViwe::ShowSeleRevocationList(player*, short, unsigned char) { return 0; }
-int DataViwe::ShowTroopSele(player*, short) { return 0; }
+int DataViwe::ShowSeleRevocationList(player* head, short option, unsigned char mode) {
+  CNameList dlg(static_cast<char>(mode), Parent());
+  return dlg.Run(head, option);
+}
+
+int DataViwe::ShowTroopSele(player* head, short option) {
+  CTroopSele dlg(head, option, Parent());
+  return dlg.exec() == QDialog::Accepted ? 1 : 0;
+}
+
 int DataViwe::ShowGroupSele(fGroup* groupHead, CDateBise* db, int option) {
   CSeleGroup dlg(groupHead, db, option, Parent());
   return dlg.exec() == QDialog::Accepted ? 1 : 0;
@@ -130,9 +141,24 @@ int DataViwe::ShowRoopPlayerEdit(player* team) {
   return ok ? 1 : 2;
 }
 
-int DataViwe::ShowNameDc(int, int, fGroup*, CDateBise*, unsigned char) { return 0; }
+int DataViwe::ShowNameDc(int groupId, int playerCount, fGroup* groupHead, CDateBise* db,
+                         unsigned char balanced) {
+  if (balanced) {
+    CNameFp dlg(groupHead, groupId, db, Parent());
+    dlg.SetAssignable(playerCount);
+    dlg.exec();
+  } else {
+    CNameDc dlg(groupHead, groupId, db, Parent());
+    dlg.SetAssignable(playerCount);
+    dlg.exec();
+  }
+  return 0;  // callers refresh whatever the dialog did
+}
 int DataViwe::ShowPkInpuScore(unsigned char, disk*, stuctPk_ScoreGrade*) { return 0; }
-int DataViwe::ShowArtificalBp(fGroup*, player*) { return 0; }
+int DataViwe::ShowArtificalBp(fGroup* group, player* head) {
+  CArtificalBpDLG dlg(group, head, Parent());
+  return dlg.exec() == QDialog::Accepted ? 1 : 0;
+}
 int DataViwe::ShowGrade(stuctGrade**, stuctGrade**, CDateBise*, fGroup*, rating_ini*, int,
                         std::vector<std::string>*, CListEx<rating_min*>*) {
   return 1;

@@ -1,14 +1,16 @@
 #pragma once
-// CSeleGroup: the group chooser. One check box per listed group, starting
-// from the group's mark (bTroop); OK stores every listed group's mark in
-// one transaction and only then changes the records in memory.
+// CSeleGroup: the group chooser. One checked row per listed group (name,
+// pairing system, state, dates), starting from the group's mark (bTroop);
+// "全选" ticks or clears them all. OK stores every listed group's mark in one
+// transaction and only then changes the records in memory; without a
+// database object the marks change in memory only.
 #include <QDialog>
 
 #include "matchedit/export.h"
 
 struct fGroup;
 class CDateBise;
-class QListWidget;
+class QTreeWidget;
 
 class ME_API CSeleGroup : public QDialog {
   Q_OBJECT
@@ -22,5 +24,5 @@ class ME_API CSeleGroup : public QDialog {
   fGroup* groups_;
   CDateBise* db_;
   int kind_;
-  QListWidget* list_ = nullptr;
+  QTreeWidget* list_ = nullptr;
 };

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QRadioButton>
 #include <clocale>
 #include <cstdlib>
@@ -581,11 +581,11 @@ TEST_F(BookletLists, DialogCancelledChooserStaysOpenThenOkWritesTheFile) {
     EXPECT_FALSE(pf::FileExists(target));
     // Then the first group is ticked and OK pressed.
     dt::WhenOpen<QDialog>([](QDialog* chooser) {
-      auto* list = chooser->findChild<QListWidget*>("1142");
+      auto* list = chooser->findChild<QTreeWidget*>("1142");
       ASSERT_NE(list, nullptr);
-      ASSERT_EQ(list->count(), 2);
-      EXPECT_EQ(list->item(0)->text(), "甲组");
-      list->item(0)->setCheckState(Qt::Checked);
+      ASSERT_EQ(list->topLevelItemCount(), 2);
+      EXPECT_EQ(list->topLevelItem(0)->text(0), "甲组");
+      list->topLevelItem(0)->setCheckState(0, Qt::Checked);
       dt::Click(chooser, 1);
     });
     dt::Click(dlg, 1);

@@ -44,17 +44,24 @@ class Facade : public ::testing::Test {
   std::string prog;
 };
 
-TEST_F(Facade, EditorsNotInTheLibraryEndAsADialogThatCannotBeCreated) {
+TEST_F(Facade, CancelledDialogsAndEditorsNotInTheLibraryGiveTheirFailureResult) {
   DataViwe v;
   player p;
   fGroup g;
+  const std::function<void(QDialog*)> cancel = [](QDialog* d) { d->reject(); };
+  dt::WhenOpen<QDialog>(cancel);
   EXPECT_EQ(v.ShowSeleRevocationList(&p, 0, 0), 0);
+  dt::WhenOpen<QDialog>(cancel);
   EXPECT_EQ(v.ShowTroopSele(&p, 0), 0);
-  dt::WhenOpen<QDialog>([](QDialog* d) { d->reject(); });  // the group chooser, cancelled
+  dt::WhenOpen<QDialog>(cancel);
   EXPECT_EQ(v.ShowGroupSele(&g, nullptr, 0), 0);
-  EXPECT_EQ(v.ShowNameDc(1, 10, &g, nullptr, 1), 0);
-  EXPECT_EQ(v.ShowPkInpuScore(0, nullptr, nullptr), 0);
+  for (unsigned char balanced : {0, 1}) {
+    dt::WhenOpen<QDialog>(cancel);
+    EXPECT_EQ(v.ShowNameDc(1, 10, &g, nullptr, balanced), 0);
+  }
+  dt::WhenOpen<QDialog>(cancel);
   EXPECT_EQ(v.ShowArtificalBp(&g, &p), 0);
+  EXPECT_EQ(v.ShowPkInpuScore(0, nullptr, nullptr), 0);
   stuctGrade *head = nullptr, *tail = nullptr;
   EXPECT_EQ(v.ShowGrade(&head, &tail, nullptr, &g, nullptr, 1, nullptr, nullptr), 1);
   EXPECT_EQ(pf::test::Ui()->Count(), 0u);

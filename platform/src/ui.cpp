@@ -88,6 +88,28 @@ bool AskYesNo(const std::string& text, const std::string& caption) {
   return MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+namespace {
+ClipboardReader g_clipboard;
+}  // namespace
+
+ClipboardReader SetClipboardReader(ClipboardReader reader) {
+  std::lock_guard<std::mutex> l(g_mu);
+  ClipboardReader old = std::move(g_clipboard);
+  g_clipboard = std::move(reader);
+  return old;
+}
+
+bool ClipboardText(std::string& text) {
+  ClipboardReader r;
+  {
+    std::lock_guard<std::mutex> l(g_mu);
+    r = g_clipboard;
+  }
+  if (!r) return false;
+  text = r();
+  return true;
+}
+
 void ProgressBar::SetRange(int lo, int hi) { progress({ProgressEvent::Range, lo, hi}); }
 void ProgressBar::SetStep(int step) { progress({ProgressEvent::Step, step, 0}); }
 void ProgressBar::SetPos(int pos) { progress({ProgressEvent::Pos, pos, 0}); }

@@ -30,9 +30,17 @@ class ME_API DataViwe {
                    rating_ini* ratingHead, int eventType, int ratingLock, short toopType,
                    short bpType, int unitEditable, int unitTypedFreely, int numberEditable);
 
-  // Tick list of entrants: on OK the number ticked, else 0.
+  // Tick list of the current round's entrants (`option` non-zero: team
+  // columns). `mode` 1 withdraws the ticked ones (result 4; an unticked
+  // withdrawal goes back to 0, other results stay), 2 lets ticked withdrawn
+  // ones rejoin (result 0), 0 only chooses. On OK the number ticked, else 0;
+  // nothing is saved here.
   int ShowSeleRevocationList(player* head, short option, unsigned char mode);
+  // Ticks entrants grouped by team: `option` 0 the members who count for
+  // their team (bTroop), otherwise the report selection (bSele).
   int ShowTroopSele(player* head, short option);
+  // Marks groups (bTroop); `option` 0 individual groups, 1 team groups,
+  // other all. The marks are stored when a database object is given.
   int ShowGroupSele(fGroup* groupHead, CDateBise* db, int option);
 
   // The two scores of one table; writes score and result of both entrants.
@@ -60,12 +68,16 @@ class ME_API DataViwe {
   // dialog was cancelled but a value changed (the values are kept); else 0.
   int ShowRoopPlayerEdit(player* team);
 
-  // Copying or distributing the current group's players to other groups.
-  // Always 0: callers refresh unconditionally.
+  // Copying (balanced 0: ranges of start numbers) or dealing (balanced 1)
+  // the current group's players to groups that have not started; the rows
+  // are stored at once. Always 0: callers refresh unconditionally.
   int ShowNameDc(int groupId, int playerCount, fGroup* groupHead, CDateBise* db,
                  unsigned char balanced);
 
   int ShowPkInpuScore(unsigned char bXhIco, disk* table, stuctPk_ScoreGrade* grade);
+  // Pairs the current round by hand or from a pasted table (team records in
+  // team groups, players otherwise). On OK the current round records hold
+  // board, side, result, score and float mark: 1; the caller saves them.
   int ShowArtificalBp(fGroup* group, player* head);
 
   // Grade rows of a group: 2 when the page changed data, else 1 (also after

@@ -58,6 +58,13 @@ PF_API int MessageBox(const std::string& text, const std::string& caption = "", 
 // A yes/no question: true for Yes.
 PF_API bool AskYesNo(const std::string& text, const std::string& caption = "");
 
+// The clipboard's text. The program may install a reader (tests install one
+// that hands out a prepared text); ClipboardText is false while none is set,
+// and the caller then reads the system clipboard itself.
+using ClipboardReader = std::function<std::string()>;
+PF_API ClipboardReader SetClipboardReader(ClipboardReader reader);
+PF_API bool ClipboardText(std::string& text);
+
 // The shared progress bar, as the libraries drive it.
 class PF_API ProgressBar {
  public:
