@@ -32,7 +32,8 @@ PopupMenuHook& MenuHook() {
   return h;
 }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-enum { kStPage, kStSheet, kStCopy, kStOk, kStCancel };
+enum { kStPage, kStSheet, kStCopy, kStOk, kStCancel, kStApply };
+constexpr int kSheetApply = 12321;  // the property sheet's Apply button
 
 const char* const kDateFmt = "yyyy-MM-dd";
 const char* const kTimeFmt = "HH:mm";
@@ -406,9 +407,15 @@ int RunConteTimeSheet(fGroup* group, CMainDataSever* data, bool finish, QWidget*
   ok->setObjectName(Q(ControlName(1)));
   auto* cancel = new QPushButton(Q(StrPart(kStrScheduleTexts, kStCancel)), &sheet);
   cancel->setObjectName(Q(ControlName(2)));
+  auto* apply = new QPushButton(Q(StrPart(kStrScheduleTexts, kStApply)), &sheet);
+  apply->setObjectName(Q(ControlName(kSheetApply)));
+  apply->setEnabled(false);
   row->addWidget(ok);
   row->addWidget(cancel);
+  row->addWidget(apply);
   lay->addLayout(row);
+  QObject::connect(page, &CConteTimeSet::ModifiedChanged, apply, &QPushButton::setEnabled);
+  QObject::connect(apply, &QPushButton::clicked, page, [page] { page->OnApply(); });
   QObject::connect(ok, &QPushButton::clicked, &sheet, [&] {
     if (page->OnApply() == 1) sheet.accept();
   });

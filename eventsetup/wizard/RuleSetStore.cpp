@@ -181,10 +181,25 @@ void SetRuleSetFileWriter(RuleSetFileWriter writer) { Writer() = std::move(write
 void WriteRuleSetSection(pf::ProfileFile& f, const std::string& s, RuleSet& rs) {
   MatchMethodRecord& m = rs.match;
   if (m.BsType == 0) m.ToopType = 0;
-  auto I = [&](const char* key, int v) { f.Set(s, key, pf::Format("%d", v)); };
-  auto B = [&](const char* key, int v) { f.Set(s, key, v != 0 ? "1" : "0"); };
-  auto D = [&](const char* key, double v) { f.Set(s, key, pf::FormatFixed(v, 1)); };
-  auto T = [&](const char* key, const std::string& v) { f.Set(s, key, v); };
+  auto I = [&](const std::string& key, int v) { f.Set(s, key, pf::Format("%d", v)); };
+  auto B = [&](const std::string& key, int v) { f.Set(s, key, v != 0 ? "1" : "0"); };
+  auto D = [&](const std::string& key, double v) { f.Set(s, key, pf::FormatFixed(v, 1)); };
+  auto T = [&](const std::string& key, const std::string& v) { f.Set(s, key, v); };
+  // The run of keys both rankings write in the same order, the second's
+  // ending in "_1".
+  auto writeRankingRun = [&](const RankingMethodRecord& r, const std::string& sfx) {
+    B("bSex" + sfx, r.bSex);
+    I("ifbjb" + sfx, r.ifbjb);
+    B("bBoutNull" + sfx, r.bBoutNull);
+    I("bBoutNullType" + sfx, r.bBoutNullType);
+    D("fBoutNulldat" + sfx, r.fBoutNulldat);
+    I("fide" + sfx, r.fide);
+    B("warning_kf" + sfx, r.warning_kf);
+    I("warning_type" + sfx, r.warning_type);
+    D("warning_dat" + sfx, r.warning_dat);
+    B("bPtf" + sfx, r.bPtf);
+    T("sPtfFormat" + sfx, r.sPtfFormat);
+  };
   const bool fixedBoards = m.ToopType == 1;
 
   T("Title", rs.Title);
@@ -227,17 +242,7 @@ void WriteRuleSetSection(pf::ProfileFile& f, const std::string& s, RuleSet& rs) 
   B("bNegative", r.bNegative);
   I("bNumberPm", r.bNumberPm);
   I("bGmcType", r.bGmcType);
-  B("bSex", r.bSex);
-  I("ifbjb", r.ifbjb);
-  B("bBoutNull", r.bBoutNull);
-  I("bBoutNullType", r.bBoutNullType);
-  D("fBoutNulldat", r.fBoutNulldat);
-  I("fide", r.fide);
-  B("warning_kf", r.warning_kf);
-  I("warning_type", r.warning_type);
-  D("warning_dat", r.warning_dat);
-  B("bPtf", r.bPtf);
-  T("sPtfFormat", r.sPtfFormat);
+  writeRankingRun(r, "");
   I("bDecreWay", r.bDecreWay);
   B("bDecrement", r.bDecrement);
   I("bDecrMethod", r.bDecrMethod);
@@ -276,17 +281,7 @@ void WriteRuleSetSection(pf::ProfileFile& f, const std::string& s, RuleSet& rs) 
   I("bVictory_1", q.bVictory);
   I("bNumberPm_1", q.bNumberPm);
   I("bGmcType_1", q.bGmcType);
-  B("bSex_1", q.bSex);
-  I("ifbjb_1", q.ifbjb);
-  B("bBoutNull_1", q.bBoutNull);
-  I("bBoutNullType_1", q.bBoutNullType);
-  D("fBoutNulldat_1", q.fBoutNulldat);
-  I("fide_1", q.fide);
-  B("warning_kf_1", q.warning_kf);
-  I("warning_type_1", q.warning_type);
-  D("warning_dat_1", q.warning_dat);
-  B("bPtf_1", q.bPtf);
-  T("sPtfFormat_1", q.sPtfFormat);
+  writeRankingRun(q, "_1");
   B("bDecrement_1", q.bDecrement);
   I("bDecrMethod_1", q.bDecrMethod);
   I("bDecrType_1", q.bDecrType);

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QTableWidget>
 
 #include "datastore/DateBise.h"
 #include "eventsetup/ConteTimeSet.h"
 #include "eventsetup/PageState.h"
+#include "eventsetup/SysSet.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "matchedit/records.h"
@@ -223,4 +226,25 @@ TEST(RoundSchedule, CopyFromAnotherGroup) {
   CConteTimeSet single(&alone, false, &comp.dm);
   EXPECT_FALSE(single.findChild<QPushButton*>(QString::fromStdString(es::ControlName(CConteTimeSet::kCopy)))
                    ->isEnabled());
+}
+
+TEST(RoundSchedule, FacadeSheetStoresOnOk) {
+  Competition comp;
+  fGroup& g = comp.g[1];
+  g.Bout = 2;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* sheet = QApplication::activeModalWidget();
+    ASSERT_NE(sheet, nullptr);
+    seen = sheet->windowTitle().toStdString() == "设置赛程";
+    auto* apply = sheet->findChild<QPushButton*>("ctl12321");
+    EXPECT_FALSE(apply->isEnabled());
+    sheet->findChild<QPushButton*>("ctl1")->click();
+  });
+  CSysSet facade;
+  EXPECT_EQ(facade.SetContesttime(&g, &comp.dm, false), 1);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(Query(comp.path, "SELECT Mess FROM BoutParameter WHERE [Group]=" + std::to_string(g.id) + " ORDER BY Bout"),
+            "2025-05-05;09:00;09:30|2025-05-05;10:00;10:30|");
+  EXPECT_EQ(g.MessList.size(), 2u);
 }

@@ -1,10 +1,13 @@
 // The rule-set manager and selector, driven by object name.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "eventsetup/RankingScheme.h"
 #include "eventsetup/SelectionHooks.h"
+#include "eventsetup/SysSet.h"
 #include "platform/profile.h"
 #include "rulesets_support.h"
 
@@ -212,4 +215,19 @@ TEST(RankingScheme, ExportImportAndTheDesigner) {
   es::SetRuleSetDesigner(nullptr);
   EXPECT_EQ(Names(dlg), (std::vector<std::string>{"甲改", "乙", "*丙", "新方案"}));
   EXPECT_EQ(designer->news, 1);
+}
+
+TEST(RankingScheme, FacadeOpensTheManager) {
+  rt::WriteStore(kThree);
+  const std::string before = rt::StoreBytes();
+  std::string title;
+  QTimer::singleShot(0, [&] {
+    QWidget* dlg = QApplication::activeModalWidget();
+    ASSERT_NE(dlg, nullptr);
+    title = dlg->windowTitle().toStdString();
+    Click(dlg, CRankingScheme::kCancel);
+  });
+  CSysSet().SetRankingScheme(nullptr);
+  EXPECT_EQ(title, "棋规管理");
+  EXPECT_EQ(rt::StoreBytes(), before);
 }
