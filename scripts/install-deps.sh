@@ -10,7 +10,7 @@ PACKAGES=(
   # user interface
   qt6-base-dev qt6-svg-dev libgl-dev
   # forms of the draw skin, loaded at run time
-  qt6-tools-dev
+  qt6-tools-dev libqt6opengl6-dev
   # storage, formats
   libsqlite3-dev mdbtools-dev libjsoncpp-dev libzip-dev libpugixml-dev
   libxlsxwriter-dev libfreexl-dev
