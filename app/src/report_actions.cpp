@@ -30,4 +30,6 @@ CommandAction WithSetUp(void (*print)(CReportPrint&)) {
 void RegisterReportActions() {
   RegisterCommandAction(ID_REPORT_DISK, WithSetUp([](CReportPrint& r) { r.ReportDisk(); }));
   RegisterCommandAction(ID_REPORT_ROLLCALL, WithSetUp([](CReportPrint& r) { r.ReportRollCalling(); }));
+  RegisterCommandAction(ID_REPORT_DJBP, WithSetUp([](CReportPrint& r) { r.ReportDjbp(); }));
+  RegisterCommandAction(ID_REPORT_DJJFK, WithSetUp([](CReportPrint& r) { r.ReportDjjfk(); }));
 }

@@ -5,6 +5,7 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "report/ReportBoutDlg.h"
 #include "report/ReportDlg.h"
 #include "report/helpers.h"
 
@@ -59,6 +60,19 @@ void CReportPrint::ReportDisk() {
   dlg.DoModal();
 }
 
+// The round-sheet dialog on the current round: mode 0 the pairing sheet,
+// 1 the score cards.
+static void ShowRoundSheets(CMainDataSever* dm, int round, int mode) {
+  CReportBoutDlg dlg;
+  dlg.m_pDataSever = dm;
+  dlg.m_nBout = round;
+  dlg.m_nMode = mode;
+  dlg.DoModal();
+}
+
+void CReportPrint::ReportDjbp() { ShowRoundSheets(m_pDataSever, m_nBout, 0); }
+void CReportPrint::ReportDjjfk() { ShowRoundSheets(m_pDataSever, m_nBout, 1); }
+
 // The dialogs of these exports join the library later; until then the
 // commands that call them stay unregistered in the main program.
 void CReportPrint::ReportName(int) {}
@@ -67,8 +81,6 @@ void CReportPrint::ReportNamefrom() {}
 void CReportPrint::ReportMain() {}
 void CReportPrint::ReportCjb(unsigned char) {}
 void CReportPrint::ReportLyzs() {}
-void CReportPrint::ReportDjbp() {}
-void CReportPrint::ReportDjjfk() {}
 void CReportPrint::ReportTdcjb() {}
 void CReportPrint::ReportCount(int, short) {}
 

@@ -42,14 +42,14 @@ TemplateLibraryHooks SetTemplateLibraryHooks(TemplateLibraryHooks h) {
   return old;
 }
 
-bool DownloadTemplateFromLibrary(const std::string& templatePath) {
+bool DownloadTemplateFromLibrary(const std::string& templatePath, const std::string& galleryPage) {
   const TemplateLibraryHooks& hooks = GetTemplateLibraryHooks();
   const std::string page = pf::JoinPath(pf::JoinPath(GetDocumentsDir(), "grf"), "teim.html");
   std::remove(page.c_str());
   const std::string base = TemplateLibraryBase();
   if (base.empty()) return false;
   pf::MakeDirs(pf::JoinPath(GetDocumentsDir(), "grf"));
-  if (!hooks.FilseDownload(base + "zhk.html", page)) return false;
+  if (!hooks.FilseDownload(base + galleryPage, page)) return false;
   const std::string name = hooks.WebDownloadGrf(page);
   if (name.empty()) return false;
 

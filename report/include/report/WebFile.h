@@ -26,6 +26,8 @@ RP_API TemplateLibraryHooks SetTemplateLibraryHooks(TemplateLibraryHooks h);
 // user's choice, the download into a temporary file and, when it is a
 // readable template, the replacement of `templatePath`. True when the
 // template was replaced; a failed or cut-off download leaves it as it was.
-RP_API bool DownloadTemplateFromLibrary(const std::string& templatePath);
+// `galleryPage` is the library's page that offers templates of this kind.
+RP_API bool DownloadTemplateFromLibrary(const std::string& templatePath,
+                                        const std::string& galleryPage = "zhk.html");
 
 }  // namespace rp
