@@ -53,6 +53,9 @@ std::string MethodText(int bpType) {
 CRankingScheme::CRankingScheme(CMainDataSever* data, RuleSet* target, short teamKindFilter,
                                short systemFilter, QWidget* parent)
     : QDialog(parent), data_(data), target_(target), path_(RuleSetStorePath()) {
+  // The same store the new-competition wizard offers: a user without one
+  // starts from the shipped rule sets.
+  EnsureRuleSetStore();
   list_ = LoadRuleSetStore(path_, data_, teamKindFilter, systemFilter);
   setWindowTitle(QString::fromStdString(target_ ? pf::LoadStr(kStrChooseRuleSet)
                                                 : StrPart(kStrRuleSetManager, kTxtCaption)));

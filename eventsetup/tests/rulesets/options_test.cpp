@@ -14,6 +14,8 @@
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
 #include "platform/format.h"
+#include "../settings/settings_support.h"
+#include "eventsetup/RankingScheme.h"
 #include "rulesets_support.h"
 
 using rt::Click;
@@ -289,4 +291,29 @@ TEST(OptionDialogs, CountedPlayersPerGroup) {
   EXPECT_EQ(none.List()->rowCount(), 0);
   Click(&none, 1);
   EXPECT_EQ(lone.iThs, 5);
+}
+
+TEST(OptionDialogs, RuleSetChosenOnTheNewGroupMatchPage) {
+  rt::WriteStore("[ID0]\nTitle=甲\n[ID1]\nTitle=乙\nBpType=1\nfGhs=3\niThs1=5\nAuExBout=2\n");
+  MatchMethodRecord rec;
+  rec.Bout = 9;
+  es::MatchMethodRules rules(es::MatchMethodRules::Form::Wizard);
+  settingstest::FakeSheet sheet;
+  Driver d;
+  rules.record = &rec;
+  rules.sheet = &sheet;
+  rules.dialogs = &d;
+  std::string shownTitle;
+  d.drive = [&](QDialog& dlg) {
+    shownTitle = dlg.windowTitle().toStdString();
+    auto* t = Ctl<QTableWidget>(&dlg, CRankingScheme::kList);
+    t->setCurrentCell(1, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Click(&dlg, CRankingScheme::kOk);
+  };
+  rules.OnRuleSet();
+  EXPECT_EQ(shownTitle, "请选择棋规");
+  EXPECT_EQ(rec.BpType, 1);
+  EXPECT_FLOAT_EQ(rec.victory, 3.0f);
+  EXPECT_EQ(rec.Bout, 9);  // the group's own rounds stay
+  EXPECT_EQ(sheet.ruleSetsApplied, 1);
 }

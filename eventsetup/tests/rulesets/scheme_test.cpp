@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTableWidget>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "eventsetup/RankingScheme.h"
 #include "eventsetup/SelectionHooks.h"
@@ -230,4 +232,14 @@ TEST(RankingScheme, FacadeOpensTheManager) {
   CSysSet().SetRankingScheme(nullptr);
   EXPECT_EQ(title, "棋规管理");
   EXPECT_EQ(rt::StoreBytes(), before);
+}
+
+TEST(RankingScheme, AUserWithoutAStoreStartsFromTheShippedOne) {
+  std::remove(es::RuleSetStorePath().c_str());
+  const std::string prog = pf::test::MakeTempDir("prog");
+  ASSERT_TRUE(pf::WriteFileAtomic(pf::JoinPath(prog, "RankinSchem.ini"), "[ID0]\nTitle=随程序\n"));
+  setenv("TAVRIX_PROGRAM_DIR", prog.c_str(), 1);
+  CRankingScheme dlg(nullptr, nullptr);
+  unsetenv("TAVRIX_PROGRAM_DIR");
+  EXPECT_EQ(Names(dlg), (std::vector<std::string>{"*随程序"}));
 }
