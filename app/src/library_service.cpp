@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 
 #include "engine/ScoreSum.h"
+#include "engine/ScoreSumPkpf.h"
 
 LibraryService::LibraryService() : db_(std::make_unique<CDateBise>()) {}
 
@@ -87,12 +88,32 @@ void LibraryService::BeginSum(EntrantList main, int curBout, int round, bool wit
                withMembers ? dm_.PlayerHead : nullptr);
 }
 
-// The knockout, card-game and team-match standings join when the engine
-// offers them.
-void LibraryService::BeginEliminate(EntrantList) {}
-void LibraryService::SumMp() {}
-void LibraryService::BeginPkpfCompostMc() {}
-void LibraryService::BeginSumTournamentToop(int, int) {}
+void LibraryService::BeginEliminate(EntrantList list) {
+  fGroup* g = group();
+  if (!g) return;
+  CScoreSum sum(&dm_);
+  sum.BeginEliminate(list == EntrantList::Teams ? dm_.TroopHead : dm_.PlayerHead, g, dm_.DpFormHead);
+}
+
+void LibraryService::SumMp() {
+  CScoreSumPkpf items(&dm_);
+  items.SumMp();
+}
+
+void LibraryService::BeginPkpfCompostMc() {
+  fGroup* g = group();
+  if (!g) return;
+  CScoreSum sum(&dm_);
+  sum.BeginPkpfCompostMc(dm_.TroopHead, g, dm_.DpFormHead);
+}
+
+void LibraryService::BeginSumTournamentToop(int curBout, int round) {
+  fGroup* g = group();
+  if (!g) return;
+  CScoreSum sum(&dm_);
+  sum.BeginSumTournamentToop(dm_.TroopHead, static_cast<BYTE>(curBout), static_cast<BYTE>(round), g,
+                             dm_.DpFormHead, dm_.PlayerHead);
+}
 
 std::unique_ptr<CompetitionService> CreateLibraryService() {
   return std::make_unique<LibraryService>();

@@ -121,3 +121,78 @@ TEST(LibraryService, RecomputingEveryRoundKeepsTheRoundCountAndRanksEveryone) {
   for (player* p = svc.DataManager()->PlayerHead; p; p = p->next) ranked += (p->compositor >= 1 && p->compositor <= 10);
   EXPECT_EQ(ranked, 10);
 }
+
+namespace {
+float storedFloat(const std::string& path, const char* column, int id) {
+  CDateBise db;
+  EXPECT_EQ(db.OpenMDB(path), 1);
+  DbValue v;
+  db.QueryValue(std::string("SELECT [") + column + "] FROM achievement WHERE id=?", {id}, v);
+  return static_cast<float>(v.AsDouble(0.0));
+}
+}  // namespace
+
+TEST(LibraryService, RecomputingKnockoutAndTeamMatchGroups) {
+  struct Case {
+    const char* what;
+    short BpType, ToopType;
+  };
+  for (const Case& c : {Case{"knockout", 3, 0}, Case{"team match", 5, 1}}) {
+    SCOPED_TRACE(c.what);
+    const bool team = c.ToopType > 0;
+    const std::string path = pf::test::MakeTempDir("recalc") + "/g.kvex";
+    me::fixture::Spec spec;
+    spec.group.BpType = c.BpType;
+    spec.group.ToopType = c.ToopType;
+    spec.group.Bout = 3;
+    spec.group.doneBout = 1;
+    spec.perGroup = [&](CDateBise& db, int, int groupId) {
+      me::fixture::EntrantsSpec e;
+      e.players = 8;
+      e.teams = team ? 2 : 0;
+      e.teamRecords = team;
+      e.rounds = 2;
+      return !me::fixture::AddEntrants(db, groupId, e).empty();
+    };
+    {
+      CDateBise db;
+      ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+    }
+    LibraryService svc;
+    JCThreadManager jobs;
+    CMainFrame f(svc, jobs);
+    ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(path), "", true));
+    QApplication::processEvents();
+    CMainDataSever& dm = *svc.DataManager();
+    for (player* p = dm.PlayerHead; p; p = p->next) {
+      p->integral = -1.0f;
+      p->compositor = 40 + p->number;
+    }
+    for (player* t = dm.TroopHead; t; t = t->next) t->integral = t->compositor = -1;
+    f.OnRunRecalc(1);
+
+    for (player* p = dm.PlayerHead; p; p = p->next) {
+      float points = 0.0f;
+      for (Rival* r = p->RivalHead; r; r = r->next) points += r->score;
+      EXPECT_FLOAT_EQ(p->integral, points) << p->name;
+      if (team)
+        EXPECT_TRUE(p->compositor >= 1 && p->compositor <= 8) << p->name;  // members ranked too
+      else
+        EXPECT_EQ(p->compositor, 40 + p->number) << "the bracket decides places";
+    }
+    EXPECT_FLOAT_EQ(storedFloat(path, "integral", dm.PlayerHead->id), dm.PlayerHead->integral);
+    if (!team) continue;
+    int teams = 0;
+    for (player* t = dm.TroopHead; t; t = t->next, ++teams) {
+      float points = 0.0f;
+      int members = 0;
+      for (diskplaer* d = t->MemberHead; d; d = d->next, ++members) points += d->pPlayer->zjf;
+      EXPECT_EQ(members, 4) << t->name;
+      EXPECT_FLOAT_EQ(t->integral, points) << t->name;
+      EXPECT_FLOAT_EQ(t->zjf, points) << t->name;
+      EXPECT_TRUE(t->compositor == 1 || t->compositor == 2) << t->name;
+      EXPECT_FLOAT_EQ(storedFloat(path, "zjf", t->id), points) << t->name;
+    }
+    EXPECT_EQ(teams, 2);
+  }
+}

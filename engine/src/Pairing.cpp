@@ -8,18 +8,19 @@
 
 namespace pairing {
 
-bool IsNullPlayer(const player* p) {
-  if (!p) return false;
+std::string WithoutBlanks(const std::string& text) {
   std::string compact;
-  compact.reserve(p->name.size());
-  for (char c : p->name)
+  compact.reserve(text.size());
+  for (char c : text)
     if (c != ' ' && c != '\t') compact += c;
   // A full-width blank is a blank too.
   static const std::string kWideBlank = "\xE3\x80\x80";
   for (std::size_t at; (at = compact.find(kWideBlank)) != std::string::npos;)
     compact.erase(at, kWideBlank.size());
-  return compact == "轮空";
+  return compact;
 }
+
+bool IsNullPlayer(const player* p) { return p && WithoutBlanks(p->name) == "轮空"; }
 
 const std::string& NoTeamText() { return pf::LoadStr(272); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Pairing.h"
 #include "matchedit/MainDataSever.h"
 
 namespace {
@@ -25,16 +26,7 @@ CScoreSum::~CScoreSum() { DeleAllPlayDs(); }
 void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group, structDp* dpList,
                          player* members) {
   if (!group) return;
-  pList = list;
-  CurBout = curBout;
-  SumBout = sumBout;
-  pGroup = group;
-  pDpList = dpList;
-  pMemberList = members;
-  iThs = group->iThs;
-  iMinimum = group->iMinimum;
-  iMaximal = group->iMaximal;
-  MaxIntegral = MaxMemberIntegral = MinIntegral = MinMemberIntegral = -1.0f;
+  Setup(list, curBout, sumBout, group, dpList, members);
   if (!list) return;
   BuildSeatIndex();
   bool minSet = false, minMemberSet = false;
@@ -62,11 +54,7 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
         }
       }
     }
-    if (e->integral > MaxIntegral) MaxIntegral = e->integral;
-    if (e->integral != 0.0f && (!minSet || e->integral < MinIntegral)) {
-      MinIntegral = e->integral;
-      minSet = true;
-    }
+    KeepExtremes(e, minSet);
   }
 
   // Every entrant's opponent values first: an opponent's game points must
@@ -74,24 +62,49 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
   for (player* e = pList; e; e = e->next) SumRival(e);
 
   for (player* e = pList; e; e = e->next) {
-    DeductFouls(e, pGroup->warning_kf, pGroup->warning_type, pGroup->warning_dat);
-    SumZdScore(e, MaxIntegral, pGroup->bSumScore, pGroup->bVictory);
-    if (!IsTeamRecord(e)) {
-      LevelScoreSum(e);
-      continue;
-    }
-    for (diskplaer* d = e->MemberHead; d; d = d->next) {
-      player* m = d->pPlayer;
-      if (!m) continue;
-      DeductFouls(m, pGroup->warning_kf1, pGroup->warning_type1, pGroup->warning_dat1);
-      SumZdScore(m, MaxMemberIntegral, pGroup->bSumScore1, pGroup->bVictory1);
-      LevelScoreSum(m);
-    }
+    FinishEntrant(e);
+    if (!IsTeamRecord(e)) continue;
+    for (diskplaer* d = e->MemberHead; d; d = d->next)
+      if (d->pPlayer) FinishMember(d->pPlayer);
   }
 
   BeginCompost(0);
   if (pGroup->ToopType == 1) BeginCompost(1);
   DeleAllPlayDs();
+}
+
+void CScoreSum::Setup(player* list, BYTE curBout, BYTE sumBout, fGroup* group, structDp* dpList,
+                      player* members) {
+  pList = list;
+  CurBout = curBout;
+  SumBout = sumBout;
+  pGroup = group;
+  pDpList = dpList;
+  pMemberList = members;
+  iThs = group->iThs;
+  iMinimum = group->iMinimum;
+  iMaximal = group->iMaximal;
+  MaxIntegral = MaxMemberIntegral = MinIntegral = MinMemberIntegral = -1.0f;
+}
+
+void CScoreSum::KeepExtremes(const player* e, bool& minSet) {
+  if (e->integral > MaxIntegral) MaxIntegral = e->integral;
+  if (e->integral != 0.0f && (!minSet || e->integral < MinIntegral)) {
+    MinIntegral = e->integral;
+    minSet = true;
+  }
+}
+
+void CScoreSum::FinishEntrant(player* e) {
+  DeductFouls(e, pGroup->warning_kf, pGroup->warning_type, pGroup->warning_dat);
+  SumZdScore(e, MaxIntegral, pGroup->bSumScore, pGroup->bVictory);
+  if (!IsTeamRecord(e)) LevelScoreSum(e);
+}
+
+void CScoreSum::FinishMember(player* m) {
+  DeductFouls(m, pGroup->warning_kf1, pGroup->warning_type1, pGroup->warning_dat1);
+  SumZdScore(m, MaxMemberIntegral, pGroup->bSumScore1, pGroup->bVictory1);
+  LevelScoreSum(m);
 }
 
 void CScoreSum::DeductFouls(player* e, BOOL on, BYTE type, float perFoul) {
@@ -380,19 +393,9 @@ structDp* CScoreSum::FindDp(int difference) const {
 }
 
 bool CScoreSum::IsByeName(const std::string& name) {
-  // Organisers sometimes type blanks into the placeholder's name.
+  // Most names lack the placeholder's first character: no copy for them.
   if (name.find("\xE8\xBD\xAE") == std::string::npos) return false;
-  std::string s;
-  for (std::size_t i = 0; i < name.size();) {
-    if (name[i] == ' ' || name[i] == '\t') {
-      ++i;
-    } else if (name.compare(i, 3, "\xE3\x80\x80") == 0) {  // ideographic space
-      i += 3;
-    } else {
-      s += name[i++];
-    }
-  }
-  return s == "\xE8\xBD\xAE\xE7\xA9\xBA";
+  return pairing::WithoutBlanks(name) == "\xE8\xBD\xAE\xE7\xA9\xBA";
 }
 
 void CScoreSum::SeatIndex::Build(player* head, int sumBout) {

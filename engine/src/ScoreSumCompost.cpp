@@ -362,14 +362,14 @@ float CScoreSum::CompostZs(integralplayer* node, const std::vector<integralplaye
 float CScoreSum::HeadToHead(player* p, const std::vector<integralplayer*>& bucket, int code,
                             BYTE second) {
   const fGroup* g = pGroup;
-  player* pTeam = second ? FindTeamRecord(p->troop) : nullptr;
+  player* pTeam = second ? FindToop(p->troop) : nullptr;
   float points = 0.0f;
   int secondMoves = 0;
   bool metAll = true;
   for (const integralplayer* qn : bucket) {
     player* q = qn->pPlayer;
     if (q == p) continue;
-    player* qTeam = second ? FindTeamRecord(q->troop) : nullptr;
+    player* qTeam = second ? FindToop(q->troop) : nullptr;
     bool met = false;
     for (const Rival* r = q->RivalHead; r; r = r->next) {
       if (r->Seat <= 0) continue;
@@ -441,7 +441,7 @@ bool CScoreSum::EncounterInterl(const std::vector<integralplayer*>& bucket) cons
   return true;
 }
 
-player* CScoreSum::FindTeamRecord(const std::string& name) const {
+player* CScoreSum::FindToop(const std::string& name) const {
   for (player* t = pList; t; t = t->next)
     if (t->name == name) return t;
   return nullptr;

@@ -32,6 +32,10 @@ constexpr float kNullScoreNew = -1000.0f;
 // Scores closer than this are equal.
 constexpr float kScoreEps = 0.000001f;
 
+// `text` without its blanks (spaces, tabs and full-width spaces), as names
+// typed by organisers are compared.
+SUM_API std::string WithoutBlanks(const std::string& text);
+
 // True for the entrant that stands for a bye: its name with every blank
 // removed is "轮空".
 SUM_API bool IsNullPlayer(const player* p);

@@ -86,6 +86,27 @@ class SUM_API CScoreSum {
   void BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group, structDp* dpList,
                 player* members);
 
+  // Knockout groups: totals, opponent values, total scores and rating
+  // changes over the group's planned rounds, without a ranking (the bracket
+  // decides places, so every `compositor` stays as it was).
+  void BeginEliminate(player* list, fGroup* group, structDp* dpList);
+  // Ranks the entrants that had a table in rounds first .. first + count - 1
+  // by their wins there, from `firstRank` on (competition ranking; equal
+  // wins keep list order). Entrants without such a game are left alone.
+  void BeginEliminate(player* list, int first, int count, int firstRank);
+  // Team-match groups: team totals from the members' games (a team's points
+  // are its members' game points), the members' own standings, then the
+  // teams' ranking and, for team kind 1, the members' ranking.
+  void BeginSumTournamentToop(player* teams, BYTE curBout, BYTE sumBout, fGroup* group,
+                              structDp* dpList, player* members);
+  // Card-game team events: the first ranking only, on the values the item
+  // scoring (CScoreSumPkpf) and earlier computations left in the records.
+  void BeginPkpfCompostMc(player* teams, fGroup* group, structDp* dpList);
+  // Grade titles by rank: each grade row, in list order, gives its title to
+  // the entrants ranked above the previous row's bound and at most its own.
+  // False for an empty list.
+  static bool SumGrade(player* list, stuctGrade* grades);
+
   BYTE CurBout = 0;
   BYTE SumBout = 0;
   player* pList = nullptr;
@@ -105,8 +126,23 @@ class SUM_API CScoreSum {
   PlayDs* PlayDsTail = nullptr;
   CMainDataSever* pDataSever = nullptr;
 
+ protected:
+  // The record of pList named `name`, or null.
+  player* FindToop(const std::string& name) const;
+
  private:
   friend class ScoreSumProbe;  // the tests reach single steps through it
+
+  // Takes the arguments of a computation and clears the extreme values.
+  void Setup(player* list, BYTE curBout, BYTE sumBout, fGroup* group, structDp* dpList,
+             player* members);
+  // Raises MaxIntegral and lowers MinIntegral (non-zero points only) by `e`.
+  void KeepExtremes(const player* e, bool& minSet);
+  // What follows the opponent values for one entrant of pList: its foul
+  // deduction, total score and (not for team records) rating change.
+  void FinishEntrant(player* e);
+  // The same for a member of a team: the members' settings and top points.
+  void FinishMember(player* m);
 
   // A member of a team record with its row of one round.
   struct MemberRow {
@@ -200,7 +236,6 @@ class SUM_API CScoreSum {
  private:
   bool OpponentsAreMembers(BYTE second) const;
   bool Met(const player* p, const player* q) const;
-  player* FindTeamRecord(const std::string& name) const;
 
   BYTE ranking_ = 0;  // the ranking in progress: 0 the first, 1 the members'
   SeatIndex seatsList_;

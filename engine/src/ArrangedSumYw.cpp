@@ -1,0 +1,577 @@
+// The window-and-exchange points-system pairer: windows of an upper and a
+// lower list (or one list of neighbours), their tests, the arrangement
+// search, reopening, exchanges and relaxations, and the write-back.
+#include "engine/ArrangedSumYw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "PairingSides.h"
+#include "platform/ui.h"
+
+namespace {
+
+using pairing::kScoreEps;
+
+constexpr int kReopenLimit = 2000;   // reopenings of earlier windows in one run
+
+struct YGroup;
+
+// An entrant to place; the phantom (no entrant) gives the bye.
+struct YMember {
+  player* p = nullptr;
+  int state = 0;  // 0 free, 1 placed, 2 in the current window
+  YGroup* g = nullptr;
+  int load = 0;   // position in the pairing order over all score groups
+  int value = 0;  // colour value
+  float score = 0.0f;
+};
+
+struct YGroup {
+  float score = 0.0f;
+  std::vector<YMember*> members;
+  int Free() const {
+    return static_cast<int>(std::count_if(members.begin(), members.end(),
+                                          [](const YMember* m) { return m->state == 0; }));
+  }
+};
+
+bool ByLoad(const YMember* a, const YMember* b) { return a->load < b->load; }
+
+// One window with its search state.
+struct Window {
+  bool adjacent = false;
+  std::vector<YMember*> upper0, lower0;  // as loaded, in load order
+  std::vector<YMember*> upper, lower;    // current lists; the adjacent method uses `lower` only
+  int pairs = 0;
+  bool floatRule = false, colour = false, strict = false;
+  int evite = 0;
+  int allowance = 0;
+  bool continues = false;  // holds members carried over from the window before
+  long budget = CArrangedSumYw::kSearchBudget;
+  int offset = 0;          // progress position of its first pair
+  // Exchange state: size k, the subsets of each side and the cursor over
+  // their pairs (by increasing j + l, then j).
+  int k = 0;
+  std::vector<std::vector<int>> subU, subL;
+  int sum = 0, j = -1;
+
+  std::vector<YMember*> All() const {
+    std::vector<YMember*> v(upper0);
+    v.insert(v.end(), lower0.begin(), lower0.end());
+    return v;
+  }
+  void Restart() {
+    std::sort(upper0.begin(), upper0.end(), ByLoad);
+    std::sort(lower0.begin(), lower0.end(), ByLoad);
+    upper = upper0;
+    lower = lower0;
+    k = 0;
+    subU.clear();
+    subL.clear();
+    sum = 0;
+    j = -1;
+    budget = CArrangedSumYw::kSearchBudget;
+  }
+  std::pair<YMember*, YMember*> Pair(int i) const {
+    if (adjacent) return {lower[static_cast<std::size_t>(2 * i)], lower[static_cast<std::size_t>(2 * i + 1)]};
+    return {upper[static_cast<std::size_t>(i)], lower[static_cast<std::size_t>(i)]};
+  }
+  int Testable() const {
+    if (adjacent) return std::min(pairs, static_cast<int>(lower.size()) / 2);
+    return std::min({pairs, static_cast<int>(upper.size()), static_cast<int>(lower.size())});
+  }
+};
+
+// The k-subsets of n positions, ordered by the sum of their positions.
+std::vector<std::vector<int>> Subsets(int n, int k) {
+  std::vector<std::vector<int>> out;
+  std::vector<int> c(static_cast<std::size_t>(k));
+  for (int i = 0; i < k; ++i) c[static_cast<std::size_t>(i)] = i;
+  while (true) {
+    out.push_back(c);
+    if (out.size() > 4096) break;  // a larger window relaxes instead of exchanging
+    int i = k - 1;
+    while (i >= 0 && c[static_cast<std::size_t>(i)] == n - k + i) --i;
+    if (i < 0) break;
+    ++c[static_cast<std::size_t>(i)];
+    for (int x = i + 1; x < k; ++x) c[static_cast<std::size_t>(x)] = c[static_cast<std::size_t>(x - 1)] + 1;
+  }
+  auto total = [](const std::vector<int>& v) {
+    int s = 0;
+    for (int x : v) s += x;
+    return s;
+  };
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const auto& a, const auto& b) { return total(a) < total(b); });
+  return out;
+}
+
+}  // namespace
+
+struct CArrangedSumYw::Search {
+  CArrangedSumYw& o;
+  int bout = 0, priority = 0, order = 0;
+  bool tcNull = false, waiver = false, xh = false;
+  bool floatOn = false, colourOn = false, runOn = false, strictOn = false;
+  int evite = 0;
+  std::vector<std::unique_ptr<YMember>> members;
+  std::vector<std::unique_ptr<YGroup>> groups;  // highest score first
+  std::vector<std::unique_ptr<Window>> done;    // committed windows in order
+  int reopenings = 0;
+
+  explicit Search(CArrangedSumYw& owner) : o(owner) {}
+
+  // ---- preparation ----
+
+  void Prepare() {
+    const fGroup& g = *o.pGroup;
+    const BoutParameter& b = *o.pBout;
+    bout = b.Bout;
+    priority = b.priority;
+    order = b.order;
+    tcNull = b.tcNull != 0;
+    waiver = g.Match.bWaiverCp != 0;
+    xh = g.Match.xhBalance != 0;
+    colourOn = order <= 1;
+    runOn = colourOn && !xh;
+    strictOn = order == 1;
+    floatOn = b.move != 0;
+    evite = b.evite;
+
+    for (player* p = o.pList; p; p = p->next) {
+      if (!p->CurRival) continue;
+      pairing::ResetRoundRecord(p);
+      if (p->CurRival->result == RESULT_OUT) continue;
+      float score = p->CurRival->integral;
+      if (g.bArrangeLy == 3 && p->pLevel) score += p->pLevel->Mark;
+      if (pairing::IsNullPlayer(p)) score = pairing::kNullScoreNew;
+      Add(p, score);
+    }
+    o.bOdd = members.size() % 2 != 0;
+    if (o.bOdd) Add(nullptr, pairing::kNullScoreNew);
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& x, const auto& y) { return x->score > y->score; });
+    int load = 0;
+    for (auto& grp : groups) {
+      Order(*grp);
+      for (YMember* m : grp->members) m->load = load++;
+    }
+    o.TableSum = static_cast<int>(members.size()) / 2;
+  }
+
+  void Add(player* p, float score) {
+    YGroup* grp = nullptr;
+    for (auto& x : groups)
+      if (std::fabs(x->score - score) < kScoreEps) grp = x.get();
+    if (!grp) {
+      groups.push_back(std::make_unique<YGroup>());
+      grp = groups.back().get();
+      grp->score = score;
+    }
+    members.push_back(std::make_unique<YMember>());
+    YMember* m = members.back().get();
+    m->p = p;
+    m->g = grp;
+    m->score = score;
+    if (p) m->value = runOn ? pairing::ColourValue(p, false) : p->ColorBalance;
+    grp->members.push_back(m);
+  }
+
+  // Members of a score group in the pairing order; the phantom stays last.
+  void Order(YGroup& grp) {
+    const fGroup& g = *o.pGroup;
+    auto number = [](const YMember* m) { return m->p ? m->p->number : 0; };
+    auto real = [](const YMember* m) { return m->p != nullptr; };
+    auto phantomLast = std::stable_partition(grp.members.begin(), grp.members.end(), real);
+    auto begin = grp.members.begin();
+    const bool ascending = bout % 2 != 0;
+    if (g.ToopType == 2) {
+      std::stable_sort(begin, phantomLast, [&](const YMember* a, const YMember* b) {
+        const int za = static_cast<int>(a->p->zjf), zb = static_cast<int>(b->p->zjf);
+        return za != zb ? za > zb : number(a) < number(b);
+      });
+    } else if (priority == 0 && g.bArrangeLj && order < 2) {
+      auto key = [&](const YMember* m) {
+        const long long run = std::max(std::abs(m->p->ColorRun), std::abs(m->p->ColorBalance));
+        return run * 1000 + number(m);
+      };
+      std::stable_sort(begin, phantomLast, [&](const YMember* a, const YMember* b) {
+        return ascending ? key(a) < key(b) : key(a) > key(b);
+      });
+    } else if (priority) {
+      auto key = [&](const YMember* m) -> long long {
+        if (g.bArrangeLy == 1) return static_cast<long long>(m->p->SmallMark);
+        if (g.bArrangeLy == 2) return m->p->compositor;
+        return 0;
+      };
+      std::stable_sort(begin, phantomLast, [&](const YMember* a, const YMember* b) {
+        return key(a) != key(b) ? key(a) < key(b) : number(a) < number(b);
+      });
+    } else {
+      std::stable_sort(begin, phantomLast, [&](const YMember* a, const YMember* b) {
+        return ascending ? number(a) < number(b) : number(a) > number(b);
+      });
+    }
+  }
+
+  // ---- windows ----
+
+  YGroup* FirstFree(std::size_t from = 0) const {
+    for (std::size_t i = from; i < groups.size(); ++i)
+      if (groups[i]->Free() > 0) return groups[i].get();
+    return nullptr;
+  }
+  std::size_t IndexOf(const YGroup* g) const {
+    for (std::size_t i = 0; i < groups.size(); ++i)
+      if (groups[i].get() == g) return i;
+    return groups.size();
+  }
+  static std::vector<YMember*> FreeOf(const YGroup& g) {
+    std::vector<YMember*> v;
+    for (YMember* m : g.members)
+      if (m->state == 0) v.push_back(m);
+    return v;
+  }
+
+  void RestoreRules(Window& w, bool keepFloat) {
+    if (!keepFloat) w.floatRule = floatOn;
+    w.colour = colourOn;
+    w.strict = strictOn;
+    w.evite = evite;
+    int pos = 0, neg = 0;
+    const auto all = w.All();
+    for (const YMember* m : all) {
+      if (m->value > 0) ++pos;
+      if (m->value < 0) ++neg;
+    }
+    w.allowance = std::max(0, static_cast<int>(static_cast<double>(all.size()) * 0.5 + 0.5) - std::min(pos, neg));
+  }
+
+  std::unique_ptr<Window> Load(bool carried) {
+    YGroup* g = FirstFree();
+    if (!g) return nullptr;
+    auto w = std::make_unique<Window>();
+    w->adjacent = priority == 0;
+    w->continues = carried;
+    std::vector<YMember*> free = FreeOf(*g);
+    if (w->adjacent) {
+      w->lower0 = free;
+      if (free.size() == 1)  // a lone entrant floats down to the next group's
+        if (YGroup* next = FirstFree(IndexOf(g) + 1)) {
+          const auto more = FreeOf(*next);
+          w->lower0.insert(w->lower0.end(), more.begin(), more.end());
+        }
+      w->pairs = static_cast<int>(w->lower0.size()) / 2;
+    } else {
+      w->pairs = std::max(1, static_cast<int>(free.size()) / 2);
+      w->upper0.assign(free.begin(), free.begin() + std::min<std::ptrdiff_t>(w->pairs, static_cast<std::ptrdiff_t>(free.size())));
+      for (YMember* m : w->upper0) m->state = 2;
+      if (YGroup* from = FirstFree(IndexOf(g))) {
+        std::vector<YMember*> rest = FreeOf(*from);
+        if (priority == 1 && from == g) std::reverse(rest.begin(), rest.end());
+        w->lower0 = rest;
+      }
+    }
+    for (YMember* m : w->All()) m->state = 2;
+    RestoreRules(*w, false);
+    w->upper = w->upper0;
+    w->lower = w->lower0;
+    if (!done.empty()) w->offset = done.back()->offset + done.back()->pairs;
+    return w;
+  }
+
+  // ---- tests ----
+
+  bool Floated(const player* p, int move) const {
+    const Rival* prev = p->CurRival ? p->CurRival->prev : nullptr;
+    return prev && prev->move == move;
+  }
+
+  // The first failing pair, or -1.
+  int Test(const Window& w) {
+    int sameSign = 0;
+    const int n = w.Testable();
+    for (int i = 0; i < n; ++i) {
+      auto [a, b] = w.Pair(i);
+      o.ProgressPos(w.offset + i + 1);
+      if (!a->p || !b->p) {
+        const player* real = a->p ? a->p : b->p;
+        if (real && pairing::CheckNull(real, bout, tcNull)) return i;
+        continue;
+      }
+      if (pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver)) return i;
+      if (w.evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return i;
+      if (w.floatRule && std::fabs(a->score - b->score) >= kScoreEps) {
+        YMember* hi = a->score > b->score ? a : b;
+        YMember* lo = hi == a ? b : a;
+        if ((Floated(hi->p, 2) && hi->g->members.size() > 1) ||
+            (Floated(lo->p, 1) && lo->g->members.size() > 1))
+          return i;
+      }
+      if (w.strict && ((a->value <= -2 && b->value <= -2) || (a->value >= 2 && b->value >= 2))) return i;
+      if (w.colour && ((a->value < 0 && b->value < 0) || (a->value > 0 && b->value > 0))) {
+        ++sameSign;
+        if (sameSign > w.allowance) return i;
+      }
+    }
+    return -1;
+  }
+
+  // ---- rearranging ----
+
+  // The next arrangement in which pair i changes, keeping the pairs before.
+  static bool NextArrangement(Window& w, int i) {
+    std::vector<YMember*>& l = w.lower;
+    const std::size_t from = static_cast<std::size_t>(w.adjacent ? 2 * i : i);
+    const std::size_t tail = w.adjacent ? from + 2 : from + 1;
+    if (tail < l.size()) std::sort(l.begin() + static_cast<std::ptrdiff_t>(tail), l.end(),
+                                   [](const YMember* a, const YMember* b) { return a->load > b->load; });
+    if (from >= l.size()) return false;
+    return std::next_permutation(l.begin() + static_cast<std::ptrdiff_t>(from), l.end(), ByLoad);
+  }
+
+  bool Reopen(std::unique_ptr<Window>& w) {
+    if (!w->continues || done.empty() || reopenings >= kReopenLimit) return false;
+    Window& prev = *done.back();
+    const std::vector<YMember*> saved = prev.lower;
+    if (!std::next_permutation(prev.lower.begin(), prev.lower.end(), ByLoad)) {
+      prev.lower = saved;
+      return false;
+    }
+    for (YMember* m : w->All()) m->state = 0;
+    for (YMember* m : prev.All()) m->state = 2;
+    w = std::move(done.back());
+    done.pop_back();
+    ++reopenings;
+    ++o.Reopened;
+    return true;
+  }
+
+  bool Exchange(Window& w) {
+    if (w.adjacent) return false;
+    if (w.lower0.empty()) {
+      ui::MessageBox("PD->q==PD->p");
+      return false;
+    }
+    const int nu = static_cast<int>(w.upper0.size()), nl = static_cast<int>(w.lower0.size());
+    while (true) {
+      // Next pair of subsets of the current size.
+      if (w.k > 0) {
+        const int nsu = static_cast<int>(w.subU.size()), nsl = static_cast<int>(w.subL.size());
+        ++w.j;
+        while (w.sum <= nsu + nsl - 2) {
+          const int lo = std::max(0, w.sum - (nsl - 1)), hi = std::min(w.sum, nsu - 1);
+          if (w.j < lo) w.j = lo;
+          if (w.j <= hi) break;
+          ++w.sum;
+          w.j = -1;
+        }
+        if (w.sum <= nsu + nsl - 2) break;
+      }
+      if (++w.k > std::min(nu, nl)) return false;
+      w.subU = Subsets(nu, w.k);
+      w.subL = Subsets(nl, w.k);
+      w.sum = 0;
+      w.j = -1;
+    }
+    const std::vector<int>& su = w.subU[static_cast<std::size_t>(w.j)];
+    const std::vector<int>& sl = w.subL[static_cast<std::size_t>(w.sum - w.j)];
+    std::vector<YMember*> upper = w.upper0, lower = w.lower0;
+    for (std::size_t x = 0; x < su.size(); ++x) {
+      // Upper positions count from the boundary, lower ones from its start.
+      const std::size_t iu = static_cast<std::size_t>(nu - 1 - su[x]);
+      std::swap(upper[iu], lower[static_cast<std::size_t>(sl[x])]);
+    }
+    std::sort(upper.begin(), upper.end(), ByLoad);
+    std::sort(lower.begin(), lower.end(), ByLoad);
+    w.upper = upper;
+    w.lower = lower;
+    ++o.Exchanged;
+    return true;
+  }
+
+  // One relaxation; false when none applies.
+  bool Relax(std::unique_ptr<Window>& w) {
+    Window& x = *w;
+    if (x.colour && x.allowance < x.pairs) {
+      if (++x.allowance >= x.pairs) x.colour = false;
+    } else if (x.floatRule) {
+      x.floatRule = false;
+    } else if (x.evite != 2) {
+      if (YGroup* g = FirstFree()) {
+        // Widen the window with the highest free entrants.
+        const auto more = FreeOf(*g);
+        for (YMember* m : more) m->state = 2;
+        x.lower0.insert(x.lower0.end(), more.begin(), more.end());
+        RestoreRules(x, true);
+        ++o.Reloaded;
+      } else if (done.empty()) {
+        if (x.evite)
+          x.evite = 0;
+        else if (x.strict)
+          x.strict = false;
+        else
+          return false;
+      } else {
+        Window& prev = *done.back();
+        std::vector<YMember*> all = prev.All();
+        const auto mine = x.All();
+        all.insert(all.end(), mine.begin(), mine.end());
+        // Members carried over from the previous window are in both.
+        std::sort(all.begin(), all.end(), ByLoad);
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        for (YMember* m : all) m->state = 2;
+        const std::size_t half = all.size() / 2;
+        if (prev.adjacent) {
+          prev.upper0.clear();
+          prev.lower0 = all;
+        } else {
+          prev.upper0.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(half));
+          prev.lower0.assign(all.begin() + static_cast<std::ptrdiff_t>(half), all.end());
+        }
+        prev.pairs = static_cast<int>(half);
+        prev.floatRule = x.floatRule;
+        RestoreRules(prev, true);
+        prev.budget = kSearchBudget;
+        w = std::move(done.back());
+        done.pop_back();
+        ++o.Merged;
+      }
+      ++o.Reset;
+    } else {
+      x.evite = 0;
+    }
+    ++o.Relaxed;
+    w->Restart();
+    return true;
+  }
+
+  // ---- committing and writing ----
+
+  void Commit(std::unique_ptr<Window> w) {
+    int carried = 0;
+    const std::size_t keep = static_cast<std::size_t>(w->adjacent ? 2 * w->pairs : w->pairs);
+    for (std::size_t i = 0; i < w->lower.size(); ++i) {
+      const bool placed = i < keep;
+      w->lower[i]->state = placed ? 1 : 0;
+      carried += placed ? 0 : 1;
+    }
+    for (std::size_t i = 0; i < w->upper.size(); ++i) {
+      const bool placed = i < static_cast<std::size_t>(w->pairs);
+      w->upper[i]->state = placed ? 1 : 0;
+      carried += placed ? 0 : 1;
+    }
+    carriedLast = carried;
+    done.push_back(std::move(w));
+  }
+  int carriedLast = 0;
+
+  void Status() {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "异分:%d同分:%d降条件:%d首:%d尾%d中:%d", o.Reopened, o.Exchanged,
+                  o.Relaxed, o.Reloaded, o.Merged, o.Reset);
+    o.strProgress = buf;
+    o.StatusText(buf);
+  }
+
+  void Pairs() {
+    while (FirstFree()) {
+      std::unique_ptr<Window> w = Load(carriedLast > 0);
+      if (!w) break;
+      if (w->pairs == 0) {  // cannot happen with an even field; never loop on it
+        for (YMember* m : w->All()) m->state = 1;
+        break;
+      }
+      while (!o.Stopped()) {
+        const int failed = Test(*w);
+        if (failed < 0) break;
+        if (w->budget-- > 0 && NextArrangement(*w, failed)) continue;
+        if (Reopen(w)) continue;
+        if (w->budget-- > 0 && Exchange(*w)) continue;
+        if (Relax(w)) continue;
+        ui::MessageBox("displaced err");
+        break;
+      }
+      Commit(std::move(w));
+      Status();
+    }
+  }
+
+  void Write() {
+    const fGroup& g = *o.pGroup;
+    pairing::SideRules rules;
+    rules.bout = bout;
+    rules.xhBalance = xh;
+    rules.bTowXh = g.bTowXh;
+    int table = 0;
+    for (const auto& w : done) {
+      const int n = w->adjacent ? static_cast<int>(std::min<std::size_t>(w->lower.size() / 2, w->pairs))
+                                : std::min({w->pairs, static_cast<int>(w->upper.size()),
+                                            static_cast<int>(w->lower.size())});
+      for (int i = 0; i < n; ++i) {
+        auto [a, b] = w->Pair(i);
+        if (!a->p || !b->p) {
+          player* real = a->p ? a->p : b->p;
+          if (!real) continue;
+          Rival* r = real->CurRival;
+          r->rival = 1;
+          r->order = 0;
+          r->Seat = o.TableSum;
+          if (g.bNullDn) r->move = 2;
+          continue;
+        }
+        ++table;
+        Rival* ra = a->p->CurRival;
+        Rival* rb = b->p->CurRival;
+        ra->Seat = rb->Seat = table;
+        int sideA = 0, sideB = 1;
+        const int h = xh ? a->p->ColorBalance : pairing::ColourValue(a->p, false);
+        const int l = xh ? b->p->ColorBalance : pairing::ColourValue(b->p, false);
+        const bool equalPoints = std::fabs(a->score - b->score) < kScoreEps;
+        if (h != l) {
+          // More first moves so far: moves second now.
+          sideA = h > l ? 1 : 0;
+          sideB = 1 - sideA;
+        } else if (equalPoints || !g.Match.bTowHighXh) {
+          pairing::ColourSides(a->p, b->p, rules, sideA, sideB);
+        }
+        ra->order = static_cast<short>(sideA);
+        rb->order = static_cast<short>(sideB);
+        if (!equalPoints) {
+          YMember* hi = a->score > b->score ? a : b;
+          YMember* lo = hi == a ? b : a;
+          if (!(g.bOnly && hi->g->members.size() == 1)) hi->p->CurRival->move = 2;
+          if (!(g.bOnly && lo->g->members.size() == 1)) lo->p->CurRival->move = 1;
+        }
+      }
+    }
+  }
+};
+
+CArrangedSumYw::CArrangedSumYw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
+                               CTextProgressCtrl* progress)
+    : pList(list), pBout(round), pGroup(group), pRating(ratings), strNoTeam(pairing::NoTeamText()) {
+  pProgress = progress;
+}
+
+CArrangedSumYw::~CArrangedSumYw() = default;
+
+void CArrangedSumYw::ThreadAnimation() {
+  if (!pGroup || !pBout) return;
+  Reopened = Exchanged = Relaxed = Reloaded = Merged = Reset = 0;
+  Search run(*this);
+  run.Prepare();
+  ProgressRange(0, TableSum);
+  run.Pairs();
+  run.Write();
+}
+
+int CArrangedSumYw::GetRatinWeight(const std::string& level, int) const {
+  const std::string name = pairing::WithoutBlanks(level);
+  for (const rating_ini* r = pRating; r; r = r->next)
+    if (pairing::WithoutBlanks(r->Name) == name) return r->Value;
+  return 0;
+}

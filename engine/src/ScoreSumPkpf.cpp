@@ -1,0 +1,132 @@
+// Card-game team events: match points of every item from the score
+// differences of all tables that played it.
+#include "engine/ScoreSumPkpf.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "matchedit/MainDataSever.h"
+
+PkpfItemStore::~PkpfItemStore() = default;
+
+namespace {
+
+// The data manager's item rows.
+class DataManagerStore : public PkpfItemStore {
+ public:
+  explicit DataManagerStore(CMainDataSever& dm) : dm_(dm) {}
+  void Load(Rival* row, unsigned short count) override { dm_.LoadRivalScore(row, count); }
+  void Save(RivalScore* item) override { dm_.SaveRivalScore(item); }
+
+ private:
+  CMainDataSever& dm_;
+};
+
+}  // namespace
+
+CScoreSumPkpf::CScoreSumPkpf(CMainDataSever* dataSever) : pDataSever(dataSever) {}
+
+CScoreSumPkpf::~CScoreSumPkpf() = default;
+
+bool CScoreSumPkpf::SumMp() {
+  if (!pDataSever || !pDataSever->pSysParameter || !pDataSever->pSysParameter->pCurGroup)
+    return false;
+  DataManagerStore store(*pDataSever);
+  SumMp(pDataSever->TroopHead, pDataSever->TroopSum, *pDataSever->pSysParameter->pCurGroup, store);
+  return false;
+}
+
+void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, PkpfItemStore& store) {
+  const int perMatch = group.Match.pkScore + 1;
+  const int tables = (teamCount + 1) / 2;
+  const int rounds = group.doneBout + 1;
+
+  // The two sides of every table of a round, found in one walk per round.
+  struct Side {
+    player* team = nullptr;
+    Rival* row = nullptr;
+  };
+  std::vector<ItemInfoScore> items;
+  std::unordered_map<int, std::size_t> itemIndex;
+  for (int n = 1; n <= rounds; ++n) {
+    std::vector<Side> first(static_cast<std::size_t>(tables) + 1), second(first.size());
+    for (player* t = teams; t; t = t->next) {
+      Rival* r = t->FindRival(n);
+      if (!r || r->Seat < 1 || r->Seat > tables) continue;
+      std::vector<Side>& side = r->order == 0 ? first : second;
+      if (r->order > 1) continue;
+      Side& s = side[static_cast<std::size_t>(r->Seat)];
+      if (!s.row) s = Side{t, r};
+    }
+    for (int seat = 1; seat <= tables; ++seat) {
+      const Side a = first[static_cast<std::size_t>(seat)];
+      const Side b = second[static_cast<std::size_t>(seat)];
+      if (!a.row && !b.row) continue;
+      // The set of items the table played; the second row's when the first
+      // team has none.
+      const int set = a.row ? a.row->warning : b.row->warning;
+      const int base = perMatch * (set - 1) + 1;
+      if (a.row) store.Load(a.row, static_cast<unsigned short>(perMatch));
+      if (b.row) store.Load(b.row, static_cast<unsigned short>(perMatch));
+      auto ia = a.row ? a.row->Games.begin() : CListEx<RivalScore*>::iterator{};
+      auto ib = b.row ? b.row->Games.begin() : CListEx<RivalScore*>::iterator{};
+      for (int k = 0; k < perMatch; ++k) {
+        RivalScore* x = a.row && ia != a.row->Games.end() ? *ia++ : nullptr;
+        RivalScore* y = b.row && ib != b.row->Games.end() ? *ib++ : nullptr;
+        if (!x && !y) continue;
+        const int number = base + k;
+        auto [pos, fresh] = itemIndex.try_emplace(number, items.size());
+        if (fresh) items.push_back(ItemInfoScore{number, {}});
+        const float difference = (x ? x->score : 0.0f) - (y ? y->score : 0.0f);
+        items[pos->second].tables.push_back(SonItemInfo{x, y, a.team, b.team, difference});
+        for (RivalScore* z : {x, y})
+          if (z) z->score1 = z->score2 = 0.0f;
+      }
+    }
+  }
+
+  std::vector<player_pkPf> perTeam;
+  std::unordered_map<const player*, std::size_t> teamIndex;
+  auto addItem = [&](player* team, int item, RivalScore* score) {
+    if (!team) return;
+    auto [pos, fresh] = teamIndex.try_emplace(team, perTeam.size());
+    if (fresh) perTeam.push_back(player_pkPf{team, {}});
+    perTeam[pos->second].items.push_back(ItemPkPf{item, score});
+  };
+
+  for (ItemInfoScore& item : items) {
+    const int s = static_cast<int>(item.tables.size()) - 1;
+    for (SonItemInfo& x : item.tables) {
+      float m = 0.0f;
+      for (const SonItemInfo& other : item.tables) {
+        if (&other == &x) continue;
+        if (other.difference < x.difference) m += 1.0f;
+        else if (other.difference == x.difference) m += 0.5f;
+      }
+      if (x.pFirst) {
+        x.pFirst->score1 += m;
+        if (m > 0.0f)
+          x.pFirst->score2 = static_cast<float>(std::trunc(m / s * 1000.0 + 0.5) / 10.0);
+      }
+      if (x.pFirst && x.pSecond) {
+        x.pSecond->score1 = static_cast<float>(s) - x.pFirst->score1;
+        x.pSecond->score2 = 100.0f - x.pFirst->score2;
+      }
+      if (x.pFirst) store.Save(x.pFirst);
+      if (x.pSecond) store.Save(x.pSecond);
+      addItem(x.pFirstTeam, item.item, x.pFirst);
+      addItem(x.pSecondTeam, item.item, x.pSecond);
+    }
+  }
+
+  for (player_pkPf& t : perTeam) {
+    float percent = 0.0f, points = 0.0f;
+    for (const ItemPkPf& i : t.items)
+      if (i.pScore) {
+        percent += i.pScore->score2;
+        points += i.pScore->score1;
+      }
+    t.pTeam->summation = percent / static_cast<float>(t.items.size());
+    t.pTeam->dszjf = points;
+  }
+}

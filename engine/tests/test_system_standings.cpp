@@ -1,0 +1,278 @@
+// Standings of knockout, team-match and card-game groups, ranking by wins
+// over a span of rounds, grade titles, and the item scoring of card-game
+// team events.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/ScoreSumPkpf.h"
+#include "fixture.h"
+
+namespace {
+
+constexpr float kTol = 0.000001f;
+
+TEST(KnockoutStandings, TotalsAreCurrentAndRanksUntouched) {
+  SmallSwiss f;
+  f.group.BpType = 3;
+  f.group.Bout = 3;
+  const std::vector<int> before{7, 5, 9, 2};
+  std::vector<player*> all{f.A, f.B, f.C, f.D};
+  for (std::size_t i = 0; i < all.size(); ++i) all[i]->compositor = before[i];
+  CScoreSum s(nullptr);
+  s.BeginEliminate(f.head, &f.group, nullptr);
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->compositor, before[i]) << i;
+  EXPECT_EQ(s.CurBout, 3);
+  EXPECT_EQ(s.SumBout, 3);
+  EXPECT_FLOAT_EQ(f.A->integral, 5.0f);
+  EXPECT_EQ(f.A->vicSum, 2);
+  EXPECT_FLOAT_EQ(f.A->SmallMark, 7.0f);  // B 2 + C 4 + D 1
+  EXPECT_NEAR(f.A->summation, 4.8f, kTol);  // as after the same rounds in a points group
+  EXPECT_FLOAT_EQ(s.MaxIntegral, 5.0f);
+  EXPECT_FLOAT_EQ(s.MinIntegral, 1.0f);
+}
+
+TEST(KnockoutStandings, RanksByWinsOverASpanOfRounds) {
+  // A wins rounds 2 and 3, B rounds 1 and 3 (its round-2 win has no table),
+  // C round 2; D sat out; E plays only after the span.
+  Field f;
+  player* a = f.Add("A", 1);
+  player* b = f.Add("B", 2);
+  player* c = f.Add("C", 3);
+  player* d = f.Add("D", 4);
+  player* e = f.Add("E", 5);
+  Field::Row(a, 1, 1, 2, 0.0f);
+  Field::Row(a, 2, 1, 1, 1.0f);
+  Field::Row(a, 3, 1, 1, 1.0f);
+  Field::Row(b, 1, 2, 1, 1.0f);
+  Field::Row(b, 2, 0, 1, 1.0f);
+  Field::Row(b, 3, 2, 1, 1.0f);
+  Field::Row(c, 2, 3, 1, 1.0f);
+  Field::Row(c, 3, 3, 2, 0.0f);
+  Field::Row(d, 1, 0, 5, 0.0f);
+  Field::Row(e, 4, 1, 1, 1.0f);
+  struct Case {
+    int first, count, firstRank;
+    std::vector<int> ranks;  // a, b, c, d, e
+    std::vector<int> wins;   // vicSum of a, b, c
+  };
+  const Case cases[] = {
+      {1, 3, 1, {1, 1, 3, -1, -1}, {2, 2, 1}},
+      {2, 2, 5, {5, 6, 6, -1, -1}, {-9, -9, -9}},  // vicSum is left alone after round 1
+  };
+  for (const Case& k : cases) {
+    for (player* p = f.head; p; p = p->next) p->compositor = -1;
+    for (player* p : {a, b, c}) p->vicSum = -9;
+    CScoreSum s(nullptr);
+    s.BeginEliminate(f.head, k.first, k.count, k.firstRank);
+    const std::vector<int> ranks{a->compositor, b->compositor, c->compositor, d->compositor,
+                                 e->compositor};
+    EXPECT_EQ(ranks, k.ranks) << k.first;
+    EXPECT_EQ((std::vector<int>{a->vicSum, b->vicSum, c->vicSum}), k.wins) << k.first;
+  }
+}
+
+// Teams T and U of three boards meet twice (points 1 / 0.5 / 0):
+//   t1 beats u1 twice; t2 beats u2, then draws; t3 draws u3, then loses.
+// Members' game points: t1 2, t2 1.5, t3 0.5; u1 0, u2 0.5, u3 1.5.
+struct TeamMatch : Field {
+  player *T, *U, *t[3], *u[3];
+  TeamMatch() {
+    group.BpType = 5;
+    group.ToopType = 1;
+    group.Bout = 2;
+    group.doneBout = 1;
+    group.victory = group.victory_h = 1.0f;
+    group.deuce = group.deuce_h = 0.5f;
+    group.fail = group.fail_h = 0.0f;
+    T = AddTeam("T", 1);
+    U = AddTeam("U", 2);
+    for (int i = 0; i < 3; ++i) t[i] = AddMember(T, "t" + std::to_string(i + 1), i + 1);
+    for (int i = 0; i < 3; ++i) u[i] = AddMember(U, "u" + std::to_string(i + 1), i + 4);
+    const int res[2][3] = {{1, 1, 3}, {1, 3, 2}};
+    for (int round = 1; round <= 2; ++round)
+      for (int i = 0; i < 3; ++i) Game(round, i + 1, t[i], u[i], res[round - 1][i]);
+    SetCurrent(2);
+  }
+  void Run() {
+    CScoreSum s(nullptr);
+    s.BeginSumTournamentToop(head, 2, 2, &group, nullptr, memberHead);
+  }
+};
+
+TEST(TeamMatchStandings, TeamPointsAreTheMembersGamePoints) {
+  TeamMatch f;
+  f.T->sumwarning = 5;  // replaced by the members' fouls
+  f.Run();
+  EXPECT_FLOAT_EQ(f.T->integral, 4.0f);
+  EXPECT_FLOAT_EQ(f.T->zjf, 4.0f);
+  EXPECT_FLOAT_EQ(f.U->zjf, 2.0f);
+  EXPECT_EQ(f.T->vicSum, 3);
+  EXPECT_EQ(f.T->DeuSum, 2);
+  EXPECT_EQ(f.T->FaiSum, 1);
+  EXPECT_EQ(f.T->Bou, 6);
+  EXPECT_EQ(f.U->BackBou, 6);
+  EXPECT_EQ(f.U->victory, 1);
+  EXPECT_EQ(f.T->sumwarning, 0);
+  EXPECT_EQ(f.T->compositor, 1);
+  EXPECT_EQ(f.U->compositor, 2);
+  // Team kind 1 ranks the members too, by total score: u1 (0 + 4 / 2 - 2 =
+  // 2) first, t1 (2 + 0 / 2 - 2 = 0) last.
+  EXPECT_EQ(f.u[0]->compositor, 1);
+  EXPECT_EQ(f.t[0]->compositor, 6);
+}
+
+TEST(TeamMatchStandings, TeamOpponentsScoreIsTakenBeforeAnyFoulDeduction) {
+  TeamMatch f;
+  f.group.warning_kf = 1;  // teams: 0.5 per foul from the opponents' score
+  f.group.warning_type = 0;
+  f.group.warning_dat = 0.5f;
+  f.group.warning_kf1 = 1;  // members: 0.25 per foul
+  f.group.warning_type1 = 0;
+  f.group.warning_dat1 = 0.25f;
+  f.t[1]->sumwarning = 2;
+  f.Run();
+  // Members' opponents' scores: t1 0 + 0, t2 0.5 + 0.5, t3 1.5 + 1.5.
+  EXPECT_FLOAT_EQ(f.t[1]->SmallMark, 0.5f);  // 1 - 2 x 0.25
+  EXPECT_FLOAT_EQ(f.T->SmallMark, 3.0f);     // (0 + 1 + 3) - 2 x 0.5
+  EXPECT_FLOAT_EQ(f.U->SmallMark, 8.0f);     // 2 x (2 + 1.5 + 0.5)
+}
+
+TEST(TeamMatchStandings, RecomputingDeductsATeamsFoulsOnce) {
+  TeamMatch f;
+  f.group.warning_kf = 1;
+  f.group.warning_type = 1;
+  f.group.warning_dat = 1.0f;
+  f.t[0]->sumwarning = 1;
+  for (int run = 0; run < 2; ++run) {
+    f.Run();
+    EXPECT_FLOAT_EQ(f.T->Cumulative, -1.0f) << run;
+    EXPECT_FLOAT_EQ(f.T->zjf, 3.0f) << run;
+  }
+}
+
+TEST(CardGameStandings, RanksTeamsOnTheirStoredValuesOnly) {
+  Field f;
+  f.group.BpType = 6;
+  f.group.Bout = 4;
+  f.group.bGmcType = 0;  // by total score
+  const float totals[] = {50.0f, 70.0f, 60.0f};
+  std::vector<player*> teams;
+  for (int i = 0; i < 3; ++i) {
+    teams.push_back(f.AddTeam(std::string(1, static_cast<char>('A' + i)), i + 1));
+    teams.back()->summation = totals[i];
+    teams.back()->integral = 3.0f;
+  }
+  CScoreSum s(nullptr);
+  s.BeginPkpfCompostMc(f.head, &f.group, nullptr);
+  EXPECT_EQ(s.SumBout, 4);
+  EXPECT_EQ(teams[0]->compositor, 3);
+  EXPECT_EQ(teams[1]->compositor, 1);
+  EXPECT_EQ(teams[2]->compositor, 2);
+  EXPECT_FLOAT_EQ(teams[1]->summation, 70.0f);
+  EXPECT_FLOAT_EQ(teams[1]->integral, 3.0f);
+}
+
+TEST(GradeTitles, BandsGiveTitlesByRank) {
+  Field f;
+  std::vector<player*> all;
+  for (int i = 1; i <= 10; ++i) {
+    all.push_back(f.Add("p" + std::to_string(i), i));
+    all.back()->compositor = i;
+    all.back()->NewLevel = "old";
+  }
+  stuctGrade first, second;
+  first.title = "一级";
+  first.compositor = 3;
+  second.title = "二级";
+  second.compositor = 8;
+  first.next = &second;
+  EXPECT_FALSE(CScoreSum::SumGrade(nullptr, &first));
+  EXPECT_TRUE(CScoreSum::SumGrade(f.head, &first));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(all[static_cast<std::size_t>(i)]->NewLevel, i < 3 ? "一级" : i < 8 ? "二级" : "") << i + 1;
+}
+
+// Items kept in memory; saves are recorded in order.
+class MemoryItems : public PkpfItemStore {
+ public:
+  void Load(Rival*, unsigned short count) override { loads.push_back(count); }
+  void Save(RivalScore* item) override { saved.push_back(item); }
+  std::vector<unsigned short> loads;
+  std::vector<RivalScore*> saved;
+};
+
+// One round of card-game team matches, one item per match. Tables 1-3 play
+// item set 1 with differences 30, 10, 10; table 4 (G-H) and table 5 (I,
+// without an opponent) play set 2; table 6 (J-K) alone plays set 3.
+struct CardRound : Field {
+  std::vector<player*> teams;
+  CardRound() {
+    group.BpType = 6;
+    group.doneBout = 0;
+    group.Match.pkScore = 0;
+    for (int i = 0; i < 11; ++i)
+      teams.push_back(AddTeam(std::string(1, static_cast<char>('A' + i)), i + 1));
+    Table(1, 1, 0, 1, 1, 30, 0);   // A-B
+    Table(1, 2, 2, 3, 1, 10, 0);   // C-D
+    Table(1, 3, 4, 5, 1, 15, 5);   // E-F
+    Table(1, 4, 6, 7, 2, 5, 0);    // G-H
+    Table(1, 5, 8, -1, 2, 20, 0);  // I alone
+    Table(1, 6, 9, 10, 3, 4, 1);   // J-K
+    // A later round that must not be scored.
+    Table(2, 1, 0, 1, 1, 50, 0);
+    for (int i = 0; i < 2; ++i) Item(teams[static_cast<std::size_t>(i)], 2)->score1 = 9.0f;
+  }
+  void Table(int bout, int seat, int a, int b, int set, float sa, float sb) {
+    Rival* ra = Row(teams[static_cast<std::size_t>(a)], bout, seat, 1, 0.0f, 0);
+    ra->warning = static_cast<unsigned char>(set);
+    AddItem(ra, sa);
+    if (b < 0) return;
+    Rival* rb = Row(teams[static_cast<std::size_t>(b)], bout, seat, 2, 0.0f, 1);
+    rb->warning = 0;
+    AddItem(rb, sb);
+  }
+  static void AddItem(Rival* r, float score) {
+    auto* s = new RivalScore;
+    s->jcSum = 1;
+    s->score = score;
+    s->score1 = s->score2 = 77.0f;  // stale values
+    r->Games.AddTail(s);
+  }
+  static RivalScore* Item(player* t, int bout) { return t->FindRival(bout)->Games.front(); }
+  RivalScore* Item(char team) { return Item(teams[static_cast<std::size_t>(team - 'A')], 1); }
+};
+
+TEST(CardGameItems, MatchPointsComeFromEveryTableOfAnItem) {
+  CardRound f;
+  MemoryItems store;
+  CScoreSumPkpf::SumMp(f.head, 11, f.group, store);
+  struct Expect {
+    char team;
+    float points, percent;
+  };
+  const Expect expected[] = {
+      {'A', 2.0f, 100.0f}, {'B', 0.0f, 0.0f},    // the largest difference of three
+      {'C', 0.5f, 25.0f},  {'D', 1.5f, 75.0f},   // two equal smaller differences
+      {'E', 0.5f, 25.0f},  {'F', 1.5f, 75.0f},
+      {'G', 0.0f, 0.0f},   {'H', 1.0f, 100.0f},  // set 2: I's 20 beats G-H's 5
+      {'I', 1.0f, 100.0f},                        // no opponent: counts as 0 against it
+      {'J', 0.0f, 0.0f},   {'K', 0.0f, 100.0f},  // the only table of its item
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.team);
+    EXPECT_FLOAT_EQ(f.Item(e.team)->score1, e.points);
+    EXPECT_FLOAT_EQ(f.Item(e.team)->score2, e.percent);
+    const player* t = f.teams[static_cast<std::size_t>(e.team - 'A')];
+    EXPECT_FLOAT_EQ(t->dszjf, e.points);
+    EXPECT_FLOAT_EQ(t->summation, e.percent);
+  }
+  // Every item of round 1 saved, first team before second; nothing of round 2.
+  EXPECT_EQ(store.saved.size(), 10u + 1u);
+  EXPECT_EQ(store.saved[0], f.Item('A'));
+  EXPECT_EQ(store.saved[1], f.Item('B'));
+  EXPECT_FLOAT_EQ(CardRound::Item(f.teams[0], 2)->score1, 9.0f);
+  EXPECT_EQ(store.loads, std::vector<unsigned short>(11, 1));
+}
+
+}  // namespace

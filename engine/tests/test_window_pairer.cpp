@@ -1,0 +1,105 @@
+// The window-and-exchange points-system pairer: the phantom's bye, the
+// arrangement search before any relaxation, the stop flag, and random
+// tournaments in which every entrant gets exactly one table.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "engine/ArrangedSumYw.h"
+#include "pairing_field.h"
+
+namespace {
+
+struct Result {
+  std::map<int, std::vector<int>> tables;
+  int relaxed, exchanged;
+};
+
+Result RunYw(PairField& f, bool stop = false) {
+  CArrangedSumYw yw(f.head, &f.bout, &f.group, nullptr, nullptr);
+  yw.bStop = stop ? 1 : 0;
+  EXPECT_TRUE(yw.Run());
+  return {f.Numbers(), yw.Relaxed, yw.Exchanged};
+}
+
+TEST(WindowPairer, ThreeEqualEntrantsGiveATableAndAByeForEveryMethod) {
+  for (int method : {0, 1, 2}) {
+    SCOPED_TRACE(method);
+    PairField f;
+    f.AddMany(3);
+    f.group.bNullDn = 1;
+    f.StartRound(1);
+    f.bout.priority = static_cast<unsigned char>(method);
+    const Result r = RunYw(f);
+    // First against last pairs 1 with 3.
+    const int lone = method == 1 ? 2 : 3;
+    EXPECT_EQ(r.tables, (std::map<int, std::vector<int>>{{1, {1, 5 - lone}}, {2, {lone}}}));
+    const Rival* bye = f.ByNumber(lone)->CurRival;
+    EXPECT_EQ(bye->rival, 1);
+    EXPECT_EQ(bye->order, 0);
+    EXPECT_EQ(bye->move, 2);  // a bye counts as a down-float
+  }
+}
+
+// Four entrants, all drawn in round 1 (1-3, 2-4); the halves put 1 and 3
+// together again unless the lower list is rearranged.
+void MetBefore(PairField& f) {
+  f.AddMany(4);
+  f.PlayedRound(1, {{1, 3}, {2, 4}});
+  f.StartRound(2);
+  f.bout.priority = 2;
+}
+
+TEST(WindowPairer, AMetPairIsSolvedByTheNextArrangementWithoutRelaxing) {
+  PairField f;
+  MetBefore(f);
+  const Result r = RunYw(f);
+  // 1 and 2 moved first in round 1: they move second now.
+  EXPECT_EQ(r.tables, (std::map<int, std::vector<int>>{{1, {4, 1}}, {2, {3, 2}}}));
+  EXPECT_EQ(r.relaxed, 0);
+  EXPECT_EQ(r.exchanged, 0);
+}
+
+TEST(WindowPairer, WithTheStopFlagWindowsAreCommittedUntested) {
+  PairField f;
+  MetBefore(f);
+  const Result r = RunYw(f, true);
+  std::set<std::set<int>> pairs;
+  for (auto& [n, ps] : r.tables) pairs.insert(std::set<int>(ps.begin(), ps.end()));
+  EXPECT_EQ(pairs, (std::set<std::set<int>>{{1, 3}, {2, 4}}));
+}
+
+TEST(WindowPairer, RandomTournamentsSeatEveryEntrantOnce) {
+  for (int method : {0, 1, 2})
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(testing::Message() << "method " << method << " seed " << seed);
+      std::mt19937 rng(seed);
+      PairField f;
+      f.AddMany(11 + static_cast<int>(seed % 2));
+      f.bout.priority = static_cast<unsigned char>(method);
+      f.bout.evite = static_cast<unsigned char>(seed % 3);
+      for (int round = 1; round <= 7; ++round) {
+        f.StartRound(round);
+        const Result r = RunYw(f);
+        std::set<int> seen;
+        int byes = 0;
+        for (auto& [n, ps] : r.tables) {
+          ASSERT_LE(ps.size(), 2u) << round;
+          if (ps.size() == 1) {
+            ++byes;
+            EXPECT_EQ(f.ByNumber(ps[0])->CurRival->rival, 1);
+          } else {
+            EXPECT_NE(f.ByNumber(ps[0])->CurRival->order, f.ByNumber(ps[1])->CurRival->order);
+          }
+          for (int x : ps) EXPECT_TRUE(seen.insert(x).second) << x;
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), 11 + static_cast<int>(seed % 2)) << round;
+        EXPECT_EQ(byes, seed % 2 == 0 ? 1 : 0) << round;
+        f.PlayRandom(rng);
+      }
+    }
+}
+
+}  // namespace
