@@ -1,13 +1,16 @@
 // From process start to the main window shown with a competition of 2,000
 // entrants open: the program runs offscreen, opens the file named on its
 // command line and, once its window is up, writes how long that took and
-// ends (TAVRIX_STARTUP_PROBE). Each iteration is one whole process.
+// ends (TAVRIX_STARTUP_PROBE). Each iteration is one whole process. Beside
+// it, interleaved, runs a bare Qt main window shown the same way
+// (`tavrix_bare_window`): `x_bare` is the program's best over the bare best.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,8 +47,8 @@ std::string Fixture(int entrants) {
   return p;
 }
 
-// Runs the program once; the milliseconds it reported, or -1.
-double RunOnce(const std::string& file) {
+// Runs `program` once; the milliseconds it reported, or -1.
+double RunOnce(const char* program, const std::string& file) {
   const std::string probe = ScratchDir() + "/probe.txt";
   std::remove(probe.c_str());
   timespec ts;
@@ -59,7 +62,7 @@ double RunOnce(const std::string& file) {
   std::vector<char*> envp;
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string exe = pf::JoinPath(GetProgramDir(), "pairvix");
+  std::string exe = pf::JoinPath(GetProgramDir(), program);
   std::string arg = file;
   char* argv[] = {exe.data(), file.empty() ? nullptr : arg.data(), nullptr};
   pid_t pid;
@@ -80,15 +83,21 @@ double RunOnce(const std::string& file) {
 
 void BM_StartupToMainWindow(benchmark::State& state) {
   const std::string file = Fixture(static_cast<int>(state.range(0)));
+  double best = 1e300, bestBare = 1e300;
   for (auto _ : state) {
-    double ms = RunOnce(file);
-    if (ms < 0) {
-      state.SkipWithError("the program did not report its start-up");
+    const double bare = RunOnce("tavrix_bare_window", {});
+    const double ms = RunOnce("pairvix", file);
+    if (ms < 0 || bare < 0) {
+      state.SkipWithError("the program or the bare window did not report its start-up");
       return;
     }
+    best = std::min(best, ms);
+    bestBare = std::min(bestBare, bare);
     state.SetIterationTime(ms / 1000.0);
   }
   state.counters["entrants"] = static_cast<double>(state.range(0));
+  state.counters["bare_window_ms"] = bestBare;
+  state.counters["x_bare"] = best / bestBare;
 }
 BENCHMARK(BM_StartupToMainWindow)->Arg(0)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

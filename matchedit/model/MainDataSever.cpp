@@ -44,9 +44,14 @@ void CMainDataSever::initdat() {
 
   MoustTwo = ini.GetInt(kSys, "MoustTwo", 0);
   // Only the stored form (a salted digest) is kept; a value of an earlier
-  // version and the installation's initial password are turned into it.
-  PassWd = LockPasswordStoredForm(ini.HasKey(kSys, "PassWd") ? ini.Get(kSys, "PassWd")
-                                                             : DefaultLockPassword());
+  // version and the installation's initial password are turned into it once
+  // and the digest written back, so later starts only read it (deriving it
+  // costs tens of milliseconds by design). A file that takes no write just
+  // means the next start derives it again.
+  const std::string storedPassWd = ini.Get(kSys, "PassWd", "");
+  PassWd = LockPasswordStoredForm(ini.HasKey(kSys, "PassWd") ? storedPassWd : DefaultLockPassword());
+  if (!PassWd.empty() && PassWd != storedPassWd)
+    WritePrivateProfileString(kSys, "PassWd", PassWd, SettingsFile());
   Lock = flag("Lock", 0);
   EditScore = flag("EditScore", 1);
   EditSeat = flag("EditSeat", 1);

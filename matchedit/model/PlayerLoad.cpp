@@ -153,7 +153,9 @@ class GroupRivals {
     auto real = [st](int c) {
       return sqlite3_column_type(st, c) == SQLITE_NULL ? 0.0f : static_cast<float>(sqlite3_column_double(st, c));
     };
-    std::unordered_map<int, std::vector<Rival*>> rows;
+    // Each record goes straight into its entrant's chain, in (Bout, id)
+    // order. Rows mostly arrive in that order already, so the walk back from
+    // the tail is short; nothing is gathered first.
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       auto* r = new Rival;
@@ -171,21 +173,12 @@ class GroupRivals {
       r->score = real(10);
       r->move = static_cast<unsigned char>(num(11, 0));
       r->compositor = num(12, 0);
-      rows[playId].push_back(r);
+      InsertOrdered(chains_[playId], r);
     }
     const bool ok = rc == SQLITE_DONE;
     if (!ok) conn.AddSqliteError(rc);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    chains_.reserve(rows.size());
-    for (auto& [playId, list] : rows) {
-      std::sort(list.begin(), list.end(),
-                [](const Rival* a, const Rival* b) { return a->Bout != b->Bout ? a->Bout < b->Bout : a->id < b->id; });
-      Chain& c = chains_[playId];
-      for (Rival* r : list) {
-        LinkTail(c.head, c.tail, r);
-      }
-    }
     if (!ok) db->ReportErrors(sql);
     return ok;
   }
@@ -208,6 +201,14 @@ class GroupRivals {
     Rival* head = nullptr;
     Rival* tail = nullptr;
   };
+  static bool Before(const Rival* a, const Rival* b) {
+    return a->Bout != b->Bout ? a->Bout < b->Bout : a->id < b->id;
+  }
+  static void InsertOrdered(Chain& c, Rival* r) {
+    Rival* after = c.tail;
+    while (after && Before(r, after)) after = after->prev;
+    LinkBefore(c.head, c.tail, r, after ? after->next : c.head);
+  }
   std::unordered_map<int, Chain> chains_;
 };
 
