@@ -13,10 +13,12 @@
 #include <filesystem>
 
 #include "datastore/DateBise.h"
+#include "matchedit/EditHooks.h"
 #include "matchedit/fixture.h"
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "report/ReportBoutDlg.h"
+#include "report/WebFile.h"
 #include "roundsheet_fixture.h"
 #include "test_support.h"
 
@@ -344,6 +346,69 @@ TEST(ReportBoutDlg, EachSheetExportsAPdfThatReadsBack) {
     EXPECT_NE(text.find(k.word), std::string::npos) << text;
     EXPECT_NE(text.find("选手7"), std::string::npos) << text;
   }
+}
+
+TEST(ReportBoutDlg, HelpTopicAndLibraryPageFollowTheModeAndTheTeamKind) {
+  WritePrivateProfileString("Report", "TemplateLibrary", "https://lib.test", CMainDataSever::SettingsFile());
+  std::vector<std::string> urls;
+  rp::TemplateLibraryHooks hooks;
+  hooks.FilseDownload = [&urls](const std::string& url, const std::string&) {
+    urls.push_back(url);
+    return false;  // the library stops at the failed page
+  };
+  rp::TemplateLibraryHooks old = rp::SetTemplateLibraryHooks(hooks);
+  unsigned long topic = 0;
+  auto oldHelp = EditHooks().openHelp;
+  EditHooks().openHelp = [&topic](const std::string&, unsigned long id) { topic = id; };
+  const struct {
+    short toopType;
+    int mode;
+    unsigned long topic;
+    const char* page;  // nullptr: the library does nothing
+  } cases[] = {{0, 0, 400000007, nullptr}, {0, 1, 400000005, "djjfk.html"}, {1, 1, 400000005, "djjfktd.html"},
+               {2, 1, 400000005, "djjfkpk.html"}};
+  for (const auto& k : cases) {
+    Round round;
+    round.c.g->ToopType = k.toopType;
+    round.c.g->iThs = 2;
+    Dlg dlg(round.c.dm, 3, k.mode);
+    urls.clear();
+    dlg.Button(1129)->click();
+    EXPECT_EQ(topic, k.topic);
+    dlg.Button(1077)->click();
+    if (k.page) {
+      ASSERT_EQ(urls.size(), 1u);
+      const std::string base = rp::TemplateLibraryBase();
+      EXPECT_EQ(urls[0], base + k.page);
+    } else {
+      EXPECT_TRUE(urls.empty());
+    }
+  }
+  EditHooks().openHelp = oldHelp;
+  rp::SetTemplateLibraryHooks(old);
+}
+
+TEST(ReportBoutDlg, RefereesComeFromTheRoundsArrangements) {
+  Round round;
+  StoredFile file(round.c);
+  round.c.dm.PlayerInSum = 8;
+  for (int table : {1, 2, 4}) {
+    RefereeArrange a;
+    a.Bout = table == 4 ? 2 : 3;  // table 4 of another round
+    a.Seat = table == 4 ? 3 : table;
+    a.Referee = "裁判" + std::to_string(table);
+    ASSERT_TRUE(round.c.dm.updatArrange(&a));
+  }
+  Dlg dlg(round.c.dm, 3, 0);
+  dlg.Check(1493)->click();
+  dlg.Button(1014)->click();
+  Strings names;
+  rpt::Recordset& rs = *dlg.d.m_pReport->GetDetailGrid()->GetRecordset();
+  for (size_t i = 0; i < rs.RecordCount(); ++i) {
+    rs.SetCurrentRecord(static_cast<long>(i));
+    names.push_back(rs.FieldByName("sReferee")->DisplayText());
+  }
+  EXPECT_EQ(names, (Strings{"裁判1", "裁判2", "", ""}));
 }
 
 }  // namespace
