@@ -314,7 +314,8 @@ struct CArrangedSumYw::Search {
       if (w.strict && ((a->value <= -2 && b->value <= -2) || (a->value >= 2 && b->value >= 2))) return i;
       if (w.colour && ((a->value < 0 && b->value < 0) || (a->value > 0 && b->value > 0))) {
         ++sameSign;
-        if (sameSign > w.allowance) return i;
+        // Neighbours: the pairs still to come must fit in the allowance.
+        if (w.adjacent ? w.allowance < w.pairs - i : sameSign > w.allowance) return i;
       }
     }
     return -1;

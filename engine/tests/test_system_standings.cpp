@@ -5,8 +5,12 @@
 
 #include <vector>
 
+#include "datastore/DateBise.h"
 #include "engine/ScoreSumPkpf.h"
 #include "fixture.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -273,6 +277,61 @@ TEST(CardGameItems, MatchPointsComeFromEveryTableOfAnItem) {
   EXPECT_EQ(store.saved[1], f.Item('B'));
   EXPECT_FLOAT_EQ(CardRound::Item(f.teams[0], 2)->score1, 9.0f);
   EXPECT_EQ(store.loads, std::vector<unsigned short>(11, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A card-game team group stored in a competition file: teams A-B at table 1
+// and C-D at table 2 of round 1, one item each, differences 30 and 10.
+TEST(CardGameItems, ScoresAndSavesThroughTheDataManager) {
+  const std::string path = pf::test::MakeTempDir("cards") + "/cards.kvex";
+  me::fixture::Spec spec;
+  spec.group.BpType = 6;
+  spec.group.ToopType = 1;
+  spec.group.Bout = 3;
+  spec.group.doneBout = 0;
+  spec.perGroup = [](CDateBise& db, int, int groupId) {
+    const float scores[] = {30.0f, 0.0f, 10.0f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+      if (!db.ExecuteSql("INSERT INTO achievement([Group],[number],[name],[troop],[MYGUID],[iType]) "
+                         "VALUES (?,?,?,?,?,1)",
+                         {groupId, i + 1, std::string(1, static_cast<char>('A' + i)), "--",
+                          CDateBise::newGUID()}))
+        return false;
+      const int playId = static_cast<int>(db.LastInsertId());
+      if (!db.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
+                         "[warning],[score],[move],[compositor]) VALUES (?,1,?,0,0,0,?,1,?,0,0,0)",
+                         {playId, i / 2 + 1, i % 2, i % 2 == 0 ? 1 : 0}))
+        return false;
+      const int rivalId = static_cast<int>(db.LastInsertId());
+      if (!db.ExecuteSql("INSERT INTO RivalScore([RivalId],[jcSum],[order],[result],[warning],[score],"
+                         "[score1],[score2],[rival]) VALUES (?,1,?,1,0,?,7,7,0)",
+                         {rivalId, i % 2, scores[i]}))
+        return false;
+    }
+    return true;
+  };
+  CDateBise db;
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  CMainDataSever dm;
+  dm.SetDateBise(&db);
+  ASSERT_EQ(dm.TroopSum, 4);
+  CScoreSumPkpf items(&dm);
+  EXPECT_FALSE(items.SumMp());
+
+  DbRecordset rs;
+  ASSERT_TRUE(db.ExctSql("SELECT a.name, s.score1, s.score2 FROM RivalScore s JOIN Rival r ON r.id=s.RivalId "
+                         "JOIN achievement a ON a.id=r.playid ORDER BY a.name",
+                         {}, rs));
+  std::vector<std::string> stored;
+  for (bool more = rs.MoveFirst(); more && !rs.IsEOF(); more = rs.MoveNext())
+    stored.push_back(rs.Value(0).AsString() + " " + std::to_string(rs.Value(1).AsInt(-1)) + " " +
+                     std::to_string(rs.Value(2).AsInt(-1)));
+  EXPECT_EQ(stored, (std::vector<std::string>{"A 1 100", "B 0 0", "C 0 0", "D 1 100"}));
+  for (player* t = dm.TroopHead; t; t = t->next)
+    EXPECT_FLOAT_EQ(t->dszjf, t->name == "A" || t->name == "D" ? 1.0f : 0.0f) << t->name;
 }
 
 }  // namespace

@@ -71,6 +71,35 @@ TEST(WindowPairer, WithTheStopFlagWindowsAreCommittedUntested) {
   EXPECT_EQ(pairs, (std::set<std::set<int>>{{1, 3}, {2, 4}}));
 }
 
+TEST(WindowPairer, WhenNoArrangementServesMembersAreExchanged) {
+  // 1 has met 3 and 4, so the halves 1,2 against 3,4 have no arrangement;
+  // exchanging 2 (nearest the boundary) with 3 gives 1-2 and 3-4.
+  PairField f;
+  f.AddMany(4);
+  f.PlayedRound(1, {{1, 3}, {4, 2}});
+  f.PlayedRound(2, {{4, 1}, {2, 3}});
+  f.StartRound(3);
+  f.bout.priority = 2;
+  const Result r = RunYw(f);
+  EXPECT_EQ(r.tables, (std::map<int, std::vector<int>>{{1, {1, 2}}, {2, {3, 4}}}));
+  EXPECT_EQ(r.exchanged, 1);
+  EXPECT_EQ(r.relaxed, 0);
+}
+
+TEST(WindowPairer, RulesAreRelaxedOneByOneUntilThePairPasses) {
+  // Two team mates with the same-team rule "where possible": the float rule
+  // goes first, then the same-team rule.
+  PairField f;
+  f.Add("P1", 1, "红队");
+  f.Add("P2", 2, "红队");
+  f.StartRound(1);
+  f.bout.evite = 2;
+  f.bout.move = 1;
+  const Result r = RunYw(f);
+  EXPECT_EQ(r.tables, (std::map<int, std::vector<int>>{{1, {1, 2}}}));
+  EXPECT_EQ(r.relaxed, 2);
+}
+
 TEST(WindowPairer, RandomTournamentsSeatEveryEntrantOnce) {
   for (int method : {0, 1, 2})
     for (unsigned seed = 1; seed <= 12; ++seed) {
