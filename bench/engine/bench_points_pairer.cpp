@@ -1,5 +1,9 @@
 // Speed of the new points-system pairer: round 10 of 500, 2,000 and 10,000
-// entrants after nine rounds with random results, by each method. The
+// entrants after nine rounds with random results, by each method, and round 2
+// of 10,000 (three score groups of some 3,300 entrants each). The crowded
+// field has four teams kept strictly apart under the colour rule that avoids
+// a third same side: there the windows keep reopening the tables just made,
+// which the pairer's reopening budget bounds. The
 // counters show how far the window searches went: `compared` orders checked
 // by the searches, `splitCount` tables reopened, `borrowCount` score groups
 // merged into a window; `maxrss_mb` is the process's peak resident memory.
@@ -17,33 +21,38 @@ namespace {
 
 // Rounds 1..9 played at random; round 1 by start numbers, later rounds by
 // the pairer itself with the adjacent method.
-std::unique_ptr<PairField> Field(int n) {
+std::unique_ptr<PairField> Field(int n, int round, bool crowded) {
   auto f = std::make_unique<PairField>();
   f->AddMany(n);
-  for (player* p : f->All()) p->troop = "队" + std::to_string(p->number % 50);
+  for (player* p : f->All()) p->troop = "队" + std::to_string(p->number % (crowded ? 4 : 50));
+  if (crowded) {
+    f->bout.evite = 1;
+    f->bout.order = 1;
+  }
   std::mt19937 rng(static_cast<unsigned>(n));
   std::vector<std::pair<int, int>> first;
   for (int i = 1; i + 1 <= n; i += 2) first.push_back({i, i + 1});
   if (n % 2) first.push_back({n, 0});
   f->PlayedRound(1, first);
   f->PlayRandom(rng);
-  for (int r = 2; r <= 9; ++r) {
+  for (int r = 2; r < round; ++r) {
     f->StartRound(r);
     CArrangSumDw dw(f->head, &f->bout, &f->group, nullptr, nullptr, nullptr);
     dw.Run();
     f->PlayRandom(rng);
   }
-  f->StartRound(10);
+  f->StartRound(round);
   return f;
 }
 
-void BM_PointsPairerRound10(benchmark::State& state) {
+void BM_PointsPairer(benchmark::State& state) {
   ScratchDir();
   const int method = static_cast<int>(state.range(0));
   const int n = static_cast<int>(state.range(1));
-  std::unique_ptr<PairField> f = Field(n);
+  const bool crowded = state.range(3) != 0;
+  std::unique_ptr<PairField> f = Field(n, static_cast<int>(state.range(2)), crowded);
   f->bout.priority = static_cast<unsigned char>(method);
-  f->bout.evite = 2;
+  if (!crowded) f->bout.evite = 2;
   long compared = 0;
   int split = 0, borrow = 0;
   for (auto _ : state) {
@@ -61,8 +70,11 @@ void BM_PointsPairerRound10(benchmark::State& state) {
   state.counters["maxrss_mb"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
   state.SetLabel(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves");
 }
-BENCHMARK(BM_PointsPairerRound10)
-    ->ArgsProduct({{0, 1, 2}, {500, 2000, 10000}})
+BENCHMARK(BM_PointsPairer)
+    ->ArgNames({"method", "entrants", "round", "crowded"})
+    ->ArgsProduct({{0, 1, 2}, {500, 2000, 10000}, {10}, {0}})
+    ->ArgsProduct({{0, 1, 2}, {10000}, {2}, {0}})
+    ->ArgsProduct({{0, 1, 2}, {2000}, {10}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -1515,6 +1515,11 @@ struct CArrangSumDw::Pass {
   // score.
   bool TryReopen(Window& w) {
     if (method != 0 && !PlainTopDown()) return false;
+    // A field whose windows keep reopening the tables just made (team
+    // avoidance and colour limits crowding a score group) would churn for
+    // minutes: past this budget a failing window borrows, relaxes or turns
+    // round instead.
+    if (o.splitCount >= totalEntrants / 4 + 16 || o.compared >= kReopenCompareBudget) return false;
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
     // Most recent first: the end of the top-down list, the front of the
@@ -1772,6 +1777,7 @@ struct CArrangSumDw::Pass {
     return true;
   }
   static constexpr int kTakeBackLimit = 6;
+  static constexpr long kReopenCompareBudget = 4000000;
 
   // Pairs every entrant of the window by a bounded search: no repeat meeting
   // nor forbidden pair (unless `allowRepeat`), team avoidance "strictly" kept,
