@@ -16,6 +16,7 @@
 #include "app_strings.h"
 #include "datastore/DateBise.h"
 #include "helpers.h"
+#include "lots/BalotShow.h"
 #include "main_frame.h"
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
@@ -332,15 +333,21 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   connect(edit_, &QPushButton::clicked, this, &CNameListView::OnEdit);
   connect(computerDraw_, &QPushButton::clicked, this, &CNameListView::OnComputerDraw);
   connect(manualDraw_, &QPushButton::clicked, this, [this] {
-    // The hand-numbering menu: quick numbering, and the on-stage drawing
-    // once its library joins.
+    // The hand-numbering menu: quick numbering and the on-stage drawing.
     CMainDataSever* dm = Dm();
     if (!dm || !dm->PlayerHead) return;
     QMenu menu(this);
     menu.setObjectName("manualDrawMenu");
     QAction* quick = menu.addAction(QString::fromUtf8("快速抽签"), this, &CNameListView::OnQuickNumbering);
     quick->setEnabled(GetMatchEngines().HasQuickNumbering());
-    menu.addAction(QString::fromUtf8("运动员上台自主抽签"))->setEnabled(false);
+    menu.addAction(QString::fromUtf8("运动员上台自主抽签"), this, [this] {
+      CMainDataSever* dm = Dm();
+      if (!dm || !dm->PlayerHead) return;
+      const std::string title = dm->pSysParameter ? dm->pSysParameter->title : std::string();
+      CBalotShow show;
+      if (!show.BallotStart(dm->PlayerHead, title, this)) return;
+      afterNumbering();
+    });
     menu.exec(QCursor::pos());
   });
   connect(createMatch_, &QPushButton::clicked, this, &CNameListView::OnCreateMatch);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWizard>
 #include <algorithm>
@@ -19,6 +20,9 @@
 
 #include "bars_support.h"
 #include "helpers.h"
+#include "lots/BallotFrame.h"
+#include "lots/BalotShow.h"
+#include "lots/Board.h"
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
 #include "name_list_view.h"
@@ -981,3 +985,88 @@ TEST_F(RosterTest, AFixtureRosterIsSortedEditedAndItsMatchCreatedThroughTheSheet
 }
 
 }  // namespace
+
+// The roster's on-stage drawing, through the menu, the choice dialog and the
+// draw window by object names, with the draw clock stepped by hand.
+TEST_F(RosterTest, OnStageDrawPermutesTheChosenNumbersInTheFile) {
+  Make(5);
+  CMainFrame& f = Frame();
+  f.OnSwitchPane(0, 10);
+  Settle(30);
+  auto* v = qobject_cast<CNameListView*>(f.RightPane());
+  ASSERT_NE(v, nullptr);
+  int64_t now = 1'000'000;
+  lots::SetClock([&now] { return now; });
+  std::vector<int> chosenIds;
+  bool drawn = false;
+  // Every modal step looks for its window a few times: the one before may
+  // still be closing.
+  std::function<void(int)> draw = [&](int tries) {
+    auto* w = qobject_cast<CBallotFrameWnd*>(QApplication::activeModalWidget());
+    if (!w) {
+      if (tries > 0) QTimer::singleShot(10, [&, tries] { draw(tries - 1); });
+      return;
+    }
+    w->findChild<QPushButton*>("btnReset")->click();
+    now += 1500;
+    w->Board()->ShuffleStep();
+    for (int k = 0; k < 3; ++k) {
+      CFlipCardUI* card = nullptr;
+      for (int i = 0; i < w->Board()->CardCount() && !card; ++i)
+        if (!w->Board()->Card(i)->Face().faceUp) card = w->Board()->Card(i);
+      ASSERT_NE(card, nullptr);
+      card->click();
+      now += 500;
+      card->FlipStep();
+      now += 3000;
+      w->Cover()->ZoomStep();
+    }
+    drawn = true;
+    w->findChild<QPushButton*>("btnReset")->click();  // "抽签完成"
+  };
+  std::function<void(int)> choose = [&](int tries) {
+    auto* d = qobject_cast<CBallotSet*>(QApplication::activeModalWidget());
+    if (!d) {
+      if (tries > 0) QTimer::singleShot(10, [&, tries] { choose(tries - 1); });
+      return;
+    }
+    for (int i = 0; i < 3; ++i) d->findChild<QPushButton*>("1164")->click();
+    auto* chosen = d->findChild<QTableWidget*>("1015");
+    ASSERT_EQ(chosen->rowCount(), 3);
+    QTimer::singleShot(0, [&] { draw(100); });
+    d->findChild<QPushButton*>("1")->click();
+  };
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "manualDrawMenu");
+    QAction* onStage = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == QString::fromUtf8("运动员上台自主抽签")) onStage = a;
+    ASSERT_NE(onStage, nullptr);
+    ASSERT_TRUE(onStage->isEnabled());
+    menu->hide();
+    QTimer::singleShot(0, [&] { choose(100); });
+    onStage->trigger();
+  });
+  for (int n = 1; n <= 3; ++n) chosenIds.push_back(ByNumber(n)->id);
+  v->findChild<QPushButton*>("manualDrawButton")->click();
+  Settle(200);
+  lots::SetClock(nullptr);
+  ASSERT_TRUE(drawn);
+  // The three chosen hold 1, 2 and 3 among them, in memory and in the file;
+  // the others kept theirs.
+  std::vector<int> numbers;
+  for (int id : chosenIds) {
+    const int inFile = Scalar("SELECT number FROM achievement WHERE id=?", {id});
+    int inMemory = 0;
+    for (player* p = Dm()->PlayerHead; p; p = p->next)
+      if (p->id == id) inMemory = p->number;
+    EXPECT_EQ(inFile, inMemory) << id;
+    numbers.push_back(inFile);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Column("number", Group()->id), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(v->Model()->At(0)->number, 1);  // sorted by the new numbers
+}
