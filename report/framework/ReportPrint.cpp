@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "report/ReportBoutDlg.h"
 #include "report/ReportDlg.h"
+#include "report/ReportMainDlg.h"
 #include "report/helpers.h"
 
 namespace {
@@ -78,8 +79,20 @@ void CReportPrint::ReportDjjfk() { ShowRoundSheets(m_pDataSever, m_nBout, 1); }
 void CReportPrint::ReportName(int) {}
 void CReportPrint::ReportJfCar(int) {}
 void CReportPrint::ReportNamefrom() {}
-void CReportPrint::ReportMain() {}
-void CReportPrint::ReportCjb(unsigned char) {}
+void CReportPrint::ReportMain() {
+  CReportMainDlg dlg(0);
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.m_bResults = 1;
+  dlg.DoModal();
+}
+
+void CReportPrint::ReportCjb(unsigned char memberRanking) {
+  CReportMainDlg dlg(memberRanking);
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.m_bResults = 0;
+  dlg.DoModal();
+}
+
 void CReportPrint::ReportLyzs() {}
 void CReportPrint::ReportTdcjb() {}
 void CReportPrint::ReportCount(int, short) {}

@@ -1,0 +1,359 @@
+// The vocabulary of standings fields shared by the results, ranking and
+// cross tables: criterion items, field binding, value rules and grade titles.
+#include <cstdlib>
+
+#include "matchedit/MainDataSever.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "report/StandingsEvents.h"
+#include "report/helpers.h"
+
+namespace rp::standings {
+
+std::vector<std::string> CriterionItems(const std::string& list) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t semi = list.find(';', start);
+    if (semi == std::string::npos) {
+      items.push_back(list.substr(start));
+      break;
+    }
+    items.push_back(list.substr(start, semi - start));
+    start = semi + 1;
+  }
+  return items;
+}
+
+int LeadingNumber(const std::string& item) {
+  int v = 0;
+  for (char c : item) {
+    if (c < '0' || c > '9') break;
+    v = v * 10 + (c - '0');
+    if (v > 100000) break;
+  }
+  return v;
+}
+
+bool ItemSelects(const std::string& item, const std::vector<std::string>& titles, int code) {
+  if (code >= 0 && static_cast<size_t>(code) < titles.size() && item == titles[static_cast<size_t>(code)]) return true;
+  return LeadingNumber(item) == code;
+}
+
+bool OccursAfterStart(const std::string& list, const std::string& needle) {
+  if (needle.empty()) return false;
+  size_t at = list.find(needle, 1);
+  return at != std::string::npos && at >= 1;
+}
+
+std::string DecrMethodName(int bDecrType, int bDecrMethod) {
+  std::vector<std::string> names;
+  SplitString(names, pf::LoadStr(kStrDecrMethods), ',');
+  size_t i = bDecrType == 1 ? 0 : bDecrType == 2 ? 4 : bDecrType == 3 ? 6 : 2;
+  if (bDecrMethod) ++i;
+  return i < names.size() ? names[i] : std::string();
+}
+
+std::string CellSafe(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == ';')
+      out += "\xEF\xBC\x9B";  // full-width semicolon
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string G(double v) { return pf::Format("%g", v); }
+
+void OpponentIndex::Build(player* list) {
+  games_.clear();
+  for (player* p = list; p; p = p->next)
+    for (Rival* r = p->RivalHead; r; r = r->next)
+      if (r->Seat >= 1) games_[{r->Bout, r->Seat}].push_back(p);  // a record without a table meets nobody
+}
+
+player* OpponentIndex::Find(const player* self, const Rival* r) const {
+  auto it = games_.find({r->Bout, r->Seat});
+  if (it == games_.end()) return nullptr;
+  for (player* p : it->second)
+    if (p != self) return p;
+  return nullptr;
+}
+
+}  // namespace rp::standings
+
+using namespace rp::standings;
+
+namespace {
+// Fields a table adds when its template lacks them: (name, type, format in
+// the ranking, results and cross tables).
+struct Added {
+  const char* name;
+  int type;
+  const char* format[3];
+};
+constexpr Added kAdded[] = {
+    {"Integral", 3, {"0.00", "0.00", "0.00"}}, {"MaxDszf", 3, {"0.00", "0.##", "0.00"}},
+    {"Berger", 3, {"0.00", "0.##", "0.00"}},   {"WinPro", 3, {"0%", "0%", "0%"}},
+    {"Dszjf", 3, {"0.0", "0.#", "0.0"}},       {"stts", 3, {"0.#", "0.#", "0.#"}},
+    {"zjsWarning", 1, {}},                     {"AbSeriesSum", 1, {}},
+    {"Average1", 1, {}},                       {"Average2", 1, {}},
+};
+}  // namespace
+
+rpt::Ref<rpt::Field> CStandingsEvent::Fld(const std::string& name) const {
+  auto it = m_Fields.find(name);
+  return it == m_Fields.end() ? nullptr : it->second;
+}
+
+rpt::Ref<rpt::Field> CStandingsEvent::Bind(const std::string& name, int type, const char* format) {
+  rpt::Ref<rpt::Field> f = m_pReport->FieldByName(name);
+  if (!f && type > 0) {
+    f = Records()->AddField(name, type);
+    if (format && *format) f->SetFormat(format);
+  }
+  m_Fields[name] = f;
+  return f;
+}
+
+void CStandingsEvent::BindCatalogue(const std::vector<const char*>& names, int table) {
+  for (const char* n : names) {
+    const Added* add = nullptr;
+    for (const Added& a : kAdded)
+      if (std::string(a.name) == n) add = &a;
+    bool adds = add != nullptr;
+    if (std::string(n) == "TEL") adds = table != 0;
+    if (std::string(n) == "QsCumulative") adds = table == 2;
+    if (adds) {
+      const int type = add ? add->type : 1;
+      Bind(n, type, add && type == 3 ? add->format[table] : nullptr);
+    } else {
+      Bind(n);
+    }
+  }
+  if (rpt::Ref<rpt::Field> s = Fld("summation")) s->SetFormat("0.00");
+}
+
+void CStandingsEvent::SetText(const char* name, const std::string& v) const {
+  if (rpt::Ref<rpt::Field> f = Fld(name)) f->SetAsString(v);
+}
+void CStandingsEvent::SetInt(const char* name, long long v) const {
+  if (rpt::Ref<rpt::Field> f = Fld(name)) f->SetAsInteger(v);
+}
+void CStandingsEvent::SetNum(const char* name, double v) const {
+  if (rpt::Ref<rpt::Field> f = Fld(name)) f->SetAsFloat(v);
+}
+
+const std::string& CStandingsEvent::Title(const std::vector<std::string>& list, size_t i) const {
+  static const std::string empty;
+  return i < list.size() ? list[i] : empty;
+}
+
+void CStandingsEvent::LoadTexts(int titles) {
+  SplitString(T_, pf::LoadStr(titles), ';');
+  SplitString(N_, pf::LoadStr(kStrCriteria), ';');
+  SplitString(W_, pf::LoadStr(kStrWords), ';');
+  SplitString(sexes_, pf::LoadStr(kStrSexes), ',');
+}
+
+const char* CStandingsEvent::CategoryField() const {
+  switch (m_ifbjb) {
+    case 1: return "troop";
+    case 2: return "Native";
+    case 3: return "Level";
+    case 4: return "IDNumber";
+    default: return "sex";
+  }
+}
+
+std::string CStandingsEvent::GradeCategory(const player* p) const {
+  if (!m_bSeparateRanking) return {};
+  switch (m_ifbjb) {
+    case 1: return p->troop == "--" ? pf::LoadStr(kStrPersonal) : p->troop;
+    case 2: return p->Native;
+    case 3: return p->RRating;
+    default: return SexWord(p);
+  }
+}
+
+bool CStandingsEvent::GradeOf(player* p, std::string& out, bool withCategory) const {
+  float value = 0, bound = 0;
+  switch (m_GradeType) {
+    case 0: value = static_cast<float>(p->compositor); bound = 1; break;
+    case 1: value = p->integral; bound = m_GradeBegin; break;
+    case 2:
+      if (p->Bou < 1) return false;
+      value = static_cast<float>((p->DeuCSum * 0.5 + p->vicCSum) / p->Bou * 100.0);
+      bound = 100;
+      break;
+    default: return false;
+  }
+  out = GradeTitle(m_pGradeHead, value, bound, m_GradeType != 0, p, m_pRatingHead, m_eventType, m_pRatingMin,
+                   withCategory ? GradeCategory(p) : std::string());
+  return true;
+}
+
+void CStandingsEvent::WriteGrade(player* p, bool withCategory) const {
+  std::string title;
+  if (GradeOf(p, title, withCategory)) SetText("Grade", title);
+}
+
+void CStandingsEvent::WriteValues(player* p, const ValueRules& r) const {
+  SetNum("SmallMark", p->SmallMark);
+  SetNum("Integral", p->integral);
+  SetNum("integral", p->integral);
+  SetNum("CycleSum", p->CycleSum);
+  switch (r.summation) {
+    case 1:
+      if (m_bGmcType == 0)
+        SetNum("summation", p->summation);
+      else if (m_bGmcType == 2) {
+        const int games = p->vicSum + p->DeuSum + p->FaiSum;
+        SetNum("summation", games < 1 ? 0.0 : (p->DeuSum * 0.5 + p->vicSum) / games);
+      } else
+        SetNum("summation", m_BpType == 5 ? p->zjf : p->integral);
+      break;
+    case 2: SetNum("summation", m_bGmcType == 0 ? p->summation : m_BpType == 5 ? p->zjf : p->integral); break;
+    default: SetNum("summation", p->summation);
+  }
+  SetNum("zjf", p->zjf);
+  if (!r.multiGame) SetNum("stts", p->stts);
+  SetNum("Dszjf", p->dszjf);
+  SetNum("VictorySum", p->VictorySum);
+  SetNum("FailSum", p->FailSum);
+  if (p->VVictorySum != 0) SetNum("VVictorySum", p->VVictorySum);
+  if (p->FFailSum != 0) SetNum("FFailSum", p->FFailSum);
+  SetNum("MaxDsf", p->MaxDsf);
+  if (p->MinDsfBou >= 1) SetText("MinDsf", pf::Format("%d-%g", p->MinDsfBou, (double)p->MinDsf));
+  SetNum("average", p->average);
+  SetText("Average1", G(p->average_1));
+  SetText("Average2", G(p->average_2));
+  SetInt("VicCSum", p->vicCSum);
+  SetInt("VicSum", p->vicSum);
+  SetInt("victory", p->victory);
+  SetInt("BackBou", p->BackBou);
+  if (p->DecreasingBou >= 1) SetText("sumIntegral", pf::Format("%d-%g", p->DecreasingBou, (double)p->sumIntegral));
+  SetNum("Cumulative", p->Cumulative);
+  if (!(r.skipUnranked && p->compositor == kNotRanked)) SetInt("compositor", p->compositor);
+  SetInt("IRatingSum", static_cast<long long>(p->IRatingSum));
+  if (p->sumwarning != 0) SetInt("warning", p->sumwarning);
+  if (p->Auxiliary != 0) SetText("Auxiliary", G(p->Auxiliary));
+  SetInt("EffectiveBou", p->Bou);
+  SetNum("headjf", p->headjf);
+  if (p->Winrate != 0) SetText("Winrate", pf::Format("%.2f%%", p->Winrate * 100.0));
+  if (r.raQianjf) {
+    if (p->qianjfsum >= 1) SetText("qianjf", pf::Format("%d-%g", p->qianjfsum, (double)p->qianjf));
+    SetNum("Ra", p->Ra);
+  }
+  if (!p->qiandsStr.empty())
+    SetText("qiands", p->qiandsStr);
+  else if (p->qiands >= 1)
+    SetText("qiands", pf::Format("%d-%d", p->qiands, p->qiandsMc));
+  if (!r.conVicPositive || p->ConVic >= 1) SetInt("ConVic", p->ConVic);
+  if (p->Dqhs != 0) SetText("Dqhs", pf::Format("%d", p->Dqhs));
+  if (!r.multiGame) {
+    if (p->warning != 0) SetText("zjsWarning", pf::Format("%d", p->warning));
+    if (p->AbSeriesSum != 0) SetText("AbSeriesSum", pf::Format("%d", p->AbSeriesSum));
+  }
+  if (!r.maxDszfNonZero || p->MaxDszf != 0) SetNum("MaxDszf", p->MaxDszf);
+  if (!r.multiGame && p->RivalHead) {
+    const double qs = p->Cumulative - (p->RivalHead->integral + p->RivalHead->score);
+    if (r.qsCumAsText)
+      SetText("QsCumulative", G(qs));
+    else
+      SetNum("QsCumulative", qs);
+  }
+  if (p->Zvic > 0)
+    SetText("Zvic", G(p->Zvic));
+  else if (p->Zvic < 0)
+    SetText("Zvic", "0");
+  if (r.winProAlways) return;  // the ranking table writes them itself
+  switch (r.winPro) {
+    case 1: SetNum("WinPro", p->Bou < 1 ? 0.0 : (p->DeuSum * 0.5 + p->vicSum) / p->Bou); break;
+    case 2: SetNum("WinPro", p->Bou < 1 ? 0.0 : (p->DeuCSum * 0.5 + p->vicCSum) / p->Bou); break;
+    default:
+      if (p->Bou >= 1)
+        SetNum("WinPro", p->iType < 1 ? (p->DeuSum * 0.5 + p->vicSum) / p->Bou : (p->DeuCSum * 0.5 + p->vicCSum) / p->Bou);
+  }
+  if (p->Berger > 0) SetNum("Berger", p->Berger);
+}
+
+// ---------------------------------------------------------------------------
+// Layout helpers
+
+rpt::Ref<rpt::Column> CStandingsEvent::AddColumn(const std::string& name, const std::string& title,
+                                                 const std::string& field, double width, bool plainTitle) {
+  // A criterion listed twice adds its column twice; the grid keeps column
+  // names unique, so the repeat gets a numbered name.
+  std::string unique = name;
+  for (int i = 2; Grid()->ColumnByName(unique); ++i) unique = name + "#" + std::to_string(i);
+  rpt::Ref<rpt::Column> c = Grid()->AddColumn(unique, title, field, width);
+  c->titleCell.SetTextAlign(rpt::kAlignCenter);
+  c->contentCell.SetTextAlign(rpt::kAlignCenter);
+  c->contentCell.SetFlag(1, 1);
+  if (!plainTitle) {
+    c->titleCell.SetFlag(1, 1);
+    c->titleCell.SetFlag(2, 0);
+    c->titleCell.SetFlag(3, 1);
+  }
+  return c;
+}
+
+void CStandingsEvent::AddMerge(const std::string& column, const std::string& byField) {
+  rpt::Ref<rpt::Group> g = Grid()->AddGroup();
+  g->byField = byField;
+  g->header.height = 0;
+  g->header.setting = 3;
+  g->header.spanFlag = 1;
+  g->header.spanColumn = column;
+  g->footer.height = 0;
+}
+
+void CStandingsEvent::AddCategoryGroup() {
+  rpt::Ref<rpt::Group> g = Grid()->AddGroup();
+  g->header.height = 0.58;
+  rpt::Ref<rpt::Control> box = g->header.AddBox(rpt::Control::FieldBox, CategoryField());
+  box->left = 0.4;
+  box->top = 0;
+  box->width = 8.2;
+  box->height = 0.58;
+  box->flags[1] = 1;
+  box->align = rpt::kAlignCenter;
+  g->footer.height = 0;
+}
+
+void CStandingsEvent::GroupByCategory(const char* field) {
+  if (rpt::Ref<rpt::Group> g = Grid()->GroupAt(0)) g->byField = field;
+  Records()->SortRecords(std::string(field) + ";compositor", 1, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+void CStandingsEvent::OnExportBegin(rpt::ExportOption& option) {
+  ExportBeginShared(option);
+  if (!m_pReport) return;
+  rpt::Ref<rpt::Section> header = m_pReport->SectionByName("ReportHeader1");
+  rpt::Ref<rpt::Section> footer = m_pReport->SectionByName("ReportFooter1");
+  if (option.kind == rpt::kExportXlsx) {
+    if (header)
+      if (rpt::Ref<rpt::Control> logo = header->ControlByName("logo")) logo->SetVisible(false);
+    m_pReport->GetDetailGrid()->contentSection.flags[1] = 0;
+    option.xlsxOptions["ExportPageHeaderFooter"] = 0;
+    option.xlsxOptions["ExportPageBreak"] = 0;
+    option.xlsxOptions["SameAsPrint"] = 0;
+  }
+  const bool shown = option.kind == rpt::kExportOdt || option.kind == rpt::kExportPdf || option.kind == rpt::kExportPng;
+  if (header) header->SetVisible(shown);
+  if (footer) footer->SetVisible(shown);
+}
+
+void CStandingsEvent::OnExportEnd(rpt::ExportOption&) {
+  if (!m_pReport) return;
+  for (const char* name : {"ReportHeader1", "ReportFooter1"})
+    if (rpt::Ref<rpt::Section> s = m_pReport->SectionByName(name)) s->SetVisible(true);
+}

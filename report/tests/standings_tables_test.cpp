@@ -1,0 +1,497 @@
+// The standings tables built from the shipped templates: criterion columns,
+// field values, the results-table layouts and records, the ranking table's
+// page columns and round places, the cross table and the spreadsheet export.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/format.h"
+#include "standings_support.h"
+#include "test_support.h"
+
+using namespace rptest;
+using namespace sttest;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Criterion columns
+
+struct CritCase {
+  bool ranking;
+  short toopType;
+  int fouls;
+  const char* list;
+  const char* titles;  // the criterion columns between the measure and the place
+};
+
+TEST(StandingsCatalogueTest, CriterionListsAddTheirColumns) {
+  const CritCase cases[] = {
+      {false, 0, 0, "0;1;14;", "个人积分|对手分|小分"},
+      {false, 0, 0, "11;24;", "总局分|总局分"},
+      {false, 2, 0, "11;24;", "总级分|总级分"},
+      {false, 0, 0, "对手分;", "个人积分|对手分"},
+      {false, 0, 0, "abc;", "个人积分"},
+      {false, 0, 0, "16;38;42;", ""},
+      {false, 0, 0, "5;", "对手等级分"},
+      {false, 0, 1, "6;", "犯规"},
+      {false, 0, 0, "8;26;", "后手局|前轮强对手"},
+      {true, 0, 0, "0;1;14;", "个人积分|对手分|小分"},
+      {true, 0, 0, "5;", ""},
+      {true, 0, 1, "6;", "犯规"},
+      {true, 0, 0, "对手分;", "个人积分|对手分"},
+  };
+  for (const CritCase& k : cases) {
+    Competition c;
+    c.AddPlayers(2);
+    std::vector<std::string> titles;
+    auto check = [&](auto& b) {
+      b.List(c);
+      b.e->m_bGmcType = 1;
+      b.e->m_bPtf = 1;
+      b.e->m_sPtfFormat = k.list;
+      b.e->m_ToopType = k.toopType;
+      b.e->m_warning_kf = k.fouls;
+      b.Run();
+      titles = b.Titles();
+    };
+    if (k.ranking) {
+      Built<CReportEventRank> b("名次表.grf");
+      check(b);
+    } else {
+      Built<CReportEvent1> b("空成绩表.grf");
+      check(b);
+    }
+    // Results: 编号 | 姓名 or 团队(单位) | criteria | 名次; ranking: 编号 | 姓名 | 积分 | criteria | 名次.
+    std::vector<std::string> crit;
+    for (size_t i = k.ranking ? 3 : 2; i + 1 < titles.size(); ++i) crit.push_back(titles[i]);
+    ASSERT_EQ(titles.back(), "名次") << k.list << " " << Join(titles);
+    EXPECT_EQ(Join(crit), k.titles) << k.list << " ranking " << k.ranking << " all " << Join(titles);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Field values (the ranking table writes the catalogue's rules as they are)
+
+TEST(StandingsCatalogueTest, FieldValuesAndTheirTextForms) {
+  struct V {
+    std::function<void(player*)> set;
+    const char* field;
+    const char* shown;
+  };
+  const V cases[] = {
+      {[](player* p) { p->MinDsfBou = 3, p->MinDsf = 12.5f; }, "MinDsf", "3-12.5"},
+      {[](player* p) { p->MinDsfBou = 0, p->MinDsf = 12.5f; }, "MinDsf", ""},
+      {[](player* p) { p->Winrate = 0.5f; }, "Winrate", "50.00%"},
+      {[](player* p) { p->Winrate = 0; }, "Winrate", ""},
+      {[](player* p) { p->Zvic = -1; }, "Zvic", "0"},
+      {[](player* p) { p->Zvic = 2; }, "Zvic", "2"},
+      {[](player* p) { p->Zvic = 0; }, "Zvic", ""},
+      {[](player* p) { p->qiands = 2, p->qiandsMc = 5; }, "qiands", "2-5"},
+      {[](player* p) { p->qiandsStr = "7-1"; }, "qiands", "7-1"},
+      {[](player* p) { p->vicSum = 3, p->DeuSum = 2, p->Bou = 6; }, "WinPro", "67%"},
+      {[](player* p) { p->Bou = 0; }, "WinPro", ""},
+      {[](player* p) { p->sex = 0; }, "sex", "女"},
+      {[](player* p) { p->sex = 3; }, "sex", "男"},
+      {[](player* p) { p->IRating = 1799.9f; }, "IRating", "1799"},
+      {[](player* p) { p->DecreasingBou = 4, p->sumIntegral = 6.5f; }, "sumIntegral", "4-6.5"},
+      {[](player* p) { p->sumwarning = 0; }, "warning", ""},
+      {[](player* p) { p->Berger = 0; }, "Berger", ""},
+  };
+  for (const V& k : cases) {
+    Competition c;
+    player* p = c.AddPlayer("甲", "队", 1);
+    p->compositor = 1;
+    k.set(p);
+    Built<CReportEventRank> b("名次表.grf");
+    b.List(c);
+    b.e->m_doneBout = 1;
+    ASSERT_TRUE(b.Run());
+    ASSERT_EQ(b.Records(), 1u);
+    EXPECT_EQ(b.Cell(0, k.field), k.shown) << k.field;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Results table layouts
+
+struct LayoutCase {
+  const char* what;
+  short toopType, bpType;
+  int style, tbdz, troop, bout, gmc;
+  const char* ptf;
+  const char* names;
+  const char* titles;
+};
+
+TEST(ResultsTableTest, ColumnsOfEachKindOfGroup) {
+  const LayoutCase cases[] = {
+      {"swiss", 0, 0, 0, 0, 0, 7, 0, "0;1;14;",
+       "编号|姓名|rival1|integral1|rival2|integral2|rival3|integral3|rival4|integral4|rival5|integral5|rival6|"
+       "integral6|rival7|integral7|总得分|Integral|SmallMark|CycleSum|名次",
+       "编号|姓名|对手|积分|对手|积分|对手|积分|对手|积分|对手|积分|对手|积分|对手|积分|总得分|个人积分|对手分|小分|名次"},
+      {"swiss style 1", 0, 0, 1, 0, 0, 2, 0, "", "编号|姓名|rival1|integral1|rival2|integral2|积分|总得分|名次",
+       "编号|姓名|对手|得分|对手|得分|积分|总得分|名次"},
+      {"teams", 1, 0, 0, 0, 1, 2, 1, "", "编号|Club|团队(单位)|rival1|integral1|rival2|integral2|名次",
+       "编号|俱乐部|团队(单位)|对手|场分|对手|场分|名次"},
+      {"teams with members", 1, 0, 0, 1, 1, 2, 1, "",
+       "编号|Club|团队(单位)|姓名|rival1|integral1|score_C1|rival2|integral2|score_C2|名次",
+       "编号|俱乐部|团队(单位)|姓名|对手|局分|场积分|对手|局分|场积分|名次"},
+      {"teams with members style 1", 1, 0, 1, 1, 0, 1, 1, "", "编号|团队(单位)|姓名|rival1|integral1|score_C1|总场分|名次",
+       "编号|团队(单位)|姓名|对手|局分|场分|总场分|名次"},
+      {"clubs", 2, 0, 0, 0, 0, 1, 1, "", "编号|团队(单位)|rival1|integral1|score_C1|名次",
+       "编号|团队(单位)|对手|级分|场分|名次"},
+      {"team matches", 1, 5, 0, 1, 1, 1, 1, "", "Club|团队(单位)|编号|姓名|rival1|integral1|积分|名次",
+       "俱乐部|团队(单位)|编号|姓名|对手|得分|积分|名次"},
+      {"no rounds", 0, 0, 0, 0, 0, 0, 1, "", "编号|姓名|名次", "编号|姓名|名次"},
+  };
+  for (const LayoutCase& k : cases) {
+    Competition c;
+    c.AddTeam("甲队", 1, 2);
+    Built<CReportEvent1> b("空成绩表.grf");
+    b.List(c, k.toopType > 0);
+    b.e->m_ToopType = k.toopType;
+    b.e->m_BpType = k.bpType;
+    b.e->m_iStyle = k.style;
+    b.e->m_bTbdz = k.tbdz;
+    b.e->m_bTroop = k.troop;
+    b.e->m_Bout = k.bout;
+    b.e->m_bGmcType = k.gmc;
+    b.e->m_bPtf = 1;
+    b.e->m_sPtfFormat = k.ptf;
+    ASSERT_TRUE(b.Run()) << k.what;
+    EXPECT_EQ(Join(b.Names()), k.names) << k.what;
+    EXPECT_EQ(Join(b.Titles()), k.titles) << k.what;
+    const bool members = k.toopType >= 1 && k.tbdz;
+    EXPECT_EQ(!b.Grid().groups.empty(), members) << k.what;
+    if (std::string(k.what) == "swiss") {
+      ASSERT_EQ(b.Grid().titleGroups.size(), 7u);
+      EXPECT_EQ(b.Grid().titleGroups[2]->text, "第3轮");
+      EXPECT_EQ(b.Grid().titleGroups[2]->items.size(), 2u);
+    }
+    if (std::string(k.what) == "teams") EXPECT_DOUBLE_EQ(b.Col("Club")->width, 2.7);
+    if (std::string(k.what) == "teams with members") {
+      EXPECT_DOUBLE_EQ(b.Col("Club")->width, 1.0);
+      EXPECT_EQ(b.Grid().groups[0]->header.spanColumn, "编号");
+      EXPECT_EQ(b.Grid().groups[0]->byField, "number");
+    }
+    if (k.bpType == 5) EXPECT_EQ(b.r->FieldByName("number")->DataType(), rpt::kText);
+  }
+}
+
+TEST(ResultsTableTest, SeparateRankingPutsTheCategoryGroupFirst) {
+  Competition c;
+  player* a = c.AddPlayer("甲", "队", 1);
+  player* b2 = c.AddPlayer("乙", "队", 2);
+  a->compositor = 1, a->sex = 0;
+  b2->compositor = 1, b2->sex = 1;
+  Built<CReportEvent1> b("空成绩表.grf");
+  b.List(c);
+  b.e->m_bSeparateRanking = 1;
+  b.e->m_ifbjb = 2;
+  b.e->m_Bout = 1;
+  ASSERT_TRUE(b.Run());
+  ASSERT_FALSE(b.Grid().groups.empty());
+  EXPECT_EQ(b.Grid().groups[0]->header.boxes.at(0)->dataName, "Native");
+  EXPECT_EQ(b.Grid().groups[0]->byField, "Native");
+}
+
+// ---------------------------------------------------------------------------
+// Results table records
+
+TEST(ResultsTableTest, PlacePassesStopAtTheLimit) {
+  for (int limit : {0, 2}) {
+    Competition c;
+    const int places[] = {2, 1, 4, 2};
+    for (int i = 0; i < 4; ++i) c.AddPlayer("选手" + std::to_string(i + 1), "队", i + 1)->compositor = places[i];
+    Built<CReportEvent1> b("空成绩表.grf");
+    b.List(c);
+    b.e->m_iRanking = limit;
+    ASSERT_TRUE(b.Run());
+    std::vector<std::string> order;
+    for (size_t i = 0; i < b.Records(); ++i) order.push_back(b.Cell(i, "number"));
+    EXPECT_EQ(Join(order), limit ? "2|1|4" : "2|1|4|3") << limit;
+  }
+}
+
+TEST(ResultsTableTest, RoundCellsShowOpponentMarkAndPoints) {
+  Competition c;
+  player* a = c.AddPlayer("甲", "队", 1);
+  for (int i = 2; i <= 11; ++i) c.AddPlayer("x", "队", i);
+  player* twelve = c.AddPlayer("乙", "队", 12);
+  player* three = Num(c, 3);
+  for (player* p = c.dm.PlayerHead; p; p = p->next) p->compositor = 99;
+  a->compositor = 1;
+  Bye(a, 1, 1);                 // no table: the round's cells stay empty
+  Game(a, three, 2, 2, 0, 0);   // absent
+  a->RivalTail->result = 6;
+  Game(a, twelve, 3, 1, 2, 0, 2);  // won by forfeit
+  Game(twelve, a, 4, 1, 0, 2);     // a real game, second mover
+  Built<CReportEvent1> b("空成绩表.grf");
+  b.List(c);
+  b.e->m_Bout = 4;
+  b.e->m_doneBout = 4;
+  b.e->m_iRanking = 1;
+  ASSERT_TRUE(b.Run());
+  ASSERT_EQ(b.Records(), 1u);
+  EXPECT_EQ(b.Cell(0, "rival1"), "");
+  EXPECT_EQ(b.Cell(0, "integral1"), "");
+  EXPECT_EQ(b.Cell(0, "rival2"), "*3");
+  EXPECT_EQ(b.Cell(0, "integral2"), "-");
+  EXPECT_EQ(b.Cell(0, "rival3"), "*12");
+  EXPECT_EQ(b.Cell(0, "integral3"), "+3");  // 1 before the round and 2 in it
+  EXPECT_EQ(b.Cell(0, "rival4"), "12");
+  EXPECT_EQ(b.Cell(0, "integral4"), "5");
+
+  // Style 1 shows the round's own points.
+  Built<CReportEvent1> s("空成绩表.grf");
+  s.List(c);
+  s.e->m_Bout = 4;
+  s.e->m_iStyle = 1;
+  s.e->m_iRanking = 1;
+  ASSERT_TRUE(s.Run());
+  EXPECT_EQ(s.Cell(0, "integral3"), "+2");
+  EXPECT_EQ(s.Cell(0, "integral4"), "2");
+}
+
+TEST(ResultsTableTest, TeamMembersTakeOneRecordEach) {
+  Competition c;
+  player* t1 = c.AddTeam("甲队", 1, 2);
+  player* t2 = c.AddTeam("乙队", 2, 2);
+  t1->compositor = 1, t2->compositor = 2;
+  Game(t1, t2, 1, 1, 2, 0);
+  Game(t1->MemberHead->pPlayer, t2->MemberHead->pPlayer, 1, 1, 1, 0);
+  Built<CReportEvent1> b("空成绩表.grf");
+  b.List(c, true);
+  b.e->m_ToopType = 1;
+  b.e->m_bTbdz = 1;
+  b.e->m_Bout = 1;
+  b.e->m_doneBout = 1;
+  ASSERT_TRUE(b.Run());
+  ASSERT_EQ(b.Records(), 4u);
+  EXPECT_EQ(b.Cell(0, "name"), "1.甲队队员1");
+  EXPECT_EQ(b.Cell(1, "name"), "2.甲队队员2");
+  EXPECT_EQ(b.Cell(0, "troop"), "甲队");
+  EXPECT_EQ(b.Cell(0, "integral1"), "1");  // the member's own game
+  EXPECT_EQ(b.Cell(1, "integral1"), "");
+  EXPECT_EQ(b.Cell(0, "score_C1"), "2");   // the team's running match points
+  EXPECT_EQ(b.Cell(0, "rival1"), "*2");
+}
+
+// A group planned for more rounds than the old fixed references held: every
+// round has its cells.
+TEST(ResultsTableTest, RoundsBeyondThirtyHaveTheirCells) {
+  Competition c;
+  player* a = c.AddPlayer("甲", "队", 1);
+  player* b2 = c.AddPlayer("乙", "队", 2);
+  a->compositor = 1;
+  b2->compositor = 2;
+  Game(a, b2, 33, 4, 1, 0);
+  Built<CReportEvent1> b("空成绩表.grf");
+  b.List(c);
+  b.e->m_Bout = 33;
+  b.e->m_iRanking = 1;
+  ASSERT_TRUE(b.Run());
+  EXPECT_EQ(b.Grid().titleGroups.size(), 33u);
+  EXPECT_EQ(b.Cell(0, "rival33"), "*2");
+  EXPECT_EQ(b.Cell(0, "integral33"), "1");
+}
+
+// ---------------------------------------------------------------------------
+// Ranking table
+
+TEST(RankingTableTest, NarrowTablesPrintSideBySide) {
+  for (auto [paper, sets] : {std::pair{22.0, 2}, std::pair{18.0, 1}}) {
+    Competition c;
+    c.AddPlayers(3);
+    Built<CReportEventRank> b("名次表.grf");
+    b.r->Page().paperWidth = paper;
+    b.r->Page().orientation = 1;
+    b.List(c);
+    b.e->m_bGmcType = 1;
+    b.e->m_bPtf = 1;
+    b.e->m_sPtfFormat = "1;4;";  // 编号 1 + 姓名 2 + 积分 1 + 1.5 + 1.5 + 名次 1 = 8
+    ASSERT_TRUE(b.Run());
+    EXPECT_DOUBLE_EQ(b.e->m_Widths, 8.0);
+    EXPECT_EQ(b.Grid().pageColumns, sets) << paper;
+  }
+}
+
+TEST(RankingTableTest, TeamStandingsAndRoundPlaces) {
+  Competition c;
+  player* t = c.AddTeam("甲队", 1, 2);
+  t->compositor = 1;
+  for (int r = 1; r <= 5; ++r) {
+    Bye(t, r, 2);
+    t->RivalTail->compositor = 6 - r;
+  }
+  Built<CReportEventRank> b("名次表横.grf");
+  b.List(c, true);
+  b.e->m_ToopType = 1;
+  b.e->m_bTroop = 1;
+  b.e->m_bGmcType = 1;
+  b.e->m_AllBout = 1;
+  b.e->m_Bout = 12;
+  b.e->m_doneBout = 5;
+  ASSERT_TRUE(b.Run());
+  const std::vector<std::string> titles = b.Titles();
+  EXPECT_EQ(titles[0], "编号");
+  EXPECT_EQ(titles[1], "俱乐部");
+  EXPECT_EQ(titles[2], "名称");
+  EXPECT_DOUBLE_EQ(b.Col("名称")->width, 4.0);
+  ASSERT_EQ(b.Grid().titleGroups.size(), 1u);
+  EXPECT_EQ(b.Grid().titleGroups[0]->text, "轮 次 与 排 名");
+  EXPECT_EQ(b.Grid().titleGroups[0]->items.size(), 12u);
+  EXPECT_EQ(b.Col("场分")->dataField, "integral");
+  EXPECT_EQ(b.Cell(0, "mc1"), "5");
+  EXPECT_EQ(b.Cell(0, "mc5"), "1");
+  EXPECT_EQ(b.Cell(0, "mc6"), "");
+}
+
+// ---------------------------------------------------------------------------
+// Cross table
+
+TEST(CrossTableTest, FiveEntrantsWithTheByeColumn) {
+  Competition c;
+  c.AddPlayers(5);
+  auto P = [&](int n) { return Num(c, n); };
+  // Four rounds played, one bye each; round 5 paired but not played.
+  Game(P(1), P(2), 1, 1, 1, 0), Game(P(3), P(4), 1, 2, 0.5f, 0.5f), Bye(P(5), 1, 1);
+  Game(P(1), P(3), 2, 1, 0, 1), Game(P(2), P(5), 2, 2, 1, 0), Bye(P(4), 2, 1);
+  Game(P(1), P(4), 3, 1, 1, 0), Game(P(3), P(5), 3, 2, 1, 0), Bye(P(2), 3, 1);
+  Game(P(1), P(5), 4, 1, 1, 0), Game(P(2), P(4), 4, 2, 0, 1), Bye(P(3), 4, 1);
+  Game(P(2), P(3), 5, 1, 0, 0);
+  P(2)->RivalTail->result = 0, P(3)->RivalTail->result = 0;
+  for (int i = 1; i <= 5; ++i) P(i)->compositor = i, P(i)->integral = static_cast<float>(6 - i);
+  Built<CReportEventXhs> b("空成绩表.grf");
+  b.List(c);
+  b.e->m_BpType = 1;
+  b.e->m_Bout = 5;
+  b.e->m_doneBout = 4;
+  b.e->m_bXhIco = 3;
+  ASSERT_TRUE(b.Run());
+  EXPECT_EQ(Join(b.Titles()), "编号|姓名|1|2|3|4|5|轮空|总得分|名次");
+  ASSERT_EQ(b.Records(), 5u);
+  EXPECT_EQ(b.Cell(0, "rival1"), "--");
+  EXPECT_EQ(b.Cell(0, "rival2"), "1");
+  EXPECT_EQ(b.Cell(0, "rival3"), "0");
+  EXPECT_EQ(b.Cell(4, "rival6"), "1");  // entrant 5's bye of round 1
+  EXPECT_EQ(b.Cell(1, "rival3"), "");   // paired, not played
+  EXPECT_EQ(b.Cell(0, "rival7"), "5");  // the points, under whatever total
+  EXPECT_EQ(b.Grid().titleGroups.at(0)->text, "对 手 与 得 分");
+
+  // Marks: a first mover's cell starts with '*' unless the group hides them.
+  Built<CReportEventXhs> m("空成绩表.grf");
+  m.List(c);
+  m.e->m_BpType = 1;
+  m.e->m_Bout = 5;
+  ASSERT_TRUE(m.Run());
+  EXPECT_EQ(m.Cell(0, "rival2"), "*1");
+  EXPECT_EQ(m.Cell(1, "rival1"), "0");
+}
+
+struct DoubleCase {
+  int jusum;
+  const char* names;
+};
+
+TEST(CrossTableTest, DoubleRoundRobinCyclesAndMatchCells) {
+  for (int jusum : {0, 1}) {
+    Competition c;
+    c.AddPlayers(4);
+    auto P = [&](int n) { return Num(c, n); };
+    Game(P(1), P(2), 1, 1, 1, 0), Game(P(3), P(4), 1, 2, 1, 0);
+    Game(P(1), P(3), 2, 1, 1, 0), Game(P(2), P(4), 2, 2, 1, 0);
+    Game(P(1), P(4), 3, 1, 0.5f, 0.5f), Game(P(2), P(3), 3, 2, 1, 0);
+    Game(P(1), P(2), 4, 1, 0.5f, 0.5f), Game(P(3), P(4), 4, 2, 1, 0);
+    Game(P(1), P(3), 5, 1, 0, 1), Game(P(2), P(4), 5, 2, 1, 0);
+    Game(P(1), P(4), 6, 1, 0.5f, 0.5f), Game(P(2), P(3), 6, 2, 1, 0);
+    for (int i = 1; i <= 4; ++i) P(i)->compositor = i;
+    Built<CReportEventXhs> b("空成绩表.grf");
+    b.List(c);
+    b.e->m_BpType = 2;
+    b.e->m_Bout = 6;
+    b.e->m_doneBout = 6;
+    b.e->m_bXhIco = 3;
+    b.e->m_jusum = static_cast<unsigned char>(jusum);
+    b.e->m_victory_c = 2, b.e->m_deuce_c = 1, b.e->m_fail_c = 0;
+    ASSERT_TRUE(b.Run());
+    ASSERT_EQ(b.Records(), 8u);
+    EXPECT_EQ(b.Cell(0, "juchi"), "一局");
+    EXPECT_EQ(b.Cell(1, "juchi"), "二局");
+    EXPECT_EQ(b.Cell(0, "rival2"), "1");
+    EXPECT_EQ(b.Cell(1, "rival2"), "0.5");
+    EXPECT_EQ(b.Cell(1, "rival3"), "0");
+    EXPECT_EQ(b.Grid().groups.at(0)->byField, "number");
+    if (jusum) {
+      EXPECT_EQ(Join(b.Names()).find("rival1|integral1|rival2|integral2") != std::string::npos, true);
+      EXPECT_EQ(b.Col("rival1")->title, "局");
+      EXPECT_EQ(b.Col("integral1")->title, "场");
+      EXPECT_EQ(b.Cell(0, "integral2"), "2");  // a win and a draw
+      EXPECT_EQ(b.Cell(1, "integral2"), "2");
+      EXPECT_EQ(b.Cell(0, "integral3"), "1");  // a win and a loss
+      EXPECT_EQ(b.Cell(1, "integral3"), "1");
+    } else {
+      EXPECT_EQ(b.Col("integral1"), nullptr);
+      EXPECT_TRUE(b.Col("1") && b.Col("4"));
+    }
+  }
+}
+
+// More entrants than the old fixed 30 cross references: every column has its
+// field and the cells past the thirtieth are filled.
+TEST(CrossTableTest, ThirtyOneEntrantsHaveEveryColumn) {
+  Competition c;
+  c.AddPlayers(31);
+  Game(Num(c, 30), Num(c, 31), 1, 1, 1, 0);
+  for (player* p = c.dm.PlayerHead; p; p = p->next) p->compositor = p->number, p->integral = 1;
+  Built<CReportEventXhs> b("空成绩表.grf");
+  b.List(c);
+  b.e->m_BpType = 1;
+  b.e->m_Bout = 31;
+  b.e->m_doneBout = 1;
+  b.e->m_bXhIco = 3;
+  ASSERT_TRUE(b.Run());
+  EXPECT_NE(b.Col("31"), nullptr);
+  EXPECT_EQ(b.Col("轮空")->dataField, "rival32");
+  EXPECT_EQ(b.Cell(29, "rival31"), "1");
+  EXPECT_EQ(b.Cell(30, "rival31"), "--");
+  EXPECT_EQ(b.Cell(30, "rival33"), "1");
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+TEST(StandingsExportTest, SpreadsheetLeavesTheHeaderOutAndShowsItAgain) {
+  App();
+  Competition c;
+  c.AddPlayers(3);
+  for (player* p = c.dm.PlayerHead; p; p = p->next) p->compositor = p->number;
+  Built<CReportEventRank> b("名次表.grf");
+  b.List(c);
+  b.r->ParameterByName("标题")->SetAsString("春季象棋赛");
+  const std::string dir = pf::test::MakeTempDir("standings_export");
+  b.e->m_sExportName = dir + "/名次表";
+  ASSERT_TRUE(b.Run());
+  ASSERT_TRUE(b.r->ExportDirect(rpt::kExportXlsx, dir + "/ignored"));
+  ASSERT_FALSE(b.r->LastExportFiles().empty());
+  const std::string xlsx = b.r->LastExportFiles()[0];
+  std::string strings;
+  if (FILE* f = popen(("unzip -p '" + xlsx + "' xl/sharedStrings.xml").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) strings.append(buf, n);
+    pclose(f);
+  }
+  EXPECT_NE(strings.find("选手2"), std::string::npos);
+  EXPECT_EQ(strings.find("春季象棋赛"), std::string::npos);
+  EXPECT_TRUE(b.r->SectionByName("ReportHeader1")->Visible());
+  EXPECT_TRUE(b.r->SectionByName("ReportFooter1")->Visible());
+
+  ASSERT_TRUE(b.r->ExportDirect(rpt::kExportPdf, dir + "/ignored"));
+  const std::string text = PdfText(b.r->LastExportFiles().at(0));
+  EXPECT_NE(text.find("春季象棋赛"), std::string::npos) << text;
+  EXPECT_NE(text.find("选手3"), std::string::npos) << text;
+}
+
+}  // namespace
