@@ -1,12 +1,13 @@
 #pragma once
 // Small free functions of the main program: registry values (kept in a
-// settings file of the data folder), the identity-number check and the
-// semicolon split. The folder helpers and SplitString live in the platform
+// settings file of the data folder) and the semicolon split. The folder
+// helpers, SplitString and the identity-number check live in the platform
 // layer, shared with every library.
 #include <string>
 #include <vector>
 
 #include "platform/folders.h"
+#include "platform/idcard.h"
 
 // The roots the program reads; both map to sections of one settings file.
 enum HKEY { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
@@ -20,9 +21,6 @@ std::string RegistryFilePath();
 // is left as it was.
 int ReadRegistryString(HKEY root, const std::string& subkey, const std::string& valueName,
                        std::string& out);
-
-// The check character of an 18-character resident identity number.
-bool IsValidIdCard(const std::string& idNumber);
 
 // Appends the non-empty pieces of `text` between ';' to `out` (which is not
 // emptied first) and returns its size afterwards.

@@ -2,18 +2,49 @@
 
 #include <memory>
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "webpublish/WebRequest.h"
 
 #include "engine/ScoreSum.h"
 #include "engine/ScoreSumPkpf.h"
 
-LibraryService::LibraryService() : db_(std::make_unique<CDateBise>()) {}
+namespace {
+// The program's one request object to the platform, kept to the end of the
+// process; every library reaches it through the data manager.
+CWebRequest& GlobalWebRequest() {
+  static CWebRequest web;
+  return web;
+}
+}  // namespace
+
+LibraryService::LibraryService() : db_(std::make_unique<CDateBise>()) {
+  CWebRequest& web = GlobalWebRequest();
+  dm_.pWebRequest = &web;
+  web.pWebLoginName = &dm_.WebLoginName;
+  web.pWebPasswd = &dm_.WebPasswd;
+  // Platform pages open in the desktop's browser, unless an opener is set.
+  ui::ShellOpener opener = ui::SetShellOpener(nullptr);
+  if (!opener)
+    opener = [](const std::string& target) {
+      return QDesktopServices::openUrl(QUrl(QString::fromStdString(target)));
+    };
+  ui::SetShellOpener(std::move(opener));
+}
 
 // The data manager (declared after the file) goes first, while its file is
 // still open; then the file closes.
-LibraryService::~LibraryService() = default;
+LibraryService::~LibraryService() {
+  CWebRequest& web = GlobalWebRequest();
+  if (web.pWebLoginName == &dm_.WebLoginName) {
+    web.pWebLoginName = nullptr;
+    web.pWebPasswd = nullptr;
+  }
+}
 
 bool LibraryService::OpenCandidate(const std::string& path, bool compact) {
   auto db = std::make_unique<CDateBise>();

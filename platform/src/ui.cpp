@@ -110,6 +110,28 @@ bool ClipboardText(std::string& text) {
   return true;
 }
 
+void RunOnUiThread(std::function<void()> call) { dispatch(std::move(call), true); }
+
+namespace {
+ShellOpener g_opener;
+}  // namespace
+
+ShellOpener SetShellOpener(ShellOpener opener) {
+  std::lock_guard<std::mutex> l(g_mu);
+  ShellOpener old = std::move(g_opener);
+  g_opener = std::move(opener);
+  return old;
+}
+
+bool ShellOpen(const std::string& target) {
+  ShellOpener o;
+  {
+    std::lock_guard<std::mutex> l(g_mu);
+    o = g_opener;
+  }
+  return o ? o(target) : false;
+}
+
 void ProgressBar::SetRange(int lo, int hi) { progress({ProgressEvent::Range, lo, hi}); }
 void ProgressBar::SetStep(int step) { progress({ProgressEvent::Step, step, 0}); }
 void ProgressBar::SetPos(int pos) { progress({ProgressEvent::Pos, pos, 0}); }

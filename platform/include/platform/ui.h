@@ -65,6 +65,17 @@ using ClipboardReader = std::function<std::string()>;
 PF_API ClipboardReader SetClipboardReader(ClipboardReader reader);
 PF_API bool ClipboardText(std::string& text);
 
+// Runs `call` on the UI thread and returns once it is done (directly when
+// called there, or when no UI exists). Dialogs a worker needs go this way.
+PF_API void RunOnUiThread(std::function<void()> call);
+
+// The shell's "open" of an address or file (a browser page, a document). The
+// program installs the opener; tests install one that records the targets.
+// Without one nothing opens and ShellOpen is false.
+using ShellOpener = std::function<bool(const std::string& target)>;
+PF_API ShellOpener SetShellOpener(ShellOpener opener);
+PF_API bool ShellOpen(const std::string& target);
+
 // The shared progress bar, as the libraries drive it.
 class PF_API ProgressBar {
  public:
