@@ -48,6 +48,19 @@ const std::vector<const char*> kCrossFields = {
 std::string R(const char* stem, int i) { return pf::Format("%s%d", stem, i); }
 }  // namespace
 
+// The cross table's departures from the catalogue: no place for the
+// unranked, the games' win share, the first-round-less total as text; Ra and
+// qianjf only in member records.
+CStandingsEvent::ValueRules CReportEventXhs::CrossRules(bool member, bool multiGame) {
+  ValueRules rules;
+  rules.skipUnranked = true;
+  rules.winPro = 1;
+  rules.qsCumAsText = true;
+  rules.raQianjf = member;
+  rules.multiGame = multiGame;
+  return rules;
+}
+
 bool CReportEventXhs::InCycle(int round, int cycle) const {
   const int cycles = m_BpType == 2 ? 2 : 1;
   const int lower = cycle >= 1 ? m_Bout / cycles : 0;
@@ -55,7 +68,7 @@ bool CReportEventXhs::InCycle(int round, int cycle) const {
   return lower < round && round <= upper;
 }
 
-std::string CReportEventXhs::Mark(const Rival* r) const { return m_bXhIco < 3 && r->order == 0 ? "*" : ""; }
+const char* CReportEventXhs::Mark(const Rival* r) const { return m_bXhIco < 3 && r->order == 0 ? "*" : ""; }
 
 void CReportEventXhs::RivalCell(int j, const std::string& v) const {
   if (j >= 1 && static_cast<size_t>(j) <= m_RivalFields.size()) SetText(m_RivalFields[static_cast<size_t>(j - 1)], v);
@@ -254,12 +267,7 @@ void CReportEventXhs::EntrantRecord(player* e, int y) {
   Records()->Append();
   Identity(e);
   if (m_doneBout >= 1) {
-    ValueRules rules;
-    rules.skipUnranked = true;
-    rules.winPro = 1;
-    rules.qsCumAsText = true;
-    rules.raQianjf = false;
-    WriteValues(e, rules);
+    WriteValues(e, CrossRules(false, false));
   }
   if (m_bGrade) WriteGrade(e, false);
   if (m_BpType == 2) SetText("juchi", pf::Format(pf::LoadStr(kStrCycle).c_str(), FormatChineseNumber(y + 1).c_str()));
@@ -282,10 +290,10 @@ void CReportEventXhs::EntrantRecord(player* e, int y) {
     if (opp && (!j || j == self)) continue;
     if (j) {
       if (r->result == 0) continue;
-      if (InCycle(r->Bout, y)) RivalCell(j, Mark(r) + G(r->score));
+      if (InCycle(r->Bout, y)) RivalCell(j, Cat(Mark(r), G(r->score)));
       if (matches) matchCell(j, r->result);
     } else if (n_ % 2) {
-      if (InCycle(r->Bout, y)) RivalCell(n_ + 1, Mark(r) + G(r->score));
+      if (InCycle(r->Bout, y)) RivalCell(n_ + 1, Cat(Mark(r), G(r->score)));
       if (matches) matchCell(n_ + 1, r->result);
     }
   }
@@ -306,11 +314,7 @@ void CReportEventXhs::MemberRecord(player* t, player* x, int k, int y) {
   SetText("Level", x->RRating);
   SetInt("IRating", static_cast<long long>(x->IRating));
   if (m_doneBout >= 1) {
-    ValueRules rules;
-    rules.skipUnranked = true;
-    rules.winPro = 1;
-    rules.qsCumAsText = true;
-    WriteValues(t, rules);
+    WriteValues(t, CrossRules(true, false));
   }
   if (m_bGrade) WriteGrade(t, false);
   if (m_BpType == 2) SetText("juchi", pf::Format(pf::LoadStr(kStrCycle).c_str(), FormatChineseNumber(y + 1).c_str()));
@@ -330,7 +334,7 @@ void CReportEventXhs::MemberRecord(player* t, player* x, int k, int y) {
       continue;
     }
     if (!InCycle(r->Bout, y)) continue;
-    IntegralCell(j, Mark(r) + G(r->score));
+    IntegralCell(j, Cat(Mark(r), G(r->score)));
     const Rival* own = x->FindRival(r->Bout);
     if (own && own->result != 0) RivalCell(j, G(own->score));
   }
@@ -359,7 +363,7 @@ void CReportEventXhs::FillMultiGameRows(player* e, const std::vector<std::string
     if (m_pDataSever && m_pDataSever->pDateBise) m_pDataSever->LoadRivalScore(r, 2);
     int g = 0;
     for (RivalScore* s : r->Games) {
-      const std::string text = (m_bXhIco < 3 && s->order == 0 ? "*" : "") + G(s->score);
+      const std::string text = Cat(m_bXhIco < 3 && s->order == 0 ? "*" : "", G(s->score));
       if (g == 0) item.game1 = text;
       else item.game2 = text;
       if (++g == 2) break;  // two game texts at most
@@ -370,13 +374,7 @@ void CReportEventXhs::FillMultiGameRows(player* e, const std::vector<std::string
     Identity(e);
     SetText("juchi", pf::Format("%d", g + 1));
     if (m_doneBout >= 1) {
-      ValueRules rules;
-      rules.skipUnranked = true;
-      rules.winPro = 1;
-      rules.qsCumAsText = true;
-      rules.raQianjf = false;
-      rules.multiGame = true;
-      WriteValues(e, rules);
+      WriteValues(e, CrossRules(false, true));
     }
     if (m_bGrade) WriteGrade(e, false);
     for (int j = 1; j <= n_; ++j) {

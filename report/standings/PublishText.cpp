@@ -214,6 +214,14 @@ std::string Text(const std::vector<std::string>& headers, const std::vector<std:
   return s + "]";
 }
 
+Ctx MakeCtx(CMainDataSever* dm, fGroup* g, const rp::PublishOptions& o, CListEx<Rank_Level*>* levels) {
+  Ctx c{dm, g, o, {}, {}, false, levels};
+  SplitString(c.N, pf::LoadStr(kStrCriteria), ';');
+  SplitString(c.W, pf::LoadStr(kStrWords), ';');
+  c.separate = g->bSex && g->ToopType == 0;
+  return c;
+}
+
 std::vector<player*> ListOf(player* head) {
   std::vector<player*> v;
   for (player* p = head; p; p = p->next) v.push_back(p);
@@ -228,10 +236,7 @@ std::string BuildCrossTableText(CMainDataSever* dm, const PublishOptions& o, std
                                 CListEx<Rank_Level*>* levels) {
   fGroup* g = dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
   if (!g) return {};
-  Ctx c{dm, g, o, {}, {}, false, levels};
-  SplitString(c.N, pf::LoadStr(kStrCriteria), ';');
-  SplitString(c.W, pf::LoadStr(kStrWords), ';');
-  c.separate = g->bSex && g->ToopType == 0;
+  const Ctx c = MakeCtx(dm, g, o, levels);
   const bool teamTable = g->ToopType == 1 && g->BpType != 5;
   const std::vector<player*> list = ListOf(teamTable ? dm->TroopHead : dm->PlayerHead);
   const int n = static_cast<int>(list.size());
@@ -310,10 +315,7 @@ std::string BuildStandingsText(CMainDataSever* dm, const PublishOptions& o, std:
                                CListEx<Rank_Level*>* levels) {
   fGroup* g = dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
   if (!g) return {};
-  Ctx c{dm, g, o, {}, {}, false, levels};
-  SplitString(c.N, pf::LoadStr(kStrCriteria), ';');
-  SplitString(c.W, pf::LoadStr(kStrWords), ';');
-  c.separate = g->bSex && g->ToopType == 0;
+  const Ctx c = MakeCtx(dm, g, o, levels);
   enum { kPlayers, kTeamResults, kMembers, kTeamRanking } kind;
   if (g->ToopType < 1 || g->BpType == 5) kind = kPlayers;
   else if (o.results) kind = kTeamResults;

@@ -208,7 +208,7 @@ void CReportEvent1::OnReportFetchRecord() {
 std::string CReportEvent1::OpponentText(const player* e, const Rival* r) const {
   const player* opp = players_.Find(e, r);
   if (!opp) return {};
-  return (r->order == 0 && m_bXhIco < 3 ? "*" : "") + pf::Format("%d", opp->number);
+  return Cat(r->order == 0 && m_bXhIco < 3 ? "*" : "", pf::Format("%d", opp->number));
 }
 
 void CReportEvent1::SetRound(std::vector<rpt::Ref<rpt::Field>>& f, int round, const std::string& v) const {
@@ -219,8 +219,15 @@ namespace {
 const char* Sign(const Rival* r) { return r->rival != 0 ? "+" : ""; }
 }  // namespace
 
-void CReportEvent1::EntrantRecord(player* e) {
-  Records()->Append();
+CStandingsEvent::ValueRules CReportEvent1::EntrantRules() {
+  ValueRules rules;
+  rules.summation = 1;
+  rules.winPro = 1;
+  rules.maxDszfNonZero = true;
+  return rules;
+}
+
+void CReportEvent1::Identity(player* e) {
   SetInt("id", e->id);
   SetInt("number", e->number);
   SetText("name", e->name);
@@ -236,13 +243,12 @@ void CReportEvent1::EntrantRecord(player* e) {
   SetText("Level", e->RRating);
   SetText("Native", e->Native);
   SetInt("IRating", static_cast<long long>(e->IRating));
-  if (m_doneBout >= 1) {
-    ValueRules rules;
-    rules.summation = 1;
-    rules.winPro = 1;
-    rules.maxDszfNonZero = true;
-    WriteValues(e, rules);
-  }
+}
+
+void CReportEvent1::EntrantRecord(player* e) {
+  Records()->Append();
+  Identity(e);
+  if (m_doneBout >= 1) WriteValues(e, EntrantRules());
   if (m_bGrade) WriteGrade(e);
   RoundCells(e);
   Records()->Post();
@@ -264,10 +270,10 @@ void CReportEvent1::RoundCells(player* e) {
     if (rv->Seat < 1) continue;
     SetRound(m_RivalFields, r, OpponentText(e, rv));
     if (rv->result == 0) continue;
-    const std::string points = rv->result == 6 ? std::string("-") : Sign(rv) + G(v);
+    const std::string points = rv->result == 6 ? std::string("-") : Cat(Sign(rv), G(v));
     if (m_ToopType == 2) {
       SetRound(m_ScoreFields, r, points);
-      SetRound(m_IntegralFields, r, Sign(rv) + G(j));
+      SetRound(m_IntegralFields, r, Cat(Sign(rv), G(j)));
     } else {
       SetRound(m_IntegralFields, r, points);
     }
@@ -307,16 +313,16 @@ void CReportEvent1::MemberRoundCells(player* t, player* m) {
   double s = 0;
   for (int r = 1; r <= m_Bout; ++r) {
     const Rival* q = m->FindRival(r);
-    if (q && q->result != 0) SetRound(m_IntegralFields, r, q->result == 6 ? std::string("-") : Sign(q) + G(q->score));
+    if (q && q->result != 0) SetRound(m_IntegralFields, r, q->result == 6 ? std::string("-") : Cat(Sign(q), G(q->score)));
     if (m_BpType == 5) {
       if (!q) continue;
       s = m_iStyle == 1 ? q->score : s + q->score;
       if (q->Seat < 1) continue;
       const player* opp = others_.Find(m, q);
       SetRound(m_RivalFields, r,
-               opp ? (q->order == 0 && m_bXhIco < 3 ? "*" : "") + PlayerNumberLabel(m_pPlayerHead, const_cast<player*>(opp))
+               opp ? Cat(q->order == 0 && m_bXhIco < 3 ? "*" : "", PlayerNumberLabel(m_pPlayerHead, const_cast<player*>(opp)))
                    : std::string());
-      if (q->result != 0) SetRound(m_ScoreFields, r, q->result == 6 ? std::string("-") : Sign(q) + G(s));
+      if (q->result != 0) SetRound(m_ScoreFields, r, q->result == 6 ? std::string("-") : Cat(Sign(q), G(s)));
       continue;
     }
     const Rival* rv = t->FindRival(r);
@@ -326,8 +332,8 @@ void CReportEvent1::MemberRoundCells(player* t, player* m) {
     if (rv->Seat < 1) continue;
     SetRound(m_RivalFields, r, OpponentText(t, rv));
     if (rv->result == 0) continue;
-    SetRound(m_ScoreFields, r, rv->result == 6 ? std::string("-") : Sign(rv) + G(s));
-    if (m_ToopType == 2) SetRound(m_IntegralFields, r, Sign(rv) + G(j));
+    SetRound(m_ScoreFields, r, rv->result == 6 ? std::string("-") : Cat(Sign(rv), G(s)));
+    if (m_ToopType == 2) SetRound(m_IntegralFields, r, Cat(Sign(rv), G(j)));
   }
 }
 
@@ -342,7 +348,7 @@ void CReportEvent1::FillMultiGameRows(player* e) {
       item.round = "-";
     } else if (rv->result != 0) {
       const double v = m_iStyle == 1 ? rv->score : rv->score + rv->integral;
-      item.round = Sign(rv) + G(v);
+      item.round = Cat(Sign(rv), G(v));
       if (m_pDataSever && m_pDataSever->pDateBise) m_pDataSever->LoadRivalScore(rv, 2);
       // Two game texts at most, whatever the store holds.
       int g = 0;
@@ -356,24 +362,9 @@ void CReportEvent1::FillMultiGameRows(player* e) {
   }
   for (int g = 1; g <= 2; ++g) {
     Records()->Append();
-    SetInt("id", e->id);
+    Identity(e);
     SetInt("Bureau", g);
-    SetInt("number", e->number);
-    SetText("name", e->name);
-    SetText("TEL", e->TEL);
-    SetText("troop", e->troop);
-    SetText("sex", SexWord(e));
-    SetText("IDNumber", e->IDNumber);
-    SetText("Level", e->RRating);
-    SetText("Native", e->Native);
-    SetInt("IRating", static_cast<long long>(e->IRating));
-    if (m_doneBout >= 1) {
-      ValueRules rules;
-      rules.summation = 1;
-      rules.winPro = 1;
-      rules.maxDszfNonZero = true;
-      WriteValues(e, rules);
-    }
+    if (m_doneBout >= 1) WriteValues(e, EntrantRules());
     if (m_bGrade) WriteGrade(e);
     for (const auto& [r, item] : items) {
       SetRound(m_RivalFields, r, item.rival);

@@ -120,4 +120,46 @@ TEST(PublishTextTest, SeparateRankingAndRemarks) {
       << text;
 }
 
+TEST(PublishTextTest, GradeRemarksAndTheLevelTitlesEarned) {
+  Competition c;
+  c.g->Match.GradeType = 0;
+  c.g->Match.eventType = 1;
+  c.g->Match.event_group_id = 77;
+  auto* band = new stuctGrade;
+  band->title = "一级棋士";
+  band->compositor = 2;
+  c.dm.GradeHead = c.dm.GradeTail = band;
+  auto* title = new rating_ini;
+  title->ID = 55;
+  title->Name = "一级棋士";
+  title->Category = GetRatingCategory(1);
+  c.dm.RatingHead = c.dm.RatingTail = title;
+  c.AddPlayers(3);
+  for (int i = 1; i <= 3; ++i) Num(c, i)->compositor = i;
+  Num(c, 1)->IDNumber = "110101";
+  Num(c, 1)->webLoginID = 9;
+  rp::PublishOptions o;
+  o.results = false;
+  o.bGrade = 1;
+  std::string table;
+  CListEx<Rank_Level*> levels;
+  const std::string text = rp::BuildStandingsText(&c.dm, o, table, &levels);
+  EXPECT_NE(text.find("名次,F=5,R=1;备注,F=6,R=1\"]"), std::string::npos) << text;
+  EXPECT_NE(text.find(";1;一级棋士\""), std::string::npos) << text;
+  EXPECT_NE(text.find(";2;一级棋士\""), std::string::npos) << text;
+  EXPECT_NE(text.find(";3;\""), std::string::npos) << text;
+  // Only the entrant with a certificate number reports the title.
+  ASSERT_EQ(levels.size(), 1u);
+  const Rank_Level* l = levels.front();
+  EXPECT_EQ(l->webLoginID, 9);
+  EXPECT_EQ(l->IDNumber, "110101");
+  EXPECT_EQ(l->ratingId, 55);
+  EXPECT_EQ(l->event_group_id, 77);
+  for (Rank_Level* x : levels) delete x;
+  c.dm.GradeHead = c.dm.GradeTail = nullptr;
+  c.dm.RatingHead = c.dm.RatingTail = nullptr;
+  delete band;
+  delete title;
+}
+
 }  // namespace

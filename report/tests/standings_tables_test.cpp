@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "platform/format.h"
 #include "standings_support.h"
@@ -276,6 +277,52 @@ TEST(ResultsTableTest, TeamMembersTakeOneRecordEach) {
   EXPECT_EQ(b.Cell(1, "integral1"), "");
   EXPECT_EQ(b.Cell(0, "score_C1"), "2");   // the team's running match points
   EXPECT_EQ(b.Cell(0, "rival1"), "*2");
+}
+
+// Two games per pairing: one record per game, the round's points over both.
+TEST(ResultsTableTest, MultiGameEntrantsTakeTwoRecords) {
+  Competition c;
+  player* a = c.AddPlayer("甲", "队", 1);
+  player* b2 = c.AddPlayer("乙", "队", 2);
+  a->compositor = 1, b2->compositor = 2;
+  Game(a, b2, 2, 1, 1.5f, 0.5f);
+  for (auto [n, score, order] : {std::tuple{1, 1.0f, 0}, std::tuple{2, 0.5f, 1}}) {
+    auto* g = new RivalScore;
+    g->jcSum = static_cast<short>(n), g->score = score, g->order = static_cast<short>(order);
+    a->RivalTail->Games.push_back(g);
+  }
+  Built<CReportEvent1> b("空成绩表.grf");
+  b.List(c);
+  b.e->m_ToopType = 3;
+  b.e->m_Bout = 3;
+  ASSERT_TRUE(b.Run());
+  ASSERT_NE(b.Col("Bureau"), nullptr);
+  EXPECT_EQ(b.Col("Bureau")->title, "局次");
+  ASSERT_EQ(b.Records(), 4u);
+  for (size_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(b.Cell(r, "Bureau"), r ? "2" : "1");
+    EXPECT_EQ(b.Cell(r, "integral2"), r ? "0.5" : "1");
+    EXPECT_EQ(b.Cell(r, "score_C2"), "1.5");
+    EXPECT_EQ(b.Cell(r, "rival2"), "*2");
+    EXPECT_EQ(b.Cell(r, "rival1"), "");
+  }
+
+  // The cross table of the same pairing: game columns and the match column.
+  Built<CReportEventXhs> x("空成绩表.grf");
+  x.List(c);
+  x.e->m_BpType = 1;
+  x.e->m_ToopType = 3;
+  x.e->m_bTbdz = 1;
+  x.e->m_Bout = 1;
+  ASSERT_TRUE(x.Run());
+  ASSERT_EQ(x.Records(), 4u);
+  EXPECT_EQ(x.Cell(0, "juchi"), "1");
+  EXPECT_EQ(x.Cell(1, "juchi"), "2");
+  EXPECT_EQ(x.Cell(0, "rival1"), "-");
+  EXPECT_EQ(x.Cell(0, "rival2"), "*1");
+  EXPECT_EQ(x.Cell(1, "rival2"), "0.5");
+  EXPECT_EQ(x.Cell(0, "integral2"), "1.5");
+  EXPECT_EQ(x.Cell(1, "integral2"), "1.5");
 }
 
 // A group planned for more rounds than the old fixed references held: every

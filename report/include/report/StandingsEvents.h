@@ -42,6 +42,12 @@ RP_API std::string DecrMethodName(int bDecrType, int bDecrMethod);
 RP_API std::string CellSafe(const std::string& text);
 // The shortest form of a float ("%g").
 RP_API std::string G(double v);
+// A mark or sign followed by a text.
+inline std::string Cat(const char* a, const std::string& b) {
+  std::string s(a);
+  s += b;
+  return s;
+}
 
 // The first other entrant of `list` that has a round record of the same
 // round and table as `r`; null for none. Indexes built once per report make
@@ -200,6 +206,9 @@ class RP_API CReportEvent1 : public CStandingsEvent {
   void RoundCells(player* e);
   void MemberRoundCells(player* team, player* m);
   std::string OpponentText(const player* e, const Rival* r) const;
+  // Identity fields of an entrant record.
+  void Identity(player* e);
+  static ValueRules EntrantRules();
   void SetRound(std::vector<rpt::Ref<rpt::Field>>& f, int round, const std::string& v) const;
 };
 
@@ -237,11 +246,12 @@ class RP_API CReportEventXhs : public CStandingsEvent {
   rp::standings::OpponentIndex games_;
   bool multi_ = false, multi3_ = false, pair_ = false;
   int n_ = 0, nEven_ = 0;
+  static ValueRules CrossRules(bool member, bool multiGame);
   bool InCycle(int round, int cycle) const;
   void Identity(player* e);
   void EntrantRecord(player* e, int cycle);
   void MemberRecord(player* t, player* x, int k, int cycle);
-  std::string Mark(const Rival* r) const;
+  const char* Mark(const Rival* r) const;
   void RivalCell(int j, const std::string& v) const;
   void IntegralCell(int j, const std::string& v) const;
 };
