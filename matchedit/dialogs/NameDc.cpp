@@ -174,6 +174,19 @@ QString GroupName(const fGroup* g) {
   return dlg::Q(name.empty() ? pf::LoadStr(33) : name);
 }
 
+// "可分配数", the progress bar (hidden until the work starts), OK and Cancel.
+void AddFooter(QDialog* d, QVBoxLayout* lay, QLineEdit*& assignable, QProgressBar*& progress) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(dlg::Str(64938), d));
+  assignable = dlg::Named(new QLineEdit("0", d), 3109);
+  row->addWidget(assignable);
+  lay->addLayout(row);
+  progress = dlg::Named(new QProgressBar(d), 1140);
+  progress->hide();
+  lay->addWidget(progress);
+  dlg::AddOkCancel(d, lay);
+}
+
 QTreeWidget* TargetList(QTreeWidget* list, const std::vector<int>& items) {
   std::vector<std::string> names;
   SplitString(names, pf::LoadStr(91), ',');
@@ -214,15 +227,7 @@ CNameDc::CNameDc(fGroup* groups, int currentGroupId, CDateBise* db, QWidget* par
     ShowRow(static_cast<int>(i));
   }
   connect(list_, &CEditList_NaneDC::editEnded, this, &CNameDc::OnEditEnded);
-  auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(dlg::Str(64938), this));
-  assignable_ = dlg::Named(new QLineEdit("0", this), 3109);
-  row->addWidget(assignable_);
-  lay->addLayout(row);
-  progress_ = dlg::Named(new QProgressBar(this), 1140);
-  progress_->hide();
-  lay->addWidget(progress_);
-  dlg::AddOkCancel(this, lay);
+  AddFooter(this, lay, assignable_, progress_);
 }
 
 void CNameDc::SetAssignable(int count) { assignable_->setText(QString::number(count)); }
@@ -281,15 +286,7 @@ CNameFp::CNameFp(fGroup* groups, int currentGroupId, CDateBise* db, QWidget* par
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     item->setCheckState(0, Qt::Unchecked);
   }
-  auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(dlg::Str(64938), this));
-  assignable_ = dlg::Named(new QLineEdit("0", this), 3109);
-  row->addWidget(assignable_);
-  lay->addLayout(row);
-  progress_ = dlg::Named(new QProgressBar(this), 1140);
-  progress_->hide();
-  lay->addWidget(progress_);
-  dlg::AddOkCancel(this, lay);
+  AddFooter(this, lay, assignable_, progress_);
   findChild<QWidget*>("1")->setProperty("text", dlg::Str(64941));
 }
 

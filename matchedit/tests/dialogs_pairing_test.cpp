@@ -15,6 +15,7 @@
 #include "matchedit/DataViwe.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "players_test_util.h"
 
 namespace {
 
@@ -461,6 +462,63 @@ TEST_F(Pairing, PasteEdgesAndTeamResults) {
   });
   for (int i = 0; i < 4; ++i) EXPECT_EQ(four.R(i)->result, 0) << i;
   EXPECT_EQ(four.R(3)->Seat, 1);
+}
+
+}  // namespace
+
+// ---- end to end on a competition file
+
+namespace {
+
+class PairingFile : public players_test::Competition {};
+
+TEST_F(PairingFile, APastedRoundIsSavedAndReadBack) {
+  dt::App();
+  std::remove(PasteSettings::File().c_str());
+  Build(me::fixture::GroupSpec{.doneBout = -1}, me::fixture::EntrantsSpec{.players = 6});
+  Open();
+  ASSERT_EQ(m.AddBoutField(false), 1);
+  m.SetStirplayer(m.CurBout + 1, false);
+  ASSERT_EQ(m.CurBout, 1);
+  fGroup* g = Group();
+  ASSERT_NE(g, nullptr);
+  ui::SetClipboardReader([] {
+    return std::string("台\t先手\t\t\t成绩\t\t\t\t后手\r\n") +  // a header line: board 1 stays empty
+           "1\t\t\t\t2:0\t\t\t\t6\r\n2\t\t\t\t1:1\t\t\t\t5\r\n";
+  });
+  pf::test::Ui()->Clear();
+  dt::WhenOpen<CArtificalBpDLG>([](CArtificalBpDLG* d) {
+    dt::WhenOpen<CPasetSet>([](CPasetSet* s) { Click(s, IDOK); });
+    Click(d, 1335);
+    EXPECT_EQ(Cell(d, 0, 3), "vs");
+    // 3 and 4 go onto the header's board by hand.
+    TypeCell(d, 0, 1, "3");
+    TypeCell(d, 0, 5, "4");
+    Click(d, IDOK);
+  });
+  ASSERT_EQ(DataViwe().ShowArtificalBp(g, m.PlayerHead), 1) << (dt::Shown().empty() ? "" : dt::Shown()[0]);
+  ui::SetClipboardReader(nullptr);
+  ASSERT_EQ(m.SaveAllPlay(0), 1);
+
+  CDateBise again;
+  ASSERT_EQ(again.OpenMDB(path), 1);
+  CMainDataSever m2;
+  m2.SetDateBise(&again);
+  struct Want {
+    int number, seat, order, result;
+    float score;
+  } want[] = {{1, 2, 0, 1, 2}, {6, 2, 1, 2, 0}, {2, 3, 0, 3, 1}, {5, 3, 1, 3, 1}, {3, 1, 0, 0, 0}, {4, 1, 1, 0, 0}};
+  for (const Want& w : want) {
+    SCOPED_TRACE(w.number);
+    player* p = m2.FindPlayeNumber(w.number, -1);
+    ASSERT_NE(p, nullptr);
+    Rival* r = p->FindRival(1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Seat, w.seat);
+    EXPECT_EQ(r->order, w.order);
+    EXPECT_EQ(r->result, w.result);
+    EXPECT_FLOAT_EQ(r->score, w.score);
+  }
 }
 
 }  // namespace
