@@ -87,7 +87,8 @@ void CReportEventXhs::OnReportInitialize() {
   grid->RemoveAllGroups();
   Records()->SetSortFields("number");
   BindCatalogue(kCrossFields, 2);
-  if (rpt::Ref<rpt::Field> number = Fld("number")) number->SetDataType(rpt::kInteger);
+  // The records are sorted by the number: a template without it gets it.
+  Bind("number", rpt::kInteger)->SetDataType(rpt::kInteger);
   if (m_ToopType >= 1) Bind("Club", rpt::kText);
 
   multi_ = m_BpType == 2 || (m_ToopType >= 1 && m_bTbdz);

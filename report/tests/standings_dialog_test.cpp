@@ -224,6 +224,26 @@ TEST(ReportMainDlgTest, PublishAndDoubleClickGoThroughTheirHooks) {
   EXPECT_FALSE(Child<QPushButton>(none, "button1214")->isEnabled());
 }
 
+TEST(ReportMainDlgTest, MemberRankingNamesTheBoard) {
+  App();
+  Competition c;
+  c.AddTeam("甲队", 1, 2);
+  c.g->ToopType = 1;
+  c.g->Match.TPT = 2;
+  c.g->sPtfFormat = "0;";
+  c.g->sPtfFormat1 = "1;";
+  CReportMainDlg dlg(1);
+  dlg.m_pDataSever = &c.dm;
+  dlg.m_bResults = 0;
+  dlg.OnInitDialog();
+  EXPECT_EQ(dlg.m_pReport->ParameterByName("组别")->AsString(), "男子组第2台");
+  CStandingsEvent* e = dlg.CurrentEvent();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->m_sPtfFormat, "1;");
+  EXPECT_EQ(e->m_pPlayerHead, c.dm.PlayerHead);
+  EXPECT_EQ(e->m_pTroopHead, c.dm.TroopHead);
+}
+
 }  // namespace
 
 namespace {

@@ -506,6 +506,36 @@ TEST(CrossTableTest, ThirtyOneEntrantsHaveEveryColumn) {
   EXPECT_EQ(b.Cell(30, "rival33"), "1");
 }
 
+// A template without the standings fields: the fields it lacks are skipped,
+// the handlers run to their end and every entrant has its record.
+TEST(StandingsCatalogueTest, TemplateWithoutTheFieldsStillBuilds) {
+  Competition c;
+  c.AddPlayers(3);
+  for (player* p = c.dm.PlayerHead; p; p = p->next) p->compositor = p->number, p->MinDsfBou = 1;
+  Game(Num(c, 1), Num(c, 2), 1, 1, 1, 0);
+  Built<CReportEvent1> results("absent.grf");
+  results.List(c);
+  results.e->m_Bout = 1;
+  results.e->m_doneBout = 1;
+  EXPECT_TRUE(results.Run());
+  EXPECT_EQ(results.Records(), 3u);
+  EXPECT_EQ(results.Cell(0, "rival1"), "*2");
+  EXPECT_EQ(results.Cell(0, "MinDsf"), "<no field>");
+  Built<CReportEventRank> ranking("absent.grf");
+  ranking.List(c);
+  ranking.e->m_doneBout = 1;
+  EXPECT_TRUE(ranking.Run());
+  EXPECT_EQ(ranking.Records(), 3u);
+  Built<CReportEventXhs> cross("absent.grf");
+  cross.List(c);
+  cross.e->m_BpType = 1;
+  cross.e->m_Bout = 1;
+  cross.e->m_doneBout = 1;
+  EXPECT_TRUE(cross.Run());
+  EXPECT_EQ(cross.Records(), 3u);
+  EXPECT_EQ(cross.Cell(0, "rival2"), "*1");
+}
+
 // ---------------------------------------------------------------------------
 // Export
 
