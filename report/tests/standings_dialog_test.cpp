@@ -244,6 +244,45 @@ TEST(ReportMainDlgTest, MemberRankingNamesTheBoard) {
   EXPECT_EQ(e->m_pTroopHead, c.dm.TroopHead);
 }
 
+TEST(ReportMainDlgTest, MembersAndSeveralGroupsSwitchTheirControls) {
+  App();
+  {
+    Competition c;
+    c.AddTeam("甲队", 1, 2);
+    c.g->ToopType = 1;
+    CReportMainDlg dlg(0);
+    dlg.m_pDataSever = &c.dm;
+    dlg.OnInitDialog();
+    auto* members = Child<QCheckBox>(dlg, "check1062");
+    EXPECT_FALSE(members->isHidden());
+    EXPECT_EQ(Child<QCheckBox>(dlg, "check1092")->text(), "俱乐部");
+    EXPECT_FALSE(Child<QCheckBox>(dlg, "check1020")->isHidden());
+    members->click();  // members off: their columns' switches go, no rebuild
+    EXPECT_EQ(dlg.m_bTbdz, 0);
+    EXPECT_TRUE(Child<QCheckBox>(dlg, "check1020")->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(dlg, "check1039")->isHidden());
+    EXPECT_EQ(dlg.CurrentEvent()->m_bTbdz, 1);
+  }
+  Competition c;
+  c.AddPlayers(2);
+  CReportMainDlg dlg(0);
+  dlg.m_pDataSever = &c.dm;
+  dlg.m_bResults = 0;
+  dlg.OnInitDialog();
+  auto* multi = Child<QCheckBox>(dlg, "check1094");
+  EXPECT_FALSE(multi->isHidden());
+  EXPECT_TRUE(Child<QPushButton>(dlg, "button1027")->isHidden());
+  multi->click();
+  EXPECT_EQ(dlg.CurrentEvent(), nullptr);  // several groups: an empty report until that table joins
+  EXPECT_FALSE(Child<QPushButton>(dlg, "button1027")->isHidden());
+  EXPECT_TRUE(Child<QCheckBox>(dlg, "check1172")->isHidden());
+  EXPECT_TRUE(Child<QPushButton>(dlg, "button1214")->isHidden());
+  multi->click();
+  ASSERT_NE(dynamic_cast<CReportEventRank*>(dlg.CurrentEvent()), nullptr);
+  EXPECT_TRUE(Child<QPushButton>(dlg, "button1027")->isHidden());
+  EXPECT_FALSE(Child<QCheckBox>(dlg, "check1172")->isHidden());
+}
+
 }  // namespace
 
 namespace {
