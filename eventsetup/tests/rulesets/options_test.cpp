@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <functional>
 
 #include "eventsetup/MatchMethodRules.h"
@@ -204,6 +205,25 @@ TEST(OptionDialogs, ByePointsPerRound) {
   // The records the list held are the caller's to free; the dialog left them alone.
   EXPECT_FLOAT_EQ(old[1]->UpPoints, 1.0f);
   for (BoutUpPoints* e : old) delete e;
+  old.assign(list.begin(), list.end());
+
+  // From the ranking page's button, with the record's round count.
+  RankingMethodRecord rec;
+  rec.rounds = 2;
+  rec.UpPoints = &list;
+  es::RankingRules rules;
+  Driver d;
+  rules.record = &rec;
+  rules.dialogs = &d;
+  d.drive = [](QDialog& dlg) {
+    EXPECT_NE(dynamic_cast<CupPointsSet*>(&dlg), nullptr);
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "轮空补对手分");
+    Click(&dlg, 1);
+  };
+  rules.OnByeRounds();
+  EXPECT_EQ(d.calls, 1);
+  EXPECT_EQ(list.size(), 2u);
+  for (BoutUpPoints* e : old) delete e;
   for (BoutUpPoints* e : list) delete e;
 }
 
@@ -284,6 +304,18 @@ TEST(OptionDialogs, CountedPlayersPerGroup) {
     EXPECT_EQ(a.iThs, button == 1 ? 3 : 2);
     EXPECT_EQ(b.iThs, 7);
     EXPECT_EQ(c.iThs, 4);
+  }
+  {
+    // Down ends an edit in progress, as leaving the cell does.
+    CSetGroupsPlayNumber dlg(&a);
+    dlg.show();
+    QWidget* editor = EditCell(dlg.List(), 0, 1);
+    ASSERT_NE(editor, nullptr);
+    static_cast<QLineEdit*>(editor)->setText("6");
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(dlg.List()->item(0, 1)->text().toStdString(), "6");
+    Click(&dlg, 1);
+    EXPECT_EQ(a.iThs, 6);
   }
   fGroup lone;  // no group takes part: an empty list, and OK changes nothing
   lone.iThs = 5;

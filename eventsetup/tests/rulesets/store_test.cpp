@@ -5,6 +5,7 @@
 #include "eventsetup/RuleSetStore.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "rulesets_support.h"
 
 using es::RuleSet;
@@ -162,4 +163,13 @@ TEST(RuleSetStore, ListGapsFiltersAndOneWriteSave) {
   EXPECT_EQ(rt::StoreBytes(), before);
 
   EXPECT_TRUE(es::LoadRuleSetStore(pf::JoinPath(pf::test::MakeTempDir("none"), "x.ini")).rows.empty());
+}
+
+TEST(RuleSetStore, EachLanguageKeepsItsOwnStore) {
+  const pf::Lang was = pf::GetLanguage();
+  pf::SetLanguage(pf::Lang::Simplified);
+  EXPECT_EQ(es::RuleSetStorePath(), GetDocumentsDir() + "/RankinSchem.ini");
+  pf::SetLanguage(pf::Lang::Traditional);
+  EXPECT_EQ(es::RuleSetStorePath(), GetDocumentsDir() + "/RankinSchem(tc).ini");
+  pf::SetLanguage(was);
 }
