@@ -58,7 +58,8 @@ TEST_F(DataEditingActions, ReportCommandsWithTheirPrintsAreRegistered) {
   EXPECT_TRUE(HasCommandAction(ID_REPORT_DISK));
   EXPECT_TRUE(HasCommandAction(ID_REPORT_ROLLCALL));
   EXPECT_FALSE(HasCommandAction(ID_QRCODE));
-  EXPECT_FALSE(HasCommandAction(ID_REPORT_RESULTS));
+  EXPECT_TRUE(HasCommandAction(ID_REPORT_RESULTS));
+  EXPECT_TRUE(HasCommandAction(ID_REPORT_RANKING));
   CommandContext none;
   EXPECT_FALSE(RunCommandAction(ID_REPORT_DISK, none).ok);
 }
