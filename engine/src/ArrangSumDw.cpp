@@ -12,6 +12,8 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "PairingSides.h"
@@ -907,6 +909,7 @@ struct CArrangSumDw::Pass {
       int numberMax = 0, numberMin = 0;
       size_t Count() const { return size; }
     };
+    bool TablesMatter() const override { return compare; }
     bool Complete(const std::vector<int>& ord) override {
       if (!compare) return true;
       Lite t[kWindowCut];
@@ -2256,6 +2259,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
   std::vector<int> ord;
   std::vector<char> used(static_cast<size_t>(n), 0);
   std::vector<int> conflicts{0};
+  std::unordered_set<std::string> failed;
   const int checkedLen = std::min(n, 2 * tables);
   std::function<bool()> go = [&]() -> bool {
     const int depth = static_cast<int>(ord.size());
@@ -2271,6 +2275,25 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
       return c.Complete(ord);
     }
     if (stop && stop->load(std::memory_order_relaxed)) return false;
+    // Between two pairs, what is left to search depends only on the entrants
+    // placed, the same-side count so far and, when the last check reads the
+    // tables, on the pairs made: a state that failed once fails again.
+    std::string key;
+    if (depth % 2 == 0 && depth > 0) {
+      key.assign(static_cast<size_t>(n), '\0');
+      for (int i = 0; i < n; ++i) key[static_cast<size_t>(i)] = used[static_cast<size_t>(i)];
+      key += std::to_string(conflicts.back());
+      if (c.TablesMatter()) {
+        std::vector<int> pairs;
+        for (int i = 0; i + 1 < depth; i += 2) {
+          const int a = ord[static_cast<size_t>(i)], b = ord[static_cast<size_t>(i + 1)];
+          pairs.push_back(std::min(a, b) * 1024 + std::max(a, b));
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (int p : pairs) key += "," + std::to_string(p);
+      }
+      if (failed.count(key)) return false;
+    }
     for (int j = 0; j < n; ++j) {
       if (used[static_cast<size_t>(j)]) continue;
       ord.push_back(j);
@@ -2286,6 +2309,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
       used[static_cast<size_t>(j)] = 0;
       ord.pop_back();
     }
+    if (!key.empty()) failed.insert(std::move(key));
     return false;
   };
   if (go()) return ord;

@@ -69,6 +69,16 @@ struct RandomRule : CArrangSumDw::PermCheck {
   std::vector<std::vector<int>> kind;  // 0 refused, 1 fine, 2 counts as a conflict
   std::vector<int> bye;
   int cap = 0;
+  int tables = 0;
+  int modulus = 0;  // above 0: a last rule on the pairs made, passing few sets of them
+  bool TablesMatter() const override { return modulus > 0; }
+  bool Complete(const std::vector<int>& ord) override {
+    if (!modulus) return true;
+    int h = 0;
+    for (size_t i = 0; i + 1 < ord.size() && static_cast<int>(i / 2) < tables; i += 2)
+      h += std::min(ord[i], ord[i + 1]) * 7 + std::max(ord[i], ord[i + 1]) * 3;
+    return h % modulus == 0;
+  }
   bool Pair(const std::vector<int>& ord, int k, int& conflicts) override {
     const size_t i = static_cast<size_t>(2 * k);
     if (i + 1 >= ord.size()) return bye[static_cast<size_t>(ord[i])] != 0;
@@ -80,7 +90,7 @@ struct RandomRule : CArrangSumDw::PermCheck {
 };
 
 TEST(PointsPairer, PrunedSearchAcceptsWhatThePlainEnumerationAccepts) {
-  for (unsigned seed = 1; seed <= 60; ++seed) {
+  for (unsigned seed = 1; seed <= 120; ++seed) {
     std::mt19937 rng(seed);
     const int n = std::uniform_int_distribution<int>(2, 8)(rng);
     RandomRule rule;
@@ -96,6 +106,9 @@ TEST(PointsPairer, PrunedSearchAcceptsWhatThePlainEnumerationAccepts) {
     rule.cap = static_cast<int>(rng() % 3);
     const bool bye = n % 2 != 0;
     const int tables = bye ? (n + 1) / 2 : n / 2 - static_cast<int>(rng() % 2);
+    rule.tables = tables;
+    const int moduli[] = {0, 2, 3, 5, 7};
+    rule.modulus = moduli[rng() % 5];
     long v1 = 0, v2 = 0;
     const auto plain = CArrangSumDw::PermPlain(n, tables, bye, rule, v1);
     const auto pruned = CArrangSumDw::PermPruned(n, tables, bye, rule, v2);
@@ -315,6 +328,37 @@ TEST(PointsPairer, HalvesPairTheUpperHalfAgainstTheLowerInOrder) {
   g.bout.order = 2;
   RunNew(g);
   EXPECT_EQ(Pairs(g), (std::vector<std::pair<int, int>>{{1, 8}, {2, 7}, {3, 6}, {4, 5}}));
+}
+
+// The greedy passes of the two half methods: a lower entrant the first
+// upper one may not meet is set aside and comes back, ordered, for the next
+// upper entrant; an odd bottom window leaves its last lower entrant alone.
+TEST(PointsPairer, HalfMethodsSetAsideAndRefill) {
+  struct Case {
+    const char* what;
+    int method, entrants;
+    std::vector<std::pair<int, int>> round1;    // all drawn
+    std::vector<std::pair<int, int>> expected;  // sorted, bye as (n, 0)
+  } cases[] = {
+      {"halves, 1-5 met", 2, 8, {{1, 5}, {2, 3}, {4, 6}, {7, 8}}, {{1, 6}, {2, 5}, {3, 7}, {4, 8}}},
+      {"first against last, 1-8 met", 1, 8, {{1, 8}, {2, 3}, {4, 6}, {5, 7}}, {{1, 7}, {2, 8}, {3, 6}, {4, 5}}},
+      {"halves, seven with the bye", 2, 7, {}, {{1, 4}, {2, 5}, {3, 6}, {7, 0}}},
+  };
+  for (const Case& c : cases) {
+    PairField f;
+    f.AddMany(c.entrants);
+    if (!c.round1.empty()) f.PlayedRound(1, c.round1);
+    f.StartRound(2);
+    f.bout.priority = static_cast<unsigned char>(c.method);
+    f.bout.order = 2;
+    RunNew(f);
+    ExpectWellFormed(f, c.what);
+    auto pairs = Pairs(f);
+    for (auto& pr : pairs)
+      if (pr.first == 0) std::swap(pr.first, pr.second);
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, c.expected) << c.what;
+  }
 }
 
 TEST(PointsPairer, LargeWindowPairedGreedilyIsNeverSearched) {
@@ -632,7 +676,7 @@ void Tournament(unsigned seed, int n, int method) {
 
 TEST(PointsPairerProperty, RandomNineRoundTournaments) {
   std::mt19937 pick(15150);
-  for (int k = 0; k < 24; ++k) {
+  for (int k = 0; k < 36; ++k) {
     const unsigned seed = static_cast<unsigned>(pick());
     const int n = k < 6 ? 8 + k : std::uniform_int_distribution<int>(8, k % 6 == 0 ? 500 : 120)(pick);
     Tournament(seed, n, k % 3);

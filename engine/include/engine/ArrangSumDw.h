@@ -81,6 +81,9 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
     virtual bool Pair(const std::vector<int>& order, int k, int& conflicts) = 0;
     // A complete order whose pairs all passed: the last word on it.
     virtual bool Complete(const std::vector<int>& order) { return true; }
+    // Whether Complete reads the pairs made (each as an unordered pair), not
+    // only that they passed.
+    virtual bool TablesMatter() const { return false; }
   };
   // What becomes of a window of more than kWindowCut entrants once the
   // greedy pass has made `greedyTables` of its tables without closing it.
