@@ -3,12 +3,16 @@
 // library's own.
 #include "library_engines.h"
 
+#include "engine/ArrangSumDw.h"
 #include "engine/ArrangedCycle.h"
+#include "engine/ArrangedSUM.h"
+#include "engine/ArrangedSumJf.h"
 #include "engine/ArrangedEliminate.h"
 #include "engine/ArrangedHowell.h"
 #include "engine/ArrangedTournament.h"
 #include "engine/CodeSum.h"
 #include "engine/SdCode.h"
+#include "matchedit/MainDataSever.h"
 
 namespace {
 
@@ -74,3 +78,41 @@ class LibraryEngines : public MatchEngines {
 }  // namespace
 
 std::unique_ptr<MatchEngines> CreateLibraryEngines() { return std::make_unique<LibraryEngines>(); }
+
+// ---- the points-system pairers of the round panel ----
+
+PointsPairers::~PointsPairers() = default;
+
+bool PointsPairers::PairNew(const PointsPairing& a) {
+  CArrangSumDw pairer(a.list, &a.dm->BoutPam, a.group, a.dm->RatingHead, a.presets, &a.dm->ProgressCtrl);
+  pairer.CreateDisk();
+  return pairer.Stopped();
+}
+
+bool PointsPairers::PairOld(const PointsPairing& a) {
+  CArrangedSumJf pairer(a.list, &a.dm->BoutPam, a.group, a.dm->RatingHead, a.presets, &a.dm->ProgressCtrl);
+  return pairer.CreateDisk();
+}
+
+bool PointsPairers::PairFirst(const PointsPairing& a) {
+  const fGroup* g = a.group;
+  const BoutParameter& b = a.dm->BoutPam;
+  CArrangedSUM pairer(g->bNullDn, g->bOnly, a.dm->RatingHead);
+  pairer.pProgress = &a.dm->ProgressCtrl;
+  return pairer.PardonArrang(a.list, a.dm->DiskSides, a.round, b.evite, b.move, b.order, b.priority, b.tcNull,
+                             g->bTowXh, g->Bout, g->bArrangeLj != 0, g->bArrangeLy, g->Match.xhBalance) == 1;
+}
+
+namespace {
+std::unique_ptr<PointsPairers>& pointsPairers() {
+  static std::unique_ptr<PointsPairers> p;
+  return p;
+}
+}  // namespace
+
+void SetPointsPairers(std::unique_ptr<PointsPairers> pairers) { pointsPairers() = std::move(pairers); }
+
+PointsPairers& GetPointsPairers() {
+  if (!pointsPairers()) pointsPairers() = std::make_unique<PointsPairers>();
+  return *pointsPairers();
+}

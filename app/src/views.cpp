@@ -1,3 +1,4 @@
+#include "bout_sele_view.h"
 #include "commands.h"
 #include "name_list_view.h"
 #include "outbar_view.h"
@@ -16,4 +17,5 @@ void RegisterMainProgramViews() {
     return new CStartFormView(parent);
   });
   RegisterNameListView();
+  RegisterBoutSeleView();
 }

@@ -1,0 +1,692 @@
+#include "bout_sele_view.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTabBar>
+
+#include "datastore/DateBise.h"
+#include "engine/ScoreSum.h"
+#include "eventsetup/ResultsInput.h"
+#include "eventsetup/SelectionHooks.h"
+#include "helpers.h"
+#include "library_engines.h"
+#include "main_frame.h"
+#include "matchedit/DataViwe.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/NewTroopDlg.h"
+#include "matchedit/teams.h"
+#include "pairboard/IntegralView.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+#include "report/ReportPrint.h"
+#include "round_strings.h"
+#include "sele_arrang_dlg.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Panel button ids, in the order of their texts in the string table.
+constexpr int kPanelIds[] = {1069, 1070, 1071, 1072, 1076, 1106, 1129, 1150, 1277};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The round control panel
+
+CReportView::CReportView(QWidget* parent) : QWidget(parent) {
+  setObjectName("2001");
+  const std::vector<std::string> texts = StringItems(IDS_PANEL_BUTTONS);
+  auto text = [&](size_t i) { return i < texts.size() ? texts[i] : std::string(); };
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 4, 4, 4);
+  rearrange_ = button(kPanelIds[0], text(0));
+  newRound_ = button(kPanelIds[1], text(1));
+  deleteLast_ = button(kPanelIds[2], text(2));
+  rejoin_ = button(kPanelIds[3], text(3));
+  addMember_ = button(kPanelIds[4], text(4));
+  quick_ = button(kPanelIds[5], text(5));
+  help_ = button(kPanelIds[6], text(6));
+  withdraw_ = button(kPanelIds[7], text(7));
+  manual_ = button(kPanelIds[8], text(8));
+  endMatch_ = button(1088, pf::LoadStr(IDS_ROUND_END));
+  for (QPushButton* b : {rearrange_, newRound_, deleteLast_, withdraw_, rejoin_, addMember_, quick_, manual_,
+                         endMatch_, help_})
+    row->addWidget(b);
+  row->addWidget(new QLabel(Q(text(9)), this));
+  clicks_ = new QComboBox(this);
+  clicks_->setObjectName("1028");
+  row->addWidget(clicks_);
+  row->addStretch();
+
+  connect(rearrange_, &QPushButton::clicked, this, &CReportView::OnRearrange);
+  connect(newRound_, &QPushButton::clicked, this, &CReportView::OnNewRound);
+  connect(deleteLast_, &QPushButton::clicked, this, &CReportView::OnDeleteLast);
+  connect(rejoin_, &QPushButton::clicked, this, &CReportView::OnRejoin);
+  connect(addMember_, &QPushButton::clicked, this, &CReportView::OnAddMember);
+  connect(quick_, &QPushButton::clicked, this, &CReportView::OnQuickScoring);
+  connect(withdraw_, &QPushButton::clicked, this, &CReportView::OnWithdraw);
+  connect(manual_, &QPushButton::clicked, this, &CReportView::OnManualPairing);
+  connect(endMatch_, &QPushButton::clicked, this, &CReportView::OnEndMatch);
+  connect(help_, &QPushButton::clicked, this,
+          [] { es::ShellExecute("open", pf::JoinPath(GetProgramDir(), "kvexpr.chm")); });
+  connect(clicks_, &QComboBox::activated, this, &CReportView::OnDoubleClickChanged);
+
+  hooks_.revocationList = [](player* list, short team, unsigned char mode) {
+    return DataViwe().ShowSeleRevocationList(list, team, mode);
+  };
+  hooks_.manualPairing = [](fGroup* g, player* list) { return DataViwe().ShowArtificalBp(g, list); };
+  hooks_.quickScoring = [](CMainDataSever* dm, fGroup* g, int round, CListEx<RefereeArrange*>* referees,
+                           QWidget* parent) {
+    const bool team = TeamGroup(g);
+    const std::string caption = dm->pSysParameter ? dm->pSysParameter->title : std::string();
+    CResultsInput dlg(caption, team ? dm->TroopHead : dm->PlayerHead, dm->TroopHead, g, dm->ResultShow, round,
+                      &dm->HotKey, dm, referees, parent);
+    return dlg.DoModal() == IDOK;
+  };
+}
+
+QPushButton* CReportView::button(int id, const std::string& text) {
+  auto* b = new QPushButton(Q(text), this);
+  b->setObjectName(QString::number(id));
+  return b;
+}
+
+bool CReportView::TeamGroup(const fGroup* g) { return g && (g->ToopType == 1 || g->ToopType == 2); }
+
+bool CReportView::MultiGame(const fGroup* g) {
+  return g && g->ToopType == 0 && g->BpType < 2 && g->Match.Multibureau > 0;
+}
+
+CMainDataSever* CReportView::dm() const { return m_hHostWnd ? m_hHostWnd->Dm() : nullptr; }
+
+fGroup* CReportView::group() const {
+  CMainDataSever* m = dm();
+  return m && m->pSysParameter ? m->pSysParameter->pCurGroup : nullptr;
+}
+
+player* CReportView::entrants() const {
+  CMainDataSever* m = dm();
+  if (!m) return nullptr;
+  return TeamGroup(group()) ? m->TroopHead : m->PlayerHead;
+}
+
+void CReportView::saveAll(int mode) {
+  if (hooks_.saveAll) hooks_.saveAll(mode);
+  else if (m_hHostWnd) m_hHostWnd->SaveAll(mode);
+}
+
+int CReportView::SetRound(unsigned char round) {
+  m_nShownRound = round;
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g) return 1;
+  m->LoadBoutParameter(m->pSysParameter->Group, round, m->BoutPam);
+  endMatch_->setText(Q(pf::LoadStr(g->BoutExit ? IDS_ROUND_RESUME : IDS_ROUND_END)));
+  manual_->setVisible(!MultiGame(g));
+  const bool locked = m->Lock != 0;
+  const bool ended = g->BoutExit != 0;
+  const bool earlier = int(m->CurBout) - 1 < g->doneBout;
+  const bool act = !(earlier || ended || locked);
+  for (QPushButton* b : {rearrange_, newRound_, rejoin_, addMember_, withdraw_, quick_, manual_}) b->setEnabled(act);
+  deleteLast_->setEnabled(g->doneBout != 0 && !ended && !locked);
+  endMatch_->setEnabled(!locked);
+  clicks_->setEnabled(!locked);
+
+  QSignalBlocker block(clicks_);
+  clicks_->clear();
+  if (TeamGroup(g) || MultiGame(g)) {
+    for (const std::string& s : StringItems(IDS_ROUND_TEAM_CLICKS)) clicks_->addItem(Q(s));
+    if (m->MoustTwo < 2) m->MoustTwo = 2;
+    clicks_->setCurrentIndex(m->MoustTwo - 2 < clicks_->count() ? m->MoustTwo - 2 : 0);
+  } else {
+    for (const std::string& s : StringItems(IDS_ROUND_CLICKS)) clicks_->addItem(Q(s));
+    clicks_->setCurrentIndex(m->MoustTwo >= 0 && m->MoustTwo < clicks_->count() ? m->MoustTwo : 0);
+  }
+  return 1;
+}
+
+void CReportView::OnDoubleClickChanged(int index) {
+  CMainDataSever* m = dm();
+  if (!m || index < 0) return;
+  const fGroup* g = group();
+  m->MoustTwo = index + (TeamGroup(g) || MultiGame(g) ? 2 : 0);
+}
+
+void CReportView::OnDeleteLast() {
+  if (m_hHostWnd) m_hHostWnd->OnDeleteLastRound();
+}
+
+void CReportView::orderTeams() {
+  CMainDataSever* m = dm();
+  if (!TeamGroup(group())) return;
+  for (player* t = m->TroopHead; t; t = t->next) m->SetChildXh(t, false);
+}
+
+bool CReportView::pair(int algorithm, PresetList& presets, bool firstRoundOld) {
+  CMainDataSever* m = dm();
+  PointsPairing a;
+  a.dm = m;
+  a.group = group();
+  a.list = entrants();
+  a.presets = &presets.list;
+  a.round = m->CurBout;
+  PointsPairers& pairers = GetPointsPairers();
+  if (algorithm == 0) {
+    if (!pairers.PairNew(a)) return true;
+    if (ui::MessageBox(pf::LoadStr(IDS_ASK_OLD_PAIRER), "", MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
+    return pairers.PairOld(a);
+  }
+  if (firstRoundOld) return pairers.PairFirst(a);
+  return pairers.PairOld(a);
+}
+
+bool CReportView::BeginNewRound() {
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g || !m_pBoard) return false;
+  if (m->CurBout < g->doneBout + 1) return false;
+  if (g->Bout < g->doneBout + 2 &&
+      ui::MessageBox(pf::Format(pf::LoadStr(IDS_ROUND_PAST_PLANNED).c_str(), int(g->Bout)), "",
+                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
+  if (!m_pBoard->AttorneyDisk()) return false;
+  const bool team = TeamGroup(g);
+  CScoreSum(m).BeginSum(entrants(), m_nShownRound, static_cast<BYTE>(g->doneBout + 1), g, m->DpFormHead,
+                        team ? m->PlayerHead : nullptr);
+  saveAll(0);
+  return true;
+}
+
+void CReportView::MakeRound(int algorithm, PresetList& presets) {
+  CMainDataSever* m = dm();
+  m_pBoard->DeletcDeskImage();
+  if (m->pDateBise) m->pDateBise->Output(1);
+  if (!m->AddBoutField(algorithm == 1)) {
+    // The file could not take the round (reported); memory holds the rounds
+    // it held before.
+    m_pBoard->SetPlayReseat(m);
+    return;
+  }
+  m->SetStirplayer(m->CurBout + 1, false);
+  const bool done = pair(algorithm, presets, false);
+  if (done) orderTeams();
+  // A round the old pairer could not complete stays as it was left, shown so
+  // that it can be paired again or deleted.
+  saveAll(0);
+  if (m_hHostWnd) m_hHostWnd->OnRoundCreated();
+}
+
+void CReportView::OnNewRound() {
+  if (!BeginNewRound()) return;
+  // The rules live until the command ends, whatever the pairer took out of
+  // the list it was given.
+  PresetList presets;
+  CSeleArrangDlg dlg(dm(), group(), entrants(), &presets, 1, this);
+  if (dlg.DoModal() != IDOK) return;
+  MakeRound(dlg.m_nAlgorithm, presets);
+}
+
+void CReportView::OnRearrange() {
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g || m_nShownRound < g->doneBout + 1) return;
+  RearrangeRound(entrants());
+}
+
+void CReportView::RearrangeRound(player* list) {
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g) return;
+  PresetList presets;
+  CSeleArrangDlg dlg(m, g, list, &presets, 0, this);
+  if (dlg.DoModal() != IDOK) return;
+  if (!pair(dlg.m_nAlgorithm, presets, m_nShownRound <= 1)) return;
+  if (MultiGame(g) && m->pDateBise) {
+    for (player* p = list; p; p = p->next)
+      if (p->CurRival)
+        m->pDateBise->ExecuteSql(
+            "UPDATE [RivalScore] SET [order]=0,[result]=0,[score]=0,[score1]=0,[score2]=0 WHERE((RivalId=?))",
+            {p->CurRival->id});
+  }
+  if (m_pBoard) m_pBoard->DeletcDeskImage();
+  orderTeams();
+  saveAll(0);
+  m->SetPlayReseat(m->pSysParameter->Group, m_nShownRound);
+  if (m_pBoard) m_pBoard->SetPlayReseat(m);
+  if (m_hHostWnd) m_hHostWnd->UpdateStatusCounts();
+}
+
+void CReportView::OnWithdraw() {
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g || m_nShownRound < g->doneBout + 1) return;
+  if (hooks_.revocationList(entrants(), TeamGroup(g) ? 1 : 0, 1)) RearrangeRound(entrants());
+}
+
+void CReportView::OnRejoin() {
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g || m_nShownRound < g->doneBout + 1) return;
+  const bool team = TeamGroup(g);
+  const int n = hooks_.revocationList(entrants(), team ? 1 : 0, 2);
+  if (!n) return;
+  for (player* p = entrants(); p; p = p->next) {
+    Rival* x = p->CurRival;
+    if (!x || x->result == RESULT_OUT || x->Seat != 0) continue;
+    p->bCompos = 0;
+    if (m_pBoard) m_pBoard->AddPlay(p, 1);
+  }
+  if (team) {
+    m->TroopInSum = static_cast<short>(m->TroopInSum + n);
+    m->TroopOutSum = static_cast<short>(m->TroopOutSum - n);
+  } else {
+    m->PlayerInSum = static_cast<short>(m->PlayerInSum + n);
+    m->PlayerOutSum = static_cast<short>(m->PlayerOutSum - n);
+  }
+  if (m_hHostWnd) m_hHostWnd->UpdateStatusCounts();
+}
+
+void CReportView::OnAddMember() {
+  CMainDataSever* m = dm();
+  if (!m) return;
+  if (m->pSysParameter && m->pSysParameter->platform_id > 0) {
+    ui::MessageBox(pf::LoadStr(IDS_ROUND_ONLINE_NO_ADD));
+    return;
+  }
+  if (m_hHostWnd) m_hHostWnd->OnAddMember();
+}
+
+void CReportView::OnQuickScoring() {
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g || !hooks_.quickScoring) return;
+  if (!hooks_.quickScoring(m, g, m_nShownRound, m_pRefereeList, this)) return;
+  saveAll(2);
+  if (m_pBoard) m_pBoard->SetPlayReseat(m);
+}
+
+void CReportView::OnManualPairing() {
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g || hooks_.manualPairing(g, entrants()) != 1) return;
+  if (m_pBoard) m_pBoard->DeletcDeskImage();
+  orderTeams();
+  saveAll(2);
+  if (m_pBoard) m_pBoard->SetPlayReseat(m);
+  if (m_hHostWnd) m_hHostWnd->UpdateStatusCounts();
+}
+
+void CReportView::OnEndMatch() {
+  CMainDataSever* m = dm();
+  fGroup* g = group();
+  if (!m || !g) return;
+  CDateBise* db = m->pDateBise;
+  if (!g->BoutExit) {
+    if (m_pBoard && !m_pBoard->AttorneyDisk()) return;
+    if (g->doneBout + 1 < g->Bout) {
+      if (ui::MessageBox(pf::Format(pf::LoadStr(IDS_ROUND_END_EARLY).c_str(), int(g->Bout)), "",
+                         MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+      const short planned = g->Bout;
+      g->Bout = static_cast<short>(g->doneBout + 1);
+      if (db && !db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ",
+                                {int(g->Bout), int(g->doneBout), g->id})) {
+        // The file keeps its planned rounds; so does memory.
+        g->Bout = planned;
+        return;
+      }
+    }
+    if (m_hHostWnd && m_hHostWnd->Frame()) m_hHostWnd->Frame()->OnRunRecalc(0);
+    else CScoreSum(m).BeginSum(entrants(), m->CurBout, static_cast<BYTE>(g->doneBout + 1), g, m->DpFormHead,
+                               TeamGroup(g) ? m->PlayerHead : nullptr);
+  }
+  const int was = g->BoutExit;
+  g->BoutExit = was ? 0 : -1;
+  if (db && !db->ExecuteSql("UPDATE [Group] SET [BoutExit]=? WHERE((id=?))", {g->BoutExit, g->id})) g->BoutExit = was;
+  SetRound(m->CurBout);
+  update();
+}
+
+// ---------------------------------------------------------------------------
+// The round view
+
+CBoutSeleView::CBoutSeleView(QWidget* parent) : CPaneView(PaneKind::BoutSele, parent) {
+  tabs_ = new QTabBar(this);
+  tabs_->setObjectName("1000");
+  tabs_->setExpanding(false);
+  m_pager = new QScrollArea(this);
+  m_pager->setObjectName("1004");
+  m_pager->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_pager->setWidgetResizable(true);
+  m_pager->setFrameShape(QFrame::NoFrame);
+  m_panel = new CReportView;
+  m_pager->setWidget(m_panel);
+  m_panel->m_hHostWnd = this;
+  m_panel->m_pRefereeList = &m_refereeList;
+  connect(tabs_, &QTabBar::currentChanged, this, &CBoutSeleView::OnTabChanged);
+}
+
+CBoutSeleView::~CBoutSeleView() { clearReferees(); }
+
+CMainDataSever* CBoutSeleView::Dm() const {
+  if (dm_) return dm_;
+  return Frame() ? Frame()->Service().DataManager() : nullptr;
+}
+
+fGroup* CBoutSeleView::Group() const {
+  CMainDataSever* dm = Dm();
+  return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
+}
+
+player* CBoutSeleView::Entrants() const {
+  CMainDataSever* dm = Dm();
+  if (!dm) return nullptr;
+  return CReportView::TeamGroup(Group()) ? dm->TroopHead : dm->PlayerHead;
+}
+
+void CBoutSeleView::OnInitialUpdate() {
+  if (m_bInitialised) return;
+  m_bInitialised = 1;
+  m_board = new CIntegralView(this);
+  m_board->setObjectName("1224");
+  m_board->m_hNotifyWnd = this;
+  m_board->m_pRefereeList = &m_refereeList;
+  connect(m_board, &CIntegralView::printRatingSheet, this, &CBoutSeleView::OnPrintRatingSheet);
+  connect(m_board, &CIntegralView::printNameCard, this, &CBoutSeleView::OnPrintNameCard);
+  m_board->show();
+  RecalcLayout();
+  ReloadRounds();
+  m_panel->m_pBoard = m_board;
+}
+
+void CBoutSeleView::resizeEvent(QResizeEvent* e) {
+  CPaneView::resizeEvent(e);
+  RecalcLayout();
+}
+
+void CBoutSeleView::RecalcLayout() {
+  if (!m_bInitialised) return;
+  const int w = width(), h = height();
+  const int band = BandHeight(w);
+  const int header = tabs_->count() ? tabs_->tabRect(0).height() : tabs_->sizeHint().height();
+  tabs_->setGeometry(0, 0, w, header);
+  if (m_board) m_board->setGeometry(3, header + 3, std::max(0, w - 6), std::max(0, h - band - header - 6));
+  m_pager->setGeometry(0, h - band, w, band);
+}
+
+void CBoutSeleView::selectTab(int index) {
+  QSignalBlocker block(tabs_);
+  tabs_->setCurrentIndex(index);
+}
+
+void CBoutSeleView::ReloadRounds() {
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  {
+    QSignalBlocker block(tabs_);
+    while (tabs_->count()) tabs_->removeTab(0);
+    tabs_->addTab(Q(pf::LoadStr(IDS_ROUND_FIRST_TAB)));
+    const int done = g ? g->doneBout : 0;
+    for (int i = 1; i <= done; ++i) tabs_->addTab(Q(pf::Format(pf::LoadStr(IDS_ROUND_TAB).c_str(), i + 1)));
+    tabs_->setCurrentIndex(tabs_->count() - 1);
+  }
+  if (!dm || !g) return;
+  dm->SetStirplayer(g->doneBout + 1, false);
+  ReloadRefereeList();
+  m_panel->SetRound(static_cast<unsigned char>(g->doneBout + 1));
+  if (m_board) m_board->SetPlayReseat(dm);
+  UpdateStatusCounts();
+  RecalcLayout();
+}
+
+void CBoutSeleView::clearReferees() {
+  for (RefereeArrange* r : m_refereeList) delete r;
+  m_refereeList.RemoveAll();
+}
+
+void CBoutSeleView::ReloadRefereeList() {
+  clearReferees();
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  if (!dm || !g) return;
+  const long platformGroup = g->Match.event_group_id;
+  const int round = tabs_->currentIndex() + 1;
+  auto read = [&](int board, int sub) {
+    auto* r = new RefereeArrange;
+    if (dm->ReadArrange(r, platformGroup, round, board, sub)) m_refereeList.AddTail(r);
+    else delete r;
+  };
+  if (g->ToopType <= 0 || g->BpType == 5 || g->ToopType == 2) {
+    const int boards = (dm->PlayerInSum + 1) / 2;
+    for (int b = 1; b <= boards; ++b) read(b, 0);
+  } else {
+    const int matches = (dm->TroopInSum + 1) / 2;
+    const int subs = std::max<int>(1, g->iThs) + 1;
+    for (int b = 1; b <= matches; ++b)
+      for (int s = 1; s <= subs; ++s) read(b, s);
+  }
+}
+
+void CBoutSeleView::UpdateStatusCounts() {
+  CMainDataSever* dm = Dm();
+  CMainFrame* f = Frame();
+  if (!dm || !f) return;
+  if (CReportView::TeamGroup(Group())) {
+    f->SetStatusCounter(0, Q(pf::Format(pf::LoadStr(IDS_STATUS_TEAMS).c_str(), int(dm->TroopSum))));
+    f->SetStatusCounter(1, Q(pf::Format(pf::LoadStr(IDS_STATUS_TEAMS_OUT).c_str(), int(dm->TroopOutSum))));
+    f->SetStatusCounter(2, Q(pf::Format(pf::LoadStr(IDS_STATUS_TEAMS_IN).c_str(), int(dm->TroopInSum))));
+  } else {
+    f->SetStatusCounter(0, Q(pf::Format(pf::LoadStr(62560).c_str(), int(dm->PlayerSum))));
+    f->SetStatusCounter(1, Q(pf::Format(pf::LoadStr(62561).c_str(), int(dm->PlayerOutSum))));
+    f->SetStatusCounter(2, Q(pf::Format(pf::LoadStr(62562).c_str(), int(dm->PlayerInSum))));
+  }
+}
+
+void CBoutSeleView::OnTabChanged(int index) {
+  CMainDataSever* dm = Dm();
+  if (!dm || index < 0) return;
+  dm->SetStirplayer(index + 1, false);
+  ReloadRefereeList();
+  m_panel->SetRound(static_cast<unsigned char>(index + 1));
+  if (m_board) m_board->SetPlayReseat(dm);
+  UpdateStatusCounts();
+}
+
+void CBoutSeleView::OnRoundCreated() {
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  if (!dm || !g) return;
+  {
+    QSignalBlocker block(tabs_);
+    tabs_->insertTab(g->doneBout, Q(pf::Format(pf::LoadStr(IDS_ROUND_TAB).c_str(), g->doneBout + 1)));
+    tabs_->setCurrentIndex(g->doneBout);
+  }
+  dm->SetStirplayer(g->doneBout + 1, false);
+  m_panel->SetRound(static_cast<unsigned char>(g->doneBout + 1));
+  if (m_board) m_board->SetPlayReseat(dm);
+  UpdateStatusCounts();
+  ReloadRefereeList();
+}
+
+void CBoutSeleView::OnDeleteLastRound() {
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  if (!dm || !g || g->doneBout <= 0) return;
+  if (ui::MessageBox(pf::LoadStr(IDS_ROUND_DELETE_LAST), "", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  if (dm->pDateBise) dm->pDateBise->Output(1);
+  const bool lastShown = tabs_->currentIndex() == tabs_->count() - 1;
+  {
+    QSignalBlocker block(tabs_);
+    tabs_->removeTab(tabs_->count() - 1);
+  }
+  if (lastShown) {
+    dm->SetStirplayer(tabs_->count(), false);
+    if (m_board) m_board->SetPlayReseat(dm);
+    UpdateStatusCounts();
+    selectTab(tabs_->count() - 1);
+  }
+  dm->DeleBout();
+  const bool team = CReportView::TeamGroup(g);
+  CScoreSum(dm).BeginSum(Entrants(), dm->CurBout, static_cast<BYTE>(g->doneBout + 1), g, dm->DpFormHead,
+                         team ? dm->PlayerHead : nullptr);
+  SaveAll(0);
+  if (lastShown) m_panel->SetRound(static_cast<unsigned char>(tabs_->count()));
+  ReloadRefereeList();
+}
+
+void CBoutSeleView::SaveAll(int mode) {
+  if (m_panel->Hooks().saveAll) {
+    m_panel->Hooks().saveAll(mode);
+    return;
+  }
+  if (CMainFrame* f = Frame()) f->OnRunSaveAll(mode);
+  else if (CMainDataSever* dm = Dm()) dm->SaveAllPlay(static_cast<unsigned char>(mode));
+}
+
+void CBoutSeleView::OnAddMember() {
+  const fGroup* g = Group();
+  if (!g) return;
+  if (g->ToopType <= 0) OnAddPlayer();
+  else OnAddTeam();
+}
+
+void CBoutSeleView::OnAddTeam() {
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  if (!dm || !g) return;
+  const int members = g->ToopType == 2 ? 2 : g->iThs;
+  CNewTroopDlg dlg(dm->TroopSum + 1, static_cast<unsigned short>(dm->PlayerSum + 1), dm->TroopHead, dm->RatingHead,
+                   g->Match.eventType, dm->pSysParameter ? dm->pSysParameter->type : 0, dm->LevelHead, members, nullptr);
+  if (dlg.exec() != QDialog::Accepted) return;
+  auto* team = new player;
+  team->id = -1;
+  team->Group = dm->CurGroupID;
+  team->MYGUID = CDateBise::newGUID();
+  team->iType = 1;
+  team->number = static_cast<int>(dlg.Number);
+  team->name = dlg.Name;
+  team->troop = dlg.Troop;
+  team->sumwarning = dlg.Sumwarning;
+  team->bSeeds = dlg.bSeeds;
+  team->bCompos = dlg.Ranking == 1 ? 1 : 0;
+  team->CompH = dlg.Ranking == 2;
+  auto* x = new Rival;
+  x->Bout = dm->CurBout;
+  team->AppendRival(x);
+  team->CurRival = x;
+  // The members stay the dialog's until they are saved below.
+  player* members_ = dlg.MemberHead;
+  if (!dm->SavePlay(team, 0)) {
+    delete team;
+    for (player* p = members_; p;) {
+      player* next = p->next;
+      delete p;
+      p = next;
+    }
+    return;
+  }
+  for (player* p = members_; p;) {
+    player* next = p->next;
+    p->prev = p->next = nullptr;
+    p->id = -1;
+    p->number = dm->PlayerSum + 1;
+    p->iType = 0;
+    p->troop = team->name;
+    p->Group = dm->CurGroupID;
+    auto* r = new Rival;
+    r->Bout = dm->CurBout;
+    p->AppendRival(r);
+    p->CurRival = r;
+    if (dm->SavePlay(p, 0)) team->AppendMember(p);
+    else delete p;
+    p = next;
+  }
+  if (m_board && m_board->AddPlay(team, 1)) UpdateStatusCounts();
+}
+
+void CBoutSeleView::OnAddPlayer() {
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  if (!dm || !g) return;
+  auto* p = new player;
+  p->id = -1;
+  p->number = dm->PlayerSum + 1;
+  p->troop = "--";
+  p->Group = dm->CurGroupID;
+  const int ok = playEdit_ ? playEdit_(p)
+                           : DataViwe().ShowPlayEdit(p, dm->TroopHead, dm->PlayerHead, dm->LevelHead, dm->RatingHead,
+                                                     g->Match.eventType, dm->pSysParameter ? dm->pSysParameter->type : 0,
+                                                     g->ToopType, g->BpType, 1, 1, g->doneBout < 0);
+  if (ok != 1) {
+    delete p;
+    return;
+  }
+  auto* x = new Rival;
+  x->Bout = dm->CurBout;
+  x->Seat = -1;
+  p->AppendRival(x);
+  p->CurRival = x;
+  if (!m_board || !m_board->AddPlay(p, 1)) {
+    delete p;
+    return;
+  }
+  dm->AddRoop(g->ToopType, p->troop, &dm->TroopHead, &dm->TroopTail, nullptr);
+  UpdateStatusCounts();
+}
+
+void CBoutSeleView::OnPrintRatingSheet(int id) {
+  CMainDataSever* dm = Dm();
+  if (!dm) return;
+  CReportPrint print;
+  print.m_pDataSever = dm;
+  print.m_nBout = dm->CurBout;
+  print.ReportCount(id, 0);
+}
+
+void CBoutSeleView::OnPrintNameCard(int id) {
+  CMainDataSever* dm = Dm();
+  if (!dm) return;
+  CReportPrint print;
+  print.m_pDataSever = dm;
+  print.m_nBout = dm->CurBout;
+  print.ReportName(id);
+}
+
+void CBoutSeleView::OnRefreshView(int lParam) {
+  CPaneView::OnRefreshView(lParam);
+  CMainDataSever* dm = Dm();
+  if (lParam == 1) {
+    if (m_board) m_board->RefreshAllShow();
+  } else if (lParam == 2) {
+    if (m_board && dm) m_board->SetPlayReseat(dm);
+  } else {
+    ReloadRounds();
+  }
+}
+
+void CBoutSeleView::OnReloadView() {
+  CPaneView::OnReloadView();
+  {
+    QSignalBlocker block(tabs_);
+    while (tabs_->count()) tabs_->removeTab(0);
+    tabs_->addTab(Q(pf::LoadStr(IDS_ROUND_FIRST_TAB)));
+  }
+  clearReferees();
+  if (m_board) m_board->DeletcDeskImage();
+}
+
+void CBoutSeleView::OnFindInView() {
+  CPaneView::OnFindInView();
+  if (m_board) m_board->OnFind();
+}
+
+void RegisterBoutSeleView() {
+  RegisterPaneFactory(PaneKind::BoutSele, [](QWidget* parent) -> CPaneView* { return new CBoutSeleView(parent); });
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The points-system round view: one tab per round, the round board of the
+// selected round inside the tab area, and the round control panel CReportView
+// in a horizontal pager below. The panel creates, re-pairs and deletes rounds,
+// withdraws and readmits entrants and ends or resumes the match; the view
+// keeps the tabs, the board and the referee records of the shown round in
+// step with the data manager. Controls are named by their ids.
+#include <QPointer>
+#include <functional>
+
+#include "matchedit/listex.h"
+#include "panes.h"
+#include "preset_rules.h"
+
+class CBoutSeleView;
+class CIntegralView;
+class CMainDataSever;
+class QComboBox;
+class QPushButton;
+class QScrollArea;
+class QTabBar;
+struct fGroup;
+struct player;
+struct RefereeArrange;
+
+// What the panel opens in other libraries' dialogs; each defaults to the
+// real dialog, tests script them.
+struct RoundPanelHooks {
+  // DataViwe::ShowSeleRevocationList: the number of entrants ticked.
+  std::function<int(player* list, short team, unsigned char mode)> revocationList;
+  // DataViwe::ShowArtificalBp: 1 on OK.
+  std::function<int(fGroup* group, player* list)> manualPairing;
+  // The results-entry dialog on the shown round: true on OK.
+  std::function<bool(CMainDataSever* dm, fGroup* group, int round, CListEx<RefereeArrange*>* referees,
+                     QWidget* parent)>
+      quickScoring;
+  // Saves every record (the wait dialog's job); unset: the frame's job.
+  std::function<void(int mode)> saveAll;
+};
+
+class CReportView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CReportView(QWidget* parent = nullptr);
+
+  unsigned char m_nShownRound = 255;
+  CIntegralView* m_pBoard = nullptr;
+  QPointer<CBoutSeleView> m_hHostWnd;
+  CListEx<RefereeArrange*>* m_pRefereeList = nullptr;
+
+  RoundPanelHooks& Hooks() { return hooks_; }
+
+  int SetRound(unsigned char round);
+  void OnNewRound();
+  // The new round in two halves around the scheme dialog: the checks, the
+  // standings and the save (false: stop), then backup, round, pairing, save
+  // and the new tab.
+  bool BeginNewRound();
+  void MakeRound(int algorithm, PresetList& presets);
+  void OnRearrange();
+  void OnWithdraw();
+  void OnRejoin();
+  void OnAddMember();
+  void OnQuickScoring();
+  void OnManualPairing();
+  void OnEndMatch();
+  void OnDeleteLast();
+  void OnDoubleClickChanged(int index);
+  // Pairs the shown round again over `list`.
+  void RearrangeRound(player* list);
+
+  // The group is a team group (ToopType 1 or 2), a multi-game individual
+  // group, or either (team mode of the double-click combo).
+  static bool TeamGroup(const fGroup* g);
+  static bool MultiGame(const fGroup* g);
+
+ private:
+  CMainDataSever* dm() const;
+  fGroup* group() const;
+  player* entrants() const;
+  void saveAll(int mode);
+  // Runs the chosen pairer with the fall-back question; true when done.
+  bool pair(int algorithm, PresetList& presets, bool firstRoundOld);
+  void orderTeams();
+  QPushButton* button(int id, const std::string& text);
+
+  RoundPanelHooks hooks_;
+  QPushButton* rearrange_;
+  QPushButton* newRound_;
+  QPushButton* deleteLast_;
+  QPushButton* rejoin_;
+  QPushButton* addMember_;
+  QPushButton* endMatch_;
+  QPushButton* quick_;
+  QPushButton* help_;
+  QPushButton* withdraw_;
+  QPushButton* manual_;
+  QComboBox* clicks_;
+};
+
+class CBoutSeleView : public CPaneView {
+  Q_OBJECT
+ public:
+  explicit CBoutSeleView(QWidget* parent = nullptr);
+  ~CBoutSeleView() override;
+
+  // The data manager, when not the frame's (tests).
+  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
+  CMainDataSever* Dm() const;
+  fGroup* Group() const;
+  player* Entrants() const;
+
+  void OnInitialUpdate() override;
+  void RecalcLayout();
+  // The height of the panel's band for a width.
+  static int BandHeight(int width) { return width >= 468 ? 67 : 87; }
+  void ReloadRounds();
+  void ReloadRefereeList();
+  void UpdateStatusCounts();
+  void OnTabChanged(int index);
+  void OnRoundCreated();
+  void OnDeleteLastRound();
+  void OnAddMember();
+  void OnAddTeam();
+  void OnAddPlayer();
+  void OnPrintRatingSheet(int id);
+  void OnPrintNameCard(int id);
+  // Saves every record in the frame's wait dialog (or directly without one).
+  void SaveAll(int mode);
+
+  QTabBar* Tabs() const { return tabs_; }
+  CReportView* Panel() const { return m_panel; }
+  CIntegralView* Board() const { return m_board; }
+  QScrollArea* Pager() const { return m_pager; }
+  CListEx<RefereeArrange*>& RefereeList() { return m_refereeList; }
+
+  // The member editor for a new player (DataViwe::ShowPlayEdit by default).
+  using PlayEdit = std::function<int(player* p)>;
+  void SetPlayEdit(PlayEdit edit) { playEdit_ = std::move(edit); }
+
+ public slots:
+  void OnRefreshView(int lParam = 0) override;
+  void OnReloadView() override;
+  void OnFindInView() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void clearReferees();
+  void selectTab(int index);
+
+  CMainDataSever* dm_ = nullptr;
+  QTabBar* tabs_;
+  CReportView* m_panel;
+  QScrollArea* m_pager;
+  CIntegralView* m_board = nullptr;
+  int m_bInitialised = 0;
+  CListEx<RefereeArrange*> m_refereeList{10};
+  PlayEdit playEdit_;
+};
+
+// Registers the view as the pane of PaneKind::BoutSele.
+void RegisterBoutSeleView();
