@@ -86,9 +86,7 @@ struct CArrangSumDw::Pass {
   bool move = false, tcNull = false, waiver = false;
   std::vector<ScoreGroup> groups;  // highest score first
   DeskList deskTop, deskBottom, deskTrial, deskForced, deskPreferredBye;
-  std::vector<player*> draw;  // round-1 random draw numbers, by entrant
   int totalEntrants = 0;
-  long guard = 0;
 
   explicit Pass(CArrangSumDw& owner) : o(owner) {}
 
@@ -655,13 +653,6 @@ struct CArrangSumDw::Pass {
       return true;
     }
     return !FarSide(a, b, w, false);
-  }
-
-  int BaseFlags(const Window& w) const {
-    int f = 0;
-    if (w.longRunsFirst && !o.bFromBottom) f |= 6;
-    if (o.bFromBottom) f |= kLowScore;
-    return f;
   }
 
   // Entrants leaning strongly to the side most of them lean to.

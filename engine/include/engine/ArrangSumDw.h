@@ -5,9 +5,13 @@
 // window with one of three methods (adjacent, first against last, top half
 // against bottom half), and moves entrants on to the next score group
 // (floats) when a window cannot be closed: it reopens tables made earlier,
-// borrows the next score group and, at the bottom, pairs what is left. It
-// then orders the tables, rebalances floats and writes table number, side,
-// bye kind and float mark into every entrant's current round record.
+// borrows the next score group, merges a small bottom remainder into the
+// last table made, and when the bottom still cannot be closed it turns round
+// and works up from the bottom, with a final pass that reopens the tables
+// made bottom-up. A window that nothing closes any more is paired by a
+// bounded search that avoids repeat meetings and second byes. It then
+// orders the tables, rebalances floats and writes table number, side, bye
+// kind and float mark into every entrant's current round record.
 //
 // The run never fails: an abort (bStop) makes every search succeed at once,
 // and every entrant is still seated. The caller saves the records.
