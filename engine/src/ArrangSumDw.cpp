@@ -1513,7 +1513,7 @@ struct CArrangSumDw::Pass {
     // avoidance and colour limits crowding a score group) would churn for
     // minutes: past this budget a failing window borrows, relaxes or turns
     // round instead.
-    if (o.splitCount >= totalEntrants / 4 + 16 || o.compared >= kReopenCompareBudget) return false;
+    if (o.splitCount >= totalEntrants / 8 + 16 || o.compared >= kReopenCompareBudget) return false;
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
     // Most recent first: the end of the top-down list, the front of the
