@@ -18,6 +18,7 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "report/StandingsEvents.h"
+#include "report/WebFile.h"
 #include "report/helpers.h"
 
 namespace {
@@ -133,6 +134,13 @@ CReportMainDlg::CReportMainDlg(unsigned char memberRanking, QWidget* parent)
   if (auto* help = findChild<QPushButton*>("button1129")) {
     disconnect(help, nullptr, this, nullptr);
     connect(help, &QPushButton::clicked, this, [this] { OnMainHelp(); });
+  }
+  // The template library replaces the template of the table on show.
+  if (auto* library = findChild<QPushButton*>("button1077")) {
+    disconnect(library, nullptr, this, nullptr);
+    connect(library, &QPushButton::clicked, this, [this] {
+      if (rp::DownloadTemplateFromLibrary(m_sTemplatePath)) OnRefresh();
+    });
   }
 }
 
