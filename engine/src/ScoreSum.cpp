@@ -59,9 +59,13 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
 
   // Every entrant's opponent values first: an opponent's game points must
   // not depend on whether its own foul deduction ran before or after.
+  TakeValues();
   for (player* e = pList; e; e = e->next) SumRival(e);
+  valuesTaken_ = false;
 
   for (player* e = pList; e; e = e->next) {
+    // The total score reads the current round's record: fetch the next one's.
+    if (e->next && e->next->CurRival) __builtin_prefetch(e->next->CurRival);
     FinishEntrant(e);
     if (!IsTeamRecord(e)) continue;
     for (diskplaer* d = e->MemberHead; d; d = d->next)
@@ -128,7 +132,10 @@ void CScoreSum::DeductFouls(player* e, BOOL on, BYTE type, float perFoul) {
 }
 
 void CScoreSum::SumScore(player* e) {
-  const float start = e->RivalHead ? e->RivalHead->integral : 0.0f;
+  int i = 0;
+  const RoundTable* t = RowsOf(e, i);
+  const float start = t ? (t->Begin(i) != t->End(i) ? t->Begin(i)->integral : 0.0f)
+                        : (e->RivalHead ? e->RivalHead->integral : 0.0f);
   e->integral = e->Cumulative = start;
   e->W = e->zjf = e->VictorySum = e->DeuceSum = e->FailSum = 0.0f;
   e->victory = e->BackBou = 0;
@@ -214,20 +221,28 @@ void CountSecondMover(player* e, int order, int result) {
 void CScoreSum::SumScoreOneGame(player* e, int& played) {
   const fGroup* g = pGroup;
   const bool teamGamePoints = g->ToopType == 2 && IsTeamRecord(e);
-  float w = e->RivalHead ? e->RivalHead->integral : 0.0f;
+  int i = 0;
+  const RoundTable* t = RowsOf(e, i);
+  const bool flat = t && t->Begin(i) != t->End(i);
+  float w = flat ? t->Begin(i)->integral : e->RivalHead ? e->RivalHead->integral : 0.0f;
   int streak = 0;
-  for (Rival* r = e->RivalHead; r; r = r->next) {
-    if (r->Bout > SumBout) continue;
-    if (r->Seat > 0) ++played;
-    CountGame(e, g, r->result, r->rival, true, streak);
-    AddFide(e, g, r->result, r->rival, r->score);
-    w += r->score;
+  auto add = [&](const auto& r) {
+    if (r.Bout > SumBout) return;
+    if (r.Seat > 0) ++played;
+    CountGame(e, g, r.result, r.rival, true, streak);
+    AddFide(e, g, r.result, r.rival, r.score);
+    w += r.score;
     e->Cumulative += w;
-    e->integral += r->score;
-    e->zjf += teamGamePoints ? r->jf : r->score;
-    if (r->rival == 0 || g->ToopType == 2) e->warning += r->warning;
-    CountSecondMover(e, r->order, r->result);
+    e->integral += r.score;
+    e->zjf += teamGamePoints ? r.jf : r.score;
+    if (r.rival == 0 || g->ToopType == 2) e->warning += r.warning;
+    CountSecondMover(e, r.order, r.result);
+  };
+  if (t) {
+    for (const FlatRow* r = t->Begin(i); r != t->End(i); ++r) add(*r);
+    return;
   }
+  for (Rival* r = e->RivalHead; r; r = r->next) add(*r);
 }
 
 void CScoreSum::SumScoreGames(player* e, int& played) {
@@ -292,7 +307,7 @@ void CScoreSum::SumScoreDoubleCycle(player* e) {
     if (r->Seat > 0) {
       auto [it, end] = seatsList_.At(r->Bout, r->Seat);
       for (; it != end; ++it) {
-        player* o = it->pPlayer;
+        player* o = seatsList_.Player(*it);
         if (o == e) continue;
         auto [pos, fresh] = slots.try_emplace(o);
         if (fresh) order.push_back(o);
@@ -398,28 +413,123 @@ bool CScoreSum::IsByeName(const std::string& name) {
   return pairing::WithoutBlanks(name) == "\xE8\xBD\xAE\xE7\xA9\xBA";
 }
 
-void CScoreSum::SeatIndex::Build(player* head, int sumBout) {
+void CScoreSum::RoundTable::Build(player* head) {
+  who.clear();
+  rows.clear();
+  values.clear();
+  oppTable = nullptr;
+  for (player* p = head; p; p = p->next) who.push_back(p);
+  const std::size_t n = who.size();
+  start.assign(n + 1, 0);
+  // Each chain is a run of dependent loads from scattered records: walking
+  // several chains in step keeps several of those loads in flight at once.
+  constexpr std::size_t kLanes = 16;
+  std::vector<FlatRow> lane[kLanes];
+  for (std::size_t base = 0; base < n; base += kLanes) {
+    const std::size_t m = std::min(kLanes, n - base);
+    Rival* cur[kLanes];
+    for (std::size_t j = 0; j < m; ++j) {
+      cur[j] = who[base + j]->RivalHead;
+      lane[j].clear();
+    }
+    for (bool any = true; any;) {
+      any = false;
+      // Ask for every lane's next record (it may straddle two cache lines)
+      // before reading any of them.
+      for (std::size_t j = 0; j < m; ++j)
+        if (cur[j]) {
+          __builtin_prefetch(cur[j]);
+          __builtin_prefetch(reinterpret_cast<const char*>(cur[j]) + sizeof(Rival) - 1);
+        }
+      for (std::size_t j = 0; j < m; ++j)
+        if (Rival* r = cur[j]) {
+          lane[j].push_back(FlatRow{r, r->Seat, r->integral, r->jf, r->score, -1, 0, r->Bout,
+                                    r->rival, r->order, r->result, r->warning, false});
+          cur[j] = r->next;
+          any = true;
+        }
+    }
+    // Room for the whole list at the rate of the first chains.
+    if (base == 0) {
+      std::size_t first = 0;
+      for (std::size_t j = 0; j < m; ++j) first += lane[j].size();
+      rows.reserve(first * n / m + first / m + 1);
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      start[base + j] = static_cast<std::uint32_t>(rows.size());
+      rows.insert(rows.end(), lane[j].begin(), lane[j].end());
+    }
+  }
+  start[n] = static_cast<std::uint32_t>(rows.size());
+
+  next_ = 0;
+  std::size_t cap = 16;
+  while (cap < 2 * n) cap *= 2;
+  mask_ = cap - 1;
+  slots_.assign(cap, {nullptr, 0});
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t h = (reinterpret_cast<std::uintptr_t>(who[i]) >> 4) * 0x9E3779B97F4A7C15ull >> 20;
+    for (h &= mask_; slots_[h].first; h = (h + 1) & mask_)
+      if (slots_[h].first == who[i]) break;
+    if (!slots_[h].first) slots_[h] = {who[i], static_cast<std::uint32_t>(i)};
+  }
+}
+
+int CScoreSum::RoundTable::IndexOf(const player* e) const {
+  if (slots_.empty() || !e) return -1;
+  for (std::size_t k : {next_ - (next_ > 0 ? 1 : 0), next_})
+    if (k < who.size() && who[k] == e) {
+      next_ = k + 1;
+      return static_cast<int>(k);
+    }
+  std::size_t h = (reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull >> 20;
+  for (h &= mask_; slots_[h].first; h = (h + 1) & mask_)
+    if (slots_[h].first == e) {
+      next_ = slots_[h].second + 1;
+      return static_cast<int>(slots_[h].second);
+    }
+  return -1;
+}
+
+void CScoreSum::RoundTable::TakeValues() {
+  values.resize(who.size());
+  for (std::size_t i = 0; i < who.size(); ++i) {
+    const player* p = who[i];
+    values[i] = OppValues{p->integral, p->zjf, p->Fide, p->IRating, values[i].summation, p->sex};
+  }
+}
+
+void CScoreSum::RoundTable::TakeSummation() {
+  values.resize(who.size());
+  for (std::size_t i = 0; i < who.size(); ++i) values[i].summation = who[i]->summation;
+}
+
+void CScoreSum::SeatIndex::Build(const RoundTable& table, int sumBout) {
   entries_.clear();
   first_.clear();
   keys_.clear();
   maxBout_ = maxSeat_ = 0;
-  // One walk over the scattered round records; the rest works on the copy.
   struct Seated {
     int bout;
     int seat;
     Entry e;
   };
+  table_ = &table;
+  bye_.assign(table.Size(), 0);
   std::vector<Seated> seated;
+  seated.reserve(table.rows.size());
   int minBout = 1;
-  for (player* p = head; p; p = p->next) {
-    bool bye = false, known = false;
-    for (Rival* r = p->RivalHead; r; r = r->next)
+  for (std::size_t i = 0; i < table.Size(); ++i) {
+    bool known = false;
+    for (const FlatRow* r = table.Begin(static_cast<int>(i)); r != table.End(static_cast<int>(i)); ++r)
       if (r->Bout <= sumBout && r->Seat > 0) {
         if (!known) {
-          bye = IsByeName(p->name);
+          bye_[i] = IsByeName(table.who[i]->name);
           known = true;
         }
-        seated.push_back(Seated{r->Bout, r->Seat, Entry{p, r, bye}});
+        seated.push_back(Seated{r->Bout, r->Seat,
+                                Entry{static_cast<std::uint32_t>(r - table.rows.data()),
+                                      static_cast<std::uint32_t>(i)}});
         maxBout_ = std::max(maxBout_, static_cast<int>(r->Bout));
         minBout = std::min(minBout, static_cast<int>(r->Bout));
         maxSeat_ = std::max(maxSeat_, r->Seat);
@@ -471,26 +581,70 @@ CScoreSum::SeatIndex::At(int bout, int seat) const {
 }
 
 void CScoreSum::BuildSeatIndex() {
-  seatsList_.Build(pList, SumBout);
-  seatsMembers_.Build(pMemberList, SumBout);
+  valuesTaken_ = summationTaken_ = false;
+  roundsList_.Build(pList);
+  roundsMembers_.Build(pMemberList);
+  seatsList_.Build(roundsList_, SumBout);
+  seatsMembers_.Build(roundsMembers_, SumBout);
+  // The list's rows meet opponents as the first ranking finds them, the
+  // players' rows meet other players.
+  auto resolve = [this](RoundTable& t, bool members) {
+    t.oppTable = members ? &roundsMembers_ : &roundsList_;
+    const SeatIndex& index = members ? seatsMembers_ : seatsList_;
+    for (std::size_t i = 0; i < t.Size(); ++i) {
+      const player* e = t.who[i];
+      for (std::uint32_t k = t.start[i]; k < t.start[i + 1]; ++k) {
+        FlatRow& r = t.rows[k];
+        if (r.Seat <= 0 || r.Bout > SumBout) continue;
+        auto [it, end] = index.At(r.Bout, r.Seat);
+        for (; it != end; ++it)
+          if (index.Player(*it) != e) {
+            r.oppRow = static_cast<std::int32_t>(it->row);
+            r.oppWho = it->who;
+            r.oppBye = index.Bye(*it);
+            break;
+          }
+      }
+    }
+  };
+  resolve(roundsList_, OpponentsAreMembers(0));
+  resolve(roundsMembers_, true);
+}
+
+void CScoreSum::TakeValues() {
+  roundsList_.TakeValues();
+  roundsMembers_.TakeValues();
+  valuesTaken_ = true;
+}
+
+const CScoreSum::RoundTable* CScoreSum::FlatFor(const player* e, bool members, int& index) const {
+  const RoundTable* want = members ? &roundsMembers_ : &roundsList_;
+  for (const RoundTable* t : {&roundsList_, &roundsMembers_})
+    if (t->oppTable == want && (index = t->IndexOf(e)) >= 0) return t;
+  return nullptr;
+}
+
+const CScoreSum::RoundTable* CScoreSum::RowsOf(const player* e, int& index) const {
+  for (const RoundTable* t : {&roundsList_, &roundsMembers_})
+    if ((index = t->IndexOf(e)) >= 0) return t;
+  return nullptr;
 }
 
 std::pair<player*, Rival*> CScoreSum::FindOpponent(const player* e, const Rival* r,
                                                    bool members) const {
-  const SeatIndex::Entry* hit = FindOpponentEntry(e, r, members);
-  if (!hit) return {nullptr, nullptr};
-  return {hit->pPlayer, hit->pRival};
+  const SeatIndex::Hit hit = FindOpponentEntry(e, r, members);
+  return {hit.pPlayer, hit.pRival};
 }
 
-const CScoreSum::SeatIndex::Entry* CScoreSum::FindOpponentEntry(const player* e, const Rival* r,
-                                                                bool members) const {
+CScoreSum::SeatIndex::Hit CScoreSum::FindOpponentEntry(const player* e, const Rival* r,
+                                                       bool members) const {
   // A table number of 0 or below seats nobody: such rows have no opponent.
-  if (!r || r->Seat <= 0 || r->Bout > SumBout) return nullptr;
+  if (!r || r->Seat <= 0 || r->Bout > SumBout) return {};
   const SeatIndex& index = members ? seatsMembers_ : seatsList_;
   auto [it, end] = index.At(r->Bout, r->Seat);
   for (; it != end; ++it)
-    if (it->pPlayer != e) return it;
-  return nullptr;
+    if (index.Player(*it) != e) return index.Read(*it);
+  return {};
 }
 
 bool CScoreSum::OpponentsAreMembers(BYTE second) const {

@@ -115,6 +115,11 @@ void CScoreSum::BeginCompost(BYTE second) {
   std::vector<TROOPGroup> categories;
   std::deque<integralplayer> nodes;
   ManSum = WomanSum = 0;
+  // The total scores the opponents' best total score reads stay as they are
+  // while ranking.
+  roundsList_.TakeSummation();
+  roundsMembers_.TakeSummation();
+  summationTaken_ = true;
   for (player* e = list; e; e = e->next) {
     bool ranked = !e->bCompos;
     if (ranked && second && g->ToopType > 0) {
@@ -449,10 +454,17 @@ player* CScoreSum::FindToop(const std::string& name) const {
 
 float CScoreSum::sumMinDsf(player* p) const {
   Rival* lowest = nullptr;
-  for (Rival* r = p->RivalHead; r; r = r->next) {
-    if (r->Bout > SumBout || r->OppScore == static_cast<float>(kNoValue)) continue;
+  auto offer = [&](Rival* r) {
+    if (r->Bout > SumBout || r->OppScore == static_cast<float>(kNoValue)) return;
     if (!lowest || r->OppScore < lowest->OppScore) lowest = r;
-  }
+  };
+  // The records through the flat rows: their addresses are known up front,
+  // so the reads do not wait on one another as a chain walk does.
+  int i = 0;
+  if (const RoundTable* t = RowsOf(p, i))
+    for (const FlatRow* r = t->Begin(i); r != t->End(i); ++r) offer(r->src);
+  else
+    for (Rival* r = p->RivalHead; r; r = r->next) offer(r);
   if (!lowest) {
     p->MinDsf = 0.0f;
     return static_cast<float>(kNoValue);
@@ -639,6 +651,15 @@ float CScoreSum::SumDsfCf(player* p, BYTE losses) {
 void CScoreSum::SumDsZdf(player* p) {
   const bool members = OpponentsAreMembers(ranking_);
   p->MaxDszf = -1.0f;
+  int i = 0;
+  if (const RoundTable* t = summationTaken_ ? FlatFor(p, members, i) : nullptr) {
+    for (const FlatRow* r = t->Begin(i); r != t->End(i); ++r) {
+      if (r->Bout > SumBout || r->oppRow < 0) continue;
+      const float s = t->oppTable->values[r->oppWho].summation;
+      if (s > p->MaxDszf) p->MaxDszf = s;
+    }
+    return;
+  }
   for (const Rival* r = p->RivalHead; r; r = r->next) {
     if (r->Bout > SumBout) continue;
     auto [o, orow] = FindOpponent(p, r, members);

@@ -87,6 +87,32 @@ void FinishCuts(player* e, const CutList& top, const CutList& bottom, int iMaxim
   e->MinDsfBou = 0;
 }
 
+// The record behind a round row.
+Rival* SrcOf(const Rival& r) { return const_cast<Rival*>(&r); }
+template <class Row>
+Rival* SrcOf(const Row& r) {
+  return r.src;
+}
+
+// Opponents' score of a round without a real game (or lost by forfeit) by
+// the compensation method: `own` is the entrant's row, `opp` the opponent's
+// (null without one); either a record or its flat copy.
+template <class Own, class Opp>
+float Svon(const fGroup& g, float value, const Own& own, const Opp* opp) {
+  const float D = g.deuce;
+  const float later = static_cast<float>(g.doneBout - own.Bout + 1) * D;
+  if (opp && own.rival == 0 && opp->result != RESULT_WITHDRAWN &&
+      opp->result != RESULT_FORFEITED) {
+    if (own.result != RESULT_WITHDRAWN && own.result != RESULT_FORFEITED) return value;
+    // The entrant forfeited: the opponent's points after the round plus a
+    // draw for every later round.
+    return later + opp->score + opp->integral;
+  }
+  // No real opponent: the entrant's own points before the round plus a draw
+  // for this and every later round.
+  return later + own.integral;
+}
+
 }  // namespace
 
 void CScoreSum::SumRival(player* e) {
@@ -107,60 +133,58 @@ void CScoreSum::SumRival(player* e) {
   const bool team = IsTeamRecord(e);
   if (team) SumheadRivalChile(e, e->headjf, e->Winrate, e->headVic, e->headDeu, e->headFai);
 
-  const bool members = OpponentsAreMembers(0);
-  int examined = 0;
-  for (Rival* r = e->RivalHead; r; r = r->next) {
-    if (r->Bout > SumBout || examined >= g->doneBout + 1) break;
-    ++examined;
-    r->OppScore = 0.0f;
-    if (r->result == RESULT_OUT) continue;
-    const SeatIndex::Entry* hit = FindOpponentEntry(e, r, members);
-    player* o = hit ? hit->pPlayer : nullptr;
-    Rival* r2 = hit ? hit->pRival : nullptr;
-    if (hit && hit->bye) {
-      r->rival = 3;
+  // One round of `e` (a record or its flat copy) against its opponent `o`
+  // (row `r2`, values `ov`); returns the round's opponent value.
+  auto visit = [&](const auto& r, const auto* r2, player* o, const OppValues* ov,
+                   bool bye) -> float {
+    if (r.result == RESULT_OUT) return 0.0f;
+    if (bye) {
+      SrcOf(r)->rival = 3;
       if (team)
         for (diskplaer* d = e->MemberHead; d; d = d->next)
           if (d->pPlayer)
-            if (Rival* mr = d->pPlayer->FindRival(r->Bout)) mr->rival = 1;
-      continue;
+            if (Rival* mr = d->pPlayer->FindRival(r.Bout)) mr->rival = 1;
+      return 0.0f;
     }
     if (o) {
-      const bool hasResult = r->result != RESULT_NONE;
+      float oppScore = 0.0f;
+      const bool hasResult = r.result != RESULT_NONE;
       if (team && hasResult) {
         float v = 0.0f;
-        SumRivalChile(e, o, r->Bout, v);
+        SumRivalChile(e, o, r.Bout, v);
         e->Berger += v;
         e->stts += v;
         teamMin = teamMin ? std::min(*teamMin, v) : v;
-        SumAbSeries(e, r, r2);
+        SumAbSeries(e, SrcOf(r), r2 ? SrcOf(*r2) : nullptr);
       }
-      if (r->result == RESULT_WIN) e->VictorySum += o->integral;
-      if (r->result == RESULT_DRAW) e->DeuceSum += o->integral;
-      if (r->result == RESULT_LOSS) e->FailSum += o->integral;
+      if (r.result == RESULT_WIN) e->VictorySum += ov->integral;
+      if (r.result == RESULT_DRAW) e->DeuceSum += ov->integral;
+      if (r.result == RESULT_LOSS) e->FailSum += ov->integral;
       if (hasResult &&
-          !(g->BpType == 0 && g->Match.bWaiverCp && r->result >= 4 && r2->result >= 4)) {
-        e->SmallMark += o->integral;
-        e->dszjf += o->zjf;
-        r->OppScore = o->integral;
+          !(g->BpType == 0 && g->Match.bWaiverCp && r.result >= 4 && r2->result >= 4)) {
+        e->SmallMark += ov->integral;
+        e->dszjf += ov->zjf;
+        oppScore = ov->integral;
       }
-      RateGame(e, o, r, r2, g->bDecrement, true);
+      // The opponent's row is read only when the forfeit rule asks for it.
+      RateResult(e, ov->IRating, ov->sex, r.result, g->bDecrement && r2 ? r2->result : -1,
+                 g->bDecrement, true);
       // A paired game without a result yet has no opponent value: it would
       // otherwise enter the cut lists while staying out of the score itself.
-      if (!hasResult) continue;
-      float v = o->integral;
+      if (!hasResult) return oppScore;
+      float v = ov->integral;
       if (g->fide == 1)
-        v = o->Fide;
+        v = ov->Fide;
       else if (g->fide == 2 &&
-               (r->rival != 0 || r->result == RESULT_WITHDRAWN || r->result == RESULT_FORFEITED))
-        v = SumSvon(o->integral, r, r2);
+               (r.rival != 0 || r.result == RESULT_WITHDRAWN || r.result == RESULT_FORFEITED))
+        v = Svon(*g, ov->integral, r, r2);
       adjusted += v;
       top.Offer(v);
       bottom.Offer(v);
       e->MaxDsf = std::max(e->MaxDsf, v);
-      continue;
+      return oppScore;
     }
-    if (r->result != RESULT_WIN && r->result != RESULT_DRAW) continue;
+    if (r.result != RESULT_WIN && r.result != RESULT_DRAW) return 0.0f;
 
     // A bye or an unplayed round that scored: compensation for the missing opponent.
     const float R = static_cast<float>(
@@ -171,10 +195,10 @@ void CScoreSum::SumRival(player* e) {
         h = R * 0.5f;
         break;
       case 1:
-        h = R - static_cast<float>(r->Bout) + 1.0f;
+        h = R - static_cast<float>(r.Bout) + 1.0f;
         break;
       case 2:
-        h = R - static_cast<float>(r->Bout);
+        h = R - static_cast<float>(r.Bout);
         break;
       case 3:
         if (MinIntegral > 0.0f) h = MinIntegral;
@@ -190,7 +214,7 @@ void CScoreSum::SumRival(player* e) {
         break;
       case 7:
         for (const BoutUpPoints* up : g->UpPointsList)
-          if (up && up->Bout == r->Bout) {
+          if (up && up->Bout == r.Bout) {
             h = up->UpPoints;
             break;
           }
@@ -201,7 +225,7 @@ void CScoreSum::SumRival(player* e) {
     byeSum += h;
     float s = 0.0f;
     if (g->fide == 2) {
-      s = SumSvon(0.0f, r, nullptr);
+      s = Svon(*g, 0.0f, r, static_cast<decltype(r2)>(nullptr));
       adjusted += s;
     }
     if (g->bBoutNull) {
@@ -212,6 +236,43 @@ void CScoreSum::SumRival(player* e) {
     } else {
       byeSum = s;
       bottom.Offer(byeSum, minCut);
+    }
+    return 0.0f;
+  };
+
+  const bool members = OpponentsAreMembers(0);
+  const int rounds = g->doneBout + 1;
+  int examined = 0;
+  int i = 0;
+  // The flat rows once the opponents' values are final; team records (few,
+  // and reading their members' chains) walk their own chain.
+  if (const RoundTable* t = valuesTaken_ && !team ? FlatFor(e, members, i) : nullptr) {
+    const RoundTable& ot = *t->oppTable;
+    // The next entrant's records get this one's opponent values written
+    // into them: fetch them now, so those writes do not wait on memory.
+    if (static_cast<std::size_t>(i) + 1 < t->Size())
+      for (const FlatRow* r = t->Begin(i + 1); r != t->End(i + 1); ++r)
+        __builtin_prefetch(&r->src->OppScore, 1);
+    for (const FlatRow* r = t->Begin(i); r != t->End(i); ++r) {
+      if (r->Bout > SumBout || examined >= rounds) break;
+      ++examined;
+      const bool met = r->oppRow >= 0;
+      const FlatRow* r2 = met ? &ot.rows[static_cast<std::size_t>(r->oppRow)] : nullptr;
+      player* o = met && !r->oppBye ? ot.who[r->oppWho] : nullptr;
+      r->src->OppScore = visit(*r, r2, o, o ? &ot.values[r->oppWho] : nullptr, met && r->oppBye);
+    }
+  } else {
+    for (Rival* r = e->RivalHead; r; r = r->next) {
+      if (r->Bout > SumBout || examined >= rounds) break;
+      ++examined;
+      r->OppScore = 0.0f;
+      const SeatIndex::Hit hit =
+          r->result == RESULT_OUT ? SeatIndex::Hit{} : FindOpponentEntry(e, r, members);
+      OppValues ov{};
+      if (const player* o = hit.pPlayer)
+        ov = OppValues{o->integral, o->zjf, o->Fide, o->IRating, o->summation, o->sex};
+      r->OppScore = visit(*r, static_cast<const Rival*>(hit.pRival), hit.bye ? nullptr : hit.pPlayer,
+                          hit.pPlayer ? &ov : nullptr, hit.bye);
     }
   }
 
@@ -254,8 +315,9 @@ void CScoreSum::SumRivalDoubleCycle(player* e) {
     if (r->Seat > 0) {
       auto [it, end] = seatsList_.At(r->Bout, r->Seat);
       for (; it != end; ++it) {
-        player* o = it->pPlayer;
-        Rival* orow = it->pRival;
+        const SeatIndex::Hit h = seatsList_.Read(*it);
+        player* o = h.pPlayer;
+        Rival* orow = h.pRival;
         if (o == e) continue;
         if (IsByeName(o->name)) {
           // The placeholder is no opponent: the round counts as a bye.
@@ -316,51 +378,45 @@ void CScoreSum::SumRivalDoubleCycle(player* e) {
 }
 
 float CScoreSum::SumSvon(float value, const Rival* own, const Rival* opp) const {
-  const float D = pGroup->deuce;
-  const float later = static_cast<float>(pGroup->doneBout - own->Bout + 1) * D;
-  if (opp && own->rival == 0 && opp->result != RESULT_WITHDRAWN &&
-      opp->result != RESULT_FORFEITED) {
-    if (own->result != RESULT_WITHDRAWN && own->result != RESULT_FORFEITED) return value;
-    // The entrant forfeited: the opponent's points after the round plus a
-    // draw for every later round.
-    return later + opp->score + opp->integral;
-  }
-  // No real opponent: the entrant's own points before the round plus a draw
-  // for this and every later round.
-  return later + own->integral;
+  return Svon(*pGroup, value, *own, opp);
 }
 
 void CScoreSum::RateGame(player* e, player* o, const Rival* own, const Rival* opp, BOOL decrement,
                          bool addRatings) {
-  if (own->result == RESULT_NONE) return;
-  if (decrement && opp && opp->result >= 4) return;
+  RateResult(e, o->IRating, o->sex, own->result, opp ? opp->result : -1, decrement, addRatings);
+}
+
+void CScoreSum::RateResult(player* e, float oRating, int oSex, int ownResult, int oppResult,
+                           BOOL decrement, bool addRatings) {
+  if (ownResult == RESULT_NONE) return;
+  if (decrement && oppResult >= 4) return;
   const fGroupMatch& m = pGroup->Match;
-  if (!(m.MinIRating < e->IRating || m.MinIRating < o->IRating)) return;
+  if (!(m.MinIRating < e->IRating || m.MinIRating < oRating)) return;
   if (m.eventType == 1) {
-    const float d = o->IRating - e->IRating;
+    const float d = oRating - e->IRating;
     e->Dp = d;
     const structDp* row = FindDp(static_cast<int>(std::fabs(d)));
     if (row) {
-      if (o->IRating <= e->IRating) {
-        if (own->result == RESULT_WIN) e->W += row->W;
-        if (own->result == RESULT_LOSS) e->W += row->N;
+      if (oRating <= e->IRating) {
+        if (ownResult == RESULT_WIN) e->W += row->W;
+        if (ownResult == RESULT_LOSS) e->W += row->N;
       } else {
-        if (own->result == RESULT_WIN) e->W -= row->N;
-        if (own->result == RESULT_LOSS) e->W -= row->W;
+        if (ownResult == RESULT_WIN) e->W -= row->N;
+        if (ownResult == RESULT_LOSS) e->W -= row->W;
       }
-    } else if (own->result == RESULT_WIN) {
+    } else if (ownResult == RESULT_WIN) {
       e->W += 1.0f;
     }
   } else {
-    if (own->result == RESULT_WIN) e->W += 1.0f;
-    if (own->result == RESULT_DRAW) e->W += 0.5f;
+    if (ownResult == RESULT_WIN) e->W += 1.0f;
+    if (ownResult == RESULT_DRAW) e->W += 0.5f;
   }
   ++e->EffectiveBou;
   if (addRatings) {
-    if (m.RatingType == 1 && e->sex != 0 && o->sex == 0 && o->IRating < 2300.0f)
+    if (m.RatingType == 1 && e->sex != 0 && oSex == 0 && oRating < 2300.0f)
       e->IRatingSum += 2300.0f;
     else
-      e->IRatingSum += o->IRating;
+      e->IRatingSum += oRating;
   }
 }
 

@@ -149,6 +149,60 @@ class SUM_API CScoreSum {
     player* pPlayer;
     Rival* pRival;
   };
+  // One round record copied out of its entrant's chain, with the opponent
+  // at its table resolved once. The fields carry the record's own names so
+  // that one piece of code reads either form.
+  struct FlatRow {
+    Rival* src;              // the record itself (its work values are written there)
+    int Seat;
+    float integral;
+    float jf;
+    float score;
+    std::int32_t oppRow;     // the opponent's row in the opponent table, -1 for none
+    std::uint32_t oppWho;    // the opponent's entrant index in that table
+    short Bout;
+    unsigned short rival;
+    short order;
+    unsigned char result;
+    unsigned char warning;
+    bool oppBye;             // the opponent is the bye placeholder
+  };
+  // What an opponent's values are read from, once they are final.
+  struct OppValues {
+    float integral;
+    float zjf;
+    float Fide;
+    float IRating;
+    float summation;
+    int sex;
+  };
+  // The round records of every entrant of a list in flat arrays, built once
+  // per computation in one walk of the chains (several chains at a time, so
+  // the scattered records are fetched side by side). The totals and opponent
+  // values walk these arrays instead of the chains.
+  class RoundTable {
+   public:
+    void Build(player* head);
+    // The entrant's index, or -1 when it is not in the list.
+    int IndexOf(const player* e) const;
+    std::size_t Size() const { return who.size(); }
+    const FlatRow* Begin(int i) const { return rows.data() + start[static_cast<std::size_t>(i)]; }
+    const FlatRow* End(int i) const { return rows.data() + start[static_cast<std::size_t>(i) + 1]; }
+    void TakeValues();     // every entrant's values except the total score
+    void TakeSummation();  // every entrant's total score
+
+    std::vector<player*> who;
+    std::vector<std::uint32_t> start;  // first row of each entrant, the row count at the end
+    std::vector<FlatRow> rows;
+    std::vector<OppValues> values;
+    const RoundTable* oppTable = nullptr;  // where the rows' opponents were resolved
+
+   private:
+    std::vector<std::pair<const player*, std::uint32_t>> slots_;  // open addressing
+    std::size_t mask_ = 0;
+    mutable std::size_t next_ = 0;  // the entrant after the last one asked for: lists are walked in order
+  };
+
   // The round rows of a list by round and table, so that an opponent is
   // found without walking the list; rows of one table keep list order. Built
   // once per computation: tables of a round are cells of one flat array
@@ -156,16 +210,29 @@ class SUM_API CScoreSum {
   // scattered for that).
   class SeatIndex {
    public:
+    // A seated row: its index in the list's round table and its entrant's.
     struct Entry {
-      player* pPlayer;
-      Rival* pRival;
-      bool bye;  // the entrant is the bye placeholder
+      std::uint32_t row;
+      std::uint32_t who;
     };
-    void Build(player* head, int sumBout);
+    // A seated row as the callers read it.
+    struct Hit {
+      player* pPlayer = nullptr;  // null for none
+      Rival* pRival = nullptr;
+      bool bye = false;           // the entrant is the bye placeholder
+    };
+    void Build(const RoundTable& table, int sumBout);
+    Hit Read(const Entry& x) const {
+      return Hit{table_->who[x.who], table_->rows[x.row].src, bye_[x.who] != 0};
+    }
+    player* Player(const Entry& x) const { return table_->who[x.who]; }
+    bool Bye(const Entry& x) const { return bye_[x.who] != 0; }
     // The rows seated at table `seat` of round `bout`.
     std::pair<const Entry*, const Entry*> At(int bout, int seat) const;
 
    private:
+    const RoundTable* table_ = nullptr;
+    std::vector<char> bye_;  // per entrant of the table
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> first_;  // dense: cell -> first entry, one past the last cell at the end
     std::vector<std::uint64_t> keys_;   // sparse: the sorted key of each entry
@@ -195,6 +262,10 @@ class SUM_API CScoreSum {
   void SumAbSeries(player* e, const Rival* own, const Rival* opp) const;
   void RateGame(player* e, player* o, const Rival* own, const Rival* opp, BOOL decrement,
                 bool addRatings);
+  // The same from the opponent's rating and sex and the two results
+  // (`oppResult` -1 when the opponent has no row).
+  void RateResult(player* e, float oRating, int oSex, int ownResult, int oppResult,
+                  BOOL decrement, bool addRatings);
 
   // ---- ranking ----
   void BeginCompost(BYTE second);
@@ -223,12 +294,20 @@ class SUM_API CScoreSum {
   void SumDsZdf(player* p);
 
   // ---- finding opponents ----
+  // The round tables and seat indexes of both lists, and every row's opponent.
   void BuildSeatIndex();
+  // The table holding `e`'s rows whose opponents were resolved the way
+  // `members` asks, with `e`'s index in it; null when there is none.
+  const RoundTable* FlatFor(const player* e, bool members, int& index) const;
+  // Any table holding `e`'s rows.
+  const RoundTable* RowsOf(const player* e, int& index) const;
+  // Copies the entrants' values that opponents read, once the totals are final.
+  void TakeValues();
   // The opponent of `e` in row `r` (same round and table) among the players
   // (members = true) or the entrant list; {null, null} when there is none.
   std::pair<player*, Rival*> FindOpponent(const player* e, const Rival* r, bool members) const;
-  // The same row with its flags; null when there is none.
-  const SeatIndex::Entry* FindOpponentEntry(const player* e, const Rival* r, bool members) const;
+  // The same row with its flags; a hit without a player when there is none.
+  SeatIndex::Hit FindOpponentEntry(const player* e, const Rival* r, bool members) const;
  public:
   // The bye placeholder's name, blanks ignored.
   static bool IsByeName(const std::string& name);
@@ -238,6 +317,10 @@ class SUM_API CScoreSum {
   bool Met(const player* p, const player* q) const;
 
   BYTE ranking_ = 0;  // the ranking in progress: 0 the first, 1 the members'
+  RoundTable roundsList_;
+  RoundTable roundsMembers_;
+  bool valuesTaken_ = false;     // the tables' values hold while opponent values are summed
+  bool summationTaken_ = false;  // the tables' total scores hold while ranking
   SeatIndex seatsList_;
   SeatIndex seatsMembers_;
   std::unordered_map<const player*, PlayDs*> playDsByPlayer_;
