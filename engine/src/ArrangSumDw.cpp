@@ -1847,7 +1847,7 @@ struct CArrangSumDw::Pass {
       Window tmp = w;
       tmp.group.players = rest;
       tmp.byeHere = groups.empty() && rest.size() % 2 != 0;
-      LastResort(tmp, true);
+      if (!LastResort(tmp, false)) LastResort(tmp, true);
       pairs = tmp.pairs;
       rest.clear();
     }
