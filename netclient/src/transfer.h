@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "netclient/export.h"
+
 namespace ui {
 class ProgressBar;
 }
@@ -48,7 +50,7 @@ struct Exchange {
   std::function<bool(std::string_view)> onData;
 };
 
-struct Outcome {
+struct NC_API Outcome {
   CURLcode code = CURLE_OK;
   long status = 0;
   int64_t contentLength = -1;
@@ -64,16 +66,16 @@ struct Outcome {
 };
 
 // libcurl's process-wide initialisation, once.
-void EnsureCurl();
+NC_API void EnsureCurl();
 
 // The scheme is http or https and the URL can be split; checked before any
 // traffic.
-bool IsServableUrl(const std::string& url);
+NC_API bool IsServableUrl(const std::string& url);
 
 // Runs one exchange on `handle` (reused so that connections stay open), or on
 // a handle of its own when null. A connection that cannot be made is retried
 // once.
-Outcome Perform(CURL* handle, Exchange& ex);
+NC_API Outcome Perform(CURL* handle, Exchange& ex);
 
 // The running program's name, the user agent of the per-operation sessions.
 std::string AppName();
