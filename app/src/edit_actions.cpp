@@ -1,11 +1,16 @@
 // The commands of the bars that open the data manager's and the data-editing
 // dialogs: the per-user settings, the password that ends the data lock, the
-// programme booklet and the roster's two distributions to other groups.
+// programme booklet, the roster's two distributions to other groups, the
+// rule-set manager and the round schedule.
 #include "edit_actions.h"
 
 #include "commands.h"
+#include "eventsetup/OptionDialogs.h"
+#include "eventsetup/PageHosts.h"
+#include "eventsetup/SysSet.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
+#include "matchedit/records.h"
 
 void RegisterDataEditingActions() {
   RegisterUnlockCheck([](const std::string& passWdDigest) { return DataViwe().ShowUpPassWd(passWdDigest) == 1; });
@@ -28,6 +33,18 @@ void RegisterDataEditingActions() {
       return CommandResult{true};
     });
   }
+  // The settings pages' option buttons open the real option dialogs.
+  es::SetDefaultPageDialogs(&es::StandardPageDialogs());
+  // The rule-set manager and the current group's round schedule.
+  RegisterCommandAction(ID_RULE_SETS, [](CommandContext& c) {
+    CSysSet().SetRankingScheme(c.dm);
+    return CommandResult{true};
+  });
+  RegisterCommandAction(ID_SCHEDULE, [](CommandContext& c) {
+    fGroup* g = c.dm && c.dm->pSysParameter ? c.dm->pSysParameter->pCurGroup : nullptr;
+    if (!g) return CommandResult{};
+    return CommandResult{CSysSet().SetContesttime(g, c.dm, false) == 1};
+  });
   RegisterCommandAction(ID_PROGRAMME, [](CommandContext& c) {
     if (!c.dm) return CommandResult{};
     c.dm->ShowOfficialProgram();

@@ -61,3 +61,100 @@ void BM_ReplayResults1024(benchmark::State& state) {
 BENCHMARK(BM_ReplayResults1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- the bracket document on a competition file ----
+
+#include <unistd.h>
+
+#include "bench_support.h"
+#include "datastore/DateBise.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "pairboard/EliminateEditDoc.h"
+
+namespace {
+
+// A 256-entrant double knockout with every result stored, opened.
+struct DocFixture {
+  CDateBise db;
+  CMainDataSever m;
+  DocFixture() {
+    const std::string path = ScratchDir() + "/bracket256.kvex";
+    me::fixture::Spec spec;
+    me::fixture::GroupSpec g;
+    g.BpType = 2;
+    g.doneBout = 0;
+    spec.groupList = {g};
+    spec.perGroup = [](CDateBise& d, int, int gid) {
+      me::fixture::EntrantsSpec e;
+      e.players = 256;
+      const std::vector<int> ids = me::fixture::AddEntrants(d, gid, e);
+      for (int i = 0; i < 256; ++i)
+        if (!d.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
+                          "[warning],[score],[move],[compositor]) VALUES (?,1,?,0,0,0,?,0,0,0,0,0)",
+                          {ids[static_cast<size_t>(i)], i / 2 + 1, i % 2}))
+          return false;
+      return !ids.empty();
+    };
+    if (!me::fixture::BuildCompetition(db, path, spec)) std::abort();
+    m.SetDateBise(&db);
+    CEliminateEditDoc doc;
+    doc.m_pDataSever = &m;
+    doc.LoadData();
+    // Every match decided, first slot winning, then stored.
+    for (bool progress = true; progress;) {
+      progress = false;
+      for (const RoundsDat& r : doc.m_RoundsList)
+        for (CDiskBox* d : doc.RoundMatches(r))
+          if (d->Result < 0 && d->players[0] && d->players[1] && !d->bHidden) {
+            d->SetResult(0, true);
+            progress = true;
+          }
+    }
+    doc.OnSaveDat(0);
+  }
+};
+
+DocFixture& Fixture() {
+  static DocFixture* f = new DocFixture;
+  return *f;
+}
+
+void BM_LoadDoubleKnockout256(benchmark::State& state) {
+  DocFixture& f = Fixture();
+  for (auto _ : state) {
+    CEliminateEditDoc doc;
+    doc.m_pDataSever = &f.m;
+    doc.LoadData();
+    benchmark::DoNotOptimize(doc.m_RoundsList.size());
+  }
+}
+BENCHMARK(BM_LoadDoubleKnockout256)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDoubleKnockout256(benchmark::State& state) {
+  DocFixture& f = Fixture();
+  CEliminateEditDoc doc;
+  doc.m_pDataSever = &f.m;
+  doc.LoadData();
+  for (auto _ : state) benchmark::DoNotOptimize(doc.OnSaveDat(0));
+}
+BENCHMARK(BM_SaveDoubleKnockout256)->Unit(benchmark::kMillisecond);
+
+void BM_RouteAcrossSection(benchmark::State& state) {
+  auto s = std::make_unique<CEliminateBox>("s", nullptr, 0, 1);
+  s->CreateElimRounds(32, 0, 0, 1, nullptr, 0, false);
+  s->Rect = BRect{0, 0, 480, 960};
+  s->Relayout();
+  const std::vector<CDiskBox*> m = s->Matches();
+  for (auto _ : state) {
+    cConnLine l("bench");
+    l.pContainer = s.get();
+    l.pFrom = m.front();
+    l.pTo = m.back();
+    benchmark::DoNotOptimize(l.Route());
+  }
+  state.counters["matches"] = static_cast<double>(m.size());
+}
+BENCHMARK(BM_RouteAcrossSection)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -145,39 +145,15 @@ CBox::~CBox() {
   for (CObject* c : SonBox) delete c;
 }
 
-void CBox::WriteSonsSvg(std::string& out, int dx, int dy) {
-  for (CObject* c : SonBox) {
-    if (auto* b = dynamic_cast<CBox*>(c)) b->WriteSvg(out, dx + Rect.left, dy + Rect.top);
-    else if (auto* l = dynamic_cast<cConnLine*>(c)) l->WriteSvg(out, dx + Rect.left, dy + Rect.top);
-  }
-}
-void CBox::AppendSonsSvg(std::string& out, int dx, int dy) {
-  for (CObject* c : SonBox) {
-    if (auto* b = dynamic_cast<CBox*>(c)) b->AppendSvg(out, dx + Rect.left, dy + Rect.top);
-    else if (auto* l = dynamic_cast<cConnLine*>(c)) l->AppendSvg(out, dx + Rect.left, dy + Rect.top);
-  }
-}
-void CBox::WriteSvg(std::string& out, int dx, int dy) { WriteSonsSvg(out, dx, dy); }
-void CBox::AppendSvg(std::string& out, int dx, int dy) { AppendSonsSvg(out, dx, dy); }
-void CBox::DrawContent(void* context, int dx, int dy) {
-  for (CBox* b : BoxChildren()) b->DrawContent(context, dx + Rect.left, dy + Rect.top);
-}
-void CBox_Txt::WriteSonsSvg(std::string& out, int dx, int dy) { CBox::WriteSonsSvg(out, dx, dy); }
-void CBox_Txt::AppendSonsSvg(std::string& out, int dx, int dy) { CBox::AppendSonsSvg(out, dx, dy); }
-void CBox_Txt::WriteSvg(std::string& out, int dx, int dy) { CBox::WriteSvg(out, dx, dy); }
-void CBox_Txt::AppendSvg(std::string& out, int dx, int dy) { CBox::AppendSvg(out, dx, dy); }
-void CBox_Txt::DrawContent(void* context, int dx, int dy) {
-  if (szString.empty()) return;  // an empty text draws nothing, children included
-  CBox::DrawContent(context, dx, dy);
-}
-void cConnLine::WriteSvg(std::string&, int, int) {}
-void cConnLine::AppendSvg(std::string&, int, int) {}
 
 bool CBox::AddChild(CObject* child) {
   if (!child) return false;
   if (auto* b = dynamic_cast<CBox*>(child)) b->pParent = this;
-  if (auto* l = dynamic_cast<cConnLine*>(child)) l->pContainer = this;
   SonBox.push_back(child);
+  if (auto* l = dynamic_cast<cConnLine*>(child)) {
+    l->pContainer = this;
+    l->Route();
+  }
   return true;
 }
 
@@ -357,8 +333,8 @@ Json::Value CElminBox::ToJson() const {
 void CElminBox::RegisterRound(RoundsMis* r) {
   if (!pDataSlot || !r) return;
   for (RoundsDat& d : pDataSlot->rounds)
-    if (d.number == r->round) {
-      d.list.push_back(r);
+    if (d.round == r->round) {
+      d.MisList.push_back(r);
       return;
     }
   pDataSlot->rounds.push_back(RoundsDat{r->round, {r}});

@@ -2,6 +2,7 @@
 #include "matchedit/player.h"
 #include "matchedit/records.h"
 #include "pairboard/Bracket.h"
+#include "platform/strings.h"
 
 namespace {
 // The winner's slot of a result code: 0, 1, or -1 for none.
@@ -94,7 +95,7 @@ void CDiskBox::SetPlayer(player* p, int slot, bool silent) {
       WriteRival(p, GetRival(p), -1);
     }
   } else if (text) {
-    text->szString = "轮空";
+    text->szString = pf::LoadStr(124);
   }
   Relayout();
 }
@@ -132,7 +133,10 @@ void CDiskBox::SetResult(int code, bool silent) {
           after->Seal = 0;
           const int s = next->FeedsSlot(after);
           CDiskBox* other = next->pSource[feeds == 0 ? 1 : 0];
-          if (s >= 0 && other) after->Slot(s)->szString = other->code;
+          if (s >= 0 && other) {
+            after->labels[1 + s] = other->code;
+            after->Slot(s)->szString = other->code;
+          }
         }
       }
       bHidden = 1;
@@ -146,6 +150,7 @@ void CDiskBox::SetResult(int code, bool silent) {
         if (win >= 0 && players[win]) {
           pWinTo->SetPlayer(players[win], s, silent);
         } else if (win >= 0 && firstRound && pSource[win]) {
+          pWinTo->labels[1 + s] = pSource[win]->code;
           pWinTo->Slot(s)->szString = pSource[win]->code;
         } else if (win >= 0) {
           pWinTo->SetPlayer(nullptr, s, silent);

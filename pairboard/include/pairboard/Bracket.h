@@ -47,6 +47,43 @@ PB_API unsigned ColorFromJson(const Json::Value& v);
 PB_API std::string MatchLetter(int index);
 PB_API std::string NewIdeCode();
 
+// What a box draws, as steps a painter plays: frames, polylines and text
+// lines, in absolute coordinates.
+struct BoxDrawStep {
+  enum Kind { Frame, Polyline, TextLine } kind = Frame;
+  BRect r;                                 // Frame: the rectangle; TextLine: the line's box
+  std::vector<std::pair<int, int>> points;  // Polyline
+  bool rounded = false;
+  int fillet = 0;
+  bool nullBrush = true;
+  unsigned brush = 0xFFFFFF;
+  int hatch = 0;
+  unsigned pen = 0;
+  int penWidth = 1;
+  int penStyle = 0;
+  std::string text;     // TextLine
+  cFont font;           // TextLine: face ("@" first when vertical) and colour
+  bool vertical = false;
+  int x = 0, y = 0;     // TextLine: reference point of a vertical line
+};
+struct PB_API BoxDrawList {
+  std::vector<BoxDrawStep> steps;
+  // Plays the steps on a painter (a QPainter*).
+  void Play(void* painter) const;
+};
+
+// One laid-out line of a text box.
+struct GrouStr {
+  std::string text;
+  unsigned short advance = 0;
+};
+// Breaks a text into lines of `length` along the text and `breadth` across;
+// non-ASCII characters advance `wide`, ASCII ones `narrow`. `svg` follows the
+// export's rules for a narrow character at a break. `used` is the room
+// taken across.
+PB_API std::vector<GrouStr> LayoutTextLines(const std::string& text, int length, int breadth, int wide, int narrow,
+                                            bool vertical, bool svg, int* used = nullptr);
+
 // Any child of a box: a box or a connector.
 class PB_API CObject {
  public:
@@ -68,7 +105,11 @@ class PB_API CBox : public CObject {
   virtual void AppendSonsSvg(std::string& out, int dx, int dy);
   virtual void WriteSvg(std::string& out, int dx, int dy);
   virtual void AppendSvg(std::string& out, int dx, int dy);
-  virtual void DrawContent(void* context, int dx, int dy);
+  virtual void DrawContent(BoxDrawList& out, int dx, int dy);
+  // The frame, then the content.
+  void Draw(BoxDrawList& out, int dx, int dy);
+  // Changes the rectangle by a handle (1 move, 2..9 edges and corners).
+  bool DragBox(int handle, int x, int y, bool apply);
 
   // Serialises the box (and its stored children).
   virtual Json::Value ToJson() const;
@@ -109,7 +150,8 @@ class PB_API CBox_Txt : public CBox {
   void AppendSonsSvg(std::string& out, int dx, int dy) override;
   void WriteSvg(std::string& out, int dx, int dy) override;
   void AppendSvg(std::string& out, int dx, int dy) override;
-  void DrawContent(void* context, int dx, int dy) override;
+  void DrawContent(BoxDrawList& out, int dx, int dy) override;
+  bool Vertical() const;
 
   cFont Font = cFont::IconTitle();
   std::string szString;  // UTF-8
@@ -131,6 +173,10 @@ class PB_API cConnLine : public CObject {
   explicit cConnLine(const std::string& name = "") : objname(name) {}
   virtual void WriteSvg(std::string& out, int dx, int dy);
   virtual void AppendSvg(std::string& out, int dx, int dy);
+  // Routes the line between its two boxes around the container's other
+  // boxes; false (points unchanged) without both ends.
+  bool Route();
+  void DrawLine(BoxDrawList& out, int dx, int dy) const;
   std::string objname;
   std::vector<std::pair<int, int>> points;
   unsigned Color = 0;
@@ -155,8 +201,8 @@ struct RoundsMis {
 
 // The document's index of rounds by absolute round number.
 struct RoundsDat {
-  int number = 0;
-  std::vector<RoundsMis*> list;
+  int round = 0;
+  std::vector<RoundsMis*> MisList;
 };
 
 // What the sections of one document share: the data manager and the index.
@@ -179,6 +225,8 @@ class PB_API CElminBox : public CBox {
   ~CElminBox() override;
   Json::Value ToJson() const override;
   virtual void WriteIndexRecord() const = 0;
+  // Places the title, headers, matches and connectors inside the section.
+  virtual void Relayout() = 0;
 
   // Builds the rounds and matches (a son section takes the losers of its
   // parent's round `parentRound`). False for a son section with fewer than
@@ -234,6 +282,7 @@ class PB_API CEliminateBox : public CElminBox {
   explicit CEliminateBox(const Json::Value& v);
   Json::Value ToJson() const override;
   void WriteIndexRecord() const override;
+  void Relayout() override;
   int Style = 0;
   int Seal = 0;
 };
@@ -244,6 +293,7 @@ class PB_API CDefeatBox : public CElminBox {
   explicit CDefeatBox(const Json::Value& v);
   Json::Value ToJson() const override;
   void WriteIndexRecord() const override;
+  void Relayout() override;
 
   void CreateDefeatRounds(CElminBox* winners, int serial, int startRound, int winnerPlace);
   bool LoadDefeatTemplate(CElminBox* winners, int serial, int startRound, int winnerPlace);
@@ -266,6 +316,7 @@ class PB_API CDoDefeatBox : public CElminBox {
   explicit CDoDefeatBox(const Json::Value& v);
   Json::Value ToJson() const override;
   void WriteIndexRecord() const override;
+  void Relayout() override;
   void CreateFinal(CElminBox* winners, CElminBox* losers, int serial);
 
   unsigned char DoDeType = 0;
@@ -282,6 +333,7 @@ class PB_API CPageBox : public CBox {
   explicit CPageBox(const char* name) : CPageBox(std::string(name)) {}
   explicit CPageBox(const Json::Value& v);
   Json::Value ToJson() const override;
+  bool SetOrientation(short orientation);
   short dmOrientation = 1;
 };
 
@@ -327,9 +379,11 @@ class PB_API CDiskBox : public CBox {
   int Result = -1;
   int bMark = 0;
 
+  // Restyles the slots and label by the result and places them by TStyle.
+  void Relayout();
+
  private:
   void MakeTexts(const std::string& label, const std::string& slot0, const std::string& slot1);
-  void Relayout() {}  // placement comes with the bracket view
 };
 
 // Bracket order of seed entries (first side selected at the top call):
@@ -353,6 +407,9 @@ std::vector<T> SeedOrder(const std::vector<T>& entries, bool firstSide) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+// Lays out every child of a box again (matches and sections).
+PB_API void RelayoutChildren(CBox* box);
 
 // The section's match of a 1-based round and match number, or none.
 PB_API CDiskBox* FindRoundMatch(const CElminBox* section, int round, int match);

@@ -1,0 +1,215 @@
+#include "datastore/DateBise.h"
+#include "engine/ScoreSum.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/player.h"
+#include "matchedit/records.h"
+#include "matchedit/teams.h"
+#include "pairboard/EliminateEditDoc.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+int CEliminateEditDoc::AutoInpuBout(bool update) {
+  int answer = 0, last = 0;
+  for (const RoundsDat& r : m_RoundsList) {
+    for (CDiskBox* d : RoundMatches(r)) {
+      if (d->bHidden) continue;
+      last = r.round + 1;
+      if (d->Result < 0) {
+        answer = r.round + 1;
+        break;
+      }
+    }
+    if (answer) break;
+  }
+  if (!update) return answer;
+  if (answer == 0) answer = last ? last : 1;
+  fGroup* g = Group();
+  CDateBise* db = m_pDataSever ? m_pDataSever->pDateBise : nullptr;
+  const int rounds = static_cast<int>(m_RoundsList.size());
+  if (g && db && (g->Bout != rounds || g->doneBout != answer - 1)) {
+    // Memory follows the file: a refused update leaves both as they were.
+    if (db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?))", {rounds, answer - 1, g->id})) {
+      g->Bout = static_cast<decltype(g->Bout)>(rounds);
+      g->doneBout = static_cast<decltype(g->doneBout)>(answer - 1);
+    }
+  }
+  return answer;
+}
+
+void CEliminateEditDoc::CreateBout() {
+  if (!m_pDataSever) return;
+  for (const RoundsDat& r : m_RoundsList) {
+    if (r.round + 1 != m_pDataSever->CurBout) continue;
+    for (CDiskBox* d : RoundMatches(r))
+      for (int s = 0; s < 2; ++s) {
+        player* p = d->players[s];
+        if (!p) continue;
+        Rival* rv = d->GetRival(p);
+        if (d->bHidden) rv->result = 1;
+        rv->Seat = d->on;
+        rv->order = static_cast<short>(s);
+        m_pDataSever->SaveRival(p, rv);
+      }
+  }
+}
+
+void CEliminateEditDoc::SumRanking() {
+  fGroup* g = Group();
+  CDateBise* db = m_pDataSever ? m_pDataSever->pDateBise : nullptr;
+  if (!g) return;
+  for (player* p = EntrantList(); p; p = p->next) {
+    int place = 0, lastRound = 0;
+    for (Rival* r = p->RivalHead; r; r = r->next) {
+      if (r->Bout > lastRound && r->Bout <= g->Bout) {
+        if (r->compositor > 0) place = r->compositor;
+        lastRound = r->Bout;
+      }
+    }
+    if (place != p->compositor) {
+      p->compositor = place;
+      if (db) db->ExecuteSql("UPDATE [achievement] SET [compositor]=? WHERE((id=?))", {place, p->id});
+    }
+  }
+}
+
+void CEliminateEditDoc::delRaList() {
+  for (RefereeArrange* r : m_RaList) delete r;
+  m_RaList.clear();
+}
+
+bool CEliminateEditDoc::readRaList(int round) {
+  delRaList();
+  fGroup* g = Group();
+  const RoundsDat* rd = nullptr;
+  for (const RoundsDat& r : m_RoundsList)
+    if (r.round == round - 1) rd = &r;
+  if (!rd || !g || !m_pDataSever) return false;
+  const bool individual = g->ToopType < 1 || g->ToopType == 2 || g->BpType == 5;
+  int table = 1;
+  for (CDiskBox* d : RoundMatches(*rd)) {
+    if (d->bHidden) continue;
+    const int last = individual ? 0 : g->iThs + 1;
+    for (int board = individual ? 0 : 1; board <= last; ++board) {
+      auto* ra = new RefereeArrange;
+      if (m_pDataSever->ReadArrange(ra, g->Match.event_group_id, round, table, board))
+        m_RaList.AddTail(ra);
+      else
+        delete ra;
+    }
+    ++table;
+  }
+  return true;
+}
+
+void CEliminateEditDoc::Resultsinput(int round) {
+  if (!m_pDataSever || !Group()) return;
+  if (round > 0) {
+    const RoundsDat* rd = nullptr;
+    for (const RoundsDat& r : m_RoundsList)
+      if (r.round == round - 1) rd = &r;
+    bool paired = rd != nullptr;
+    if (rd)
+      for (CDiskBox* d : RoundMatches(*rd))
+        if (!d->bHidden && d->on && (!d->players[0] || !d->players[1])) paired = false;
+    if (!paired) {
+      ui::MessageBox(pf::LoadStr(298));
+      return;
+    }
+  } else {
+    round = AutoInpuBout(true);
+  }
+  m_pDataSever->SetStirplayer(round, false);
+  readRaList(round);
+  if (!resultsDialog || !resultsDialog(*this, round)) return;
+  bool changed = false;
+  for (const RoundsDat& r : m_RoundsList) {
+    if (r.round != round - 1) continue;
+    for (CDiskBox* d : RoundMatches(r)) {
+      if (d->bHidden || !d->on) continue;
+      player* first = FindPlayer(static_cast<short>(round), d->on, 0);
+      player* second = FindPlayer(static_cast<short>(round), d->on, 1);
+      if (!first || !second) continue;
+      const int a = d->GetRival(first)->result, b = d->GetRival(second)->result;
+      int code = -1;
+      if (a == 1 && b == 2) code = 0;
+      else if (a == 2 && b == 1) code = 1;
+      else if (a == 6 && b == 6) code = 4;
+      else if (a == 6 && b == 1) code = 2;
+      else if (a == 1 && b == 6) code = 3;
+      else if (a == 4 && b == 4) code = 4;
+      else if (a == 4) code = 2;
+      else if (b == 4) code = 3;
+      if (code < 0) continue;
+      d->SetResult(code, false);
+      changed = true;
+    }
+  }
+  if (changed) {
+    OnSaveDat(0);
+    SumRanking();
+  }
+}
+
+void CEliminateEditDoc::SetWinner(int slot) {
+  auto* d = dynamic_cast<CDiskBox*>(m_pSeleBox);
+  if (!d || d->bHidden || !d->players[0] || !d->players[1] || d->Result == slot) return;
+  d->SetResult(slot, false);
+  OnSaveDat(0);
+  SumRanking();
+}
+
+int CEliminateEditDoc::HeadRouUpdatPlay(CDiskBox* match, int slot, player* newPlayer, player* oldPlayer) {
+  CDiskBox* found = nullptr;
+  int j = 0;
+  if (!m_RoundsList.empty() && m_RoundsList.front().round == 0)
+    for (CDiskBox* d : RoundMatches(m_RoundsList.front())) {
+      for (int s = 0; s < 2 && !found; ++s)
+        if (newPlayer && d->players[s] == newPlayer) {
+          found = d;
+          j = s;
+        }
+      if (found) break;
+    }
+  const bool allowed =
+      found && match && (found->Result < 0 || (found->bHidden && found->pWinTo && found->pWinTo->Result < 0));
+  if (!allowed) {
+    ui::MessageBox(pf::Format(pf::LoadStr(304).c_str(), newPlayer ? newPlayer->name.c_str() : ""));
+    return 0;
+  }
+  match->SetPlayer(newPlayer, slot, false);
+  found->SetPlayer(oldPlayer, j, false);
+  OnSaveDat(0);
+  return 1;
+}
+
+void CEliminateEditDoc::SetHeadRouPlayEdit() {
+  if (m_RoundsList.empty()) return;
+  for (CDiskBox* d : RoundMatches(m_RoundsList.front())) {
+    CDiskBox* m = d->bHidden ? d->pWinTo : d;
+    if (m && m->Result < 0) m->SetSlotEdit(true);
+  }
+}
+
+void CEliminateEditDoc::OnEndOff() {
+  fGroup* g = Group();
+  if (!g || !m_pDataSever) return;
+  if (!m_bEndOff) {
+    const int d = AutoInpuBout(false);
+    if (d > 0) {
+      if (ui::MessageBox(pf::Format(pf::LoadStr(303).c_str(), d), "", MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+        Resultsinput(d);
+      return;
+    }
+    CScoreSum sum(m_pDataSever);
+    sum.BeginEliminate(g->ToopType > 0 ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead, g,
+                       m_pDataSever->DpFormHead);
+    m_pDataSever->SaveAllPlay(0);
+    m_pSeleBox = nullptr;
+  }
+  const int ended = m_bEndOff ? 0 : -1;
+  CDateBise* db = m_pDataSever->pDateBise;
+  if (db && !db->ExecuteSql("UPDATE [Group] SET [BoutExit]=? WHERE((id=?))", {ended, g->id})) return;
+  m_bEndOff = !m_bEndOff;
+  g->BoutExit = static_cast<decltype(g->BoutExit)>(ended);
+}

@@ -1,0 +1,641 @@
+#include "pairboard/EliminateEditDoc.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "datastore/DateBise.h"
+#include "engine/ScoreSum.h"
+#include "eventsetup/ResultsInput.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/player.h"
+#include "matchedit/records.h"
+#include "matchedit/teams.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+namespace {
+
+const char* kNoData = "m_pDataSever NULL";
+constexpr int kMaxPlaySum = 8192;
+
+// A stored bracket size: a power of two up to 8,192, or 0 when damaged.
+int StoredPlaySum(const Json::Value& v) {
+  const Json::Value& m = v["playSum"];
+  if (!m.isIntegral()) return 0;
+  const long long n = m.asInt64();
+  if (n < 1 || n > kMaxPlaySum || (n & (n - 1)) != 0) return 0;
+  return static_cast<int>(n);
+}
+
+std::string Text(const Json::Value& v, const char* key) {
+  const Json::Value& m = v[key];
+  return m.isString() ? m.asString() : std::string();
+}
+
+int IntOr(const Json::Value& v, const char* key, int def) {
+  const Json::Value& m = v[key];
+  return m.isIntegral() ? m.asInt() : def;
+}
+
+}  // namespace
+
+CEliminateEditDoc::CEliminateEditDoc() {
+  resultsDialog = [](CEliminateEditDoc& doc, int round) {
+    CMainDataSever* dm = doc.m_pDataSever;
+    fGroup* g = doc.Group();
+    if (!dm || !g) return false;
+    const std::string caption = dm->pSysParameter ? dm->pSysParameter->title : std::string();
+    CResultsInput dlg(caption, doc.EntrantList(), dm->TroopHead, g, dm->ResultShow, round, &dm->HotKey, dm,
+                      &doc.m_RaList);
+    return dlg.DoModal() == IDOK;
+  };
+}
+
+CEliminateEditDoc::~CEliminateEditDoc() {
+  Clear();
+  delRaList();
+}
+
+void CEliminateEditDoc::Clear() {
+  for (CPageBox* p : m_PageList) delete p;
+  m_PageList.clear();
+  m_RoundsList.clear();
+  m_pCurPage = nullptr;
+  m_pSeleBox = nullptr;
+}
+
+fGroup* CEliminateEditDoc::Group() const {
+  return m_pDataSever && m_pDataSever->pSysParameter ? m_pDataSever->pSysParameter->pCurGroup : nullptr;
+}
+
+player* CEliminateEditDoc::EntrantList() const {
+  fGroup* g = Group();
+  if (!m_pDataSever) return nullptr;
+  return g && g->ToopType == 1 ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead;
+}
+
+player* CEliminateEditDoc::FindPlayer(short round, int table, short seat) const {
+  for (player* p = EntrantList(); p; p = p->next)
+    for (Rival* r = p->RivalHead; r; r = r->next)
+      if (r->Bout == round && r->Seat == table && r->order == seat) return p;
+  return nullptr;
+}
+
+player* CEliminateEditDoc::FindPlayer(int id) const {
+  if (id < 0) return nullptr;
+  for (player* p = EntrantList(); p; p = p->next)
+    if (p->id == id) return p;
+  return nullptr;
+}
+
+CElminBox* CEliminateEditDoc::FindElminBox(const std::string& ide) const {
+  for (CPageBox* p : m_PageList)
+    if (CElminBox* s = FindSectionByIdeCode(p, ide)) return s;
+  return nullptr;
+}
+
+CElminBox* CEliminateEditDoc::GetSeleElBox() const {
+  if (!m_pSeleBox || dynamic_cast<CPageBox*>(m_pSeleBox)) return nullptr;
+  if (auto* s = dynamic_cast<CElminBox*>(m_pSeleBox)) return s;
+  return dynamic_cast<CElminBox*>(m_pSeleBox->pParent);
+}
+
+std::vector<CDiskBox*> CEliminateEditDoc::RoundMatches(const RoundsDat& r) const {
+  std::vector<CDiskBox*> out;
+  for (RoundsMis* m : r.MisList)
+    for (CDiskBox* d = m->pFirst; d; d = d->pNextInRound) out.push_back(d);
+  return out;
+}
+
+// ---- saving and loading ----
+
+int CEliminateEditDoc::OnSaveDat(int) {
+  if (!m_pDataSever) {
+    ui::MessageBox(kNoData);
+    return 0;
+  }
+  Json::Value root(Json::objectValue);
+  Json::Value face(Json::arrayValue), data(Json::arrayValue);
+  for (CPageBox* p : m_PageList) {
+    p->pDataIndex = &data;
+    face.append(p->ToJson());
+    p->pDataIndex = nullptr;
+  }
+  Json::Value page(Json::objectValue);
+  page["pageSiz"]["cx"] = m_szPaper[0];
+  page["pageSiz"]["cy"] = m_szPaper[1];
+  page["dmPaperSize"] = m_dmPaperSize;
+  page["PapeMargin"]["Top"] = m_rcMargin.top;
+  page["PapeMargin"]["Left"] = m_rcMargin.left;
+  page["PapeMargin"]["Bottom"] = m_rcMargin.bottom;
+  page["PapeMargin"]["Right"] = m_rcMargin.right;
+  root["face"] = face;
+  root["data"] = data;
+  root["PAGE_VALE"] = page;
+  if (!m_RoundsList.empty()) {
+    Json::Value results(Json::arrayValue);
+    for (const RoundsDat& r : m_RoundsList) {
+      Json::Value round(Json::arrayValue);
+      for (CDiskBox* d : RoundMatches(r)) {
+        Json::Value m(Json::objectValue);
+        m["Prom"] = d->Result;
+        m["play"].append(d->players[0] ? d->players[0]->id : -1);
+        m["play"].append(d->players[1] ? d->players[1]->id : -1);
+        round.append(m);
+      }
+      results[r.round] = round;
+    }
+    root["ResultVal"] = results;
+  }
+  Json::StreamWriterBuilder wb;
+  wb["indentation"] = "   ";
+  wb["emitUTF8"] = true;
+  const std::string text = Json::writeString(wb, root);
+  SysParameter* sys = m_pDataSever->pSysParameter;
+  // Nothing stored is never reported as stored.
+  if (!sys) {
+    ui::MessageBox(text);
+    return 0;
+  }
+  if (!m_pDataSever->SaveGroupOtherDat(static_cast<unsigned>(sys->Group), text)) {
+    ui::MessageBox(pf::Format("对阵图未能保存到比赛文件 (组别 %d)", sys->Group));
+    return 0;
+  }
+  text_ = text;
+  AutoInpuBout(true);
+  return 1;
+}
+
+void CEliminateEditDoc::LoadData() {
+  title = pf::LoadStr(291);
+  delRaList();
+  Clear();
+  fGroup* g = Group();
+  m_bEndOff = g ? g->BoutExit : 0;
+  if (!m_pDataSever) {
+    ui::MessageBox(kNoData);
+    return;
+  }
+  SysParameter* sys = m_pDataSever->pSysParameter;
+  text_ = sys ? m_pDataSever->LoadGroupOtherDat(static_cast<unsigned>(sys->Group)) : std::string();
+  if (text_.empty()) {
+    Newdata();
+    SetHeadRouPlayEdit();
+    for (CPageBox* p : m_PageList) RelayoutChildren(p);
+    return;
+  }
+  Json::Value root;
+  Json::CharReaderBuilder rb;
+  std::string errors;
+  std::istringstream in(text_);
+  if (!Json::parseFromStream(rb, in, &root, &errors) || !root.isObject()) {
+    // A damaged text is kept as it is: generating anew would overwrite the
+    // bracket and its results.
+    ui::MessageBox(pf::Format("组别[%s]的对阵图数据无法读取，未作任何改动", g ? g->name.c_str() : ""), "",
+                   MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const Json::Value& pv = root["PAGE_VALE"];
+  if (pv.isObject()) {
+    m_szPaper[0] = IntOr(pv["pageSiz"], "cx", m_szPaper[0]);
+    m_szPaper[1] = IntOr(pv["pageSiz"], "cy", m_szPaper[1]);
+    m_dmPaperSize = static_cast<short>(IntOr(pv, "dmPaperSize", m_dmPaperSize));
+    const Json::Value& mg = pv["PapeMargin"];
+    m_rcMargin.top = IntOr(mg, "Top", m_rcMargin.top);
+    m_rcMargin.left = IntOr(mg, "Left", m_rcMargin.left);
+    m_rcMargin.bottom = IntOr(mg, "Bottom", m_rcMargin.bottom);
+    m_rcMargin.right = IntOr(mg, "Right", m_rcMargin.right);
+  }
+  const Json::Value& face = root["face"];
+  if (!face.isArray()) return;
+  for (const Json::Value& e : face)
+    if (e.isObject() && Text(e, "CLASS") == "CPageBox") {
+      auto* p = new CPageBox(e);
+      m_PageList.push_back(p);
+      m_pCurPage = p;
+    }
+  m_nSerial = 0;
+  const Json::Value& data = root["data"];
+  const Json::Value& results = root["ResultVal"];
+  if (data.isArray())
+    for (const Json::Value& e : data) {
+      if (e.isNull()) continue;
+      CElminBox* s = e.isObject() ? FindElminBox(Text(e, "IdeCode")) : nullptr;
+      if (s && e.isMember("IdeCode")) {
+        s->pDataSlot = &m_Slot;
+        if (auto* w = dynamic_cast<CEliminateBox*>(s)) {
+          const std::string parentIde = Text(e, "ObjBox_IdeCode");
+          if (parentIde.empty()) {
+            if (const int n = StoredPlaySum(e)) w->CreateElimRounds(static_cast<unsigned>(n), m_nSerial++, 0, 1, nullptr, 0, false);
+          } else if (CElminBox* parent = FindElminBox(parentIde)) {
+            w->CreateElimRounds(static_cast<unsigned>(StoredPlaySum(e)), m_nSerial++, IntOr(e, "StartRound", 0), 0,
+                                parent, IntOr(e, "ObjRounds", 0), false);
+          }
+        } else if (auto* l = dynamic_cast<CDefeatBox*>(s)) {
+          if (auto* w = dynamic_cast<CEliminateBox*>(FindElminBox(Text(e, "ObjBox_IdeCode"))))
+            l->CreateDefeatRounds(w, m_nSerial++, 1, 3);
+        } else if (auto* f = dynamic_cast<CDoDefeatBox*>(s)) {
+          auto* w = dynamic_cast<CEliminateBox*>(FindElminBox(Text(e, "ElBox_IdeCode")));
+          auto* l = dynamic_cast<CDefeatBox*>(FindElminBox(Text(e, "DeBox_IdeCode")));
+          if (w && l) f->CreateFinal(w, l, m_nSerial++);
+        }
+      }
+      if (!m_RoundsList.empty() && results.isArray()) ReplayResults(results);
+    }
+  SetHeadRouPlayEdit();
+  for (CPageBox* p : m_PageList) RelayoutChildren(p);
+}
+
+void CEliminateEditDoc::ReplayResults(const Json::Value& results) {
+  for (const RoundsDat& r : m_RoundsList) {
+    if (r.round < 0 || r.round >= static_cast<int>(results.size())) continue;
+    const Json::Value& round = results[r.round];
+    if (!round.isArray()) continue;
+    int table = 1;
+    Json::ArrayIndex i = 0;
+    for (CDiskBox* d : RoundMatches(r)) {
+      const Json::Value m = i < round.size() ? round[i] : Json::Value();
+      ++i;
+      if (!m.isObject()) continue;
+      if (r.round == 0) {
+        const Json::Value& play = m["play"];
+        auto id = [&play](Json::ArrayIndex k) {
+          return play.isArray() && k < play.size() && play[k].isIntegral() ? play[k].asInt() : -1;
+        };
+        player* a = FindPlayer(id(0));
+        player* b = FindPlayer(id(1));
+        if (a && b) {
+          d->on = table;
+          d->SetPlayer(a, 0, true);
+          d->SetPlayer(b, 1, true);
+        } else if (a) {
+          d->SetPlayer(a, 0, true);
+          d->SetResult(0, true);
+        } else {
+          d->SetPlayer(b, 1, true);
+          d->SetResult(1, true);
+        }
+      }
+      d->on = d->bHidden ? 0 : table++;
+      for (RoundsMis* mis : r.MisList)
+        for (CDiskBox* x = mis->pFirst; x; x = x->pNextInRound)
+          if (x == d) d->Ranking = mis->place;
+      if (m.isMember("Prom") && m["Prom"].isIntegral() && !d->bHidden) d->SetResult(m["Prom"].asInt(), true);
+    }
+  }
+}
+
+// ---- a new bracket ----
+
+void CEliminateEditDoc::GenerateSections(fGroup* g) {
+  const unsigned entrants = g->ToopType == 1 ? m_pDataSever->TroopSum : m_pDataSever->PlayerSum;
+  if (g->BpType == 3) {
+    auto* s = new CEliminateBox(pf::LoadStr(292), &m_Slot, 0, 1);
+    s->CreateElimRounds(entrants, m_nSerial++, 0, 1, nullptr, 0, false);
+    s->isShowBsCode = 0;
+    s->Style = 0;
+    s->Rect = BRect{0, 0, 80 * (s->RoundCount + 1), 30 * s->playSum};
+    AddBox(s);
+    return;
+  }
+  auto* w = new CEliminateBox(pf::LoadStr(293), &m_Slot, 0, 0);
+  w->CreateElimRounds(entrants, m_nSerial++, 0, 1, nullptr, 0, false);
+  w->isSonObj = 0;
+  w->Rect = BRect{0, 0, 80 * (w->RoundCount + 1), 30 * w->playSum};
+  AddBox(w);
+  const int type = g->Match.eventType + 1;
+  auto* l = new CDefeatBox(pf::LoadStr(294), &m_Slot, 0, type == 1 || type == 2 ? type : 0);
+  l->CreateDefeatRounds(w, m_nSerial++, 1, 3);
+  l->Rect = BRect{0, 0, 80 * (l->RoundCount + 1), 30 * std::max(l->playSum, 1)};
+  AddBox(l);
+  auto* f = new CDoDefeatBox(pf::LoadStr(295), &m_Slot, 0);
+  f->CreateFinal(w, l, m_nSerial++);
+  f->Rect = BRect{0, 0, 320, 90};
+  AddBox(f);
+}
+
+void CEliminateEditDoc::FillFirstRound() {
+  for (const RoundsDat& r : m_RoundsList) {
+    if (r.round != 0) continue;
+    int b = 0;
+    for (CDiskBox* d : RoundMatches(r)) {
+      // Round 1's tables are numbered from 1: match b holds table b + 1.
+      player* a = FindPlayer(1, b + 1, 0);
+      player* c = FindPlayer(1, b + 1, 1);
+      ++b;
+      if (a && c) {
+        d->SetPlayer(a, 0, false);
+        d->SetPlayer(c, 1, false);
+      } else if (a || c) {
+        const int slot = a ? 0 : 1;
+        d->SetPlayer(a ? a : c, slot, false);
+        d->SetResult(slot, false);
+      } else {
+        d->SetPlayer(nullptr, 1, false);
+        d->SetResult(1, false);
+      }
+    }
+  }
+}
+
+void CEliminateEditDoc::Newdata() {
+  m_nSerial = 0;
+  if (!m_pCurPage) {
+    m_pCurPage = new CPageBox("page1");
+    m_PageList.push_back(m_pCurPage);
+  }
+  fGroup* g = Group();
+  if (!g || !m_pDataSever) return;
+  GenerateSections(g);
+  upDatTh();
+  FillFirstRound();
+  upDatTh();
+  CreateBout();
+  OnSaveDat(0);
+}
+
+void CEliminateEditDoc::upDatTh() {
+  for (const RoundsDat& r : m_RoundsList) {
+    int table = 1;
+    for (RoundsMis* mis : r.MisList)
+      for (CDiskBox* d = mis->pFirst; d; d = d->pNextInRound) {
+        d->Ranking = mis->place;
+        const int on = d->bHidden ? 0 : table++;
+        if (on != d->on) {
+          d->on = on;
+          d->SaveRivals(true);
+        }
+      }
+  }
+  AutoInpuBout(true);
+}
+
+// ---- placing boxes ----
+
+namespace {
+
+void AddboxRect(std::vector<FreeRect>& out, const FreeRect& a, const FreeRect& b) {
+  const int l = std::max(a.left, b.left), t = std::max(a.top, b.top);
+  const int r = std::min(a.right, b.right), bo = std::min(a.bottom, b.bottom);
+  const FreeRect parts[8] = {{a.left, a.top, l, t},          {l, a.top, r, t},         {r, a.top, a.right, t},
+                             {a.left, t, l, bo},             {r, t, a.right, bo},      {a.left, bo, l, a.bottom},
+                             {l, bo, r, a.bottom},           {r, bo, a.right, a.bottom}};
+  for (const FreeRect& p : parts)
+    if (!p.Empty()) out.push_back(p);
+}
+
+bool Intersects(const FreeRect& a, const FreeRect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+// One merge of the candidate with a rectangle of the pool.
+int MergeDiffRect(std::vector<FreeRect>& pool, std::vector<FreeRect>& rest, FreeRect& k, int dirs) {
+  while (!pool.empty()) {
+    const FreeRect p = pool.front();
+    pool.erase(pool.begin());
+    auto keep = [&rest](const FreeRect& r) {
+      if (!r.Empty()) rest.push_back(r);
+    };
+    const bool fullHeight = p.top <= k.top && p.bottom >= k.bottom;
+    const bool fullWidth = p.left <= k.left && p.right >= k.right;
+    if ((dirs & 1) && p.right == k.left && fullHeight) {
+      k.left = p.left;
+      keep({p.left, p.top, p.right, k.top});
+      keep({p.left, k.bottom, p.right, p.bottom});
+      return 1;
+    }
+    if ((dirs & 2) && p.bottom == k.top && fullWidth) {
+      k.top = p.top;
+      keep({p.left, p.top, k.left, p.bottom});
+      keep({k.right, p.top, p.right, p.bottom});
+      return 2;
+    }
+    if ((dirs & 4) && p.left == k.right && fullHeight) {
+      k.right = p.right;
+      keep({p.left, p.top, p.right, k.top});
+      keep({p.left, k.bottom, p.right, p.bottom});
+      return 3;
+    }
+    if ((dirs & 8) && p.top == k.bottom && fullWidth) {
+      k.bottom = p.bottom;
+      keep({p.left, p.top, k.left, p.bottom});
+      keep({k.right, p.top, p.right, p.bottom});
+      return 4;
+    }
+    rest.push_back(p);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<FreeRect> GetDiffRect(const CPageBox& page) {
+  std::vector<FreeRect> list;
+  const FreeRect whole{0, 0, page.Rect.right - page.Rect.left, page.Rect.bottom - page.Rect.top};
+  for (CBox* c : page.BoxChildren()) {
+    const FreeRect obstacle{c->Rect.left, c->Rect.top, c->Rect.right, c->Rect.bottom};
+    if (list.empty()) {
+      AddboxRect(list, whole, obstacle);
+      continue;
+    }
+    std::vector<FreeRect> next;
+    for (const FreeRect& f : list) {
+      if (Intersects(f, obstacle))
+        AddboxRect(next, f, obstacle);
+      else
+        next.push_back(f);
+    }
+    list.swap(next);
+  }
+  return list;
+}
+
+FreeRect FindDiffRect(const std::vector<FreeRect>& free, int w, int h) {
+  for (const FreeRect& c : free) {
+    FreeRect k = c;
+    std::vector<FreeRect> pool, rest;
+    for (const FreeRect& o : free)
+      if (!(o == c)) pool.push_back(o);
+    while (k.Width() <= w)
+      if (!MergeDiffRect(pool, rest, k, 1 | 4)) break;
+    pool.insert(pool.end(), rest.begin(), rest.end());
+    rest.clear();
+    while (k.Height() <= h)
+      if (!MergeDiffRect(pool, rest, k, 1 | 8)) break;
+    if (k.Width() >= w && k.Height() >= h) return k;
+  }
+  return FreeRect{0, 0, 0, 0};
+}
+
+void CEliminateEditDoc::AddBox(CBox* box) {
+  if (!box || !m_pCurPage) return;
+  const int pw = m_pCurPage->Rect.right - m_pCurPage->Rect.left;
+  const int ph = m_pCurPage->Rect.bottom - m_pCurPage->Rect.top;
+  const int w = std::min(box->Rect.right - box->Rect.left, pw);
+  const int h = std::min(box->Rect.bottom - box->Rect.top, ph);
+  box->Rect = BRect{0, 0, w, h};
+  CPageBox* target = nullptr;
+  int x = 0, y = 0;
+  for (CPageBox* p : m_PageList) {
+    const std::vector<FreeRect> free = GetDiffRect(*p);
+    if (!free.empty()) {
+      const FreeRect at = FindDiffRect(free, w, h);
+      if (!at.Empty()) {
+        target = p;
+        x = at.left;
+        y = at.top;
+        break;
+      }
+    } else if (p->SonBox.empty()) {
+      target = p;
+      break;
+    }
+  }
+  if (!target) {
+    target = new CPageBox("page1");
+    target->Rect = m_pCurPage->Rect;
+    m_PageList.push_back(target);
+    m_pCurPage = target;
+  }
+  target->AddChild(box);
+  box->Rect = BRect{x, y, x + w, y + h};
+}
+
+bool CEliminateEditDoc::SetPaperSize(short code) {
+  if (code == m_dmPaperSize) return false;
+  int w, h;
+  if (code == 9) {
+    w = 210;
+    h = 297;
+  } else if (code == 8) {
+    w = 297;
+    h = 420;
+  } else if (code == 66) {
+    w = 420;
+    h = 594;
+  } else {
+    return false;
+  }
+  m_dmPaperSize = code;
+  m_szPaper[0] = w;
+  m_szPaper[1] = h;
+  OnSaveDat(0);
+  return true;
+}
+
+int CEliminateEditDoc::DelePage() {
+  auto* page = dynamic_cast<CPageBox*>(m_pSeleBox);
+  if (!page) return 0;
+  if (!page->SonBox.empty()) {
+    ui::MessageBox(pf::LoadStr(299));
+    return 0;
+  }
+  auto it = std::find(m_PageList.begin(), m_PageList.end(), page);
+  if (it == m_PageList.end()) return 0;
+  const size_t at = static_cast<size_t>(it - m_PageList.begin());
+  m_PageList.erase(it);
+  delete page;
+  m_pSeleBox = nullptr;
+  m_pCurPage = m_PageList.empty() ? nullptr : m_PageList[at == 0 ? 0 : at - 1];
+  return 1;
+}
+
+int CEliminateEditDoc::DeleElimBox() {
+  auto* s = dynamic_cast<CElminBox*>(m_pSeleBox);
+  if (!s || !m_pCurPage) return 0;
+  if (!s->isDele) {
+    ui::MessageBox(pf::Format(pf::LoadStr(300).c_str(), s->objname.c_str()));
+    return 0;
+  }
+  std::string sons;
+  for (RoundsMis* r : s->RoundsList)
+    if (r->pSon) sons += (sons.empty() ? "" : ",") + r->pSon->objname;
+  if (!sons.empty()) {
+    ui::MessageBox(pf::Format(pf::LoadStr(301).c_str(), s->objname.c_str(), sons.c_str()));
+    return 0;
+  }
+  auto& kids = m_pCurPage->SonBox;
+  auto it = std::find(kids.begin(), kids.end(), static_cast<CObject*>(s));
+  if (it == kids.end()) return 0;
+  if (ui::MessageBox(pf::Format(pf::LoadStr(302).c_str(), s->objname.c_str()), "", MB_OKCANCEL | MB_ICONQUESTION) !=
+      IDOK)
+    return 0;
+  if (s->pParentBox)
+    for (RoundsMis* r : s->pParentBox->RoundsList)
+      if (r->pSon == s) {
+        r->pSon = nullptr;
+        for (CDiskBox* d = r->pFirst; d; d = d->pNextInRound) d->pLoseTo = nullptr;
+      }
+  for (RoundsMis* r : s->RoundsList)
+    for (auto rd = m_RoundsList.begin(); rd != m_RoundsList.end();) {
+      auto& l = rd->MisList;
+      l.erase(std::remove(l.begin(), l.end(), r), l.end());
+      rd = l.empty() ? m_RoundsList.erase(rd) : rd + 1;
+    }
+  for (CDiskBox* d : s->Matches()) d->SaveRivals(false);
+  kids.erase(it);
+  delete s;
+  upDatTh();
+  m_pSeleBox = nullptr;
+  RelayoutChildren(m_pCurPage);
+  SumRanking();
+  return 1;
+}
+
+bool CEliminateEditDoc::CreateSonElimBox() {
+  auto* header = dynamic_cast<CRoundsBox*>(m_pSeleBox);
+  auto* parent = header ? dynamic_cast<CElminBox*>(header->pParent) : nullptr;
+  if (!parent) return false;
+  if (!parent->isSonObj) {
+    if (parent->Serial == 0) ui::MessageBox(pf::LoadStr(297));
+    return false;
+  }
+  auto* son = new CEliminateBox("on1", &m_Slot, 0, 1);
+  RoundsMis* round = header->pRound;
+  if (round) son->objname = pf::Format(pf::LoadStr(296).c_str(), round->place, round->place + round->count - 1);
+  const int d = AutoInpuBout(false);
+  const int start = d != 0 ? std::max(d - 1, header->RoundIndex + 1) : static_cast<int>(m_RoundsList.size());
+  if (!son->CreateElimRounds(0, m_nSerial, start, round ? round->place : 0, parent, header->SectionRound, true)) {
+    delete son;
+    return false;
+  }
+  son->isShowBsCode = parent->isShowBsCode;
+  son->isDele = 1;
+  son->Rect = BRect{0, 0, 80 * (son->RoundCount + 1), 30 * (son->playSum + 1)};
+  AddBox(son);
+  if (auto* page = dynamic_cast<CPageBox*>(son->pParent)) RelayoutChildren(page);
+  ++m_nSerial;
+  m_pSeleBox = son;
+  upDatTh();
+  OnSaveDat(0);
+  SumRanking();
+  return true;
+}
+
+// ---- export ----
+
+bool CEliminateEditDoc::ExportHtml(const std::string& path) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+  for (CPageBox* p : m_PageList) {
+    const int w = p->Rect.right - p->Rect.left, h = p->Rect.bottom - p->Rect.top;
+    out += pf::Format("<svg width=\"100%%\" height=\"%d\" viewBox=\"0 0 %d %d\"", h, w, h + 10);
+    out += " xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n";
+    p->WriteSvg(out, 0, 0);
+    out += "</svg>\n";
+  }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) ui::MessageBox(pf::Format("无法写入文件 %s", path.c_str()), "", MB_OK | MB_ICONWARNING);
+  return ok;
+}
+
+void CEliminateEditDoc::outSvg(std::string& out, int& width, int& height) {
+  width = height = 0;
+  for (CPageBox* p : m_PageList) {
+    p->AppendSvg(out, 0, height);
+    height += p->Rect.bottom - p->Rect.top;
+    width = std::max(width, p->Rect.right - p->Rect.left);
+  }
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The bracket of the current knockout group: its pages and sections, the
+// round index that ties every section's rounds to the group's rounds, paper
+// and margins. The whole bracket is kept as one JSON text in the group's
+// other-data memo; every load rebuilds the matches from the sections'
+// records and replays the stored results. Results, the group's round
+// counters, the players' round records and their final places are kept in
+// step from here, and the event is ended or reopened.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "matchedit/listex.h"
+#include "pairboard/Bracket.h"
+#include "pairboard/export.h"
+
+struct RefereeArrange;
+struct fGroup;
+
+struct PaperRect {
+  int top = 10, bottom = 10, left = 10, right = 10;
+};
+
+class PB_API CEliminateEditDoc {
+ public:
+  CEliminateEditDoc();
+  ~CEliminateEditDoc();
+  CEliminateEditDoc(const CEliminateEditDoc&) = delete;
+  CEliminateEditDoc& operator=(const CEliminateEditDoc&) = delete;
+
+  void LoadData();
+  int OnSaveDat(int flag);
+  void Newdata();
+  void AddBox(CBox* box);
+  bool SetPaperSize(short code);
+  int DelePage();
+  int DeleElimBox();
+  bool CreateSonElimBox();
+  void upDatTh();
+  CElminBox* GetSeleElBox() const;
+  player* FindPlayer(short round, int table, short seat) const;
+  player* FindPlayer(int id) const;
+  CElminBox* FindElminBox(const std::string& ide) const;
+
+  int AutoInpuBout(bool update);
+  void CreateBout();
+  void SumRanking();
+  void Resultsinput(int round);
+  bool readRaList(int round);
+  void delRaList();
+  int HeadRouUpdatPlay(CDiskBox* match, int slot, player* newPlayer, player* oldPlayer);
+  void SetHeadRouPlayEdit();
+  void OnEndOff();
+  // The context menu's "first/second player wins" on the selected match.
+  void SetWinner(int slot);
+
+  // Writes every page as an SVG drawing into one web page; a path that
+  // cannot be written is named in a message.
+  bool ExportHtml(const std::string& path);
+  // Every page's SVG stacked downwards, appended to `out`.
+  void outSvg(std::string& out, int& width, int& height);
+
+  // The matches of one absolute round, in match order.
+  std::vector<CDiskBox*> RoundMatches(const RoundsDat& r) const;
+  // The group whose bracket this is.
+  fGroup* Group() const;
+  // The stored text as saved last (or as found when it could not be read).
+  const std::string& StoredText() const { return text_; }
+
+  // The results dialog for a round; true when it ended with OK. The program
+  // runs the shared results-entry grid; tests script it.
+  std::function<bool(CEliminateEditDoc& doc, int round)> resultsDialog;
+
+  std::vector<CPageBox*> m_PageList;
+  CPageBox* m_pCurPage = nullptr;
+  CBox* m_pSeleBox = nullptr;
+  int m_szPaper[2] = {210, 297};
+  short m_dmPaperSize = 9;
+  PaperRect m_rcMargin;
+  // The data manager and the round index, shared with every section.
+  BracketDataSlot m_Slot;
+  CMainDataSever*& m_pDataSever = m_Slot.dm;
+  std::vector<RoundsDat>& m_RoundsList = m_Slot.rounds;
+  int m_bEndOff = 0;
+  int m_nSerial = 0;
+  CListEx<RefereeArrange*> m_RaList;
+  std::string title;
+
+ private:
+  void Clear();
+  void ReplayResults(const Json::Value& results);
+  void GenerateSections(fGroup* g);
+  void FillFirstRound();
+  void PlaceRect(CBox* box);
+  player* EntrantList() const;
+  std::string text_;
+};
+
+// Free areas of a page around its children, and the search for room.
+struct FreeRect {
+  int left, top, right, bottom;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool Empty() const { return right <= left || bottom <= top; }
+  bool operator==(const FreeRect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+};
+PB_API std::vector<FreeRect> GetDiffRect(const CPageBox& page);
+PB_API FreeRect FindDiffRect(const std::vector<FreeRect>& free, int w, int h);

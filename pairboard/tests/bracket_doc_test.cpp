@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "board_test_util.h"
+#include "pairboard/EliminateEditDoc.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+namespace {
+
+class BracketDocTest : public board_test::BoardTest {
+ protected:
+  // A knockout group of `n` entrants whose round 1 is `seating`; opened.
+  void Make(int n, int bpType, std::vector<board_test::Seating> seating = {}) {
+    me::fixture::GroupSpec g;
+    g.BpType = bpType;
+    g.doneBout = 0;
+    Build(g, n, seating);
+    m.SetDateBise(&db);
+    ASSERT_NE(Group(), nullptr);
+    doc.m_pDataSever = &m;
+  }
+  std::string Stored() { return m.LoadGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group)); }
+  int Count(const std::string& sql) {
+    DbValue v;
+    db.QueryValue(sql, {}, v);
+    return v.AsInt(-1);
+  }
+  Json::Value StoredJson() {
+    Json::Value v;
+    Json::Reader().parse(Stored(), v);
+    return v;
+  }
+  // Every open match of the round the event has reached is won by `slot`
+  // through the results dialog, whose rows the test writes.
+  void PlayRound(int slot) {
+    doc.resultsDialog = [&, slot](CEliminateEditDoc& d, int round) {
+      for (const RoundsDat& r : d.m_RoundsList) {
+        if (r.round != round - 1) continue;
+        for (CDiskBox* x : d.RoundMatches(r)) {
+          if (x->bHidden || !x->players[0] || !x->players[1]) continue;
+          x->GetRival(x->players[slot])->result = 1;
+          x->GetRival(x->players[1 - slot])->result = 2;
+        }
+      }
+      return true;
+    };
+    doc.Resultsinput(0);
+  }
+  CEliminateEditDoc doc;
+};
+
+std::vector<board_test::Seating> Pairs(int n) {
+  std::vector<board_test::Seating> s;
+  for (int i = 0; i < n; ++i) s.push_back({i, i / 2 + 1, i % 2, 0});
+  return s;
+}
+
+}  // namespace
+
+TEST_F(BracketDocTest, NewBracketFromTheRoundOneDraw) {
+  // Tables 1: entrant 1 alone; 2: 5 against 4; 3: 3 alone; 4: 2 alone.
+  Make(5, 3, {{0, 1, 0, 0}, {4, 2, 0, 0}, {3, 2, 1, 0}, {2, 3, 0, 0}, {1, 4, 0, 0}});
+  doc.LoadData();
+  EXPECT_EQ(doc.title, "Tavrix-对阵图");
+  ASSERT_FALSE(Stored().empty());  // saved at once
+  const std::vector<CDiskBox*> first = doc.RoundMatches(doc.m_RoundsList.front());
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(first[1]->players[0], ByNumber(5));
+  EXPECT_EQ(first[1]->players[1], ByNumber(4));
+  EXPECT_EQ(first[1]->on, 1);
+  const int byeWinners[] = {1, 3, 2};
+  const CDiskBox* byes[] = {first[0], first[2], first[3]};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(byes[i]->bHidden);
+    EXPECT_EQ(byes[i]->on, 0);
+    EXPECT_EQ(byes[i]->players[0] ? byes[i]->players[0] : byes[i]->players[1], ByNumber(byeWinners[i]));
+  }
+  const Json::Value v = StoredJson();
+  EXPECT_EQ(v["data"].size(), 1u);
+  EXPECT_EQ(v["ResultVal"][0].size(), 4u);
+  EXPECT_EQ(v["ResultVal"][0][0]["play"][1].asInt(), -1);  // a bye's empty slot
+  EXPECT_EQ(v["ResultVal"][0][0]["Prom"].asInt(), 0);
+  EXPECT_EQ(Group()->Bout, 3);
+  EXPECT_EQ(Group()->doneBout, 0);
+}
+
+TEST_F(BracketDocTest, SaveLoadSaveGivesTheSameTextAndWritesNoRound) {
+  Make(16, 2, Pairs(16));
+  doc.LoadData();
+  const Json::Value v = StoredJson();
+  EXPECT_EQ(v["data"].size(), 3u);
+  EXPECT_EQ(v["ResultVal"][0].size(), 8u);
+  PlayRound(0);
+  PlayRound(1);
+  ASSERT_TRUE(doc.SetPaperSize(8));
+  EXPECT_FALSE(doc.SetPaperSize(8));
+  EXPECT_FALSE(doc.SetPaperSize(7));
+  const std::string saved = Stored();
+  EXPECT_NE(saved.find("胜者区"), std::string::npos);  // Chinese names as UTF-8
+  const int rows = Count("SELECT COUNT(*) FROM Rival");
+  const int changes = Count("SELECT total_changes()");
+  CEliminateEditDoc again;
+  again.m_pDataSever = &m;
+  again.LoadData();
+  EXPECT_EQ(Count("SELECT total_changes()"), changes);  // loading writes nothing
+  EXPECT_EQ(again.m_dmPaperSize, 8);
+  EXPECT_EQ(again.m_szPaper[1], 420);
+  ASSERT_EQ(again.OnSaveDat(0), 1);
+  EXPECT_EQ(Stored(), saved);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM Rival"), rows);
+
+  // An unparseable text is kept, named, and nothing is generated.
+  ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), "{broken"));
+  CEliminateEditDoc broken;
+  broken.m_pDataSever = &m;
+  broken.LoadData();
+  EXPECT_EQ(Stored(), "{broken");
+  EXPECT_TRUE(broken.m_PageList.empty());
+  EXPECT_FALSE(pf::test::Ui()->LastText().empty());
+}
+
+TEST_F(BracketDocTest, ResultsRoundByRoundAndTheEndOfTheEvent) {
+  Make(8, 3, Pairs(8));
+  doc.LoadData();
+  EXPECT_EQ(doc.AutoInpuBout(false), 1);
+  // The result table: first and second entrant's codes to the match result.
+  struct Row {
+    int a, b, result;
+  };
+  const Row rows[] = {{1, 2, 0}, {2, 1, 1}, {6, 6, 4}, {6, 1, 2}, {1, 6, 3}, {4, 4, 4}, {4, 1, 2}, {1, 4, 3}};
+  for (const Row& r : rows) {
+    CEliminateEditDoc d;
+    d.m_pDataSever = &m;
+    ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), ""));
+    d.LoadData();
+    d.resultsDialog = [&r](CEliminateEditDoc& dd, int round) {
+      CDiskBox* x = dd.RoundMatches(dd.m_RoundsList.front()).front();
+      x->GetRival(x->players[0])->result = static_cast<unsigned char>(r.a);
+      x->GetRival(x->players[1])->result = static_cast<unsigned char>(r.b);
+      return round == 1;
+    };
+    d.Resultsinput(0);
+    EXPECT_EQ(d.RoundMatches(d.m_RoundsList.front()).front()->Result, r.result) << r.a << "/" << r.b;
+  }
+  // Two draws leave the match open.
+  ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), ""));
+  CEliminateEditDoc e;
+  e.m_pDataSever = &m;
+  e.LoadData();
+  e.resultsDialog = [](CEliminateEditDoc& dd, int) {
+    CDiskBox* x = dd.RoundMatches(dd.m_RoundsList.front()).front();
+    x->GetRival(x->players[0])->result = 3;
+    x->GetRival(x->players[1])->result = 3;
+    return true;
+  };
+  e.Resultsinput(0);
+  EXPECT_EQ(e.RoundMatches(e.m_RoundsList.front()).front()->Result, -1);
+
+  // Round 2 is not paired yet: refused with string 298.
+  e.Resultsinput(2);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(298));
+
+  // Ending with round 1 open asks about round 1; Cancel keeps it running.
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  e.OnEndOff();
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(303).c_str(), 1));
+  EXPECT_EQ(e.m_bEndOff, 0);
+}
+
+TEST_F(BracketDocTest, DoubleKnockoutPlayedToTheEndAndReloaded) {
+  Make(16, 2, Pairs(16));
+  doc.LoadData();
+  for (int guard = 0; guard < 20 && doc.AutoInpuBout(false) != 0; ++guard) PlayRound(guard % 2);
+  EXPECT_EQ(doc.AutoInpuBout(false), 0);
+  EXPECT_EQ(doc.AutoInpuBout(true), static_cast<int>(doc.m_RoundsList.size()) - (doc.m_RoundsList.back().MisList.front()->pFirst->bHidden ? 1 : 0));
+  EXPECT_EQ(Group()->doneBout, doc.AutoInpuBout(true) - 1);
+  const std::string saved = Stored();
+  CEliminateEditDoc again;
+  again.m_pDataSever = &m;
+  again.LoadData();
+  ASSERT_EQ(again.OnSaveDat(0), 1);
+  EXPECT_EQ(Stored(), saved);  // reloaded unchanged
+
+  // Ending computes the standings once; pressing again reopens.
+  doc.OnEndOff();
+  EXPECT_EQ(doc.m_bEndOff, 1);
+  EXPECT_EQ(Count("SELECT BoutExit FROM [Group] WHERE id=" + std::to_string(Group()->id)), -1);
+  doc.OnEndOff();
+  EXPECT_EQ(doc.m_bEndOff, 0);
+  EXPECT_EQ(Count("SELECT BoutExit FROM [Group] WHERE id=" + std::to_string(Group()->id)), 0);
+}
+
+TEST_F(BracketDocTest, PlacesPagesAndSonSections) {
+  Make(16, 3, Pairs(16));
+  doc.LoadData();
+  // Final places: places 9 (round 1) and 5 (round 2) with Bout 4 give 5.
+  player* p = ByNumber(1);
+  for (Rival* r = p->RivalHead; r; r = r->next) r->compositor = 0;
+  doc.RoundMatches(doc.m_RoundsList[0]).front()->GetRival(p)->compositor = 9;
+  doc.RoundMatches(doc.m_RoundsList[1]).front()->GetRival(p)->compositor = 5;
+  Group()->Bout = 4;
+  doc.SumRanking();
+  EXPECT_EQ(p->compositor, 5);
+  EXPECT_EQ(Count("SELECT compositor FROM achievement WHERE id=" + std::to_string(p->id)), 5);
+
+  // A son section for the quarter-final losers, then deleting it.
+  PlayRound(0);
+  PlayRound(0);
+  CElminBox* top = dynamic_cast<CElminBox*>(doc.m_PageList.front()->SonBox.front());
+  ASSERT_NE(top, nullptr);
+  auto* header = new CRoundsBox(1, 1);
+  header->pRound = top->RoundsList[1];
+  top->AddChild(header);
+  doc.m_pSeleBox = header;
+  ASSERT_TRUE(doc.CreateSonElimBox());
+  auto* son = dynamic_cast<CEliminateBox*>(doc.m_pSeleBox);
+  ASSERT_NE(son, nullptr);
+  EXPECT_EQ(son->objname, pf::Format(pf::LoadStr(296).c_str(), 5, 8));
+  EXPECT_EQ(top->RoundsList[1]->pSon, son);
+  doc.m_pSeleBox = top;
+  EXPECT_EQ(doc.DeleElimBox(), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(300).c_str(), top->objname.c_str()));
+  const size_t roundsBefore = doc.m_RoundsList.size();
+  doc.m_pSeleBox = son;
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  EXPECT_EQ(doc.DeleElimBox(), 1);
+  EXPECT_EQ(top->RoundsList[1]->pSon, nullptr);
+  for (CDiskBox* d = top->RoundsList[1]->pFirst; d; d = d->pNextInRound) EXPECT_EQ(d->pLoseTo, nullptr);
+  EXPECT_LE(doc.m_RoundsList.size(), roundsBefore);
+
+  // Pages: a non-empty page stays; an empty one goes and the one before it becomes current.
+  doc.m_pSeleBox = doc.m_PageList.front();
+  EXPECT_EQ(doc.DelePage(), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(299));
+  for (int i = 0; i < 2; ++i) {
+    auto* extra = new CPageBox("page1");
+    doc.m_PageList.push_back(extra);
+  }
+  doc.m_pSeleBox = doc.m_PageList[2];
+  EXPECT_EQ(doc.DelePage(), 1);
+  EXPECT_EQ(doc.m_pCurPage, doc.m_PageList[1]);
+}
+
+TEST(BracketPlacement, FreeRectanglesAndNewPages) {
+  CEliminateEditDoc doc;
+  auto* page = new CPageBox("page1");
+  page->Rect = {0, 0, 600, 800};
+  doc.m_PageList.push_back(page);
+  doc.m_pCurPage = page;
+  auto* a = new CBox("a");
+  a->Rect = {0, 0, 400, 300};
+  doc.AddBox(a);
+  EXPECT_EQ(a->Rect.left, 0);
+  EXPECT_EQ(a->Rect.top, 0);
+  auto* b = new CBox("b");
+  b->Rect = {0, 0, 500, 400};
+  doc.AddBox(b);
+  EXPECT_EQ(b->Rect.top, 300);  // below the first
+  EXPECT_EQ(page->SonBox.size(), 2u);
+  auto* c = new CBox("c");
+  c->Rect = {0, 0, 600, 200};
+  doc.AddBox(c);  // no room left: a new page
+  ASSERT_EQ(doc.m_PageList.size(), 2u);
+  EXPECT_EQ(doc.m_pCurPage, doc.m_PageList[1]);
+  EXPECT_EQ(c->pParent, doc.m_PageList[1]);
+  auto* big = new CBox("big");
+  big->Rect = {0, 0, 900, 900};
+  doc.AddBox(big);  // cut to the page
+  EXPECT_EQ(big->Rect.right - big->Rect.left, 600);
+  EXPECT_EQ(big->Rect.bottom - big->Rect.top, 800);
+  std::vector<FreeRect> free = GetDiffRect(*page);
+  EXPECT_FALSE(free.empty());
+}
