@@ -60,8 +60,12 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
   // Every entrant's opponent values first: an opponent's game points must
   // not depend on whether its own foul deduction ran before or after.
   TakeValues();
+  flatRivals_ = 0;
   for (player* e = pList; e; e = e->next) SumRival(e);
   valuesTaken_ = false;
+  // Every entrant wrote its opponent values through the flat rows (no team
+  // record wrote into its members' records): the ranking may read them there.
+  roundsList_.oppScoresHeld = flatRivals_ == roundsList_.Size();
 
   for (player* e = pList; e; e = e->next) {
     // The total score reads the current round's record: fetch the next one's.
@@ -75,6 +79,7 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
   BeginCompost(0);
   if (pGroup->ToopType == 1) BeginCompost(1);
   DeleAllPlayDs();
+  roundsList_.oppScoresHeld = false;
 }
 
 void CScoreSum::Setup(player* list, BYTE curBout, BYTE sumBout, fGroup* group, structDp* dpList,
@@ -418,6 +423,7 @@ void CScoreSum::RoundTable::Build(player* head) {
   rows.clear();
   values.clear();
   oppTable = nullptr;
+  oppScoresHeld = false;
   for (player* p = head; p; p = p->next) who.push_back(p);
   const std::size_t n = who.size();
   start.assign(n + 1, 0);
@@ -444,7 +450,7 @@ void CScoreSum::RoundTable::Build(player* head) {
       for (std::size_t j = 0; j < m; ++j)
         if (Rival* r = cur[j]) {
           lane[j].push_back(FlatRow{r, r->Seat, r->integral, r->jf, r->score, -1, 0, r->Bout,
-                                    r->rival, r->order, r->result, r->warning, false});
+                                    r->rival, r->order, r->result, r->warning, false, r->OppScore});
           cur[j] = r->next;
           any = true;
         }

@@ -453,26 +453,38 @@ player* CScoreSum::FindToop(const std::string& name) const {
 }
 
 float CScoreSum::sumMinDsf(player* p) const {
-  Rival* lowest = nullptr;
-  auto offer = [&](Rival* r) {
-    if (r->Bout > SumBout || r->OppScore == static_cast<float>(kNoValue)) return;
-    if (!lowest || r->OppScore < lowest->OppScore) lowest = r;
+  constexpr float kTaken = static_cast<float>(kNoValue);
+  // The lowest value not taken yet: the record, its flat row when the table
+  // holds the values, and the value.
+  struct Pick {
+    Rival* rec = nullptr;
+    const FlatRow* row = nullptr;
+    float value = 0.0f;
+  } low;
+  auto offer = [&](int bout, float value, Rival* rec, const FlatRow* row) {
+    if (bout > SumBout || value == kTaken) return;
+    if (!low.rec || value < low.value) low = Pick{rec, row, value};
   };
-  // The records through the flat rows: their addresses are known up front,
-  // so the reads do not wait on one another as a chain walk does.
+  // The flat rows when they hold the values; else the records through the
+  // flat rows (their addresses known up front, so the reads do not wait on
+  // one another as a chain walk does), or the chain.
   int i = 0;
-  if (const RoundTable* t = RowsOf(p, i))
-    for (const FlatRow* r = t->Begin(i); r != t->End(i); ++r) offer(r->src);
+  const RoundTable* t = RowsOf(p, i);
+  if (t && t->oppScoresHeld)
+    for (const FlatRow* r = t->Begin(i); r != t->End(i); ++r) offer(r->Bout, r->OppScore, r->src, r);
+  else if (t)
+    for (const FlatRow* r = t->Begin(i); r != t->End(i); ++r)
+      offer(r->Bout, r->src->OppScore, r->src, nullptr);
   else
-    for (Rival* r = p->RivalHead; r; r = r->next) offer(r);
-  if (!lowest) {
+    for (Rival* r = p->RivalHead; r; r = r->next) offer(r->Bout, r->OppScore, r, nullptr);
+  if (!low.rec) {
     p->MinDsf = 0.0f;
-    return static_cast<float>(kNoValue);
+    return kTaken;
   }
-  const float v = lowest->OppScore;
-  lowest->OppScore = static_cast<float>(kNoValue);
+  low.rec->OppScore = kTaken;
+  if (low.row) low.row->OppScore = kTaken;
   ++p->MinDsfBou;
-  p->MinDsf -= v;
+  p->MinDsf -= low.value;
   return p->MinDsf;
 }
 

@@ -259,8 +259,10 @@ void CScoreSum::SumRival(player* e) {
       const bool met = r->oppRow >= 0;
       const FlatRow* r2 = met ? &ot.rows[static_cast<std::size_t>(r->oppRow)] : nullptr;
       player* o = met && !r->oppBye ? ot.who[r->oppWho] : nullptr;
-      r->src->OppScore = visit(*r, r2, o, o ? &ot.values[r->oppWho] : nullptr, met && r->oppBye);
+      r->OppScore = r->src->OppScore =
+          visit(*r, r2, o, o ? &ot.values[r->oppWho] : nullptr, met && r->oppBye);
     }
+    ++flatRivals_;
   } else {
     for (Rival* r = e->RivalHead; r; r = r->next) {
       if (r->Bout > SumBout || examined >= rounds) break;

@@ -166,6 +166,7 @@ class SUM_API CScoreSum {
     unsigned char result;
     unsigned char warning;
     bool oppBye;             // the opponent is the bye placeholder
+    mutable float OppScore;  // the record's opponent value, while the table holds it
   };
   // What an opponent's values are read from, once they are final.
   struct OppValues {
@@ -196,6 +197,9 @@ class SUM_API CScoreSum {
     std::vector<FlatRow> rows;
     std::vector<OppValues> values;
     const RoundTable* oppTable = nullptr;  // where the rows' opponents were resolved
+    // Every row's opponent value was written here as well as into its record,
+    // and every later change goes to both.
+    bool oppScoresHeld = false;
 
    private:
     std::vector<std::pair<const player*, std::uint32_t>> slots_;  // open addressing
@@ -321,6 +325,7 @@ class SUM_API CScoreSum {
   RoundTable roundsMembers_;
   bool valuesTaken_ = false;     // the tables' values hold while opponent values are summed
   bool summationTaken_ = false;  // the tables' total scores hold while ranking
+  std::size_t flatRivals_ = 0;   // entrants whose opponent values went through the flat rows
   SeatIndex seatsList_;
   SeatIndex seatsMembers_;
   std::unordered_map<const player*, PlayDs*> playDsByPlayer_;
