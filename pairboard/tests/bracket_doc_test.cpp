@@ -273,3 +273,35 @@ TEST(BracketPlacement, FreeRectanglesAndNewPages) {
   std::vector<FreeRect> free = GetDiffRect(*page);
   EXPECT_FALSE(free.empty());
 }
+
+TEST_F(BracketDocTest, DamagedSizesAndRefusedWritesChangeNothing) {
+  Make(8, 3, Pairs(8));
+  doc.LoadData();
+  Json::Value v = StoredJson();
+  // A damaged bracket size leaves that section without rounds.
+  for (Json::Value& d : v["data"])
+    if (d.isObject()) d["playSum"] = 1 << 20;
+  Json::StreamWriterBuilder wb;
+  ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), Json::writeString(wb, v)));
+  CEliminateEditDoc damaged;
+  damaged.m_pDataSever = &m;
+  damaged.LoadData();
+  EXPECT_TRUE(damaged.m_RoundsList.empty());
+
+  // A save the file refuses is reported and returns 0; the round counters
+  // stay as they were in memory when their update is refused.
+  CEliminateEditDoc fresh;
+  fresh.m_pDataSever = &m;
+  ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), ""));
+  fresh.LoadData();
+  const int bout = Group()->Bout, done = Group()->doneBout;
+  MakeReadOnly();
+  pf::test::Ui()->Clear();
+  EXPECT_EQ(fresh.OnSaveDat(0), 0);
+  EXPECT_FALSE(pf::test::Ui()->LastText().empty());
+  Group()->Bout = 0;
+  fresh.AutoInpuBout(true);
+  EXPECT_EQ(Group()->Bout, 0);
+  Group()->Bout = static_cast<decltype(Group()->Bout)>(bout);
+  EXPECT_EQ(Group()->doneBout, done);
+}
