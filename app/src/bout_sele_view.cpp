@@ -637,6 +637,16 @@ void CBoutSeleView::OnAddPlayer() {
     delete p;
     return;
   }
+  // The board stored the record; the player list owns it from now on, as
+  // after any other insertion of an entrant.
+  bool listed = false;
+  for (player* q = dm->PlayerHead; q && !listed; q = q->next) listed = q == p;
+  if (!listed) {
+    LinkTail(dm->PlayerHead, dm->PlayerTail, p);
+    ++dm->PlayerSum;
+    ++dm->PlayerInSum;
+    ++g->playNum;
+  }
   dm->AddRoop(g->ToopType, p->troop, &dm->TroopHead, &dm->TroopTail, nullptr);
   UpdateStatusCounts();
 }

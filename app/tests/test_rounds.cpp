@@ -767,6 +767,57 @@ TEST_F(RoundsTest, EndResumeAndPanelCommands) {
   EXPECT_EQ(Dm()->MoustTwo, 2);
 }
 
+TEST_F(RoundsTest, LateEntrantsAndReadmissionAreSeated) {
+  Make(8, 2, 7);
+  ScriptedPairers& s = Script();
+  View();
+  // An earlier round shown: creating a round does nothing at all.
+  View().Tabs()->setCurrentIndex(0);
+  pf::test::Ui()->Clear();
+  saves.clear();
+  View().Panel()->OnNewRound();
+  Settle(10);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+  EXPECT_TRUE(saves.empty());
+  EXPECT_TRUE(s.calls.empty());
+  View().Tabs()->setCurrentIndex(1);
+
+  // A late entrant: cancelled he is not stored; confirmed he gets a table.
+  const int id = Group()->id;
+  int edits = 0;
+  View().SetPlayEdit([&](player* p) {
+    p->name = "新来者";
+    return ++edits == 1 ? 0 : 1;
+  });
+  Button("1076")->click();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE [Group]=? AND name='新来者'", {id}), 0);
+  const int entrants = Dm()->PlayerSum;
+  Button("1076")->click();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE [Group]=? AND name='新来者'", {id}), 1);
+  EXPECT_EQ(Dm()->PlayerSum, entrants + 1);
+  EXPECT_EQ(Dm()->PlayerTail->name, "新来者");
+  EXPECT_GT(Scalar("SELECT r.Seat FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.name='新来者' AND "
+                   "r.Bout=2"),
+            0);
+
+  // Readmission: the entrants the list gave back to play are seated again.
+  player* back = Nth(Dm()->PlayerHead, 8);
+  back->CurRival->Seat = 0;
+  back->CurRival->result = RESULT_OUT;
+  back->bCompos = 1;
+  View().OnRefreshView(2);
+  const int in = Dm()->PlayerInSum;
+  View().Panel()->Hooks().revocationList = [&](player*, short, unsigned char mode) {
+    if (mode != 2) return 0;
+    back->CurRival->result = RESULT_NONE;
+    return 1;
+  };
+  Button("1072")->click();
+  EXPECT_GT(back->CurRival->Seat, 0);
+  EXPECT_EQ(back->bCompos, 0);
+  EXPECT_EQ(Dm()->PlayerInSum, in + 1);
+}
+
 TEST_F(RoundsTest, TeamRefereeListReadsEverySubBoard) {
   Make(8, 1, 7, [](me::fixture::GroupSpec& g) { g.ToopType = 1; });
   fGroup* g = Group();
