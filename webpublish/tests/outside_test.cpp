@@ -757,3 +757,24 @@ TEST(OutsideRecord, RoundRobinListsAllRounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutsideGoSite, CleanedTextsAndUnknownColumns) {
+  Event e;
+  e.g.bPtf = 1;
+  e.g.sPtfFormat = "13;9;";  // 参赛局数 (no value on this site), 胜局数
+  e.g.Bout = 1;
+  player* p = e.P(1, "甲", "红队", 1);
+  e.Level(p, 2);
+  e.levels.back()->Title = "2段,{业}";
+  p->vicSum = 4;
+  const std::string r = GoRecord(e);
+  // A level title cannot break the record.
+  EXPECT_NE(r.find("{参赛名单=数据,1,甲,红队,2段 业,}"), std::string::npos) << r;
+  // The header has a column for every name; the row keeps its cells under it.
+  EXPECT_NE(r.find("第1轮,总得分,参赛局数,胜局数,名次,备注}"), std::string::npos) << r;
+  EXPECT_NE(r.find("{总成绩表=数据,1,甲,男,红队,2段 业,,,0.00,,4,1,}"), std::string::npos) << r;
+}
+
+}  // namespace
