@@ -175,7 +175,7 @@ void BM_LoadPeakMemory2000x11(benchmark::State& state) {
   Opened o;
   sqlite3* h = o.db.pConn->Handle();
   BareRead bare(h, o.m.CurGroupID, kRounds + 1);
-  double loadPeak = 0, barePeak = 0;
+  double loadPeak = 0, barePeak = 0, kept = 0, heapPeak = 0, sqlPeak = 0;
   for (auto _ : state) {
     o.m.DelePlayrs();
     sqlite3_db_release_memory(h);
@@ -183,7 +183,10 @@ void BM_LoadPeakMemory2000x11(benchmark::State& state) {
     heap::peak = heapStart;
     sqlite3_memory_highwater(1);
     o.m.LoadPlayrs();
-    loadPeak = static_cast<double>((heap::peak.load() - heapStart) + (sqlite3_memory_highwater(0) - sqlStart));
+    heapPeak = static_cast<double>(heap::peak.load() - heapStart);
+    sqlPeak = static_cast<double>(sqlite3_memory_highwater(0) - sqlStart);
+    kept = static_cast<double>(heap::live.load() - heapStart);
+    loadPeak = heapPeak + sqlPeak;
 
     sqlite3_db_release_memory(h);
     const long long bareStart = sqlite3_memory_used(), bareHeap = heap::live.load();
@@ -193,6 +196,11 @@ void BM_LoadPeakMemory2000x11(benchmark::State& state) {
     barePeak = static_cast<double>((heap::peak.load() - bareHeap) + (sqlite3_memory_highwater(0) - bareStart));
   }
   state.counters["load_peak_MiB"] = loadPeak / (1 << 20);
+  // Where the load's peak goes: the program's heap (of it, the records the
+  // load keeps) and SQLite's own.
+  state.counters["load_heap_peak_MiB"] = heapPeak / (1 << 20);
+  state.counters["kept_records_MiB"] = kept / (1 << 20);
+  state.counters["load_sqlite_peak_MiB"] = sqlPeak / (1 << 20);
   state.counters["bare_read_peak_MiB"] = barePeak / (1 << 20);
   state.counters["x_bare"] = barePeak > 0 ? loadPeak / barePeak : 0;
 }

@@ -449,8 +449,8 @@ void CScoreSum::RoundTable::Build(player* head) {
         }
       for (std::size_t j = 0; j < m; ++j)
         if (Rival* r = cur[j]) {
-          lane[j].push_back(FlatRow{r, r->Seat, r->integral, r->jf, r->score, -1, 0, r->Bout,
-                                    r->rival, r->order, r->result, r->warning, false, r->OppScore});
+          lane[j].push_back(FlatRow{r, r->Seat, r->integral, r->jf, r->score, -1, 0, r->OppScore,
+                                    r->Bout, r->rival, r->order, r->result, r->warning, false});
           cur[j] = r->next;
           any = true;
         }

@@ -160,13 +160,13 @@ class SUM_API CScoreSum {
     float score;
     std::int32_t oppRow;     // the opponent's row in the opponent table, -1 for none
     std::uint32_t oppWho;    // the opponent's entrant index in that table
+    mutable float OppScore;  // the record's opponent value, while the table holds it
     short Bout;
     unsigned short rival;
     short order;
     unsigned char result;
     unsigned char warning;
     bool oppBye;             // the opponent is the bye placeholder
-    mutable float OppScore;  // the record's opponent value, while the table holds it
   };
   // What an opponent's values are read from, once they are final.
   struct OppValues {
