@@ -317,11 +317,11 @@ std::string CSendYywqURL::Record(SysParameter* sys, player* players, player* tea
     }
   }
 
-  // Ranking table. A team-match group's team records hold rank 0 only; its
-  // ranks come from the players.
-  const bool bp5team = g->ToopType == 1 && g->BpType == 5;
+  // Ranking table. A team-match group ranks its team records, in the team
+  // row form, like any team group.
+  const bool rankTeams = g->ToopType == 1;
   const auto tb = wpo::WalkNames(names);
-  o += (team || bp5team) ? "{名次表=表头,编号,名称," : "{名次表=表头,编号,姓名,性别,单位,段级位,";
+  o += rankTeams ? "{名次表=表头,编号,名称," : "{名次表=表头,编号,姓名,性别,单位,段级位,";
   o += g->bGmcType == 1 ? "积分," : "总得分,";
   if (g->bPtf)
     for (const std::string& n : tb) {
@@ -330,13 +330,12 @@ std::string CSendYywqURL::Record(SysParameter* sys, player* players, player* tea
     }
   o += "名次,备注}";
   {
-    const unsigned count = (team || bp5team) ? teamSum : playerSum;
-    const auto byTeams = RankBuckets(team || bp5team ? teamList : playerList, 0, int(count) + 1);
-    const auto byPlayers = bp5team ? RankBuckets(playerList, 0, int(count) + 1) : byTeams;
+    const unsigned count = rankTeams ? teamSum : playerSum;
+    const auto buckets = RankBuckets(rankTeams ? teamList : playerList, 0, int(count) + 1);
     const stuctGrade* band = grades;
     for (int k = 0; k <= int(count); ++k) {
-      for (player* p : (bp5team && k > 0 ? byPlayers : byTeams)[size_t(k)]) {
-        o += "{名次表=数据," + Identity(p, team);
+      for (player* p : buckets[size_t(k)]) {
+        o += "{名次表=数据," + Identity(p, rankTeams);
         o += g->bGmcType == 1 ? G(p->integral) + "," : Format("%.2f,", p->summation);
         if (g->bPtf)
           for (const std::string& n : tb) RankValue(n, p, nullptr, &o);

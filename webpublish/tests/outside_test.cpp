@@ -778,3 +778,23 @@ TEST(OutsideGoSite, CleanedTextsAndUnknownColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutsideGoSite, TeamMatchGroupRanksItsTeams) {
+  Event e;
+  e.g.ToopType = 1;
+  e.g.BpType = 5;
+  e.g.Bout = 1;
+  player* a = e.P(11, "甲", "", 2);
+  player* b = e.P(12, "乙", "", 1);
+  e.T(1, "X", {a}, 2);
+  e.T(2, "Y", {b}, 1);
+  const std::string r = GoRecord(e);
+  EXPECT_NE(r.find("{名次表=表头,编号,名称,总得分,名次,备注}{名次表=数据,2,Y,0.00,1,}{名次表=数据,1,X,0.00,2,}"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find("{总成绩表=表头,0,编号,名称,1<br/>X,2<br/>Y,"), std::string::npos) << r;
+}
+
+}  // namespace
