@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "eventsetup/RefereeSync.h"
 #include "eventsetup/ResultsReadBack.h"
 #include "matchedit/EditHooks.h"
 #include "matchedit/MainDataSever.h"
@@ -149,16 +150,17 @@ CResultsInput::CResultsInput(const std::string& caption, player* first, player* 
       rows_(first, second, group, displayMode, dm, referees),
       group_(group),
       hotKeys_(hotKeys),
-      dm_(dm) {
+      dm_(dm),
+      referees_(referees),
+      round_(round) {
   setObjectName("3013");
   rows_.AddData();
   BuildUi(caption, round);
   if (!InitializationSAPI())
     for (const char* id : {"3101", "3106", "3102", "3105", "3103", "3115"})
       if (auto* w = findChild<QWidget*>(id)) w->hide();
-  // The referee-terminal sync arrives with the referee page; until then its
-  // button stays hidden whatever list was given.
-  if (auto* w = findChild<QWidget*>("1251")) w->hide();
+  // The referee-terminal sync needs a referee list and the platform link.
+  if (auto* w = findChild<QWidget*>("1251")) w->setVisible(referees_ && es::GetRefereeFetcher());
   RegHotKey();
   const int first0 = rows_.Rows().empty() ? -1 : 0;
   if (first0 >= 0) MoveTo(rows_.IsTeamMatchRow(0) && rows_.Rows().size() > 1 ? 1 : 0,
@@ -282,6 +284,9 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
   connect(tts, &QPushButton::clicked, this, &CResultsInput::OnSetTtsButt);
   connect(help, &QPushButton::clicked, this, &CResultsInput::OnHelp);
   connect(ok, &QPushButton::clicked, this, &CResultsInput::OnOK);
+  connect(sync, &QPushButton::clicked, this, &CResultsInput::OnDnBut);
+  connect(grid_, &QTableView::clicked, this,
+          [this](const QModelIndex& i) { OnGridCellClick(i.row(), i.column()); });
   connect(cancel, &QPushButton::clicked, this, &CResultsInput::OnCancel);
   connect(rate_, &QSlider::valueChanged, this, [this](int v) {
     rate_value_ = v;
@@ -572,4 +577,34 @@ void CResultsInput::Shutdown() {
   DestroySAPI();
   UnregHotKey();
   rows_.FreeGames();
+}
+
+// ---------------------------------------------------------------------------
+// Referee-terminal results
+
+void CResultsInput::OnDnBut() {
+  if (!referees_ || !es::GetRefereeFetcher()) return;
+  UnregHotKey();
+  es::GetRefereeFetcher()(referees_, group_, round_);
+  RegHotKey();
+  std::vector<RefereeArrange*> all(referees_->begin(), referees_->end()), conflicts;
+  int last = es::SetAutoDn(rows_, all, &conflicts);
+  if (!conflicts.empty()) {
+    CFereeValeSeleDlg dlg(group_, &conflicts, this);
+    if (dlg.exec() == QDialog::Accepted && !conflicts.empty()) {
+      int l = es::SetAutoDn(rows_, conflicts, nullptr);
+      if (l >= 0) last = l;
+    }
+    conflicts.clear();
+  }
+  model_->Reload();
+  if (last >= 0) MoveTo(last, rows_.IsCard() ? rows_.LevelColumn(0) : 0);
+}
+
+void CResultsInput::OnGridCellClick(int row, int column) {
+  if (row < 0 || row >= int(rows_.Rows().size()) || column != model_->columnCount() - 1) return;
+  const CResultsInputGridRow& R = rows_.Rows()[size_t(row)];
+  if (!R.pReferee) return;
+  CRefreeMessDlg dlg(group_, R.pReferee, R.pFirst, R.pSecond, this);
+  dlg.exec();
 }

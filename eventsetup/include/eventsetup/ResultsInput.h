@@ -77,6 +77,10 @@ class ES_API CResultsInput : public QDialog {
   void OnHelp();
   void OnOK();
   void OnCancel();
+  // Button 1251: takes the referees' results of the round from the platform.
+  void OnDnBut();
+  // A click on the referee column opens the row's referee record.
+  void OnGridCellClick(int row, int column);
 
  protected:
   void reject() override;
@@ -101,6 +105,8 @@ class ES_API CResultsInput : public QDialog {
   fGroup* group_;
   ResultsInputHotKey* hotKeys_;
   CMainDataSever* dm_;
+  CListEx<RefereeArrange*>* referees_ = nullptr;
+  int round_ = 0;
   ResultsGridModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
   QButtonGroup* results_ = nullptr;

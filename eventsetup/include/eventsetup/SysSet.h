@@ -43,6 +43,7 @@ class ES_API SettingsSaver {
 
 class CMainDataSever;
 struct fGroup;
+struct SysParameter;
 
 class ES_API CSysSet {
  public:
@@ -53,6 +54,12 @@ class ES_API CSysSet {
   // The round schedule of `group` alone in a sheet; the page stores the
   // schedule itself. 1 when the sheet ends with OK.
   int SetContesttime(fGroup* group, CMainDataSever* data, bool finish);
+  // The competition-information dialog on the competition record. On OK the
+  // logo, partners, committee, the counted members of the team groups and the
+  // competition row are written in one transaction, and only then copied into
+  // the record. 1 when written; 0 when cancelled or a statement failed (then
+  // neither the file nor the record has changed).
+  int SetCompete(SysParameter* record, fGroup* first, CDateBise* db);
 
  private:
   // The publish marker `name` gets `value`; false when the row was not written.
