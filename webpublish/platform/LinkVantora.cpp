@@ -21,16 +21,22 @@ int CLinkVantora::Fail(int code, const std::string& text) {
   return code;
 }
 
-int CLinkVantora::CallAct(const std::string& act, const std::string* payload, bool get, Json::Value& reply,
-                          const Json::Value* extra, const std::string& url) {
-  reply = Json::Value();
+int CLinkVantora::Fail(int code, const std::string& text, bool show) {
+  strMsg = text;
+  if (bShowMsg && show && !text.empty()) ui::MessageBox(text);
+  return code;
+}
+
+int CLinkVantora::SendAct(const std::string& act, const std::string* payload, bool get, Json::Value& answer,
+                          const Json::Value* extra, const std::string& url, bool login) {
+  answer = Json::Value();
   CWebRequest* web = pDataSever ? pDataSever->pWebRequest : nullptr;
   if (!web) return -1;
-  SysParameter* event = pDataSever->pSysParameter;
-  if (event) pDataSever->WebLoginName = event->webLoginName;
-  if (!web->UseLogin(pDataSever->WebLoginName, pDataSever->WebPasswd, 0))
-    return Fail(-3, pf::LoadStr(wp::ids::kLoginCancelled));
-
+  if (login) {
+    if (SysParameter* event = pDataSever->pSysParameter) pDataSever->WebLoginName = event->webLoginName;
+    if (!web->UseLogin(pDataSever->WebLoginName, pDataSever->WebPasswd, 0))
+      return Fail(-3, pf::LoadStr(wp::ids::kLoginCancelled));
+  }
   Json::Value body(Json::objectValue);
   body["u"] = pDataSever->WebLoginName;
   body["p"] = pDataSever->WebPasswd;
@@ -38,15 +44,23 @@ int CLinkVantora::CallAct(const std::string& act, const std::string* payload, bo
   if (payload) body["jsonData"] = *payload;
   if (extra && extra->isObject())
     for (const std::string& key : extra->getMemberNames()) body[key] = (*extra)[key];
-  const Json::Value answer = get ? web->Get(body, url, 20000, false) : web->post(body, url, 20000, false);
+  answer = get ? web->Get(body, url, 20000, false) : web->post(body, url, 20000, false);
   if (answer.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError));
+  return 0;
+}
+
+int CLinkVantora::CallAct(const std::string& act, const std::string* payload, bool get, Json::Value& reply,
+                          const Json::Value* extra, const std::string& url) {
+  reply = Json::Value();
+  Json::Value answer;
+  if (const int code = SendAct(act, payload, get, answer, extra, url)) return code;
   int result = 0;
   if (!wp::ResultCode(answer, result)) return 0;
   if (result != 0) {
     if (result == 1) pDataSever->WebPasswd.clear();
     return Fail(result > 0 ? result : 1, MemberText(answer, "msg"));
   }
-  if (event) event->webLoginName = pDataSever->WebLoginName;
+  if (SysParameter* event = pDataSever->pSysParameter) event->webLoginName = pDataSever->WebLoginName;
   reply = answer;
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "matchedit/listex.h"
+#include "matchedit/sysdate.h"
 
 // One official of a team roster (table troopS).
 struct tRoops {
@@ -39,9 +40,13 @@ struct tRoop {
 // A referee application fetched from the online platform.
 struct WebFereeMes {
   int id = 0;               // the application's platform id
+  std::string openid;       // the applicant on the messaging app
   std::string name;         // the referee's name
   std::string phone;
   unsigned char state = 0;  // 1 accepted, any other value not accepted
+  unsigned char stateReceived = 0;  // the state on arrival (set by the referee page)
+  unsigned char type = 0;   // kind of application; 2 referee
+  SYSTEMTIME create_time;   // when it was made
 };
 
 // Referee result codes of RefereeArrange::result.

@@ -6,12 +6,31 @@
 // decides (missing or not an integer: success with nothing read back).
 #include <json/json.h>
 
+#include <functional>
 #include <string>
 
+#include "matchedit/listex.h"
 #include "webpublish/export.h"
 
 class CMainDataSever;
 class CTextProgressCtrl;
+struct ChessRecognition;
+struct Echessboard_data;
+struct RefereeArrange;
+struct WebFereeMes;
+struct disk;
+struct fGroup;
+struct player;
+
+// One group as the platform lists it for an event (owned by the caller's
+// list).
+struct webGroup_strut {
+  std::string groupName;
+  std::string event_group_guid;  // empty when the platform sends none
+  int event_group_id = 0;
+  int applyNum = 0;
+  bool is_bind = false;
+};
 
 class WP_API CLinkVantora {
  public:
@@ -40,6 +59,86 @@ class WP_API CLinkVantora {
 
   // Records a failure's text and shows it when messages are on; returns code.
   int Fail(int code, const std::string& text);
+  // The same, shown only when `show` is set as well.
+  int Fail(int code, const std::string& text, bool show);
+
+  // Steps 3 to 5 of the frame without judging the result: 0 with the
+  // platform's answer in `answer`, -1 no reply, -3 login cancelled. Without
+  // `login` the held account is sent as it is.
+  int SendAct(const std::string& act, const std::string* payload, bool get, Json::Value& answer,
+              const Json::Value* extra = nullptr, const std::string& url = "", bool login = true);
+
+  // ---- the event ----
+  // Publishes or updates the event record; a new identity from the platform
+  // is stored and the event sent again (at most three times in a row).
+  bool upEvent();
+  int bindEvent(int eventId, int chosenId, bool show);
+  bool WebEventedit();
+  bool setCache(const std::string& type, const std::string& ids);
+  bool setCache(const std::string& type, int id);
+  bool rankrule(int groupId);
+  bool ZodidMatchFinish(fGroup* group);
+  int SeleEvent() { return 0; }
+  // The platform's game number of a group's event type.
+  static int EventTypeToWebID(int eventType);
+
+  // ---- groups ----
+  bool upGroup(fGroup* group);
+  bool UpGroupRequirement(fGroup* group);
+  bool getGroupList(CListEx<webGroup_strut*>& list, int eventId, bool show);
+  int DelGroup(int groupId);
+
+  // ---- committee and partners ----
+  bool upEventCommission();
+  bool upEventPartner();
+  bool DelEventCommission();
+  bool DelEventPartner();
+
+  // ---- referees and messages ----
+  int GetreFereeMess(int page, int& next, CListEx<WebFereeMes*>* list, bool show);
+  int ExamineFereeMess(WebFereeMes* m, unsigned char decision, bool show);
+  int GetMessageA(bool show);
+  bool updateMessage(const std::string& number, bool show);
+  int wechatMsg(const std::string& text, bool show);
+
+  // ---- field results and online boards ----
+  int getMatchResults(CListEx<RefereeArrange*>* list, fGroup* group, int round, int seat, int seat1);
+  int getChessRecognition(ChessRecognition& out, int groupId, int round, int seat, int seat1);
+  std::string AddOnlineChessItme(fGroup* group, player* black, player* white, Echessboard_data* board, int round,
+                                 bool flag);
+  std::string AddOnlineChessItme(fGroup* group, disk* d, Echessboard_data* board, int round, bool flag);
+  bool updateOnlineChess(fGroup* group, player* black, player* white, Echessboard_data* board, int round,
+                         const std::string& chessId, bool flag);
+  bool updateOnlineChess(fGroup* group, disk* d, Echessboard_data* board, int round, const std::string& chessId,
+                         bool flag);
+  int addOnlineChess(fGroup* group, int round, bool flag);
+
+  // ---- group, team and round parameters ----
+  bool upGroupParameter(fGroup* group);
+  bool upTroopParameter();
+  bool upBoutParameter(short round, int seat);
+  // The items of one team's boards in a team match, handed to the pairings
+  // collector with the pending text.
+  bool FindSubPlay(fGroup* group, const std::string& team, int round, int board, std::string& pending);
+
+  // The pairings publisher's collector and board-side lookup. Until the
+  // pairings publisher sets them, both fail (false, null).
+  std::function<bool(std::string& batch, const std::string& item, bool flush)> AgainstPlanItem;
+  std::function<player*(fGroup* group, int table, unsigned char side, int round)> ButPlayer;
+  bool upAgainstPlan_itme(std::string& batch, const std::string& item, bool flush) {
+    return AgainstPlanItem ? AgainstPlanItem(batch, item, flush) : false;
+  }
+  player* getButPlaye(fGroup* group, int table, unsigned char side, int round) {
+    return ButPlayer ? ButPlayer(group, table, side, round) : nullptr;
+  }
+
+  // The payloads, built apart from sending so that their form can be read.
+  std::string EventPayload() const;
+  std::string GroupPayload(fGroup* group) const;
+  std::string GroupParameterPayload(const fGroup* group) const;
+  std::string TroopParameterPayload() const;
+  Json::Value OnlineChessObject(fGroup* group, player* black, player* white, Echessboard_data* board, int round,
+                                const std::string* chessId) const;
 
   int bRun = 1;
   std::string strMsg;
