@@ -45,6 +45,13 @@ void RegisterDataEditingActions() {
     if (!g) return CommandResult{};
     return CommandResult{CSysSet().SetContesttime(g, c.dm, false) == 1};
   });
+  // "编辑赛事信息": the outline bar reloads the team rosters before and saves
+  // them after a confirmed save.
+  RegisterCommandAction(ID_EDIT_COMPETE, [](CommandContext& c) {
+    if (!c.dm || !c.dm->pSysParameter) return CommandResult{};
+    CMainDataSever& d = *c.dm;
+    return CommandResult{CSysSet().SetCompete(d.pSysParameter, d.GroupHead, d.pDateBise) == 1};
+  });
   RegisterCommandAction(ID_PROGRAMME, [](CommandContext& c) {
     if (!c.dm) return CommandResult{};
     c.dm->ShowOfficialProgram();

@@ -124,18 +124,7 @@ int CSysSet::SetCompete(SysParameter* record, fGroup* first, CDateBise* db) {
 
   return saver.Run([&] {
     for (auto& f : after) f();
-    record->title = b.title;
-    record->about = b.about;
-    record->iScale = static_cast<BYTE>(b.iScale);
-    record->linkMan = b.linkMan;
-    record->contact = b.contact;
-    record->province_Txt = b.province_Txt;
-    record->province_id = b.province_id;
-    record->city_Txt = b.city_Txt;
-    record->city_id = b.city_id;
-    record->county_Txt = b.county_Txt;
-    record->county_id = b.county_id;
-    record->add = b.add;
+    es::CopyBasicFields(b, *record);
     record->bTmcType = t.bTmcType;
     record->iThsType = t.iThsType;
     record->iThs = static_cast<short>(t.iThs);

@@ -198,4 +198,21 @@ namespace es {
 ES_API std::string RemoveSpaces(const std::string& s);
 // Characters of a text as the introduction counter counts them.
 ES_API int CountChars(const std::string& utf8);
+
+// The basic fields that the basic page and the competition record share.
+template <class From, class To>
+void CopyBasicFields(const From& f, To& t) {
+  t.title = f.title;
+  t.about = f.about;
+  t.iScale = static_cast<decltype(t.iScale)>(f.iScale);
+  t.linkMan = f.linkMan;
+  t.contact = f.contact;
+  t.province_Txt = f.province_Txt;
+  t.province_id = f.province_id;
+  t.city_Txt = f.city_Txt;
+  t.city_id = f.city_id;
+  t.county_Txt = f.county_Txt;
+  t.county_id = f.county_id;
+  t.add = f.add;
+}
 }  // namespace es
