@@ -18,6 +18,7 @@
 #include "eventsetup/SysSet.h"
 #include "eventsetup/SysSetDialog.h"
 #include "matchedit/fixture.h"
+#include "matchedit/MainDataSever.h"
 #include "matchedit/listex.h"
 #include "matchedit/records.h"
 #include "matchedit/teams.h"
@@ -449,4 +450,42 @@ TEST(CompeteSave, FailingCompetitionRowLeavesFileAndMemory) {
   EXPECT_EQ(comp.rec.PartnerHead, head);
   EXPECT_EQ(comp.rec.title, "春季赛");
   EXPECT_EQ(comp.Marker("upEventPartner"), 1);
+}
+
+// The whole command on a competition file as the data manager loads it:
+// rosters reloaded, the dialog, the rosters saved; a second data manager
+// reads back what the first wrote.
+TEST(CompeteSave, TheCommandOnAFileAsTheDataManagerLoadsIt) {
+  CDateBise db;
+  me::fixture::Spec spec;
+  const std::string path = pf::test::MakeTempDir("cmd") + "/cmd.kvex";
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  CMainDataSever dm;
+  dm.pDateBise = &db;
+  ASSERT_EQ(dm.LoadSysParameter(), 1);
+  dm.LoadGroup();
+  dm.LoadRoots();
+  WhenModal([](QWidget* w) {
+    auto* d = qobject_cast<CSysSetDialog*>(w);
+    Type(d->Basic(), 1011, "新杯赛");
+    Type(d->Basic(), 1017, "联系人");
+    Type(d->Basic(), 1238, "123");
+    AnswerEdit("主办单位", "主办甲", "site");
+    Click(d->Partners(), 1164);
+    Click(d, 1);
+  });
+  ASSERT_EQ(CSysSet().SetCompete(dm.pSysParameter, dm.GroupHead, &db), 1);
+  EXPECT_TRUE(dm.UpdataRoots());
+  EXPECT_EQ(dm.pSysParameter->title, "新杯赛");
+  ASSERT_NE(dm.pSysParameter->PartnerHead, nullptr);
+  EXPECT_EQ(dm.pSysParameter->PartnerHead->name, "主办甲");
+
+  CMainDataSever again;
+  again.pDateBise = &db;
+  ASSERT_EQ(again.LoadSysParameter(), 1);
+  EXPECT_EQ(again.pSysParameter->title, "新杯赛");
+  ASSERT_NE(again.pSysParameter->PartnerHead, nullptr);
+  EXPECT_EQ(again.pSysParameter->PartnerHead->name, "主办甲");
+  EXPECT_EQ(again.pSysParameter->PartnerHead->iType, 10);
+  EXPECT_EQ(again.pSysParameter->PartnerHead->number, 1);
 }
