@@ -11,6 +11,7 @@
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/records.h"
+#include "sele_arrang_dlg.h"
 
 void RegisterDataEditingActions() {
   RegisterUnlockCheck([](const std::string& passWdDigest) { return DataViwe().ShowUpPassWd(passWdDigest) == 1; });
@@ -35,6 +36,35 @@ void RegisterDataEditingActions() {
   }
   // The settings pages' option buttons open the real option dialogs.
   es::SetDefaultPageDialogs(&es::StandardPageDialogs());
+  // The pairing-scheme dialog's "高级选项": the pairing options dialog for
+  // the paired round.
+  SetArrangeVipHook([](int pairedRound, ArrangeVipValues& v, QWidget* parent) {
+    es::ArrangeOptions o;
+    o.bTowXh = v.bTowXh;
+    o.bNullDn = v.bNullDn != 0;
+    o.bOnly = v.bOnly != 0;
+    o.bArrangeLj = v.bArrangeLj != 0;
+    o.bArrangeLy = v.bArrangeLy;
+    o.xhBalance = v.xhBalance != 0;
+    o.TowOrder = v.TowOrder;
+    o.bTowHighXh = v.bTowHighXh;
+    o.bWaiverCp = v.bWaiverCp;
+    o.bUpXhys = v.bUpXhys;
+    o.HighCHRound = v.HighCHRound;
+    if (es::RunArrangeVip(static_cast<unsigned char>(pairedRound), o, parent) != 1) return false;
+    v.bTowXh = o.bTowXh;
+    v.bNullDn = o.bNullDn ? 1 : 0;
+    v.bOnly = o.bOnly ? 1 : 0;
+    v.bArrangeLj = o.bArrangeLj ? 1 : 0;
+    v.bArrangeLy = o.bArrangeLy;
+    v.xhBalance = o.xhBalance ? 1 : 0;
+    v.TowOrder = o.TowOrder;
+    v.bTowHighXh = o.bTowHighXh;
+    v.bWaiverCp = o.bWaiverCp;
+    v.bUpXhys = o.bUpXhys;
+    v.HighCHRound = o.HighCHRound;
+    return true;
+  });
   // The rule-set manager and the current group's round schedule.
   RegisterCommandAction(ID_RULE_SETS, [](CommandContext& c) {
     CSysSet().SetRankingScheme(c.dm);

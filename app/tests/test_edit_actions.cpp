@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "edit_actions.h"
 #include "report_actions.h"
+#include "sele_arrang_dlg.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
 #include "platform/password.h"
@@ -47,7 +48,10 @@ class DataEditingActions : public ::testing::Test {
     RegisterDataEditingActions();
     pf::test::Ui()->Clear();
   }
-  void TearDown() override { ClearCommandActions(); }
+  void TearDown() override {
+    ClearCommandActions();
+    SetArrangeVipHook(nullptr);
+  }
 };
 
 TEST_F(DataEditingActions, TheBookletCommandIsRegistered) { EXPECT_TRUE(HasCommandAction(ID_PROGRAMME)); }
@@ -107,3 +111,34 @@ TEST_F(DataEditingActions, SettingsCommandEditsTheDataManagersValues) {
 }
 
 }  // namespace
+
+// The pairing-scheme dialog's advanced options open the pairing options
+// dialog for the paired round and hand its values back on OK only.
+TEST_F(DataEditingActions, AdvancedPairingOptionsRunTheirDialog) {
+  ASSERT_TRUE(static_cast<bool>(GetArrangeVipHook()));
+  ArrangeVipValues v;
+  v.bTowXh = 2;
+  v.bOnly = 1;
+  v.TowOrder = 1;
+  v.HighCHRound = 4;
+  // The options dialog names its controls "ctl<id>": OK is "ctl1".
+  auto answer = [](bool ok) {
+    QTimer::singleShot(0, [ok] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      auto* b = d->findChild<QAbstractButton*>(ok ? "ctl1" : "ctl2");
+      ASSERT_NE(b, nullptr);
+      b->click();
+    });
+  };
+  answer(true);
+  ASSERT_TRUE(GetArrangeVipHook()(3, v, nullptr));
+  EXPECT_EQ(v.bTowXh, 2);
+  EXPECT_EQ(v.bOnly, 1);
+  EXPECT_EQ(v.TowOrder, 1);
+  EXPECT_EQ(v.HighCHRound, 4);
+  answer(false);
+  EXPECT_FALSE(GetArrangeVipHook()(3, v, nullptr));
+  EXPECT_TRUE(HasCommandAction(ID_RULE_SETS));
+  EXPECT_TRUE(HasCommandAction(ID_SCHEDULE));
+}

@@ -506,8 +506,8 @@ TEST_F(RoundsTest, RuleDialogBuildsRulesIntoTheTree) {
   dlg.findChild<QRadioButton*>("1091")->setChecked(true);
   EXPECT_FALSE(tree->isEnabled());
   EXPECT_FALSE(dlg.findChild<QPushButton*>("1164")->isEnabled());
-  // The advanced options wait for their dialog.
-  EXPECT_FALSE(dlg.findChild<QPushButton*>("1149")->isEnabled());
+  // The advanced options are offered once their dialog is registered.
+  EXPECT_EQ(dlg.findChild<QPushButton*>("1149")->isEnabled(), static_cast<bool>(GetArrangeVipHook()));
 }
 
 TEST_F(RoundsTest, FailingRuleStoreKeepsTheDialogOpen) {
