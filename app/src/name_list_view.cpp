@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "app_strings.h"
+#include "commands.h"
 #include "datastore/DateBise.h"
 #include "helpers.h"
 #include "lots/BalotShow.h"
@@ -623,13 +624,25 @@ std::vector<fGroup*> CNameListView::TargetGroups() const {
 }
 
 void CNameListView::showDistributeMenu() {
-  // Custom and balanced distribution over the groups: greyed until the
-  // distribution dialogs join the program. Sending the selected entrants to
-  // one group is on the list's right-click menu.
+  // Custom and balanced distribution over the groups, through their
+  // registered commands. Sending the selected entrants to one group is on
+  // the list's right-click menu.
   QMenu menu(this);
   menu.setObjectName("distributionMenu");
-  menu.addAction(QString::fromUtf8("自定义分配"))->setEnabled(false);
-  menu.addAction(QString::fromUtf8("均衡分配"))->setEnabled(false);
+  const std::pair<const char*, int> items[] = {{"自定义分配", 32846}, {"均衡分配", 32847}};
+  for (const auto& [text, id] : items) {
+    QAction* a = menu.addAction(QString::fromUtf8(text));
+    a->setEnabled(HasCommandAction(id));
+    connect(a, &QAction::triggered, this, [this, id = id] {
+      CommandContext c;
+      c.frame = Frame();
+      c.dm = Dm();
+      c.db = c.dm ? c.dm->pDateBise : nullptr;
+      c.parent = this;
+      RunCommandAction(id, c);
+      FillList();
+    });
+  }
   menu.exec(QCursor::pos());
 }
 
