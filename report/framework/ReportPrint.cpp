@@ -8,6 +8,7 @@
 #include "report/ReportBoutDlg.h"
 #include "report/ReportDlg.h"
 #include "report/ReportMainDlg.h"
+#include "report/TeamResults.h"
 #include "report/helpers.h"
 
 namespace {
@@ -94,7 +95,11 @@ void CReportPrint::ReportCjb(unsigned char memberRanking) {
 }
 
 void CReportPrint::ReportLyzs() {}
-void CReportPrint::ReportTdcjb() {}
+void CReportPrint::ReportTdcjb() {
+  CReportTdcjb dlg;
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.DoModal();
+}
 void CReportPrint::ReportCount(int, short) {}
 
 // ---------------------------------------------------------------------------
