@@ -27,6 +27,7 @@
 #include "platform/textcodec.h"
 #include "platform/ui.h"
 #include "roster_dialogs.h"
+#include "rosterimport/RosterImport.h"
 
 namespace {
 
@@ -353,6 +354,15 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   });
   connect(createMatch_, &QPushButton::clicked, this, &CNameListView::OnCreateMatch);
   connect(distribute_, &QPushButton::clicked, this, &CNameListView::showDistributeMenu);
+  connect(import_, &QPushButton::clicked, this, [this] {
+    // Fills the current group from another competition or a workbook.
+    CMainDataSever* dm = Dm();
+    if (!dm || !dm->pDateBise) return;
+    CRosterImportxd import;
+    if (!import.StartDlx(dm, dm->pDateBise->FilePath, dm->pDateBise->GetConn())) return;
+    dm->LoadPlayrs();
+    FillList();
+  });
 }
 
 CNameListView::~CNameListView() = default;
@@ -400,7 +410,6 @@ void CNameListView::RefreshButtons() {
   for (QPushButton* b : {import_, delete_, computerDraw_, manualDraw_, download_}) b->setEnabled(!started);
   createMatch_->setText(Q(pf::LoadStr(started ? 62568 : 62569)));
   // Libraries that have not joined the program stay greyed.
-  import_->setEnabled(false);
   download_->setEnabled(false);
   levelSync_->setEnabled(false);
   if (!started) computerDraw_->setEnabled(GetMatchEngines().HasComputerDraw());

@@ -1,0 +1,93 @@
+// The roster's "批量导入": a workbook imported through the wizard into the
+// current group, driven by object names.
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QListWidget>
+#include <chrono>
+#include <thread>
+
+#include "bars_support.h"
+#include "name_list_view.h"
+#include "rosterimport/Wizard.h"
+#include "test_support.h"
+
+namespace {
+
+class RosterImportTest : public bars::BarsTest {
+ protected:
+  void TearDown() override {
+    view.reset();
+    BarsTest::TearDown();
+  }
+  std::unique_ptr<CNameListView> view;
+};
+
+}  // namespace
+
+TEST_F(RosterImportTest, WorkbookEntrantsFollowTheOldOnes) {
+  const std::string path = pf::JoinPath(dat, "import.kvex");
+  {
+    CDateBise db;
+    me::fixture::Spec spec;
+    me::fixture::GroupSpec g;
+    g.doneBout = -1;
+    spec.groupList = {g};
+    spec.perGroup = [](CDateBise& d, int, int id) {
+      me::fixture::EntrantsSpec e;
+      e.players = 3;
+      return !me::fixture::AddEntrants(d, id, e).empty();
+    };
+    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  }
+  ASSERT_TRUE(Open(path));
+  const std::string book = pf::JoinPath(pf::test::MakeTempDir("book"), "名单.xlsx");
+  lxw_workbook* wb = workbook_new(book.c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "报名");
+  const char* names[] = {"新选手甲", "新选手乙"};
+  for (int r = 0; r < 2; ++r) {
+    worksheet_write_string(ws, r, 0, names[r], nullptr);
+    worksheet_write_string(ws, r, 1, "新队", nullptr);
+  }
+  workbook_close(wb);
+  es::SetOpenFileDialogHook([&](const es::OpenFileRequest&, std::string& chosen) {
+    chosen = book;
+    return true;
+  });
+
+  view = std::make_unique<CNameListView>();
+  view->SetDataManager(Dm());
+  view->OnInitialUpdate();
+  auto* button = view->findChild<QPushButton*>("importButton");
+  ASSERT_TRUE(button->isEnabled());
+  bool drove = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* s = qobject_cast<CRosterImport_Sheet*>(w);
+      if (!s || !s->isVisible()) continue;
+      s->findChild<QListWidget*>("sourceList")->setCurrentRow(3);
+      s->next();
+      s->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+      s->next();
+      for (int i = 0; i < 500 && !s->Step5()->isComplete(); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      drove = true;
+      s->button(QWizard::FinishButton)->click();
+    }
+  });
+  button->click();
+  ASSERT_TRUE(drove);
+  std::vector<std::string> shown;
+  for (const player* p : view->Model()->Rows()) shown.push_back(p->name);
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[3], "新选手甲");
+  EXPECT_EQ(shown[4], "新选手乙");
+  EXPECT_EQ(view->Model()->Rows()[4]->number, 5);
+  EXPECT_EQ(view->Model()->Rows()[4]->troop, "新队");
+}

@@ -1,0 +1,156 @@
+// Copy of Jet tables into SQLite through libmdb.
+#include "datastore/JetCopy.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+extern "C" {
+#include <mdbtools.h>
+}
+
+namespace ds {
+
+bool IsJetFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[20] = {};
+  if (!in.read(head, sizeof head)) return false;
+  return std::memcmp(head + 4, "Standard Jet DB", 15) == 0 || std::memcmp(head + 4, "Standard ACE DB", 15) == 0;
+}
+
+namespace {
+
+// Declared SQLite type of a Jet column; empty for columns that are not copied.
+std::string DeclaredType(const MdbColumn* col) {
+  switch (col->col_type) {
+    case MDB_BOOL: return "BIT";
+    case MDB_BYTE: return "BYTE";
+    case MDB_INT: return "SMALLINT";
+    case MDB_LONGINT: return "INTEGER";
+    case MDB_FLOAT: return "SINGLE";
+    case MDB_DOUBLE:
+    case MDB_MONEY:
+    case MDB_NUMERIC: return "DOUBLE";
+    case MDB_TEXT: return "VARCHAR(" + std::to_string(col->col_size > 0 ? col->col_size : 255) + ")";
+    case MDB_MEMO:
+    case MDB_DATETIME:
+    case MDB_REPID: return "TEXT";
+    default: return "";
+  }
+}
+
+std::string Quoted(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+struct MdbCloser {
+  void operator()(MdbHandle* h) const { mdb_close(h); }
+};
+
+bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string& error) {
+  std::vector<char> tableName(name.begin(), name.end());
+  tableName.push_back('\0');
+  MdbTableDef* table = mdb_read_table_by_name(mdb, tableName.data(), MDB_TABLE);
+  if (!table) {
+    error = "没有表 " + name;
+    return false;
+  }
+  mdb_read_columns(table);
+  struct Col {
+    int index;
+    int type;
+    std::vector<char> buf;
+    int len = 0;
+  };
+  std::vector<Col> cols;
+  std::string create = "CREATE TABLE " + Quoted(name) + " (";
+  std::string insert = "INSERT INTO " + Quoted(name) + " VALUES (";
+  for (unsigned i = 0; i < table->num_cols; ++i) {
+    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+    const std::string type = DeclaredType(col);
+    if (type.empty()) continue;
+    if (!cols.empty()) {
+      create += ", ";
+      insert += ", ";
+    }
+    create += Quoted(col->name) + " " + type;
+    insert += "?";
+    cols.push_back({static_cast<int>(i), col->col_type, std::vector<char>(MDB_BIND_SIZE + 1)});
+  }
+  create += ")";
+  insert += ")";
+  bool ok = false;
+  sqlite3_stmt* st = nullptr;
+  if (cols.empty()) {
+    error = name + " 没有可读的列";
+  } else if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+             sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+  } else {
+    for (Col& c : cols) mdb_bind_column(table, c.index + 1, c.buf.data(), &c.len);
+    mdb_rewind_table(table);
+    ok = true;
+    while (ok && mdb_fetch_row(table)) {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+      for (size_t k = 0; k < cols.size(); ++k) {
+        const Col& c = cols[k];
+        const int at = static_cast<int>(k) + 1;
+        if (c.type == MDB_BOOL) {
+          // A yes/no column is never null; stored the way competition files keep it.
+          sqlite3_bind_int(st, at, c.buf[0] == '1' ? -1 : 0);
+        } else if (c.len > 0) {
+          sqlite3_bind_text(st, at, c.buf.data(), c.len, SQLITE_TRANSIENT);
+        }
+      }
+      if (sqlite3_step(st) != SQLITE_DONE) {
+        error = sqlite3_errmsg(db);
+        ok = false;
+      }
+    }
+  }
+  sqlite3_finalize(st);
+  mdb_free_tabledef(table);
+  return ok;
+}
+
+}  // namespace
+
+bool CopyJetTables(const std::string& jetPath, const std::string& target,
+                   const std::vector<std::string>& tables, std::string& error) {
+  if (!IsJetFile(jetPath)) {
+    error = "不是 Jet 数据库";
+    return false;
+  }
+  // Jet 3 files carry their text in the machine's code page, GBK here.
+  setenv("MDB_JET3_CHARSET", "GB18030", 1);
+  setenv("MDB_ICONV", "UTF-8", 1);
+  std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(jetPath.c_str(), MDB_NOFLAGS));
+  if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE)) {
+    error = "无法读取 Jet 数据库";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::remove(target, ec);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+  if (!ok) error = db ? sqlite3_errmsg(db) : "无法创建 " + target;
+  ok = ok && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (size_t i = 0; ok && i < tables.size(); ++i) ok = CopyTable(mdb.get(), db, tables[i], error);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  if (!ok) std::filesystem::remove(target, ec);
+  return ok;
+}
+
+}  // namespace ds

@@ -1,0 +1,43 @@
+#pragma once
+// Turning worksheet rows into import entries: the field-to-column mapping of
+// the spreadsheet page and the cell text rules.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rosterimport/ImportEntry.h"
+
+namespace ri {
+
+// Entrant fields a worksheet column can feed, in the row list's column order.
+enum SheetField { kName, kTeam, kSex, kPhone, kTitle, kIdNumber, kRemark, kRating, kK, kClub, kGroup, kFieldCount };
+
+struct SheetMapping {
+  // Worksheet column (1-based) of each field, 0 = none.
+  std::array<unsigned, kFieldCount> column{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  // Fields in use (the name always is). The team starts ticked.
+  std::array<bool, kFieldCount> used{true, true, false, false, false, false, false, false, false, false, false};
+  bool multiName = false;   // several names in one cell
+  std::string separator = "&";
+  // The fields the multi-name mode switches off.
+  static bool LockedByMultiName(int field);
+  // Fields in use, in column order (the name first).
+  std::vector<int> UsedFields() const;
+};
+
+// White space stripped at both ends, CR/LF removed, then cut to maxBytes
+// GBK bytes on a character boundary.
+RI_API std::string CleanCellText(const std::string& text, size_t maxBytes);
+// Pieces between occurrences of `separator`, the search going on after the
+// end of each match; an empty separator keeps the text whole.
+RI_API std::vector<std::string> SplitBySeparator(const std::string& text, const std::string& separator);
+// A decimal number at the start of the text (0 when none), C locale.
+RI_API float LeadingNumber(const std::string& text);
+
+// Builds entries from the ticked rows. `cell(row, field)` gives the row
+// list's text of that field (already stripped of CR/LF). Appends to `out`.
+RI_API void BuildSheetEntries(const SheetMapping& map, const std::vector<int>& rows,
+                              const std::function<std::string(int row, int field)>& cell, ImportList& out);
+
+}  // namespace ri

@@ -1,0 +1,203 @@
+// Worksheet cells to entrants: the text rules, the workbook readers and the
+// field mapping.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ri_test_util.h"
+#include "xls_writer.h"
+#include "rosterimport/SheetImport.h"
+#include "rosterimport/Workbook.h"
+
+using namespace ri;
+using ritest::Cell;
+
+TEST(SheetText, SplitAndClean) {
+  struct Case {
+    std::string text, sep;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"张三&李四", "&", {"张三", "李四"}},
+      {"张三&&李四", "&", {"张三", "", "李四"}},
+      {"张三&&李四", "&&", {"张三", "李四"}},
+      {"aaa", "aa", {"", "a"}},  // the search goes on after the whole match
+      {"甲、乙、丙", "、", {"甲", "乙", "丙"}},
+      {"张三&李四", "", {"张三&李四"}},  // an empty separator keeps the cell
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitBySeparator(c.text, c.sep), c.pieces) << c.text << " / " << c.sep;
+
+  std::string sixty;
+  for (int i = 0; i < 30; ++i) sixty += "张";
+  struct Clean {
+    std::string in;
+    size_t max;
+    std::string out;
+  } cleans[] = {
+      {"  张三\r\n ", 50, "张三"},
+      {" a\nb ", 50, "ab"},
+      {"   ", 50, ""},
+      {sixty, 50, sixty.substr(0, 25 * 3)},          // 60 GBK bytes: 25 whole characters
+      {"a" + sixty, 50, "a" + sixty.substr(0, 24 * 3)},  // never half a character
+      {"13800138000123456789999", 20, "13800138000123456789"},
+  };
+  for (const Clean& c : cleans) EXPECT_EQ(CleanCellText(c.in, c.max), c.out) << c.in;
+  EXPECT_FLOAT_EQ(LeadingNumber("1850.5分"), 1850.5f);
+  EXPECT_FLOAT_EQ(LeadingNumber("无"), 0.0f);
+}
+
+// The fields of one row, as the spreadsheet page hands them over.
+static ImportList Build(const SheetMapping& map, const std::vector<std::vector<std::string>>& rows) {
+  std::vector<int> all;
+  for (size_t i = 0; i < rows.size(); ++i) all.push_back(static_cast<int>(i));
+  ImportList out;
+  BuildSheetEntries(map, all, [&](int r, int f) {
+    const unsigned c = map.column[f];
+    return c >= 1 && c <= rows[r].size() ? rows[r][c - 1] : std::string();
+  }, out);
+  return out;
+}
+
+TEST(SheetEntries, SeveralNamesInOneCell) {
+  SheetMapping map;
+  map.used[kTeam] = false;
+  map.multiName = true;
+  for (const char* cell : {"张三&李四", "张三&&李四"}) {
+    ImportList l = Build(map, {{cell}});
+    ASSERT_EQ(l.size(), 2u) << cell;
+    EXPECT_EQ(l.front().name, "张三");
+    EXPECT_EQ(l.back().name, "李四");
+    for (const ImportEntry& e : l) EXPECT_EQ(e.troop, cell);
+  }
+  // A typed separator, a team column and a remark that is blank.
+  map.used[kTeam] = map.used[kRemark] = true;
+  map.separator = "/";
+  ImportList l = Build(map, {{"甲/乙/丙", "红队", "", "", "", "", ""}});
+  ASSERT_EQ(l.size(), 3u);
+  for (const ImportEntry& e : l) {
+    EXPECT_EQ(e.troop, "红队");
+    EXPECT_EQ(e.Native, " ");
+  }
+}
+
+TEST(SheetEntries, FieldsOfOneRow) {
+  SheetMapping map;
+  map.used.fill(true);
+  map.column[kGroup] = 0;  // a field without a column reads empty
+  ImportList l = Build(map, {
+                                {"王五", "", "女", "", "", "", "", "", "", "", "甲组"},
+                                {"赵六", "蓝队", "男", "1390000", "大师", "ID9", "备注", "2100", "15", "俱乐部A"},
+                                {"钱七", "", "", "", "", "", "", "", "", ""},
+                                {"  ", "无名的队"},
+                            });
+  ASSERT_EQ(l.size(), 3u);  // a blank name skips the row
+  const ImportEntry& a = l.front();
+  EXPECT_EQ(a.sex, 0);
+  EXPECT_EQ(a.troop, "个人");
+  EXPECT_EQ(a.TEL, "无");
+  EXPECT_EQ(a.IDNumber, " ");
+  EXPECT_EQ(a.Native, " ");
+  EXPECT_FLOAT_EQ(a.K, 25.0f);
+  EXPECT_FLOAT_EQ(a.IRating, 0.0f);
+  EXPECT_EQ(a.groupName, "");
+  const ImportEntry& b = *std::next(l.begin());
+  EXPECT_EQ(b.sex, 1);
+  EXPECT_EQ(b.troop, "蓝队");
+  EXPECT_EQ(b.TEL, "1390000");
+  EXPECT_EQ(b.title, "大师");
+  EXPECT_EQ(b.IDNumber, "ID9");
+  EXPECT_FLOAT_EQ(b.IRating, 2100.0f);
+  EXPECT_FLOAT_EQ(b.K, 15.0f);
+  EXPECT_EQ(b.club, "俱乐部A");
+  EXPECT_EQ(l.back().sex, 1);  // an empty sex cell is male
+}
+
+TEST(Workbooks, XlsxCellsAndUsedArea) {
+  // Shared and inline strings, numbers, and a sheet whose data starts at B3.
+  for (bool inlineText : {false, true}) {
+    std::vector<Cell> first = {{0, 0, "姓名"}, {0, 1, "等级分"}, {1, 0, "张三"}, {1, 1, "", true, 1850.5},
+                               {2, 0, "李四"}, {2, 1, "", true, 0.1 + 0.2}, {3, 1, "", true, 123456789012.0}};
+    std::vector<Cell> offset = {{2, 1, "B3"}, {6, 3, "D7"}, {4, 2, "C5"}};
+    const std::string path = ritest::MakeXlsx("book.xlsx", {{"名单", first}, {"偏移", offset}}, inlineText);
+    std::string error;
+    auto book = Workbook::Open(path, error);
+    ASSERT_NE(book, nullptr) << error;
+    EXPECT_EQ(book->SheetNames(), (std::vector<std::string>{"名单", "偏移"}));
+    ASSERT_TRUE(book->SelectSheet(0, error));
+    EXPECT_EQ(book->RowCount(), 4);
+    EXPECT_EQ(book->ColumnCount(), 2);
+    EXPECT_EQ(book->CellText(1, 1), "姓名");
+    EXPECT_EQ(book->CellText(2, 1), "张三");
+    EXPECT_EQ(book->CellText(2, 2), "1850.5");
+    EXPECT_EQ(book->CellText(3, 2), "0.3");
+    EXPECT_EQ(book->CellText(4, 2), "123456789012");
+    EXPECT_EQ(book->CellText(4, 1), "");
+    EXPECT_EQ(book->CellText(1, 3), "");  // beyond the used columns
+    ASSERT_TRUE(book->SelectSheet(1, error));
+    EXPECT_EQ(book->RowCount(), 7);  // the last used row, not the size of the block
+    EXPECT_EQ(book->ColumnCount(), 4);
+    EXPECT_EQ(book->CellText(7, 4), "D7");
+  }
+}
+
+TEST(Workbooks, RefusedWithReason) {
+  const std::string dir = pf::test::MakeTempDir("bad");
+  const std::string text = pf::JoinPath(dir, "名单.xlsx");
+  std::ofstream(text) << "姓名,团队\n";
+  const std::string zip = pf::JoinPath(dir, "空.xlsx");
+  std::ofstream(zip, std::ios::binary) << std::string("PK\x03\x04", 4) << std::string(60, '\0');
+  for (const std::string& p : {text, zip, pf::JoinPath(dir, "没有.xls")}) {
+    std::string error;
+    EXPECT_EQ(Workbook::Open(p, error), nullptr) << p;
+    EXPECT_FALSE(error.empty()) << p;
+  }
+}
+
+TEST(Workbooks, XlsGivesTheSameEntriesAsXlsx) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"姓名", "团队", "性别", "电话"}, {"张三", "红队", "女", "139"}, {"李四", "", "男"}, {"", "空名"}, {"王五", "蓝队"}};
+  const std::string xls = pf::JoinPath(pf::test::MakeTempDir("xls"), "名单.xls");
+  ritest::WriteXls(xls, "报名", rows);
+  const std::string xlsx = ritest::MakeXlsx("名单.xlsx", {{"报名", ritest::Rows(rows)}});
+  SheetMapping map;
+  map.used[kSex] = map.used[kPhone] = true;
+  std::vector<ImportList> got;
+  for (const std::string& p : {xls, xlsx}) {
+    std::string error;
+    auto book = Workbook::Open(p, error);
+    ASSERT_NE(book, nullptr) << p << ": " << error;
+    EXPECT_EQ(book->SheetNames(), std::vector<std::string>{"报名"});
+    ASSERT_TRUE(book->SelectSheet(0, error));
+    EXPECT_EQ(book->RowCount(), 5);
+    EXPECT_EQ(book->ColumnCount(), 4);
+    ImportList l;
+    BuildSheetEntries(map, {1, 2, 3, 4}, [&](int r, int f) { return book->CellText(r + 1, map.column[f]); }, l);
+    got.push_back(l);
+  }
+  ASSERT_EQ(got[0].size(), 3u);
+  ASSERT_EQ(got[1].size(), 3u);
+  for (auto a = got[0].begin(), b = got[1].begin(); a != got[0].end(); ++a, ++b) {
+    EXPECT_EQ(a->name, b->name);
+    EXPECT_EQ(a->troop, b->troop);
+    EXPECT_EQ(a->sex, b->sex);
+    EXPECT_EQ(a->TEL, b->TEL);
+  }
+  EXPECT_EQ(got[0].front().sex, 0);
+  EXPECT_EQ(got[0].back().troop, "蓝队");
+}
+
+TEST(Workbooks, RichTextCellsReadAsPlainText) {
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("rich"), "rich.xlsx");
+  lxw_workbook* wb = workbook_new(path.c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "表");
+  lxw_format* bold = workbook_add_format(wb);
+  format_set_bold(bold);
+  lxw_rich_string_tuple a = {bold, const_cast<char*>("张")}, b = {nullptr, const_cast<char*>("三丰")};
+  lxw_rich_string_tuple* runs[] = {&a, &b, nullptr};
+  worksheet_write_rich_string(ws, 0, 0, runs, nullptr);
+  workbook_close(wb);
+  std::string error;
+  auto book = Workbook::Open(path, error);
+  ASSERT_NE(book, nullptr) << error;
+  ASSERT_TRUE(book->SelectSheet(0, error));
+  EXPECT_EQ(book->CellText(1, 1), "张三丰");
+}

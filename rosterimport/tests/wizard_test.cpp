@@ -1,0 +1,321 @@
+// The import wizard driven offscreen by object names.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../src/Models.h"
+#include "datastore/DateBise.h"
+#include "eventsetup/SelectionHooks.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "ri_test_util.h"
+#include "rosterimport/RosterImport.h"
+#include "rosterimport/Wizard.h"
+
+using ritest::Cell;
+
+namespace {
+
+class WizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::test::Ui()->Clear();
+    dat = pf::JoinPath(GetDocumentsDir(), "dat");
+    std::filesystem::remove_all(dat);
+    std::filesystem::create_directories(dat);
+    path = pf::JoinPath(pf::test::MakeTempDir("wiz"), "open.kvex");
+    me::fixture::Spec spec;
+    me::fixture::GroupSpec g;
+    g.name = "甲组";
+    g.doneBout = -1;
+    spec.groupList = {g};
+    spec.perGroup = [](CDateBise& db, int, int id) {
+      me::fixture::EntrantsSpec e;
+      e.players = 4;
+      return !me::fixture::AddEntrants(db, id, e).empty();
+    };
+    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+    dm.SetDateBise(&db);
+  }
+  void TearDown() override { es::SetOpenFileDialogHook(nullptr); }
+  std::unique_ptr<CRosterImport_Sheet> Sheet() {
+    auto s = std::make_unique<CRosterImport_Sheet>(&dm, path);
+    s->show();
+    return s;
+  }
+  // The open-file dialog answers `file` (empty: cancelled).
+  void Choose(const std::string& file) {
+    es::SetOpenFileDialogHook([file, this](const es::OpenFileRequest& req, std::string& chosen) {
+      asked.push_back(req.defaultExt);
+      chosen = file;
+      return !file.empty();
+    });
+  }
+  void Source(CRosterImport_Sheet& s, int row) { s.findChild<QListWidget*>("sourceList")->setCurrentRow(row); }
+  static void WaitDone(CRosterImport_Sheet& s) {
+    for (int i = 0; i < 500 && !s.Step5()->isComplete(); ++i) {
+      ritest::Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    s.Step5()->Join();
+    ritest::Pump();
+  }
+  int Players() {
+    DbValue v;
+    db.QueryValue("SELECT count(*) FROM achievement WHERE iType=0", {}, v);
+    return v.AsInt();
+  }
+  CDateBise db;
+  CMainDataSever dm;
+  std::string path, dat;
+  std::vector<std::string> asked;
+};
+
+}  // namespace
+
+TEST_F(WizardTest, SourcesAndBackTargets) {
+  auto s = Sheet();
+  auto* list = s->findChild<QListWidget*>("sourceList");
+  ASSERT_EQ(list->count(), 4);
+  const char* names[] = {"当前赛事", "系统内部赛事", "系统外部赛事", "从Excel 数据表中导入"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list->item(i)->text().toStdString(), names[i]);
+  EXPECT_EQ(list->currentRow(), 0);
+
+  // The open competition: entrants, and Back to the source page.
+  s->next();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Entrants);
+  EXPECT_EQ(s->Step2()->Model()->rowCount(), 4);
+  s->back();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Source);
+
+  // A file of the data folder: Back returns to the file page. ".mdb" names
+  // come first; dot names are skipped.
+  std::filesystem::copy_file(path, pf::JoinPath(dat, "b.kvex"));
+  std::ofstream(pf::JoinPath(dat, "z.mdb")) << "x";
+  std::ofstream(pf::JoinPath(dat, ".hidden.kvex")) << "x";
+  Source(*s, 1);
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Files);
+  auto* files = s->findChild<QListWidget*>("fileList");
+  ASSERT_EQ(files->count(), 2);
+  EXPECT_EQ(files->item(0)->text(), "z.mdb");
+  EXPECT_EQ(files->item(1)->text(), "b.kvex");
+  s->next();  // nothing chosen: stays
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Files);
+  files->setCurrentRow(0);  // not a competition file
+  pf::test::Ui()->Clear();
+  s->next();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Files);
+  EXPECT_EQ(pf::test::Ui()->LastText(),
+            "数据库连接失败，确认数据库\n" + pf::JoinPath(dat, "z.mdb") + "\n是否在当前路径下!");
+  files->setCurrentRow(1);
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Entrants);
+  s->back();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Files);
+  s->back();
+
+  // Any file: cancelled stays; a bad file gives string 25 with its path.
+  Source(*s, 2);
+  Choose("");
+  s->next();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Source);
+  const std::string bad = pf::JoinPath(dat, "z.mdb");
+  Choose(bad);
+  pf::test::Ui()->Clear();
+  s->next();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Source);
+  EXPECT_NE(pf::test::Ui()->LastText().find(bad), std::string::npos);
+  Choose(path);
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Entrants);
+  s->back();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Source);
+
+  // A workbook: cancelled keeps the page with no path; Back goes to the source page.
+  Source(*s, 3);
+  s->Step4()->workbookPath = "old";
+  Choose("");
+  s->next();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Source);
+  EXPECT_EQ(s->Step4()->workbookPath, "");
+  Choose(ritest::MakeXlsx("a.xlsx", {{"表1", ritest::Rows({{"张三"}})}}));
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+  s->back();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Source);
+  EXPECT_EQ(asked, (std::vector<std::string>{"kvex", "kvex", "kvex", "xls", "xls"}));
+}
+
+TEST_F(WizardTest, EntrantPageChecksAndImports) {
+  auto s = Sheet();
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Entrants);
+  pf::test::Ui()->Clear();
+  s->next();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Entrants);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "没有选取任何有效名单");
+  // Header clicks sort ascending, then descending; the import keeps that order.
+  auto* model = s->Step2()->Model();
+  auto names = [&] {
+    std::vector<std::string> v;
+    for (int r = 0; r < model->rowCount(); ++r) v.push_back(model->Entry(r).name);
+    return v;
+  };
+  s->Step2()->SortBy(0);
+  auto up = names();
+  EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
+  s->Step2()->SortBy(0);
+  auto down = names();
+  EXPECT_EQ(down, std::vector<std::string>(up.rbegin(), up.rend()));
+  // The open competition's own players are all duplicates.
+  s->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Writing);
+  EXPECT_FALSE(s->button(QWizard::CancelButton)->isEnabled());
+  s->reject();  // ignored while writing
+  WaitDone(*s);
+  EXPECT_TRUE(s->isVisible());
+  auto* failed = s->findChild<QTableWidget*>("failedList");
+  EXPECT_EQ(failed->rowCount(), 4);
+  EXPECT_EQ(failed->item(0, 3)->text(), "[甲组]中重复");
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(failed->item(r, 0)->text().toStdString(), down[r]);
+  EXPECT_EQ(s->findChild<QLabel*>("statusText")->text(), "\n共导入1组\n成功0条,失败4条)");
+  EXPECT_TRUE(s->button(QWizard::FinishButton)->isEnabled());
+}
+
+TEST_F(WizardTest, EmptySourceSaysSo) {
+  const std::string empty = pf::JoinPath(pf::test::MakeTempDir("empty"), "e.kvex");
+  {
+    CDateBise e;
+    me::fixture::Spec spec;
+    spec.groups = 0;
+    ASSERT_TRUE(me::fixture::BuildCompetition(e, empty, spec));
+  }
+  auto s = Sheet();
+  Source(*s, 2);
+  Choose(empty);
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Entrants);
+  EXPECT_EQ(s->findChild<QListWidget*>("groupList")->count(), 0);
+  s->next();
+  EXPECT_EQ(pf::test::Ui()->LastText(), "新名单列表不能为空");
+}
+
+TEST_F(WizardTest, WorkbookRowsFieldsAndWriting) {
+  std::vector<std::vector<std::string>> rows = {{"姓名", "团队", "性别"}, {"新甲", "红队", "女"}, {"新乙&新丙", "", ""}};
+  Choose(ritest::MakeXlsx("w.xlsx", {{"名单", ritest::Rows(rows)}}));
+  auto s = Sheet();
+  Source(*s, 3);
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+  auto* model = s->Step4()->Model();
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "姓名");  // list row 0 is sheet row 1
+  EXPECT_EQ(model->columnCount(), 2);
+  s->findChild<QCheckBox*>("sexCheck")->setChecked(true);
+  EXPECT_EQ(model->columnCount(), 3);
+  EXPECT_EQ(model->data(model->index(1, 2), Qt::DisplayRole).toString(), "女");
+  s->findChild<QSpinBox*>("sexColumn")->setValue(0);
+  EXPECT_EQ(model->data(model->index(1, 2), Qt::DisplayRole).toString(), "");
+  s->findChild<QSpinBox*>("sexColumn")->setValue(3);
+  pf::test::Ui()->Clear();
+  s->next();
+  EXPECT_EQ(pf::test::Ui()->LastText(), "没有选取任何有效名单");
+  model->SetChecked(1, true);
+  model->SetChecked(2, true);
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Writing);
+  WaitDone(*s);
+  EXPECT_EQ(s->findChild<QTableWidget*>("failedList")->rowCount(), 0);
+  EXPECT_EQ(Players(), 6);
+  DbValue v;
+  db.QueryValue("SELECT sex FROM achievement WHERE name='新甲'", {}, v);
+  EXPECT_EQ(v.AsInt(), 0);
+  db.QueryValue("SELECT number FROM achievement WHERE name='新乙&新丙'", {}, v);
+  EXPECT_EQ(v.AsInt(), 6);
+}
+
+TEST_F(WizardTest, ManyRowsAskForTheRealCount) {
+  std::vector<Cell> cells;
+  for (int r = 0; r < 6000; ++r) cells.push_back({r, 0, "选手" + std::to_string(r)});
+  Choose(ritest::MakeXlsx("big.xlsx", {{"大表", cells}}));
+  struct Case {
+    const char* typed;  // null: the dialog is closed
+    int rows;
+  } cases[] = {{"120", 120}, {nullptr, 1000}};
+  for (const Case& c : cases) {
+    auto s = Sheet();
+    Source(*s, 3);
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<CSetExcelRow*>(w);
+        if (!d || !d->isVisible()) continue;
+        if (!c.typed) {
+          d->reject();
+          return;
+        }
+        d->findChild<QLineEdit*>("rowCountEdit")->setText(c.typed);
+        d->findChild<QPushButton*>("okButton")->click();
+      }
+    });
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+    EXPECT_EQ(s->Step4()->Model()->rowCount(), c.rows);
+  }
+}
+
+TEST_F(WizardTest, UnreadableWorkbookIsRefusedByName) {
+  const std::string bad = pf::JoinPath(pf::test::MakeTempDir("bad"), "坏.xlsx");
+  std::ofstream(bad) << "not a workbook";
+  Choose(bad);
+  auto s = Sheet();
+  Source(*s, 3);
+  pf::test::Ui()->Clear();
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+  EXPECT_NE(pf::test::Ui()->LastText().find(bad), std::string::npos);
+  EXPECT_NE(pf::test::Ui()->LastText().find("不是Excel工作簿"), std::string::npos);
+  EXPECT_FALSE(s->button(QWizard::NextButton)->isEnabled() && s->Step4()->isComplete());
+}
+
+TEST_F(WizardTest, StartDlxResults) {
+  struct Case {
+    bool finish;
+    int result;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const Case& c : cases) {
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* s = qobject_cast<CRosterImport_Sheet*>(w);
+        if (!s || !s->isVisible()) continue;
+        EXPECT_EQ(s->windowTitle(), "导入名单");
+        if (!c.finish) {
+          s->reject();
+          return;
+        }
+        s->next();
+        s->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+        s->next();
+        WaitDone(*s);
+        s->button(QWizard::FinishButton)->click();
+      }
+    });
+    CRosterImportxd x;
+    EXPECT_EQ(x.StartDlx(&dm, path, db.GetConn()), c.result);
+  }
+}
