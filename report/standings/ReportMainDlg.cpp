@@ -309,15 +309,6 @@ void CReportMainDlg::Build() {
     ShowStandings();
 }
 
-void CReportMainDlg::ShowPokerPairs() {
-  if (!m_pReport) return;
-  m_pReport->Clear();
-  m_pViewer->Attach(m_pReport);
-  m_pViewer->Start();
-}
-
-void CReportMainDlg::ShowComprehensive() { ShowPokerPairs(); }
-
 void CReportMainDlg::ShowStandings() {
   fGroup* g = CurrentGroup();
   m_sTemplatePath = rp::DataPath(m_bResults ? kStrResultsTemplate : m_AllBout ? kStrRankingAllTemplate
@@ -338,14 +329,7 @@ void CReportMainDlg::ShowStandings() {
                             : std::string());
   SetParameter(name(6), g->time);
   SetParameter(name(7), sys ? sys->add : std::string());
-  SetParameter("http", g->Match.event_group_id != 0 && sys
-                           ? pf::Format("%seventFeatures/eventDetail-%d.html", rp::MobileSiteBase().c_str(),
-                                        sys->event_id)
-                           : std::string());
-  m_pReport->ClearPictures();
-  if (sys && sys->Logo.pData && sys->Logo.nSize)
-    m_pReport->AddPictureFromBytes(
-        std::string(reinterpret_cast<const char*>(sys->Logo.pData), sys->Logo.nSize));
+  SetLinkAndLogo(g, true);
 
   const bool knockout = g->BpType == 3 || g->BpType == 4;
   const bool cross = m_bResults && (g->BpType == 1 || g->BpType == 2);
@@ -406,7 +390,26 @@ void CReportMainDlg::ShowStandings() {
   }
   e->m_sDecrMethod = rp::standings::DecrMethodName(g->bDecrType, g->bDecrMethod);
 
-  // Detail-grid look.
+  const double h = m_ColumConHelght / 100.0;
+  m_pReport->GetDetailGrid()->titleSection.height =
+      g->ToopType > 0 && g->BpType != 5 && m_bTbdz && m_bResults ? 3 * h : 2 * h;
+  StartWithGridLook(e);
+}
+
+void CReportMainDlg::SetLinkAndLogo(const fGroup* g, bool logo) {
+  SysParameter* sys = m_pDataSever ? m_pDataSever->pSysParameter : nullptr;
+  SetParameter("http", g && g->Match.event_group_id != 0 && sys
+                           ? pf::Format("%seventFeatures/eventDetail-%d.html", rp::MobileSiteBase().c_str(),
+                                        sys->event_id)
+                           : std::string());
+  if (!logo) return;
+  m_pReport->ClearPictures();
+  if (sys && sys->Logo.pData && sys->Logo.nSize)
+    m_pReport->AddPictureFromBytes(
+        std::string(reinterpret_cast<const char*>(sys->Logo.pData), sys->Logo.nSize));
+}
+
+void CReportMainDlg::StartWithGridLook(std::shared_ptr<CGridppReportEventImpl> e) {
   rpt::Ref<rpt::DetailGrid> grid = m_pReport->GetDetailGrid();
   grid->contentSection.alternatingColor = m_UseAlternateColor ? 0xFFC8C8 : 0xFFFFFF;
   grid->contentSection.flags[1] = m_ShowGridLine;
@@ -417,10 +420,8 @@ void CReportMainDlg::ShowStandings() {
   grid->contentSection.flags[6] = 0;
   grid->contentSection.flags[7] = 0;
   grid->contentSection.flags[8] = m_iGridSetting;
-  const double h = m_ColumConHelght / 100.0;
-  grid->contentSection.height = h;
-  grid->titleSection.height = g->ToopType > 0 && g->BpType != 5 && m_bTbdz && m_bResults ? 3 * h : 2 * h;
-  ConnectAndStart(e);
+  grid->contentSection.height = m_ColumConHelght / 100.0;
+  ConnectAndStart(std::move(e));
   grid->contentSection.flags[9] = 1;
   grid->contentSection.flags[10] = 4;
 }

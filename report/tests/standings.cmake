@@ -4,4 +4,5 @@ tavrix_add_gtest(report_standings_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/standings_tables_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standings_dialog_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standings_publish_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/standings_multi_test.cpp
   LIBS report)

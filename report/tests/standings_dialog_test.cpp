@@ -273,7 +273,7 @@ TEST(ReportMainDlgTest, MembersAndSeveralGroupsSwitchTheirControls) {
   EXPECT_FALSE(multi->isHidden());
   EXPECT_TRUE(Child<QPushButton>(dlg, "button1027")->isHidden());
   multi->click();
-  EXPECT_EQ(dlg.CurrentEvent(), nullptr);  // several groups: an empty report until that table joins
+  EXPECT_EQ(dlg.CurrentEvent(), nullptr);  // several groups: the comprehensive table, not a standings table
   EXPECT_FALSE(Child<QPushButton>(dlg, "button1027")->isHidden());
   EXPECT_TRUE(Child<QCheckBox>(dlg, "check1172")->isHidden());
   EXPECT_TRUE(Child<QPushButton>(dlg, "button1214")->isHidden());

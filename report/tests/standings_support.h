@@ -55,7 +55,7 @@ struct Built {
   explicit Built(const std::string& grf) {
     r->LoadFromFile(pf::JoinPath(GetProgramDir(), "grf/" + grf));
     e->m_pReport = r;
-    e->m_RankStart = 1;
+    if constexpr (requires { e->m_RankStart; }) e->m_RankStart = 1;
   }
   void List(rptest::Competition& c, bool teams = false) {
     e->m_pPlayerHead = teams ? c.dm.TroopHead : c.dm.PlayerHead;

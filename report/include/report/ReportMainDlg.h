@@ -95,7 +95,7 @@ class RP_API CReportMainDlg : public CReportDlgBase {
 
   void ShowStandings();
   // Card-game groups and several groups in one table have their own
-  // reports; until they join, the viewer shows an empty report.
+  // reports (StandingsMulti.h).
   void ShowPokerPairs();
   void ShowComprehensive();
 
@@ -127,6 +127,12 @@ class RP_API CReportMainDlg : public CReportDlgBase {
   // without a message. False when a value was refused.
   bool Exchange(bool quiet);
   void ApplyMemberVisibility();
+  // The detail grid's look from the options, then the event object connected
+  // and the viewer started.
+  void StartWithGridLook(std::shared_ptr<CGridppReportEventImpl> e);
+  // The parameters every standings report sets from the competition: the
+  // "http" address and the logo picture.
+  void SetLinkAndLogo(const fGroup* g, bool logo);
   bool Publish(bool cross);
   bool inited_ = false;
 

@@ -1,0 +1,333 @@
+// The comprehensive table over a competition file and the card-game pairs
+// sheets: columns, rows, the game columns and the dialog's PDF export.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+
+#include "datastore/DateBise.h"
+#include "matchedit/fixture.h"
+#include "platform/format.h"
+#include "report/ReportMainDlg.h"
+#include "report/StandingsMulti.h"
+#include "standings_support.h"
+#include "test_support.h"
+
+using namespace rptest;
+using namespace sttest;
+
+namespace {
+
+// A competition file for the rows read from it, with the data manager's
+// in-memory groups and pairs beside it.
+struct FileCompetition {
+  CDateBise db;
+  Competition c;
+  FileCompetition() {
+    const std::string path = pf::JoinPath(pf::test::MakeTempDir("standings_multi"), "multi.kvex");
+    me::fixture::Spec spec;
+    spec.group.name = "甲组";
+    EXPECT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+    c.dm.pDateBise = &db;
+  }
+  ~FileCompetition() { c.dm.pDateBise = nullptr; }
+  fGroup* AddGroup(int id, const std::string& name, short toop = 0) {
+    auto* g = new fGroup;
+    g->id = id;
+    g->name = name;
+    g->ToopType = toop;
+    g->bTroop = 1;
+    LinkTail(c.dm.GroupHead, c.dm.GroupTail, g);
+    return g;
+  }
+  void Entrant(int group, int number, const std::string& name, const std::string& troop, int place, int iType = 0,
+               bool deleted = false) {
+    EXPECT_TRUE(db.ExecuteSql("INSERT INTO achievement([Group],number,name,troop,iType,compositor,isDel) "
+                              "VALUES(?,?,?,?,?,?,?)",
+                              {group, number, name, troop, iType, place, deleted}));
+  }
+};
+
+using Comprehensive = Built<CReportVoerAll>;
+
+std::string Row(const Comprehensive& b, size_t rec, int groups) {
+  std::string s;
+  for (int i = 0; i < groups; ++i) {
+    const std::string mc = b.Cell(rec, pf::Format("mc_%d", i)), nm = b.Cell(rec, pf::Format("name_%d", i));
+    s += (i ? " | " : "") + (mc.empty() && nm.empty() ? "-" : mc + " " + nm);
+  }
+  return s;
+}
+
+TEST(ComprehensiveTest, ColumnsFollowTheMarkedGroups) {
+  App();
+  Competition c;  // its group is not marked
+  {
+    Comprehensive b("综合统计表.grf");
+    b.e->m_pGroupHead = c.dm.GroupHead;
+    ASSERT_TRUE(b.Run());
+    EXPECT_TRUE(b.Grid().columns.empty());
+    EXPECT_EQ(b.Records(), 0u);
+  }
+  for (int i = 0; i < 31; ++i) {
+    auto* g = new fGroup;
+    g->id = i + 1;
+    g->name = "组" + std::to_string(i + 1);
+    g->bTroop = 1;
+    LinkTail(c.dm.GroupHead, c.dm.GroupTail, g);
+  }
+  c.dm.GroupHead->next->next->bTroop = 0;  // an unmarked group takes no block
+  c.dm.GroupTail->ToopType = 2;
+  Comprehensive b("综合统计表.grf");
+  b.e->m_pGroupHead = c.dm.GroupHead;
+  ASSERT_TRUE(b.Run());
+  ASSERT_EQ(b.Grid().titleGroups.size(), 30u);
+  EXPECT_EQ(b.Grid().columns.size(), 60u);
+  EXPECT_EQ(b.Grid().titleGroups[1]->text, "组3");
+  // The 31st group is the team group; with the second unmarked it is the 30th.
+  const rpt::Column* team = b.Col("name_29");
+  ASSERT_NE(team, nullptr);
+  EXPECT_EQ(team->title, "单位(团队)");
+  EXPECT_DOUBLE_EQ(team->width, 4.5);
+  EXPECT_EQ(b.Col("name_0")->title, "姓名");
+  EXPECT_DOUBLE_EQ(b.Col("name_0")->width, 2.7);
+}
+
+TEST(ComprehensiveTest, RowsMergeThePlacesOfEveryGroup) {
+  App();
+  FileCompetition f;  // its own group is not marked
+  fGroup* a = f.AddGroup(11, "男子组");
+  fGroup* b = f.AddGroup(12, "女子组");
+  fGroup* t = f.AddGroup(13, "团体组", 1);
+  for (int i = 1; i <= 8; ++i) f.Entrant(11, i, "甲" + std::to_string(i), "队" + std::to_string(i % 2), 9 - i);
+  for (int i = 1; i <= 5; ++i) f.Entrant(12, i, "乙" + std::to_string(i), "队" + std::to_string(i % 2), i);
+  f.Entrant(12, 6, "无名次", "队0", 32767);
+  f.Entrant(12, 7, "已删除", "队0", 1, 0, true);
+  f.Entrant(13, 1, "一队", "一队", 2, 1);
+  f.Entrant(13, 2, "二队", "二队", 1, 1);
+  f.Entrant(13, 3, "队员", "一队", 1, 0);  // a member row of the team group is not a team
+
+  struct Case {
+    short ranking;
+    int troop;
+    size_t rows;
+    const char* first;
+    const char* sixth;
+  };
+  const Case cases[] = {
+      {0, 0, 8, "1 甲8 | 1 乙1 | 1 二队", "6 甲3 | - | -"},
+      {3, 0, 3, "1 甲8 | 1 乙1 | 1 二队", ""},
+      {0, 1, 8, "1 甲8\n队0 | 1 乙1\n队1 | 1 二队", "6 甲3\n队1 | - | -"},
+  };
+  for (const Case& k : cases) {
+    Comprehensive r("综合统计表.grf");
+    r.e->m_pGroupHead = f.c.dm.GroupHead;
+    r.e->m_pDataSever = &f.c.dm;
+    r.e->m_iRanking = k.ranking;
+    r.e->m_bTroop = k.troop;
+    ASSERT_TRUE(r.Run());
+    ASSERT_EQ(r.Records(), k.rows) << k.ranking;
+    EXPECT_EQ(Row(r, 0, 3), k.first);
+    if (k.rows > 5) EXPECT_EQ(Row(r, 5, 3), k.sixth);
+  }
+
+  // Ranked separately by team: runs of a team, places within each run.
+  a->bSex = 1;
+  a->ifbjb = 1;
+  b->bTroop = 0;
+  t->bTroop = 0;
+  Comprehensive r("综合统计表.grf");
+  r.e->m_pGroupHead = f.c.dm.GroupHead;
+  r.e->m_pDataSever = &f.c.dm;
+  ASSERT_TRUE(r.Run());
+  EXPECT_EQ(Join(r.Names()), "group_0|mc_0|name_0");
+  ASSERT_EQ(r.Records(), 8u);
+  std::vector<std::string> cells;
+  for (size_t i = 0; i < 8; ++i) cells.push_back(r.Cell(i, "group_0") + ":" + r.Cell(i, "mc_0"));
+  EXPECT_EQ(Join(cells), "队0:1|队0:3|队0:5|队0:7|队1:2|队1:4|队1:6|队1:8");
+  ASSERT_EQ(r.Grid().groups.size(), 1u);
+  EXPECT_EQ(r.Grid().groups[0]->byField, "group_0");
+  EXPECT_EQ(r.Grid().groups[0]->header.spanColumn, "group_0");
+}
+
+// ---------------------------------------------------------------------------
+// Card-game pairs
+
+struct Pairs {
+  FileCompetition f;
+  int nextRival = 1;
+  explicit Pairs(int n, int pkScore = 1, int doneBout = 0) {
+    fGroup* g = f.c.g;
+    g->BpType = 6;
+    g->ToopType = 1;
+    g->Match.pkScore = static_cast<BYTE>(pkScore);
+    g->doneBout = static_cast<short>(doneBout);
+    for (int i = 1; i <= n; ++i) {
+      auto* t = new player;
+      t->iType = 1;
+      t->number = i;
+      t->name = "对" + std::to_string(i);
+      t->troop = "单位" + std::to_string(i);
+      t->compositor = i;
+      LinkTail(f.c.dm.TroopHead, f.c.dm.TroopTail, t);
+    }
+    f.c.dm.TroopSum = static_cast<unsigned short>(n);
+  }
+  player* Pair(int number) {
+    for (player* p = f.c.dm.TroopHead; p; p = p->next)
+      if (p->number == number) return p;
+    return nullptr;
+  }
+  // One side's round row at a table with its games' match-point shares.
+  void Seat(int pair, int bout, int table, short order, int block, const std::vector<double>& games) {
+    auto* r = new Rival;
+    r->id = nextRival++;
+    r->Bout = static_cast<short>(bout);
+    r->Seat = table;
+    r->order = order;
+    r->warning = static_cast<unsigned char>(block);
+    Pair(pair)->AppendRival(r);
+    for (size_t i = 0; i < games.size(); ++i)
+      EXPECT_TRUE(f.db.ExecuteSql("INSERT INTO RivalScore(RivalId,jcSum,[order],score2) VALUES(?,?,?,?)",
+                                  {r->id, static_cast<int>(i + 1), static_cast<int>(order), games[i]}));
+  }
+};
+
+using Poker = Built<CReportPkXLEvent>;
+
+TEST(PokerPairsTest, RankingSheetListsEveryPairWithItsTotals) {
+  App();
+  Pairs p(3);
+  p.Pair(1)->dszjf = 12.5f;
+  p.Pair(2)->dszjf = 12;
+  p.Pair(3)->sumwarning = 2;
+  p.Pair(1)->summation = 55.25f;
+  Poker b("扑克双人赛(名次表).grf");
+  b.e->m_pDataSever = &p.f.c.dm;
+  b.e->m_bResults = 0;
+  ASSERT_TRUE(b.Run());
+  EXPECT_EQ(Join(b.Names()), "number|name|Score|compositor");
+  ASSERT_EQ(b.Records(), 3u);
+  EXPECT_EQ(b.Cell(0, "MpScore"), "12.5");
+  EXPECT_EQ(b.Cell(1, "MpScore"), "12");
+  EXPECT_EQ(b.Cell(2, "Warningsum"), "2");
+  EXPECT_EQ(b.Cell(0, "Score"), "55.25");
+  EXPECT_EQ(b.Cell(2, "name"), "对3");
+}
+
+TEST(PokerPairsTest, GameColumnsAndCriteriaColumns) {
+  App();
+  struct Case {
+    int pkScore, doneBout, bPtf;
+    const char* criteria;
+    const char* columns;
+  };
+  const Case cases[] = {
+      {1, 1, 0, "38;6;", "number|name|Propo_0|Propo_1|Propo_2|Propo_3|Score|compositor"},
+      {0, 0, 1, "38;6;", "number|name|Propo_0|Score|MpScore|Warningsum|compositor"},
+      {0, 0, 1, "1;6;38;", "number|name|Propo_0|Score|Warningsum|MpScore|compositor"},
+  };
+  for (const Case& k : cases) {
+    Pairs p(2, k.pkScore, k.doneBout);
+    p.f.c.g->bPtf = k.bPtf;
+    p.f.c.g->sPtfFormat = k.criteria;
+    Poker b("扑克双人赛(成绩表).grf");
+    b.e->m_pDataSever = &p.f.c.dm;
+    ASSERT_TRUE(b.Run());
+    EXPECT_EQ(Join(b.Names()), k.columns);
+    if (k.bPtf) EXPECT_EQ(b.Col("MpScore")->title, "MP总分");
+    if (k.bPtf) EXPECT_EQ(b.Col("Warningsum")->title, "犯规次数");
+  }
+  Pairs p(2, 1, 1);
+  Poker b("扑克双人赛(成绩表).grf");
+  b.e->m_pDataSever = &p.f.c.dm;
+  ASSERT_TRUE(b.Run());
+  const std::vector<std::string> all = b.Titles();
+  const std::vector<std::string> titles(all.begin() + 2, all.begin() + 6);
+  EXPECT_EQ(Join(titles), "2|3|4|5");
+  Pairs q(2, 6, 1);  // 14 games
+  Poker c("扑克双人赛(成绩表).grf");
+  c.e->m_pDataSever = &q.f.c.dm;
+  ASSERT_TRUE(c.Run());
+  EXPECT_EQ(c.Col("Propo_12")->title, "A");
+  EXPECT_EQ(c.Col("Propo_13")->title, "A2");
+}
+
+TEST(PokerPairsTest, ResultsSheetPutsEachGameUnderItsNumber) {
+  App();
+  // Seven pairs, two games a block, round 2 under way: four tables a round.
+  Pairs p(7, 1, 1);
+  p.Seat(1, 1, 1, 0, 1, {60, 40});
+  p.Seat(2, 1, 1, 1, 1, {40, 60});
+  p.Seat(3, 1, 2, 0, 1, {55});  // only one game row at this table
+  p.Seat(4, 1, 2, 1, 1, {45});
+  p.Seat(5, 1, 4, 0, 1, {70, 30});  // alone at table 4
+  // Pair 6 sat out round 1; round 2 is the second block of games.
+  p.Seat(6, 2, 1, 0, 2, {52.5, 47.5});
+  p.Seat(1, 2, 1, 1, 2, {47.5, 52.5});
+  Poker b("扑克双人赛(成绩表).grf");
+  b.e->m_pDataSever = &p.f.c.dm;
+  ASSERT_TRUE(b.Run());
+  ASSERT_EQ(b.Records(), 6u);  // pair 7 met no game
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < b.Records(); ++i) {
+    std::string s = b.Cell(i, "name") + ":";
+    for (int k = 0; k < 4; ++k) s += b.Cell(i, pf::Format("Propo_%d", k)) + ",";
+    rows.push_back(s);
+  }
+  EXPECT_EQ(Join(rows),
+            "对1:60,40,47.5,52.5,|对2:40,60,,,|对3:55,,,,|对4:45,,,,|对5:70,30,,,|对6:,,52.5,47.5,");
+  // The game rows were read for the sheet only.
+  for (player* t = p.f.c.dm.TroopHead; t; t = t->next)
+    for (Rival* r = t->RivalHead; r; r = r->next) EXPECT_TRUE(r->Games.empty());
+}
+
+TEST(PokerPairsTest, DialogBuildsBothSheetsAndExportsThePdf) {
+  App();
+  const std::string out = pf::test::MakeTempDir("poker_pdf");
+  for (int results : {1, 0}) {
+    Pairs p(2, 0, 0);
+    p.Seat(1, 1, 1, 0, 1, {62.5});
+    p.Seat(2, 1, 1, 1, 1, {37.5});
+    p.f.c.g->name = "扑克组";
+    CReportMainDlg dlg(0);
+    dlg.m_pDataSever = &p.f.c.dm;
+    dlg.m_bResults = results;
+    dlg.OnInitDialog();
+    auto* e = dynamic_cast<CReportPkXLEvent*>(dlg.m_pReportEvent.get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_bResults, results);
+    EXPECT_EQ(dlg.m_pReport->ParameterByName("组别")->AsString(), "扑克组");
+    e->m_sExportName = out + "/x" + std::to_string(results);
+    ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, e->m_sExportName));
+    const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
+    EXPECT_NE(text.find("对1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("62.5") != std::string::npos, results == 1) << text;
+    EXPECT_NE(text.find("得分"), std::string::npos);
+  }
+}
+
+TEST(ComprehensiveTest, DialogBuildsTheTableOfTheMarkedGroupsAndExportsThePdf) {
+  App();
+  FileCompetition f;
+  f.c.g->id = 11;
+  f.c.g->bTroop = 1;
+  fGroup* b = f.AddGroup(12, "女子组");
+  (void)b;
+  f.Entrant(11, 1, "张三", "甲队", 1);
+  f.Entrant(12, 1, "李四", "乙队", 1);
+  CReportMainDlg dlg(0);
+  dlg.m_pDataSever = &f.c.dm;
+  dlg.m_bResults = 0;
+  dlg.OnInitDialog();
+  dlg.findChild<QCheckBox*>("check1094")->click();
+  auto* e = dynamic_cast<CReportVoerAll*>(dlg.m_pReportEvent.get());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(dlg.m_pReport->ParameterByName("子标题")->AsString(), "多组名单表");
+  const std::string out = pf::test::MakeTempDir("comprehensive_pdf");
+  e->m_sExportName = out + "/x";
+  ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, e->m_sExportName));
+  const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
+  for (const char* s : {"男子组", "女子组", "张三", "李四", "名次"}) EXPECT_NE(text.find(s), std::string::npos) << s;
+}
+
+}  // namespace
