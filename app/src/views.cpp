@@ -5,6 +5,7 @@
 #include "panes.h"
 #include "start_view.h"
 #include "title_bar.h"
+#include "troop_list_view.h"
 
 void RegisterMainProgramViews() {
   RegisterNavigationBarFactory([](CMainFrame* frame, QWidget* parent) -> QWidget* {
@@ -17,5 +18,6 @@ void RegisterMainProgramViews() {
     return new CStartFormView(parent);
   });
   RegisterNameListView();
+  RegisterTroopListView();
   RegisterBoutSeleView();
 }

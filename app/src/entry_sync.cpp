@@ -1,0 +1,124 @@
+#include "entry_sync.h"
+
+#include "matchedit/MainDataSever.h"
+#include "platform/format.h"
+#include "platform/idcard.h"
+
+namespace {
+
+constexpr float kDefaultRating = 1500.0f;
+constexpr float kDefaultK = 25.0f;
+
+const fGroup* CurrentGroup(const CMainDataSever& dm) {
+  return dm.pSysParameter ? dm.pSysParameter->pCurGroup : nullptr;
+}
+
+bool TitlesWanted(const CMainDataSever& dm) { return dm.pSysParameter && dm.pSysParameter->under; }
+
+// The title (when wanted) and the rating of one entrant: the lowest result.
+int FetchLevel(const CMainDataSever& dm, EntryPlatform& platform, player* p, int eventType) {
+  if (TitlesWanted(dm)) {
+    const int r = platform.GetUserLevel(p->IDNumber, p->RRating, p->Native);
+    if (r < 0) return r;
+  }
+  float rating = 0, k = 0;
+  const int r = platform.GetRating(p->IDNumber, eventType + 1, p->SourceId, rating, k);
+  if (r < 0) return r;
+  p->IRating = r == 0 ? rating : kDefaultRating;
+  p->K = r == 0 ? k : kDefaultK;
+  return 0;
+}
+
+std::string Trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+}  // namespace
+
+std::string RatingKey(int groupId) { return pf::Format("upRating_%d", groupId); }
+
+int DownloadEntries(CMainDataSever& dm, std::vector<DownloadedEntrant>& list, const EntryDownload& how) {
+  const fGroup* g = CurrentGroup(dm);
+  if (!g) return 0;
+  DuplicateState state;
+  int last = 0, added = 0;
+  for (DownloadedEntrant& d : list) {
+    std::unique_ptr<player> p = std::move(d.record);
+    if (!p) continue;
+    if (last != -1) {
+      DuplicateCheck check;
+      check.teamGroup = how.teamGroup;
+      check.matchExists = g->doneBout >= 0;
+      check.photoUrl = d.photoUrl;
+      check.fetchPhoto = how.fetchPhoto;
+      check.ask = how.ask;
+      last = FindDuplicateEntrant(dm, p.get(), state, check);
+    }
+    if (last != 0) continue;  // overwritten, skipped or cancelled: the record goes
+    p->iType = 0;
+    p->number = dm.PlayerSum + 1;
+    p->ClearMembers();
+    p->ClearRivals();
+    if (!d.photoUrl.empty() && how.fetchPhoto) {
+      PictureBlob photo;
+      if (how.fetchPhoto(d.photoUrl, photo) && photo.nSize > 0) {
+        p->photo.Assign(photo.pData, photo.nSize);
+        p->photo.bFlag = 1;
+      }
+    }
+    // Team rosters ask only for real identity numbers.
+    if (how.platform && (!how.teamGroup || IsValidIdCard(p->IDNumber)))
+      if (FetchLevel(dm, *how.platform, p.get(), g->Match.eventType) < 0) {
+        p->IRating = kDefaultRating;
+        p->K = kDefaultK;
+      }
+    player* raw = p.get();
+    if (!dm.SavePlay(raw, 0)) continue;
+    p.release();  // the player list owns it now
+    ++added;
+    if (how.addRow) how.addRow(raw);
+    if (!how.teamGroup) {
+      player* found = nullptr;
+      dm.AddRoop(g->ToopType, raw->troop, &dm.TroopHead, &dm.TroopTail, &found);
+    }
+  }
+  list.clear();
+  if (!how.teamGroup) dm.SetWebTB(RatingKey(g->id), 1);
+  return added;
+}
+
+int LevelSyncIndividuals(CMainDataSever& dm, EntryPlatform& platform, const std::function<void(player*)>& rowChanged) {
+  const fGroup* g = CurrentGroup(dm);
+  if (!g || g->Match.eventType > 4) return -1;
+  for (player* p = dm.PlayerHead; p; p = p->next) {
+    p->IDNumber = Trimmed(p->IDNumber);
+    if (p->IDNumber.empty()) continue;
+    if (FetchLevel(dm, platform, p, g->Match.eventType) < 0) return 0;  // no reply: the key stays unset
+    dm.SavePlay(p, 1);
+    if (rowChanged) rowChanged(p);
+  }
+  dm.SetWebTB(RatingKey(g->id), 1);
+  return 0;
+}
+
+int LevelSyncTeams(CMainDataSever& dm, EntryPlatform& platform, const std::function<void(player*)>& rowChanged) {
+  const fGroup* g = CurrentGroup(dm);
+  if (!g || g->Match.eventType > 4) return -1;
+  bool anyFailed = false;
+  for (player* t = dm.TroopHead; t; t = t->next)
+    for (diskplaer* d = t->MemberHead; d; d = d->next) {
+      player* m = d->pPlayer;
+      if (!m) continue;
+      if (FetchLevel(dm, platform, m, g->Match.eventType) < 0) {
+        anyFailed = true;
+        break;  // on with the next team
+      }
+      dm.SavePlay(m, 1);
+      if (rowChanged) rowChanged(m);
+    }
+  // Synchronised only when every team had its answers.
+  if (!anyFailed) dm.SetWebTB(RatingKey(g->id), 1);
+  return 0;
+}
