@@ -1,0 +1,61 @@
+#pragma once
+// The platform's groups of an event and the entrants of one group, read from
+// the data-centre API for the entry-list download, and the new player records
+// made from the entrants the organiser ticked.
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+#include "webpublish/export.h"
+
+class CWebRequest;
+class CRosterIds;
+struct player;
+
+struct WebGroupEntry {
+  int event_group_id = 0;
+  std::string groupName;
+  int pay_num = 0;
+  int sort = 0;  // kept, not used
+  std::string event_group_guid;
+};
+
+struct WebEntrant {
+  bool inRoster = false;
+  std::string name;
+  std::string idCard;
+  unsigned char sex = 0;  // 0 male, other values female
+  std::string teamName;
+  std::string tel;
+};
+
+// Where the paging of one group's entrants stands.
+struct WebNamesPaging {
+  Json::Value result;  // the last reply's "result"
+  int page = 1;        // the page to ask for; on return the reply's "current_page"
+  int total = 0;
+  int last_page = 0;
+};
+
+// The login the requests use (the data manager's texts).
+struct WebDownLogin {
+  CWebRequest* request = nullptr;
+  std::string* name = nullptr;
+  std::string* digest = nullptr;
+};
+
+// Appends the event's groups; true when the list came from a good reply.
+WP_API bool LoadWebGroups(const WebDownLogin& login, int eventId, std::vector<WebGroupEntry>& out);
+// Appends one page of the group's entrants, marked against the roster.
+WP_API bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging, const CRosterIds& roster,
+                         std::vector<WebEntrant>& out);
+// Every page in order, from page 1 up to "last_page". A reply whose
+// "current_page" does not advance ends the paging (a platform that keeps
+// answering the same page would otherwise be asked forever).
+WP_API void LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& roster,
+                            std::vector<WebEntrant>& out);
+// New records for the ticked entrants, chained from the last ticked row to
+// the first; null when none is ticked. The caller owns the chain.
+WP_API player* NewPlayersFromEntrants(const std::vector<WebEntrant>& rows, const std::vector<bool>& ticked,
+                                      int groupId);

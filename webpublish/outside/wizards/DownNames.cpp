@@ -1,0 +1,123 @@
+#include "webpublish/DownNames.h"
+
+#include "matchedit/player.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+#include "webpublish/RosterIds.h"
+#include "webpublish/WebRequest.h"
+#include "webpublish/endpoints.h"
+
+namespace {
+
+constexpr int kServiceError = 47301;  // "服务通讯错误"
+constexpr int kSingle = 272;          // "个人"
+
+std::string Text(const Json::Value& v, const char* key) {
+  const Json::Value& m = v[key];
+  return m.isString() ? m.asString() : m.isNull() ? std::string() : m.isNumeric() ? m.asString() : std::string();
+}
+int Int(const Json::Value& v, const char* key) {
+  const Json::Value& m = v[key];
+  if (m.isNumeric()) return m.asInt();
+  if (m.isString()) return std::atoi(m.asCString());
+  return 0;
+}
+
+// The reply of one data-centre request, or null after the failure was
+// handled (message shown, refused login dropped).
+Json::Value Ask(const WebDownLogin& login, const char* path, const Json::Value& body) {
+  if (!login.request || !login.name || !login.digest) return Json::Value();
+  if (!login.request->checklogin(*login.name, *login.digest)) return Json::Value();
+  const Json::Value reply = login.request->post(body, wp::DataCenterApiBase() + path, 20000, false);
+  if (reply.isNull()) {
+    ui::MessageBox(pf::LoadStr(kServiceError));
+    return Json::Value();
+  }
+  if (!reply.isObject() || !reply["result"].isNumeric()) return Json::Value();
+  const int result = reply["result"].asInt();
+  if (result != 0) {
+    if (result == 1) {
+      login.digest->clear();
+      login.request->DropToken();
+    }
+    if (reply.isMember("message")) ui::MessageBox(Text(reply, "message"));
+  }
+  return reply;
+}
+
+}  // namespace
+
+bool LoadWebGroups(const WebDownLogin& login, int eventId, std::vector<WebGroupEntry>& out) {
+  Json::Value body(Json::objectValue);
+  body["event_id"] = eventId;
+  const Json::Value reply = Ask(login, "/api/kvex/apply-name/groups", body);
+  if (reply.isNull() || reply["result"].asInt() != 0 || !reply["data"].isArray()) return false;
+  for (const Json::Value& g : reply["data"]) {
+    WebGroupEntry e;
+    e.event_group_id = Int(g, "event_group_id");
+    e.groupName = Text(g, "groupName");
+    e.pay_num = Int(g, "pay_num");
+    e.sort = Int(g, "sort");
+    e.event_group_guid = Text(g, "event_group_guid");
+    out.push_back(std::move(e));
+  }
+  return true;
+}
+
+bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging, const CRosterIds& roster,
+                  std::vector<WebEntrant>& out) {
+  Json::Value body(Json::objectValue);
+  body["group_id"] = groupId;
+  body["page"] = paging.page;
+  const Json::Value reply = Ask(login, "/api/kvex/apply-name/download", body);
+  if (reply.isNull()) return false;
+  paging.result = reply["result"];
+  if (reply["result"].asInt() != 0) return false;
+  for (const char* key : {"current_page", "total", "last_page"})
+    if (!reply.isMember(key)) return false;
+  paging.page = Int(reply, "current_page");
+  paging.total = Int(reply, "total");
+  paging.last_page = Int(reply, "last_page");
+  if (!reply["data"].isArray()) return false;
+  for (const Json::Value& d : reply["data"]) {
+    WebEntrant e;
+    e.name = Text(d, "idCardName");
+    e.idCard = Text(d, "idCard");
+    e.sex = static_cast<unsigned char>(Int(d, "sex"));
+    e.teamName = Text(d, "teamName");
+    e.tel = Text(d, "tel");
+    e.inRoster = roster.Contains(e.idCard);
+    out.push_back(std::move(e));
+  }
+  return true;
+}
+
+void LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& roster, std::vector<WebEntrant>& out) {
+  WebNamesPaging paging;
+  paging.page = 1;
+  int asked = 1;
+  while (LoadWebNames(login, groupId, paging, roster, out) && paging.page < paging.last_page) {
+    if (paging.page < asked) break;  // the reply did not move on
+    asked = paging.page + 1;
+    paging.page = asked;
+  }
+}
+
+player* NewPlayersFromEntrants(const std::vector<WebEntrant>& rows, const std::vector<bool>& ticked, int groupId) {
+  player* first = nullptr;
+  player* last = nullptr;
+  for (size_t i = rows.size(); i-- > 0;) {
+    if (i >= ticked.size() || !ticked[i]) continue;
+    const WebEntrant& e = rows[i];
+    auto* p = new player;
+    p->name = e.name;
+    p->troop = e.teamName.empty() ? pf::LoadStr(kSingle) : e.teamName;
+    p->sex = e.sex == 0 ? 1 : 0;
+    p->TEL = e.tel;
+    p->IDNumber = e.idCard;
+    p->SourceId = groupId;
+    (last ? last->next : first) = p;
+    last = p;
+  }
+  return first;
+}

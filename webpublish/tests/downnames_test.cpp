@@ -1,0 +1,162 @@
+// The entry-list download against the fake platform: the group list, the
+// paging of a group's entrants and the records made from ticked rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "fake_platform.h"
+#include "login_script.h"
+#include "matchedit/player.h"
+#include "test_support.h"
+#include "webpublish/DownNames.h"
+#include "webpublish/RosterIds.h"
+#include "webpublish/WebRequest.h"
+
+namespace {
+
+struct DownNames : ::testing::Test {
+  wptest::FakePlatform fake;
+  CWebRequest web;
+  std::string name = "alice", digest = "d";
+  WebDownLogin login{&web, &name, &digest};
+  std::unique_ptr<LoginAnswerer> answer;
+  // Replies by path after the login; "/api/post" hands out the token.
+  std::function<std::string(const wptest::FakeRequest&)> data;
+
+  void SetUp() override {
+    pf::test::Ui()->Clear();
+    wptest::UseFakePlatform(fake, pf::test::MakeTempDir("prog"));
+    web.RetryWaitMs = 5;
+    answer = std::make_unique<LoginAnswerer>("alice", "pw");
+    fake.SetHandler([this](const wptest::FakeRequest& r, int) {
+      wptest::FakeReply reply;
+      reply.body = r.path == "/api/post" ? R"({"result":0,"access_token":"tok"})" : data(r);
+      return reply;
+    });
+  }
+  void TearDown() override { ::unsetenv("TAVRIX_PROGRAM_DIR"); }
+  std::vector<wptest::FakeRequest> DataRequests() const {
+    std::vector<wptest::FakeRequest> out;
+    for (const auto& r : fake.Requests())
+      if (r.path != "/api/post") out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(DownNames, GroupsOfTheEvent) {
+  data = [](const wptest::FakeRequest&) {
+    return R"({"result":0,"data":[{"event_group_id":4,"groupName":"甲组","pay_num":12,"sort":1,)"
+           R"("event_group_guid":"G-4"},{"event_group_id":null,"groupName":null}]})";
+  };
+  std::vector<WebGroupEntry> groups;
+  ASSERT_TRUE(LoadWebGroups(login, 9, groups));
+  const auto reqs = DataRequests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].path, "/dc/api/kvex/apply-name/groups");
+  EXPECT_EQ(wptest::ParseJson(reqs[0].body), wptest::ParseJson(R"({"event_id":9})"));
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].groupName, "甲组");
+  EXPECT_EQ(groups[0].pay_num, 12);
+  EXPECT_EQ(groups[0].event_group_guid, "G-4");
+  EXPECT_EQ(groups[1].event_group_id, 0);
+  EXPECT_EQ(groups[1].groupName, "");
+}
+
+TEST_F(DownNames, RefusedLoginAndNoGroups) {
+  const struct {
+    const char* reply;
+    bool ok;
+    bool digestKept;
+    const char* shown;
+  } cases[] = {
+      {R"({"result":0,"data":[]})", true, true, ""},
+      {R"({"result":1,"message":"请重新登录"})", false, false, "请重新登录"},
+      {R"({"result":"x"})", false, true, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.reply);
+    pf::test::Ui()->Clear();
+    const std::string reply = k.reply;
+    data = [reply](const wptest::FakeRequest&) { return reply; };
+    std::vector<WebGroupEntry> groups;
+    EXPECT_EQ(LoadWebGroups(login, 9, groups), k.ok);
+    EXPECT_TRUE(groups.empty());
+    EXPECT_EQ(!digest.empty(), k.digestKept);
+    EXPECT_EQ(web.HasToken(), k.digestKept);
+    if (*k.shown) EXPECT_EQ(pf::test::Ui()->LastText(), k.shown);
+  }
+}
+
+std::string Page(int current, int last, const std::string& rows) {
+  return R"({"result":0,"current_page":)" + std::to_string(current) + R"(,"total":9,"last_page":)" +
+         std::to_string(last) + R"(,"data":[)" + rows + "]}";
+}
+
+TEST_F(DownNames, PagesInOrderAndAStuckPageEnds) {
+  // Every page answers the page asked for, except with `stuck`, where the
+  // platform keeps answering page 2.
+  for (bool stuck : {false, true}) {
+    SCOPED_TRACE(stuck);
+    data = [stuck](const wptest::FakeRequest& r) {
+      const int page = wptest::ParseJson(r.body)["page"].asInt();
+      const int current = stuck && page > 2 ? 2 : page;
+      return Page(current, stuck ? 50 : 3,
+                  R"({"idCardName":"p)" + std::to_string(page) + R"(","idCard":"1","sex":"1","teamName":""})");
+    };
+    const size_t before = DataRequests().size();
+    std::vector<WebEntrant> rows;
+    LoadAllWebNames(login, 4, CRosterIds(nullptr), rows);
+    const auto reqs = DataRequests();
+    std::vector<int> pages;
+    for (size_t i = before; i < reqs.size(); ++i) {
+      EXPECT_EQ(reqs[i].path, "/dc/api/kvex/apply-name/download");
+      EXPECT_EQ(wptest::ParseJson(reqs[i].body)["group_id"].asInt(), 4);
+      pages.push_back(wptest::ParseJson(reqs[i].body)["page"].asInt());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(rows.size(), 3u);
+  }
+}
+
+TEST_F(DownNames, RowsAreMarkedAndTickedRowsBecomePlayers) {
+  player member, team;
+  member.IDNumber = " 110101 ";
+  team.AppendMember(&member);
+  data = [](const wptest::FakeRequest&) {
+    return Page(1, 1,
+                R"({"idCardName":"甲","idCard":"110101  ","sex":1,"teamName":"红队","tel":"139"},)"
+                R"({"idCardName":"乙","idCard":"2","sex":"1","teamName":""},)"
+                R"({"idCardName":"丙","idCard":"3","sex":0,"teamName":"蓝队"},)"
+                R"({"idCardName":"丁","idCard":"4","sex":null},)"
+                R"({"idCardName":"戊","idCard":"5","sex":"0","teamName":"绿队"})");
+  };
+  std::vector<WebEntrant> rows;
+  LoadAllWebNames(login, 7, CRosterIds(&team), rows);
+  team.ClearMembers();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_TRUE(rows[0].inRoster);
+  EXPECT_FALSE(rows[1].inRoster);
+  EXPECT_EQ(rows[1].sex, 1);
+  EXPECT_EQ(rows[3].sex, 0);
+
+  EXPECT_EQ(NewPlayersFromEntrants(rows, std::vector<bool>(5, false), 7), nullptr);
+  player* chain = NewPlayersFromEntrants(rows, {false, true, false, false, true}, 7);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_NE(chain->next, nullptr);
+  EXPECT_EQ(chain->next->next, nullptr);
+  const player* fifth = chain;
+  const player* second = chain->next;
+  EXPECT_EQ(fifth->name, "戊");
+  EXPECT_EQ(fifth->troop, "绿队");
+  EXPECT_EQ(fifth->sex, 1);
+  EXPECT_EQ(fifth->SourceId, 7);
+  EXPECT_EQ(second->name, "乙");
+  EXPECT_EQ(second->troop, "个人");
+  EXPECT_EQ(second->sex, 0);
+  EXPECT_EQ(second->IDNumber, "2");
+  delete chain->next;
+  delete chain;
+}
+
+}  // namespace
