@@ -31,6 +31,7 @@ void RegisterReportActions() {
   RegisterCommandAction(ID_REPORT_DISK, WithSetUp([](CReportPrint& r) { r.ReportDisk(); }));
   RegisterCommandAction(ID_REPORT_RESULTS, WithSetUp([](CReportPrint& r) { r.ReportMain(); }));
   RegisterCommandAction(ID_REPORT_RANKING, WithSetUp([](CReportPrint& r) { r.ReportCjb(0); }));
+  RegisterCommandAction(ID_REPORT_TEAM, WithSetUp([](CReportPrint& r) { r.ReportTdcjb(); }));
   RegisterCommandAction(ID_REPORT_ROLLCALL, WithSetUp([](CReportPrint& r) { r.ReportRollCalling(); }));
   RegisterCommandAction(ID_REPORT_DJBP, WithSetUp([](CReportPrint& r) { r.ReportDjbp(); }));
   RegisterCommandAction(ID_REPORT_DJJFK, WithSetUp([](CReportPrint& r) { r.ReportDjjfk(); }));
