@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "opened_group.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
@@ -16,33 +17,10 @@ namespace {
 constexpr int kPlayers = 2000;
 constexpr int kRounds = 9;
 
-struct Opened {
-  CDateBise db;
-  CMainDataSever m;
-  Opened() {
-    const std::string path = ScratchDir() + "/outside.kvex";
-    me::fixture::Spec spec;
-    spec.group.Bout = kRounds;
-    spec.group.doneBout = kRounds;
-    spec.perGroup = [](CDateBise& d, int, int gid) {
-      me::fixture::EntrantsSpec e;
-      e.players = kPlayers;
-      e.teams = 150;
-      e.rounds = kRounds;
-      return !me::fixture::AddEntrants(d, gid, e).empty();
-    };
-    if (!me::fixture::BuildCompetition(db, path, spec)) std::abort();
-    m.SetDateBise(&db);
-    m.SetStirplayer(kRounds, false);
-    fGroup* g = m.pSysParameter->pCurGroup;
-    g->bPtf = 1;
-    g->sPtfFormat = "0;1;14;4;9;";
-    for (player* p = m.PlayerHead; p; p = p->next) p->compositor = p->number;
-  }
-};
+using Opened = OpenedGroup;
 
 Opened& Group() {
-  static Opened* o = new Opened;
+  static Opened* o = new Opened("outside.kvex", kPlayers, kRounds);
   return *o;
 }
 
