@@ -2,7 +2,9 @@
 // Helpers shared by the operations of the platform link.
 #include <json/json.h>
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/format.h"
 
@@ -39,6 +41,11 @@ inline std::string JsonString(const std::string& text) {
 
 // The open competition file of the data manager, or null.
 CDateBise* OpenFile(CMainDataSever* dm);
+
+// The start and end of a round's schedule ("y-m-d", "h:m", "h:m" in the
+// first three pieces) as local times at `second` past the minute; false when
+// a piece does not read or a value lies outside the calendar.
+bool ScheduleTimes(const std::vector<std::string>& pieces, int second, std::time_t& begin, std::time_t& end);
 
 // Lowers the link's message flag for the life of the guard.
 struct Quiet {

@@ -24,4 +24,13 @@ inline constexpr int kBindCaption = 47317;        // "绑定会员系统上的�
 inline constexpr int kBindLabel = 47318;          // "请选择会员系统上待绑定的赛事。"
 inline constexpr int kBindChoose = 47319;         // "请在列表上选择一个赛事"
 inline constexpr int kBindAsk = 47320;            // "确定要将 %s 与当前赛事绑定吗"
+inline constexpr int kPublishSteps = 326;      // the publish sequence's step lines
+inline constexpr int kResultsColumns = 327;    // "名称;发布时间"
+inline constexpr int kPublishCaption = 47330;  // "向Vantora网上传信息"
+inline constexpr int kResultsCaption = 47331;  // "web成绩表管理"
+inline constexpr int kNameCaption = 47332;     // "成绩表命名"
+inline constexpr int kNameLabel = 47333;       // "请输入表头名称"
+inline constexpr int kReportLevels = 47334;    // "上报等级"
+inline constexpr int kDelete = 47335;          // "删除"
+inline constexpr int kClose = 47336;           // "关闭"
 }  // namespace wp::ids

@@ -658,23 +658,26 @@ TEST_F(Link, BoardsOfAGroup) {
   board->seat_num = 1;
   ev->Eboards.AddTail(board);
   fake.Answer({R"({"result":0,"chess_id":"c9"})"});
-  int looked = 0;
-  link.ButPlayer = [&](fGroup*, int, unsigned char side, int) {
-    ++looked;
-    auto* p = new player;
-    p->name = side ? "白" : "黑";
-    return p;
-  };
+  // The two sides of table 1 in round 1, as the pairings publisher reads them.
+  for (const auto& [name, side] : {std::pair{"黑", 0}, std::pair{"白", 1}}) {
+    ASSERT_TRUE(db.ExecuteSql("INSERT INTO achievement([Group],number,name,iType,webLoginID) VALUES (?,?,?,0,?)",
+                              {g2->id, side + 1, name, 40 + side}));
+    ASSERT_TRUE(db.ExecuteSql("INSERT INTO Rival(playid,Bout,Seat,[order]) VALUES (?,1,1,?)",
+                              {static_cast<int>(db.LastInsertId()), side}));
+  }
   EXPECT_EQ(link.addOnlineChess(g1, 1, false), 0);
   EXPECT_EQ(fake.Count(), 0u);
-  EXPECT_EQ(looked, 0);
   EXPECT_EQ(link.addOnlineChess(g2, 1, false), 0);
   ASSERT_EQ(fake.Count(), 1u);
   EXPECT_EQ(fake.Requests().at(0).path, "/m/workerman/SoftwareChess/addOnlineChess");
   EXPECT_EQ(Sent(0)["White"].asString(), "白");
-  // Without the pairings publisher's lookup nothing is registered.
-  CLinkVantora bare(&m, false);
-  EXPECT_EQ(bare.addOnlineChess(g2, 1, false), 0);
+  EXPECT_EQ(Sent(0)["black"].asString(), "黑");
+  // The entrants' platform ids go with them.
+  EXPECT_EQ(Sent(0)["black_pid"].asInt(), 40);
+  EXPECT_EQ(Sent(0)["white_pid"].asInt(), 41);
+  // A board whose table has no pairing registers nothing.
+  board->seat_num = 2;
+  EXPECT_EQ(link.addOnlineChess(g2, 1, false), 0);
   EXPECT_EQ(fake.Count(), 1u);
 }
 
@@ -760,25 +763,21 @@ TEST_F(Link, TeamBoardItems) {
   entrant("乙", 2, 0, "NULL");
   entrant("甲", 1, 88, "255");
   entrant("丙", 4, 0, "0");  // beyond the boards of a match
-  std::vector<std::string> items;
   CLinkVantora link(&m, false);
   std::string pending;
-  EXPECT_FALSE(link.FindSubPlay(g1, "红队", 2, 7, pending));  // no collector yet
-  link.AgainstPlanItem = [&](std::string&, const std::string& item, bool flush) {
-    EXPECT_FALSE(flush);
-    items.push_back(item);
-    return true;
-  };
   EXPECT_TRUE(link.FindSubPlay(g1, "红队", 2, 7, pending));
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0],
+  EXPECT_EQ(fake.Count(), 0u);  // held until the batch is full
+  const Json::Value items = ParseJson("[" + pending + "]");
+  ASSERT_EQ(items.size(), 2u) << pending;
+  EXPECT_EQ(pending.substr(0, pending.find("},") + 1),
             "{\":participantID\":88,\":bout\":2,\":group_id\":31,\":seatNum\":7,\":seatNum1\":1,\":isTeam\":\"0\","
             "\":isDel\":\"0\",\":first\":\"2\",\":rival\":\"0\",\":integral\":1.5,\":jf\":2,\":score\":0.5,"
             "\":result\":1,\":warining\":0,\":upDown\":2,\":compositor\":0}");
-  EXPECT_EQ(items[1].rfind("{\":bout\":2,", 0), 0u);
-  EXPECT_EQ(items[1].find("\":first\""), std::string::npos);
-  EXPECT_EQ(items[1].find("\":rival\""), std::string::npos);
-  EXPECT_TRUE(ParseJson(items[1]).isObject());
+  const std::string second = pending.substr(pending.find("},") + 2);
+  EXPECT_EQ(second.rfind("{\":bout\":2,", 0), 0u);
+  EXPECT_EQ(second.find("\":first\""), std::string::npos);
+  EXPECT_EQ(second.find("\":rival\""), std::string::npos);
+  EXPECT_TRUE(items[1].isObject());
   EXPECT_TRUE(link.FindSubPlay(g1, "无队", 2, 7, pending));
 }
 

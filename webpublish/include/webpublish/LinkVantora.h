@@ -21,6 +21,7 @@ struct WebFereeMes;
 struct disk;
 struct fGroup;
 struct player;
+struct Rank_Level;  // one level title to report (report/ReportMainDlg.h)
 
 // One group as the platform lists it for an event (owned by the caller's
 // list).
@@ -121,16 +122,69 @@ class WP_API CLinkVantora {
   // collector with the pending text.
   bool FindSubPlay(fGroup* group, const std::string& team, int round, int board, std::string& pending);
 
-  // The pairings publisher's collector and board-side lookup. Until the
-  // pairings publisher sets them, both fail (false, null).
-  std::function<bool(std::string& batch, const std::string& item, bool flush)> AgainstPlanItem;
-  std::function<player*(fGroup* group, int table, unsigned char side, int round)> ButPlayer;
-  bool upAgainstPlan_itme(std::string& batch, const std::string& item, bool flush) {
-    return AgainstPlanItem ? AgainstPlanItem(batch, item, flush) : false;
-  }
-  player* getButPlaye(fGroup* group, int table, unsigned char side, int round) {
-    return ButPlayer ? ButPlayer(group, table, side, round) : nullptr;
-  }
+  // ---- entrants and standings ----
+  // Publishes the group's entrants of one kind (team rows or players) in
+  // pages of ten and writes the platform's ids back.
+  bool upParticipantsf(fGroup* group, unsigned char teamRows, int hideTeamNames);
+  bool clear_participants(fGroup* group);
+  // Publishes the standings of the group's entrants of one kind (1 teams,
+  // 0 players) in pages of ten.
+  bool upAchievement(fGroup* group, short kind);
+
+  // ---- pairings and schedule ----
+  bool upAgainstPlan(fGroup* group, short round);
+  bool clear_againstPlan(fGroup* group, int round);
+  bool clear_againstPlanResult();
+  // The group's schedule: 0 sent, -1 no reply, -3 not published or login
+  // cancelled, -4 login refused, else the platform's result.
+  int SeandSchedule(fGroup* group, int withRounds, bool show);
+  // The partner platform of the event, stored in platform_id: 0 done (or
+  // nothing to do), -1 no reply, -3, -4, or the platform's result.
+  int SeandPlatform(bool show);
+  int SeandPlatformPush(long groupId, int first, int last, bool show);
+  // Appends `item` to the batch and sends the batch once it holds 1000
+  // characters or more, or when `flush` is set.
+  bool upAgainstPlan_itme(std::string& batch, const std::string& item, bool flush);
+  // The entrant at one side of a table in a round (name, team and platform
+  // id), owned by the caller; null when none.
+  player* getButPlaye(fGroup* group, int table, unsigned char side, int round);
+  // The schedule items of the group's rounds, joined by ",".
+  static std::string ScheduleItems(const fGroup* group);
+
+  // ---- results tables ----
+  bool upResults(long groupId, const std::string& title, const std::string& text, unsigned char eventLevel);
+  // -1 when reading the rows failed midway, else 0.
+  int upRanking(fGroup* group, int hideTeams);
+  int upCountDetailedTeb(fGroup* group);
+  // The tables' texts ("T" and "D" members); false when the rows could not
+  // be read.
+  bool RankingText(fGroup* group, int hideTeams, std::string& text);
+  bool CountDetailedText(fGroup* group, std::string& text);
+
+  // ---- ratings and level titles ----
+  int upRating(fGroup* group);
+  int addRatingLogs(const std::string& idCard, const std::string& name, int ratingType, int groupId, float change,
+                    int wins, int losses, int draws, float differenceRating, float differenceScore, float expected,
+                    float expectedScore, float finalScore, int opponentRating, float opponentAverage,
+                    float originalRating, float valid, bool show);
+  int delRatingLogs(int groupId, bool show);
+  int RatingPlanrule(bool show);
+  // A player's rating and K factor: 0 found, 1 none, -1 no reply, -2 no
+  // token.
+  int getRating(const std::string& idCard, int ratingType, int groupId, float* rating, int* K, bool show);
+  // A player's level title: 0 read, -1 no reply or login refused, -2 no
+  // token, else the platform's result.
+  int getUserLevel(const std::string& idCard, std::string& title, std::string& unused, int unusedInt, bool show);
+  int addUserlevel(const std::string& idCard, const std::string& name, const std::string& team, int levelId,
+                   short inc, float ranking, int rankingType, int levelType, fGroup* group, bool show);
+  int uploaduserlevel(const std::string& idCard, const std::string& name, const std::string& team, int levelId,
+                      int ranking, float fraction, int wins, int losses, int draws, fGroup* group, bool show);
+  int delLevelLogs(long groupId, bool show);
+  int sureLevelLogs(long groupId, int count, bool show);
+  int get_ms_event_cost_count(bool& free, bool show);
+  // Reports the level titles of the list, which it empties and frees: 0
+  // done, -1 otherwise.
+  int RankLevel(CListEx<Rank_Level*>* list, bool show);
 
   // The payloads, built apart from sending so that their form can be read.
   std::string EventPayload() const;
