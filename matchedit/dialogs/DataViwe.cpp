@@ -1,5 +1,4 @@
-// The data-editing facade. Dialogs whose editors are not part of this
-// library yet end as a dialog that cannot be created: 0 (ShowGrade: 1).
+// The data-editing facade.
 #include "matchedit/DataViwe.h"
 
 #include <QApplication>
@@ -9,6 +8,7 @@
 #include "InputScoreDlg.h"
 #include "NameDc.h"
 #include "NameList.h"
+#include "PkInpuScore.h"
 #include "PlayEdit.h"
 #include "SeleGroup.h"
 #include "SysParamDlgs.h"
@@ -21,6 +21,11 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+
+// GradePage.cpp
+int RunGradeSheet(stuctGrade** head, stuctGrade** tail, CDateBise* db, fGroup* group,
+                  rating_ini* ratings, int category, const std::vector<std::string>* sets,
+                  CListEx<rating_min*>* mins, QWidget* parent);
 
 namespace {
 QWidget* Parent() { return QApplication::activeWindow(); }
@@ -154,14 +159,23 @@ int DataViwe::ShowNameDc(int groupId, int playerCount, fGroup* groupHead, CDateB
   }
   return 0;  // callers refresh whatever the dialog did
 }
-int DataViwe::ShowPkInpuScore(unsigned char, disk*, stuctPk_ScoreGrade*) { return 0; }
+int DataViwe::ShowPkInpuScore(unsigned char bXhIco, disk* table, stuctPk_ScoreGrade* grade) {
+  // Without a table the dialog ends cancelled and writes nothing.
+  CPkInpuScoreDlg dlg(bXhIco, table, grade, Parent());
+  if (!dlg.OnInitDialog()) return 0;
+  return dlg.exec() == QDialog::Accepted ? 1 : 0;
+}
 int DataViwe::ShowArtificalBp(fGroup* group, player* head) {
   CArtificalBpDLG dlg(group, head, Parent());
   return dlg.exec() == QDialog::Accepted ? 1 : 0;
 }
-int DataViwe::ShowGrade(stuctGrade**, stuctGrade**, CDateBise*, fGroup*, rating_ini*, int,
-                        std::vector<std::string>*, CListEx<rating_min*>*) {
-  return 1;
+int DataViwe::ShowGrade(stuctGrade** head, stuctGrade** tail, CDateBise* db, fGroup* group,
+                        rating_ini* ratingHead, int eventType, std::vector<std::string>* sets,
+                        CListEx<rating_min*>* mins) {
+  // Without a group and its file there is nothing the page could apply.
+  if (!head || !tail || !db || !group) return 1;
+  return RunGradeSheet(head, tail, db, group, ratingHead, GetRatingCategory(eventType), sets, mins,
+                       Parent());
 }
 
 void DataViwe::ShowOrCode() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "matchedit/ResultDialogs.h"
 #include "platform/folders.h"
 #include "platform/strings.h"
 
@@ -56,6 +57,10 @@ DataEditHooks DefaultEditHooks() {
   };
   // Pages go into a .docx document of the data folder, named after the
   // page's caption (the QR-code page is the one user).
+  h.editResultHotKeys = [](ResultsInputHotKey& keys, QWidget* parent) {
+    CResultsInputKey dlg(&keys, parent);
+    return dlg.exec() == QDialog::Accepted;
+  };
   h.startWordDocument = [] { return StartWrittenDocument(pf::LoadStr(64492)); };
   return h;
 }

@@ -41,7 +41,8 @@ struct DataEditHooks {
   std::function<std::unique_ptr<IWordDocument>()> startWordDocument;
 };
 
-// The hooks in use; the defaults cover the choosers and the help file.
+// The hooks in use; the defaults cover the choosers, the help file, the
+// hot-key editor and the written documents.
 ME_API DataEditHooks& EditHooks();
 // Installs `h`; returns the hooks that were in use.
 ME_API DataEditHooks SetEditHooks(DataEditHooks h);
