@@ -60,19 +60,6 @@ std::string PlanItem(const DbRecordset& rs, const fGroup* g, int round, int tabl
   return s + "}";
 }
 
-// 1 added, 0 no such pairing, -1 failure.
-int FindPlaye(CLinkVantora& link, fGroup* g, int table, unsigned char side, int round, std::string& batch) {
-  CDateBise* db = wp::detail::OpenFile(link.pDataSever);
-  DbRecordset rs;
-  if (!db || !ReadSide(db, g, table, side, round, rs)) return -1;
-  if (rs.IsEOF()) return 0;
-  const std::string item = PlanItem(rs, g, round, table);
-  if (link.pProgress) link.pProgress->StepIt();
-  if (!link.upAgainstPlan_itme(batch, item, false)) return -1;
-  if (EntrantKind(g) == 1 && !link.FindSubPlay(g, rs.GetString("troop"), round, table, batch)) return -1;
-  return 1;
-}
-
 // The pieces of a text between ";" characters, empty ones included.
 std::vector<std::string> SplitAll(const std::string& text) {
   std::vector<std::string> parts;
@@ -172,15 +159,17 @@ bool CLinkVantora::upAgainstPlan(fGroup* group, short round) {
   if (!pDataSever->pWebRequest->UseLogin(pDataSever->WebLoginName, pDataSever->WebPasswd, 0)) return false;
   CDateBise* db = wp::detail::OpenFile(pDataSever);
   if (!db) return false;
-  // Every table of the round is visited, also after a table whose two sides
-  // are empty (a withdrawn pair, a table left free).
-  DbValue last;
-  if (!db->QueryValue("SELECT COALESCE(MAX(r.Seat),0) FROM Rival r INNER JOIN achievement a ON r.playid=a.id "
-                      "WHERE COALESCE(a.isDel,0)=0 AND a.[Group]=? AND a.iType=? AND r.Bout=? "
-                      "AND COALESCE(r.result,0)<>5",
-                      {group->id, EntrantKind(group), int(round)}, last))
+  // The round is read once, table by table and side by side; every table is
+  // visited, also after a table whose two sides are empty (a withdrawn pair,
+  // a table left free).
+  DbRecordset rs;
+  if (!db->ExctSql("SELECT a.name,a.troop,a.webLoginID,r.Seat,r.[order],r.integral,r.jf,r.result,r.warning,"
+                   "r.score,r.move,r.compositor FROM Rival r INNER JOIN achievement a ON r.playid=a.id "
+                   "WHERE COALESCE(a.isDel,0)=0 AND a.[Group]=? AND a.iType=? AND r.Bout=? "
+                   "AND COALESCE(r.result,0)<>5 AND r.Seat>=1 AND r.[order] IN (0,1) "
+                   "ORDER BY r.Seat, r.[order], r.id",
+                   {group->id, EntrantKind(group), int(round)}, rs))
     return false;
-  const int tables = last.AsInt();
   if (pProgress) {
     const int n = EntrantKind(group) == 0 ? group->playNum : group->RoopNum * (group->iThs + 1);
     pProgress->SetRange(0, n);
@@ -190,8 +179,17 @@ bool CLinkVantora::upAgainstPlan(fGroup* group, short round) {
   }
   std::string batch;
   bool ok = true;
-  for (int t = 1; t <= tables && ok && bRun; ++t)
-    for (unsigned char side = 0; side < 2 && ok; ++side) ok = FindPlaye(*this, group, t, side, round, batch) >= 0;
+  int lastTable = 0, lastSide = -1;
+  for (; ok && bRun && !rs.IsEOF(); rs.MoveNext()) {
+    const int table = rs.GetInt("Seat"), side = rs.GetInt("order");
+    // The first record of a side stands for it.
+    if (table == lastTable && side == lastSide) continue;
+    lastTable = table;
+    lastSide = side;
+    if (pProgress) pProgress->StepIt();
+    ok = upAgainstPlan_itme(batch, PlanItem(rs, group, round, table), false);
+    if (ok && EntrantKind(group) == 1) ok = FindSubPlay(group, rs.GetString("troop"), round, table, batch);
+  }
   if (ok && bRun && !batch.empty()) ok = upAgainstPlan_itme(batch, "", true);
   if (pProgress) {
     pProgress->SetPos(0);
@@ -267,7 +265,8 @@ int CLinkVantora::SeandPlatform(bool show) {
   body["id"] = pf::Format("%d", event->event_id);
   const Json::Value reply = pDataSever->pWebRequest->post(body, wp::PairingApiBase() + "/match/platform", 20000, false);
   const int code = PartnerReply(*this, reply, show, true);
-  if (code != 0 || !reply.isObject() || !reply.isMember("platform_id")) return code;
+  int result = 0;
+  if (code != 0 || !wp::ResultCode(reply, result) || !reply.isMember("platform_id")) return code;
   const int platform = JsonInt(reply["platform_id"]);
   if (platform > 0) {
     event->platform_id = platform;

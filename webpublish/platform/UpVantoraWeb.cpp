@@ -457,3 +457,15 @@ int RunPublishDialog(CMainDataSever* dm, QWidget* parent, CListEx<fGroup*>* grou
   dlg.DoModal();
   return dlg.bDone;
 }
+
+int RunPublishResultsDialog(CMainDataSever* dm, QWidget* parent, const std::string& text,
+                            const std::string& tableName, CListEx<Rank_Level*>* levels, bool eventResults) {
+  if (!dm) return 0;
+  CUpVantoraWeb dlg(dm->pWebRequest, dm, parent);
+  dlg.strResults = text;
+  dlg.strResultsName = tableName;
+  dlg.pRankLevels = levels && !levels->empty() ? levels : nullptr;
+  dlg.bEventResults = eventResults;
+  dlg.DoModal();
+  return dlg.bDone;
+}

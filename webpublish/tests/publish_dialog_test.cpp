@@ -16,6 +16,7 @@
 #include "platform/format.h"
 #include "platform/ui.h"
 #include "publish_fixture.h"
+#include "report/ReportMainDlg.h"
 #include "webpublish/UpVantoraWeb.h"
 
 namespace {
@@ -205,8 +206,16 @@ TEST_F(PublishDialog, NamingTheResultsTable) {
   auto named = Dialog();
   named->pGroups = nullptr;
   named->strResults = "\"T\":[],\"D\":[]";
+  CListEx<Rank_Level*> levels;
+  levels.AddTail(new Rank_Level{55, "110101199001011234", "张三", 7, 12});
+  named->pRankLevels = &levels;
   lines = Run(*named);
   EXPECT_EQ(lines.back(), "完成");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "上报等级"), lines.end());
+  EXPECT_TRUE(levels.empty());
+  bool reported = false;
+  for (const auto& r : fake.Requests()) reported |= r.path == "/dc/api/kvex/report/rank-titles";
+  EXPECT_TRUE(reported);
   ASSERT_EQ(RunActs("groupR").size(), 1u);
   EXPECT_EQ(ParseJson(RunActs("groupR")[0]["jsonData"].asString())[":title"].asString(), "总成绩");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "上传-总成绩"), lines.end());

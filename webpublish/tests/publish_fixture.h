@@ -22,7 +22,7 @@ namespace wptest {
 // platform id 1000 + n for the n-th entrant of the page, by its GUID.
 inline FakeReply PlatformAnswer(const FakeRequest& r) {
   const Json::Value body = ParseJson(r.body);
-  if (body["act"].asString() == "participants") {
+  if (body.isObject() && body["act"].asString() == "participants") {
     const Json::Value items = ParseJson(body["jsonData"].asString());
     Json::Value guid(Json::objectValue);
     for (Json::ArrayIndex i = 0; i < items.size(); ++i)

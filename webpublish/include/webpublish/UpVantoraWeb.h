@@ -102,3 +102,9 @@ class WP_API CUpVantoraWeb : public QDialog {
 // command; returns the dialog's bDone.
 WP_API int RunPublishDialog(CMainDataSever* dm, QWidget* parent, CListEx<fGroup*>* groups, int bRanking = 0,
                             int bShowToop = 0, int bSchedule = 0);
+// Runs it for a results table of the report library: the table text and its
+// proposed name, and the level titles earned (null: none; the dialog takes
+// and frees the entries it reports).
+WP_API int RunPublishResultsDialog(CMainDataSever* dm, QWidget* parent, const std::string& text,
+                                   const std::string& tableName, CListEx<Rank_Level*>* levels,
+                                   bool eventResults = false);
