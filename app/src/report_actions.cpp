@@ -5,6 +5,8 @@
 #include "commands.h"
 #include "matchedit/MainDataSever.h"
 #include "report/ReportPrint.h"
+#include "report/WebFile.h"
+#include "webpublish/WebFile.h"
 
 namespace {
 
@@ -28,9 +30,21 @@ CommandAction WithSetUp(void (*print)(CReportPrint&)) {
 }  // namespace
 
 void RegisterReportActions() {
+  // Every "样式库" of the report dialogs: the gallery window for the choice
+  // and the download window for the files.
+  rp::TemplateLibraryHooks library;
+  library.FilseDownload = [](const std::string& url, const std::string& path) {
+    return CWebFile().FilseDownload(url, path) == 1;
+  };
+  library.WebDownloadGrf = [](const std::string& page) { return CWebFile().WebDownloadGrf(page); };
+  rp::SetTemplateLibraryHooks(std::move(library));
   RegisterCommandAction(ID_REPORT_DISK, WithSetUp([](CReportPrint& r) { r.ReportDisk(); }));
   RegisterCommandAction(ID_REPORT_RESULTS, WithSetUp([](CReportPrint& r) { r.ReportMain(); }));
   RegisterCommandAction(ID_REPORT_RANKING, WithSetUp([](CReportPrint& r) { r.ReportCjb(0); }));
+  RegisterCommandAction(ID_REPORT_NAMEFROM, WithSetUp([](CReportPrint& r) { r.ReportNamefrom(); }));
+  RegisterCommandAction(ID_REPORT_NAME, WithSetUp([](CReportPrint& r) { r.ReportName(-1); }));
+  RegisterCommandAction(ID_REPORT_JFCAR, WithSetUp([](CReportPrint& r) { r.ReportJfCar(-1); }));
+  RegisterCommandAction(ID_REPORT_HONOUR, WithSetUp([](CReportPrint& r) { r.ReportLyzs(); }));
   RegisterCommandAction(ID_REPORT_TEAM, WithSetUp([](CReportPrint& r) { r.ReportTdcjb(); }));
   RegisterCommandAction(ID_REPORT_ROLLCALL, WithSetUp([](CReportPrint& r) { r.ReportRollCalling(); }));
   RegisterCommandAction(ID_REPORT_DJBP, WithSetUp([](CReportPrint& r) { r.ReportDjbp(); }));

@@ -159,3 +159,17 @@ fGroup* CReportDlgBase::CurrentGroup() const {
 std::string CReportDlgBase::CompetitionTitle() const {
   return m_pDataSever && m_pDataSever->pSysParameter ? m_pDataSever->pSysParameter->title : std::string();
 }
+
+void CReportDlgBase::LoadLogo() {
+  if (!m_pReport) return;
+  m_pReport->ClearPictures();
+  const SysParameter* sys = m_pDataSever ? m_pDataSever->pSysParameter : nullptr;
+  if (sys && sys->Logo.pData && sys->Logo.nSize > 0)
+    m_pReport->AddPictureFromBytes(std::string(reinterpret_cast<const char*>(sys->Logo.pData), sys->Logo.nSize));
+}
+
+std::string CReportDlgBase::EventDetailLink(const fGroup* g) const {
+  const SysParameter* sys = m_pDataSever ? m_pDataSever->pSysParameter : nullptr;
+  if (!g || g->Match.event_group_id == 0 || !sys) return {};
+  return pf::Format("%seventFeatures/eventDetail-%d.html", rp::MobileSiteBase().c_str(), sys->event_id);
+}

@@ -5,6 +5,9 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "report/Certificates.h"
+#include "report/EntryLists.h"
+#include "report/NameCards.h"
 #include "report/ReportBoutDlg.h"
 #include "report/ReportDlg.h"
 #include "report/ReportMainDlg.h"
@@ -75,11 +78,23 @@ static void ShowRoundSheets(CMainDataSever* dm, int round, int mode) {
 void CReportPrint::ReportDjbp() { ShowRoundSheets(m_pDataSever, m_nBout, 0); }
 void CReportPrint::ReportDjjfk() { ShowRoundSheets(m_pDataSever, m_nBout, 1); }
 
-// The dialogs of these exports join the library later; until then the
-// commands that call them stay unregistered in the main program.
-void CReportPrint::ReportName(int) {}
-void CReportPrint::ReportJfCar(int) {}
-void CReportPrint::ReportNamefrom() {}
+void CReportPrint::ReportName(int entrantId) {
+  CReportNameCarDlg dlg(entrantId, false);
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.DoModal();
+}
+
+void CReportPrint::ReportJfCar(int entrantId) {
+  CReportNameCarDlg dlg(entrantId, true);
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.DoModal();
+}
+
+void CReportPrint::ReportNamefrom() {
+  CReportNameListDlg dlg;
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.DoModal();
+}
 void CReportPrint::ReportMain() {
   CReportMainDlg dlg(0);
   dlg.m_pDataSever = m_pDataSever;
@@ -94,7 +109,11 @@ void CReportPrint::ReportCjb(unsigned char memberRanking) {
   dlg.DoModal();
 }
 
-void CReportPrint::ReportLyzs() {}
+void CReportPrint::ReportLyzs() {
+  CReportLyzsDlg dlg;
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.DoModal();
+}
 void CReportPrint::ReportTdcjb() {
   CReportTdcjb dlg;
   dlg.m_pDataSever = m_pDataSever;

@@ -128,6 +128,12 @@ void FreeSeatChain(diskplaer* head) {
   }
 }
 
+std::string TeamLetters(int number) {
+  std::string letters;
+  for (int k = number; k > 0; k = (k - 1) / 26) letters.insert(letters.begin(), char('A' + (k - 1) % 26));
+  return letters;
+}
+
 std::string PlayerNumberLabel(player* teams, player* p) {
   if (!p) return {};
   for (player* t = teams; t; t = t->next) {
@@ -135,8 +141,7 @@ std::string PlayerNumberLabel(player* teams, player* p) {
     // Team letters continue past Z as AA, AB, ... (a team number below 1 has
     // no letters and keeps the player's number).
     if (t->number < 1) break;
-    std::string letters;
-    for (int k = t->number; k > 0; k = (k - 1) / 26) letters.insert(letters.begin(), char('A' + (k - 1) % 26));
+    const std::string letters = TeamLetters(t->number);
     int pos = 0, count = 0, found = 0;
     for (diskplaer* m = t->MemberHead; m; m = m->next) {
       ++count;

@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "report/EntryLists.h"
 #include "report/ReportMainDlg.h"
 #include "report/StandingsMulti.h"
 #include "report/helpers.h"
@@ -146,19 +147,7 @@ void CReportVoerAll::OnReportFetchRecord() {
 
 void CReportVoerAll::OnExportBegin(rpt::ExportOption& option) {
   ExportBeginShared(option);
-  if (!m_pReport) return;
-  rpt::Ref<rpt::Section> header = m_pReport->SectionByName("ReportHeader1");
-  if (option.kind == rpt::kExportXlsx) {
-    if (header)
-      if (rpt::Ref<rpt::Control> logo = header->ControlByName("logo")) logo->SetVisible(false);
-    m_pReport->GetDetailGrid()->contentSection.flags[1] = 0;
-    option.xlsxOptions["ExportPageHeaderFooter"] = 0;
-    option.xlsxOptions["ExportPageBreak"] = 0;
-    option.xlsxOptions["SameAsPrint"] = 0;
-  }
-  if (header)
-    header->SetVisible(option.kind == rpt::kExportOdt || option.kind == rpt::kExportPdf ||
-                       option.kind == rpt::kExportPng);
+  MultiGroupExportBegin(m_pReport.get(), option);
 }
 
 void CReportVoerAll::OnExportEnd(rpt::ExportOption&) { ExportEndShared(); }

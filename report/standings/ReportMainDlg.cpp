@@ -397,16 +397,8 @@ void CReportMainDlg::ShowStandings() {
 }
 
 void CReportMainDlg::SetLinkAndLogo(const fGroup* g, bool logo) {
-  SysParameter* sys = m_pDataSever ? m_pDataSever->pSysParameter : nullptr;
-  SetParameter("http", g && g->Match.event_group_id != 0 && sys
-                           ? pf::Format("%seventFeatures/eventDetail-%d.html", rp::MobileSiteBase().c_str(),
-                                        sys->event_id)
-                           : std::string());
-  if (!logo) return;
-  m_pReport->ClearPictures();
-  if (sys && sys->Logo.pData && sys->Logo.nSize)
-    m_pReport->AddPictureFromBytes(
-        std::string(reinterpret_cast<const char*>(sys->Logo.pData), sys->Logo.nSize));
+  SetParameter("http", EventDetailLink(g));
+  if (logo) LoadLogo();
 }
 
 void CReportMainDlg::StartWithGridLook(std::shared_ptr<CGridppReportEventImpl> e) {

@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/strings.h"
+#include "report/EntryLists.h"
 #include "report/StandingsEvents.h"
 #include "report/helpers.h"
 
@@ -337,19 +338,10 @@ void CStandingsEvent::GroupByCategory(const char* field) {
 void CStandingsEvent::OnExportBegin(rpt::ExportOption& option) {
   ExportBeginShared(option);
   if (!m_pReport) return;
-  rpt::Ref<rpt::Section> header = m_pReport->SectionByName("ReportHeader1");
-  rpt::Ref<rpt::Section> footer = m_pReport->SectionByName("ReportFooter1");
-  if (option.kind == rpt::kExportXlsx) {
-    if (header)
-      if (rpt::Ref<rpt::Control> logo = header->ControlByName("logo")) logo->SetVisible(false);
-    m_pReport->GetDetailGrid()->contentSection.flags[1] = 0;
-    option.xlsxOptions["ExportPageHeaderFooter"] = 0;
-    option.xlsxOptions["ExportPageBreak"] = 0;
-    option.xlsxOptions["SameAsPrint"] = 0;
-  }
+  // The lists' form, and the report footer goes with the header.
+  MultiGroupExportBegin(m_pReport.get(), option);
   const bool shown = option.kind == rpt::kExportOdt || option.kind == rpt::kExportPdf || option.kind == rpt::kExportPng;
-  if (header) header->SetVisible(shown);
-  if (footer) footer->SetVisible(shown);
+  if (rpt::Ref<rpt::Section> footer = m_pReport->SectionByName("ReportFooter1")) footer->SetVisible(shown);
 }
 
 void CStandingsEvent::OnExportEnd(rpt::ExportOption&) {

@@ -80,6 +80,12 @@ class RP_API CReportDlgBase : public QDialog {
   void ConnectAndStart(std::shared_ptr<CGridppReportEventImpl> sink);
   fGroup* CurrentGroup() const;
   std::string CompetitionTitle() const;
+  // The report's picture list holds the competition's logo alone (empty
+  // when it has none).
+  void LoadLogo();
+  // The link to the competition's page on the platform's mobile site; empty
+  // when the group is not on the platform.
+  std::string EventDetailLink(const fGroup* g) const;
 
   // Release steps of the dialog's end; then SaveOptions. Runs once.
   void OnDestroy();

@@ -28,6 +28,10 @@ RP_API structDp* FindRatingIni(int difference, structDp* head);
 RP_API diskplaer* ChainPlayersBySeat(player* team, int round);
 RP_API void FreeSeatChain(diskplaer* head);
 
+// The letters of a team number on sheets: 1 "A" ... 26 "Z", 27 "AA", 28
+// "AB", ...; empty below 1.
+RP_API std::string TeamLetters(int number);
+
 // A team member's label on sheets: the team's letters (team 1 "A" ... 26 "Z",
 // 27 "AA", 28 "AB", ...) followed by the member's 1-based place in the team
 // record; the player's own number when its team is not in the list.

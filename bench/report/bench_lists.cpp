@@ -1,0 +1,107 @@
+// Entry lists, points cards and certificates of a large group: 2,000
+// entrants after 11 rounds. The entry list with every column written as a
+// PDF; the points cards' and the certificates' records fetched.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <string>
+
+#include "bench_support.h"
+#include "opened_group.h"
+#include "platform/folders.h"
+#include "report/Certificates.h"
+#include "report/EntryLists.h"
+#include "report/NameCards.h"
+
+namespace {
+
+constexpr int kPlayers = 2000;
+constexpr int kRounds = 11;
+
+QApplication& App() {
+  static int argc = 1;
+  static char arg0[] = "report_lists_bench";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication* a = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return new QApplication(argc, argv);
+  }();
+  return *a;
+}
+
+OpenedGroup& Group() {
+  static OpenedGroup* o = new OpenedGroup("lists.kvex", kPlayers, kRounds);
+  return *o;
+}
+
+std::shared_ptr<rpt::Report> Template(const char* name) {
+  auto r = std::make_shared<rpt::Report>();
+  r->LoadFromFile(pf::JoinPath(GetProgramDir(), std::string("grf/") + name));
+  return r;
+}
+
+// Generates the report with the sink connected; the number of records.
+size_t Fetch(const std::shared_ptr<rpt::Report>& r, const std::shared_ptr<CGridppReportEventImpl>& e) {
+  e->m_pReport = r;
+  e->Connect(r.get());
+  r->Generate();
+  e->Disconnect(r.get());
+  return r->GetDetailGrid()->GetRecordset()->RecordCount();
+}
+
+void BM_EntryListEveryColumnToPdf(benchmark::State& state) {
+  App();
+  OpenedGroup& o = Group();
+  const std::string out = ScratchDir() + "/名单表";
+  EntryListColumns all;
+  for (int EntryListColumns::*m :
+       {&EntryListColumns::bSeeds, &EntryListColumns::bTel, &EntryListColumns::IDNumber, &EntryListColumns::Native,
+        &EntryListColumns::IRating, &EntryListColumns::bK, &EntryListColumns::IRatingSum,
+        &EntryListColumns::warningsum, &EntryListColumns::Auxil, &EntryListColumns::Cumulative,
+        &EntryListColumns::VicJsum, &EntryListColumns::EffectiveBou, &EntryListColumns::Vicpercent,
+        &EntryListColumns::victory, &EntryListColumns::bDR, &EntryListColumns::bIRatingNew})
+    all.*m = 1;
+  for (auto _ : state) {
+    auto r = Template("名单列表.grf");
+    auto e = std::make_shared<CReportEventNameList>();
+    e->m_pReport = r;
+    e->m_sExportName = out;
+    e->m_Columns = all;
+    e->m_pPlayerHead = o.m.PlayerHead;
+    e->Connect(r.get());
+    if (!r->ExportDirect(rpt::kExportPdf, out)) state.SkipWithError("export failed");
+    e->Disconnect(r.get());
+    state.counters["records"] = static_cast<double>(r->GetDetailGrid()->GetRecordset()->RecordCount());
+  }
+}
+BENCHMARK(BM_EntryListEveryColumnToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PointsCardsFetched(benchmark::State& state) {
+  App();
+  OpenedGroup& o = Group();
+  for (player* p = o.m.PlayerHead; p; p = p->next) p->bSele = 1;
+  for (auto _ : state) {
+    auto e = std::make_shared<CReportEventJfCar>();
+    e->m_pPlayerHead = o.m.PlayerHead;
+    e->m_pTroopHead = o.m.TroopHead;
+    e->m_Bout = kRounds;
+    state.counters["records"] = static_cast<double>(Fetch(Template("积分卡.grf"), e));
+  }
+}
+BENCHMARK(BM_PointsCardsFetched)->Unit(benchmark::kMillisecond);
+
+void BM_CertificatesFetched(benchmark::State& state) {
+  App();
+  OpenedGroup& o = Group();
+  for (auto _ : state) {
+    auto e = std::make_shared<CReportEventlyzs>();
+    e->m_pPlayerHead = o.m.PlayerHead;
+    e->m_PlayerSum = o.m.PlayerSum;
+    e->m_RankStart = 1;
+    state.counters["records"] = static_cast<double>(Fetch(Template("荣誉证书.grf"), e));
+  }
+}
+BENCHMARK(BM_CertificatesFetched)->Unit(benchmark::kMillisecond);
+
+}  // namespace
