@@ -5,8 +5,6 @@
 #include "commands.h"
 #include "matchedit/MainDataSever.h"
 #include "report/ReportPrint.h"
-#include "report/WebFile.h"
-#include "webpublish/WebFile.h"
 
 namespace {
 
@@ -30,14 +28,6 @@ CommandAction WithSetUp(void (*print)(CReportPrint&)) {
 }  // namespace
 
 void RegisterReportActions() {
-  // Every "样式库" of the report dialogs: the gallery window for the choice
-  // and the download window for the files.
-  rp::TemplateLibraryHooks library;
-  library.FilseDownload = [](const std::string& url, const std::string& path) {
-    return CWebFile().FilseDownload(url, path) == 1;
-  };
-  library.WebDownloadGrf = [](const std::string& page) { return CWebFile().WebDownloadGrf(page); };
-  rp::SetTemplateLibraryHooks(std::move(library));
   RegisterCommandAction(ID_REPORT_DISK, WithSetUp([](CReportPrint& r) { r.ReportDisk(); }));
   RegisterCommandAction(ID_REPORT_RESULTS, WithSetUp([](CReportPrint& r) { r.ReportMain(); }));
   RegisterCommandAction(ID_REPORT_RANKING, WithSetUp([](CReportPrint& r) { r.ReportCjb(0); }));
