@@ -1,6 +1,7 @@
 // The board's dialogs: none in the base, and those the data-editing library
 // provides.
 #include "matchedit/DataViwe.h"
+#include "matchedit/ResultDialogs.h"
 #include "pairboard/BoardDialogs.h"
 
 CBoardDialogs::~CBoardDialogs() = default;
@@ -23,7 +24,8 @@ int CBoardDialogs::RefreeMess(fGroup*, RefereeArrange*, player*, player*, QWidge
 int CBoardDialogs::SetChessColock(disk*, CListEx<RefereeArrange*>*, CMainDataSever*) { return 0; }
 
 bool CDataViweDialogs::Has(Dialog which) const {
-  return which == kPlayEdit || which == kRoopPlayerEdit || which == kInputScre;
+  return which == kPlayEdit || which == kRoopPlayerEdit || which == kInputScre || which == kPkInpuScore ||
+         which == kRootDiskResults || which == kPkRepeatSults;
 }
 
 int CDataViweDialogs::ShowPlayEdit(player* p, player* troopHead, player* playerHead, structLevel* levelHead,
@@ -37,4 +39,19 @@ int CDataViweDialogs::ShowRoopPlayerEdit(player* team) { return DataViwe().ShowR
 
 int CDataViweDialogs::ShowInputScre(disk* d, player* troopHead, fGroup* g) {
   return DataViwe().ShowInputScre(d, troopHead, g);
+}
+
+int CDataViweDialogs::ShowPkInpuScore(unsigned char style, disk* d, stuctPk_ScoreGrade* grade) {
+  return DataViwe().ShowPkInpuScore(style, d, grade);
+}
+
+int CDataViweDialogs::RootDiskResults(player* a, player* b, fGroup* g, ResultsInputHotKey* keys,
+                                      CMainDataSever* m, QWidget* parent) {
+  CRootDiskResultsDlg dlg(a, b, g, keys, m, parent);
+  return dlg.DoModal();
+}
+
+int CDataViweDialogs::PkRepeatSults(disk* d, CMainDataSever* m, QWidget* parent) {
+  CPkRepeatSultsDlg dlg(d, m, parent);
+  return dlg.DoModal();
 }

@@ -295,14 +295,14 @@ TEST_F(TestIntegralView, MultiGameGroupsHaveNoWinOrLossButtons) {
     EXPECT_TRUE(s.Fail.image.isNull());
     EXPECT_FALSE(s.Edit.image.isNull());
   }
-  // Over where Victory was: no button, and the draw button opens the grid,
-  // which is not there yet, so its menu item is greyed.
+  // Over where Victory was: no button, and the draw button opens the
+  // per-game grid, so its menu item is offered.
   HoverAt(Button(1, r->seats[0].Victory));
   EXPECT_EQ(r->hovered->state & DESK_PART_MASK, 0);
   std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->title().toStdString(), "操作1");
-  EXPECT_FALSE(menu->findChild<QAction*>("cmd32774")->isEnabled());
+  EXPECT_TRUE(menu->findChild<QAction*>("cmd32774")->isEnabled());
   EXPECT_TRUE(menu->findChild<QAction*>("cmd32782")->isEnabled());
   // The same skin bound for a group of single games gets its buttons back.
   Group()->Match.Multibureau = 0;

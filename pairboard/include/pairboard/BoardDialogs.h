@@ -46,8 +46,9 @@ class PB_API CBoardDialogs {
 };
 
 // The dialogs as the data-editing library offers them today: the member
-// editor, the member-order editor and the score dialog. The others come with
-// their libraries; until then their commands stay greyed.
+// editor, the member-order editor, the score dialog, the card-game result,
+// the per-game grid and the per-deal list. The others come with their
+// libraries; until then their commands stay greyed.
 class PB_API CDataViweDialogs : public CBoardDialogs {
  public:
   bool Has(Dialog which) const override;
@@ -56,4 +57,8 @@ class PB_API CDataViweDialogs : public CBoardDialogs {
                    bool notStarted) override;
   int ShowRoopPlayerEdit(player* team) override;
   int ShowInputScre(disk* d, player* troopHead, fGroup* g) override;
+  int ShowPkInpuScore(unsigned char style, disk* d, stuctPk_ScoreGrade* grade) override;
+  int RootDiskResults(player* a, player* b, fGroup* g, ResultsInputHotKey* keys, CMainDataSever* m,
+                      QWidget* parent) override;
+  int PkRepeatSults(disk* d, CMainDataSever* m, QWidget* parent) override;
 };
