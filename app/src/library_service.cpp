@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "referee_link.h"
 #include "webpublish/WebRequest.h"
 
 #include "engine/ScoreSum.h"
@@ -34,11 +35,14 @@ LibraryService::LibraryService() : db_(std::make_unique<CDateBise>()) {
       return QDesktopServices::openUrl(QUrl(QString::fromStdString(target)));
     };
   ui::SetShellOpener(std::move(opener));
+  // The results dialog's referee button reads through this data manager.
+  ConnectRefereeResults(&dm_);
 }
 
 // The data manager (declared after the file) goes first, while its file is
 // still open; then the file closes.
 LibraryService::~LibraryService() {
+  ConnectRefereeResults(nullptr);
   CWebRequest& web = GlobalWebRequest();
   if (web.pWebLoginName == &dm_.WebLoginName) {
     web.pWebLoginName = nullptr;

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "../pages/PageWidgets.h"
 #include "eventsetup/GroupPages.h"
 #include "matchedit/records.h"
 #include "matchedit/teams.h"
@@ -603,6 +604,14 @@ CSysSetDialog::CSysSetDialog(QWidget* parent) : QDialog(parent) {
   commission_ = new CSysCommission;
   troop_ = new CSysTroop;
   step4Page_ = new CStep4;
+  // Enter and Down step to the next field of the first four pages, Up to the
+  // previous one, Escape stays on the page; the introduction box keeps its
+  // keys for its lines.
+  for (QWidget* page : {static_cast<QWidget*>(basic_), static_cast<QWidget*>(partner_),
+                        static_cast<QWidget*>(commission_), static_cast<QWidget*>(troop_)}) {
+    auto* keys = new es::PageKeyFilter(page);
+    if (QWidget* about = page->findChild<QWidget*>("1044")) about->removeEventFilter(keys);
+  }
   auto* row = new QHBoxLayout;
   row->addStretch();
   for (auto [id, text] : {std::pair{1, "确定"}, {2, "取消"}, {1129, "帮助"}}) {

@@ -1,5 +1,8 @@
 // The board's dialogs: none in the base, and those the data-editing library
 // provides.
+#include <QDialog>
+
+#include "eventsetup/RefereeSync.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/ResultDialogs.h"
 #include "pairboard/BoardDialogs.h"
@@ -24,8 +27,8 @@ int CBoardDialogs::RefreeMess(fGroup*, RefereeArrange*, player*, player*, QWidge
 int CBoardDialogs::SetChessColock(disk*, CListEx<RefereeArrange*>*, CMainDataSever*) { return 0; }
 
 bool CDataViweDialogs::Has(Dialog which) const {
-  return which == kPlayEdit || which == kRoopPlayerEdit || which == kInputScre || which == kPkInpuScore ||
-         which == kRootDiskResults || which == kPkRepeatSults;
+  return which == kPlayEdit || which == kRoopPlayerEdit || which == kInputScre || which == kRefreeMess ||
+         which == kPkInpuScore || which == kRootDiskResults || which == kPkRepeatSults;
 }
 
 int CDataViweDialogs::ShowPlayEdit(player* p, player* troopHead, player* playerHead, structLevel* levelHead,
@@ -39,6 +42,14 @@ int CDataViweDialogs::ShowRoopPlayerEdit(player* team) { return DataViwe().ShowR
 
 int CDataViweDialogs::ShowInputScre(disk* d, player* troopHead, fGroup* g) {
   return DataViwe().ShowInputScre(d, troopHead, g);
+}
+
+// The referee's record of one table, shown by the settings library's detail
+// dialog; the page and control names of the old web page are not needed.
+int CDataViweDialogs::RefreeMess(fGroup* g, RefereeArrange* r, player* a, player* b, QWidget* parent,
+                                 const std::string&, const std::string&) {
+  CRefreeMessDlg dlg(g, r, a, b, parent);
+  return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 int CDataViweDialogs::ShowPkInpuScore(unsigned char style, disk* d, stuctPk_ScoreGrade* grade) {

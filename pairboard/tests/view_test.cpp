@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTimer>
 
 #include "board_test_util.h"
 #include "pairboard/BoardDialogs.h"
@@ -111,7 +113,7 @@ TEST_F(TestIntegralView, MenuGreysWhatTheGroupAndSeatDoNotAllow) {
     bool onSeat;
     std::vector<int> off, on;
   } cases[] = {
-      {0, true, {32850, 32854}, {32771, 32772, 32777, 32778, 32787, 32776, 32783}},
+      {0, true, {32854}, {32771, 32772, 32777, 32778, 32787, 32776, 32783, 32850}},
       {1, true, {32771, 32777, 32778, 32787}, {32772, 32773, 32786, 32783}},
       {0, false, {32772, 32773, 32774, 32786, 32776, 32771, 32778, 32783, 32784}, {32777, 32779, 32787}},
   };
@@ -145,6 +147,48 @@ TEST_F(TestIntegralView, MenuGreysWhatTheGroupAndSeatDoNotAllow) {
   EXPECT_EQ(menu->actions().size(), 2);
   m.Lock = 1;
   EXPECT_EQ(view->CreateContextMenu(nullptr), nullptr);
+}
+
+// 32850 opens the referee detail page of the hovered table's record; without
+// a record list, or without a record of that table, it says so.
+TEST_F(TestIntegralView, LiveCommandOpensTheRefereeDetailOfTheTable) {
+  Build(Kind(0), 4);
+  Open();
+  Show();
+  RefereeArrange rec;
+  rec.Bout = 1;
+  rec.Seat = 1;
+  rec.Referee = "裁一<b>";
+  CListEx<RefereeArrange*> list;
+  list.AddTail(&rec);
+  struct Case {
+    CListEx<RefereeArrange*>* list;
+    int desk;
+    int message;  // 0: the page opens
+  } cases[] = {{nullptr, 1, 64635}, {&list, 2, 64637}, {&list, 1, 0}};
+  for (const Case& c : cases) {
+    pf::test::Ui()->Clear();
+    view->m_pRefereeList = c.list;
+    HoverAt(SeatPoint(c.desk, 1));
+    QString name, text;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      name = d->objectName();
+      if (auto* b = d->findChild<QTextBrowser*>("102")) text = b->toPlainText();
+      d->reject();
+    });
+    view->OnCommand(ID_BOARD_LIVE);
+    QCoreApplication::processEvents();
+    if (c.message) {
+      EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(c.message)) << c.desk;
+      EXPECT_TRUE(name.isEmpty());
+    } else {
+      EXPECT_EQ(name, "1058");
+      EXPECT_TRUE(text.contains(QString::fromUtf8("裁一<b>")));
+    }
+  }
+  view->m_pRefereeList = nullptr;
 }
 
 TEST_F(TestIntegralView, PrintRequestsCarryTheHoveredEntrant) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -219,6 +220,39 @@ TEST(CompeteInfo, IntroductionCountsCharactersAndBytes) {
     EXPECT_EQ(Ctl<QLabel>(basic, 1278)->text().toStdString(), c.counter);
     EXPECT_EQ(dlg.Basic()->Exchange(), c.fits) << c.counter;
   }
+}
+
+// Enter and Down step to the next field, Up back, Escape keeps the dialog
+// open; the introduction box keeps Enter for its lines.
+TEST(CompeteInfo, EnterAndArrowsStepThroughFieldsButNotTheIntroduction) {
+  Competition comp;
+  CSysSetDialog dlg;
+  dlg.Prepare(&comp.rec, nullptr);
+  dlg.show();
+  QWidget* basic = dlg.Basic();
+  auto key = [](QWidget* w, int k) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, k == Qt::Key_Return ? QString("\r") : QString());
+    QApplication::sendEvent(w, &e);
+  };
+  auto* title = Ctl<QLineEdit>(basic, 1011);
+  title->setFocus();
+  key(title, Qt::Key_Return);
+  QWidget* next = dlg.focusWidget();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, title);
+  key(next, Qt::Key_Up);
+  EXPECT_EQ(dlg.focusWidget(), title);
+  key(title, Qt::Key_Down);
+  EXPECT_EQ(dlg.focusWidget(), next);
+  key(next, Qt::Key_Escape);
+  EXPECT_TRUE(dlg.isVisible());
+  auto* about = Ctl<QPlainTextEdit>(basic, 1044);
+  about->setPlainText("a");
+  about->moveCursor(QTextCursor::End);
+  about->setFocus();
+  key(about, Qt::Key_Return);
+  EXPECT_EQ(dlg.focusWidget(), about);
+  EXPECT_EQ(about->toPlainText().toStdString(), "a\n");
 }
 
 TEST(CompeteInfo, ProvinceWithoutCitiesLeavesEmptyBoxes) {

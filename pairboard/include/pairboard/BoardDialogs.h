@@ -46,9 +46,10 @@ class PB_API CBoardDialogs {
 };
 
 // The dialogs as the data-editing library offers them today: the member
-// editor, the member-order editor, the score dialog, the card-game result,
-// the per-game grid and the per-deal list. The others come with their
-// libraries; until then their commands stay greyed.
+// editor, the member-order editor, the score dialog, the referee detail
+// page, the card-game result, the per-game grid and the per-deal list. The
+// others come with their libraries; until then their commands stay
+// greyed.
 class PB_API CDataViweDialogs : public CBoardDialogs {
  public:
   bool Has(Dialog which) const override;
@@ -57,6 +58,8 @@ class PB_API CDataViweDialogs : public CBoardDialogs {
                    bool notStarted) override;
   int ShowRoopPlayerEdit(player* team) override;
   int ShowInputScre(disk* d, player* troopHead, fGroup* g) override;
+  int RefreeMess(fGroup* g, RefereeArrange* r, player* a, player* b, QWidget* parent, const std::string& page,
+                 const std::string& control) override;
   int ShowPkInpuScore(unsigned char style, disk* d, stuctPk_ScoreGrade* grade) override;
   int RootDiskResults(player* a, player* b, fGroup* g, ResultsInputHotKey* keys, CMainDataSever* m,
                       QWidget* parent) override;
