@@ -1,0 +1,333 @@
+// Saving a group's ranking methods and bye points, a group's team ranking and
+// the competition's team ranking, each in one transaction.
+#include <set>
+#include <vector>
+
+#include "SaveColumns.h"
+#include "datastore/DateBise.h"
+#include "eventsetup/GroupEditing.h"
+#include "eventsetup/SysSet.h"
+#include "matchedit/records.h"
+#include "matchedit/rounds.h"
+
+using namespace es::save;
+
+namespace {
+
+void RankingFromGroup(const fGroup& g, RankingMethodRecord& r, RankingMethodRecord& r2) {
+  r.iMaximal = g.iMaximal;
+  r.iMinimum = g.iMinimum;
+  r.bVictory = g.bVictory;
+  r.bGmcType = g.bGmcType;
+  r.bSumScore = g.bSumScore;
+  r.bPtf = g.bPtf;
+  r.bSex = g.bSex;
+  r.ifbjb = g.ifbjb;
+  r.bBoutNull = g.bBoutNull;
+  r.bBoutNullType = g.bBoutNullType;
+  r.fBoutNulldat = g.fBoutNulldat;
+  r.warning_kf = g.warning_kf;
+  r.warning_type = g.warning_type;
+  r.warning_dat = g.warning_dat;
+  r.sPtfFormat = g.sPtfFormat;
+  r.bDecreWay = g.bDecreWay;
+  r.bDecrement = g.bDecrement;
+  r.bDecrMethod = g.bDecrMethod;
+  r.bDecrType = g.bDecrType;
+  r.fide = g.fide;
+  r.bNumberPm = g.bNumberPm;
+  r.RankStart = g.RankStart;
+  r.bNegative = g.Match.bNegative;
+  r.RatingType = g.Match.RatingType;
+  r.qiandsType = g.Match.qiandsType;
+  r.Berger_type = g.Match.Berger_type;
+  r.MinIRating = g.Match.MinIRating;
+  r.rounds = g.Bout;
+
+  r2.iMaximal = g.iMaximal1;
+  r2.iMinimum = g.iMinimum1;
+  r2.bVictory = g.bVictory1;
+  r2.bGmcType = g.bGmcType1;
+  r2.bSumScore = g.bSumScore1;
+  r2.bPtf = g.bPtf1;
+  r2.bSex = g.bSex1;
+  r2.ifbjb = g.ifbjb1;
+  r2.bBoutNull = g.bBoutNull1;
+  r2.bBoutNullType = g.bBoutNullType1;
+  r2.fBoutNulldat = g.fBoutNulldat1;
+  r2.warning_kf = g.warning_kf1;
+  r2.warning_type = g.warning_type1;
+  r2.warning_dat = g.warning_dat1;
+  r2.sPtfFormat = g.sPtfFormat1;
+  r2.bDecrement = g.bDecrement1;
+  r2.bDecrMethod = g.bDecrMethod1;
+  r2.bDecrType = g.bDecrType1;
+  r2.fide = g.fide1;
+  r2.bNumberPm = g.bNumberPm1;
+  r2.RankStart = g.RankStart1;
+  r2.TPT = g.Match.TPT;
+  r2.MinIRating = g.Match.MinIRating;
+  r2.rounds = 0;
+  r2.UpPoints = nullptr;
+}
+
+Columns RankingColumns(const RankingMethodRecord& r, const RankingMethodRecord& r2) {
+  return {
+      {"iMaximal", Int(r.iMaximal)}, {"iMinimum", Int(r.iMinimum)}, {"bVictory", Int(r.bVictory)},
+      {"bGmcType", Int(r.bGmcType)}, {"bSumScore", Int(r.bSumScore)}, {"bPtf", Flag(r.bPtf)},
+      {"bSex", Flag(r.bSex)}, {"ifbjb", Int(r.ifbjb)}, {"bBoutNull", Flag(r.bBoutNull)},
+      {"bBoutNullType", Int(r.bBoutNullType)}, {"fBoutNulldat", Real(r.fBoutNulldat)},
+      {"warning_kf", Flag(r.warning_kf)}, {"warning_type", Int(r.warning_type)},
+      {"warning_dat", Real(r.warning_dat)}, {"sPtfFormat", r.sPtfFormat}, {"bDecreWay", Int(r.bDecreWay)},
+      {"bDecrement", Flag(r.bDecrement)}, {"bDecrMethod", Int(r.bDecrMethod)}, {"bDecrType", Int(r.bDecrType)},
+      {"fide", Int(r.fide)}, {"bNumberPm", Int(r.bNumberPm)}, {"iMaximal1", Int(r2.iMaximal)},
+      {"iMinimum1", Int(r2.iMinimum)}, {"bVictory1", Int(r2.bVictory)}, {"bGmcType1", Int(r2.bGmcType)},
+      {"bSumScore1", Int(r2.bSumScore)}, {"bPtf1", Flag(r2.bPtf)}, {"bSex1", Flag(r2.bSex)},
+      {"ifbjb1", Int(r2.ifbjb)}, {"bBoutNull1", Flag(r2.bBoutNull)}, {"bBoutNullType1", Int(r2.bBoutNullType)},
+      {"fBoutNulldat1", Real(r2.fBoutNulldat)}, {"warning_kf1", Flag(r2.warning_kf)},
+      {"warning_type1", Int(r2.warning_type)}, {"warning_dat1", Real(r2.warning_dat)},
+      {"sPtfFormat1", r2.sPtfFormat}, {"bDecrement1", Flag(r2.bDecrement)},
+      {"bDecrMethod1", Int(r2.bDecrMethod)}, {"bDecrType1", Int(r2.bDecrType)}, {"fide1", Int(r2.fide)},
+      {"bNumberPm1", Int(r2.bNumberPm)}, {"RankStart", Int(r.RankStart)}, {"RankStart1", Int(r2.RankStart)},
+  };
+}
+
+void RankingIntoGroup(const RankingMethodRecord& r, const RankingMethodRecord& r2, float minIRating, fGroup& g) {
+  g.iMaximal = static_cast<short>(r.iMaximal);
+  g.iMinimum = static_cast<short>(r.iMinimum);
+  g.bVictory = r.bVictory;
+  g.bGmcType = r.bGmcType;
+  g.bSumScore = r.bSumScore;
+  g.bPtf = r.bPtf;
+  g.bSex = r.bSex;
+  g.ifbjb = r.ifbjb;
+  g.bBoutNull = r.bBoutNull;
+  g.bBoutNullType = r.bBoutNullType;
+  g.fBoutNulldat = r.fBoutNulldat;
+  g.warning_kf = r.warning_kf;
+  g.warning_type = r.warning_type;
+  g.warning_dat = r.warning_dat;
+  g.sPtfFormat = r.sPtfFormat;
+  g.bDecreWay = r.bDecreWay;
+  g.bDecrement = r.bDecrement;
+  g.bDecrMethod = r.bDecrMethod;
+  g.bDecrType = r.bDecrType;
+  g.fide = r.fide;
+  g.bNumberPm = r.bNumberPm;
+  g.RankStart = r.RankStart;
+  g.iMaximal1 = static_cast<short>(r2.iMaximal);
+  g.iMinimum1 = static_cast<short>(r2.iMinimum);
+  g.bVictory1 = r2.bVictory;
+  g.bGmcType1 = r2.bGmcType;
+  g.bSumScore1 = r2.bSumScore;
+  g.bPtf1 = r2.bPtf;
+  g.bSex1 = r2.bSex;
+  g.ifbjb1 = r2.ifbjb;
+  g.bBoutNull1 = r2.bBoutNull;
+  g.bBoutNullType1 = r2.bBoutNullType;
+  g.fBoutNulldat1 = r2.fBoutNulldat;
+  g.warning_kf1 = r2.warning_kf;
+  g.warning_type1 = r2.warning_type;
+  g.warning_dat1 = r2.warning_dat;
+  g.sPtfFormat1 = r2.sPtfFormat;
+  g.bDecrement1 = r2.bDecrement;
+  g.bDecrMethod1 = r2.bDecrMethod;
+  g.bDecrType1 = r2.bDecrType;
+  g.fide1 = r2.fide;
+  g.bNumberPm1 = r2.bNumberPm;
+  g.RankStart1 = r2.RankStart;
+  g.Match.bNegative = r.bNegative;
+  g.Match.RatingType = r.RatingType;
+  g.Match.TPT = r2.TPT;
+  g.Match.qiandsType = r.qiandsType;
+  g.Match.MinIRating = minIRating;
+  g.Match.Berger_type = r.Berger_type;
+}
+
+// The bye-point entries the dialog worked on: copies made here and whatever
+// the dialog put in their place. Everything not taken over by the group is
+// freed when the save ends.
+class UpPointCopies {
+ public:
+  UpPointCopies(const CListEx<BoutUpPoints*>& from, CListEx<BoutUpPoints*>& into) : list_(into) {
+    for (const BoutUpPoints* p : from) {
+      if (!p) continue;
+      auto* c = new BoutUpPoints(*p);
+      made_.push_back(c);
+      list_.AddTail(c);
+    }
+  }
+  ~UpPointCopies() {
+    std::set<BoutUpPoints*> all(made_.begin(), made_.end());
+    all.insert(list_.begin(), list_.end());
+    for (BoutUpPoints* p : all)
+      if (!taken_.count(p)) delete p;
+    list_.RemoveAll();
+  }
+  // The group's list becomes the edited list; its old entries are freed.
+  void HandTo(CListEx<BoutUpPoints*>& group) {
+    for (BoutUpPoints* p : group) delete p;
+    group.RemoveAll();
+    for (BoutUpPoints* p : list_) {
+      group.AddTail(p);
+      taken_.insert(p);
+    }
+  }
+
+ private:
+  CListEx<BoutUpPoints*>& list_;
+  std::vector<BoutUpPoints*> made_;
+  std::set<BoutUpPoints*> taken_;
+};
+
+void TeamRankingFrom(const Step4Data& s, fGroup& g) {
+  g.bTmcType = s.bTmcType;
+  g.iThsType = s.iThsType;
+  g.iThs = static_cast<short>(s.iThs);
+  g.iThs1 = static_cast<short>(s.iThs1);
+  g.iTheSele = s.iTheSele;
+  g.bChampion = s.bChampion;
+  g.bTdPtf = s.bTdPtf;
+  g.Match.compositorType = s.compositorType;
+}
+
+}  // namespace
+
+int CSysSet::SetResults(fGroup* group, CDateBise* db, int& allRounds) {
+  if (!group || !db) return 0;
+  const es::RecalcDialogHook& dialog = es::RecalcDialog();
+  if (!dialog) return 0;
+  RecalcRecord rec;
+  RankingFromGroup(*group, rec.ranking, rec.ranking2);
+  rec.ranking.UpPoints = &rec.upPoints;
+  rec.ToopType = group->ToopType;
+  rec.BpType = group->BpType;
+  rec.jusum = group->jusum;
+  UpPointCopies copies(group->UpPointsList, rec.upPoints);
+  if (dialog(rec) != 1) return 0;
+  allRounds = rec.allRounds;
+
+  const RankingMethodRecord& r = rec.ranking;
+  const RankingMethodRecord& r2 = rec.ranking2;
+  const float minIRating = group->ToopType < 1 ? r.MinIRating : r2.MinIRating;
+  const Columns cols = RankingColumns(r, r2);
+  for (BoutUpPoints* p : rec.upPoints)
+    if (p) p->Group = group->id;
+
+  es::SettingsSaver saver(*db);
+  saver.Add(UpdateSql("[Group]", cols, "WHERE((id=?))"), Values(cols, {group->id}));
+  saver.Add(
+      "UPDATE [GroupParameter] SET [bNegative]=?,[RatingType]=?,[TPT]=?,[qiandsType]=?,[MinIRating]=?,"
+      "[Berger_type]=? WHERE(([Group]=?))",
+      {Flag(r.bNegative), Int(r.RatingType), Int(r2.TPT), Int(r.qiandsType), RealG(minIRating),
+       Int(r.Berger_type), group->id});
+  saver.AddStep([&](CDateBise& d) { return SaveUpPoints(&rec.upPoints, group->id, &d) != 0; });
+  return saver.Run([&] {
+    RankingIntoGroup(r, r2, minIRating, *group);
+    copies.HandTo(group->UpPointsList);
+  });
+}
+
+int CSysSet::SetGoupTroop(fGroup* group, CDateBise* db) {
+  if (!group || !db) return 0;
+  const es::TeamRankingDialogHook& dialog = es::TeamRankingDialog();
+  if (!dialog) return 0;
+  TeamRankingRecord rec;
+  Step4Data& s = rec.step4;
+  s.bTmcType = group->bTmcType;
+  s.iThsType = group->iThsType;
+  s.iThs = group->iThs;
+  s.iThs1 = group->iThs1;
+  s.iTheSele = group->iTheSele;
+  s.bChampion = group->bChampion;
+  s.bTdPtf = group->bTdPtf;
+  s.compositorType = group->Match.compositorType;
+  rec.ToopType = group->ToopType;
+  if (dialog(rec) != 1) return 0;
+
+  es::SettingsSaver saver(*db);
+  saver.Add(
+      "UPDATE [Group] SET [bTmcType]=?,[iThsType]=?,[iThs]=?,[iThs1]=?,[iTheSele]=?,[bChampion]=?,[bTdPtf]=? "
+      "WHERE((id=?))",
+      {Int(s.bTmcType), Int(s.iThsType), Int(s.iThs), Int(s.iThs1), Int(s.iTheSele), Flag(s.bChampion),
+       Flag(s.bTdPtf), group->id});
+  saver.Add("UPDATE [GroupParameter] SET [compositorType]=? WHERE ([Group]=?)",
+            {Int(s.compositorType), group->id});
+  return saver.Run([&] { TeamRankingFrom(s, *group); });
+}
+
+int CSysSet::SetCompeteTroop(SysParameter* record, fGroup* first, CDateBise* db) {
+  if (!record || !db) return 0;
+  const es::TeamRankingDialogHook& dialog = es::TeamRankingDialog();
+  if (!dialog) return 0;
+  TeamRankingRecord rec;
+  Step4Data& s = rec.step4;
+  s.bTmcType = record->bTmcType;
+  s.iThsType = record->iThsType;
+  s.iThs = record->iThs;
+  s.iThs1 = record->iThs1;
+  s.iTheSele = record->iTheSele;
+  s.bChampion = record->bChampion;
+  s.bTdPtf = record->bTdPtf;
+  s.groupSum = record->GroupSum;
+  s.compositorType = record->compositorType;
+  s.perGroup = record->bRangeSel;
+  s.multiGroup = 1;
+  rec.ToopType = record->pCurGroup ? record->pCurGroup->ToopType : 0;
+  rec.wholeCompetition = true;
+  rec.groups = first;
+
+  // The dialog's counted-members list edits the groups themselves: keep what
+  // it left and put the old values back until the save has gone through.
+  std::vector<std::pair<fGroup*, short>> before, after;
+  for (fGroup* g = first; g; g = g->next) before.emplace_back(g, g->iThs);
+  const int answer = dialog(rec);
+  for (auto& [g, iThs] : before) {
+    after.emplace_back(g, g->iThs);
+    g->iThs = iThs;
+  }
+  if (answer != 1) return 0;
+
+  es::SettingsSaver saver(*db);
+  for (const auto& [g, iThs] : after)
+    if (g->bTroop) saver.Add("UPDATE [Group] SET [iThs]=? WHERE((id=?))", {Int(iThs), g->id});
+  saver.Add(
+      "UPDATE SysParameter SET [bTmcType]=?,[iThsType]=?,[iThs]=?,[iThs1]=?,[iTheSele]=?,[bChampion]=?,"
+      "[bTdPtf]=?,[GroupSum]=?,[compositorType]=?,[bRangeSel]=?",
+      {Int(s.bTmcType), Int(s.iThsType), Int(s.iThs), Int(s.iThs1), Int(s.iTheSele), Flag(s.bChampion),
+       Flag(s.bTdPtf), Flag(s.groupSum), Int(s.compositorType), Flag(s.perGroup)});
+  return saver.Run([&] {
+    for (const auto& [g, iThs] : after) g->iThs = iThs;
+    record->bTmcType = s.bTmcType;
+    record->iThsType = s.iThsType;
+    record->iThs = static_cast<short>(s.iThs);
+    record->iThs1 = static_cast<short>(s.iThs1);
+    record->iTheSele = s.iTheSele;
+    record->bChampion = s.bChampion;
+    record->bTdPtf = s.bTdPtf;
+    record->GroupSum = s.groupSum;
+    record->compositorType = s.compositorType;
+    record->bRangeSel = s.perGroup;
+  });
+}
+
+int CSysSet::SaveUpPoints(CListEx<BoutUpPoints*>* list, int groupId, CDateBise* db) {
+  if (!list || !db) return 0;
+  if (list->IsEmpty()) return 1;
+  CDbTransaction trans(*db);
+  if (!trans.Active()) return 0;
+  for (const BoutUpPoints* p : *list) {
+    if (!p) continue;
+    DbValue rows;
+    if (!db->QueryValue("SELECT count(*) FROM BoutParameter WHERE(([Group]=?) AND ([Bout]=?))",
+                        {groupId, Int(p->Bout)}, rows))
+      return 0;
+    const bool ok = rows.AsInt(0) > 0
+                        ? db->ExecuteSql("UPDATE BoutParameter SET [UpPoints]=? WHERE(([Group]=?) AND ([Bout]=?))",
+                                         {Real(p->UpPoints), groupId, Int(p->Bout)})
+                        : db->ExecuteSql("INSERT INTO BoutParameter([Group],[Bout],[UpPoints]) VALUES (?,?,?)",
+                                         {groupId, Int(p->Bout), Real(p->UpPoints)});
+    if (!ok) return 0;
+  }
+  return trans.Commit() ? 1 : 0;
+}
