@@ -1,0 +1,434 @@
+// Copying one group between competition files, in one transaction of the
+// open file: a group arrives whole or not at all.
+#include "eventsetup/GroupCopy.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "datastore/DateBise.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/records.h"
+#include "matchedit/rounds.h"
+#include "matchedit/sysdate.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+namespace {
+
+enum : int { kStrPersonal = 272, kStrOpenGroup = 348 };
+
+struct Col {
+  const char* name;
+  DbValue def;
+};
+
+// The column's value, or its default when the file lacks it or holds NULL.
+DbValue Read(const DbRecordset& rs, const char* name, const DbValue& def) {
+  const DbValue& v = rs.Value(name);
+  return v.IsNull() ? def : v;
+}
+
+std::string InsertSql(const std::string& table, const std::vector<std::pair<std::string, DbValue>>& cols) {
+  std::string names, marks;
+  for (const auto& c : cols) {
+    names += std::string(names.empty() ? "" : ",") + "[" + c.first + "]";
+    marks += marks.empty() ? "?" : ",?";
+  }
+  return "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+}
+
+DbParams Values(const std::vector<std::pair<std::string, DbValue>>& cols) {
+  DbParams p;
+  p.reserve(cols.size());
+  for (const auto& c : cols) p.push_back(c.second);
+  return p;
+}
+
+std::string DateColumn(const DbRecordset& rs, const char* name, const SYSTEMTIME& def) {
+  SYSTEMTIME t = def;
+  const DbValue& v = rs.Value(name);
+  if (!v.IsNull()) me::ParseDateText(v.AsString(), t);
+  return pf::Format("%04d-%02d-%02d", t.wYear, t.wMonth, t.wDay);
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// [Group] columns besides those with rules, in the order written.
+const char* const kGroupPlain[] = {
+    "Bout", "doneBout", "bXhIco", "bNullDn", "bOnly", "BpType", "BsType", "ToopType", "bTowXh", "BoutExit",
+    "AutoExit", "AuExforfei", "AuExBout", "AuExBoutTerm", "AuExBoutScore", "AuExMcBout", "AuExMcBoutTerm",
+    "AuExMcBoutScore", "warning_kf", "warning_type", "warning_dat", "jusum", "victory", "deuce", "fail",
+    "victory_h", "deuce_h", "fail_h", "victory_c", "deuce_c", "fail_c", "bSumScore", "bVictory", "bNumberPm",
+    "iMaximal", "iMinimum", "bBoutNull", "bBoutNullType", "fBoutNulldat", "fide", "bGmcType", "bPtf", "bSex",
+    "ifbjb", "sPtfFormat", "bDecreWay", "bDecrement", "bDecrMethod", "bDecrType", "bTroop", "bTmcType", "iThs",
+    "iThs1", "iTheSele", "iThsType", "bChampion", "bTdPtf", "sTrxh", "bGmcType1", "bSex1", "ifbjb1", "bSumScore1",
+    "bVictory1", "bNumberPm1", "bBoutNull1", "bBoutNullType1", "fBoutNulldat1", "fide1", "warning_kf1",
+    "warning_type1", "warning_dat1", "bPtf1", "sPtfFormat1", "bDecrement1", "bDecrMethod1", "bDecrType1",
+    "RankStart", "RankStart1",
+};
+
+DbValue GroupDefault(const std::string& name) {
+  if (name == "bPtf" || name == "bPtf1") return DbValue(true);
+  if (name == "RankStart" || name == "RankStart1") return DbValue(1);
+  if (name == "sPtfFormat" || name == "sTrxh" || name == "sPtfFormat1") return DbValue(std::string());
+  return DbValue(0);
+}
+
+const Col kParameterColumns[] = {
+    {"AuExforfei", 0}, {"CoachNo", 0}, {"Coach_c", 0.0}, {"compositorType", 0}, {"playSum", 0}, {"xhBalance", 0},
+    {"province_Txt", ""}, {"province_id", 1}, {"city_Txt", ""}, {"city_id", 1}, {"county_Txt", ""},
+    {"county_id", 1}, {"event_group_id", 0}, {"eventType", 1}, {"StartTime", nullptr}, {"EndTime", nullptr},
+    {"bAge", false}, {"iAgeJoin", 1}, {"iAgeValue1", 10}, {"iAgeValue2", 10}, {"bSex", false}, {"iSexValue", 0},
+    {"bVip", false}, {"iVipValue", 0}, {"bTsNoRanking", false}, {"bNegative", false}, {"bTowHighXh", true},
+    {"TowOrder", 0}, {"bWaiverCp", false}, {"bUpXhys", true}, {"pkScore", 0}, {"RatingType", 0}, {"TPT", 0},
+    {"GradeType", 0}, {"GradeBegin", 0.0}, {"qiandsType", 0}, {"AuExBoutScore", 0.0}, {"AuExMcBoutScore", 0},
+    {"MinIRating", 0.0}, {"Multibureau", 0}, {"CjEffminSum", 0}, {"HighCHRound", 1}, {"ReportData", ""},
+    {"Berger_type", 0},
+};
+
+// achievement columns after [Group], in the order written; the rules are
+// applied by name.
+const Col kEntrantColumns[] = {
+    {"iType", 0}, {"number", 0}, {"name", "--"}, {"member_ID", ""}, {"troop", "--"}, {"sex", 1}, {"bSms", true},
+    {"TEL", " "}, {"bTroop", true}, {"bCompos", false}, {"bSeeds", false}, {"IDNumber", " "}, {"Native", " "},
+    {"photo", nullptr}, {"IRating", 0}, {"RRating", ""}, {"sumwarning", 0}, {"IRatingSum", 0}, {"Cumulative", 0},
+    {"SmallMark", 0}, {"MaxDsf", 0}, {"MinDsf", 0}, {"MinDsfBou", 0}, {"average", 0}, {"average_1", 0},
+    {"average_2", 0}, {"Auxiliary", 0}, {"zjf", 0}, {"dszjf", 0}, {"summation", 0}, {"VictorySum", 0},
+    {"DeuceSum", 0}, {"FailSum", 0}, {"VVictorySum", 0}, {"FFailSum", 0}, {"victory", 0}, {"BackBou", 0},
+    {"Zvic", 0.0}, {"Dqhs", 0}, {"compositor", 0}, {"sumIntegral", 0}, {"DecreasingBou", 0}, {"ConVic", 0},
+    {"vicCSum", 0}, {"DeuCSum", 0}, {"FaiCSum", 0}, {"vicSum", 0}, {"DeuSum", 0}, {"FaiSum", 0}, {"K", 0},
+    {"Ra", 0}, {"Dp", 0}, {"DpH", 0}, {"DpL", 0}, {"We", 0}, {"W", 0}, {"WeC", 0}, {"DR", 0}, {"Fide", 0},
+    {"Berger", 0}, {"Bou", 0}, {"EffectiveBou", 0}, {"integral", 0}, {"CycleSum", 0}, {"headjf", 0},
+    {"Winrate", 0}, {"qianjf", 0}, {"qianjfsum", 0}, {"qiands", 0}, {"qiandsMc", 0}, {"stts", 0},
+    {"CompH", false}, {"SourceId", 0},
+};
+
+// One round of an entrant as it is written to Rival.
+struct Round {
+  int Bout = 0;
+  int Seat = -1;
+  int rival = 0;
+  double integral = 0.0;
+  int order = 0;
+  int result = 0;
+  int warning = 0;
+  double jf = 0.0;
+  double score = 0.0;
+  int move = 0;
+  int compositor = 0;
+};
+
+int Order(int order) { return order == 255 ? 1 : order; }
+
+void FreeGroup(fGroup* g) {
+  if (!g) return;
+  for (BoutMess* m : g->MessList) delete m;
+  for (BoutUpPoints* u : g->UpPointsList) delete u;
+  for (Chessclock_sd_Basics* c : g->Match.ClockList) delete c;
+  delete g;
+}
+
+}  // namespace
+
+struct CGroupCopy::GroupInfo {
+  int newId = 0;
+  int sourceFormat = 0;
+  int BpType = 0, Bout = 0, doneBout = -1, ToopType = 0;
+  unsigned short players = 0, teams = 0;
+  std::unordered_map<int, int> entrantIds;  // source id -> new id
+};
+
+fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
+  DbRecordset src;
+  if (!source_.ExctSql("SELECT * FROM [Group] WHERE((id=?))", {sourceGroupId}, src) || src.IsEOF()) return nullptr;
+
+  GroupInfo info;
+  info.sourceFormat = src.Value("datFormat").AsInt(0);
+  info.BpType = src.Value("BpType").AsInt(0);
+  info.Bout = src.Value("Bout").AsInt(0);
+  info.doneBout = src.Value("doneBout").AsInt(0);
+  info.ToopType = src.Value("ToopType").AsInt(0);
+
+  // A GUID the open file already has would make the platform take two groups
+  // for one: such a copy gets a GUID and a platform identity of its own.
+  std::string guid = src.Value("MYGUID").AsString();
+  bool newIdentity = false;
+  if (!guid.empty()) {
+    DbValue clash;
+    if (!target_.QueryValue("SELECT count(*) FROM [Group] WHERE [MYGUID]=?", {guid}, clash)) return nullptr;
+    newIdentity = clash.AsInt(0) > 0;
+  }
+  if (guid.empty() || newIdentity) guid = CDateBise::newGUID();
+  std::string name = src.Value("name").AsString();
+  if (name.empty()) name = pf::LoadStr(kStrOpenGroup);
+  const SYSTEMTIME now = me::LocalNow();
+  const std::string start = DateColumn(src, "StartTime", now), end = DateColumn(src, "EndTime", now);
+
+  std::vector<std::pair<std::string, DbValue>> cols = {
+      {"datFormat", 1}, {"MYGUID", guid}, {"name", name}, {"add", Read(src, "add", "--")},
+      {"time", Read(src, "time", "--")}, {"StartTime", start}, {"EndTime", end},
+  };
+  for (const char* c : kGroupPlain) cols.emplace_back(c, Read(src, c, GroupDefault(c)));
+  auto column = [&](const char* n) -> DbValue& {
+    for (auto& c : cols)
+      if (c.first == n) return c.second;
+    return cols.front().second;
+  };
+  if (column("iThs").AsInt(0) < 1 && info.ToopType != 0) column("iThs") = 2;
+  std::string ptf = column("sPtfFormat").AsString();
+  ReplaceAll(ptf, "对手积分之和", "对手分");
+  ReplaceAll(ptf, "对手分之和", "对手分");
+  column("sPtfFormat") = ptf;
+  if (column("victory_h").AsDouble() + column("deuce_h").AsDouble() + column("fail_h").AsDouble() == 0.0) {
+    column("victory_h") = column("victory");
+    column("deuce_h") = column("deuce");
+    column("fail_h") = column("fail");
+  }
+
+  CDbTransaction trans(target_);
+  if (!trans.Active()) return nullptr;
+  if (!target_.ExecuteSql(InsertSql("[Group]", cols), Values(cols))) return nullptr;
+  info.newId = static_cast<int>(target_.LastInsertId());
+
+  if (source_.FindFromName("GroupParameter")) {
+    DbRecordset par;
+    if (!source_.ExctSql("SELECT * FROM [GroupParameter] WHERE(([Group]=?))", {sourceGroupId}, par)) return nullptr;
+    std::vector<std::pair<std::string, DbValue>> pc = {{"Group", info.newId}};
+    for (const Col& c : kParameterColumns) {
+      const std::string n = c.name;
+      if (n == "StartTime" || n == "EndTime") {
+        SYSTEMTIME def = now;
+        me::ParseDateText(n == "StartTime" ? start : end, def);
+        pc.emplace_back(n, DateColumn(par, c.name, def));
+      } else {
+        pc.emplace_back(n, Read(par, c.name, c.def));
+      }
+    }
+    for (auto& [n, v] : pc) {
+      if (n == "Multibureau" && v.AsInt(0) > 1) v = 0;
+      if (n == "event_group_id" && newIdentity) v = 0;
+    }
+    if (!target_.ExecuteSql(InsertSql("[GroupParameter]", pc), Values(pc))) return nullptr;
+  }
+
+  if (!CopyEntrants(sourceGroupId, info)) return nullptr;
+
+  // Pre-set pairings name entrants: they follow their entrants' new ids, and
+  // a pairing of an entrant that was not copied is left out.
+  if (source_.FindFromName("DefineArr")) {
+    DbRecordset arr;
+    if (source_.ExctSql("SELECT * FROM [DefineArr] WHERE(([Group]=?) AND ([state]<>0))", {sourceGroupId}, arr) &&
+        !arr.IsEOF()) {
+      if (!target_.FindFromName("DefineArr") &&
+          !target_.ExecuteSql("Create TABLE DefineArr([id]  AUTOINCREMENT,[Group] INTEGER not null default 0,[Bout] "
+                              "BYTE,[play_id] INTEGER not null default 0,[Play_Dsid] INTEGER not null default "
+                              "0,[state] BYTE not null default 0,[SeatH] BIT not null default true,[CompH] BIT not "
+                              "null default true,primary key (id));"))
+        return nullptr;
+      auto mapped = [&](int id, int& out) {
+        if (id == 0) return out = 0, true;
+        auto it = info.entrantIds.find(id);
+        if (it == info.entrantIds.end()) return false;
+        out = it->second;
+        return true;
+      };
+      for (; !arr.IsEOF(); arr.MoveNext()) {
+        int play = 0, other = 0;
+        if (!mapped(arr.GetInt("play_id"), play) || !mapped(arr.GetInt("Play_Dsid"), other)) continue;
+        if (!target_.ExecuteSql("INSERT INTO [DefineArr]([Group],[Bout],[play_id],[Play_Dsid],[state]) VALUES (?,?,?,?,?)",
+                                {info.newId, arr.GetInt("Bout"), play, other, arr.GetInt("state")}))
+          return nullptr;
+      }
+    }
+  }
+
+  // Per-round parameters and grade bands belong to the group whether or not
+  // it has entrants.
+  if (source_.FindFromName("BoutParameter")) {
+    DbRecordset bp;
+    if (source_.ExctSql("SELECT * FROM BoutParameter WHERE(([Group]=?) )", {sourceGroupId}, bp)) {
+      const bool byteOrder = bp.GetFieldType("order") == 17;
+      for (; !bp.IsEOF(); bp.MoveNext()) {
+        const DbValue& order = bp.Value("order");
+        const long long orderValue = order.IsNull() ? 0 : (byteOrder ? (order.AsInt64() & 0xff) : order.AsInt64());
+        if (!target_.ExecuteSql("INSERT INTO BoutParameter ([Group],[Bout],[evite],[move],[tcNull],[priority],[order],"
+                                "[Mess],[UpPoints]) VALUES (?,?,?,?,?,?,?,?,?)",
+                                {info.newId, bp.GetInt("Bout"), bp.GetInt("evite"), bp.GetBool("move", true),
+                                 bp.GetBool("tcNull", true), bp.GetInt("priority"), orderValue, bp.GetString("Mess"),
+                                 bp.GetDouble("UpPoints")}))
+          return nullptr;
+      }
+    }
+  }
+  if (target_.FindFromName("Grade") && source_.FindFromName("Grade")) {
+    DbRecordset gr;
+    if (source_.ExctSql("SELECT * FROM Grade WHERE(([Group]=?)) ORDER BY Ordinal", {sourceGroupId}, gr)) {
+      for (; !gr.IsEOF(); gr.MoveNext())
+        if (!target_.ExecuteSql("INSERT INTO Grade ([Group],[ifbjb],[title],[Ordinal],[compositor],[increment]) "
+                                "VALUES (?,?,?,?,?,?)",
+                                {info.newId, gr.GetString("ifbjb"), gr.GetString("title", "--"), gr.GetInt("Ordinal"),
+                                 gr.GetDouble("compositor"), gr.GetInt("increment")}))
+          return nullptr;
+    }
+  }
+  // The new group as the data manager reads it back. The reader would add a
+  // default settings row to a group that has none; that stays unwritten.
+  CMainDataSever reader;
+  reader.pDateBise = &target_;
+  fGroup* made = nullptr;
+  {
+    CDbTransaction look(target_);
+    reader.LoadGroup();
+    look.Rollback();
+  }
+  for (fGroup* g = reader.GroupHead; g; g = g->next)
+    if (g->id == info.newId) made = g;
+  if (made) {
+    Unlink(reader.GroupHead, reader.GroupTail, made);
+    made->playNum = info.players;
+    made->RoopNum = info.teams;
+  }
+  if (!made || !trans.Commit()) {
+    FreeGroup(made);
+    made = nullptr;
+  }
+  reader.pDateBise = nullptr;
+  return made;
+}
+
+bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
+  const int rounds = g.BpType == 0 || g.doneBout < 0 ? g.doneBout + 1 : g.Bout;
+  DbRecordset src;
+  if (!source_.ExctSql("SELECT * FROM achievement WHERE(([Group]=?) ) ORDER BY number", {sourceGroupId}, src))
+    return true;
+  const int count = src.GetRecordCount();
+  if (count == 0) return true;
+  if (Progress) Progress(0, count);
+
+  // The rounds of the new data format, read at once for the whole group.
+  std::unordered_map<int, std::vector<Round>> roundsOf;
+  if (g.sourceFormat != 0 && rounds > 0 && source_.FindFromName("Rival")) {
+    DbRecordset rv;
+    if (source_.ExctSql("SELECT * FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) AND "
+                        "[Bout]>0 AND [Bout]<=? ORDER BY playid, Bout",
+                        {sourceGroupId, rounds}, rv)) {
+      for (; !rv.IsEOF(); rv.MoveNext()) {
+        Round r;
+        r.Bout = rv.GetInt("Bout", -1);
+        r.Seat = rv.GetInt("Seat", -1);
+        r.order = Order(rv.GetInt("order"));
+        r.result = r.Seat < 0 ? 5 : rv.GetInt("result");
+        r.rival = rv.GetInt("rival");
+        r.warning = rv.GetInt("warning");
+        r.move = rv.GetInt("move");
+        r.compositor = rv.GetInt("compositor");
+        r.jf = rv.GetDouble("jf");
+        r.score = rv.GetDouble("score");
+        roundsOf[rv.GetInt("playid")].push_back(r);
+      }
+    }
+  }
+
+  const std::string personal = pf::LoadStr(kStrPersonal);
+  const bool textRating = src.GetFieldType("RRating") == 202;
+  const bool singleZvic = src.GetFieldType("Zvic") == 4;
+  std::vector<std::pair<std::string, DbValue>> cols;
+  cols.reserve(1 + std::size(kEntrantColumns));
+  std::string sql;
+  int position = 0;
+  for (; !src.IsEOF(); src.MoveNext()) {
+    ++position;
+    const int oldId = src.GetInt("id");
+    if (src.GetBool("isDel")) {
+      if (Progress) Progress(position, count);
+      continue;
+    }
+    cols.clear();
+    cols.emplace_back("Group", g.newId);
+    int iType = 0;
+    for (const Col& c : kEntrantColumns) {
+      const std::string n = c.name;
+      DbValue v = Read(src, c.name, c.def);
+      if (n == "iType") iType = v.AsInt(0);
+      if (n == "troop") {
+        std::string troop = v.AsString();
+        if (troop == "--") troop = personal;
+        if (troop == personal && g.ToopType != 1) troop = "--";
+        v = troop;
+      } else if (n == "RRating") {
+        v = textRating ? Read(src, c.name, c.def) : DbValue(std::string());
+      } else if (n == "Zvic") {
+        v = singleZvic ? Read(src, c.name, c.def) : DbValue(static_cast<double>(src.Value("Zvic").AsInt64(0)));
+      } else if (n == "photo") {
+        const DbValue& p = src.Value("photo");
+        v = p.type() == DbValue::Blob && !p.AsBlob().empty() ? p : DbValue();
+      }
+      cols.emplace_back(n, std::move(v));
+    }
+    if (sql.empty()) sql = InsertSql("achievement", cols);
+    if (!target_.ExecuteSql(sql, Values(cols))) return false;
+    const int newId = static_cast<int>(target_.LastInsertId());
+    g.entrantIds[oldId] = newId;
+    if (g.ToopType > 0 && iType == 1)
+      ++g.teams;
+    else
+      ++g.players;
+
+    std::vector<Round> own;
+    if (g.sourceFormat == 0) {
+      // Old files keep each round in numbered columns of the entrant's row.
+      for (int k = 1; k <= rounds; ++k) {
+        auto col = [&](const char* f) { return src.Value(pf::Format(f, k)); };
+        Round r;
+        r.Bout = k;
+        r.Seat = col("Seat%d").AsInt(-1);
+        r.order = Order(col("order%d").AsInt(0));
+        r.result = r.Seat < 0 ? 5 : col("result%d").AsInt(0);
+        r.rival = col("rival%d").AsInt(0);
+        r.warning = col("warning%d").AsInt(0);
+        r.jf = col("jf%d").AsDouble(0);
+        r.score = col("score%d").AsDouble(0);
+        r.move = col("move%d").AsInt(0);
+        own.push_back(r);
+      }
+    } else {
+      auto it = roundsOf.find(oldId);
+      if (it != roundsOf.end()) {
+        // The points before a round are the scores of the rounds before it.
+        double total = 0.0;
+        for (Round& r : it->second) {
+          if (r.Bout > rounds) break;
+          r.integral = total;
+          total += r.score;
+          own.push_back(r);
+        }
+      }
+    }
+    std::map<int, long long> written;  // round -> row, for a round listed twice
+    for (const Round& r : own) {
+      auto at = written.find(r.Bout);
+      const bool ok =
+          at == written.end()
+              ? target_.ExecuteSql("INSERT INTO Rival ([playid],[Bout],[Seat],[rival],[integral],[order],[result],"
+                                   "[warning],[jf],[score],[move],[compositor]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                                   {newId, r.Bout, r.Seat, r.rival, static_cast<float>(r.integral), r.order, r.result,
+                                    r.warning, static_cast<float>(r.jf), static_cast<float>(r.score), r.move,
+                                    r.compositor})
+              : target_.ExecuteSql("UPDATE Rival SET [Seat]=?,[rival]=?,[integral]=?,[order]=?,[result]=?,"
+                                   "[warning]=?,[jf]=?,[score]=?,[move]=?,[compositor]=? WHERE id=?",
+                                   {r.Seat, r.rival, static_cast<float>(r.integral), r.order, r.result, r.warning,
+                                    static_cast<float>(r.jf), static_cast<float>(r.score), r.move, r.compositor,
+                                    at->second});
+      if (!ok) return false;
+      if (at == written.end()) written[r.Bout] = target_.LastInsertId();
+    }
+    if (Progress) Progress(position, count);
+  }
+  return true;
+}

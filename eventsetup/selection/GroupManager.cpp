@@ -1,0 +1,235 @@
+// The group manager's work on the open competition's groups.
+#include "eventsetup/GroupManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "../facade/SaveColumns.h"
+#include "datastore/DateBise.h"
+#include "eventsetup/GroupEditing.h"
+#include "eventsetup/SysSet.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/records.h"
+#include "matchedit/rounds.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+
+using namespace es::save;
+
+namespace es {
+namespace {
+
+enum : int {
+  kStrPoints = 34,
+  kStrSingleRobin = 35,
+  kStrDoubleRobin = 36,
+  kStrKnockout = 37,
+  kStrTeamTotal = 38,
+  kStrTeamFixed = 39,
+  kStrFinished = 41,
+  kStrNotStarted = 42,
+  kStrRound = 43,
+  kStrTeamMatch = 74,
+  kStrHowell = 357,
+  kStrCardTeam = 62544,
+  kStrCardFree = 62565,
+  kStrDoubleKnockout = 62570,
+};
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string GroupSystemText(const fGroup& g) {
+  int id = kStrPoints;
+  switch (g.BpType) {
+    case 1: id = kStrSingleRobin; break;
+    case 2: id = kStrDoubleRobin; break;
+    case 3: id = kStrKnockout; break;
+    case 4: id = kStrDoubleKnockout; break;
+    case 5: id = kStrTeamMatch; break;
+    case 6: id = kStrHowell; break;
+  }
+  std::string text = pf::LoadStr(id);
+  if (g.BsType != 0) {
+    static const int kinds[] = {kStrTeamTotal, kStrTeamFixed, kStrCardTeam, kStrCardFree};
+    text += "-";
+    if (g.ToopType >= 0 && g.ToopType < 4) text += pf::LoadStr(kinds[g.ToopType]);
+  }
+  if (g.BpType < 2 && g.ToopType == 0 && g.Match.Multibureau) text += "-双局制";
+  return text;
+}
+
+std::string GroupRowText(const fGroup& g) {
+  std::string state;
+  if (g.BoutExit)
+    state = "<font color=\"#99ccff\">" + pf::LoadStr(kStrFinished) + "</font>";
+  else if (g.doneBout < 0)
+    state = "<font color=\"#ff6600\">" + pf::LoadStr(kStrNotStarted) + "</font>";
+  else
+    state = "<font color=\"#008080\">" + pf::Format(pf::LoadStr(kStrRound).c_str(), g.doneBout + 1) + "</font>";
+  return pf::Format("<b>%s</b><br>(%s)人数:<font color=\"#ff0000\">%d</font><br><font color=\"#999999\">%s</font>",
+                    Escape(g.name).c_str(), state.c_str(), static_cast<int>(g.playNum),
+                    Escape(GroupSystemText(g)).c_str());
+}
+
+std::string GroupTotalText(const fGroup* head) {
+  int groups = 0, entrants = 0;
+  for (const fGroup* g = head; g; g = g->next) {
+    ++groups;
+    entrants += g->playNum;
+  }
+  return pf::Format("共%d组\n人数:%d", groups, entrants);
+}
+
+fGroup* AddGroup(CMainDataSever* data, GroupEditRecord& rec) {
+  if (!data || !data->pDateBise) return nullptr;
+  CDateBise& db = *data->pDateBise;
+  const Step6Data& s6 = rec.data.step6;
+  const MatchMethodRecord& m = rec.data.match;
+  const RankingMethodRecord& r = rec.data.ranking;
+  const Step4Data& s4 = rec.data.step4;
+  const Step5Data& s5 = rec.data.step5;
+  const RankingMethodRecord& r2 = rec.data.ranking2;
+  const bool fixedBoard = m.ToopType == 1;
+  const std::string guid = CDateBise::newGUID();
+  const Columns group = {
+      {"datFormat", Int(1)}, {"MYGUID", guid}, {"name", rec.name}, {"add", s6.add}, {"time", s6.time},
+      {"StartTime", DateText(s6.matchStart)}, {"EndTime", DateText(s6.matchEnd)}, {"BpType", Int(m.BpType)},
+      {"BsType", Int(m.BsType)}, {"ToopType", Int(m.ToopType)}, {"bXhIco", Int(m.bXhIco)},
+      {"bTowXh", Int(m.bTowXh)}, {"bNullDn", Flag(m.bNullDn)}, {"bOnly", Flag(m.bOnly)},
+      {"bArrangeLj", Int(m.bArrangeLj)}, {"bArrangeLy", Int(m.bArrangeLy)}, {"AutoExit", Flag(s5.AutoExit)},
+      {"AuExforfei", Int(s5.AuExforfei)}, {"AuExBout", Int(s5.AuExBout)}, {"AuExBoutTerm", Int(s5.AuExBoutTerm)},
+      {"AuExBoutScore", Real(s5.AuExBoutScore)}, {"AuExMcBout", Int(s5.AuExMcBout)},
+      {"AuExMcBoutTerm", Int(s5.AuExMcBoutTerm)}, {"AuExMcBoutScore", Int(s5.AuExMcBoutScore)},
+      {"Bout", Int(m.Bout)}, {"jusum", Int(m.jusum)}, {"victory", Real(m.victory)}, {"deuce", Real(m.deuce)},
+      {"fail", Real(m.fail)}, {"victory_h", Real(m.victory_h)}, {"deuce_h", Real(m.deuce_h)},
+      {"fail_h", Real(m.fail_h)}, {"victory_c", Real(m.victory_c)}, {"deuce_c", Real(m.deuce_c)},
+      {"fail_c", Real(m.fail_c)}, {"bSumScore", Int(r.bSumScore)}, {"iMaximal", Int(r.iMaximal)},
+      {"iMinimum", Int(r.iMinimum)}, {"bVictory", Int(r.bVictory)}, {"bGmcType", Int(r.bGmcType)},
+      {"bPtf", Flag(r.bPtf)}, {"sPtfFormat", r.sPtfFormat},
+      {"bTmcType", Int(fixedBoard ? m.bTmcType : s4.bTmcType)}, {"iThs", Int(fixedBoard ? m.iThs : s4.iThs)},
+      {"iThs1", Int(s4.iThs1)}, {"iTheSele", Int(s4.iTheSele)}, {"iThsType", Int(s4.iThsType)},
+      {"bSex", Flag(r.bSex)}, {"ifbjb", Int(r.ifbjb)}, {"bBoutNull", Flag(r.bBoutNull)},
+      {"bBoutNullType", Int(r.bBoutNullType)}, {"fBoutNulldat", Real(r.fBoutNulldat)},
+      {"warning_kf", Flag(r.warning_kf)}, {"warning_type", Int(r.warning_type)},
+      {"warning_dat", Real(r.warning_dat)}, {"bChampion", Flag(s4.bChampion)}, {"bTdPtf", Flag(s4.bTdPtf)},
+      {"sTrxh", m.sTrxh}, {"fide", Int(r.fide)}, {"bDecreWay", Int(r.bDecreWay)},
+      {"bDecrement", Flag(r.bDecrement)}, {"bDecrMethod", Int(r.bDecrMethod)}, {"bDecrType", Int(r.bDecrType)},
+      {"iMaximal1", Int(r2.iMaximal)}, {"iMinimum1", Int(r2.iMinimum)}, {"bVictory1", Int(r2.bVictory)},
+      {"bGmcType1", Int(r2.bGmcType)}, {"bSex1", Flag(r2.bSex)}, {"ifbjb1", Int(r2.ifbjb)},
+      {"bSumScore1", Int(r2.bSumScore)}, {"bBoutNull1", Flag(r2.bBoutNull)},
+      {"bBoutNullType1", Int(r2.bBoutNullType)}, {"fBoutNulldat1", Real(r2.fBoutNulldat)},
+      {"fide1", Int(r2.fide)}, {"warning_kf1", Flag(r2.warning_kf)}, {"warning_type1", Int(r2.warning_type)},
+      {"warning_dat1", Real(r2.warning_dat)}, {"bPtf1", Flag(r2.bPtf)}, {"sPtfFormat1", r2.sPtfFormat},
+      {"bDecrement1", Flag(r2.bDecrement)}, {"bDecrMethod1", Int(r2.bDecrMethod)},
+      {"bDecrType1", Int(r2.bDecrType)}, {"bNumberPm", Int(r.bNumberPm)}, {"bNumberPm1", Int(r2.bNumberPm)},
+      {"RankStart", Int(r.RankStart)}, {"RankStart1", Int(r2.RankStart)},
+      // A new group has no rounds yet; it goes behind the others.
+      {"doneBout", Int(-1)},
+  };
+  int ordinal = 0;
+  for (const fGroup* g = data->GroupHead; g; g = g->next) ordinal = std::max(ordinal, g->ordinal + 1);
+  const float minIRating = m.ToopType > 0 ? r2.MinIRating : r.MinIRating;
+
+  CListEx<BoutUpPoints*>* upPoints = rec.data.ranking.UpPoints ? rec.data.ranking.UpPoints : &rec.upPoints;
+  long long newId = 0;
+  SettingsSaver saver(db);
+  Columns withOrdinal = group;
+  withOrdinal.emplace_back("ordinal", Int(ordinal));
+  saver.AddStep([&](CDateBise& d) {
+    if (!d.ExecuteSql(InsertSql("[Group]", withOrdinal), Values(withOrdinal))) return false;
+    newId = d.LastInsertId();
+    const Columns param = {
+        {"Group", Int(static_cast<int>(newId))}, {"AuExforfei", Int(s5.AuExforfei2)}, {"CoachNo", Int(m.CoachNo)},
+        {"xhBalance", Int(m.xhBalance)}, {"compositorType", Int(s4.compositorType)},
+        {"province_Txt", s6.province_Txt}, {"province_id", Int(s6.province_id)}, {"city_Txt", s6.city_Txt},
+        {"city_id", Int(s6.city_id)}, {"county_Txt", s6.county_Txt}, {"county_id", Int(s6.county_id)},
+        {"eventType", Int(m.eventType)}, {"StartTime", DateText(s6.regStart)}, {"EndTime", DateText(s6.regEnd)},
+        {"bTsNoRanking", Flag(s5.bTsNoRanking)}, {"bNegative", Flag(r.bNegative)},
+        {"bTowHighXh", Flag(m.bTowHighXh)}, {"TowOrder", Int(m.TowOrder)}, {"pkScore", Int(m.pkScore)},
+        {"bWaiverCp", Flag(m.bWaiverCp)}, {"bUpXhys", Flag(m.bUpXhys)}, {"RatingType", Int(r.RatingType)},
+        {"TPT", Int(r2.TPT)}, {"qiandsType", Int(r.qiandsType)}, {"AuExBoutScore", Real(s5.AuExBoutScore1)},
+        {"AuExMcBoutScore", Int(s5.AuExMcBoutScore1)}, {"MinIRating", Real(minIRating)},
+        {"HighCHRound", Int(m.HighCHRound)}, {"Multibureau", Int(m.Multibureau)},
+        {"Berger_type", Int(r.Berger_type)},
+    };
+    if (!d.ExecuteSql(InsertSql("[GroupParameter]", param), Values(param))) return false;
+    return CSysSet().SaveUpPoints(upPoints, static_cast<int>(newId), &d) != 0;
+  });
+  fGroup* made = nullptr;
+  const int saved = saver.Run([&] {
+    // The record as the loader reads the rows back.
+    CMainDataSever reader;
+    reader.pDateBise = &db;
+    reader.LoadGroup();
+    for (fGroup* g = reader.GroupHead; g; g = g->next)
+      if (g->id == newId) made = g;
+    if (made) {
+      Unlink(reader.GroupHead, reader.GroupTail, made);
+      for (BoutUpPoints* p : made->UpPointsList) delete p;
+      made->UpPointsList.RemoveAll();
+      for (BoutUpPoints* p : *upPoints) {
+        p->Group = made->id;
+        made->UpPointsList.AddTail(p);
+      }
+      upPoints->RemoveAll();
+      made->doneBout = -1;
+      made->BoutExit = 0;
+      made->playNum = made->RoopNum = 0;
+      LinkTail(data->GroupHead, data->GroupTail, made);
+    }
+    reader.pDateBise = nullptr;
+  });
+  return saved ? made : nullptr;
+}
+
+bool DeleteGroup(CMainDataSever* data, fGroup* group) {
+  if (!data || !data->pDateBise || !group) return false;
+  if (!data->pDateBise->ExecuteSql("DELETE FROM [Group] WHERE [id]=?", {group->id})) return false;
+  Unlink(data->GroupHead, data->GroupTail, group);
+  for (BoutMess* m : group->MessList) delete m;
+  for (BoutUpPoints* u : group->UpPointsList) delete u;
+  for (Chessclock_sd_Basics* c : group->Match.ClockList) delete c;
+  delete group;
+  return true;
+}
+
+bool MoveGroupUp(CMainDataSever* data, fGroup* group) {
+  if (!data || !group || !group->prev) return false;
+  fGroup* before = group->prev;
+  Unlink(data->GroupHead, data->GroupTail, group);
+  LinkBefore(data->GroupHead, data->GroupTail, group, before);
+  return true;
+}
+
+bool MoveGroupDown(CMainDataSever* data, fGroup* group) {
+  if (!data || !group || !group->next) return false;
+  return MoveGroupUp(data, group->next);
+}
+
+bool SaveGroupOrder(CMainDataSever* data) {
+  if (!data || !data->pDateBise) return false;
+  std::vector<fGroup*> order;
+  for (fGroup* g = data->GroupHead; g; g = g->next) order.push_back(g);
+  SettingsSaver saver(*data->pDateBise);
+  for (size_t i = 0; i < order.size(); ++i)
+    saver.Add("UPDATE [Group] SET [ordinal]=? WHERE((id=?))", {static_cast<int>(i), order[i]->id});
+  return saver.Run([&] {
+    for (size_t i = 0; i < order.size(); ++i) order[i]->ordinal = static_cast<short>(i);
+  }) != 0;
+}
+
+}  // namespace es

@@ -1,0 +1,153 @@
+// The group manager's list rows and its changes to the open competition's
+// groups: add, delete, reorder, each reaching file and list together.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datastore/DateBise.h"
+#include "eventsetup/GroupEditing.h"
+#include "eventsetup/GroupManager.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "matchedit/records.h"
+#include "matchedit/rounds.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(GroupRows, StateSystemAndEscapedName) {
+  const struct {
+    const char* name;
+    short bp, bs, toop, done;
+    int exit, multi;
+    const char* wantState;
+    const char* wantSystem;
+  } cases[] = {
+      {"甲", 0, 0, 0, 2, 0, 0, "正在第3轮", "积分编排制"},
+      {"乙", 1, 0, 0, -1, 0, 1, "未开赛", "单循环制-双局制"},
+      {"丙", 0, 1, 2, 0, 1, 0, "比赛结束", "积分编排制--团赛(扑克升级)"},
+      {"<b>", 5, 1, 1, -1, 0, 1, "未开赛", "团体对抗赛-团赛(定台制)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fGroup g;
+    g.name = c.name;
+    g.BpType = c.bp;
+    g.BsType = c.bs;
+    g.ToopType = c.toop;
+    g.doneBout = c.done;
+    g.BoutExit = c.exit;
+    g.Match.Multibureau = static_cast<unsigned char>(c.multi);
+    g.playNum = 12;
+    EXPECT_EQ(es::GroupSystemText(g), c.wantSystem);
+    const std::string row = es::GroupRowText(g);
+    EXPECT_NE(row.find(c.wantState), std::string::npos) << row;
+    EXPECT_NE(row.find("人数:<font color=\"#ff0000\">12</font>"), std::string::npos) << row;
+  }
+  fGroup g;
+  g.name = "<b>";
+  EXPECT_EQ(es::GroupRowText(g).rfind("<b>&lt;b&gt;</b><br>", 0), 0u);
+}
+
+class Manager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::test::Ui()->Clear();
+    me::fixture::Spec spec;
+    spec.groupList = {{"甲组"}, {"乙组"}, {"丙组"}};
+    ASSERT_TRUE(me::fixture::BuildCompetition(db, pf::test::MakeTempDir("mgr") + "/m.kvex", spec));
+    m.initdat();
+    m.SetDateBise(&db);
+    ASSERT_NE(m.GroupHead, nullptr);
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> v;
+    for (fGroup* g = m.GroupHead; g; g = g->next) v.push_back(g->name);
+    return v;
+  }
+  std::string FileOrder() {
+    DbValue v;
+    db.QueryValue("SELECT group_concat(name) FROM (SELECT name FROM [Group] ORDER BY ordinal, id)", {}, v);
+    return v.AsString();
+  }
+  int Count(const std::string& sql) {
+    DbValue v;
+    db.QueryValue(sql, {}, v);
+    return v.AsInt(-1);
+  }
+  CDateBise db;
+  CMainDataSever m;
+};
+
+TEST_F(Manager, AddedGroupGetsBothRowsItsByePointsAndTheTail) {
+  GroupEditRecord rec;
+  rec.name = "新'组";
+  rec.data.match.ToopType = 1;
+  rec.data.match.iThs = 4;
+  rec.data.ranking2.MinIRating = 1700;
+  auto* bye = new BoutUpPoints;
+  bye->Bout = 1;
+  bye->UpPoints = 1.5f;
+  rec.upPoints.AddTail(bye);
+  fGroup* g = es::AddGroup(&m, rec);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(m.GroupTail, g);
+  EXPECT_EQ(g->name, "新'组");
+  EXPECT_EQ(g->doneBout, -1);
+  EXPECT_EQ(g->iThs, 4);
+  EXPECT_FLOAT_EQ(g->Match.MinIRating, 1700.0f);
+  ASSERT_EQ(g->UpPointsList.size(), 1u);
+  EXPECT_EQ(g->UpPointsList.front(), bye);
+  EXPECT_TRUE(rec.upPoints.empty());
+  EXPECT_EQ(Count("SELECT count(*) FROM GroupParameter WHERE [Group]=" + std::to_string(g->id)), 1);
+  EXPECT_EQ(Count("SELECT doneBout FROM [Group] WHERE id=" + std::to_string(g->id)), -1);
+  EXPECT_EQ(FileOrder(), "甲组,乙组,丙组,新'组");
+  EXPECT_EQ(es::GroupTotalText(m.GroupHead), "共4组\n人数:0");
+
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER refuse BEFORE INSERT ON GroupParameter BEGIN SELECT RAISE(ABORT,'no'); END"));
+  GroupEditRecord again;
+  again.name = "不成";
+  EXPECT_EQ(es::AddGroup(&m, again), nullptr);
+  EXPECT_EQ(Count("SELECT count(*) FROM [Group] WHERE name='不成'"), 0);
+  EXPECT_EQ(Names().size(), 4u);
+}
+
+TEST_F(Manager, DeletingKeepsTheLinksAndAFailureKeepsTheGroup) {
+  ASSERT_TRUE(es::DeleteGroup(&m, m.GroupTail));
+  EXPECT_EQ(m.GroupTail->name, "乙组");
+  EXPECT_EQ(m.GroupTail->next, nullptr);
+  ASSERT_TRUE(es::DeleteGroup(&m, m.GroupHead));
+  EXPECT_EQ(m.GroupHead->name, "乙组");
+  EXPECT_EQ(m.GroupHead->prev, nullptr);
+  EXPECT_EQ(Count("SELECT count(*) FROM [Group]"), 1);
+
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER keep BEFORE DELETE ON [Group] BEGIN SELECT RAISE(ABORT,'no'); END"));
+  EXPECT_FALSE(es::DeleteGroup(&m, m.GroupHead));
+  ASSERT_NE(m.GroupHead, nullptr);
+  EXPECT_EQ(m.GroupHead->name, "乙组");
+}
+
+TEST_F(Manager, MovesAndTheOrderWrittenInOneGo) {
+  EXPECT_FALSE(es::MoveGroupUp(&m, m.GroupHead));
+  EXPECT_FALSE(es::MoveGroupDown(&m, m.GroupTail));
+  EXPECT_TRUE(es::MoveGroupDown(&m, m.GroupHead));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"乙组", "甲组", "丙组"}));
+  EXPECT_TRUE(es::MoveGroupUp(&m, m.GroupTail));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"乙组", "丙组", "甲组"}));
+  EXPECT_EQ(m.GroupTail->next, nullptr);
+  EXPECT_EQ(m.GroupHead->prev, nullptr);
+  ASSERT_TRUE(es::SaveGroupOrder(&m));
+  EXPECT_EQ(FileOrder(), "乙组,丙组,甲组");
+  EXPECT_EQ(m.GroupTail->ordinal, 2);
+
+  // A refused update leaves every ordinal as it was.
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER keep BEFORE UPDATE OF ordinal ON [Group] WHEN NEW.ordinal=2 BEGIN "
+                            "SELECT RAISE(ABORT,'no'); END"));
+  es::MoveGroupUp(&m, m.GroupTail);
+  EXPECT_FALSE(es::SaveGroupOrder(&m));
+  EXPECT_EQ(FileOrder(), "乙组,丙组,甲组");
+  EXPECT_EQ(m.GroupHead->next->ordinal, 2);
+}
+
+}  // namespace
