@@ -35,6 +35,11 @@ void RegisterReportActions() {
   RegisterCommandAction(ID_REPORT_NAME, WithSetUp([](CReportPrint& r) { r.ReportName(-1); }));
   RegisterCommandAction(ID_REPORT_JFCAR, WithSetUp([](CReportPrint& r) { r.ReportJfCar(-1); }));
   RegisterCommandAction(ID_REPORT_HONOUR, WithSetUp([](CReportPrint& r) { r.ReportLyzs(); }));
+  RegisterCommandAction(ID_REPORT_COUNT, WithSetUp([](CReportPrint& r) {
+    const fGroup* g = r.m_pDataSever->pSysParameter ? r.m_pDataSever->pSysParameter->pCurGroup : nullptr;
+    r.ReportCount(-1, g ? g->ToopType : 0);
+  }));
+  RegisterCommandAction(ID_REPORT_DATASHEET, WithSetUp([](CReportPrint& r) { r.ReportCount(-1, 2); }));
   RegisterCommandAction(ID_REPORT_TEAM, WithSetUp([](CReportPrint& r) { r.ReportTdcjb(); }));
   RegisterCommandAction(ID_REPORT_ROLLCALL, WithSetUp([](CReportPrint& r) { r.ReportRollCalling(); }));
   RegisterCommandAction(ID_REPORT_DJBP, WithSetUp([](CReportPrint& r) { r.ReportDjbp(); }));

@@ -64,7 +64,8 @@ TEST_F(DataEditingActions, ReportCommandsWithTheirPrintsAreRegistered) {
   EXPECT_FALSE(HasCommandAction(ID_QRCODE));
   EXPECT_TRUE(HasCommandAction(ID_REPORT_RESULTS));
   EXPECT_TRUE(HasCommandAction(ID_REPORT_RANKING));
-  for (int id : {ID_REPORT_NAMEFROM, ID_REPORT_NAME, ID_REPORT_JFCAR, ID_REPORT_HONOUR})
+  for (int id : {ID_REPORT_NAMEFROM, ID_REPORT_NAME, ID_REPORT_JFCAR, ID_REPORT_HONOUR, ID_REPORT_COUNT,
+                 ID_REPORT_DATASHEET})
     EXPECT_TRUE(HasCommandAction(id)) << id;
   CommandContext none;
   EXPECT_FALSE(RunCommandAction(ID_REPORT_DISK, none).ok);

@@ -8,6 +8,7 @@
 #include "report/Certificates.h"
 #include "report/EntryLists.h"
 #include "report/NameCards.h"
+#include "report/RatingReports.h"
 #include "report/ReportBoutDlg.h"
 #include "report/ReportDlg.h"
 #include "report/ReportMainDlg.h"
@@ -119,7 +120,11 @@ void CReportPrint::ReportTdcjb() {
   dlg.m_pDataSever = m_pDataSever;
   dlg.DoModal();
 }
-void CReportPrint::ReportCount(int, short) {}
+void CReportPrint::ReportCount(int entrantId, short mode) {
+  CReportCount dlg(entrantId, mode);
+  dlg.m_pDataSever = m_pDataSever;
+  dlg.DoModal();
+}
 
 // ---------------------------------------------------------------------------
 // Dialogless prints

@@ -17,6 +17,7 @@
 #include "platform/report/viewer.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "report/RatingReports.h"
 #include "report/StandingsEvents.h"
 #include "report/WebFile.h"
 #include "report/helpers.h"
@@ -44,7 +45,16 @@ QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 
 namespace rp {
 StandingsHooks& GetStandingsHooks() {
-  static StandingsHooks h;
+  // The calculation sheet is this library's own dialog.
+  static StandingsHooks h = [] {
+    StandingsHooks d;
+    d.calculationSheet = [](CMainDataSever* dm, int entrantId, short mode) {
+      CReportCount dlg(entrantId, mode);
+      dlg.m_pDataSever = dm;
+      dlg.DoModal();
+    };
+    return d;
+  }();
   return h;
 }
 StandingsHooks SetStandingsHooks(StandingsHooks h) {
