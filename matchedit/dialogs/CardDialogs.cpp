@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -290,6 +291,20 @@ void CPkRepeatSultsDlg::FillRow(int row) {
   connect(levels, &QComboBox::currentIndexChanged, this, [this, row](int i) {
     deals_[row].levels = static_cast<unsigned char>(i < 0 ? 0 : i);
   });
+}
+
+void CPkRepeatSultsDlg::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  const bool move = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down;
+  QWidget* focus = focusWidget();
+  const bool onButton = focus && (focus->objectName() == QString::number(IDOK) ||
+                                  focus->objectName() == QString::number(IDCANCEL));
+  if (move && !(onButton && (key == Qt::Key_Return || key == Qt::Key_Enter))) {
+    list_->setFocus();
+    if (list_->currentRow() < 0 && list_->rowCount() > 0) list_->setCurrentCell(0, 0);
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void CPkRepeatSultsDlg::accept() {

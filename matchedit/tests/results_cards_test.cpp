@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTest>
 
 #include "../dialogs/CardResults.h"
 #include "dialogs_test_util.h"
@@ -242,6 +243,23 @@ TEST_F(TestPkRepeatSults, DealsAreNumberedFromTheLevel) {
             }),
             IDCANCEL);
   EXPECT_EQ(serials, (std::vector<std::string>{"5(6)", "6(7)", "7(8)", "8(9)"}));
+}
+
+TEST_F(TestPkRepeatSults, EnterBringsTheKeyboardToTheList) {
+  bool open = false, listFocused = false;
+  ASSERT_EQ(Run([&](QDialog* d) {
+              d->activateWindow();
+              Find<QWidget>(d, IDCANCEL)->setFocus();
+              QTest::keyClick(d, Qt::Key_Down);
+              listFocused = d->focusWidget() == Find<QTableWidget>(d, 3119);
+              QTest::keyClick(d, Qt::Key_Return);  // not OK: no question about open deals
+              open = d->isVisible();
+              d->reject();
+            }),
+            IDCANCEL);
+  EXPECT_TRUE(listFocused);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);
 }
 
 TEST_F(TestPkRepeatSults, AnUndecidedDealIsAskedFor) {

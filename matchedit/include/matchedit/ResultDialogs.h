@@ -119,6 +119,11 @@ class ME_API CPkRepeatSultsDlg : public QDialog {
  public slots:
   void accept() override;
 
+ protected:
+  // Enter, Up and Down bring the keyboard to the deal list (Enter still
+  // presses OK or Cancel when one of them has the focus).
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   bool OnInitDialog();
   void FillRow(int row);
