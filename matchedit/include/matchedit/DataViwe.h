@@ -74,14 +74,18 @@ class ME_API DataViwe {
   int ShowNameDc(int groupId, int playerCount, fGroup* groupHead, CDateBise* db,
                  unsigned char balanced);
 
+  // The card-game result of one table (levels, or a win or forfeit) by the
+  // group's scoring table; writes both teams' round records. Without a table
+  // nothing is written and the result is 0.
   int ShowPkInpuScore(unsigned char bXhIco, disk* table, stuctPk_ScoreGrade* grade);
   // Pairs the current round by hand or from a pasted table (team records in
   // team groups, players otherwise). On OK the current round records hold
   // board, side, result, score and float mark: 1; the caller saves them.
   int ShowArtificalBp(fGroup* group, player* head);
 
-  // Grade rows of a group: 2 when the page changed data, else 1 (also after
-  // Cancel).
+  // Grade rows of a group: 2 when the page applied changes to the file (the
+  // list then holds the new rows), else 1 (also after Cancel, and without a
+  // file or group to apply them to).
   int ShowGrade(stuctGrade** head, stuctGrade** tail, CDateBise* db, fGroup* group,
                 rating_ini* ratingHead, int eventType, std::vector<std::string>* sets,
                 CListEx<rating_min*>* mins);
