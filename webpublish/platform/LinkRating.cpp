@@ -218,10 +218,7 @@ int CLinkVantora::RatingPlanrule(bool show) {
   Json::Value extra(Json::objectValue);
   extra["event_id"] = pf::Format("%d", event->event_id);
   Json::Value answer;
-  {
-    Quiet quiet(bShowMsg, show);
-    if (SendAct("planrule", nullptr, false, answer, &extra, "", false)) return -1;
-  }
+  if (SendAct("planrule", nullptr, false, answer, &extra, "", false)) return -1;
   int result = 0;
   if (!wp::ResultCode(answer, result)) result = 0;
   if (result == 1) {
