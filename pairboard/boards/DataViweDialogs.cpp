@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "eventsetup/RefereeSync.h"
+#include "eventsetup/SysSet.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/ResultDialogs.h"
 #include "pairboard/BoardDialogs.h"
@@ -28,7 +29,7 @@ int CBoardDialogs::SetChessColock(disk*, CListEx<RefereeArrange*>*, CMainDataSev
 
 bool CDataViweDialogs::Has(Dialog which) const {
   return which == kPlayEdit || which == kRoopPlayerEdit || which == kInputScre || which == kRefreeMess ||
-         which == kPkInpuScore || which == kRootDiskResults || which == kPkRepeatSults;
+         which == kPkInpuScore || which == kRootDiskResults || which == kPkRepeatSults || which == kChessColock;
 }
 
 int CDataViweDialogs::ShowPlayEdit(player* p, player* troopHead, player* playerHead, structLevel* levelHead,
@@ -65,4 +66,9 @@ int CDataViweDialogs::RootDiskResults(player* a, player* b, fGroup* g, ResultsIn
 int CDataViweDialogs::PkRepeatSults(disk* d, CMainDataSever* m, QWidget* parent) {
   CPkRepeatSultsDlg dlg(d, m, parent);
   return dlg.DoModal();
+}
+
+// The electronic clock of one table, set and stored by the settings facade.
+int CDataViweDialogs::SetChessColock(disk* d, CListEx<RefereeArrange*>* referees, CMainDataSever* m) {
+  return CSysSet().SetChessColock(d, referees, m);
 }

@@ -1,17 +1,21 @@
 // The board view driven offscreen: pointer, keys, Find, the menu, the check
 // before a new round, and a result set by a click read back from the file.
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTextBrowser>
 #include <QTimer>
 
 #include "board_test_util.h"
+#include "eventsetup/ChessClock.h"
 #include "pairboard/BoardDialogs.h"
 #include "pairboard/IntegralView.h"
 #include "platform/format.h"
@@ -113,7 +117,7 @@ TEST_F(TestIntegralView, MenuGreysWhatTheGroupAndSeatDoNotAllow) {
     bool onSeat;
     std::vector<int> off, on;
   } cases[] = {
-      {0, true, {32854}, {32771, 32772, 32777, 32778, 32787, 32776, 32783, 32850}},
+      {0, true, {}, {32771, 32772, 32777, 32778, 32787, 32776, 32783, 32850, 32854}},
       {1, true, {32771, 32777, 32778, 32787}, {32772, 32773, 32786, 32783}},
       {0, false, {32772, 32773, 32774, 32786, 32776, 32771, 32778, 32783, 32784}, {32777, 32779, 32787}},
   };
@@ -189,6 +193,46 @@ TEST_F(TestIntegralView, LiveCommandOpensTheRefereeDetailOfTheTable) {
     }
   }
   view->m_pRefereeList = nullptr;
+}
+
+// The clock command on a table with an electronic board: a period with ten
+// seconds added per move is stored for the board; the reset is declined.
+TEST_F(TestIntegralView, TheClockCommandStoresTheTablesPeriods) {
+  Build(Kind(0), 4);
+  Open();
+  Show();
+  auto* board = new Echessboard_data;
+  board->device_id = "A";
+  board->Group = Group()->id;
+  board->seat_num = 1;
+  ASSERT_TRUE(db.ExecuteSql("INSERT INTO Echessboard ([device_id],[Group],[seat_num]) VALUES ('A',?,1)", {board->Group}));
+  board->id = static_cast<int>(db.LastInsertId());
+  m.pSysParameter->Eboards.AddTail(board);
+  HoverAt(SeatPoint(1, 1));
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    shown = d->objectName() == "264";
+    d->findChild<QPushButton*>("1378")->click();
+    auto* rollup = d->findChild<es::RollupArea*>("1370");
+    QWidget* page = rollup->Page(rollup->PageCount() - 1);
+    page->findChild<QComboBox*>("1373")->setCurrentText(QString::fromUtf8("加秒"));
+    auto* sec = page->findChild<QSpinBox*>("1018");
+    sec->stepBy(10 - sec->value());
+    d->findChild<QPushButton*>("1")->click();
+  });
+  view->OnCommand(ID_BOARD_CLOCK);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "是否现在按当前设置重置棋钟参数?");
+  DbValue type, sec;
+  db.QueryValue("SELECT s.type FROM Chessclock_sd s JOIN Chessclock_Echessboard e ON e.Chessclock_sd=s.id "
+                "WHERE e.Echessboard_id=?", {board->id}, type);
+  db.QueryValue("SELECT s.sec FROM Chessclock_sd s JOIN Chessclock_Echessboard e ON e.Chessclock_sd=s.id "
+                "WHERE e.Echessboard_id=?", {board->id}, sec);
+  EXPECT_EQ(type.AsInt(-1), 1);
+  EXPECT_EQ(sec.AsInt(-1), 10);
 }
 
 TEST_F(TestIntegralView, PrintRequestsCarryTheHoveredEntrant) {

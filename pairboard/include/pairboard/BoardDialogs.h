@@ -47,9 +47,9 @@ class PB_API CBoardDialogs {
 
 // The dialogs as the data-editing library offers them today: the member
 // editor, the member-order editor, the score dialog, the referee detail
-// page, the card-game result, the per-game grid and the per-deal list. The
-// others come with their libraries; until then their commands stay
-// greyed.
+// page, the card-game result, the per-game grid and the per-deal list, and
+// the settings library's clock of one table. The others come with their
+// libraries; until then their commands stay greyed.
 class PB_API CDataViweDialogs : public CBoardDialogs {
  public:
   bool Has(Dialog which) const override;
@@ -64,4 +64,5 @@ class PB_API CDataViweDialogs : public CBoardDialogs {
   int RootDiskResults(player* a, player* b, fGroup* g, ResultsInputHotKey* keys, CMainDataSever* m,
                       QWidget* parent) override;
   int PkRepeatSults(disk* d, CMainDataSever* m, QWidget* parent) override;
+  int SetChessColock(disk* d, CListEx<RefereeArrange*>* referees, CMainDataSever* m) override;
 };
