@@ -21,6 +21,8 @@
 #include "report/WebFile.h"
 #include "report/helpers.h"
 
+using rp::SetText;
+
 namespace {
 constexpr int kStrIndividual = 171, kStrTeam = 172, kStrMembers = 173, kStrExport = 174, kStrPlace = 204,
               kStrFields = 205, kStrSexTitles = 206, kStrSexBands = 201, kStrPersonal = 272, kStrAllUnits = 286;
@@ -36,9 +38,6 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
   return s == from ? to : s;
 }
 
-void SetText(const rpt::Ref<rpt::Field>& f, const std::string& v) {
-  if (f) f->SetAsString(v);
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------

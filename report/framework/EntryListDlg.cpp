@@ -179,17 +179,8 @@ void CReportNameListDlg::StartList(std::shared_ptr<CGridppReportEventImpl> sink)
     m_pReportEvent = std::move(sink);
     return;
   }
+  GridLook(m_UseAlternateColor, m_ShowGridLine, 1, 0, m_ColumConHelght);
   rpt::DetailGrid& grid = *m_pReport->GetDetailGrid();
-  grid.contentSection.alternatingColor = m_UseAlternateColor ? 0xFFC8C8 : 0xFFFFFF;
-  grid.contentSection.flags[1] = m_ShowGridLine;
-  grid.contentSection.flags[2] = m_ShowGridLine;
-  grid.contentSection.flags[3] = m_ShowGridLine ? 2 : 0;
-  grid.contentSection.flags[4] = 1;
-  grid.contentSection.flags[5] = 1;
-  grid.contentSection.flags[6] = 0;
-  grid.contentSection.flags[7] = 0;
-  grid.contentSection.flags[8] = 0;
-  grid.contentSection.height = m_ColumConHelght / 100.0;
   ConnectAndStart(std::move(sink));
   grid.contentSection.flags[9] = 1;
   grid.contentSection.flags[10] = 4;

@@ -12,6 +12,11 @@
 #include "report/helpers.h"
 
 namespace {
+// Text and whole numbers by the value's own type.
+void Set(const rpt::Ref<rpt::Field>& f, const std::string& v) { rp::SetText(f, v); }
+void Set(const rpt::Ref<rpt::Field>& f, long long v) { rp::SetInt(f, v); }
+using rp::SetNum;
+
 constexpr int kStrColumnTitles = 62533, kStrSexTexts = 201;
 
 enum FieldIndex {
@@ -68,15 +73,6 @@ bool TeamBlockColumn(const std::string& f) {
          f == "summation" || f == "compositor";
 }
 
-void Set(const rpt::Ref<rpt::Field>& f, const std::string& v) {
-  if (f) f->SetAsString(v);
-}
-void Set(const rpt::Ref<rpt::Field>& f, long long v) {
-  if (f) f->SetAsInteger(v);
-}
-void SetNum(const rpt::Ref<rpt::Field>& f, double v) {
-  if (f) f->SetAsFloat(v);
-}
 
 }  // namespace
 

@@ -22,6 +22,10 @@
 #include "report/WebFile.h"
 #include "report/helpers.h"
 
+using rp::SetInt;
+using rp::SetNum;
+using rp::SetText;
+
 namespace {
 constexpr int kStrNameCards = 180, kStrNameCardsTeam = 181, kStrNameCardsMulti = 334, kStrPointsCaption = 182,
               kStrPoints = 183, kStrPointsTeam = 184, kStrStaff = 62554, kStrNameExport = 185,
@@ -33,15 +37,6 @@ constexpr const char* kSection = "ReportNameCarDlg";
 
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 
-void SetText(const rpt::Ref<rpt::Field>& f, const std::string& v) {
-  if (f) f->SetAsString(v);
-}
-void SetInt(const rpt::Ref<rpt::Field>& f, long long v) {
-  if (f) f->SetAsInteger(v);
-}
-void SetNum(const rpt::Ref<rpt::Field>& f, double v) {
-  if (f) f->SetAsFloat(v);
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------

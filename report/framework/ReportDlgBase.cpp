@@ -173,3 +173,18 @@ std::string CReportDlgBase::EventDetailLink(const fGroup* g) const {
   if (!g || g->Match.event_group_id == 0 || !sys) return {};
   return pf::Format("%seventFeatures/eventDetail-%d.html", rp::MobileSiteBase().c_str(), sys->event_id);
 }
+
+void CReportDlgBase::GridLook(int alternate, int gridLines, int lineWidth, int gridSetting, double rowHeight) {
+  if (!m_pReport) return;
+  rpt::DetailGrid& grid = *m_pReport->GetDetailGrid();
+  grid.contentSection.alternatingColor = alternate ? 0xFFC8C8 : 0xFFFFFF;
+  grid.contentSection.flags[1] = gridLines;
+  grid.contentSection.flags[2] = gridLines;
+  grid.contentSection.flags[3] = gridLines ? lineWidth + 1 : 0;
+  grid.contentSection.flags[4] = lineWidth;
+  grid.contentSection.flags[5] = lineWidth;
+  grid.contentSection.flags[6] = 0;
+  grid.contentSection.flags[7] = 0;
+  grid.contentSection.flags[8] = gridSetting;
+  grid.contentSection.height = rowHeight / 100.0;
+}

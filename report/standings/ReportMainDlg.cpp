@@ -412,18 +412,10 @@ void CReportMainDlg::SetLinkAndLogo(const fGroup* g, bool logo) {
 }
 
 void CReportMainDlg::StartWithGridLook(std::shared_ptr<CGridppReportEventImpl> e) {
-  rpt::Ref<rpt::DetailGrid> grid = m_pReport->GetDetailGrid();
-  grid->contentSection.alternatingColor = m_UseAlternateColor ? 0xFFC8C8 : 0xFFFFFF;
-  grid->contentSection.flags[1] = m_ShowGridLine;
-  grid->contentSection.flags[2] = m_ShowGridLine;
-  grid->contentSection.flags[3] = m_ShowGridLine ? m_iLineWidth + 1 : 0;
-  grid->contentSection.flags[4] = m_iLineWidth;
-  grid->contentSection.flags[5] = m_iLineWidth;
-  grid->contentSection.flags[6] = 0;
-  grid->contentSection.flags[7] = 0;
-  grid->contentSection.flags[8] = m_iGridSetting;
-  grid->contentSection.height = m_ColumConHelght / 100.0;
+  GridLook(m_UseAlternateColor, m_ShowGridLine, m_iLineWidth, m_iGridSetting, m_ColumConHelght);
   ConnectAndStart(std::move(e));
+  if (!m_pReport) return;
+  rpt::Ref<rpt::DetailGrid> grid = m_pReport->GetDetailGrid();
   grid->contentSection.flags[9] = 1;
   grid->contentSection.flags[10] = 4;
 }

@@ -15,18 +15,13 @@
 #include "report/RatingReports.h"
 #include "report/helpers.h"
 
+using rp::SetInt;
+using rp::SetNum;
+using rp::SetText;
+
 namespace {
 constexpr int kStrMale = 143, kStrFemale = 141, kStrCaptions = 62494, kStrRound = 202, kStrPairingFields = 281;
 
-void SetText(const rpt::Ref<rpt::Field>& f, const std::string& v) {
-  if (f) f->SetAsString(v);
-}
-void SetInt(const rpt::Ref<rpt::Field>& f, long long v) {
-  if (f) f->SetAsInteger(v);
-}
-void SetNum(const rpt::Ref<rpt::Field>& f, double v) {
-  if (f) f->SetAsFloat(v);
-}
 
 long long Trunc(float v) { return static_cast<long long>(v); }
 

@@ -159,17 +159,7 @@ void CReportCount::Appearance(std::shared_ptr<CGridppReportEventImpl> sink) {
     m_pReportEvent = std::move(sink);
     return;
   }
-  rpt::DetailGrid& grid = *m_pReport->GetDetailGrid();
-  grid.contentSection.alternatingColor = m_bUseAlternateColor ? 0xFFC8C8 : 0xFFFFFF;
-  grid.contentSection.flags[1] = m_bShowGridLine;
-  grid.contentSection.flags[2] = m_bShowGridLine;
-  grid.contentSection.flags[3] = m_bShowGridLine ? m_nLineWidth + 1 : 0;
-  grid.contentSection.flags[4] = m_nLineWidth;
-  grid.contentSection.flags[5] = m_nLineWidth;
-  grid.contentSection.flags[6] = 0;
-  grid.contentSection.flags[7] = 0;
-  grid.contentSection.flags[8] = 0;
-  grid.contentSection.height = m_nColumConHelght / 100.0;
+  GridLook(m_bUseAlternateColor, m_bShowGridLine, m_nLineWidth, 0, m_nColumConHelght);
   ConnectAndStart(std::move(sink));
 }
 
@@ -204,8 +194,7 @@ void CReportCount::ShowRatingSheet() {
   Appearance(e);
 }
 
-void CReportCount::ShowStatisticsTable() {
-  fGroup* g = CurrentGroup();
+void CReportCount::LoadTablesTemplate() {
   m_sTemplatePath = rp::DataPath(kStrTables);
   LoadTemplate();
   const std::vector<std::string> names = ParameterNames();
@@ -213,6 +202,11 @@ void CReportCount::ShowStatisticsTable() {
     SetParameter(names[0], CompetitionTitle());
     SetParameter(names[8], names[10]);
   }
+}
+
+void CReportCount::ShowStatisticsTable() {
+  fGroup* g = CurrentGroup();
+  LoadTablesTemplate();
   auto e = std::make_shared<CReportEventCountTeb>();
   e->m_sExportName = TableExportName();
   if (g && m_pDataSever) {
@@ -225,13 +219,7 @@ void CReportCount::ShowStatisticsTable() {
 
 void CReportCount::ShowDetailedTable() {
   fGroup* g = CurrentGroup();
-  m_sTemplatePath = rp::DataPath(kStrTables);
-  LoadTemplate();
-  const std::vector<std::string> names = ParameterNames();
-  if (names.size() > 10) {
-    SetParameter(names[0], CompetitionTitle());
-    SetParameter(names[8], names[10]);
-  }
+  LoadTablesTemplate();
   auto e = std::make_shared<CReportEventCountDetailedTeb>();
   e->m_sExportName = TableExportName();
   if (g && m_pDataSever) {

@@ -150,6 +150,8 @@ class RP_API CReportCount : public CReportDlgBase {
  private:
   void Appearance(std::shared_ptr<CGridppReportEventImpl> sink);
   std::string TableExportName() const;
+  // The statistics tables' template with its title and subtitle.
+  void LoadTablesTemplate();
   QRadioButton* radKind_[2] = {};
   QCheckBox* chkAlt_ = nullptr;
   QCheckBox* chkGrid_ = nullptr;

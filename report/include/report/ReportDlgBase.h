@@ -87,6 +87,11 @@ class RP_API CReportDlgBase : public QDialog {
   // when the group is not on the platform.
   std::string EventDetailLink(const fGroup* g) const;
 
+  // The detail grid's look before the viewer starts: alternate row colour,
+  // grid lines with their widths, the grid setting and the row height (in
+  // hundredths of the length unit).
+  void GridLook(int alternate, int gridLines, int lineWidth, int gridSetting, double rowHeight);
+
   // Release steps of the dialog's end; then SaveOptions. Runs once.
   void OnDestroy();
 

@@ -69,6 +69,19 @@ class RP_API CGridppReportEventImpl : public rpt::ReportEventSink,
   rpt::Ref<rpt::Field> LookUpField(const char* name) const;
 };
 
+namespace rp {
+// Field setters that leave a field the template lacks alone.
+inline void SetText(const rpt::Ref<rpt::Field>& f, const std::string& v) {
+  if (f) f->SetAsString(v);
+}
+inline void SetInt(const rpt::Ref<rpt::Field>& f, long long v) {
+  if (f) f->SetAsInteger(v);
+}
+inline void SetNum(const rpt::Ref<rpt::Field>& f, double v) {
+  if (f) f->SetAsFloat(v);
+}
+}  // namespace rp
+
 // Disconnects the sink from its report (when connected), releases it and
 // clears the holder.
 RP_API void ReleaseReportEvent(std::shared_ptr<CGridppReportEventImpl>& sink, rpt::Report* report);
