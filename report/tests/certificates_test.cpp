@@ -225,4 +225,22 @@ TEST_F(CertificatesTest, SortByUnitSetsTheRecordSort) {
   dlg.reject();
 }
 
+TEST_F(CertificatesTest, TraditionalInterfaceReadsItsOwnTemplateAndFields) {
+  LanguageGuard lang;
+  pf::SetLanguage(pf::Lang::Traditional);
+  Competition c("全國賽", "甲組");
+  c.AddPlayer("張三", "東隊", 1)->compositor = 1;
+  c.dm.PlayerSum = 1;
+  CReportLyzsDlg dlg;
+  dlg.m_pDataSever = &c.dm;
+  dlg.OnInitDialog();
+  EXPECT_EQ(dlg.m_sTemplatePath, GetDocumentsDir() + "/grf/tc/Certificate.grf");
+  EXPECT_EQ(dlg.m_pReport->ParameterByName("Title")->AsString(), "全國賽");
+  const rpt::Recordset& rs = *dlg.m_pReport->GetDetailGrid()->GetRecordset();
+  ASSERT_EQ(rs.RecordCount(), 1u);
+  EXPECT_EQ(rs.RecordAt(0)[dlg.m_pReport->FieldByName("團隊")->Index()].s, "東隊");
+  EXPECT_EQ(rs.RecordAt(0)[dlg.m_pReport->FieldByName("名次")->Index()].s, "第一名");
+  dlg.reject();
+}
+
 }  // namespace

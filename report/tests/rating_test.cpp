@@ -400,6 +400,35 @@ TEST_F(RatingTest, DetailedTableRoundGroupsAndCells) {
   }
 }
 
+TEST_F(RatingTest, DetailedTableTeamLayoutGivesOnlyTheNumberAgainstAnUnplayedResult) {
+  structDp row;
+  row.DP = 400;
+  row.W = 0.6f;
+  row.N = -0.4f;
+  Competition c;
+  player* t1 = c.AddTeam("一队", 1, 1);
+  player* t2 = c.AddTeam("二队", 2, 1);
+  Game(t1, t2, 1, 3, 1, 0);  // the team match at table 3
+  player* a = t1->MemberHead->pPlayer;
+  player* b = t2->MemberHead->pPlayer;
+  a->IRating = 1900, b->IRating = 2000;
+  Game(a, b, 1, 1, 1, 0);  // board 1
+  for (unsigned char result : {1, 4}) {
+    b->RivalHead->result = result == 1 ? 2 : result;
+    Built<CReportEventCountDetailedTeb> t("综合统计表.grf");
+    t.e->m_pPlayHead = c.dm.TroopHead;
+    t.e->m_nTeamType = 1;
+    t.e->m_nDoneBout = 1;
+    t.e->m_nEventType = 1;
+    t.e->m_pDpForm = &row;
+    ASSERT_TRUE(t.Run());
+    ASSERT_EQ(t.Records(), 2u);  // one per member
+    EXPECT_EQ(t.Cell(0, "Amt1"), "21");
+    EXPECT_EQ(t.Cell(0, "Qty1"), result == 1 ? "100" : "");
+    EXPECT_EQ(t.Cell(0, "score1"), result == 1 ? "0.40" : "");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Pairing data table
 
