@@ -189,9 +189,6 @@ CReportLyzsDlg::CReportLyzsDlg(QWidget* parent) : CReportDlgBase(kStrIndividual,
        std::initializer_list<QAbstractButton*>{radTeam_, radMember_, radAll_, radFirst_, radGrade_, chkTroop_})
     connect(b, &QAbstractButton::clicked, this, [this] { OnRefresh(); });
   connect(btnGrade_, &QPushButton::clicked, this, [this] { OnGradeSettings(); });
-  // The grade page is not part of the data-editing dialogs yet: the button
-  // stays greyed until it is.
-  btnGrade_->setEnabled(false);
   if (auto* library = findChild<QPushButton*>("button1077")) {
     disconnect(library, nullptr, this, nullptr);
     connect(library, &QPushButton::clicked, this, [this] {

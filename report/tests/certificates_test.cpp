@@ -175,7 +175,11 @@ TEST_F(CertificatesTest, DialogFiltersByUnitSortsAndExportsThePdf) {
     dlg.m_pDataSever = &c.dm;
     ASSERT_TRUE(dlg.OnInitDialog());
     EXPECT_FALSE(dlg.findChild<QRadioButton*>("radio1083")->isVisibleTo(&dlg));
-    EXPECT_FALSE(dlg.findChild<QPushButton*>("button1032")->isEnabled());
+    // The grade page without a competition file has nothing to apply; the
+    // certificates are not rebuilt by it.
+    auto shown = dlg.m_pReportEvent;
+    dlg.findChild<QPushButton*>("button1032")->click();
+    EXPECT_EQ(dlg.m_pReportEvent, shown);
     auto* units = dlg.findChild<QComboBox*>("combo1022");
     ASSERT_EQ(units->count(), 3);
     EXPECT_EQ(units->itemText(0).toStdString(), "全选");
