@@ -87,6 +87,10 @@ class ES_API CSysSet {
   // list or when a write failed (then none is written).
   int SaveUpPoints(CListEx<BoutUpPoints*>* list, int groupId, CDateBise* db);
 
+  // The group manager on the open competition's groups: the group the user
+  // chose to open, or null (cancelled, or the open group chosen).
+  fGroup* SeleGoup(CMainDataSever* data);
+
   // The clock periods of the electronic board on the table `d` of the shown
   // round, and the game's registration at the online-board service. 1 when
   // the work ended normally (also after a refusal or Cancel); 0 when the user

@@ -1,0 +1,118 @@
+// The group manager dialog driven offscreen by object name.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
+
+#include "datastore/DateBise.h"
+#include "eventsetup/GroupEditing.h"
+#include "eventsetup/SeleGroup.h"
+#include "eventsetup/SysSet.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "matchedit/records.h"
+#include "test_support.h"
+
+namespace {
+
+using es::CSeleGroup;
+
+class ManagerDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::test::Ui()->Clear();
+    me::fixture::Spec spec;
+    spec.groupList = {{"甲组"}, {"乙组"}, {"丙组"}};
+    spec.currentGroup = 1;
+    ASSERT_TRUE(me::fixture::BuildCompetition(db, pf::test::MakeTempDir("dlg") + "/d.kvex", spec));
+    m.initdat();
+    m.SetDateBise(&db);
+    ASSERT_NE(m.pSysParameter->pCurGroup, nullptr);
+  }
+  void TearDown() override { es::SetNewGroupWizardHook({}); }
+  static void Click(QWidget* w, const char* id) { w->findChild<QPushButton*>(id)->click(); }
+  static int Row(CSeleGroup& d) { return d.List()->currentIndex().row(); }
+  std::string FileOrder() {
+    DbValue v;
+    db.QueryValue("SELECT group_concat(name) FROM (SELECT name FROM [Group] ORDER BY ordinal, id)", {}, v);
+    return v.AsString();
+  }
+  CDateBise db;
+  CMainDataSever m;
+};
+
+TEST_F(ManagerDialog, OpenGroupSelectedAndChoosingIt) {
+  CSeleGroup d(&m);
+  EXPECT_EQ(d.List()->model()->rowCount(), 3);
+  EXPECT_EQ(Row(d), 1);
+  EXPECT_FALSE(d.findChild<QPushButton*>("1003")->isEnabled());  // no wizard registered
+  Click(&d, "1");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.Result(), nullptr);
+
+  CSeleGroup other(&m);
+  other.List()->setCurrentIndex(other.List()->model()->index(2, 0));
+  Click(&other, "1");
+  ASSERT_NE(other.Result(), nullptr);
+  EXPECT_EQ(other.Result()->name, "丙组");
+
+  m.pSysParameter->pCurGroup = nullptr;
+  CSeleGroup none(&m);
+  EXPECT_EQ(Row(none), 0);
+}
+
+TEST_F(ManagerDialog, DeletingAskingAndRefusing) {
+  CSeleGroup d(&m);
+  Click(&d, "1005");  // the open group
+  EXPECT_EQ(pf::test::Ui()->LastText(), "你所选组已经打开不可删除!");
+  m.GroupTail->Match.event_group_id = 5;
+  d.List()->setCurrentIndex(d.List()->model()->index(2, 0));
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  Click(&d, "1005");
+  EXPECT_NE(pf::test::Ui()->LastText().find("' 丙组 '已经发布到"), std::string::npos);
+  EXPECT_EQ(d.List()->model()->rowCount(), 3);
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  Click(&d, "1005");
+  EXPECT_EQ(d.List()->model()->rowCount(), 2);
+  EXPECT_EQ(m.GroupTail->name, "乙组");
+  EXPECT_EQ(d.findChild<QLabel*>("1159")->text().toStdString(), "共2组\n人数:0");
+}
+
+TEST_F(ManagerDialog, MovesWrittenOnCloseEvenAfterCancel) {
+  {
+    CSeleGroup d(&m);
+    Click(&d, "1289");  // row 1 up
+    EXPECT_EQ(Row(d), 0);
+    Click(&d, "1289");  // already first: nothing
+    EXPECT_EQ(Row(d), 0);
+    Click(&d, "2");
+  }
+  EXPECT_EQ(FileOrder(), "乙组,甲组,丙组");
+  EXPECT_EQ(m.GroupHead->name, "乙组");
+}
+
+TEST_F(ManagerDialog, AddingThroughTheWizard) {
+  fGroup* seenTemplate = nullptr;
+  es::SetNewGroupWizardHook([&](CMainDataSever*, fGroup* tmpl, GroupEditRecord& rec) {
+    seenTemplate = tmpl;
+    rec.name = "新组";
+    rec.data.match.Bout = 5;
+    return 1;
+  });
+  CSeleGroup d(&m);
+  ASSERT_TRUE(d.findChild<QPushButton*>("1003")->isEnabled());
+  Click(&d, "1003");
+  EXPECT_EQ(seenTemplate, m.pSysParameter->pCurGroup);
+  EXPECT_EQ(d.List()->model()->rowCount(), 4);
+  EXPECT_EQ(Row(d), 3);
+  EXPECT_EQ(m.GroupTail->name, "新组");
+  DbValue n;
+  db.QueryValue("SELECT count(*) FROM GroupParameter WHERE [Group]=(SELECT id FROM [Group] WHERE name='新组')", {}, n);
+  EXPECT_EQ(n.AsInt(), 1);
+  EXPECT_EQ(d.findChild<QLabel*>("1159")->text().toStdString(), "共4组\n人数:0");
+}
+
+}  // namespace
