@@ -16,6 +16,8 @@
 
 #include "eventsetup/GroupEditing.h"
 #include "eventsetup/GroupManager.h"
+#include "eventsetup/LoadGroup.h"
+#include "eventsetup/SelectionHooks.h"
 #include "eventsetup/SysSet.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/records.h"
@@ -32,6 +34,7 @@ enum : int {
   kStrConfirmDelete = 10,
   kStrDeleteCaption = 59,
   kStrPublishedDelete = 62558,
+  kStrFileFilter = 56,
   kStrTexts = 63310,  // ';' caption, buttons, label
 };
 enum { kTxCaption, kTxOpen, kTxCancel, kTxAdd, kTxDelete, kTxImport, kTxUp, kTxDown, kTxHelp, kTxLabel, kTxTotal };
@@ -139,15 +142,14 @@ CSeleGroup::CSeleGroup(CMainDataSever* data, QWidget* parent) : QDialog(parent),
   right->addStretch(1);
   lay->addLayout(right);
 
-  // Adding needs the new-group wizard; importing needs the import dialog,
-  // which comes with its own change.
+  // Adding needs the new-group wizard.
   add->setEnabled(es::HasNewGroupWizard());
-  import->setEnabled(false);
 
   connect(open, &QPushButton::clicked, this, &CSeleGroup::OnOK);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(add, &QPushButton::clicked, this, &CSeleGroup::OnAddGroup);
   connect(del, &QPushButton::clicked, this, &CSeleGroup::OnDeleteGroup);
+  connect(import, &QPushButton::clicked, this, &CSeleGroup::OnImportGroups);
   connect(up, &QPushButton::clicked, this, &CSeleGroup::OnMoveUp);
   connect(down, &QPushButton::clicked, this, &CSeleGroup::OnMoveDown);
   connect(list_, &QListView::activated, this, [this] { OnListActivate(); });
@@ -264,6 +266,21 @@ void CSeleGroup::OnDeleteGroup() {
   if (!es::DeleteGroup(data_, g)) return;
   model_->removeRow(row);
   ShowTotal();
+  orderChanged_ = true;
+}
+
+void CSeleGroup::OnImportGroups() {
+  if (!data_ || !data_->pDateBise) return;
+  OpenFileRequest req;
+  req.defaultExt = "kvex";
+  req.filter = pf::LoadStr(kStrFileFilter);
+  std::string path;
+  if (!RunOpenFileDialog(req, path) || path.empty()) return;
+  fGroup* last = data_->GroupTail;
+  CLoadGroup dlg(path, data_->pDateBise, &data_->GroupHead, &data_->GroupTail, this);
+  if (dlg.DoModal() != 1) return;
+  for (fGroup* g = last ? last->next : data_->GroupHead; g; g = g->next) AddGroupItem(g);
+  Select(model_->rowCount() - 1);
   orderChanged_ = true;
 }
 

@@ -33,6 +33,8 @@ class ES_API CSeleGroup : public QDialog {
   void OnListActivate();
   void OnAddGroup();
   void OnDeleteGroup();
+  // Groups of another competition file, through the import dialog.
+  void OnImportGroups();
   void OnMoveUp();
   void OnMoveDown();
 

@@ -6,10 +6,12 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupEditing.h"
 #include "eventsetup/SeleGroup.h"
+#include "eventsetup/SelectionHooks.h"
 #include "eventsetup/SysSet.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
@@ -113,6 +115,48 @@ TEST_F(ManagerDialog, AddingThroughTheWizard) {
   db.QueryValue("SELECT count(*) FROM GroupParameter WHERE [Group]=(SELECT id FROM [Group] WHERE name='新组')", {}, n);
   EXPECT_EQ(n.AsInt(), 1);
   EXPECT_EQ(d.findChild<QLabel*>("1159")->text().toStdString(), "共4组\n人数:0");
+}
+
+TEST_F(ManagerDialog, ImportingAppendsTheCopiedGroupWithItsEntrants) {
+  me::fixture::Spec other;
+  other.groupList = {{"外组"}};
+  other.perGroup = [](CDateBise& d, int, int groupId) {
+    me::fixture::EntrantsSpec e;
+    e.players = 6;
+    return !me::fixture::AddEntrants(d, groupId, e).empty();
+  };
+  const std::string path = pf::test::MakeTempDir("other") + "/other.kvex";
+  {
+    CDateBise build;
+    ASSERT_TRUE(me::fixture::BuildCompetition(build, path, other));
+    build.CloseMDB(true);
+  }
+  es::SetOpenFileDialogHook([&](const es::OpenFileRequest& req, std::string& chosen) {
+    EXPECT_EQ(req.defaultExt, "kvex");
+    chosen = path;
+    return true;
+  });
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer] {
+    QWidget* d = QApplication::activeModalWidget();
+    if (!d || d->objectName() != "1039") return;
+    timer->stop();
+    timer->deleteLater();
+    d->findChild<QTreeWidget*>("1142")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    d->findChild<QPushButton*>("1")->click();
+  });
+  timer->start(5);
+  {
+    CSeleGroup d(&m);
+    Click(&d, "1139");
+    EXPECT_EQ(d.List()->model()->rowCount(), 4);
+    EXPECT_EQ(Row(d), 3);
+    EXPECT_EQ(d.findChild<QLabel*>("1159")->text().toStdString(), "共4组\n人数:6");
+    Click(&d, "2");
+  }
+  es::SetOpenFileDialogHook({});
+  EXPECT_EQ(m.GroupTail->name, "外组");
+  EXPECT_EQ(FileOrder(), "甲组,乙组,丙组,外组");
 }
 
 }  // namespace
