@@ -197,6 +197,19 @@ void CPagChessClock::ApplyLayout(int rule) {
   count_->setHidden(!second);
 }
 
+void CPagChessClock::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    focusNextChild();
+    e->accept();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
 // ---- one player's periods ----
 
 CChssClockTimeSet::CChssClockTimeSet(QWidget* parent) : QWidget(parent) {

@@ -16,6 +16,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -73,6 +74,10 @@ class ES_API CPagChessClock : public QWidget {
  public:
   CPagChessClock(Chessclock_sd_Basics* period, QWidget* parent = nullptr);
   Chessclock_sd_Basics* Period() const { return period_; }
+
+ protected:
+  // Enter moves on to the next field; Escape is swallowed.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void ApplyLayout(int rule);

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QtTest/QTest>
 
 #include "eventsetup/ChessClock.h"
 #include "groupsave_support.h"
@@ -75,6 +76,25 @@ TEST(ClockPeriod, NewPeriodAndTheRulesValues) {
   EXPECT_EQ(period.steps, 40);
   sec->stepBy(5000);
   EXPECT_EQ(period.sec, 1024);
+}
+
+// Inside the per-table dialog, Escape on a period does not close it and
+// Enter moves to the next field.
+TEST(ClockPeriod, EnterMovesOnEscapeStays) {
+  Echessboard_data board;
+  board.Clocks.AddTail(new Chessclock_sd_Basics);
+  CSetChessColockDlg dlg(&board, "");
+  dlg.show();
+  auto* rollup = Find<es::RollupArea>(&dlg, "1370");
+  ASSERT_EQ(rollup->PageCount(), 1);
+  QWidget* page = rollup->Page(0);
+  auto* steps = Find<QSpinBox>(page, "1017");
+  steps->setFocus();
+  QTest::keyClick(steps, Qt::Key_Escape);
+  EXPECT_TRUE(dlg.isVisible());
+  QTest::keyClick(steps, Qt::Key_Return);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_NE(QApplication::focusWidget(), steps);
 }
 
 TEST(ClockPeriods, EachPlayerSeesHisOwnAndAddsToThem) {
