@@ -180,6 +180,11 @@ void CEliminateEditDoc::LoadData() {
   SysParameter* sys = m_pDataSever->pSysParameter;
   text_ = sys ? m_pDataSever->LoadGroupOtherDat(static_cast<unsigned>(sys->Group)) : std::string();
   if (text_.empty()) {
+    if (layoutCanvas && !m_pCurPage) {
+      m_pCurPage = new CPageBox("page1");
+      m_PageList.push_back(m_pCurPage);
+      layoutCanvas();
+    }
     Newdata();
     SetHeadRouPlayEdit();
     for (CPageBox* p : m_PageList) RelayoutChildren(p);

@@ -335,6 +335,16 @@ class PB_API CPageBox : public CBox {
   Json::Value ToJson() const override;
   bool SetOrientation(short orientation);
   short dmOrientation = 1;
+
+  // Where the editor's canvas puts the page (kept by the canvas layout, not
+  // stored): the paper's corner, the paper in canvas pixels (swapped for a
+  // landscape page), the margins in pixels (right and bottom less the
+  // printer's unprintable offsets) and the printable area's offset from the
+  // paper corner.
+  int ptCanvas[2] = {0, 0};
+  int szPaperPx[2] = {0, 0};
+  BRect rcMarginPx{0, 0, 0, 0};
+  int ptContent[2] = {0, 0};
 };
 
 class PB_API CDiskBox : public CBox {

@@ -70,6 +70,9 @@ class PB_API CEliminateEditDoc {
   // The results dialog for a round; true when it ended with OK. The program
   // runs the shared results-entry grid; tests script it.
   std::function<bool(CEliminateEditDoc& doc, int round)> resultsDialog;
+  // The editor's canvas lays the pages out at paper size (set while a
+  // canvas shows this bracket); a new bracket is placed on laid-out pages.
+  std::function<void()> layoutCanvas;
 
   std::vector<CPageBox*> m_PageList;
   CPageBox* m_pCurPage = nullptr;
