@@ -5,6 +5,9 @@
 #include "commands.h"
 #include "matchedit/MainDataSever.h"
 #include "report/ReportPrint.h"
+#include "report/WebFile.h"
+#include "webpublish/UpLevelSheet.h"
+#include "webpublish/WebFile.h"
 
 namespace {
 
@@ -28,6 +31,21 @@ CommandAction WithSetUp(void (*print)(CReportPrint&)) {
 }  // namespace
 
 void RegisterReportActions() {
+  // Every "样式库" of the report dialogs: the gallery window for the choice
+  // and the download window for the files.
+  rp::TemplateLibraryHooks library;
+  library.FilseDownload = [](const std::string& url, const std::string& path) {
+    return CWebFile().FilseDownload(url, path) == 1;
+  };
+  library.WebDownloadGrf = [](const std::string& page) { return CWebFile().WebDownloadGrf(page); };
+  rp::SetTemplateLibraryHooks(std::move(library));
+  // The cloud menu's level-title report (the title bar refuses other events
+  // first and warns about a group still running).
+  RegisterCommandAction(ID_REPORT_LEVELS, [](CommandContext& c) {
+    if (!c.dm) return CommandResult{};
+    RunUpLevelSheet(*c.dm, c.parent);
+    return CommandResult{true};
+  });
   RegisterCommandAction(ID_REPORT_DISK, WithSetUp([](CReportPrint& r) { r.ReportDisk(); }));
   RegisterCommandAction(ID_REPORT_RESULTS, WithSetUp([](CReportPrint& r) { r.ReportMain(); }));
   RegisterCommandAction(ID_REPORT_RANKING, WithSetUp([](CReportPrint& r) { r.ReportCjb(0); }));

@@ -73,6 +73,7 @@ TEST_F(DownNames, RefusedLoginAndNoGroups) {
       {R"({"result":0,"data":[]})", true, true, ""},
       {R"({"result":1,"message":"请重新登录"})", false, false, "请重新登录"},
       {R"({"result":"x"})", false, true, ""},
+      {"not json", false, true, "服务通讯错误"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.reply);

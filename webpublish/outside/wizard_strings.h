@@ -1,0 +1,31 @@
+#pragma once
+// Numbers of the string-table texts of the platform wizards and the older
+// platform dialogs.
+namespace wpw {
+inline constexpr int kFemale = 141;             // "女"
+inline constexpr int kMale = 143;               // "男"
+inline constexpr int kRosterColumns = 199;      // "编号;姓名;团队(单位);..."
+inline constexpr int kSingle = 272;             // "个人"
+inline constexpr int kServiceError = 47301;     // "服务通讯错误"
+inline constexpr int kConnectFailed = 47307;    // "连接服务器失败"
+inline constexpr int kListEmpty = 349;          // "当前报表人数为空，无法下载"
+inline constexpr int kTickOne = 350;            // "至少需勾选一个名单"
+inline constexpr int kCancelDownload = 47450;   // "确定要取消本次名单下载吗?"
+inline constexpr int kWarmTip = 47451;          // "温馨提示"
+inline constexpr int kGroupPageCaption = 47452; // "组别选择"
+inline constexpr int kChooseGroupLabel = 47453; // "请选择组别"
+inline constexpr int kColName = 47454;          // "名称"
+inline constexpr int kColCount = 47455;         // "人数"
+inline constexpr int kNamePageCaption = 47456;  // "名单列表"
+inline constexpr int kNameHeading = 47457;      // "赛事名-组别"
+inline constexpr int kTotalLabel = 47458;       // "总人数"
+inline constexpr int kTickAll = 47459;          // "全选"
+inline constexpr int kTickNew = 47460;          // "只选新增的"
+inline constexpr int kChooseGroup = 47461;      // "请从列表中选择一个组别!"
+inline constexpr int kPersons = 47462;          // "%d人"
+inline constexpr int kDownloadCaption = 47463;  // "下载名单"
+inline constexpr int kStartImport = 47464;      // "开始导入"
+inline constexpr int kCancel = 41162;           // "取消"
+inline constexpr int kOldColumns = 47465;       // "单位;姓名;性别;生日;证件;手机;时间"
+inline constexpr int kTotalCount = 47466;       // "总人数:%d"
+}  // namespace wpw
