@@ -671,6 +671,19 @@ TEST_F(UpLevelWizard, UnpaidRowsAskForPayment) {
   s.button(QWizard::NextButton)->click();
   EXPECT_EQ(pf::test::Ui()->LastText(), "有未缴赛事管理费的名单,请先操作补缴!");
   EXPECT_EQ(std::count(platform->calls.begin(), platform->calls.end(), "delLevelLogs:41"), 0);
+  // The fee paid by code: the row is ready and the button shows the report.
+  s.m_Play->pay = [](const FeeOrder& o) { return o.count == 1 && o.orderId == "OD9"; };
+  platform->paid = 1;
+  fake.SetHandler([](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    reply.body = r.path == "/pay/admin/addOrder" ? R"({"result":0,"qr_code":"q","amount":5,"orderID":"OD9"})"
+                 : ParseJson(r.body)["page"].asInt() == 1 ? CostPage({{"11010519491231002x", "甲"}})
+                                                          : CostPage({});
+    return reply;
+  });
+  s.currentPage()->findChild<QPushButton*>("button1311")->click();
+  EXPECT_EQ(s.currentPage()->findChild<QPushButton*>("button1311")->text(), "查看报告");
+  EXPECT_EQ(s.currentPage()->findChild<QTreeView*>("list3026")->model()->index(0, 7).data().toString(), "");
   // The platform cannot tell the fee state: the page does not open.
   s.button(QWizard::BackButton)->click();
   platform->paid = -1;
