@@ -2,6 +2,7 @@
 
 #include "edit_actions.h"
 #include "library_engines.h"
+#include "publish_hooks.h"
 #include "report_actions.h"
 
 #include <time.h>
@@ -260,6 +261,7 @@ int PairvixMain(int argc, char** argv) {
   RegisterMainProgramViews();
   RegisterDataEditingActions();
   RegisterReportActions();
+  RegisterPublishHooks();
   SetMatchEngines(CreateLibraryEngines());
   CPairvixApp app(CreateLibraryService());
   if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();

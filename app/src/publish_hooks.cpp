@@ -1,0 +1,56 @@
+#include "publish_hooks.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "commands.h"
+#include "eventsetup/SysSet.h"
+#include "main_frame.h"
+#include "matchedit/MainDataSever.h"
+#include "report/ReportMainDlg.h"
+#include "report/TeamResults.h"
+#include "webpublish/ResultsAdm.h"
+#include "webpublish/UpVantoraWeb.h"
+
+namespace {
+
+// The open competition's data manager: the main window's. The team results
+// dialog hands its handlers no data manager, and it only ever shows the open
+// competition.
+CMainDataSever* OpenCompetition() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* frame = qobject_cast<CMainFrame*>(w)) return frame->Service().DataManager();
+  return nullptr;
+}
+
+// The platform's results tables of the current group (0) or of the event (1).
+void ShowResultsTables(CMainDataSever* dm, int event) {
+  if (!dm) return;
+  CResultsAdm(dm, event, false, nullptr).DoModal();
+}
+
+}  // namespace
+
+void RegisterPublishHooks() {
+  // The calculation sheet stays the report library's own.
+  rp::StandingsHooks standings = rp::GetStandingsHooks();
+  standings.publish = [](CMainDataSever* dm, const std::string& text, const std::string& tableName,
+                         CListEx<Rank_Level*>* levels) {
+    RunPublishResultsDialog(dm, nullptr, text, tableName, levels);
+  };
+  standings.resultsManager = [](CMainDataSever* dm) { ShowResultsTables(dm, 0); };
+  rp::SetStandingsHooks(std::move(standings));
+
+  rp::team::SetPublishHandler([](const std::string& text, const std::string& tableName, int event) {
+    RunPublishResultsDialog(OpenCompetition(), nullptr, text, tableName, nullptr, event != 0);
+  });
+  rp::team::SetResultsListHandler([](int event) { ShowResultsTables(OpenCompetition(), event); });
+  rp::team::SetCountingMethodHandler([](CMainDataSever* dm, int competition) {
+    if (!dm || !dm->pSysParameter) return 0;
+    if (competition) return CSysSet().SetCompeteTroop(dm->pSysParameter, dm->GroupHead, dm->pDateBise);
+    fGroup* group = dm->pSysParameter->pCurGroup;
+    return group ? CSysSet().SetGoupTroop(group, dm->pDateBise) : 0;
+  });
+
+  RegisterGroupChooser([](CMainDataSever* dm) { return CSysSet().SeleGoup(dm); });
+}

@@ -1,0 +1,163 @@
+// The report dialogs' publish commands and the title bar's group switch once
+// the program has joined them to the platform and the group manager.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "datastore/DateBise.h"
+#include "eventsetup/GroupEditing.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "platform/folders.h"
+#include "publish_hooks.h"
+#include "report/ReportMainDlg.h"
+#include "report/TeamResults.h"
+#include "test_support.h"
+
+namespace {
+
+// A competition file of two team groups, open in a data manager.
+struct TwoGroups {
+  CDateBise db;
+  CMainDataSever dm;
+  std::string path;
+  TwoGroups() {
+    path = pf::test::MakeTempDir("publish_hooks") + "/two.kvex";
+    me::fixture::Spec spec;
+    me::fixture::GroupSpec a, b;
+    a.name = "甲组";
+    b.name = "乙组";
+    a.ToopType = b.ToopType = 1;
+    spec.groupList = {a, b};
+    spec.perGroup = [](CDateBise& d, int, int id) {
+      me::fixture::EntrantsSpec e;
+      e.players = 4;
+      e.teams = 2;
+      e.teamRecords = true;
+      return !me::fixture::AddEntrants(d, id, e).empty();
+    };
+    EXPECT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+    dm.SetDateBise(&db);
+  }
+  std::string Bytes() const {
+    std::string s;
+    pf::ReadWholeFile(path, s);
+    return s;
+  }
+};
+
+// Registers the hooks for one test and puts back what was there before.
+class PublishHooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearCommandActions();
+    pf::test::Ui()->Clear();
+    standings_ = rp::GetStandingsHooks();
+    RegisterPublishHooks();
+  }
+  void TearDown() override {
+    rp::SetStandingsHooks(standings_);
+    rp::team::SetPublishHandler(nullptr);
+    rp::team::SetResultsListHandler(nullptr);
+    rp::team::SetCountingMethodHandler(nullptr);
+    es::SetTeamRankingDialogHook(teamDialog_);
+    ClearCommandActions();
+  }
+  static bool Enabled(QWidget& dlg, const char* name) {
+    auto* b = dlg.findChild<QPushButton*>(name);
+    EXPECT_NE(b, nullptr) << name;
+    return b && b->isEnabled();
+  }
+  // The handler in place, left in place.
+  static rp::team::CountingMethodHandler CountingMethod() {
+    rp::team::CountingMethodHandler h = rp::team::SetCountingMethodHandler(nullptr);
+    rp::team::SetCountingMethodHandler(h);
+    return h;
+  }
+
+  rp::StandingsHooks standings_;
+  es::TeamRankingDialogHook teamDialog_ = es::TeamRankingDialog();
+};
+
+TEST_F(PublishHooks, ResultsDialogsOfferPublishingAndTheTitleBarTheGroupSwitch) {
+  const rp::StandingsHooks& h = rp::GetStandingsHooks();
+  EXPECT_TRUE(h.publish && h.resultsManager && h.calculationSheet);
+  EXPECT_TRUE(GetGroupChooser());
+
+  TwoGroups f;
+  {
+    CReportMainDlg dlg(0);
+    dlg.m_pDataSever = &f.dm;
+    dlg.OnInitDialog();
+    for (const char* b : {"button1214", "button1215"}) EXPECT_TRUE(Enabled(dlg, b)) << b;
+  }
+  {
+    CReportTdcjb dlg;
+    dlg.m_pDataSever = &f.dm;
+    dlg.OnInitDialog();
+    for (const char* b : {"button1214", "button1215", "button1024"}) EXPECT_TRUE(Enabled(dlg, b)) << b;
+  }
+
+  // The chooser is the group manager: the other group, picked and opened.
+  fGroup* current = f.dm.pSysParameter->pCurGroup;
+  ASSERT_NE(current, nullptr);
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    shown = d->objectName();
+    auto* list = d->findChild<QAbstractItemView*>("123");
+    auto* open = d->findChild<QPushButton*>("1");
+    if (!list || !open) {
+      ADD_FAILURE() << "no group list or open button";
+      d->reject();
+      return;
+    }
+    const int other = current == f.dm.GroupHead ? 1 : 0;
+    list->setCurrentIndex(list->model()->index(other, 0));
+    open->click();
+  });
+  fGroup* chosen = GetGroupChooser()(&f.dm);
+  EXPECT_EQ(shown, "1008");
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_NE(chosen, current);
+}
+
+// The counting method goes through the team-ranking save of the group (0) or
+// of the competition (1): a cancelled dialog writes nothing, a confirmed one
+// the group's own row.
+TEST_F(PublishHooks, CountingMethodSavesTheTeamRankingOfTheGroupOrTheCompetition) {
+  TwoGroups f;
+  fGroup* g = f.dm.pSysParameter->pCurGroup;
+  ASSERT_NE(g, nullptr);
+  std::vector<bool> whole;
+  es::SetTeamRankingDialogHook([&](TeamRankingRecord& r) {
+    whole.push_back(r.wholeCompetition);
+    return 0;
+  });
+  const std::string before = f.Bytes();
+  for (int scope : {0, 1}) EXPECT_EQ(CountingMethod()(&f.dm, scope), 0) << scope;
+  EXPECT_EQ(whole, (std::vector<bool>{false, true}));
+  EXPECT_EQ(f.Bytes(), before);
+
+  const int iThs = g->iThs + 2;
+  es::SetTeamRankingDialogHook([&](TeamRankingRecord& r) {
+    r.step4.iThs = iThs;
+    return 1;
+  });
+  EXPECT_EQ(CountingMethod()(&f.dm, 0), 1);
+  EXPECT_EQ(g->iThs, iThs);
+  DbValue v;
+  ASSERT_EQ(f.db.QueryValue("SELECT iThs FROM [Group] WHERE id=?", {DbValue(static_cast<long long>(g->id))}, v), 1);
+  EXPECT_EQ(v.AsInt(), iThs);
+}
+
+}  // namespace
