@@ -5,6 +5,7 @@
 #include "edit_actions.h"
 
 #include "commands.h"
+#include "eventsetup/GoupDialog.h"
 #include "eventsetup/OptionDialogs.h"
 #include "eventsetup/PageHosts.h"
 #include "eventsetup/SysSet.h"
@@ -64,6 +65,24 @@ void RegisterDataEditingActions() {
     v.bUpXhys = o.bUpXhys;
     v.HighCHRound = o.HighCHRound;
     return true;
+  });
+  // "编辑组别信息" and "重新计算成绩" on the current group. The group
+  // command's flag asks for the played rounds to be rescored; the
+  // recalculation's flag is its "every round" box.
+  es::RegisterGroupDialogs();
+  RegisterCommandAction(ID_EDIT_GROUP, [](CommandContext& c) {
+    fGroup* g = c.dm && c.dm->pSysParameter ? c.dm->pSysParameter->pCurGroup : nullptr;
+    if (!g) return CommandResult{};
+    int rescore = 0;
+    const bool ok = CSysSet().SetGoup(g, c.dm, rescore, c.dm->pSysParameter) == 1;
+    return CommandResult{ok, ok && rescore != 0};
+  });
+  RegisterCommandAction(ID_RECALC, [](CommandContext& c) {
+    fGroup* g = c.dm && c.dm->pSysParameter ? c.dm->pSysParameter->pCurGroup : nullptr;
+    if (!g || !c.dm->pDateBise) return CommandResult{};
+    int all = 0;
+    const bool ok = CSysSet().SetResults(g, c.dm->pDateBise, all) == 1;
+    return CommandResult{ok, ok && all != 0};
   });
   // The rule-set manager and the current group's round schedule.
   RegisterCommandAction(ID_RULE_SETS, [](CommandContext& c) {

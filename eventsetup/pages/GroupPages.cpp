@@ -194,6 +194,8 @@ CTeamRankPage::CTeamRankPage(QWidget* parent) : QWidget(parent) {
 }
 
 void CTeamRankPage::SetTeamLabels(int type) {
+  // A host calls this each time the tab is chosen: what was typed stays.
+  binder_->Pull();
   labelType_ = type;
   static const int kIds[] = {kTeamFrame, kByPlace,   kByScore, kByPoints,     kUnequalFrame,
                              kEachTeam,  kCountLabel, kEachGroup, kGroupSum,  kAddAll,

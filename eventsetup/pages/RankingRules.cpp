@@ -79,12 +79,8 @@ void RankingRules::FillFromRecord() {
   state.Select(kByeType, r.bBoutNullType);
   OnByeTypeChanged();
 
-  int base = FoulBaseString(toopType);
-  state.SetItems(kFoulBase, base ? SplitStr(base) : std::vector<std::string>{});
-  state.Select(kFoulBase, 0);
+  FillFoulBasis();
   state.Check(kFoulDeduct, r.warning_kf != 0);
-  if (r.warning_type > 2) r.warning_type = 2;
-  state.Select(kFoulBase, r.warning_type);
   state.SetText(kFoulValue, pf::Format("%.2f", static_cast<double>(r.warning_dat)));
 
   state.Check(kUseMethods, r.bPtf != 0);
@@ -93,6 +89,14 @@ void RankingRules::FillFromRecord() {
 
   BuildMethodLists();
   UpdateArrowButtons();
+}
+
+void RankingRules::FillFoulBasis() {
+  if (!record) return;
+  int base = FoulBaseString(toopType);
+  state.SetItems(kFoulBase, base ? SplitStr(base) : std::vector<std::string>{});
+  if (record->warning_type > 2) record->warning_type = 2;
+  state.Select(kFoulBase, record->warning_type);
 }
 
 void RankingRules::BuildMethodLists() {
@@ -229,6 +233,16 @@ void RankingRules::UpdateArrowButtons() {
   state.Enable(kRemove, a.remove);
   state.Enable(kUp, a.up);
   state.Enable(kDown, a.down);
+}
+
+int RankingWizardFlow::SheetNext(WizardKind kind, int index, int flags) {
+  if (index < 0) return -1;
+  if (index < RankingPage(kind)) return index + 1;
+  // The optional pages follow the ranking page in a fixed order, each only when its flag is set.
+  if (index == RankingPage(kind) && (flags & kFollowWithdrawal)) return WithdrawalPage(kind);
+  if (index <= WithdrawalPage(kind) && (flags & kFollowTeamRanking)) return TeamRankingPage(kind);
+  if (index <= TeamRankingPage(kind) && (flags & kFollowMemberRanking)) return SecondRankingPage(kind);
+  return -1;
 }
 
 int RankingWizardFlow::Buttons(RankPageRole role, int flags) {

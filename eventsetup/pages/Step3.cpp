@@ -102,6 +102,18 @@ void CRankingPage::BuildMethodLists() {
   binder_->Push();
 }
 
+void CRankingPage::RefillFoulBasis() {
+  binder_->Pull();
+  rules_.FillFoulBasis();
+  binder_->Push();
+}
+
+void CRankingPage::ShowControls(std::initializer_list<int> ids, bool on) {
+  binder_->Pull();
+  rules_.state.ShowAll(ids, on);
+  binder_->Push();
+}
+
 CStep3::CStep3(QWidget* parent) : CRankingPage(false, parent) {
   setObjectName("CStep3");
   new PageKeyFilter(this);

@@ -17,6 +17,7 @@
 
 #include "OptionWidgets.h"
 #include "RuleSetStrings.h"
+#include "eventsetup/PkScore.h"
 #include "eventsetup/RankingScheme.h"
 #include "platform/format.h"
 
@@ -269,6 +270,12 @@ bool OptionPageDialogs::TeamColoursDialog(int players, std::string& layout) {
   if (!Run(dlg)) return false;
   layout = dlg.Result();
   return true;
+}
+
+void OptionPageDialogs::CardScoreTableDialog(int form) {
+  CPkScore tables(static_cast<unsigned char>(form));
+  CPkScoreGrade dlg(&tables.Tables());
+  Run(dlg);
 }
 
 bool OptionPageDialogs::RuleSetDialog(CMainDataSever* data, RuleSetValues& out) {

@@ -16,6 +16,8 @@
 
 #include "RuleSetStrings.h"
 #include "eventsetup/PageState.h"
+#include "matchedit/EditHooks.h"
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/ui.h"
 
@@ -27,6 +29,18 @@ template <class W>
 W* Named(W* w, int id) {
   w->setObjectName(Q(ControlName(id)));
   return w;
+}
+
+// The help file of the program folder at a topic.
+inline void OpenHelpTopic(unsigned long topic) {
+  if (EditHooks().openHelp) EditHooks().openHelp(pf::JoinPath(GetProgramDir(), "kvexpr.chm"), topic);
+}
+
+// A push button that Enter does not press unless it has the focus.
+inline QPushButton* Button(QWidget* owner, int id, const std::string& text) {
+  auto* b = Named(new QPushButton(Q(text), owner), id);
+  b->setAutoDefault(false);
+  return b;
 }
 
 inline QGroupBox* Box(QWidget* owner, const std::string& title, QBoxLayout* into) {

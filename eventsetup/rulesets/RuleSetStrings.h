@@ -57,6 +57,9 @@ enum : int {
   kStrRuleSetSaveFailed = 65717,
   kStrScheduleTexts = 65718,    // page, sheet caption, copy button, OK, Cancel
   kStrScheduleCopied = 65719,
+  kStrPkScoreColumns = 62541,   // ';'
+  kStrPkScoreTexts = 65860,
+  kStrRuleSetDesigner = 65862,  // caption, name label, OK, Cancel, Help     // caption, the two tables, the two boxes, the three value labels
 };
 
 // Part `i` of string `id` split at `sep`; empty when there is none.

@@ -4,4 +4,5 @@ tavrix_add_gtest(eventsetup_rulesets_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/rulesets/store_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/rulesets/scheme_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/rulesets/options_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/tests/rulesets/designer_test.cpp
   LIBS EventSetup MatchEdit DataStore platform Qt6::Widgets Qt6::Test tavrix_qt_test_env)

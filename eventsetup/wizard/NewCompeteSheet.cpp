@@ -182,23 +182,7 @@ void CNewCompete_Sheet::SetActivePage(int index) {
 }
 
 int CNewCompete_Sheet::NextPage(int index, int flags) {
-  switch (index) {
-    case kBasic:
-    case kTimePlace:
-    case kMatch:
-      return index + 1;
-    case kRanking:
-      if (flags & kFollowWithdrawal) return kWithdrawal;
-      [[fallthrough]];
-    case kWithdrawal:
-      if (flags & kFollowTeamRanking) return kTeamRanking;
-      [[fallthrough]];
-    case kTeamRanking:
-      if (flags & kFollowMemberRanking) return kSecondRanking;
-      return -1;
-    default:
-      return -1;
-  }
+  return RankingWizardFlow::SheetNext(WizardKind::NewCompetition, index, flags);
 }
 
 int CNewCompete_Sheet::nextId() const { return NextPage(currentId(), flags_); }

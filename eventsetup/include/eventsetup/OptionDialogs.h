@@ -211,12 +211,14 @@ class ES_API OptionPageDialogs : public PageDialogs {
  public:
   bool HasArrangeOptions() const override { return true; }
   bool HasTeamColours() const override { return true; }
+  bool HasCardScoreTable() const override { return true; }
   bool HasRuleSets() const override { return true; }
   bool HasRankingOptions() const override { return true; }
   bool HasUpPoints() const override { return true; }
 
   bool ArrangeOptionsDialog(ArrangeOptions& values) override;
   bool TeamColoursDialog(int players, std::string& layout) override;
+  void CardScoreTableDialog(int form) override;
   bool RuleSetDialog(CMainDataSever* data, RuleSetValues& out) override;
   bool RankingOptionsDialog(int toopType, RankingOptions& values) override;
   bool UpPointsDialog(int rounds, CListEx<BoutUpPoints*>& list) override;

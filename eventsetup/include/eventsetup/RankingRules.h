@@ -47,6 +47,8 @@ class ES_API RankingRules {
 
   void FillFromRecord();
   void BuildMethodLists();
+  // The foul-deduction basis list for the team kind, the record's basis chosen.
+  void FillFoulBasis();
   int StoreToRecord();
 
   void OnByeTypeChanged();
@@ -82,6 +84,8 @@ struct ES_API RankingWizardFlow {
   static int TeamRankingPage(WizardKind kind) { return kind == WizardKind::NewCompetition ? 5 : 4; }
   static int SecondRankingPage(WizardKind kind) { return kind == WizardKind::NewCompetition ? 6 : 5; }
 
+  // The page the sheet's Next leads to from page `index`; -1 for Finish.
+  static int SheetNext(WizardKind kind, int index, int flags);
   static int Buttons(RankPageRole role, int flags);
   // The page Next leads to; -1 to stay.
   static int Next(WizardKind kind, RankPageRole role, int flags);

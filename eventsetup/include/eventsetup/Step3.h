@@ -24,6 +24,10 @@ class ES_API CRankingPage : public QWidget {
   void FillFromRecord();
   int StoreToRecord();
   void BuildMethodLists();
+  // Refills the foul-deduction basis list for the page's team kind.
+  void RefillFoulBasis();
+  // Shows or hides controls of the page (a host's own rule).
+  void ShowControls(std::initializer_list<int> ids, bool on);
 
   es::RankingRules& Rules() { return rules_; }
 

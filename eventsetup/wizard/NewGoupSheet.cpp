@@ -1,0 +1,251 @@
+// The new-group wizard.
+#include "eventsetup/NewGoupSheet.h"
+
+#include <QDate>
+#include <QVBoxLayout>
+#include <QWizardPage>
+#include <algorithm>
+#include <functional>
+
+#include "eventsetup/GroupRecordLoad.h"
+#include "matchedit/records.h"
+#include "matchedit/rounds.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
+using namespace es;
+
+namespace {
+
+enum : int { kStrCancelQuestion = 65865, kStrCancelCaption = 65866, kStrCaption = 65867 };
+
+// One wizard page around a settings page; the sheet decides the moves.
+class GroupSheetPage : public QWizardPage {
+ public:
+  GroupSheetPage(CNewGoupSheet* sheet, int index, QWidget* inner, std::function<bool(int)> validate)
+      : sheet_(sheet), index_(index), inner_(inner), validate_(std::move(validate)) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(inner);
+  }
+  bool validatePage() override { return validate_(index_); }
+  int nextId() const override { return CNewGoupSheet::NextPage(index_, sheet_->FollowPageFlags()); }
+  // Going back keeps what the page holds.
+  void cleanupPage() override {}
+  QWidget* Inner() const { return inner_; }
+
+ private:
+  CNewGoupSheet* sheet_;
+  int index_;
+  QWidget* inner_;
+  std::function<bool(int)> validate_;
+};
+
+}  // namespace
+
+CNewGoupSheet::CNewGoupSheet(CMainDataSever* dm, const std::string& caption, fGroup* templateGroup,
+                             QWidget* parent, int firstPage)
+    : QWizard(parent), dm_(dm), template_(templateGroup) {
+  setObjectName("CNewGoupSheet");
+  setWindowTitle(QString::fromStdString(caption));
+  setWizardStyle(QWizard::ClassicStyle);
+  step6_ = new CNew_Step6;
+  step2_ = new CNew_Step2(dm_);
+  step3_ = new CNew_Step3;
+  step5_ = new CNew_Step5;
+  step4_ = new CNew_Step4;
+  step3b_ = new CNew_Step3;
+  step3b_->setObjectName("CNew_Step3_2");
+  LoadTemplate();
+  connect(this, &QWizard::currentIdChanged, this, [this](int id) { Activate(id); });
+  setStartId(firstPage >= 0 && firstPage < kPages ? firstPage : 0);
+}
+
+CNewGoupSheet::~CNewGoupSheet() { FreeUpPoints(); }
+
+void CNewGoupSheet::FreeUpPoints() {
+  // The bye-points dialog replaces the list's records without freeing them.
+  for (BoutUpPoints* p : copies_)
+    if (std::find(upPoints_.begin(), upPoints_.end(), p) == upPoints_.end()) delete p;
+  copies_.clear();
+  for (BoutUpPoints* p : upPoints_) delete p;
+  upPoints_.RemoveAll();
+}
+
+void CNewGoupSheet::TakeUpPoints(CListEx<BoutUpPoints*>& into) {
+  for (BoutUpPoints* p : upPoints_) {
+    into.AddTail(p);
+    copies_.erase(std::remove(copies_.begin(), copies_.end(), p), copies_.end());
+  }
+  upPoints_.RemoveAll();
+}
+
+void CNewGoupSheet::LoadTemplate() {
+  flags_ = 0;
+  QWidget* pages[kPages] = {step6_, step2_, step3_, step5_, step4_, step3b_};
+  auto validate = [this](int id) { return Validate(id); };
+  for (int i = 0; i < kPages; ++i)
+    if (!page(i)) setPage(i, new GroupSheetPage(this, i, pages[i], validate));
+
+  step6_->SetSheet(this);
+  step6_->SetRecord(&data_.step6);
+  step6_->SetMode(0);
+  step2_->SetSheet(this);
+  step2_->SetRecord(&data_.match);
+  step2_->SetNewGroup(true);
+  step3_->SetSheet(this);
+  step3_->SetRecord(&data_.ranking);
+  step3_->SetRole(RankPageRole::Ranking);
+  step3b_->SetSheet(this);
+  step3b_->SetRecord(&data_.ranking2);
+  step3b_->SetRole(RankPageRole::SecondRanking);
+  step5_->SetSheet(this, kWithdrawal);
+  step5_->SetRecord(&data_.step5);
+  step4_->SetSheet(this, &data_.match);
+  step4_->SetRecord(&data_.step4);
+
+  FreeUpPoints();
+  if (template_) {
+    const fGroup& t = *template_;
+    LoadGroupRecord(t, data_);
+    // The new group gets bye points of its own: records shared with the
+    // template would be freed twice once either group goes.
+    for (const BoutUpPoints* p : t.UpPointsList) {
+      if (!p) continue;
+      auto* copy = new BoutUpPoints(*p);
+      copy->Group = 0;
+      upPoints_.AddTail(copy);
+      copies_.push_back(copy);
+    }
+    step3_->SetContext(t.ToopType, t.BpType, 0);
+    step3b_->SetContext(0, t.BpType, 0);
+  } else {
+    data_ = NewGroupData{};
+    MatchMethodRecord& m = data_.match;
+    m.Bout = 7;
+    m.BpType = m.BsType = m.ToopType = 0;
+    m.iThs = 2;
+    m.bTmcType = 1;
+    m.eventType = 1;
+    m.bTowHighXh = 1;
+    m.bUpXhys = 1;
+    m.victory = m.victory_h = m.victory_c = 2.0f;
+    m.deuce = m.deuce_h = m.deuce_c = 1.0f;
+    m.fail = m.fail_h = m.fail_c = 0.0f;
+    m.HighCHRound = 1;
+    for (RankingMethodRecord* r : {&data_.ranking, &data_.ranking2}) {
+      *r = RankingMethodRecord{};
+      r->iMaximal = 1;
+      r->iMinimum = 1;
+      r->RankStart = 1;
+      r->bPtf = 0;
+    }
+    data_.ranking.rounds = 7;
+    data_.ranking2.rounds = 0;
+    data_.step4 = Step4Data{};
+    data_.step5 = Step5Data{};
+    const QDate today = QDate::currentDate();
+    const YmdDate d{today.year(), today.month(), today.day()};
+    data_.step6.matchStart = data_.step6.matchEnd = data_.step6.regStart = data_.step6.regEnd = d;
+    step3_->SetContext(0, 0, 0);
+    step3b_->SetContext(0, 0, 0);
+  }
+  // A group that is only being made has not started.
+  data_.match.doneBout = -1;
+  data_.step4.groupSum = 0;
+  data_.step4.multiGroup = 0;
+  data_.ranking.UpPoints = &upPoints_;
+  data_.ranking2.UpPoints = nullptr;
+}
+
+QWidget* CNewGoupSheet::PageWidget(int index) const {
+  auto* p = dynamic_cast<GroupSheetPage*>(page(index));
+  return p ? p->Inner() : nullptr;
+}
+
+void CNewGoupSheet::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void CNewGoupSheet::HandOverRanking(int toopType, int bpType, int rankContext, int rounds) {
+  step3_->SetContext(toopType, bpType, rankContext);
+  data_.ranking.rounds = rounds;
+  // A fixed-board team's second ranking is its members' own.
+  step3b_->SetContext(toopType, bpType, toopType == 1 ? 2 : 0);
+}
+
+void CNewGoupSheet::ApplyRuleSet(const RuleSetValues& values) {
+  CopyRankingRules(values.ranking, data_.ranking);
+  CopyRankingRules(values.ranking2, data_.ranking2);
+  data_.step4 = values.step4;
+  data_.step4.groupSum = data_.step4.multiGroup = 0;
+  data_.step5 = values.step5;
+}
+
+void CNewGoupSheet::SetActivePage(int index) {
+  // Forward moves follow NextPage; a move back walks the visited pages.
+  if (!visitedIds().contains(index) || index == currentId()) return;
+  while (currentId() != index && currentId() != -1 && visitedIds().contains(index)) back();
+}
+
+int CNewGoupSheet::NextPage(int index, int flags) {
+  return RankingWizardFlow::SheetNext(WizardKind::NewGroup, index, flags);
+}
+
+int CNewGoupSheet::nextId() const { return NextPage(currentId(), flags_); }
+
+void CNewGoupSheet::Activate(int id) {
+  switch (id) {
+    case kTimePlace: step6_->OnSetActive(); break;
+    case kMatch: step2_->OnSetActive(); break;
+    case kRanking: step3_->OnSetActive(); break;
+    case kWithdrawal: step5_->OnSetActive(); break;
+    case kTeamRanking: step4_->OnSetActive(); break;
+    case kSecondRanking: step3b_->OnSetActive(); break;
+    default: break;
+  }
+}
+
+bool CNewGoupSheet::Validate(int id) {
+  // Records the ranking page's bye-points dialog put in are the sheet's too.
+  for (BoutUpPoints* p : upPoints_)
+    if (std::find(copies_.begin(), copies_.end(), p) == copies_.end()) copies_.push_back(p);
+  const bool last = NextPage(id, flags_) < 0;
+  switch (id) {
+    case kTimePlace: return step6_->OnWizardNext();
+    case kMatch: return step2_->OnWizardNext() == 0;
+    case kRanking: return last ? step3_->OnWizardFinish() : step3_->OnWizardNext() >= 0;
+    case kWithdrawal: return last ? step5_->OnWizardFinish() : step5_->OnWizardNext() >= 0;
+    case kTeamRanking: return last ? step4_->OnWizardFinish() : step4_->OnWizardNext();
+    case kSecondRanking: return step3b_->OnWizardFinish();
+    default: return false;
+  }
+}
+
+void CNewGoupSheet::reject() {
+  if (ui::MessageBox(pf::LoadStr(kStrCancelQuestion), pf::LoadStr(kStrCancelCaption),
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  QWizard::reject();
+}
+
+namespace es {
+
+int RunNewGroupWizard(CMainDataSever* dm, fGroup* templateGroup, GroupEditRecord& record, QWidget* parent) {
+  CNewGoupSheet sheet(dm, pf::LoadStr(kStrCaption), templateGroup, parent);
+  if (sheet.exec() != QDialog::Accepted) return 0;
+  record.data = sheet.Data();
+  record.data.ranking.UpPoints = &record.upPoints;
+  record.data.ranking2.UpPoints = nullptr;
+  // The bye points pass to the caller; the sheet no longer frees them.
+  sheet.TakeUpPoints(record.upPoints);
+  record.upPointsGiven = true;
+  record.name = sheet.GroupName();
+  return 1;
+}
+
+void RegisterNewGroupWizard() {
+  SetNewGroupWizardHook([](CMainDataSever* dm, fGroup* templateGroup, GroupEditRecord& record) {
+    return RunNewGroupWizard(dm, templateGroup, record);
+  });
+}
+
+}  // namespace es
