@@ -132,6 +132,7 @@ CMyEliminateView::CMyEliminateView(QWidget* parent) : QAbstractScrollArea(parent
   setObjectName("MyEliminateView");
   viewport()->setMouseTracking(true);
   LoadParameter();
+  LoadButtons();
 }
 
 CMyEliminateView::~CMyEliminateView() {
@@ -159,6 +160,7 @@ void CMyEliminateView::SetPlayReseat(CMainDataSever* dm, ChartStage* stage, Char
   stage_ = stage;
   placements_ = placements;
   slots_ = stage ? stage->slotCount : 0;
+  hoverRound_ = 0;
   RefreshShow();
 }
 
@@ -177,6 +179,8 @@ void CMyEliminateView::DeleteGroup() {
   chart_ = QImage();
   headerPic_ = QImage();
   cells_.clear();
+  hoverCell_ = nullptr;
+  hoverMatch_ = nullptr;
 }
 
 std::string CMyEliminateView::Title() const {
@@ -526,4 +530,5 @@ void CMyEliminateView::paintEvent(QPaintEvent*) {
     if (settings.direction == 1) p.drawImage(QPoint(0, 0), headerPic_, QRect(0, sy, 30, viewport()->height()));
     else p.drawImage(QPoint(0, 0), headerPic_, QRect(sx, 0, viewport()->width(), header_));
   }
+  PaintButtons(p, sx, sy);
 }

@@ -8,6 +8,9 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +18,13 @@
 #include "pairboard/Bracket.h"
 #include "pairboard/export.h"
 
+class CDbTransaction;
 class CMainDataSever;
+class QAction;
+class QMenu;
+class QMouseEvent;
 class QPainter;
+struct fGroup;
 struct player;
 struct Rival;
 
@@ -80,6 +88,12 @@ struct ChartTile {
   int width = 0, height = 0;
 };
 
+// Commands of the chart's winner menu.
+enum ChartCommand { ID_CHART_WIN_SIDE0 = 32790, ID_CHART_WIN_SIDE1 = 32791 };
+
+// Result kinds of SetScore.
+enum ChartScore { CHART_CLEARED = 0, CHART_WIN = 1, CHART_LOSS = 2, CHART_DRAW = 3 };
+
 class PB_API CMyEliminateView : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -120,9 +134,58 @@ class PB_API CMyEliminateView : public QAbstractScrollArea {
 
   ChartSettings settings;
 
+  // ---- results ----
+  // Makes the entrant of feeder `side` the winner of match cell `cell`.
+  void InputFS(playerGrid* cell, int side);
+  // Quick entry of the hovered round through the results dialog.
+  void InputFSall();
+  // Records a result (ChartScore) for the cell's entrant: points, place,
+  // placement match, saved at once.
+  void SetScore(playerGrid* cell, int kind);
+  // Edits an entrant; a number taken from another entrant of the chart is
+  // swapped with it. Always 1.
+  int EditPlay(player* entrant);
+  // The winner menu's commands on the hovered match.
+  void OnSuccessPlay(int side);
+  // Whether the hovered match already holds feeder `side`'s entrant.
+  bool SuccessPlayChecked(int side) const;
+
+  // ---- hover state and hit areas ----
+  struct Hit {
+    playerGrid* cell = nullptr;
+    playerGrid* match = nullptr;
+  };
+  // The cell and the set-winner area under a point of the chart.
+  Hit FindPlayerPoint(QPoint chartPoint) const;
+  // Chart coordinates: a cell's set-winner and edit buttons.
+  QRect WinnerArea(const playerGrid* cell) const;
+  QRect EditArea(const playerGrid* cell) const;
+  // Viewport coordinates: a round label's box and its quick-entry button.
+  QRect RoundLabelBox(int round) const;
+  QRect QuickEntryArea(int round) const;
+  playerGrid* HoveredCell() const { return hoverCell_; }
+  playerGrid* HoveredMatch() const { return hoverMatch_; }
+  int HoveredRound() const { return hoverRound_; }
+  const std::string& ToolTipText() const { return tip_; }
+  int QuickEntryRound() const { return quickRound_; }
+  const QImage& WinnerImage() const { return winImg_; }
+  const QImage& EditImage() const { return editImg_; }
+  const QImage& QuickEntryImage() const { return quickImg_; }
+
+  // Dialogs, replaced by tests. The results dialog on a competition round
+  // (true on OK); the entrant editor (1 on OK; a team record gets the member
+  // order editor, whose result above 0 counts); the winner menu at a global
+  // point (the chosen action, or none).
+  std::function<bool(int round)> resultsDialog;
+  std::function<int(player*)> editDialog;
+  std::function<QAction*(QMenu&, QPoint)> popupMenu;
+
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   void SumTabSize();
@@ -134,6 +197,28 @@ class PB_API CMyEliminateView : public QAbstractScrollArea {
   void DrawTitles(QPainter& p) const;
   void UpdateScrollBars();
   std::string Title() const;
+  fGroup* Group() const;
+  player* EntrantList() const;
+  bool Locked() const;
+  // The entrant's row of a competition round, appended when missing.
+  static Rival* RowFor(player* p, int bout);
+  // Gives the cell the entrant and, below the stage winner's cell, its row
+  // for the cell's round at the cell's table and side with no result.
+  void Seat(playerGrid* cell, player* p);
+  // Resets the cell's row (only a seated one when `seatedOnly`) and records
+  // it as cleared.
+  void Unseat(playerGrid* cell, bool seatedOnly);
+  // Empties `from` and the cells above it while they hold `e`.
+  void EmptyAbove(playerGrid* from, player* e, bool seatedOnly);
+  void Rebuild();
+  void LoadButtons();
+  void PaintButtons(QPainter& p, int sx, int sy) const;
+  // The first round of the placement matches: never one of the chart's own.
+  int PlacementStart() const;
+  // A command's writes go in one transaction; a failed one leaves the file
+  // as it was and shows the chart from the file again.
+  std::unique_ptr<CDbTransaction> BeginCommand();
+  void EndCommand(std::unique_ptr<CDbTransaction> tx);
 
   CMainDataSever* dm_ = nullptr;
   ChartStage* stage_ = nullptr;
@@ -145,4 +230,11 @@ class PB_API CMyEliminateView : public QAbstractScrollArea {
   std::vector<std::unique_ptr<playerGrid>> cells_;
   QImage chart_, headerPic_;
   std::vector<ChartTile> tiles_;
+  QImage winImg_, editImg_, quickImg_;
+  playerGrid* hoverCell_ = nullptr;
+  playerGrid* hoverMatch_ = nullptr;
+  int hoverRound_ = 0;
+  int quickRound_ = 0;
+  std::string tip_;
+  bool saved_ = true;
 };

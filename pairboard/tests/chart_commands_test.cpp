@@ -1,0 +1,304 @@
+// The table-style chart's commands on a competition file: places and
+// placement matches through the winner command, the walk back of a changed
+// result, quick entry of a round, the winner menu, the edit button's number
+// swap and the data lock driven by the mouse, a failed save, and the page
+// tiles of a 2000 x 1500 chart read back.
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "board_test_util.h"
+#include "pairboard/MyEliminateView.h"
+
+using namespace board_test;
+
+namespace {
+
+class ChartCommandsTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    docs = pf::test::MakeTempDir("chartcmd");
+    if (const char* old = std::getenv("TAVRIX_DATA_DIR")) oldDocs = old;
+    setenv("TAVRIX_DATA_DIR", docs.c_str(), 1);
+    // Eight entrants, players 2k-1 and 2k at table k of round 1.
+    me::fixture::GroupSpec g;
+    g.BpType = 3;
+    Build(g, 8);
+    m.SetDateBise(&db);
+    ASSERT_NE(Group(), nullptr);
+    stage.slotCount = 8;
+    stage.placementOffset = 3;
+  }
+  void TearDown() override {
+    if (oldDocs.empty()) unsetenv("TAVRIX_DATA_DIR");
+    else setenv("TAVRIX_DATA_DIR", oldDocs.c_str(), 1);
+  }
+  // One stored field of entrant `number`'s row of `round` (-99: no row).
+  int At(int number, int round, const char* column) {
+    DbValue v;
+    db.QueryValue(std::string("SELECT [") + column +
+                      "] FROM Rival WHERE [Bout]=? AND [playid]=(SELECT id FROM achievement WHERE [number]=?)",
+                  {round, number}, v);
+    return v.AsInt(-99);
+  }
+  int Place(int number) {
+    DbValue v;
+    db.QueryValue("SELECT [compositor] FROM achievement WHERE [number]=?", {number}, v);
+    return v.AsInt(-99);
+  }
+  playerGrid* Cell(int round, int match, int side) { return view->FindPlayerGrid(round, match, side); }
+  // Mouse events on the viewport, in viewport coordinates.
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton) {
+    QWidget* vp = view->viewport();
+    QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), button,
+                  type == QEvent::MouseMove ? Qt::NoButton : button, Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+  }
+  void Click(QPoint at) {
+    Send(QEvent::MouseMove, at);
+    Send(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+  }
+  void Show(ChartPlacement* placements = nullptr) {
+    view = std::make_unique<CMyEliminateView>();
+    view->resize(900, 700);
+    view->show();
+    view->SetPlayReseat(&m, &stage, placements);
+  }
+
+  ChartStage stage;
+  std::unique_ptr<CMyEliminateView> view;
+  std::string docs, oldDocs;
+};
+
+QPoint Centre(const QRect& r) { return r.center(); }
+
+}  // namespace
+
+TEST_F(ChartCommandsTest, WinnersPlacesPlacementMatchesAndTheWalkBack) {
+  ChartPlacement third{3, 6, nullptr};
+  Show(&third);
+  // Round 1: the first side wins at every table; the losers take place 5.
+  for (int match = 1; match <= 2; ++match)
+    for (int side = 0; side < 2; ++side) view->InputFS(Cell(2, match, side), 0);
+  EXPECT_EQ(Cell(2, 1, 1)->entrant, ByNumber(3));
+  for (int n : {1, 3, 5, 7}) EXPECT_EQ(At(n, 1, "result"), 1) << n;
+  for (int n : {2, 4, 6, 8}) {
+    EXPECT_EQ(At(n, 1, "result"), 2) << n;
+    EXPECT_EQ(Place(n), 5) << n;
+  }
+  EXPECT_EQ(At(3, 2, "Seat"), 1);
+  EXPECT_EQ(At(3, 2, "order"), 1);
+  EXPECT_EQ(At(1, 1, "score"), 2);  // the group's win points
+
+  // Round 2: 1 and 5 go on; 3 and 7 lose at tables 1 and 2 and meet for
+  // third place at table 1 of round 6.
+  view->InputFS(Cell(3, 1, 0), 0);
+  view->InputFS(Cell(3, 1, 1), 0);
+  EXPECT_EQ(Place(3), 3);
+  EXPECT_EQ(Place(7), 3);
+  EXPECT_EQ(At(3, 6, "Seat"), 1);
+  EXPECT_EQ(At(3, 6, "order"), 0);
+  EXPECT_EQ(At(7, 6, "Seat"), 1);
+  EXPECT_EQ(At(7, 6, "order"), 1);
+
+  // The final: 1 wins the stage; 5 is second, with no placement match.
+  view->InputFS(Cell(4, 1, 0), 0);
+  EXPECT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
+  EXPECT_EQ(Place(1), 1);
+  EXPECT_EQ(Place(5), 2);
+  EXPECT_EQ(At(5, 6, "Seat"), -99);
+
+  // Round 2's first match turned round: 1 leaves the final and the winner's
+  // cell; 3 goes on with an open round-3 row, and the two swap their
+  // placement rows.
+  view->InputFS(Cell(3, 1, 0), 1);
+  EXPECT_EQ(Cell(3, 1, 0)->entrant, ByNumber(3));
+  EXPECT_EQ(Cell(4, 1, 0)->entrant, nullptr);
+  EXPECT_EQ(At(3, 2, "result"), 1);
+  EXPECT_EQ(At(1, 2, "result"), 2);
+  EXPECT_EQ(At(3, 3, "result"), 0);
+  EXPECT_EQ(At(3, 3, "Seat"), 1);
+  EXPECT_EQ(At(1, 3, "Seat"), 0);
+  EXPECT_EQ(At(1, 3, "result"), 0);
+  EXPECT_EQ(Place(1), 3);
+  EXPECT_EQ(At(1, 6, "Seat"), 1);
+  EXPECT_EQ(At(3, 6, "Seat"), 0);
+
+  // A final already won by 3: the new winner of the other half has lost it.
+  view->InputFS(Cell(4, 1, 0), 0);
+  view->InputFS(Cell(3, 1, 1), 1);
+  EXPECT_EQ(Cell(3, 1, 1)->entrant, ByNumber(7));
+  EXPECT_EQ(At(7, 3, "result"), 2);
+  EXPECT_EQ(Place(7), 2);
+  EXPECT_EQ(At(5, 3, "Seat"), 0);
+  // The pens follow: the winner's branch and an empty cell's last segment.
+  EXPECT_TRUE(CMyEliminateView::WinnerBranch(Cell(2, 1, 1)));
+  EXPECT_FALSE(CMyEliminateView::WinnerBranch(Cell(2, 1, 0)));
+}
+
+TEST_F(ChartCommandsTest, PlacementOffsetInsideTheChartKeepsTheResults) {
+  stage.placementOffset = 0;
+  Show();
+  view->InputFS(Cell(2, 1, 0), 0);
+  view->InputFS(Cell(3, 1, 0), 0);
+  EXPECT_EQ(At(1, 1, "Seat"), 1);
+  EXPECT_EQ(At(1, 1, "result"), 1);
+  EXPECT_EQ(At(1, 2, "Seat"), 1);
+}
+
+TEST_F(ChartCommandsTest, QuickEntryOfARound) {
+  Show();
+  ASSERT_FALSE(view->QuickEntryImage().isNull());
+  const QPoint button = Centre(view->QuickEntryArea(1));
+  Send(QEvent::MouseMove, button);
+  EXPECT_EQ(view->HoveredRound(), 1);
+  EXPECT_EQ(view->ToolTipText(), "快速登分");
+  int asked = 0;
+  view->resultsDialog = [&](int round) {
+    ++asked;
+    EXPECT_EQ(round, 1);
+    const int results[] = {3, 3, 1, 2, 0, 0, 2, 1};  // table 1 drawn, table 3 not played
+    for (int n = 1; n <= 8; ++n) ByNumber(n)->CurRival->result = static_cast<unsigned char>(results[n - 1]);
+    return true;
+  };
+  Click(button);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(view->QuickEntryRound(), 1);
+  // A draw is a loss for both; winners move on with their next rows.
+  EXPECT_EQ(Cell(2, 1, 0)->entrant, nullptr);
+  for (int n : {1, 2}) {
+    EXPECT_EQ(At(n, 1, "result"), 2) << n;
+    EXPECT_EQ(Place(n), 5) << n;
+  }
+  EXPECT_EQ(Cell(2, 1, 1)->entrant, ByNumber(3));
+  EXPECT_EQ(Cell(2, 2, 1)->entrant, ByNumber(8));
+  EXPECT_EQ(At(3, 2, "Seat"), 1);
+  EXPECT_EQ(At(3, 2, "order"), 1);
+  EXPECT_EQ(At(8, 2, "Seat"), 2);
+  // A table without a result is left open, not lost.
+  EXPECT_EQ(At(5, 1, "result"), 0);
+  EXPECT_EQ(Cell(2, 2, 0)->entrant, nullptr);
+
+  // Cancel changes nothing.
+  view->resultsDialog = [](int) { return false; };
+  Click(button);
+  EXPECT_EQ(Cell(2, 1, 1)->entrant, ByNumber(3));
+  EXPECT_EQ(At(3, 1, "result"), 1);
+}
+
+TEST_F(ChartCommandsTest, WinnerMenuEditButtonAndTheDataLock) {
+  Show();
+  ASSERT_FALSE(view->WinnerImage().isNull());
+  ASSERT_FALSE(view->EditImage().isNull());
+  const QPoint scroll(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+  const QRect area = view->WinnerArea(Cell(2, 1, 0)).translated(-scroll);
+  Send(QEvent::MouseMove, Centre(area));
+  EXPECT_EQ(view->HoveredMatch(), Cell(2, 1, 0));
+  EXPECT_EQ(view->ToolTipText(), "设置获胜进级成员");
+  // The button is drawn with its key colour left out.
+  const QImage shown = view->viewport()->grab().toImage();
+  EXPECT_NE(shown.pixelColor(area.left() + 2, area.center().y()), QColor(Qt::white));
+  for (int x = area.left(); x <= area.right(); ++x)
+    EXPECT_NE(shown.pixelColor(x, area.top()), QColor(0, 128, 0));
+
+  std::vector<std::string> offered;
+  view->popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+    EXPECT_EQ(menu.objectName(), "ChartWinnerMenu");
+    for (QAction* a : menu.actions()) {
+      offered.push_back(a->text().toStdString());
+      EXPECT_TRUE(a->isEnabled());
+      EXPECT_FALSE(a->isChecked());
+    }
+    return menu.findChild<QAction*>("32791");
+  };
+  Click(Centre(area));
+  EXPECT_EQ(offered, (std::vector<std::string>{ByNumber(1)->name, ByNumber(2)->name}));
+  EXPECT_EQ(Cell(2, 1, 0)->entrant, ByNumber(2));
+  EXPECT_EQ(At(2, 1, "result"), 1);
+  EXPECT_EQ(At(1, 1, "result"), 2);
+  // The menu now checks the winner's side and greys an empty one.
+  offered.clear();
+  view->popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+    EXPECT_FALSE(menu.findChild<QAction*>("32790")->isChecked());
+    EXPECT_TRUE(menu.findChild<QAction*>("32791")->isChecked());
+    return nullptr;
+  };
+  Click(Centre(area));
+
+  // The edit button: a number another entrant holds is swapped.
+  player* two = ByNumber(2);
+  player* five = ByNumber(5);
+  const playerGrid* c = Cell(1, 1, 1);
+  const QPoint edit = Centre(view->EditArea(c).translated(-scroll));
+  Send(QEvent::MouseMove, edit);
+  EXPECT_EQ(view->HoveredCell(), c);
+  EXPECT_EQ(view->ToolTipText(), "编辑");
+  view->editDialog = [](player* p) {
+    p->number = 5;
+    return 1;
+  };
+  Click(edit);
+  EXPECT_EQ(two->number, 5);
+  EXPECT_EQ(five->number, 2);
+  DbValue v;
+  db.QueryValue("SELECT [number] FROM achievement WHERE id=?", {five->id}, v);
+  EXPECT_EQ(v.AsInt(-1), 2);
+  db.QueryValue("SELECT [number] FROM achievement WHERE id=?", {two->id}, v);
+  EXPECT_EQ(v.AsInt(-1), 5);
+
+  // With the data locked the mouse shows nothing and opens nothing.
+  m.Lock = 1;
+  Send(QEvent::MouseMove, QPoint(2, 2));
+  view->popupMenu = [](QMenu&, QPoint) -> QAction* {
+    ADD_FAILURE() << "menu opened while locked";
+    return nullptr;
+  };
+  const QRect other = view->WinnerArea(Cell(2, 2, 0)).translated(-scroll);
+  Click(Centre(other));
+  EXPECT_EQ(view->HoveredMatch(), nullptr);
+  EXPECT_EQ(view->ToolTipText(), "");
+  EXPECT_EQ(Cell(2, 2, 0)->entrant, nullptr);
+}
+
+TEST_F(ChartCommandsTest, AFailedSaveLeavesTheFileAsItWas) {
+  Show();
+  MakeReadOnly();
+  view->InputFS(Cell(2, 1, 0), 0);
+  EXPECT_EQ(StoredInt(1, "result"), 0);
+  EXPECT_EQ(At(1, 2, "Seat"), -99);
+  // The chart shows the file again.
+  EXPECT_EQ(Cell(2, 1, 0)->entrant, nullptr);
+  EXPECT_EQ(ByNumber(1)->RivalHead->result, 0);
+}
+
+TEST_F(ChartCommandsTest, TilesOfA2000By1500Chart) {
+  view = std::make_unique<CMyEliminateView>();
+  // Four columns of 440 with gaps of 80; eight rows of 166 with gaps of 15
+  // under the 67-pixel header.
+  ChartSettings& s = view->settings;
+  s.cellW = 440;
+  s.roundGap = 80;
+  s.cellH = 166;
+  s.cellGap = 15;
+  view->SetPlayReseat(&m, &stage, nullptr);
+  ASSERT_EQ(view->TotalWidth(), 2000);
+  ASSERT_EQ(view->TotalHeight(), 1500);
+  ASSERT_EQ(view->GetImgButt(), 6);
+  const int widths[] = {723, 723, 554, 723, 723, 554}, heights[] = {1016, 1016, 1016, 484, 484, 484};
+  for (size_t i = 0; i < view->Tiles().size(); ++i) {
+    const ChartTile& t = view->Tiles()[i];
+    QImage img;
+    ASSERT_TRUE(img.loadFromData(t.buffer.data(), static_cast<int>(t.buffer.size()), "BMP")) << i;
+    EXPECT_EQ(img.width(), widths[i]) << i;
+    EXPECT_EQ(img.height(), heights[i]) << i;
+  }
+  // The first tile starts with the first cell's frame under the header.
+  QImage first;
+  first.loadFromData(view->Tiles()[0].buffer.data(), static_cast<int>(view->Tiles()[0].buffer.size()), "BMP");
+  EXPECT_EQ(first.pixelColor(0, 67 + 80), QColor(Qt::black));
+  // A new chart frees the tiles.
+  view->RefreshShow();
+  EXPECT_TRUE(view->Tiles().empty());
+}
