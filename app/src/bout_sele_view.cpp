@@ -453,14 +453,20 @@ void CBoutSeleView::clearReferees() {
 
 void CBoutSeleView::ReloadRefereeList() {
   clearReferees();
+  LoadRoundReferees(Dm(), Group(), tabs_->currentIndex() + 1, m_refereeList);
+}
+
+void CBoutSeleView::UpdateStatusCounts() {
   CMainDataSever* dm = Dm();
-  fGroup* g = Group();
+  if (dm) ShowStatusCounts(Frame(), dm, CReportView::TeamGroup(Group()));
+}
+
+void LoadRoundReferees(CMainDataSever* dm, fGroup* g, int round, CListEx<RefereeArrange*>& list) {
   if (!dm || !g) return;
   const long platformGroup = g->Match.event_group_id;
-  const int round = tabs_->currentIndex() + 1;
   auto read = [&](int board, int sub) {
     auto* r = new RefereeArrange;
-    if (dm->ReadArrange(r, platformGroup, round, board, sub)) m_refereeList.AddTail(r);
+    if (dm->ReadArrange(r, platformGroup, round, board, sub)) list.AddTail(r);
     else delete r;
   };
   if (g->ToopType <= 0 || g->BpType == 5 || g->ToopType == 2) {
@@ -474,11 +480,9 @@ void CBoutSeleView::ReloadRefereeList() {
   }
 }
 
-void CBoutSeleView::UpdateStatusCounts() {
-  CMainDataSever* dm = Dm();
-  CMainFrame* f = Frame();
+void ShowStatusCounts(CMainFrame* f, CMainDataSever* dm, bool teams) {
   if (!dm || !f) return;
-  if (CReportView::TeamGroup(Group())) {
+  if (teams) {
     f->SetStatusCounter(0, Q(pf::Format(pf::LoadStr(IDS_STATUS_TEAMS).c_str(), int(dm->TroopSum))));
     f->SetStatusCounter(1, Q(pf::Format(pf::LoadStr(IDS_STATUS_TEAMS_OUT).c_str(), int(dm->TroopOutSum))));
     f->SetStatusCounter(2, Q(pf::Format(pf::LoadStr(IDS_STATUS_TEAMS_IN).c_str(), int(dm->TroopInSum))));

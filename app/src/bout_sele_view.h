@@ -160,5 +160,11 @@ class CBoutSeleView : public CPaneView {
   PlayEdit playEdit_;
 };
 
+// The referee records of `round` of a group, read from the file into `list`:
+// one per board for individual listings, one per sub-board for team matches.
+void LoadRoundReferees(CMainDataSever* dm, fGroup* g, int round, CListEx<RefereeArrange*>& list);
+// The three entrant counters of the frame's status bar, for teams or players.
+void ShowStatusCounts(CMainFrame* f, CMainDataSever* dm, bool teams);
+
 // Registers the view as the pane of PaneKind::BoutSele.
 void RegisterBoutSeleView();

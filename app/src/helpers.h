@@ -16,6 +16,9 @@ enum HKEY { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
 // one section per root and subkey ("HKLM\\<subkey>" or "HKCU\\<subkey>").
 std::string RegistryFilePath();
 
+// The uninstall entry that holds the installed version ("DisplayVersion").
+inline constexpr const char* kUninstallSubkey = "Software\\Tavrix\\Uninstall\\Tavrix比赛编排(棋类)";
+
 // Reads one text value (at most 254 bytes, as a 255-byte buffer holds) into
 // `out`. 0 when it was read; -1 when the key or value is missing, and `out`
 // is left as it was.

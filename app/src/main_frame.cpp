@@ -28,8 +28,7 @@
 namespace {
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 
-// The subkey of the settings file that stands in for the uninstall entry.
-const char* kUninstallKey = "Software\\Tavrix\\Uninstall\\Tavrix比赛编排(棋类)";
+const char* const kUninstallKey = kUninstallSubkey;
 
 PaneKind kindForCode(int code) {
   switch (code) {

@@ -2,6 +2,8 @@
 
 #include "edit_actions.h"
 #include "library_engines.h"
+#include "online_actions.h"
+#include "online_update.h"
 #include "publish_hooks.h"
 #include "report_actions.h"
 
@@ -235,6 +237,16 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
   frame_->showMaximized();
 
   CMainFrame* frame = frame_.get();
+  // After a match was created the frame offers to publish it.
+  frame->SetPublishCommand([frame] {
+    CommandContext c;
+    c.frame = frame;
+    c.svc = &frame->Service();
+    c.dm = c.svc->DataManager();
+    c.db = c.svc->Database();
+    c.parent = frame;
+    RunCommandAction(ID_PUBLISH, c);
+  });
   single_->SetReceivers(
       [frame] {
         if (frame->isMinimized()) frame->showMaximized();
@@ -250,10 +262,17 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
         QTimer::singleShot(0, frame, [frame, path] { frame->OnCopyData(1, path); });
       });
   startupProbe(frame);
+  // Reference data in the background, then the silent update check, which
+  // speaks only when a newer version is offered.
+  StartReferenceRefresh(svc_->DataManager());
+  CUpdateSf(1, &jobs_, frame);
   return true;
 }
 
-int CPairvixApp::ExitInstance() { return 0; }
+int CPairvixApp::ExitInstance() {
+  JoinReferenceRefresh();
+  return 0;
+}
 
 int PairvixMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
@@ -262,6 +281,7 @@ int PairvixMain(int argc, char** argv) {
   RegisterDataEditingActions();
   RegisterReportActions();
   RegisterPublishHooks();
+  RegisterOnlineActions();
   SetMatchEngines(CreateLibraryEngines());
   CPairvixApp app(CreateLibraryService());
   if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();

@@ -1,5 +1,7 @@
 #include "bout_sele_view.h"
 #include "commands.h"
+#include "cycle_bout_view.h"
+#include "elim_edit_view.h"
 #include "name_list_view.h"
 #include "outbar_view.h"
 #include "panes.h"
@@ -20,4 +22,6 @@ void RegisterMainProgramViews() {
   RegisterNameListView();
   RegisterTroopListView();
   RegisterBoutSeleView();
+  RegisterCycleBoutSeleView();
+  RegisterElimEditView();
 }

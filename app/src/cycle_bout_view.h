@@ -1,0 +1,110 @@
+#pragma once
+// The round view of the systems whose rounds are all laid out when the match
+// is created (round robins, Howell movements, team tournaments from movement
+// tables): one round at a time on the round board, stepped through with
+// "上一轮"/"下一轮". Moving past the latest round closes it (results check,
+// backup, standings, save); after the last planned round the same button
+// ends or resumes the match. The view pairs nothing itself.
+#include <functional>
+
+#include "matchedit/listex.h"
+#include "panes.h"
+
+class CIntegralView;
+class CMainDataSever;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+struct fGroup;
+struct player;
+struct RefereeArrange;
+
+// One standings computation as the view asks for it.
+struct CycleStandings {
+  enum Kind { CardGameTeams, Individuals, TeamMatch, Teams } kind = Individuals;
+  player* list = nullptr;
+  int curBout = 0;
+  int sumBout = 0;
+  fGroup* group = nullptr;
+  player* members = nullptr;
+};
+
+// What the view hands to other libraries; each defaults to the real one,
+// tests observe or script them.
+struct CycleRoundHooks {
+  std::function<void(const CycleStandings&)> standings;
+  // Saves every record (the frame's wait-dialog job when unset).
+  std::function<void(int mode)> saveAll;
+  // The results-entry dialog on the shown round: true on OK.
+  std::function<bool(CMainDataSever* dm, fGroup* group, player* list, int round,
+                     CListEx<RefereeArrange*>* referees, QWidget* parent)>
+      quickScoring;
+};
+
+class CCycleBoutSeleBiew : public CPaneView {
+  Q_OBJECT
+ public:
+  explicit CCycleBoutSeleBiew(QWidget* parent = nullptr);
+  ~CCycleBoutSeleBiew() override;
+
+  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
+  CMainDataSever* Dm() const;
+  fGroup* Group() const;
+  CycleRoundHooks& Hooks() { return hooks_; }
+
+  void OnInitialUpdate() override;
+  void Refresh() override;
+  void OnPrevRound();
+  void OnNextRound();
+  void OnQuickScoring();
+  void OnDoubleClickChanged(int index);
+  // "下一轮", or at the last planned round "比赛结束"/"继续比赛".
+  void UpdateNextText();
+
+  unsigned char ShownRound() const { return m_nShownRound; }
+  CIntegralView* Board() const { return m_board; }
+  CListEx<RefereeArrange*>& RefereeList() { return m_refereeList; }
+
+  // Team records play the rounds (team kind 1 outside the team-match system).
+  static bool TeamRounds(const fGroup* g);
+  // The double-click list of team groups and multi-game individual groups.
+  static bool TeamClicks(const fGroup* g);
+  // Runs one standings computation on the engine.
+  static void RunStandings(CMainDataSever* dm, const CycleStandings& s);
+
+ public slots:
+  void OnRefreshView(int lParam = 0) override;
+  void OnReloadView() override;
+  void OnFindInView() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void layoutFrame();
+  void showLabel();
+  void updateQuick();
+  void standings(fGroup* g, int n);
+  void saveAll(int mode);
+  bool storeRounds(fGroup* g);
+  void clearReferees();
+
+  CMainDataSever* dm_ = nullptr;
+  QFrame* frame_;
+  int m_bInitialised = 0;
+  unsigned char m_nShownRound = 0;
+  std::string clickList_;
+  CIntegralView* m_board = nullptr;
+  CListEx<RefereeArrange*> m_refereeList{10};
+  QPushButton* prev_;
+  QPushButton* next_;
+  QLabel* label_;
+  QPushButton* quick_;
+  QPushButton* help_;
+  QComboBox* clicks_;
+  CycleRoundHooks hooks_;
+};
+
+// Registers the view as the pane of PaneKind::CycleBoutSele.
+void RegisterCycleBoutSeleView();
