@@ -99,6 +99,14 @@ player* FindSameEntrant(player* head, const player* downloaded, bool teamGroup) 
   return nullptr;
 }
 
+bool FetchPhoto(const std::string& url, PictureBlob& photo) {
+  std::string bytes;
+  CHttpFileClient client;
+  if (client.DownLoadFile(url.c_str(), bytes) <= 0 || bytes.empty()) return false;
+  photo.Assign(bytes.data(), static_cast<unsigned int>(bytes.size()));
+  return true;
+}
+
 int FindDuplicateEntrant(CMainDataSever& dm, player* downloaded, DuplicateState& state,
                          const DuplicateCheck& check) {
   if (!downloaded) return 0;
@@ -142,14 +150,7 @@ int FindDuplicateEntrant(CMainDataSever& dm, player* downloaded, DuplicateState&
   } else {
     PictureBlob fetched;
     bool arrived = false;
-    if (check.fetchPhoto) {
-      arrived = check.fetchPhoto(check.photoUrl, fetched);
-    } else {
-      std::string bytes;
-      CHttpFileClient client;
-      arrived = client.DownLoadFile(check.photoUrl.c_str(), bytes) > 0;
-      if (arrived) fetched.Assign(bytes.data(), static_cast<unsigned int>(bytes.size()));
-    }
+    arrived = check.fetchPhoto ? check.fetchPhoto(check.photoUrl, fetched) : FetchPhoto(check.photoUrl, fetched);
     if (arrived && fetched.nSize > 0) {
       existing->photo.Assign(fetched.pData, fetched.nSize);
       existing->photo.bFlag = 1;

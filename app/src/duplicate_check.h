@@ -51,6 +51,9 @@ struct DuplicateCheck {
   std::function<int(player* downloaded, player* existing, int& applyToRest)> ask;
 };
 
+// Fetches the photo at `url` with the file client; true when it arrived.
+bool FetchPhoto(const std::string& url, PictureBlob& photo);
+
 // Trims and removes every space.
 std::string NormaliseForDuplicates(const std::string& s);
 

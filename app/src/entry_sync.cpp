@@ -1,6 +1,13 @@
 #include "entry_sync.h"
 
 #include "matchedit/MainDataSever.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+#include "webpublish/LinkVantora.h"
+#include "webpublish/DownNameSheet.h"
+#include "webpublish/WairDlg.h"
+#include "webpublish/WebRequest.h"
+#include "webpublish/WizardSheet.h"
 #include "platform/format.h"
 #include "platform/idcard.h"
 
@@ -121,4 +128,87 @@ int LevelSyncTeams(CMainDataSever& dm, EntryPlatform& platform, const std::funct
   // Synchronised only when every team had its answers.
   if (!anyFailed) dm.SetWebTB(RatingKey(g->id), 1);
   return 0;
+}
+
+namespace {
+
+class LinkEntryPlatform : public EntryPlatform {
+ public:
+  explicit LinkEntryPlatform(CMainDataSever* dm) : link_(dm, false) {}
+  int GetUserLevel(const std::string& idNumber, std::string& title, const std::string& native) override {
+    std::string unused = native;
+    return link_.getUserLevel(idNumber, title, unused, 2, true);
+  }
+  int GetRating(const std::string& idNumber, int eventType, int sourceId, float& rating, float& k) override {
+    int K = static_cast<int>(k);
+    const int r = link_.getRating(idNumber, eventType, sourceId, &rating, &K, true);
+    k = static_cast<float>(K);
+    return r;
+  }
+
+ private:
+  CLinkVantora link_;
+};
+
+struct LevelSyncJob {
+  CMainDataSever* dm;
+  bool teams;
+  int result = 0;
+  static int Run(void* arg) {
+    auto* job = static_cast<LevelSyncJob*>(arg);
+    auto platform = MakeLinkEntryPlatform(job->dm);
+    job->result = job->teams ? LevelSyncTeams(*job->dm, *platform) : LevelSyncIndividuals(*job->dm, *platform);
+    return job->result;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<EntryPlatform> MakeLinkEntryPlatform(CMainDataSever* dm) {
+  return std::make_unique<LinkEntryPlatform>(dm);
+}
+
+int RunLevelSync(CMainDataSever* dm, bool teams, QWidget* parent) {
+  if (!dm || !dm->pSysParameter) return 0;
+  if (dm->pSysParameter->event_id == 0) {
+    ui::MessageBox(pf::LoadStr(261));
+    return 0;
+  }
+  LevelSyncJob job{dm, teams};
+  CWairDlg wait(264, &LevelSyncJob::Run, &job, parent);
+  wait.DoModal();
+  return job.result;
+}
+
+int RunEntryDownload(CMainDataSever* dm, bool teams, player* roster, const std::function<void(player*)>& addRow,
+                     QWidget* parent) {
+  if (!dm || !dm->pSysParameter) return 0;
+  if (dm->pSysParameter->event_id == 0) {
+    ui::MessageBox(pf::LoadStr(261));
+    return 0;
+  }
+  if (!teams) {
+    CLinkVantora link(dm, true);
+    if (!dm->pWebRequest || !dm->pWebRequest->checklogin(dm->WebLoginName, dm->WebPasswd)) return 0;
+    link.SeandPlatform(true);
+  }
+  player* chain = nullptr;
+  std::string groupGuid;
+  const int done = RunDownNameSheet(*dm, roster, pf::LoadStr(262), &chain, groupGuid, parent);
+  std::vector<DownloadedEntrant> list;
+  while (chain) {
+    player* next = chain->next;
+    chain->prev = chain->next = nullptr;
+    DownloadedEntrant d;
+    d.record.reset(chain);
+    list.push_back(std::move(d));
+    chain = next;
+  }
+  if (done != IDWIZFINISH) return 0;
+  auto platform = MakeLinkEntryPlatform(dm);
+  EntryDownload how;
+  how.teamGroup = teams;
+  how.platform = platform.get();
+  how.addRow = addRow;
+  return DownloadEntries(*dm, list, how);
 }

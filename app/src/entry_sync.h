@@ -11,6 +11,7 @@
 #include "duplicate_check.h"
 
 class CMainDataSever;
+class QWidget;
 struct player;
 
 // The platform operations the two commands need.
@@ -57,3 +58,19 @@ int LevelSyncIndividuals(CMainDataSever& dm, EntryPlatform& platform,
 // answering is left for the next one.
 int LevelSyncTeams(CMainDataSever& dm, EntryPlatform& platform,
                    const std::function<void(player*)>& rowChanged = {});
+
+// EntryPlatform on the platform link: titles by identity number with
+// getUserLevel, ratings and K with getRating.
+std::unique_ptr<EntryPlatform> MakeLinkEntryPlatform(CMainDataSever* dm);
+
+// "等级同步": the synchronisation of the current group in the platform's wait
+// dialog. An event that is not on the platform is refused with a message;
+// otherwise the result of the walk (-1 when the group's kind has no ratings).
+int RunLevelSync(CMainDataSever* dm, bool teams, QWidget* parent);
+
+// "报名下载": the entry-list wizard on the platform, then the ticked entrants
+// merged into the current group (duplicates asked about), each new one handed
+// to `addRow`. An event that is not on the platform is refused with a
+// message. Returns the count of new entrants stored.
+int RunEntryDownload(CMainDataSever* dm, bool teams, player* roster, const std::function<void(player*)>& addRow,
+                     QWidget* parent);

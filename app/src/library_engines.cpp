@@ -65,6 +65,16 @@ class LibraryEngines : public MatchEngines {
     if (code.pCodeHead) code.delePlarGroup();
     return done;
   }
+  int ComputerDrawTeams(player* teams, int curBout, int bpType, int toopType, player* players,
+                        std::vector<player*>& order, int& mode) override {
+    CCodeSum code;
+    const int done = code.PardonCode(teams, curBout, static_cast<short>(bpType), static_cast<short>(toopType), players);
+    mode = code.CodeMethod;
+    order.clear();
+    for (Codeplayer* c = code.pCodeHead; c; c = c->next) order.push_back(c->pPlayer);
+    if (code.pCodeHead) code.delePlarGroup();
+    return done;
+  }
   bool HasQuickNumbering() const override { return true; }
   int QuickNumbering(player* list) override { return CSdCode().PardonCode(list); }
 

@@ -35,6 +35,12 @@ bool MatchEngines::TournamentRound(int) { return false; }
 int MatchEngines::HowellPrepare(player*, int, std::string&) { return 0; }
 bool MatchEngines::HowellRound(int) { return false; }
 int MatchEngines::ComputerDraw(player*, int, int, int) { return 0; }
+int MatchEngines::ComputerDrawTeams(player* teams, int curBout, int bpType, int toopType, player*,
+                                    std::vector<player*>& order, int& mode) {
+  order.clear();
+  mode = 0;
+  return ComputerDraw(teams, curBout, bpType, toopType);
+}
 int MatchEngines::QuickNumbering(player*) { return 0; }
 
 bool MatchEngines::Offers(int system) const {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMainDataSever;
 struct fGroup;
@@ -71,6 +72,10 @@ class MatchEngines {
   // Numbering: computer draw and quick numbering; non-zero when numbered.
   virtual bool HasComputerDraw() const { return false; }
   virtual int ComputerDraw(player* list, int curBout, int bpType, int toopType);
+  // Computer numbering of the teams; when the organiser chose team forming
+  // (`mode` 2) the drawn order of the players comes back in `order`.
+  virtual int ComputerDrawTeams(player* teams, int curBout, int bpType, int toopType, player* players,
+                                std::vector<player*>& order, int& mode);
   virtual bool HasQuickNumbering() const { return false; }
   virtual int QuickNumbering(player* list);
   // Whether the sheet may offer system `system`.

@@ -1,5 +1,7 @@
 #include "name_list_view.h"
 
+#include "entry_sync.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QCursor>
@@ -334,6 +336,8 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   connect(delete_, &QPushButton::clicked, this, &CNameListView::OnDelete);
   connect(edit_, &QPushButton::clicked, this, &CNameListView::OnEdit);
   connect(computerDraw_, &QPushButton::clicked, this, &CNameListView::OnComputerDraw);
+  connect(levelSync_, &QPushButton::clicked, this, &CNameListView::OnLevelSync);
+  connect(download_, &QPushButton::clicked, this, &CNameListView::OnDownloadEntries);
   connect(manualDraw_, &QPushButton::clicked, this, [this] {
     // The hand-numbering menu: quick numbering and the on-stage drawing.
     CMainDataSever* dm = Dm();
@@ -403,6 +407,20 @@ void CNameListView::FillList() {
 
 int CNameListView::AddRow(player* p) { return model_->AddRow(p); }
 
+void CNameListView::OnDownloadEntries() {
+  CMainDataSever* dm = Dm();
+  if (!dm || !Group()) return;
+  RunEntryDownload(dm, false, dm->PlayerHead, [this](player* p) { AddRow(p); }, this);
+  UpdateStatusPanes();
+}
+
+void CNameListView::OnLevelSync() {
+  CMainDataSever* dm = Dm();
+  if (!dm || !Group()) return;
+  RunLevelSync(dm, false, this);
+  FillList();
+}
+
 void CNameListView::RefreshButtons() {
   const fGroup* g = Group();
   CMainDataSever* dm = Dm();
@@ -410,11 +428,11 @@ void CNameListView::RefreshButtons() {
   for (QPushButton* b : {import_, delete_, computerDraw_, manualDraw_, download_}) b->setEnabled(!started);
   createMatch_->setText(Q(pf::LoadStr(started ? 62568 : 62569)));
   // Libraries that have not joined the program stay greyed.
-  download_->setEnabled(false);
-  levelSync_->setEnabled(false);
+  levelSync_->setEnabled(true);
   if (!started) computerDraw_->setEnabled(GetMatchEngines().HasComputerDraw());
   if (!g || !dm || g->BoutExit || dm->Lock) {
-    for (QPushButton* b : {add_, import_, edit_, delete_, computerDraw_, manualDraw_, download_, createMatch_})
+    for (QPushButton* b : {add_, import_, edit_, delete_, computerDraw_, manualDraw_, download_, createMatch_,
+                           levelSync_})
       b->setEnabled(false);
     distribute_->setEnabled(false);
     return;

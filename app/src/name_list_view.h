@@ -80,6 +80,10 @@ class CNameListView : public CPaneView {
   void OnEdit();
   void OnDelete();
   void OnComputerDraw();
+  // "等级同步": ratings and titles of every entrant from the platform.
+  void OnLevelSync();
+  // "报名下载": the platform's entries merged into the group.
+  void OnDownloadEntries();
   void OnQuickNumbering();
   void OnCreateMatch();
   // The i-th group of the "分配到它组" list.

@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -12,12 +11,16 @@
 #include <algorithm>
 #include <memory>
 
+#include "datastore/DateBise.h"
+#include "entry_sync.h"
+#include "find_dialog.h"
 #include "helpers.h"
 #include "lots/BalotShow.h"
 #include "main_frame.h"
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
+#include "matchedit/NewTroopDlg.h"
 #include "platform/format.h"
 #include "platform/random.h"
 #include "platform/strings.h"
@@ -274,6 +277,8 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   connect(delete_, &QPushButton::clicked, this, &CTroopListView::OnDelete);
   connect(edit_, &QPushButton::clicked, this, &CTroopListView::OnEdit);
   connect(computerDraw_, &QPushButton::clicked, this, &CTroopListView::OnComputerNumbering);
+  connect(levelSync_, &QPushButton::clicked, this, &CTroopListView::OnLevelSync);
+  connect(download_, &QPushButton::clicked, this, &CTroopListView::OnDownloadEntries);
   connect(createMatch_, &QPushButton::clicked, this, &CTroopListView::OnCreateMatch);
   connect(manualDraw_, &QPushButton::clicked, this, [this] {
     CMainDataSever* dm = Dm();
@@ -355,11 +360,10 @@ void CTroopListView::RefreshButtons() {
   add_->setEnabled(!started || g->BpType != 5);
   edit_->setEnabled(true);
   createMatch_->setEnabled(true);
-  // The batch import, the download and the level synchronisation have not
-  // joined the program: they stay greyed.
+  // The batch import has not joined the program: it stays greyed.
   import_->setEnabled(false);
-  download_->setEnabled(false);
-  levelSync_->setEnabled(false);
+  download_->setEnabled(true);
+  levelSync_->setEnabled(true);
   // Computer numbering of teams needs the numbering engine; a team
   // tournament's button offers the member order instead.
   if (!started && g->BpType != 5) computerDraw_->setEnabled(GetMatchEngines().HasComputerDraw());
@@ -411,8 +415,7 @@ void CTroopListView::OnAdd() {
   }
   QMenu menu(this);
   menu.setObjectName("addMenu");
-  // The team wizard has not joined the program.
-  menu.addAction(QString::fromUtf8("添加团队"))->setEnabled(false);
+  menu.addAction(QString::fromUtf8("添加团队"), this, &CTroopListView::OnAddTeam);
   menu.addAction(QString::fromUtf8("添加队员"), this, &CTroopListView::OnAddMember);
   menu.exec(QCursor::pos());
 }
@@ -576,10 +579,164 @@ void CTroopListView::OnComputerNumbering() {
     menu.exec(QCursor::pos());
     return;
   }
-  if (!GetMatchEngines().ComputerDraw(dm->TroopHead, dm->CurBout, g->BpType, g->ToopType)) return;
-  for (player* t = dm->TroopHead; t; t = t->next) dm->SavePlay(t, 0);
+  std::vector<player*> order;
+  int mode = 0;
+  if (!GetMatchEngines().ComputerDrawTeams(dm->TroopHead, dm->CurBout, g->BpType, g->ToopType, dm->PlayerHead,
+                                           order, mode))
+    return;
+  if (mode == 2 && (g->ToopType == 2 || g->BpType == 6)) {
+    FormPairs(order);
+  } else {
+    for (player* t = dm->TroopHead; t; t = t->next) dm->SavePlay(t, 0);
+  }
   FillTree();
   RefreshButtons();
+}
+
+void CTroopListView::FormPairs(const std::vector<player*>& order) {
+  CMainDataSever* dm = Dm();
+  if (!dm) return;
+  player* reuse = dm->TroopHead;
+  bool created = false;
+  for (size_t i = 0; i + 1 < order.size(); i += 2) {
+    player* a = order[i];
+    player* b = order[i + 1];
+    const std::string name = a->name + "," + b->name;
+    player* team = reuse;
+    if (team) {
+      reuse = reuse->next;
+      team->ClearMembers();
+      team->name = name;
+      team->troop = "--";
+      dm->SavePlay(team, 1);
+    } else {
+      team = new player;
+      team->id = -1;
+      team->Group = dm->CurGroupID;
+      team->MYGUID = CDateBise::newGUID();
+      team->number = ++dm->TroopSum;
+      team->name = name;
+      team->iType = 1;
+      team->troop = "--";
+      team->bTroop = 1;
+      LinkTail(dm->TroopHead, dm->TroopTail, team);
+      dm->SavePlay(team, 1);
+      created = true;
+    }
+    for (player* m : {a, b}) {
+      m->troop = name;
+      dm->SavePlay(m, 0);
+      team->AppendMember(m);
+    }
+  }
+  if (!created) {
+    while (reuse) {
+      player* next = reuse->next;
+      dm->DelePlay(reuse, 1);
+      reuse = next;
+    }
+  }
+}
+
+void CTroopListView::OnAddTeam() {
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  if (!dm || !g) return;
+  player values;
+  int ranking = 0;
+  player* members = nullptr;
+  int ok = 0;
+  if (teamWizard_) {
+    ok = teamWizard_(values, ranking, members);
+  } else {
+    const int need = g->ToopType == 2 ? 2 : g->iThs;
+    CNewTroopDlg dlg(dm->TroopSum + 1, static_cast<unsigned short>(dm->PlayerSum + 1), dm->TroopHead, dm->RatingHead,
+                     g->Match.eventType, dm->pSysParameter ? dm->pSysParameter->type : 0, dm->LevelHead, need, this);
+    if (dlg.exec() == QDialog::Accepted) {
+      ok = 1;
+      values.number = static_cast<int>(dlg.Number);
+      values.name = dlg.Name;
+      values.troop = dlg.Troop;
+      values.sumwarning = dlg.Sumwarning;
+      values.bSeeds = dlg.bSeeds;
+      ranking = dlg.Ranking;
+      members = dlg.MemberHead;
+      dlg.MemberHead = nullptr;
+    }
+  }
+  if (ok != 1) return;
+  const bool started = g->doneBout >= 0;
+  // A match in progress gives a newcomer a sitting-out record of the round.
+  auto sittingOut = [&](player* p) {
+    if (!started) return;
+    auto* x = new Rival;
+    x->Bout = dm->CurBout;
+    x->Seat = 0;
+    x->result = 5;
+    p->AppendRival(x);
+    p->CurRival = x;
+  };
+  auto* team = new player;
+  team->id = -1;
+  team->Group = dm->CurGroupID;
+  team->MYGUID = CDateBise::newGUID();
+  team->number = values.number;
+  team->name = values.name;
+  team->troop = values.troop;
+  team->sumwarning = values.sumwarning;
+  team->bSeeds = values.bSeeds;
+  team->iType = 1;
+  team->bTroop = 1;
+  team->Auxiliary = 0;
+  team->bCompos = ranking == 1 ? 1 : 0;
+  team->CompH = ranking == 2;
+  sittingOut(team);
+  auto freeChain = [](player* p) {
+    while (p) {
+      player* next = p->next;
+      delete p;
+      p = next;
+    }
+  };
+  // A new record's first save puts it in its list and counts it.
+  if (!dm->SavePlay(team, 0)) {
+    delete team;
+    freeChain(members);
+    return;
+  }
+  for (player* m = members; m;) {
+    player* next = m->next;
+    m->prev = m->next = nullptr;
+    m->id = -1;
+    m->number = dm->PlayerSum + 1;
+    m->iType = 0;
+    m->troop = team->name;
+    m->Group = dm->CurGroupID;
+    sittingOut(m);
+    if (dm->SavePlay(m, 0)) {
+      team->AppendMember(m);
+    } else {
+      delete m;
+    }
+    m = next;
+  }
+  FillTree();
+  Select(team);
+  UpdateStatusPanes();
+}
+
+void CTroopListView::OnDownloadEntries() {
+  CMainDataSever* dm = Dm();
+  if (!dm || !Group()) return;
+  RunEntryDownload(dm, true, dm->TroopHead, [this](player* p) { AddMemberRow(p); }, this);
+  UpdateStatusPanes();
+}
+
+void CTroopListView::OnLevelSync() {
+  CMainDataSever* dm = Dm();
+  if (!dm || !Group()) return;
+  RunLevelSync(dm, true, this);
+  FillTree();
 }
 
 void CTroopListView::OnMemberOrder(bool random) {
@@ -675,10 +832,15 @@ bool CTroopListView::FindNext(const std::string& text, bool wholeWord, bool matc
 
 void CTroopListView::OnFindInView() {
   CPaneView::OnFindInView();
-  bool ok = false;
-  const QString text = QInputDialog::getText(this, QString::fromUtf8("查找"), QString::fromUtf8("查找内容:"),
-                                             QLineEdit::Normal, {}, &ok);
-  if (ok && !text.isEmpty()) FindNext(text.toStdString(), false, false);
+  if (findDialog_) {
+    findDialog_->raise();
+    return;
+  }
+  findDialog_ = new CFindDialog(
+      [this](const std::string& text, bool wholeWord, bool matchCase) { return FindNext(text, wholeWord, matchCase); },
+      this);
+  findDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  findDialog_->show();
 }
 
 void CTroopListView::OnRefreshView(int lParam) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
+#include "find_dialog.h"
 #include "panes.h"
 
 class CMainDataSever;
@@ -85,9 +88,19 @@ class CTroopListView : public CPaneView {
   // Commands.
   void OnAdd();
   void OnAddMember();
+  // "添加团队": the team wizard's team and members, stored and shown.
+  void OnAddTeam();
+  // Pairs made from a drawn order of the players, two at a time: the
+  // existing team records are reused first, new ones made after them; when
+  // none was made the unused ones are deleted. An odd last player stays out.
+  void FormPairs(const std::vector<player*>& order);
   void OnDelete();
   void OnEdit();
   void OnComputerNumbering();
+  // "等级同步": ratings and titles of every member from the platform.
+  void OnLevelSync();
+  // "报名下载": the platform's entries merged into their teams.
+  void OnDownloadEntries();
   // Member order: random (true) or by entry; asks first.
   void OnMemberOrder(bool random);
   void OnCreateMatch();
@@ -96,6 +109,7 @@ class CTroopListView : public CPaneView {
 
   CTroopListModel* Model() const { return model_; }
   QTreeView* Tree() const { return tree_; }
+  CFindDialog* FindDialog() const { return findDialog_; }
   player* Selected() const;
   void Select(const player* record);
 
@@ -106,6 +120,10 @@ class CTroopListView : public CPaneView {
   void SetRoopEdit(RoopEdit e) { roopEdit_ = std::move(e); }
   // The random source of the member draw (pf::RandomInt by default).
   void SetRandom(std::function<int(int)> r) { random_ = std::move(r); }
+  // The team wizard (CNewTroopDlg by default): 1 on OK with the team's
+  // values in `team` and its new members chained from `members`.
+  using TeamWizard = std::function<int(player& team, int& ranking, player*& members)>;
+  void SetTeamWizard(TeamWizard w) { teamWizard_ = std::move(w); }
 
  public slots:
   void OnRefreshView(int lParam = 0) override;
@@ -125,6 +143,8 @@ class CTroopListView : public CPaneView {
   PlayEdit playEdit_;
   RoopEdit roopEdit_;
   std::function<int(int)> random_;
+  TeamWizard teamWizard_;
+  QPointer<CFindDialog> findDialog_;
   // Where the next search starts: team row and member position (-1 the
   // team's members from the first, then the team's own row).
   int findTeam_ = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -11,6 +12,11 @@
 #include "bars_support.h"
 #include "duplicate_check.h"
 #include "entry_sync.h"
+#include "fake_platform.h"
+#include "find_dialog.h"
+#include "library_engines.h"
+#include "match_creation.h"
+#include "webpublish/WebRequest.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "troop_list_view.h"
@@ -185,7 +191,7 @@ TEST_F(TroopListTest, TreeAndButtonsFollowTheState) {
   EXPECT_TRUE(Button("addButton")->isEnabled());
   EXPECT_TRUE(Button("deleteButton")->isEnabled());
   EXPECT_EQ(Button("createMatchButton")->text(), "创建比赛");
-  EXPECT_FALSE(Button("downloadButton")->isEnabled());
+  EXPECT_TRUE(Button("downloadButton")->isEnabled());
   Group()->doneBout = 0;
   v.RefreshButtons();
   EXPECT_FALSE(Button("addButton")->isEnabled());
@@ -643,4 +649,185 @@ TEST_F(TroopListTest, TheFrameShowsTheTeamRosterAndItsCount) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE name='新队员'"), 0);
   EXPECT_EQ(v->Model()->index(2, 0).data().toString(), "队3[2]");
   EXPECT_EQ(Frame().StatusCounter(0).toStdString(), pf::Format(pf::LoadStr(62560).c_str(), 6));
+
+  // A team from the wizard (the add button's menu item).
+  v->SetTeamWizard([](player& team, int&, player*& members) {
+    team.number = 4;
+    team.name = "第四队";
+    members = new player;
+    members->name = "第四甲";
+    return 1;
+  });
+  v->OnAddTeam();
+  bars::Settle(20);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1 AND name='第四队'"), 1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=0 AND troop='第四队' AND name='第四甲'"), 1);
+  EXPECT_EQ(Frame().StatusCounter(1).toStdString(), "参赛团队:4");
+  EXPECT_EQ(v->Model()->TeamCount(), 4);
+}
+
+// ---- teams from the wizard, pair forming, find, the platform's ratings ----
+
+namespace {
+
+// Numbering that returns a drawn order of the players with team forming
+// chosen.
+struct FormingEngines : MatchEngines {
+  std::vector<player*> drawn;
+  int mode = 2;
+  bool HasComputerDraw() const override { return true; }
+  int ComputerDrawTeams(player*, int, int, int, player*, std::vector<player*>& order, int& m) override {
+    order = drawn;
+    m = mode;
+    return 1;
+  }
+};
+
+}  // namespace
+
+// A pair group of `players` players dealt over `teams` old pair teams.
+void MakePairs(const std::string& path, int players, int teams) {
+  me::fixture::GroupSpec g;
+  g.doneBout = -1;
+  g.ToopType = 2;
+  me::fixture::EntrantsSpec e;
+  e.players = players;
+  e.teams = teams;
+  e.teamRecords = true;
+  ASSERT_TRUE(bars::MakeGroupFile(path, g, e));
+}
+
+TEST_F(TroopListTest, PairsAreFormedFromTheDrawnOrder) {
+  MakePairs(path, 5, 3);
+  ASSERT_TRUE(Open(path));
+  auto engines = std::make_unique<FormingEngines>();
+  FormingEngines* raw = engines.get();
+  for (const char* n : {"选手5", "选手2", "选手1", "选手4", "选手3"}) raw->drawn.push_back(Entrant(n));
+  SetMatchEngines(std::move(engines));
+  View();
+  Button("computerDrawButton")->click();
+  SetMatchEngines(nullptr);
+
+  EXPECT_EQ(Dm()->TroopSum, 2);
+  EXPECT_EQ(Members("选手5,选手2"), (std::vector<std::string>{"选手5", "选手2"}));
+  EXPECT_EQ(Members("选手1,选手4"), (std::vector<std::string>{"选手1", "选手4"}));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1"), 2);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1 AND name='选手5,选手2' AND troop='--'"), 1);
+  EXPECT_EQ(Text("SELECT troop FROM achievement WHERE name='选手4'"), "选手1,选手4");
+  EXPECT_NE(Entrant("选手3")->troop, "选手1,选手4");
+  EXPECT_EQ(View().Model()->TeamCount(), 2);
+}
+
+TEST_F(TroopListTest, MorePairsThanTeamsMakeNewTeams) {
+  MakePairs(path, 6, 2);
+  ASSERT_TRUE(Open(path));
+  View();
+  std::vector<player*> order;
+  for (const char* n : {"选手1", "选手2", "选手3", "选手4", "选手5", "选手6"}) order.push_back(Entrant(n));
+  View().FormPairs(order);
+  EXPECT_EQ(Dm()->TroopSum, 3);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1"), 3);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1 AND name='选手5,选手6' AND number=3"), 1);
+  EXPECT_EQ(Members("选手5,选手6"), (std::vector<std::string>{"选手5", "选手6"}));
+}
+
+TEST_F(TroopListTest, AWizardTeamIsStoredWithItsMembers) {
+  Make(0, 0);
+  View().SetTeamWizard([](player& team, int& ranking, player*& members) {
+    team.number = 4;
+    team.name = "新队";
+    team.troop = "新俱乐部";
+    team.bSeeds = 1;
+    ranking = 2;
+    auto* a = new player;
+    a->name = "新甲";
+    auto* b = new player;
+    b->name = "新乙";
+    a->next = b;
+    b->prev = a;
+    members = a;
+    return 1;
+  });
+  View().OnAddTeam();
+  player* t = Team("新队");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Dm()->TroopSum, 4);
+  EXPECT_TRUE(t->CompH);
+  EXPECT_EQ(Members("新队"), (std::vector<std::string>{"新甲", "新乙"}));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1 AND name='新队' AND bSeeds<>0"), 1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE troop='新队' AND iType=0"), 2);
+  EXPECT_EQ(Entrant("新乙")->number, 8);
+  // The match exists: each sits the current round out.
+  ASSERT_NE(Entrant("新甲")->CurRival, nullptr);
+  EXPECT_EQ(Entrant("新甲")->CurRival->result, 5);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE result=5 AND playid IN (SELECT id FROM achievement WHERE "
+                   "name IN ('新队','新甲','新乙'))"),
+            3);
+  EXPECT_EQ(View().Selected(), t);
+}
+
+TEST_F(TroopListTest, TheFindDialogSearchesThroughTheView) {
+  Make();
+  View().OnFindInView();
+  CFindDialog* d = View().FindDialog();
+  ASSERT_NE(d, nullptr);
+  View().OnFindInView();  // one at a time
+  EXPECT_EQ(View().FindDialog(), d);
+  d->findChild<QLineEdit*>("findWhat")->setText("选手4");
+  EXPECT_TRUE(d->OnFindNext());
+  EXPECT_EQ(View().Selected(), Entrant("选手4"));
+  EXPECT_FALSE(d->OnFindNext());  // no wrap
+  d->findChild<QCheckBox*>("wholeWord")->setChecked(true);
+  d->findChild<QLineEdit*>("findWhat")->setText("选手");
+  EXPECT_FALSE(d->OnFindNext());
+  view.reset();  // the dialog goes with its view
+}
+
+TEST_F(TroopListTest, LevelSyncThroughThePlatform) {
+  Make();
+  Group()->Match.eventType = 2;
+  Dm()->pSysParameter->event_id = 0;
+  View();
+  for (const char* button : {"levelSyncButton", "downloadButton"}) {
+    pf::test::Ui()->Clear();
+    ASSERT_TRUE(Button(button)->isEnabled());
+    Button(button)->click();
+    EXPECT_EQ(pf::test::Ui()->LastText(), "该赛事还未发布,请先发布!") << button;
+  }
+
+  wptest::FakePlatform fake;
+  std::vector<std::string> asked;
+  fake.SetHandler([&](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    const Json::Value body = wptest::ParseJson(r.body);
+    if (body["act"].asString() == "getRating") {
+      asked.push_back(body["idCard"].asString());
+      reply.body = body["idCard"].asString() == "id2" ? R"({"result":0,"data":{"ratin_V":1888,"ratin_K":15}})"
+                                                      : R"({"result":0,"data":[]})";
+    } else {
+      reply.body = R"({"result":0})";
+    }
+    return reply;
+  });
+  const char* was = std::getenv("TAVRIX_PROGRAM_DIR");
+  const std::string old = was ? was : "";
+  wptest::UseFakePlatform(fake, pf::test::MakeTempDir("prog"));
+  Dm()->pSysParameter->event_id = 9;
+  Dm()->pSysParameter->webLoginName = "alice";
+  Dm()->WebLoginName = "alice";
+  Dm()->WebPasswd = "d";
+  Dm()->pWebRequest->SetAsuthorizationVal("tok");
+  int n = 0;
+  for (player* p = Dm()->PlayerHead; p; p = p->next) p->IDNumber = "id" + std::to_string(++n);
+  Dm()->SetWebTB(RatingKey(Group()->id), 0);
+  Button("levelSyncButton")->click();
+  if (was) setenv("TAVRIX_PROGRAM_DIR", old.c_str(), 1);
+  else unsetenv("TAVRIX_PROGRAM_DIR");
+  EXPECT_EQ(asked.size(), 6u);
+  EXPECT_EQ(Entrant("选手2")->IRating, 1888);
+  EXPECT_EQ(Entrant("选手2")->K, 15);
+  EXPECT_EQ(Scalar("SELECT IRating FROM achievement WHERE name='选手2'"), 1888);
+  EXPECT_EQ(Entrant("选手1")->IRating, 1500);  // none known
+  EXPECT_EQ(Entrant("选手1")->K, 25);
+  EXPECT_EQ(Dm()->GetWebTB(RatingKey(Group()->id)), 1);
 }
