@@ -9,6 +9,7 @@
 #include "matchedit/MainDataSever.h"
 #include "report/ReportMainDlg.h"
 #include "report/TeamResults.h"
+#include "webpublish/LinkVantora.h"
 #include "webpublish/ResultsAdm.h"
 #include "webpublish/UpVantoraWeb.h"
 
@@ -53,4 +54,16 @@ void RegisterPublishHooks() {
   });
 
   RegisterGroupChooser([](CMainDataSever* dm) { return CSysSet().SeleGoup(dm); });
+
+  // The title bar's cloud menu: the event's page on the platform, and every
+  // results table of the groups and of the event.
+  RegisterCommandAction(ID_WEB_EVENT_EDIT, [](CommandContext& c) {
+    if (!c.dm) return CommandResult{};
+    return CommandResult{CLinkVantora(c.dm, true).WebEventedit()};
+  });
+  RegisterCommandAction(ID_RESULTS_ADMIN, [](CommandContext& c) {
+    if (!c.dm) return CommandResult{};
+    CResultsAdm(c.dm, 0, true, nullptr).DoModal();
+    return CommandResult{true};
+  });
 }

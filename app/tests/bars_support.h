@@ -2,8 +2,11 @@
 // A main frame over the real libraries with the program's own bars and start
 // page, on competition files made in the test's data folder.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -52,6 +55,32 @@ inline bool MakeCompetition(const std::string& path, const std::string& title,
   const bool ok = me::fixture::BuildCompetition(db, path, spec);
   db.CloseMDB(true);
   return ok;
+}
+
+// A competition of one group `g` whose entrants (and rounds) `e` describes.
+inline bool MakeGroupFile(const std::string& path, const me::fixture::GroupSpec& g,
+                          const me::fixture::EntrantsSpec& e) {
+  CDateBise db;
+  me::fixture::Spec spec;
+  spec.groupList = {g};
+  spec.perGroup = [&](CDateBise& d, int, int id) { return !me::fixture::AddEntrants(d, id, e).empty(); };
+  const bool ok = me::fixture::BuildCompetition(db, path, spec);
+  db.CloseMDB(true);
+  return ok;
+}
+
+// Runs `act` on the next modal dialog named `name` once it shows.
+inline void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->objectName() != name) return;
+    timer->stop();
+    timer->deleteLater();
+    act(d);
+  });
+  timer->start();
 }
 
 // Registers the program's views for one test and takes them away afterwards,

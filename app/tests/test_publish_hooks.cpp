@@ -91,6 +91,8 @@ TEST_F(PublishHooks, ResultsDialogsOfferPublishingAndTheTitleBarTheGroupSwitch) 
   const rp::StandingsHooks& h = rp::GetStandingsHooks();
   EXPECT_TRUE(h.publish && h.resultsManager && h.calculationSheet);
   EXPECT_TRUE(GetGroupChooser());
+  EXPECT_TRUE(HasCommandAction(ID_WEB_EVENT_EDIT));
+  EXPECT_TRUE(HasCommandAction(ID_RESULTS_ADMIN));
 
   TwoGroups f;
   {
