@@ -2,6 +2,7 @@
 // header labels, extents, the group line, the pens of winner branches, the
 // settings file kept in the user's folder, and the page tiles read back.
 #include <QImage>
+#include <fstream>
 
 #include "board_test_util.h"
 #include "pairboard/MyEliminateView.h"
@@ -141,4 +142,55 @@ TEST_F(ChartTest, SettingsLiveInTheUserFolderAndTilesReadBack) {
     EXPECT_EQ(img.width(), t.width);
     EXPECT_EQ(img.height(), t.height);
   }
+}
+
+TEST_F(ChartTest, ShippedSettingsAndButtonPictures) {
+  // The shipped settings hold the defaults, and the three button pictures
+  // beside them load as BMPs with the key colour round their edges.
+  const std::string img = pf::JoinPath(GetProgramDir(), "img");
+  ChartSettings shipped;
+  shipped.cellW = shipped.cellH = 0;
+  shipped.Load(CMyEliminateView::ShippedSettingsFile());
+  EXPECT_EQ(shipped.cellW, 80);
+  EXPECT_EQ(shipped.cellH, 23);
+  EXPECT_EQ(shipped.vicColor, ChartSettings().vicColor);
+  EXPECT_EQ(shipped.unit.color, ChartSettings().unit.color);
+  EXPECT_EQ(shipped.boutLine, 1);
+
+  CMyEliminateView view;
+  const struct {
+    const char* file;
+    int w, h;
+    const QImage& loaded;
+  } pictures[] = {{"sButt.bmp", 40, 20, view.WinnerImage()},
+                  {"EditButt.bmp", 32, 16, view.EditImage()},
+                  {"editor.bmp", 18, 18, view.QuickEntryImage()}};
+  for (const auto& pic : pictures) {
+    QImage read;
+    ASSERT_TRUE(read.load(QString::fromStdString(pf::JoinPath(img, pic.file)), "BMP")) << pic.file;
+    EXPECT_EQ(read.size(), QSize(pic.w, pic.h)) << pic.file;
+    EXPECT_EQ(read.pixelColor(0, 0), QColor(0, 128, 0)) << pic.file;
+    EXPECT_NE(read.pixelColor(pic.w / 4, pic.h / 2), QColor(0, 128, 0)) << pic.file;
+    EXPECT_EQ(pic.loaded.size(), read.size()) << pic.file;
+  }
+
+  // Another program folder whose settings say 70: read while the user has
+  // no copy of their own, never written back there.
+  const std::string prog = pf::test::MakeTempDir("chartprog");
+  pf::MakeDirs(pf::JoinPath(prog, "img"));
+  const std::string mine = pf::JoinPath(prog, "img/Eliniatedisk.ini");
+  { std::ofstream(mine) << "[rect]\nx=70\n"; }
+  setenv("TAVRIX_PROGRAM_DIR", prog.c_str(), 1);
+  {
+    CMyEliminateView fresh;
+    EXPECT_EQ(fresh.settings.cellW, 70);
+    EXPECT_EQ(fresh.settings.cellH, 23);
+    fresh.settings.cellH = 30;
+  }
+  unsetenv("TAVRIX_PROGRAM_DIR");
+  std::string text;
+  ASSERT_TRUE(pf::ReadWholeFile(mine, text));
+  EXPECT_EQ(text, "[rect]\nx=70\n");
+  EXPECT_EQ(GetPrivateProfileInt("rect", "x", 0, CMyEliminateView::UserSettingsFile()), 70);
+  EXPECT_EQ(GetPrivateProfileInt("rect", "y", 0, CMyEliminateView::UserSettingsFile()), 30);
 }
