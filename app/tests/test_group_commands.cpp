@@ -2,13 +2,17 @@
 // file, through the settings facade and the real group dialogs.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QWizard>
 #include <atomic>
 #include <functional>
 
@@ -17,10 +21,15 @@
 #include "eventsetup/GoupDialog.h"
 #include "eventsetup/GroupEditing.h"
 #include "eventsetup/MatchMethodRules.h"
+#include "eventsetup/NewGoupSheet.h"
+#include "eventsetup/SelectionHooks.h"
 #include "eventsetup/SetResults.h"
 #include "matchedit/records.h"
 #include "matchedit/webtb.h"
 #include "platform/format.h"
+#include "publish_hooks.h"
+#include "report/ReportMainDlg.h"
+#include "report/TeamResults.h"
 
 using namespace bars;
 
@@ -113,4 +122,109 @@ TEST_F(GroupCommandsTest, RecalculationPostsTheRecomputeOfEveryRound) {
   nav->OnCommand(ID_RECALC);
   EXPECT_EQ(jobs.param, 1);
   EXPECT_EQ(pf::test::Ui()->LastText(), "计算完成");
+}
+
+namespace {
+
+// The title bar's group switch opens the group manager, as the program joins
+// them; its add and import run the real wizard and import dialog.
+class GroupManagerFromTitleBar : public GroupCommandsTest {
+ protected:
+  void SetUp() override {
+    standings_ = rp::GetStandingsHooks();
+    GroupCommandsTest::SetUp();
+    RegisterPublishHooks();
+  }
+  void TearDown() override {
+    rp::SetStandingsHooks(standings_);
+    rp::team::SetPublishHandler(nullptr);
+    rp::team::SetResultsListHandler(nullptr);
+    rp::team::SetCountingMethodHandler(nullptr);
+    GroupCommandsTest::TearDown();
+  }
+  // Clicks 1102 and runs `manage` on the group manager; the manager is then
+  // closed with Cancel, so the open group stays.
+  void InManager(std::function<void(QDialog*)> manage) {
+    QToolButton* sw = Title()->Button(ID_SWITCH_GROUP);
+    ASSERT_TRUE(sw->isEnabled());
+    bool shown = false;
+    WhenShown("1008", [&](QDialog* d) {
+      shown = true;
+      manage(d);
+      d->findChild<QPushButton*>("2")->click();
+    });
+    sw->click();
+    EXPECT_TRUE(shown);
+  }
+  static std::string Total(QDialog* d) { return d->findChild<QLabel*>("1159")->text().toStdString(); }
+  static int Rows(QDialog* d) { return d->findChild<QAbstractItemView*>("123")->model()->rowCount(); }
+
+  rp::StandingsHooks standings_;
+};
+
+}  // namespace
+
+TEST_F(GroupManagerFromTitleBar, AddingAGroupRunsTheWizardAndWritesItsRows) {
+  fGroup* open = Group();
+  ASSERT_NE(open, nullptr);
+  const int templateBout = open->Bout;
+  Frame();
+  WhenShown("CNewGoupSheet", [](QDialog* d) {
+    auto* sheet = qobject_cast<CNewGoupSheet*>(d);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle().toStdString(), "新建组别-基本信息");
+    Ctl<QComboBox>(sheet->PageWidget(CNewGoupSheet::kTimePlace), 1048)->setEditText("新加组");
+    for (int guard = 0; guard < 8 && sheet->nextId() != -1; ++guard) sheet->next();
+    sheet->button(QWizard::FinishButton)->click();
+  });
+  InManager([](QDialog* d) {
+    auto* add = d->findChild<QPushButton*>("1003");
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    EXPECT_EQ(Rows(d), 2);
+    EXPECT_EQ(Total(d), "共2组\n人数:0");
+  });
+  EXPECT_EQ(Group(), open);
+  ASSERT_EQ(Value("SELECT count(*) FROM [Group]").AsInt(), 2);
+  const int id = Value("SELECT id FROM [Group] WHERE name='新加组'").AsInt(0);
+  ASSERT_GT(id, 0);
+  const std::string where = pf::Format(" WHERE id=%d", id);
+  EXPECT_EQ(Value("SELECT Bout FROM [Group]" + where).AsInt(), templateBout);  // the template's rules
+  EXPECT_EQ(Value("SELECT doneBout FROM [Group]" + where).AsInt(), -1);
+  EXPECT_EQ(Value(pf::Format("SELECT count(*) FROM GroupParameter WHERE [Group]=%d", id)).AsInt(), 1);
+  ASSERT_NE(Dm()->GroupTail, nullptr);
+  EXPECT_EQ(Dm()->GroupTail->id, id);
+  EXPECT_EQ(Dm()->GroupTail->name, "新加组");
+}
+
+TEST_F(GroupManagerFromTitleBar, ImportingOneGroupAppendsItWithItsEntrants) {
+  me::fixture::GroupSpec other;
+  other.name = "外组";
+  me::fixture::EntrantsSpec entrants;
+  entrants.players = 6;
+  const std::string path = dat + "/other.kvex";
+  ASSERT_TRUE(MakeGroupFile(path, other, entrants));
+  es::SetOpenFileDialogHook([&](const es::OpenFileRequest&, std::string& chosen) {
+    chosen = path;
+    return true;
+  });
+  Frame();
+  WhenShown("1039", [](QDialog* d) {
+    auto* list = d->findChild<QTreeWidget*>("1142");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    d->findChild<QPushButton*>("1")->click();
+  });
+  InManager([](QDialog* d) {
+    d->findChild<QPushButton*>("1139")->click();
+    EXPECT_EQ(Rows(d), 2);
+    EXPECT_EQ(Total(d), "共2组\n人数:6");
+  });
+  ASSERT_NE(Dm()->GroupTail, nullptr);
+  EXPECT_EQ(Dm()->GroupTail->name, "外组");
+  EXPECT_EQ(Dm()->GroupTail->playNum, 6);
+  const int id = Dm()->GroupTail->id;
+  EXPECT_EQ(Value(pf::Format("SELECT count(*) FROM achievement WHERE [Group]=%d", id)).AsInt(), 6);
+  EXPECT_EQ(Value(pf::Format("SELECT count(*) FROM GroupParameter WHERE [Group]=%d", id)).AsInt(), 1);
 }
