@@ -167,6 +167,47 @@ TEST_F(WebFileTest, ClosingMidTransferKeepsTheOldFile) {
   EXPECT_FALSE(fs::exists(local + ".upg"));
 }
 
+TEST_F(WebFileTest, WithoutALengthTheBarStaysAndAFailedRenameKeepsTheTarget) {
+  // An answer without a length: the bytes arrive, the bar does not move.
+  std::atomic<bool> done{false};
+  {
+    nctest::SocketServer server([&done](int fd, int) {
+      nctest::ReadUntil(fd, "\r\n\r\n");
+      nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(3000, 'x'));
+      while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    int ticks = 0, seen = -1;
+    Closer closer([&ticks, &seen](CWebFilseDownload* d) {
+      if (++ticks < 2) return false;
+      seen = d->findChild<QProgressBar*>("progress1140")->value();
+      return true;
+    });
+    CWebFile web;
+    EXPECT_EQ(web.FilseDownload("http://127.0.0.1:" + std::to_string(server.Port()) + "/x.grf", local), 0);
+    done = true;
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(ReadAll(local), "old style");
+  }
+  // The target is a folder with a file in it: the whole download cannot
+  // take its place, so it is dropped and the folder stays as it was.
+  const std::string target = dir + "/占用.grf";
+  fs::create_directory(target);
+  WriteAll(target + "/inside", "kept");
+  wptest::FakePlatform fake;
+  fake.SetHandler([](const wptest::FakeRequest&, int) {
+    wptest::FakeReply r;
+    r.body = "new style";
+    r.contentType = "application/octet-stream";
+    return r;
+  });
+  Closer closer(Settled);
+  CWebFile web;
+  EXPECT_EQ(web.FilseDownload(fake.Base() + "/grf/x.grf", target), 0);
+  EXPECT_TRUE(closer.status.startsWith(QString::fromStdString("写文件" + target + "错误！\n"))) << closer.status.toStdString();
+  EXPECT_EQ(ReadAll(target + "/inside"), "kept");
+  EXPECT_FALSE(fs::exists(target + ".upg"));
+}
+
 // Clicks `link` in the gallery once it shows (null: closes it).
 struct GalleryClick {
   QTimer timer;
