@@ -297,6 +297,10 @@ TEST_F(RatingTest, RatingSheetRoundsByesAndTheOpponentScore) {
   ASSERT_EQ(s.Records(), 9u);  // three planned rounds for each
   // A drawn game with fide 2: the opponent's points, not the unplayed value.
   EXPECT_EQ(Cell(s, 0, "Fide"), "3.5");
+  // The opponent has no current round record (not paired yet, or withdrawn):
+  // its points stand in for the points after that round.
+  ASSERT_EQ(b->CurRival, nullptr);
+  EXPECT_EQ(Cell(s, 0, "integral"), "3.5");
   // The bye: no opponent fields, no Fide.
   for (const char* f : {"number1", "Name1", "df", "Fide", "score"}) EXPECT_EQ(Cell(s, 1, f), "") << f;
   EXPECT_EQ(Cell(s, 1, "Bout"), "2");
@@ -308,9 +312,19 @@ TEST_F(RatingTest, RatingSheetRoundsByesAndTheOpponentScore) {
   EXPECT_EQ(Cell(s, 6, "Name1"), "");
   // An unplayed round of the entrant itself (its rival marker set) takes V1.
   a->RivalHead->rival = 2;
+  // With a current record the opponent's points after that round show.
+  auto* current = new Rival;
+  current->Bout = 3;
+  current->Seat = 7;
+  current->score = 1;
+  current->integral = 2;
+  b->AppendRival(current);
+  b->CurRival = current;
   CountSheet again("等级分计算表.grf");
   RunCount(again, c, 2);
   EXPECT_EQ(Cell(again, 0, "Fide"), "2");  // (2 - 1 + 1) x 1 + 0
+  EXPECT_EQ(Cell(again, 0, "integral"), "3");
+  b->CurRival = nullptr;
   // No planned rounds: nothing.
   c.g->Bout = 0;
   CountSheet none("等级分计算表.grf");
