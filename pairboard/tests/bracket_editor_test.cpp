@@ -3,6 +3,7 @@
 // drop, attribute bar, style dialog), printing to PDF read back by pdfinfo,
 // and the export with its save dialog scripted.
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPageSize>
@@ -409,6 +410,7 @@ TEST_F(BracketEditorTest, StyleDialogWritesIntoTheSection) {
   CEliminateToop* dlg = editor->StyleDialog();
   EXPECT_EQ(dlg->objectName().toStdString(), "274");
   EXPECT_EQ(dlg->Box(), winners);
+  EXPECT_EQ(dlg->Row(8)->text(0).toStdString(), "连接线粗细大小");
   dlg->SetText(8, "9");
   EXPECT_EQ(winners->Line.Width, 5);
   EXPECT_EQ(dlg->Row(8)->text(1).toStdString(), "5");
@@ -513,4 +515,45 @@ TEST_F(BracketEditorTest, PrintingAndExportThroughTheirHooks) {
   ss << in.rdbuf();
   EXPECT_EQ(ss.str().rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u);
   EXPECT_NE(ss.str().find("<svg"), std::string::npos);
+}
+
+TEST_F(BracketEditorTest, RightClickOnAMatchAndItsWinnerCommand) {
+  Make(8, 3);
+  CDiskBox* match = Round(0).at(2);
+  ASSERT_TRUE(match->players[0] && match->players[1]);
+  const int a = match->players[0]->number, b = match->players[1]->number;
+  canvas->LocationBox(match);
+  QWidget* vp = canvas->viewport();
+  // A point of the match itself, not of one of its texts.
+  QPoint at;
+  for (int y = match->rcAbs.top; y < match->rcAbs.bottom && at.isNull(); ++y)
+    for (int x = match->rcAbs.left; x < match->rcAbs.right; ++x) {
+      canvas->SeleObj(Client(x, y));
+      if (doc.m_pSeleBox == match) {
+        at = Client(x, y);
+        break;
+      }
+    }
+  ASSERT_FALSE(at.isNull());
+  doc.m_pSeleBox = nullptr;
+  Mouse(vp, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+  Mouse(vp, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+  ASSERT_EQ(doc.m_pSeleBox, match);
+  // The menu opens at the click; its first winner item is chosen by id.
+  std::string chosen;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* first = menu->findChild<QAction*>("cmd32790");
+    ASSERT_NE(first, nullptr);
+    chosen = first->text().toStdString();
+    EXPECT_TRUE(menu->findChild<QAction*>("pos1")->isEnabled());
+    first->trigger();
+    menu->close();
+  });
+  QContextMenuEvent ev(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at));
+  QApplication::sendEvent(vp, &ev);
+  EXPECT_EQ(chosen, match->players[0]->name);
+  EXPECT_EQ(StoredRound1(a, "result"), 1);
+  EXPECT_EQ(StoredRound1(b, "result"), 2);
 }
