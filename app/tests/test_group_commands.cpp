@@ -24,6 +24,7 @@
 #include "eventsetup/NewGoupSheet.h"
 #include "eventsetup/SelectionHooks.h"
 #include "eventsetup/SetResults.h"
+#include "eventsetup/SysSetDialog.h"
 #include "matchedit/records.h"
 #include "matchedit/webtb.h"
 #include "platform/format.h"
@@ -227,4 +228,45 @@ TEST_F(GroupManagerFromTitleBar, ImportingOneGroupAppendsItWithItsEntrants) {
   const int id = Dm()->GroupTail->id;
   EXPECT_EQ(Value(pf::Format("SELECT count(*) FROM achievement WHERE [Group]=%d", id)).AsInt(), 6);
   EXPECT_EQ(Value(pf::Format("SELECT count(*) FROM GroupParameter WHERE [Group]=%d", id)).AsInt(), 1);
+}
+
+namespace {
+// The competition dialogs name their controls by the bare id.
+template <typename W>
+W* ById(QWidget* w, int id) {
+  W* c = w->findChild<W*>(QString::number(id));
+  EXPECT_NE(c, nullptr) << id;
+  return c;
+}
+}  // namespace
+
+// "编辑赛事信息" from the navigation bar: a typed title and an added partner,
+// then OK, are in the file and in memory.
+TEST_F(GroupCommandsTest, EditCompetitionSavesTheTitleAndAPartner) {
+  COutbarView* nav = Nav();
+  ASSERT_TRUE(nav->Item(ID_EDIT_COMPETE)->isEnabled());
+  WhenModal([](QWidget* w) {
+    auto* d = qobject_cast<CSysSetDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    ById<QLineEdit>(d->Basic(), 1011)->setText("新杯赛");
+    ById<QLineEdit>(d->Basic(), 1017)->setText("联系人");
+    ById<QLineEdit>(d->Basic(), 1238)->setText("123");
+    // The partner dialog opens modal over the settings dialog.
+    QTimer::singleShot(0, [] {
+      QWidget* e = QApplication::activeModalWidget();
+      ASSERT_NE(e, nullptr);
+      ById<QComboBox>(e, 1188)->setCurrentText("主办单位");
+      ById<QLineEdit>(e, 1011)->setText("主办甲");
+      ById<QLineEdit>(e, 1190)->setText("site");
+      ById<QPushButton>(e, 1)->click();
+    });
+    ById<QPushButton>(d->Partners(), 1164)->click();
+    ById<QPushButton>(d, 1)->click();
+  });
+  nav->OnCommand(ID_EDIT_COMPETE);
+  EXPECT_EQ(Value("SELECT title FROM SysParameter").AsString(), "新杯赛");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Event_partner WHERE name='主办甲'").AsInt(0), 1);
+  EXPECT_EQ(Dm()->pSysParameter->title, "新杯赛");
+  ASSERT_NE(Dm()->pSysParameter->PartnerHead, nullptr);
+  EXPECT_EQ(Dm()->pSysParameter->PartnerHead->name, "主办甲");
 }
