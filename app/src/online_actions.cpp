@@ -2,9 +2,11 @@
 
 #include "commands.h"
 #include "main_frame.h"
+#include "matchedit/MainDataSever.h"
 #include "online_update.h"
 #include "referee_page.h"
 #include "web_dlg.h"
+#include "webpublish/WebRequest.h"
 
 void RegisterOnlineActions() {
   RegisterCommandAction(ID_ONLINE_UPDATE, [](CommandContext& c) {
@@ -16,7 +18,9 @@ void RegisterOnlineActions() {
     return CommandResult{true};
   });
   RegisterCommandAction(ID_MESSAGES, [](CommandContext& c) {
-    if (!c.dm) return CommandResult{};
+    // The sheet opens only for a login the platform accepts.
+    if (!c.dm || !c.dm->pWebRequest || !c.dm->pWebRequest->checklogin(c.dm->WebLoginName, c.dm->WebPasswd))
+      return CommandResult{};
     CWebMessSheet sheet(c.dm, c.parent);
     return CommandResult{sheet.exec() == QDialog::Accepted};
   });

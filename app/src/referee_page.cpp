@@ -1,5 +1,6 @@
 #include "referee_page.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -220,12 +221,25 @@ CWebMessSheet::CWebMessSheet(CMainDataSever* dm, QWidget* parent) : QDialog(pare
   auto* apply = buttons->addButton(Q(pf::LoadStr(IDS_APPLY)), QDialogButtonBox::ApplyRole);
   apply->setObjectName("12321");
   layout->addWidget(buttons);
+  ok_ = ok;
+  cancel_ = cancel;
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
   connect(ok, &QPushButton::clicked, this, [this] {
     if (page_->OnApply()) accept();
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(apply, &QPushButton::clicked, this, [this] { page_->OnApply(); });
   resize(480, 420);
+}
+
+bool CWebMessSheet::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    QWidget* focus = QApplication::focusWidget();
+    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && focus != ok_ && focus != cancel_;
+    if (enter || key == Qt::Key_Up || key == Qt::Key_Down) page_->List()->setFocus();
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void CWebMessSheet::showEvent(QShowEvent* e) {

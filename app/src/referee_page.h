@@ -88,8 +88,13 @@ class CWebMessSheet : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  // Enter (away from OK and Cancel), Up and Down bring the focus to the list
+  // before they do their usual work.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   CFereeMessPag* page_;
+  QWidget* ok_;
+  QWidget* cancel_;
   bool activated_ = false;
 };

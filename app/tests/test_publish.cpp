@@ -8,11 +8,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 
 #include "bars_support.h"
+#include "fake_platform.h"
+#include "helpers.h"
+#include "online_actions.h"
 #include "elim_edit_view.h"
 #include "pairboard/BracketEditor.h"
 #include "matchedit/sysdate.h"
@@ -22,6 +26,7 @@
 #include "platform/strings.h"
 #include "referee_page.h"
 #include "web_dlg.h"
+#include "webpublish/WebRequest.h"
 
 namespace {
 
@@ -319,6 +324,84 @@ TEST_F(PublishTest, TheKnockoutHostRefreshesOnlyOnceInitialisedAndShowsNobodyOut
   host.resize(800, 600);
   host.OnInitialUpdate();
   EXPECT_EQ(editor->geometry(), QRect(-2, -2, 800, 603));
+  // The attribute bar keeps its 25 pixels over the bracket view.
+  host.show();
+  Settle(30);
+  EXPECT_EQ(editor->Attri()->height(), 25);
+  EXPECT_GT(editor->View()->height(), 500);
+}
+
+// ---- through the window ----
+
+// The title bar's message button opens the referee page of the platform
+// message sheet, and the navigation bar's update command asks the update
+// page, once the program's online commands are registered.
+TEST_F(PublishTest, TheWindowReachesTheRefereePageAndTheUpdateCheck) {
+  MakeGroups(1);
+  wptest::FakePlatform fake;
+  std::vector<std::string> audits;
+  fake.SetHandler([&](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    if (r.path == "/dc/api/kvex/referees")
+      reply.body = R"({"data":[{"id":1,"type":2,"state":0,"name":"甲"},{"id":2,"type":2,"state":0,"name":"乙"},)"
+                   R"({"id":3,"type":2,"state":0,"name":"丙"}]})";
+    else if (r.path == "/dc/api/kvex/referee-audit") {
+      audits.push_back(r.body);
+      reply.body = R"({"result":0})";
+    } else if (r.path == "/kvexpr/getkvexprUpdata.html")
+      reply.body = "2.16," + fake.Base() + "/dl/Trelmix.exe";
+    else
+      reply.status = 404;
+    return reply;
+  });
+  const std::string programDir = pf::test::MakeTempDir("prog");
+  const char* was = std::getenv("TAVRIX_PROGRAM_DIR");
+  const std::string old = was ? was : "";
+  wptest::UseFakePlatform(fake, programDir);
+  std::ofstream(programDir + "/deploy.ini", std::ios::app) << "[Update]\nUpdateHost=" << fake.Base() << "\n";
+  WritePrivateProfileString(std::string("HKLM\\") + kUninstallSubkey, "DisplayVersion", "2.16",
+                            RegistryFilePath());
+  Dm()->pSysParameter->event_id = 3;
+  Dm()->pWebRequest->SetAsuthorizationVal("tok");
+
+  // Without the online commands both stay greyed.
+  Frame();
+  Title()->UpdateButtons();
+  Nav()->UpdateItems();
+  EXPECT_FALSE(Title()->Button(ID_MESSAGES)->isEnabled());
+  EXPECT_FALSE(Nav()->Item(ID_ONLINE_UPDATE)->isEnabled());
+  RegisterOnlineActions();
+  Title()->UpdateButtons();
+  Nav()->UpdateItems();
+  ASSERT_TRUE(Title()->Button(ID_MESSAGES)->isEnabled());
+  ASSERT_TRUE(Nav()->Item(ID_ONLINE_UPDATE)->isEnabled());
+
+  // One refusal, two rows left pending: No sends the refusal and closes.
+  bool shown = false;
+  WhenShown("CWebMessSheet", [&](QDialog* d) {
+    shown = true;
+    EXPECT_EQ(d->windowTitle().toStdString(), "Vantora网消息");
+    auto* page = d->findChild<CFereeMessPag*>();
+    EXPECT_EQ(page->Model()->rowCount(), 3);
+    page->Model()->setData(page->Model()->index(0, 3), 2, Qt::EditRole);
+    pf::test::Ui()->SetNextAnswer(IDNO);
+    Child<QPushButton>(d, "1")->click();
+  });
+  Title()->Button(ID_MESSAGES)->click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_EQ(audits.size(), 1u);
+  EXPECT_EQ(wptest::ParseJson(audits[0]), wptest::ParseJson(R"({"id":1,"state":4})"));
+  EXPECT_EQ(pf::test::Ui()->LastText(), "当前有2位裁判员未审核，是否现在审核");
+
+  // The update command asks the update page: nothing newer on offer.
+  pf::test::Ui()->Clear();
+  Nav()->Item(ID_ONLINE_UPDATE)->click();
+  EXPECT_EQ(pf::test::Ui()->LastText(), "当前已经为最新");
+
+  if (was) setenv("TAVRIX_PROGRAM_DIR", old.c_str(), 1);
+  else unsetenv("TAVRIX_PROGRAM_DIR");
+  std::filesystem::remove(RegistryFilePath());
 }
 
 }  // namespace

@@ -71,4 +71,33 @@ void BM_CloseRound(benchmark::State& state) {
 }
 BENCHMARK(BM_CloseRound)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The data half of the same closing, as the view runs it: the backup copy,
+// the standings, the stored round counters, the next round made current and
+// the save of every record. The board's rebinding is left out.
+void BM_CloseRoundData(benchmark::State& state) {
+  RoundRobin& r = Shared();
+  CMainDataSever& dm = r.dm;
+  for (auto _ : state) {
+    fGroup* g = r.Group();
+    dm.pDateBise->Output(1);
+    ++g->doneBout;
+    CycleStandings s;
+    s.list = dm.PlayerHead;
+    s.curBout = g->doneBout;
+    s.sumBout = g->doneBout + 1;
+    s.group = g;
+    CCycleBoutSeleBiew::RunStandings(&dm, s);
+    dm.pDateBise->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ",
+                             {int(g->Bout), int(g->doneBout), g->id});
+    dm.SetStirplayer(g->doneBout + 1, false);
+    dm.SaveAllPlay(0);
+    state.PauseTiming();
+    g->doneBout = 1;
+    r.db.ExecuteSql("UPDATE [Group] SET [doneBout]=1 WHERE((id=?))", {g->id});
+    dm.SetStirplayer(2, false);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CloseRoundData)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
