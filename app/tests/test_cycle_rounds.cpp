@@ -182,6 +182,15 @@ TEST_F(CycleRoundsTest, ABoardWithoutResultOrARefusedWriteChangesNothing) {
   EXPECT_EQ(Group()->Bout, 3);
   EXPECT_EQ(Group()->BoutExit, 0);
   EXPECT_EQ(Button("1093")->text(), S(41));
+
+  // Only the end flag is refused: the match stays running in memory too.
+  Dm()->pDateBise->ExecuteSql("DROP TRIGGER refuse", {});
+  Dm()->pDateBise->ExecuteSql(
+      "CREATE TRIGGER refuse BEFORE UPDATE OF [BoutExit] ON [Group] BEGIN SELECT RAISE(ABORT,'read-only'); END", {});
+  Button("1093")->click();
+  EXPECT_EQ(Group()->BoutExit, 0);
+  EXPECT_EQ(Stored("BoutExit"), 0);
+  EXPECT_EQ(Button("1093")->text(), S(41));
 }
 
 TEST_F(CycleRoundsTest, QuickScoringButtonAndDoubleClickList) {

@@ -2,10 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "platform/folders.h"
+#include "platform/launch.h"
 #include "platform/random.h"
 #include "platform/secret.h"
 #include "platform/strings.h"
+#include "test_support.h"
 
 TEST(StringTable, SimplifiedSourceAndGeneratedTraditionalCopy) {
   EXPECT_EQ(pf::LoadStr(272, pf::Lang::Simplified), "个人");
@@ -47,4 +54,40 @@ TEST(Secret, RoundTripPlainFallbackAndTamper) {
   struct stat st;
   ASSERT_EQ(::stat(pf::JoinPath(GetDocumentsDir(), ".secret.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The updater's launcher: the program runs in a session of its own, without
+// arguments; a test hook sees the start instead, and null brings the real
+// launcher back.
+TEST(Launcher, StartsDetachedWithoutArguments) {
+  const std::string dir = pf::test::MakeTempDir("launch");
+  const std::string script = dir + "/updater.sh";
+  const std::string out = dir + "/out";
+  std::ofstream(script) << "#!/bin/sh\necho \"$# $$ $(cut -d' ' -f6 /proc/$$/stat)\" > " << out << ".tmp && mv "
+                        << out << ".tmp " << out << "\n";
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+
+  std::vector<std::string> seen;
+  pf::SetLauncher([&](const std::string& p) {
+    seen.push_back(p);
+    return true;
+  });
+  EXPECT_TRUE(pf::StartDetached(script));
+  EXPECT_EQ(seen, std::vector<std::string>{script});
+  pf::SetLauncher(nullptr);
+
+  ASSERT_TRUE(pf::StartDetached(script));
+  std::string line;
+  for (int i = 0; i < 500 && line.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    std::getline(in, line);
+  }
+  std::istringstream fields(line);
+  int args = -1;
+  long pid = 0, session = -1;
+  fields >> args >> pid >> session;
+  EXPECT_EQ(args, 0) << line;
+  EXPECT_EQ(session, pid) << line;  // it leads a session of its own
+  EXPECT_FALSE(pf::StartDetached(dir + "/missing"));
 }
