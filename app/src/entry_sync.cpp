@@ -4,10 +4,8 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "webpublish/LinkVantora.h"
-#include "webpublish/DownNameSheet.h"
 #include "webpublish/WairDlg.h"
 #include "webpublish/WebRequest.h"
-#include "webpublish/WizardSheet.h"
 #include "platform/format.h"
 #include "platform/idcard.h"
 
@@ -22,11 +20,14 @@ const fGroup* CurrentGroup(const CMainDataSever& dm) {
 
 bool TitlesWanted(const CMainDataSever& dm) { return dm.pSysParameter && dm.pSysParameter->under; }
 
-// The title (when wanted) and the rating of one entrant: the lowest result.
-int FetchLevel(const CMainDataSever& dm, EntryPlatform& platform, player* p, int eventType) {
+// The title (when wanted) and the rating of one entrant: negative when a
+// request had no reply. `titleMustAnswer` off: a title request that had none
+// still goes on to the rating.
+int FetchLevel(const CMainDataSever& dm, EntryPlatform& platform, player* p, int eventType,
+               bool titleMustAnswer = true) {
   if (TitlesWanted(dm)) {
     const int r = platform.GetUserLevel(p->IDNumber, p->RRating, p->Native);
-    if (r < 0) return r;
+    if (r < 0 && titleMustAnswer) return r;
   }
   float rating = 0, k = 0;
   const int r = platform.GetRating(p->IDNumber, eventType + 1, p->SourceId, rating, k);
@@ -34,6 +35,14 @@ int FetchLevel(const CMainDataSever& dm, EntryPlatform& platform, player* p, int
   p->IRating = r == 0 ? rating : kDefaultRating;
   p->K = r == 0 ? k : kDefaultK;
   return 0;
+}
+
+// The status bar's progress over `steps` steps of one.
+void ShowProgress(CMainDataSever& dm, int steps) {
+  dm.ProgressCtrl.SetRange(0, steps);
+  dm.ProgressCtrl.SetStep(1);
+  dm.ProgressCtrl.SetPos(0);
+  dm.ProgressCtrl.Show(true);
 }
 
 std::string Trimmed(const std::string& s) {
@@ -77,7 +86,7 @@ int DownloadEntries(CMainDataSever& dm, std::vector<DownloadedEntrant>& list, co
     }
     // Team rosters ask only for real identity numbers.
     if (how.platform && (!how.teamGroup || IsValidIdCard(p->IDNumber)))
-      if (FetchLevel(dm, *how.platform, p.get(), g->Match.eventType) < 0) {
+      if (FetchLevel(dm, *how.platform, p.get(), g->Match.eventType, false) < 0) {
         p->IRating = kDefaultRating;
         p->K = kDefaultK;
       }
@@ -99,25 +108,36 @@ int DownloadEntries(CMainDataSever& dm, std::vector<DownloadedEntrant>& list, co
 int LevelSyncIndividuals(CMainDataSever& dm, EntryPlatform& platform, const std::function<void(player*)>& rowChanged) {
   const fGroup* g = CurrentGroup(dm);
   if (!g || g->Match.eventType > 4) return -1;
-  for (player* p = dm.PlayerHead; p; p = p->next) {
+  int rows = 0;
+  for (player* p = dm.PlayerHead; p; p = p->next) ++rows;
+  ShowProgress(dm, rows);
+  bool answered = true;
+  for (player* p = dm.PlayerHead; p && answered; p = p->next) {
+    dm.ProgressCtrl.StepIt();
     p->IDNumber = Trimmed(p->IDNumber);
     if (p->IDNumber.empty()) continue;
-    if (FetchLevel(dm, platform, p, g->Match.eventType) < 0) return 0;  // no reply: the key stays unset
+    if (FetchLevel(dm, platform, p, g->Match.eventType) < 0) {
+      answered = false;  // no reply: the key stays unset
+      break;
+    }
     dm.SavePlay(p, 1);
     if (rowChanged) rowChanged(p);
   }
-  dm.SetWebTB(RatingKey(g->id), 1);
+  dm.ProgressCtrl.Show(false);
+  if (answered) dm.SetWebTB(RatingKey(g->id), 1);
   return 0;
 }
 
 int LevelSyncTeams(CMainDataSever& dm, EntryPlatform& platform, const std::function<void(player*)>& rowChanged) {
   const fGroup* g = CurrentGroup(dm);
   if (!g || g->Match.eventType > 4) return -1;
+  ShowProgress(dm, dm.PlayerSum);
   bool anyFailed = false;
   for (player* t = dm.TroopHead; t; t = t->next)
     for (diskplaer* d = t->MemberHead; d; d = d->next) {
       player* m = d->pPlayer;
       if (!m) continue;
+      dm.ProgressCtrl.StepIt();
       if (FetchLevel(dm, platform, m, g->Match.eventType) < 0) {
         anyFailed = true;
         break;  // on with the next team
@@ -125,6 +145,7 @@ int LevelSyncTeams(CMainDataSever& dm, EntryPlatform& platform, const std::funct
       dm.SavePlay(m, 1);
       if (rowChanged) rowChanged(m);
     }
+  dm.ProgressCtrl.Show(false);
   // Synchronised only when every team had its answers.
   if (!anyFailed) dm.SetWebTB(RatingKey(g->id), 1);
   return 0;
@@ -178,37 +199,4 @@ int RunLevelSync(CMainDataSever* dm, bool teams, QWidget* parent) {
   CWairDlg wait(264, &LevelSyncJob::Run, &job, parent);
   wait.DoModal();
   return job.result;
-}
-
-int RunEntryDownload(CMainDataSever* dm, bool teams, player* roster, const std::function<void(player*)>& addRow,
-                     QWidget* parent) {
-  if (!dm || !dm->pSysParameter) return 0;
-  if (dm->pSysParameter->event_id == 0) {
-    ui::MessageBox(pf::LoadStr(261));
-    return 0;
-  }
-  if (!teams) {
-    CLinkVantora link(dm, true);
-    if (!dm->pWebRequest || !dm->pWebRequest->checklogin(dm->WebLoginName, dm->WebPasswd)) return 0;
-    link.SeandPlatform(true);
-  }
-  player* chain = nullptr;
-  std::string groupGuid;
-  const int done = RunDownNameSheet(*dm, roster, pf::LoadStr(262), &chain, groupGuid, parent);
-  std::vector<DownloadedEntrant> list;
-  while (chain) {
-    player* next = chain->next;
-    chain->prev = chain->next = nullptr;
-    DownloadedEntrant d;
-    d.record.reset(chain);
-    list.push_back(std::move(d));
-    chain = next;
-  }
-  if (done != IDWIZFINISH) return 0;
-  auto platform = MakeLinkEntryPlatform(dm);
-  EntryDownload how;
-  how.teamGroup = teams;
-  how.platform = platform.get();
-  how.addRow = addRow;
-  return DownloadEntries(*dm, list, how);
 }

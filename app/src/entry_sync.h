@@ -67,10 +67,3 @@ std::unique_ptr<EntryPlatform> MakeLinkEntryPlatform(CMainDataSever* dm);
 // dialog. An event that is not on the platform is refused with a message;
 // otherwise the result of the walk (-1 when the group's kind has no ratings).
 int RunLevelSync(CMainDataSever* dm, bool teams, QWidget* parent);
-
-// "报名下载": the entry-list wizard on the platform, then the ticked entrants
-// merged into the current group (duplicates asked about), each new one handed
-// to `addRow`. An event that is not on the platform is refused with a
-// message. Returns the count of new entrants stored.
-int RunEntryDownload(CMainDataSever* dm, bool teams, player* roster, const std::function<void(player*)>& addRow,
-                     QWidget* parent);

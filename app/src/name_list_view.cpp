@@ -1,5 +1,6 @@
 #include "name_list_view.h"
 
+#include "entry_download.h"
 #include "entry_sync.h"
 
 #include <QApplication>
@@ -410,8 +411,9 @@ int CNameListView::AddRow(player* p) { return model_->AddRow(p); }
 void CNameListView::OnDownloadEntries() {
   CMainDataSever* dm = Dm();
   if (!dm || !Group()) return;
-  RunEntryDownload(dm, false, dm->PlayerHead, [this](player* p) { AddRow(p); }, this);
-  UpdateStatusPanes();
+  RunEntryDownload(dm, false, this, [this](player* p) { AddRow(p); });
+  // Overwritten entrants changed in place: every row is written again.
+  FillList();
 }
 
 void CNameListView::OnLevelSync() {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "datastore/DateBise.h"
+#include "entry_download.h"
 #include "entry_sync.h"
 #include "find_dialog.h"
 #include "helpers.h"
@@ -387,13 +388,13 @@ void CTroopListView::Select(const player* record) {
   tree_->setCurrentIndex(i);
 }
 
-int CTroopListView::runPlayEdit(player* p, int numberEditable) {
-  if (playEdit_) return playEdit_(p, numberEditable);
+int CTroopListView::runPlayEdit(player* p, int unitEditable, int unitTypedFreely) {
+  if (playEdit_) return playEdit_(p, unitEditable, unitTypedFreely);
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   return DataViwe().ShowPlayEdit(p, dm->TroopHead, dm->PlayerHead, dm->LevelHead, dm->RatingHead,
                                  g->Match.eventType, dm->pSysParameter->type,
-                                 g->BpType == 5 ? 1 : g->ToopType, g->BpType, 1, 1, numberEditable);
+                                 g->BpType == 5 ? 1 : g->ToopType, g->BpType, unitEditable, unitTypedFreely, 1);
 }
 
 int CTroopListView::runRoopEdit(player* team, int numberEditable, int& orderChanged) {
@@ -442,7 +443,8 @@ void CTroopListView::OnAddMember() {
     p->K = 25.0f;
     p->RRating.clear();
     const bool started = g->doneBout >= 0;
-    if (runPlayEdit(p.get(), started || g->BpType == 5 ? 0 : 1) != 1) return;
+    // Once the match exists a newcomer joins one of the teams there are.
+    if (runPlayEdit(p.get(), 1, started ? 0 : 1) != 1) return;
     unit_ = p->troop;
     remark_ = p->Native;
     sex_ = p->sex;
@@ -547,7 +549,9 @@ void CTroopListView::OnEdit() {
   player* team = model_->TeamOf(cur);
   const int oldNumber = p->number;
   const std::string oldUnit = p->troop;
-  if (runPlayEdit(p, g->BpType == 5 ? 0 : (g->doneBout < 0 ? 1 : 0)) != 1) return;
+  // A member changes team only before the match, and never in a team
+  // tournament.
+  if (runPlayEdit(p, g->BpType == 5 || g->doneBout >= 0 ? 0 : 1, 1) != 1) return;
   if (p->number != oldNumber) {
     if (player* other = dm->FindPlayeNumber(p->number, p->id)) {
       other->number = oldNumber;
@@ -660,8 +664,9 @@ void CTroopListView::OnAddTeam() {
       values.sumwarning = dlg.Sumwarning;
       values.bSeeds = dlg.bSeeds;
       ranking = dlg.Ranking;
+      // The chain is ours once handed out; the wizard frees its members
+      // only when it handed none.
       members = dlg.MemberHead;
-      dlg.MemberHead = nullptr;
     }
   }
   if (ok != 1) return;
@@ -728,8 +733,9 @@ void CTroopListView::OnAddTeam() {
 void CTroopListView::OnDownloadEntries() {
   CMainDataSever* dm = Dm();
   if (!dm || !Group()) return;
-  RunEntryDownload(dm, true, dm->TroopHead, [this](player* p) { AddMemberRow(p); }, this);
-  UpdateStatusPanes();
+  RunEntryDownload(dm, true, this, [this](player* p) { AddMemberRow(p); });
+  // Overwritten members changed in place: every row is written again.
+  FillTree();
 }
 
 void CTroopListView::OnLevelSync() {

@@ -114,7 +114,9 @@ class CTroopListView : public CPaneView {
   void Select(const player* record);
 
   // The editors (the data-view dialogs by default): 1 on OK.
-  using PlayEdit = std::function<int(player* p, int numberEditable)>;
+  // The member editor is told whether the unit may be changed and whether
+  // a new one may be typed (otherwise it is picked from the teams).
+  using PlayEdit = std::function<int(player* p, int unitEditable, int unitTypedFreely)>;
   using RoopEdit = std::function<int(player* team, int numberEditable, int& orderChanged)>;
   void SetPlayEdit(PlayEdit e) { playEdit_ = std::move(e); }
   void SetRoopEdit(RoopEdit e) { roopEdit_ = std::move(e); }
@@ -131,7 +133,7 @@ class CTroopListView : public CPaneView {
   void OnFindInView() override;
 
  private:
-  int runPlayEdit(player* p, int numberEditable);
+  int runPlayEdit(player* p, int unitEditable, int unitTypedFreely);
   int runRoopEdit(player* team, int numberEditable, int& orderChanged);
   void expandTeams();
   QPushButton* button(const char* name, const char* text);

@@ -76,7 +76,9 @@ class EntryDownloadTest : public bars::BarsTest {
     Dm()->pSysParameter->webLoginName = "alice";
     Dm()->WebLoginName = "alice";
     Dm()->WebPasswd = "d";
+    // The request object's token outlives one test: set or dropped here.
     if (token) Dm()->pWebRequest->SetAsuthorizationVal("tok");
+    else Dm()->pWebRequest->DropToken();
   }
   // The wizard hands out `rows` (Finish) or nothing (`finish` off).
   void Offer(std::vector<Offered> rows, bool finish = true) {

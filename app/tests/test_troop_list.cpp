@@ -2,7 +2,11 @@
 // competition files made in the test's data folder and checked through SQLite.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -284,21 +288,21 @@ TEST_F(TroopListTest, EditingAMember) {
   CTroopListView& v = View();
   player* p = Entrant("选手1");
   v.Select(p);
-  v.SetPlayEdit([](player* m, int) {
+  v.SetPlayEdit([](player* m, int, int) {
     m->number = 5;
     return 1;
   });
   v.OnEdit();
   EXPECT_EQ(p->number, 5);
   EXPECT_EQ(Scalar("SELECT number FROM achievement WHERE name='选手5'"), 1);
-  v.SetPlayEdit([](player* m, int) {
+  v.SetPlayEdit([](player* m, int, int) {
     m->number = 40;
     return 1;
   });
   v.OnEdit();
   EXPECT_EQ(p->number, 5);
   // A new unit moves it under that team, made when missing.
-  v.SetPlayEdit([](player* m, int) {
+  v.SetPlayEdit([](player* m, int, int) {
     m->troop = "新队";
     return 1;
   });
@@ -314,8 +318,10 @@ TEST_F(TroopListTest, AMemberAddedAfterTheStartSitsOut) {
   Make(0, 0);
   Dm()->CurBout = 1;
   CTroopListView& v = View();
-  v.SetPlayEdit([](player* m, int numberEditable) {
-    EXPECT_EQ(numberEditable, 0);
+  v.SetPlayEdit([](player* m, int unitEditable, int unitTypedFreely) {
+    // A member of one of the teams there are.
+    EXPECT_EQ(unitEditable, 1);
+    EXPECT_EQ(unitTypedFreely, 0);
     m->name = "迟到者";
     m->troop = "队2";
     return 1;
@@ -627,7 +633,7 @@ TEST_F(TroopListTest, TheFrameShowsTheTeamRosterAndItsCount) {
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(Frame().StatusCounter(1).toStdString(), "参赛团队:3");
   // A member through the add button's menu, then deleted through its button.
-  v->SetPlayEdit([](player* m, int) {
+  v->SetPlayEdit([](player* m, int, int) {
     m->name = "新队员";
     m->troop = "队3";
     return 0;
@@ -635,7 +641,7 @@ TEST_F(TroopListTest, TheFrameShowsTheTeamRosterAndItsCount) {
   v->OnAddMember();  // cancelled: nothing stored
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE name='新队员'"), 0);
   int runs = 0;
-  v->SetPlayEdit([&](player* m, int) {
+  v->SetPlayEdit([&](player* m, int, int) {
     m->name = "新队员";
     m->troop = "队3";
     return ++runs == 1 ? 1 : 0;  // one member, then the next entry is cancelled
@@ -664,6 +670,137 @@ TEST_F(TroopListTest, TheFrameShowsTheTeamRosterAndItsCount) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=0 AND troop='第四队' AND name='第四甲'"), 1);
   EXPECT_EQ(Frame().StatusCounter(1).toStdString(), "参赛团队:4");
   EXPECT_EQ(v->Model()->TeamCount(), 4);
+}
+
+namespace {
+
+// Runs `act` on the next shown modal window of class `cls`.
+void OnModal(const char* cls, std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, cls, act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || !w->inherits(cls)) return;
+    timer->stop();
+    timer->deleteLater();
+    act(w);
+  });
+  timer->start();
+}
+
+// Picks the item `text` of the next pop-up menu named `menuName`.
+void OnMenu(const char* menuName, const QString& text) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, menuName, text] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || menu->objectName() != menuName) return;
+    timer->stop();
+    timer->deleteLater();
+    for (QAction* a : menu->actions())
+      if (a->text() == text) {
+        menu->hide();
+        a->trigger();
+        return;
+      }
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+    menu->hide();
+  });
+  timer->start();
+}
+
+template <class W>
+W* Control(QWidget* dialog, const char* id) {
+  W* w = dialog->findChild<W*>(id);
+  EXPECT_NE(w, nullptr) << id;
+  return w;
+}
+
+}  // namespace
+
+// The program's frame on a fixture team group, driven through its buttons,
+// menus and dialogs by object name.
+TEST_F(TroopListTest, AWizardTeamAndAMemberAreAddedAndAMemberDeletedThroughTheDialogs) {
+  Make();
+  Frame().OnSwitchPane(0, 11);
+  bars::Settle(30);
+  auto* v = qobject_cast<CTroopListView*>(Frame().RightPane());
+  ASSERT_NE(v, nullptr);
+  auto* tree = v->findChild<QTreeView*>("troopTree");
+  ASSERT_NE(tree, nullptr);
+  auto teamText = [&](int row) { return tree->model()->index(row, 0).data().toString().toStdString(); };
+
+  // "添加" → "添加团队": the wizard with members of its own.
+  bool wizardDone = false;
+  OnMenu("addMenu", QString::fromUtf8("添加团队"));
+  OnModal("CNewTroopDlg", [&](QWidget* wizard) {
+    EXPECT_EQ(Control<QLineEdit>(wizard, "1041")->text(), "4");
+    // The group's teams need two members.
+    for (const char* name : {"第四甲", "第四乙"}) {
+      OnModal("CNewTroopPlay", [name](QWidget* m) {
+        Control<QLineEdit>(m, "1042")->setText(QString::fromUtf8(name));
+        Control<QPushButton>(m, "1")->click();
+        if (m->isVisible()) {
+          ADD_FAILURE() << "the member editor refused: " << pf::test::Ui()->LastText();
+          Control<QPushButton>(m, "2")->click();
+        }
+      });
+      Control<QPushButton>(wizard, "1076")->click();
+    }
+    Control<QLineEdit>(wizard, "1042")->setText("第四队");
+    Control<QLineEdit>(wizard, "1017")->setText("新俱乐部");
+    Control<QPushButton>(wizard, "1")->click();
+    wizardDone = !wizard->isVisible();
+    if (!wizardDone) {
+      ADD_FAILURE() << "the wizard refused: " << pf::test::Ui()->LastText();
+      Control<QPushButton>(wizard, "2")->click();
+    }
+  });
+  v->findChild<QPushButton*>("addButton")->click();
+  bars::Settle(30);
+  ASSERT_TRUE(wizardDone);
+  EXPECT_EQ(Scalar("SELECT number FROM achievement WHERE iType=1 AND name='第四队' AND troop='新俱乐部'"), 4);
+  EXPECT_EQ(Scalar("SELECT number FROM achievement WHERE iType=0 AND name='第四甲' AND troop='第四队'"), 7);
+  EXPECT_EQ(Scalar("SELECT number FROM achievement WHERE iType=0 AND name='第四乙' AND troop='第四队'"), 8);
+  EXPECT_EQ(teamText(3), "第四队[2]");
+  EXPECT_EQ(Frame().StatusCounter(1).toStdString(), "参赛团队:4");
+
+  // "添加" → "添加队员": one member for the new team, then the next one
+  // offered is cancelled.
+  int editors = 0;
+  OnMenu("addMenu", QString::fromUtf8("添加队员"));
+  OnModal("CPlayEdit", [&](QWidget* m) {
+    ++editors;
+    Control<QLineEdit>(m, "1042")->setText("新队员");
+    Control<QComboBox>(m, "1044")->setCurrentText("第四队");
+    OnModal("CPlayEdit", [&](QWidget* next) {
+      ++editors;
+      Control<QPushButton>(next, "2")->click();
+    });
+    Control<QPushButton>(m, "1")->click();
+    if (m->isVisible()) {
+      ADD_FAILURE() << "the member editor refused: " << pf::test::Ui()->LastText();
+      Control<QPushButton>(m, "2")->click();
+    }
+  });
+  v->findChild<QPushButton*>("addButton")->click();
+  bars::Settle(30);
+  EXPECT_EQ(editors, 2);
+  EXPECT_EQ(Scalar("SELECT number FROM achievement WHERE iType=0 AND name='新队员' AND troop='第四队'"), 9);
+  EXPECT_EQ(teamText(3), "第四队[3]");
+  EXPECT_EQ(Members("第四队"), (std::vector<std::string>{"第四甲", "第四乙", "新队员"}));
+
+  // The new member deleted from its row.
+  const QModelIndex team = tree->model()->index(3, 0);
+  tree->setCurrentIndex(tree->model()->index(2, 0, team));
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  v->findChild<QPushButton*>("deleteButton")->click();
+  EXPECT_EQ(pf::test::Ui()->Messages().back().caption, "注意你正在删除选手");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE name='新队员'"), 0);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=0 AND troop='第四队'"), 2);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1"), 4);
+  EXPECT_EQ(teamText(3), "第四队[2]");
+  EXPECT_EQ(Frame().StatusCounter(1).toStdString(), "参赛团队:4");
 }
 
 // ---- teams from the wizard, pair forming, find, the platform's ratings ----
@@ -820,10 +957,24 @@ TEST_F(TroopListTest, LevelSyncThroughThePlatform) {
   int n = 0;
   for (player* p = Dm()->PlayerHead; p; p = p->next) p->IDNumber = "id" + std::to_string(++n);
   Dm()->SetWebTB(RatingKey(Group()->id), 0);
+  pf::test::Ui()->Clear();
   Button("levelSyncButton")->click();
+  bars::Settle(20);
   if (was) setenv("TAVRIX_PROGRAM_DIR", old.c_str(), 1);
   else unsetenv("TAVRIX_PROGRAM_DIR");
   EXPECT_EQ(asked.size(), 6u);
+  // The status bar's progress ran over the six members and was hidden.
+  const std::vector<ui::ProgressEvent> progress = pf::test::Ui()->ProgressEvents();
+  int steps = 0;
+  bool ranged = false;
+  for (const ui::ProgressEvent& e : progress) {
+    steps += e.kind == ui::ProgressEvent::StepIt;
+    ranged = ranged || (e.kind == ui::ProgressEvent::Range && e.b == 6);
+  }
+  EXPECT_TRUE(ranged);
+  EXPECT_EQ(steps, 6);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().kind, ui::ProgressEvent::Hide);
   EXPECT_EQ(Entrant("选手2")->IRating, 1888);
   EXPECT_EQ(Entrant("选手2")->K, 15);
   EXPECT_EQ(Scalar("SELECT IRating FROM achievement WHERE name='选手2'"), 1888);
