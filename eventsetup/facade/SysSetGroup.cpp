@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "GroupRanking.h"
 #include "SaveColumns.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupEditing.h"
@@ -181,26 +182,6 @@ void CopyIntoGroup(const GroupEditRecord& rec, fGroup& g, const std::string& add
   g.victory_c = m.victory_c;
   g.deuce_c = m.deuce_c;
   g.fail_c = m.fail_c;
-  g.bSumScore = r.bSumScore;
-  g.iMaximal = static_cast<short>(r.iMaximal);
-  g.iMinimum = static_cast<short>(r.iMinimum);
-  g.bVictory = r.bVictory;
-  g.bGmcType = r.bGmcType;
-  g.bPtf = r.bPtf;
-  g.bSex = r.bSex;
-  g.ifbjb = r.ifbjb;
-  g.bBoutNull = r.bBoutNull;
-  g.bBoutNullType = r.bBoutNullType;
-  g.fBoutNulldat = r.fBoutNulldat;
-  g.fide = r.fide;
-  g.warning_kf = r.warning_kf;
-  g.warning_type = r.warning_type;
-  g.warning_dat = r.warning_dat;
-  g.sPtfFormat = r.sPtfFormat;
-  g.bDecreWay = r.bDecreWay;
-  g.bDecrement = r.bDecrement;
-  g.bDecrMethod = r.bDecrMethod;
-  g.bDecrType = r.bDecrType;
   g.bTmcType = fixedBoard ? m.bTmcType : s4.bTmcType;
   g.iThs = static_cast<short>(fixedBoard ? m.iThs : s4.iThs);
   g.iThsType = s4.iThsType;
@@ -209,29 +190,6 @@ void CopyIntoGroup(const GroupEditRecord& rec, fGroup& g, const std::string& add
   g.bChampion = s4.bChampion;
   g.bTdPtf = s4.bTdPtf;
   g.sTrxh = m.sTrxh;
-  g.iMaximal1 = static_cast<short>(r2.iMaximal);
-  g.iMinimum1 = static_cast<short>(r2.iMinimum);
-  g.bVictory1 = r2.bVictory;
-  g.bGmcType1 = r2.bGmcType;
-  g.bSex1 = r2.bSex;
-  g.ifbjb1 = r2.ifbjb;
-  g.bSumScore1 = r2.bSumScore;
-  g.bBoutNull1 = r2.bBoutNull;
-  g.bBoutNullType1 = r2.bBoutNullType;
-  g.fBoutNulldat1 = r2.fBoutNulldat;
-  g.fide1 = r2.fide;
-  g.warning_kf1 = r2.warning_kf;
-  g.warning_type1 = r2.warning_type;
-  g.warning_dat1 = r2.warning_dat;
-  g.bPtf1 = r2.bPtf;
-  g.sPtfFormat1 = r2.sPtfFormat;
-  g.bDecrement1 = r2.bDecrement;
-  g.bDecrMethod1 = r2.bDecrMethod;
-  g.bDecrType1 = r2.bDecrType;
-  g.bNumberPm = r.bNumberPm;
-  g.bNumberPm1 = r2.bNumberPm;
-  g.RankStart = r.RankStart;
-  g.RankStart1 = r2.RankStart;
 
   fGroupMatch& gm = g.Match;
   gm.AuExforfei = s5.AuExforfei2;
@@ -248,21 +206,17 @@ void CopyIntoGroup(const GroupEditRecord& rec, fGroup& g, const std::string& add
   gm.StartTime = ToSystemTime(s6.regStart);
   gm.EndTime = ToSystemTime(s6.regEnd);
   gm.bTsNoRanking = s5.bTsNoRanking;
-  gm.bNegative = r.bNegative;
   gm.bTowHighXh = m.bTowHighXh;
   gm.TowOrder = m.TowOrder;
   gm.pkScore = m.pkScore;
   gm.bWaiverCp = m.bWaiverCp;
   gm.bUpXhys = m.bUpXhys;
-  gm.RatingType = r.RatingType;
-  gm.TPT = r2.TPT;
-  gm.qiandsType = r.qiandsType;
   gm.AuExBoutScore = s5.AuExBoutScore1;
   gm.AuExMcBoutScore = s5.AuExMcBoutScore1;
-  gm.MinIRating = minIRating;
   gm.HighCHRound = m.HighCHRound;
   gm.Multibureau = m.Multibureau;
-  gm.Berger_type = r.Berger_type;
+
+  es::RankingIntoGroup(r, r2, minIRating, g);
 }
 
 // Whether the played rounds must be scored again, judged against the group

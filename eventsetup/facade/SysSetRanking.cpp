@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "GroupRanking.h"
 #include "SaveColumns.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupEditing.h"
@@ -13,63 +14,6 @@
 using namespace es::save;
 
 namespace {
-
-void RankingFromGroup(const fGroup& g, RankingMethodRecord& r, RankingMethodRecord& r2) {
-  r.iMaximal = g.iMaximal;
-  r.iMinimum = g.iMinimum;
-  r.bVictory = g.bVictory;
-  r.bGmcType = g.bGmcType;
-  r.bSumScore = g.bSumScore;
-  r.bPtf = g.bPtf;
-  r.bSex = g.bSex;
-  r.ifbjb = g.ifbjb;
-  r.bBoutNull = g.bBoutNull;
-  r.bBoutNullType = g.bBoutNullType;
-  r.fBoutNulldat = g.fBoutNulldat;
-  r.warning_kf = g.warning_kf;
-  r.warning_type = g.warning_type;
-  r.warning_dat = g.warning_dat;
-  r.sPtfFormat = g.sPtfFormat;
-  r.bDecreWay = g.bDecreWay;
-  r.bDecrement = g.bDecrement;
-  r.bDecrMethod = g.bDecrMethod;
-  r.bDecrType = g.bDecrType;
-  r.fide = g.fide;
-  r.bNumberPm = g.bNumberPm;
-  r.RankStart = g.RankStart;
-  r.bNegative = g.Match.bNegative;
-  r.RatingType = g.Match.RatingType;
-  r.qiandsType = g.Match.qiandsType;
-  r.Berger_type = g.Match.Berger_type;
-  r.MinIRating = g.Match.MinIRating;
-  r.rounds = g.Bout;
-
-  r2.iMaximal = g.iMaximal1;
-  r2.iMinimum = g.iMinimum1;
-  r2.bVictory = g.bVictory1;
-  r2.bGmcType = g.bGmcType1;
-  r2.bSumScore = g.bSumScore1;
-  r2.bPtf = g.bPtf1;
-  r2.bSex = g.bSex1;
-  r2.ifbjb = g.ifbjb1;
-  r2.bBoutNull = g.bBoutNull1;
-  r2.bBoutNullType = g.bBoutNullType1;
-  r2.fBoutNulldat = g.fBoutNulldat1;
-  r2.warning_kf = g.warning_kf1;
-  r2.warning_type = g.warning_type1;
-  r2.warning_dat = g.warning_dat1;
-  r2.sPtfFormat = g.sPtfFormat1;
-  r2.bDecrement = g.bDecrement1;
-  r2.bDecrMethod = g.bDecrMethod1;
-  r2.bDecrType = g.bDecrType1;
-  r2.fide = g.fide1;
-  r2.bNumberPm = g.bNumberPm1;
-  r2.RankStart = g.RankStart1;
-  r2.TPT = g.Match.TPT;
-  r2.MinIRating = g.Match.MinIRating;
-  r2.rounds = 0;
-  r2.UpPoints = nullptr;
-}
 
 Columns RankingColumns(const RankingMethodRecord& r, const RankingMethodRecord& r2) {
   return {
@@ -90,58 +34,6 @@ Columns RankingColumns(const RankingMethodRecord& r, const RankingMethodRecord& 
       {"bDecrMethod1", Int(r2.bDecrMethod)}, {"bDecrType1", Int(r2.bDecrType)}, {"fide1", Int(r2.fide)},
       {"bNumberPm1", Int(r2.bNumberPm)}, {"RankStart", Int(r.RankStart)}, {"RankStart1", Int(r2.RankStart)},
   };
-}
-
-void RankingIntoGroup(const RankingMethodRecord& r, const RankingMethodRecord& r2, float minIRating, fGroup& g) {
-  g.iMaximal = static_cast<short>(r.iMaximal);
-  g.iMinimum = static_cast<short>(r.iMinimum);
-  g.bVictory = r.bVictory;
-  g.bGmcType = r.bGmcType;
-  g.bSumScore = r.bSumScore;
-  g.bPtf = r.bPtf;
-  g.bSex = r.bSex;
-  g.ifbjb = r.ifbjb;
-  g.bBoutNull = r.bBoutNull;
-  g.bBoutNullType = r.bBoutNullType;
-  g.fBoutNulldat = r.fBoutNulldat;
-  g.warning_kf = r.warning_kf;
-  g.warning_type = r.warning_type;
-  g.warning_dat = r.warning_dat;
-  g.sPtfFormat = r.sPtfFormat;
-  g.bDecreWay = r.bDecreWay;
-  g.bDecrement = r.bDecrement;
-  g.bDecrMethod = r.bDecrMethod;
-  g.bDecrType = r.bDecrType;
-  g.fide = r.fide;
-  g.bNumberPm = r.bNumberPm;
-  g.RankStart = r.RankStart;
-  g.iMaximal1 = static_cast<short>(r2.iMaximal);
-  g.iMinimum1 = static_cast<short>(r2.iMinimum);
-  g.bVictory1 = r2.bVictory;
-  g.bGmcType1 = r2.bGmcType;
-  g.bSumScore1 = r2.bSumScore;
-  g.bPtf1 = r2.bPtf;
-  g.bSex1 = r2.bSex;
-  g.ifbjb1 = r2.ifbjb;
-  g.bBoutNull1 = r2.bBoutNull;
-  g.bBoutNullType1 = r2.bBoutNullType;
-  g.fBoutNulldat1 = r2.fBoutNulldat;
-  g.warning_kf1 = r2.warning_kf;
-  g.warning_type1 = r2.warning_type;
-  g.warning_dat1 = r2.warning_dat;
-  g.sPtfFormat1 = r2.sPtfFormat;
-  g.bDecrement1 = r2.bDecrement;
-  g.bDecrMethod1 = r2.bDecrMethod;
-  g.bDecrType1 = r2.bDecrType;
-  g.fide1 = r2.fide;
-  g.bNumberPm1 = r2.bNumberPm;
-  g.RankStart1 = r2.RankStart;
-  g.Match.bNegative = r.bNegative;
-  g.Match.RatingType = r.RatingType;
-  g.Match.TPT = r2.TPT;
-  g.Match.qiandsType = r.qiandsType;
-  g.Match.MinIRating = minIRating;
-  g.Match.Berger_type = r.Berger_type;
 }
 
 // The bye-point entries the dialog worked on: copies made here and whatever
@@ -198,7 +90,7 @@ int CSysSet::SetResults(fGroup* group, CDateBise* db, int& allRounds) {
   const es::RecalcDialogHook& dialog = es::RecalcDialog();
   if (!dialog) return 0;
   RecalcRecord rec;
-  RankingFromGroup(*group, rec.ranking, rec.ranking2);
+  es::RankingFromGroup(*group, rec.ranking, rec.ranking2);
   rec.ranking.UpPoints = &rec.upPoints;
   rec.ToopType = group->ToopType;
   rec.BpType = group->BpType;
@@ -223,7 +115,7 @@ int CSysSet::SetResults(fGroup* group, CDateBise* db, int& allRounds) {
        Int(r.Berger_type), group->id});
   saver.AddStep([&](CDateBise& d) { return SaveUpPoints(&rec.upPoints, group->id, &d) != 0; });
   return saver.Run([&] {
-    RankingIntoGroup(r, r2, minIRating, *group);
+    es::RankingIntoGroup(r, r2, minIRating, *group);
     copies.HandTo(group->UpPointsList);
   });
 }

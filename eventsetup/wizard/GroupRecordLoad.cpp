@@ -1,6 +1,7 @@
 // A group's columns into the blocks of its settings pages.
 #include "eventsetup/GroupRecordLoad.h"
 
+#include "../facade/GroupRanking.h"
 #include "matchedit/records.h"
 
 namespace es {
@@ -49,66 +50,14 @@ void LoadGroupRecord(const fGroup& g, NewGroupData& out) {
   m.eventType = gp.eventType;
   m.Multibureau = gp.Multibureau;
 
-  RankingMethodRecord& r = out.ranking;
-  r.iMaximal = g.iMaximal;
-  r.iMinimum = g.iMinimum;
-  r.bGmcType = g.bGmcType;
-  r.bSex = g.bSex;
-  r.bNumberPm = g.bNumberPm;
-  r.ifbjb = g.ifbjb;
-  r.bSumScore = g.bSumScore;
-  r.bVictory = g.bVictory;
-  r.bNegative = gp.bNegative;
-  r.bBoutNull = g.bBoutNull;
-  r.bBoutNullType = g.bBoutNullType;
-  r.fBoutNulldat = g.fBoutNulldat;
-  r.rounds = g.Bout;
-  r.fide = g.fide;
-  r.warning_kf = g.warning_kf;
-  r.warning_type = g.warning_type;
-  r.warning_dat = g.warning_dat;
-  r.RankStart = g.RankStart;
-  r.bPtf = g.bPtf;
-  r.sPtfFormat = g.sPtfFormat;
-  r.bDecrement = g.bDecrement;
-  r.bDecreWay = g.bDecreWay;
-  r.bDecrMethod = g.bDecrMethod;
-  r.bDecrType = g.bDecrType;
-  r.RatingType = gp.RatingType;
-  r.TPT = 0;
-  r.qiandsType = gp.qiandsType;
-  r.MinIRating = gp.MinIRating;
-  r.Berger_type = gp.Berger_type;
-
+  RankingFromGroup(g, out.ranking, out.ranking2);
+  // The pages also see no specified board on the first ranking, and the
+  // group's rating settings on the second.
+  out.ranking.TPT = 0;
   RankingMethodRecord& r2 = out.ranking2;
-  r2.iMaximal = g.iMaximal1;
-  r2.iMinimum = g.iMinimum1;
-  r2.bGmcType = g.bGmcType1;
-  r2.bSex = g.bSex1;
-  r2.bNumberPm = g.bNumberPm1;
-  r2.ifbjb = g.ifbjb1;
-  r2.bSumScore = g.bSumScore1;
-  r2.bVictory = g.bVictory1;
   r2.bNegative = gp.bNegative;
-  r2.bBoutNull = g.bBoutNull1;
-  r2.bBoutNullType = g.bBoutNullType1;
-  r2.fBoutNulldat = g.fBoutNulldat1;
-  r2.rounds = 0;
-  r2.UpPoints = nullptr;
-  r2.fide = g.fide1;
-  r2.warning_kf = g.warning_kf1;
-  r2.warning_type = g.warning_type1;
-  r2.warning_dat = g.warning_dat1;
-  r2.RankStart = g.RankStart1;
-  r2.bPtf = g.bPtf1;
-  r2.sPtfFormat = g.sPtfFormat1;
-  r2.bDecrement = g.bDecrement1;
-  r2.bDecrMethod = g.bDecrMethod1;
-  r2.bDecrType = g.bDecrType1;
   r2.RatingType = gp.RatingType;
-  r2.TPT = gp.TPT;
   r2.qiandsType = gp.qiandsType;
-  r2.MinIRating = gp.MinIRating;
   r2.Berger_type = gp.Berger_type;
 
   Step4Data& t = out.step4;
