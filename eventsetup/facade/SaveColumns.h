@@ -9,6 +9,8 @@
 #include "eventsetup/GroupBlocks.h"
 #include "platform/format.h"
 
+struct GroupEditRecord;
+
 namespace es::save {
 
 using Columns = std::vector<std::pair<const char*, DbValue>>;
@@ -40,6 +42,10 @@ inline std::string InsertSql(const std::string& table, const Columns& cols) {
   }
   return "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
 }
+
+// A group's [Group] row from the group editor's record, the group's address
+// being `add`.
+Columns GroupColumns(const GroupEditRecord& rec, const std::string& add);
 
 inline DbParams Values(const Columns& cols, DbParams tail = {}) {
   DbParams p;

@@ -103,43 +103,12 @@ fGroup* AddGroup(CMainDataSever* data, GroupEditRecord& rec) {
   const Step4Data& s4 = rec.data.step4;
   const Step5Data& s5 = rec.data.step5;
   const RankingMethodRecord& r2 = rec.data.ranking2;
-  const bool fixedBoard = m.ToopType == 1;
   const std::string guid = CDateBise::newGUID();
-  const Columns group = {
-      {"datFormat", Int(1)}, {"MYGUID", guid}, {"name", rec.name}, {"add", s6.add}, {"time", s6.time},
-      {"StartTime", DateText(s6.matchStart)}, {"EndTime", DateText(s6.matchEnd)}, {"BpType", Int(m.BpType)},
-      {"BsType", Int(m.BsType)}, {"ToopType", Int(m.ToopType)}, {"bXhIco", Int(m.bXhIco)},
-      {"bTowXh", Int(m.bTowXh)}, {"bNullDn", Flag(m.bNullDn)}, {"bOnly", Flag(m.bOnly)},
-      {"bArrangeLj", Int(m.bArrangeLj)}, {"bArrangeLy", Int(m.bArrangeLy)}, {"AutoExit", Flag(s5.AutoExit)},
-      {"AuExforfei", Int(s5.AuExforfei)}, {"AuExBout", Int(s5.AuExBout)}, {"AuExBoutTerm", Int(s5.AuExBoutTerm)},
-      {"AuExBoutScore", Real(s5.AuExBoutScore)}, {"AuExMcBout", Int(s5.AuExMcBout)},
-      {"AuExMcBoutTerm", Int(s5.AuExMcBoutTerm)}, {"AuExMcBoutScore", Int(s5.AuExMcBoutScore)},
-      {"Bout", Int(m.Bout)}, {"jusum", Int(m.jusum)}, {"victory", Real(m.victory)}, {"deuce", Real(m.deuce)},
-      {"fail", Real(m.fail)}, {"victory_h", Real(m.victory_h)}, {"deuce_h", Real(m.deuce_h)},
-      {"fail_h", Real(m.fail_h)}, {"victory_c", Real(m.victory_c)}, {"deuce_c", Real(m.deuce_c)},
-      {"fail_c", Real(m.fail_c)}, {"bSumScore", Int(r.bSumScore)}, {"iMaximal", Int(r.iMaximal)},
-      {"iMinimum", Int(r.iMinimum)}, {"bVictory", Int(r.bVictory)}, {"bGmcType", Int(r.bGmcType)},
-      {"bPtf", Flag(r.bPtf)}, {"sPtfFormat", r.sPtfFormat},
-      {"bTmcType", Int(fixedBoard ? m.bTmcType : s4.bTmcType)}, {"iThs", Int(fixedBoard ? m.iThs : s4.iThs)},
-      {"iThs1", Int(s4.iThs1)}, {"iTheSele", Int(s4.iTheSele)}, {"iThsType", Int(s4.iThsType)},
-      {"bSex", Flag(r.bSex)}, {"ifbjb", Int(r.ifbjb)}, {"bBoutNull", Flag(r.bBoutNull)},
-      {"bBoutNullType", Int(r.bBoutNullType)}, {"fBoutNulldat", Real(r.fBoutNulldat)},
-      {"warning_kf", Flag(r.warning_kf)}, {"warning_type", Int(r.warning_type)},
-      {"warning_dat", Real(r.warning_dat)}, {"bChampion", Flag(s4.bChampion)}, {"bTdPtf", Flag(s4.bTdPtf)},
-      {"sTrxh", m.sTrxh}, {"fide", Int(r.fide)}, {"bDecreWay", Int(r.bDecreWay)},
-      {"bDecrement", Flag(r.bDecrement)}, {"bDecrMethod", Int(r.bDecrMethod)}, {"bDecrType", Int(r.bDecrType)},
-      {"iMaximal1", Int(r2.iMaximal)}, {"iMinimum1", Int(r2.iMinimum)}, {"bVictory1", Int(r2.bVictory)},
-      {"bGmcType1", Int(r2.bGmcType)}, {"bSex1", Flag(r2.bSex)}, {"ifbjb1", Int(r2.ifbjb)},
-      {"bSumScore1", Int(r2.bSumScore)}, {"bBoutNull1", Flag(r2.bBoutNull)},
-      {"bBoutNullType1", Int(r2.bBoutNullType)}, {"fBoutNulldat1", Real(r2.fBoutNulldat)},
-      {"fide1", Int(r2.fide)}, {"warning_kf1", Flag(r2.warning_kf)}, {"warning_type1", Int(r2.warning_type)},
-      {"warning_dat1", Real(r2.warning_dat)}, {"bPtf1", Flag(r2.bPtf)}, {"sPtfFormat1", r2.sPtfFormat},
-      {"bDecrement1", Flag(r2.bDecrement)}, {"bDecrMethod1", Int(r2.bDecrMethod)},
-      {"bDecrType1", Int(r2.bDecrType)}, {"bNumberPm", Int(r.bNumberPm)}, {"bNumberPm1", Int(r2.bNumberPm)},
-      {"RankStart", Int(r.RankStart)}, {"RankStart1", Int(r2.RankStart)},
-      // A new group has no rounds yet; it goes behind the others.
-      {"doneBout", Int(-1)},
-  };
+  Columns group = {{"datFormat", Int(1)}, {"MYGUID", guid}};
+  const Columns edited = GroupColumns(rec, s6.add);
+  group.insert(group.end(), edited.begin(), edited.end());
+  // A new group has no rounds yet; it goes behind the others.
+  group.emplace_back("doneBout", Int(-1));
   int ordinal = 0;
   for (const fGroup* g = data->GroupHead; g; g = g->next) ordinal = std::max(ordinal, g->ordinal + 1);
   const float minIRating = m.ToopType > 0 ? r2.MinIRating : r.MinIRating;
