@@ -84,4 +84,11 @@ void RankingIntoGroup(const RankingMethodRecord& r, const RankingMethodRecord& r
   g.Match.Berger_type = r.Berger_type;
 }
 
+void ApplyCompeteTeamRanking(const Step4Data& s, SysParameter& record) {
+  ApplyTeamRanking(s, record);
+  record.GroupSum = s.groupSum;
+  record.compositorType = s.compositorType;
+  record.bRangeSel = s.perGroup;
+}
+
 }  // namespace es

@@ -1,6 +1,7 @@
 // Saving the competition record from the competition-information dialog.
 #include <memory>
 
+#include "GroupRanking.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/SysSet.h"
 #include "eventsetup/SysSetDialog.h"
@@ -125,15 +126,6 @@ int CSysSet::SetCompete(SysParameter* record, fGroup* first, CDateBise* db) {
   return saver.Run([&] {
     for (auto& f : after) f();
     es::CopyBasicFields(b, *record);
-    record->bTmcType = t.bTmcType;
-    record->iThsType = t.iThsType;
-    record->iThs = static_cast<short>(t.iThs);
-    record->iThs1 = static_cast<short>(t.iThs1);
-    record->iTheSele = t.iTheSele;
-    record->bChampion = t.bChampion;
-    record->bTdPtf = t.bTdPtf;
-    record->GroupSum = t.groupSum;
-    record->compositorType = t.compositorType;
-    record->bRangeSel = t.perGroup;
+    es::ApplyCompeteTeamRanking(t, *record);
   });
 }

@@ -73,13 +73,7 @@ class UpPointCopies {
 };
 
 void TeamRankingFrom(const Step4Data& s, fGroup& g) {
-  g.bTmcType = s.bTmcType;
-  g.iThsType = s.iThsType;
-  g.iThs = static_cast<short>(s.iThs);
-  g.iThs1 = static_cast<short>(s.iThs1);
-  g.iTheSele = s.iTheSele;
-  g.bChampion = s.bChampion;
-  g.bTdPtf = s.bTdPtf;
+  es::ApplyTeamRanking(s, g);
   g.Match.compositorType = s.compositorType;
 }
 
@@ -126,13 +120,7 @@ int CSysSet::SetGoupTroop(fGroup* group, CDateBise* db) {
   if (!dialog) return 0;
   TeamRankingRecord rec;
   Step4Data& s = rec.step4;
-  s.bTmcType = group->bTmcType;
-  s.iThsType = group->iThsType;
-  s.iThs = group->iThs;
-  s.iThs1 = group->iThs1;
-  s.iTheSele = group->iTheSele;
-  s.bChampion = group->bChampion;
-  s.bTdPtf = group->bTdPtf;
+  es::LoadTeamRanking(*group, s);
   s.compositorType = group->Match.compositorType;
   rec.ToopType = group->ToopType;
   if (dialog(rec) != 1) return 0;
@@ -154,13 +142,7 @@ int CSysSet::SetCompeteTroop(SysParameter* record, fGroup* first, CDateBise* db)
   if (!dialog) return 0;
   TeamRankingRecord rec;
   Step4Data& s = rec.step4;
-  s.bTmcType = record->bTmcType;
-  s.iThsType = record->iThsType;
-  s.iThs = record->iThs;
-  s.iThs1 = record->iThs1;
-  s.iTheSele = record->iTheSele;
-  s.bChampion = record->bChampion;
-  s.bTdPtf = record->bTdPtf;
+  es::LoadTeamRanking(*record, s);
   s.groupSum = record->GroupSum;
   s.compositorType = record->compositorType;
   s.perGroup = record->bRangeSel;
@@ -190,16 +172,7 @@ int CSysSet::SetCompeteTroop(SysParameter* record, fGroup* first, CDateBise* db)
        Flag(s.bTdPtf), Flag(s.groupSum), Int(s.compositorType), Flag(s.perGroup)});
   return saver.Run([&] {
     for (const auto& [g, iThs] : after) g->iThs = iThs;
-    record->bTmcType = s.bTmcType;
-    record->iThsType = s.iThsType;
-    record->iThs = static_cast<short>(s.iThs);
-    record->iThs1 = static_cast<short>(s.iThs1);
-    record->iTheSele = s.iTheSele;
-    record->bChampion = s.bChampion;
-    record->bTdPtf = s.bTdPtf;
-    record->GroupSum = s.groupSum;
-    record->compositorType = s.compositorType;
-    record->bRangeSel = s.perGroup;
+    es::ApplyCompeteTeamRanking(s, *record);
   });
 }
 
