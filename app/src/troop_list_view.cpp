@@ -27,6 +27,7 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "roster_dialogs.h"
+#include "rosterimport/RosterImport.h"
 
 namespace {
 
@@ -275,6 +276,7 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
     if (g && dm && !g->BoutExit && !dm->Lock) OnEdit();
   });
   connect(add_, &QPushButton::clicked, this, &CTroopListView::OnAdd);
+  connect(import_, &QPushButton::clicked, this, &CTroopListView::OnImport);
   connect(delete_, &QPushButton::clicked, this, &CTroopListView::OnDelete);
   connect(edit_, &QPushButton::clicked, this, &CTroopListView::OnEdit);
   connect(computerDraw_, &QPushButton::clicked, this, &CTroopListView::OnComputerNumbering);
@@ -361,9 +363,8 @@ void CTroopListView::RefreshButtons() {
   add_->setEnabled(!started || g->BpType != 5);
   edit_->setEnabled(true);
   createMatch_->setEnabled(true);
-  // The batch import has not joined the program: it stays greyed.
-  import_->setEnabled(false);
-  download_->setEnabled(true);
+  import_->setEnabled(!started);
+  download_->setEnabled(!started);
   levelSync_->setEnabled(true);
   // Computer numbering of teams needs the numbering engine; a team
   // tournament's button offers the member order instead.
@@ -479,6 +480,21 @@ void CTroopListView::AddMemberRow(player* entrant) {
   team->AppendMember(entrant);
   FillTree();
   Select(entrant);
+}
+
+void CTroopListView::OnImport() {
+  CMainDataSever* dm = Dm();
+  if (!dm || !Group() || !dm->pDateBise) return;
+  if (dm->pSysParameter->platform_id >= 1) {
+    ui::MessageBox(pf::LoadStr(257));
+    return;
+  }
+  CRosterImportxd import;
+  if (!import.StartDlx(dm, dm->pDateBise->FilePath, dm->pDateBise->GetConn())) return;
+  // The records were written to the file: the lists are read again.
+  dm->LoadPlayrs();
+  FillTree();
+  RefreshButtons();
 }
 
 void CTroopListView::OnDelete() {

@@ -94,6 +94,9 @@ class CTroopListView : public CPaneView {
   // existing team records are reused first, new ones made after them; when
   // none was made the unused ones are deleted. An odd last player stays out.
   void FormPairs(const std::vector<player*>& order);
+  // "批量导入": entrants from another competition or a workbook; their
+  // units become teams.
+  void OnImport();
   void OnDelete();
   void OnEdit();
   void OnComputerNumbering();

@@ -10,8 +10,15 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeView>
+#include <QListWidget>
+#include <QWizard>
+#include <chrono>
 #include <map>
+#include <thread>
+#include <xlsxwriter.h>
+#include <set>
 
 #include "bars_support.h"
 #include "duplicate_check.h"
@@ -20,6 +27,7 @@
 #include "find_dialog.h"
 #include "library_engines.h"
 #include "match_creation.h"
+#include "rosterimport/Wizard.h"
 #include "webpublish/WebRequest.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -201,6 +209,8 @@ TEST_F(TroopListTest, TreeAndButtonsFollowTheState) {
   EXPECT_FALSE(Button("addButton")->isEnabled());
   EXPECT_FALSE(Button("deleteButton")->isEnabled());
   EXPECT_TRUE(Button("editButton")->isEnabled());
+  EXPECT_FALSE(Button("importButton")->isEnabled());
+  EXPECT_FALSE(Button("downloadButton")->isEnabled());
   EXPECT_EQ(Button("createMatchButton")->text(), "清空对阵信息");
   Group()->BpType = 0;
   v.RefreshButtons();
@@ -680,7 +690,7 @@ void OnModal(const char* cls, std::function<void(QWidget*)> act) {
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, cls, act] {
     QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || !w->inherits(cls)) return;
+    if (!w || !w->isVisible() || !(w->inherits(cls) || w->objectName() == cls)) return;
     timer->stop();
     timer->deleteLater();
     act(w);
@@ -803,6 +813,55 @@ TEST_F(TroopListTest, AWizardTeamAndAMemberAreAddedAndAMemberDeletedThroughTheDi
   EXPECT_EQ(Frame().StatusCounter(1).toStdString(), "参赛团队:4");
 }
 
+// "批量导入" on a team group: a workbook's units become teams of the tree.
+TEST_F(TroopListTest, AWorkbookImportJoinsTheTeams) {
+  Make();
+  const std::string book = pf::JoinPath(pf::test::MakeTempDir("book"), "名单.xlsx");
+  lxw_workbook* wb = workbook_new(book.c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "报名");
+  const char* rows[][2] = {{"新甲", "队1"}, {"新乙", "新队"}};
+  for (int r = 0; r < 2; ++r) {
+    worksheet_write_string(ws, r, 0, rows[r][0], nullptr);
+    worksheet_write_string(ws, r, 1, rows[r][1], nullptr);
+  }
+  workbook_close(wb);
+  es::SetOpenFileDialogHook([&](const es::OpenFileRequest&, std::string& chosen) {
+    chosen = book;
+    return true;
+  });
+  CTroopListView& v = View();
+  // An online event takes entrants from the download only.
+  Dm()->pSysParameter->platform_id = 1;
+  Button("importButton")->click();
+  EXPECT_EQ(pf::test::Ui()->LastText(), "这是网赛，只能通过报名下载增加名单");
+  Dm()->pSysParameter->platform_id = 0;
+  ASSERT_TRUE(Button("importButton")->isEnabled());
+  bool drove = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* sheet = qobject_cast<CRosterImport_Sheet*>(w);
+      if (!sheet || !sheet->isVisible()) continue;
+      sheet->findChild<QListWidget*>("sourceList")->setCurrentRow(3);
+      sheet->next();
+      sheet->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+      sheet->next();
+      for (int i = 0; i < 500 && !sheet->Step5()->isComplete(); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      drove = true;
+      sheet->button(QWizard::FinishButton)->click();
+    }
+  });
+  Button("importButton")->click();
+  ASSERT_TRUE(drove);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1 AND name='新队'"), 1);
+  EXPECT_EQ(Members("队1"), (std::vector<std::string>{"选手1", "选手4", "新甲"}));
+  EXPECT_EQ(Members("新队"), (std::vector<std::string>{"新乙"}));
+  EXPECT_EQ(v.Model()->TeamCount(), 4);
+  EXPECT_EQ(Dm()->TroopSum, 4);
+}
+
 // ---- teams from the wizard, pair forming, find, the platform's ratings ----
 
 namespace {
@@ -852,6 +911,42 @@ TEST_F(TroopListTest, PairsAreFormedFromTheDrawnOrder) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1 AND name='选手5,选手2' AND troop='--'"), 1);
   EXPECT_EQ(Text("SELECT troop FROM achievement WHERE name='选手4'"), "选手1,选手4");
   EXPECT_NE(Entrant("选手3")->troop, "选手1,选手4");
+  EXPECT_EQ(View().Model()->TeamCount(), 2);
+}
+
+// The same through the program's numbering dialog and its random draw:
+// whatever the order, two pairs reuse two of the three old teams and one
+// player stays out.
+TEST_F(TroopListTest, PairsAreFormedThroughTheNumberingDialog) {
+  MakePairs(path, 5, 3);
+  ASSERT_TRUE(Open(path));
+  SetMatchEngines(CreateLibraryEngines());
+  View();
+  bool shown = false;
+  OnModal("CCodeSeleDlg", [&](QWidget* d) {
+    shown = true;
+    auto* forming = Control<QRadioButton>(d, "radio10018");
+    EXPECT_EQ(forming->text(), "随机组队");
+    forming->click();
+    Control<QPushButton>(d, "buttonOK")->click();
+  });
+  Button("computerDrawButton")->click();
+  SetMatchEngines(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Dm()->TroopSum, 2);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1"), 2);
+  std::set<std::string> paired;
+  for (player* t = Dm()->TroopHead; t; t = t->next) {
+    const std::vector<std::string> ms = Members(t->name);
+    ASSERT_EQ(ms.size(), 2u) << t->name;
+    EXPECT_EQ(t->name, ms[0] + "," + ms[1]);
+    EXPECT_EQ(Text("SELECT troop FROM achievement WHERE id=?", {t->id}), "--");
+    for (const std::string& m : ms) {
+      EXPECT_EQ(Text("SELECT troop FROM achievement WHERE iType=0 AND name=?", {m}), t->name);
+      paired.insert(m);
+    }
+  }
+  EXPECT_EQ(paired.size(), 4u);
   EXPECT_EQ(View().Model()->TeamCount(), 2);
 }
 
