@@ -2,12 +2,18 @@
 // 1,000 downloaded entrants against a group of 2,000.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QTreeView>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+#include "datastore/DateBise.h"
 #include "duplicate_check.h"
 #include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
 #include "troop_list_view.h"
 
 namespace {
@@ -55,6 +61,49 @@ void BM_FillTree(benchmark::State& state) {
   if (m.TeamCount() != 300) state.SkipWithError("wrong team count");
 }
 BENCHMARK(BM_FillTree)->Unit(benchmark::kMillisecond);
+
+// The view itself on a stored team tournament of 300 teams of six: the tree
+// refilled, every team expanded.
+struct StoredTeams {
+  CDateBise db;
+  CMainDataSever dm;
+  std::unique_ptr<CTroopListView> view;
+  StoredTeams() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "app_troop_list_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    me::fixture::Spec spec;
+    spec.group.ToopType = 1;
+    spec.group.BpType = 5;
+    spec.group.doneBout = -1;
+    spec.perGroup = [](CDateBise& d, int, int groupId) {
+      me::fixture::EntrantsSpec e;
+      e.players = 1800;
+      e.teams = 300;
+      e.teamRecords = true;
+      return !me::fixture::AddEntrants(d, groupId, e).empty();
+    };
+    if (!me::fixture::BuildCompetition(db, ScratchDir() + "/teams.kvex", spec)) std::abort();
+    dm.SetDateBise(&db);
+    view = std::make_unique<CTroopListView>();
+    view->SetDataManager(&dm);
+    view->resize(1200, 800);
+    view->OnInitialUpdate();
+  }
+};
+
+void BM_ViewFillTree(benchmark::State& state) {
+  static StoredTeams* t = new StoredTeams;
+  for (auto _ : state) {
+    t->view->FillTree();
+    QApplication::processEvents();
+  }
+  if (t->view->Model()->TeamCount() != 300 || t->view->Model()->MemberCount(299) != 6)
+    state.SkipWithError("wrong tree");
+}
+BENCHMARK(BM_ViewFillTree)->Unit(benchmark::kMillisecond);
 
 // Every cell of every row made once, as a fully scrolled tree would ask.
 void BM_FillTreeAndEveryText(benchmark::State& state) {
