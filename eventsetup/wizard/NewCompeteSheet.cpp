@@ -1,7 +1,5 @@
 // The new-competition wizard and the creation of a competition file.
 #include <QDate>
-#include <QVBoxLayout>
-#include <QWizardPage>
 #include <cstdio>
 
 #include "eventsetup/NewCompete.h"
@@ -53,32 +51,12 @@ DbParams Values(const Columns& cols) {
 
 }  // namespace
 
-// One wizard page around a settings page; the sheet decides the moves.
-class SheetPage : public QWizardPage {
- public:
-  SheetPage(CNewCompete_Sheet* sheet, int index, QWidget* inner) : sheet_(sheet), index_(index), inner_(inner) {
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(inner);
-  }
-  bool validatePage() override { return sheet_->Validate(index_); }
-  int nextId() const override { return CNewCompete_Sheet::NextPage(index_, sheet_->FollowPageFlags()); }
-  // Going back keeps what the page holds.
-  void cleanupPage() override {}
-  QWidget* Inner() const { return inner_; }
-
- private:
-  CNewCompete_Sheet* sheet_;
-  int index_;
-  QWidget* inner_;
-};
-
 CNewCompete_Sheet::CNewCompete_Sheet(CMainDataSever* dm, int captionId, QWidget* parent, int firstPage)
     : CNewCompete_Sheet(dm, pf::LoadStr(captionId), parent, firstPage) {}
 
 CNewCompete_Sheet::CNewCompete_Sheet(CMainDataSever* dm, const std::string& caption, QWidget* parent,
                                      int firstPage)
-    : QWizard(parent), dm_(dm), firstPage_(firstPage) {
+    : GroupPagesWizard(parent), dm_(dm), firstPage_(firstPage) {
   setObjectName("CNewCompete_Sheet");
   setWindowTitle(QString::fromStdString(caption));
   setWizardStyle(QWizard::ClassicStyle);
@@ -92,15 +70,9 @@ CNewCompete_Sheet::~CNewCompete_Sheet() {
 
 void CNewCompete_Sheet::upData() {
   step1_ = new CNew_Step1;
-  step6_ = new CNew_Step6;
-  step2_ = new CNew_Step2(dm_);
-  step3_ = new CNew_Step3;
-  step5_ = new CNew_Step5;
-  step4_ = new CNew_Step4;
-  step3b_ = new CNew_Step3;
-  step3b_->setObjectName("CNew_Step3_2");
+  MakeGroupPages(dm_, data_.ranking);
   QWidget* pages[kPages] = {step1_, step6_, step2_, step3_, step5_, step4_, step3b_};
-  for (int i = 0; i < kPages; ++i) setPage(i, new SheetPage(this, i, pages[i]));
+  for (int i = 0; i < kPages; ++i) AddSheetPage(i, pages[i]);
   flags_ = 0;
 
   step1_->SetSheet(this);
@@ -154,64 +126,26 @@ void CNewCompete_Sheet::upData() {
   setStartId(firstPage_ >= 0 && firstPage_ < kPages ? firstPage_ : 0);
 }
 
-QWidget* CNewCompete_Sheet::PageWidget(int index) const {
-  auto* p = dynamic_cast<SheetPage*>(page(index));
-  return p ? p->Inner() : nullptr;
-}
-
-void CNewCompete_Sheet::SetCaption(const std::string& caption) {
-  setWindowTitle(QString::fromStdString(caption));
-}
-
-void CNewCompete_Sheet::HandOverRanking(int toopType, int bpType, int rankContext, int rounds) {
-  step3_->SetContext(toopType, bpType, rankContext);
-  data_.ranking.rounds = rounds;
-  // A fixed-board team's second ranking is its members' own.
-  step3b_->SetContext(toopType, bpType, toopType == 1 ? 2 : 0);
-}
-
 void CNewCompete_Sheet::ApplyRuleSet(const RuleSetValues& values) {
   CopyRankingRules(values.ranking, data_.ranking);
   CopyRankingRules(values.ranking2, data_.ranking2);
-}
-
-void CNewCompete_Sheet::SetActivePage(int index) {
-  // Forward moves follow NextPage; a move back walks the visited pages.
-  if (!visitedIds().contains(index) || index == currentId()) return;
-  while (currentId() != index && currentId() != -1 && visitedIds().contains(index)) back();
 }
 
 int CNewCompete_Sheet::NextPage(int index, int flags) {
   return RankingWizardFlow::SheetNext(WizardKind::NewCompetition, index, flags);
 }
 
-int CNewCompete_Sheet::nextId() const { return NextPage(currentId(), flags_); }
-
+// The group pages follow the basic-information page.
 void CNewCompete_Sheet::Activate(int id) {
-  switch (id) {
-    case kBasic: step1_->OnSetActive(); break;
-    case kTimePlace: step6_->OnSetActive(); break;
-    case kMatch: step2_->OnSetActive(); break;
-    case kRanking: step3_->OnSetActive(); break;
-    case kWithdrawal: step5_->OnSetActive(); break;
-    case kTeamRanking: step4_->OnSetActive(); break;
-    case kSecondRanking: step3b_->OnSetActive(); break;
-    default: break;
-  }
+  if (id == kBasic)
+    step1_->OnSetActive();
+  else
+    ActivateGroupPage(id - kTimePlace);
 }
 
 bool CNewCompete_Sheet::Validate(int id) {
-  const bool last = NextPage(id, flags_) < 0;
-  switch (id) {
-    case kBasic: return step1_->OnWizardNext();
-    case kTimePlace: return step6_->OnWizardNext();
-    case kMatch: return step2_->OnWizardNext() == 0;
-    case kRanking: return last ? step3_->OnWizardFinish() : step3_->OnWizardNext() >= 0;
-    case kWithdrawal: return last ? step5_->OnWizardFinish() : step5_->OnWizardNext() >= 0;
-    case kTeamRanking: return last ? step4_->OnWizardFinish() : step4_->OnWizardNext();
-    case kSecondRanking: return step3b_->OnWizardFinish();
-    default: return false;
-  }
+  if (id == kBasic) return step1_->OnWizardNext();
+  return ValidateGroupPage(id - kTimePlace, NextPage(id, flags_) < 0);
 }
 
 bool CNewCompete_Sheet::SaveEventType(const std::string& text, unsigned char committee, unsigned char kind) {

@@ -2,10 +2,7 @@
 #include "eventsetup/NewGoupSheet.h"
 
 #include <QDate>
-#include <QVBoxLayout>
-#include <QWizardPage>
 #include <algorithm>
-#include <functional>
 
 #include "eventsetup/GroupRecordLoad.h"
 #include "matchedit/records.h"
@@ -19,45 +16,17 @@ namespace {
 
 enum : int { kStrCancelQuestion = 65865, kStrCancelCaption = 65866, kStrCaption = 65867 };
 
-// One wizard page around a settings page; the sheet decides the moves.
-class GroupSheetPage : public QWizardPage {
- public:
-  GroupSheetPage(CNewGoupSheet* sheet, int index, QWidget* inner, std::function<bool(int)> validate)
-      : sheet_(sheet), index_(index), inner_(inner), validate_(std::move(validate)) {
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(inner);
-  }
-  bool validatePage() override { return validate_(index_); }
-  int nextId() const override { return CNewGoupSheet::NextPage(index_, sheet_->FollowPageFlags()); }
-  // Going back keeps what the page holds.
-  void cleanupPage() override {}
-  QWidget* Inner() const { return inner_; }
-
- private:
-  CNewGoupSheet* sheet_;
-  int index_;
-  QWidget* inner_;
-  std::function<bool(int)> validate_;
-};
-
 }  // namespace
 
 CNewGoupSheet::CNewGoupSheet(CMainDataSever* dm, const std::string& caption, fGroup* templateGroup,
                              QWidget* parent, int firstPage)
-    : QWizard(parent), dm_(dm), template_(templateGroup) {
+    : GroupPagesWizard(parent), dm_(dm), template_(templateGroup) {
   setObjectName("CNewGoupSheet");
   setWindowTitle(QString::fromStdString(caption));
   setWizardStyle(QWizard::ClassicStyle);
-  step6_ = new CNew_Step6;
-  step2_ = new CNew_Step2(dm_);
-  step3_ = new CNew_Step3;
-  step5_ = new CNew_Step5;
-  step4_ = new CNew_Step4;
-  step3b_ = new CNew_Step3;
-  step3b_->setObjectName("CNew_Step3_2");
+  MakeGroupPages(dm_, data_.ranking);
   LoadTemplate();
-  connect(this, &QWizard::currentIdChanged, this, [this](int id) { Activate(id); });
+  connect(this, &QWizard::currentIdChanged, this, [this](int id) { ActivateGroupPage(id); });
   setStartId(firstPage >= 0 && firstPage < kPages ? firstPage : 0);
 }
 
@@ -83,9 +52,8 @@ void CNewGoupSheet::TakeUpPoints(CListEx<BoutUpPoints*>& into) {
 void CNewGoupSheet::LoadTemplate() {
   flags_ = 0;
   QWidget* pages[kPages] = {step6_, step2_, step3_, step5_, step4_, step3b_};
-  auto validate = [this](int id) { return Validate(id); };
   for (int i = 0; i < kPages; ++i)
-    if (!page(i)) setPage(i, new GroupSheetPage(this, i, pages[i], validate));
+    if (!page(i)) AddSheetPage(i, pages[i]);
 
   step6_->SetSheet(this);
   step6_->SetRecord(&data_.step6);
@@ -158,20 +126,6 @@ void CNewGoupSheet::LoadTemplate() {
   data_.ranking2.UpPoints = nullptr;
 }
 
-QWidget* CNewGoupSheet::PageWidget(int index) const {
-  auto* p = dynamic_cast<GroupSheetPage*>(page(index));
-  return p ? p->Inner() : nullptr;
-}
-
-void CNewGoupSheet::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
-
-void CNewGoupSheet::HandOverRanking(int toopType, int bpType, int rankContext, int rounds) {
-  step3_->SetContext(toopType, bpType, rankContext);
-  data_.ranking.rounds = rounds;
-  // A fixed-board team's second ranking is its members' own.
-  step3b_->SetContext(toopType, bpType, toopType == 1 ? 2 : 0);
-}
-
 void CNewGoupSheet::ApplyRuleSet(const RuleSetValues& values) {
   CopyRankingRules(values.ranking, data_.ranking);
   CopyRankingRules(values.ranking2, data_.ranking2);
@@ -180,44 +134,16 @@ void CNewGoupSheet::ApplyRuleSet(const RuleSetValues& values) {
   data_.step5 = values.step5;
 }
 
-void CNewGoupSheet::SetActivePage(int index) {
-  // Forward moves follow NextPage; a move back walks the visited pages.
-  if (!visitedIds().contains(index) || index == currentId()) return;
-  while (currentId() != index && currentId() != -1 && visitedIds().contains(index)) back();
-}
-
 int CNewGoupSheet::NextPage(int index, int flags) {
   return RankingWizardFlow::SheetNext(WizardKind::NewGroup, index, flags);
-}
-
-int CNewGoupSheet::nextId() const { return NextPage(currentId(), flags_); }
-
-void CNewGoupSheet::Activate(int id) {
-  switch (id) {
-    case kTimePlace: step6_->OnSetActive(); break;
-    case kMatch: step2_->OnSetActive(); break;
-    case kRanking: step3_->OnSetActive(); break;
-    case kWithdrawal: step5_->OnSetActive(); break;
-    case kTeamRanking: step4_->OnSetActive(); break;
-    case kSecondRanking: step3b_->OnSetActive(); break;
-    default: break;
-  }
 }
 
 bool CNewGoupSheet::Validate(int id) {
   // Records the ranking page's bye-points dialog put in are the sheet's too.
   for (BoutUpPoints* p : upPoints_)
     if (std::find(copies_.begin(), copies_.end(), p) == copies_.end()) copies_.push_back(p);
-  const bool last = NextPage(id, flags_) < 0;
-  switch (id) {
-    case kTimePlace: return step6_->OnWizardNext();
-    case kMatch: return step2_->OnWizardNext() == 0;
-    case kRanking: return last ? step3_->OnWizardFinish() : step3_->OnWizardNext() >= 0;
-    case kWithdrawal: return last ? step5_->OnWizardFinish() : step5_->OnWizardNext() >= 0;
-    case kTeamRanking: return last ? step4_->OnWizardFinish() : step4_->OnWizardNext();
-    case kSecondRanking: return step3b_->OnWizardFinish();
-    default: return false;
-  }
+  // Its pages stand in the group-page order from the first.
+  return ValidateGroupPage(id, NextPage(id, flags_) < 0);
 }
 
 void CNewGoupSheet::reject() {

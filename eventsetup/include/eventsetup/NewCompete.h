@@ -9,6 +9,7 @@
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupBlocks.h"
 #include "eventsetup/GroupPages.h"
+#include "eventsetup/GroupPagesWizard.h"
 #include "eventsetup/PageHosts.h"
 #include "eventsetup/PageState.h"
 #include "eventsetup/Step2.h"
@@ -51,7 +52,7 @@ class ES_API CNew_Step1 : public QWidget {
   CMainDataSever* dm_ = nullptr;
 };
 
-class ES_API CNewCompete_Sheet : public QWizard, public es::WizardSheet {
+class ES_API CNewCompete_Sheet : public es::GroupPagesWizard {
   Q_OBJECT
 
  public:
@@ -70,50 +71,30 @@ class ES_API CNewCompete_Sheet : public QWizard, public es::WizardSheet {
   const std::string& DataFolder() const { return dataFolder_; }
   NewCompeteData& Data() { return data_; }
   CListEx<BoutUpPoints*>& UpPoints() { return upPoints_; }
-  int Buttons() const { return buttons_; }
-  QWidget* PageWidget(int index) const;
 
   // es::WizardSheet
   es::WizardKind Kind() const override { return es::WizardKind::NewCompetition; }
-  void SetCaption(const std::string& caption) override;
-  void SetWizardButtons(int buttons) override { buttons_ = buttons; }
-  int FollowPageFlags() const override { return flags_; }
-  void SetFollowPageFlags(int flags) override { flags_ = flags; }
-  void HandOverRanking(int toopType, int bpType, int rankContext, int rounds) override;
   void ApplyRuleSet(const es::RuleSetValues& values) override;
-  void SetActivePage(int index) override;
   void Finish() override {}
 
   // The page Next leads to from `index` with `flags`; -1 for Finish.
   static int NextPage(int index, int flags);
 
-  int nextId() const override;
-
  private:
   void upData();
   void Activate(int id);
-  bool Validate(int id);
+  bool Validate(int id) override;
   bool Fail();
 
   CMainDataSever* dm_;
   NewCompeteData data_;
-  int flags_ = 0;
-  int buttons_ = 0;
   CListEx<BoutUpPoints*> upPoints_{10};
   std::string dataFolder_;
   std::string filePath_;
   CDateBise db_;
 
   CNew_Step1* step1_ = nullptr;
-  CNew_Step6* step6_ = nullptr;
-  CNew_Step2* step2_ = nullptr;
-  CNew_Step3* step3_ = nullptr;
-  CNew_Step5* step5_ = nullptr;
-  CNew_Step4* step4_ = nullptr;
-  CNew_Step3* step3b_ = nullptr;
   int firstPage_ = 0;
-
-  friend class SheetPage;
 };
 
 namespace es {

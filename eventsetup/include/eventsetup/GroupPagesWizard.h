@@ -1,0 +1,70 @@
+#pragma once
+// What the new-competition and new-group wizards share: the six group pages
+// they host (time and place, match method, ranking, withdrawal, team ranking,
+// second ranking), a wizard page around each, the follow-page flags and
+// buttons the pages set, and the moves between the pages.
+#include <QWizard>
+#include <string>
+
+#include "eventsetup/GroupPages.h"
+#include "eventsetup/PageHosts.h"
+#include "eventsetup/Step2.h"
+#include "eventsetup/Step3.h"
+#include "eventsetup/export.h"
+
+class CMainDataSever;
+struct RankingMethodRecord;
+
+namespace es {
+
+class ES_API GroupPagesWizard : public QWizard, public WizardSheet {
+  Q_OBJECT
+
+ public:
+  int Buttons() const { return buttons_; }
+  // The settings page shown at `index`.
+  QWidget* PageWidget(int index) const;
+
+  // WizardSheet
+  void SetCaption(const std::string& caption) override;
+  void SetWizardButtons(int buttons) override { buttons_ = buttons; }
+  int FollowPageFlags() const override { return flags_; }
+  void SetFollowPageFlags(int flags) override { flags_ = flags; }
+  void HandOverRanking(int toopType, int bpType, int rankContext, int rounds) override;
+  void SetActivePage(int index) override;
+
+  int nextId() const override;
+
+ protected:
+  explicit GroupPagesWizard(QWidget* parent) : QWizard(parent) {}
+
+  // The group pages counted from the time-and-place page.
+  enum GroupPage { kGroupTimePlace, kGroupMatch, kGroupRanking, kGroupWithdrawal, kGroupTeamRanking, kGroupSecondRanking };
+
+  // Makes the six group pages. The match page hands the planned rounds to
+  // `ranking`, the record of the first ranking page.
+  void MakeGroupPages(CMainDataSever* dm, RankingMethodRecord& ranking);
+  // Shows `inner` at `index` in a wizard page whose moves the sheet decides.
+  void AddSheetPage(int index, QWidget* inner);
+  void ActivateGroupPage(int page);
+  // `last`: the page's Next finishes the wizard.
+  bool ValidateGroupPage(int page, bool last);
+  // Whether the page at `index` may be left.
+  virtual bool Validate(int index) = 0;
+
+  int flags_ = 0;
+  int buttons_ = 0;
+  CNew_Step6* step6_ = nullptr;
+  CNew_Step2* step2_ = nullptr;
+  CNew_Step3* step3_ = nullptr;
+  CNew_Step5* step5_ = nullptr;
+  CNew_Step4* step4_ = nullptr;
+  CNew_Step3* step3b_ = nullptr;
+
+ private:
+  RankingMethodRecord* ranking_ = nullptr;
+
+  friend class SheetPage;
+};
+
+}  // namespace es
