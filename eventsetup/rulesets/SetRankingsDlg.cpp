@@ -34,7 +34,7 @@ constexpr unsigned long kHelpTopic = 100000009;
 int RankingSystem(int system) { return system == 4 ? 5 : system; }
 }  // namespace
 
-CSetRankingsDlg::CSetRankingsDlg(const RuleSet* source, QWidget* parent) : QDialog(parent) {
+CSetRankingsDlg::CSetRankingsDlg(const RuleSet* source, QWidget* parent) : RuleTabsDialog(parent, 0) {
   setObjectName("CSetRankingsDlg");
   setWindowTitle(Q(StrPart(kStrRuleSetDesigner, kTxtCaption)));
 
@@ -96,12 +96,7 @@ CSetRankingsDlg::CSetRankingsDlg(const RuleSet* source, QWidget* parent) : QDial
   rs_.step4.compositorType = 0;
   name_->setText(Q(rs_.Title));
 
-  match_ = new CStep2(tabWidget_);
-  ranking_ = new CStep3(tabWidget_);
-  withdrawal_ = new CStep5(tabWidget_);
-  team_ = new CStep4(tabWidget_);
-  ranking2_ = new CStep3(tabWidget_);
-  ranking2_->setObjectName("CStep3_2");
+  MakeRulePages();
   tabs_.AddPage(kMatchPage, match_);
   tabs_.AddPage(kRankingPage, ranking_);
   tabs_.AddPage(kWithdrawalPage, withdrawal_);
@@ -125,7 +120,7 @@ CSetRankingsDlg::CSetRankingsDlg(const RuleSet* source, QWidget* parent) : QDial
     if (m.BpType == 0) flags_ |= kFollowWithdrawal;
     if (m.BsType == 1) flags_ |= kFollowTeamRanking;
   }
-  tabs_.SetTabs(Layout(flags_));
+  tabs_.SetTabs(TabsFor(flags_));
 
   connect(match_, &CStep2::FollowPageFlags, this, &CSetRankingsDlg::OnFollowPageFlags);
   connect(tabWidget_, &QTabWidget::currentChanged, this, &CSetRankingsDlg::OnTabChange);
@@ -140,7 +135,7 @@ CSetRankingsDlg::CSetRankingsDlg(const RuleSet* source, QWidget* parent) : QDial
 
 CSetRankingsDlg::~CSetRankingsDlg() = default;
 
-std::vector<TabSpec> CSetRankingsDlg::Layout(int flags) const {
+std::vector<TabSpec> CSetRankingsDlg::TabsFor(int flags) const {
   std::vector<TabSpec> tabs = {{pf::LoadStr(kStrBasic), kMatchPage}, {pf::LoadStr(kStrRanking), kRankingPage}};
   if (flags & kFollowWithdrawal) tabs.push_back({pf::LoadStr(kStrWithdrawal), kWithdrawalPage});
   if (flags & kFollowTeamRanking) tabs.push_back({pf::LoadStr(kStrTeamRanking), kTeamPage});
@@ -148,35 +143,22 @@ std::vector<TabSpec> CSetRankingsDlg::Layout(int flags) const {
   return tabs;
 }
 
-void CSetRankingsDlg::OnFollowPageFlags(int flags) {
-  if (flags == flags_) return;
-  flags_ = flags;
-  tabs_.SetTabs(Layout(flags_));
-}
-
 void CSetRankingsDlg::OnTabChange(int pos) {
-  const PageState& mp = match_->Rules().state;
-  const int system = mp.Sel(mm::kSystem);
-  const int kind = mp.Sel(mm::kTeamKind);
-  const int context = mp.Checked(mm::kJusum) ? 1 : 0;
+  const MatchChoice c = Choice();
   switch (tabs_.PageAt(pos)) {
     case kRankingPage:
       // Typed values are kept while the page is rebuilt for the new context.
       ranking_->StoreToRecord();
-      ranking_->SetContext(system == 5 || system == 6 ? 1 : (kind < 0 ? 0 : kind), RankingSystem(system), context);
+      ranking_->SetContext(c.system == 5 || c.system == 6 ? 1 : (c.kind < 0 ? 0 : c.kind), RankingSystem(c.system),
+                           c.context);
       ranking_->FillFromRecord();
       break;
     case kTeamPage:
-      team_->SetTeamLabels(kind < 0 ? 0 : kind);
+      FollowTeamKind(c);
       break;
-    case kSecondRankingPage: {
-      RankingRules& r = ranking2_->Rules();
-      if (kind != r.toopType || context != r.rankContext) {
-        ranking2_->SetContext(0, system, 2);
-        ranking2_->BuildMethodLists();
-      }
+    case kSecondRankingPage:
+      FollowSecondRanking(c);
       break;
-    }
     default:
       break;
   }

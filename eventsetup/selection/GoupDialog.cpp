@@ -42,7 +42,7 @@ std::string Text(size_t i) { return StrPart(kStrEditorTexts, i); }
 }  // namespace
 
 CGoupDialog::CGoupDialog(CMainDataSever* data, GroupEditRecord& record, QWidget* parent)
-    : QDialog(parent), data_(data), rec_(record) {
+    : RuleTabsDialog(parent, 1), data_(data), rec_(record) {
   setObjectName("CGoupDialog");
   setWindowTitle(Q(Text(kTxtCaption)));
   rec_.data.ranking.UpPoints = &rec_.upPoints;
@@ -109,12 +109,7 @@ void CGoupDialog::OnInitDialog(fGroup* group) {
   }
 
   timePlace_ = new CStep6(tabWidget_);
-  match_ = new CStep2(tabWidget_);
-  ranking_ = new CStep3(tabWidget_);
-  withdrawal_ = new CStep5(tabWidget_);
-  team_ = new CStep4(tabWidget_);
-  ranking2_ = new CStep3(tabWidget_);
-  ranking2_->setObjectName("CStep3_2");
+  MakeRulePages();
   clock_ = new CChssClockGroup(tabWidget_);
   const std::pair<int, QWidget*> pages[] = {
       {kTimePlacePage, timePlace_}, {kMatchPage, match_}, {kRankingPage, ranking_},
@@ -163,38 +158,25 @@ void CGoupDialog::FillPages() {
   ranking2_->FillFromRecord();
 }
 
-void CGoupDialog::OnFollowPageFlags(int flags) {
-  if (flags == flags_) return;
-  flags_ = flags;
-  tabs_.SetTabs(Layout(flags_));
-}
-
 void CGoupDialog::OnTabChange(int pos) {
   const PageState& mp = match_->Rules().state;
-  const int system = mp.Sel(mm::kSystem);
-  const int kind = mp.Sel(mm::kTeamKind);
-  const int context = mp.Checked(mm::kJusum) ? 1 : 0;
+  const MatchChoice c = Choice();
   const int page = tabs_.PageAt(pos);
   if (page == kRankingPage) {
-    const int bpType = system == 4 ? 5 : system;
+    const int bpType = c.system == 4 ? 5 : c.system;
     rec_.data.ranking.rounds = static_cast<int>(pf::ParseInt(mp.Text(mm::kRounds)));
     RankingRules& r = ranking_->Rules();
     // A team match or a card-game team ranks teams whatever its movement.
     const int toopType = match_->Rules().HandOverToopType();
-    const bool rebuild = toopType != r.toopType || context != r.rankContext;
-    ranking_->SetContext(rebuild ? toopType : r.toopType, bpType, rebuild ? context : r.rankContext);
+    const bool rebuild = toopType != r.toopType || c.context != r.rankContext;
+    ranking_->SetContext(rebuild ? toopType : r.toopType, bpType, rebuild ? c.context : r.rankContext);
     if (rebuild) ranking_->BuildMethodLists();
     // Teams of a team match are not ranked separately by a category.
     if (bpType == 5) ranking_->ShowControls({rk::kSeparate, rk::kCategory, rk::kCategoryLabel}, false);
   } else if (page == kSecondRankingPage) {
-    RankingRules& r = ranking2_->Rules();
-    if (kind != r.toopType || context != r.rankContext) {
-      ranking2_->SetContext(0, system, 2);
-      ranking2_->BuildMethodLists();
-      ranking2_->RefillFoulBasis();
-    }
+    if (FollowSecondRanking(c)) ranking2_->RefillFoulBasis();
   } else if (page == kTeamPage) {
-    team_->SetTeamLabels(kind < 0 ? 0 : kind);
+    FollowTeamKind(c);
   }
 }
 

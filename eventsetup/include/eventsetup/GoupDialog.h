@@ -4,25 +4,19 @@
 // withdrawal, team ranking, members' ranking, clock presets). It works on the
 // record the settings facade hands it and saves nothing itself; the facade
 // reads the record after OK.
-#include <QDialog>
 #include <vector>
 
 #include "eventsetup/GroupEditing.h"
-#include "eventsetup/TabbedPages.h"
+#include "eventsetup/RuleTabsDialog.h"
 #include "eventsetup/export.h"
 
 class QComboBox;
-class QTabWidget;
 class CMainDataSever;
-class CStep2;
-class CStep3;
-class CStep4;
-class CStep5;
 class CStep6;
 class CChssClockGroup;
 struct fGroup;
 
-class ES_API CGoupDialog : public QDialog {
+class ES_API CGoupDialog : public es::RuleTabsDialog {
   Q_OBJECT
 
  public:
@@ -44,31 +38,21 @@ class ES_API CGoupDialog : public QDialog {
 
   // The tabs for FollowPageFlags `flags`, in order.
   static std::vector<es::TabSpec> Layout(int flags);
-  int TabFlags() const { return flags_; }
-  es::TabbedPages& Tabs() { return tabs_; }
   QWidget* PageWidget(int number) const { return tabs_.Page(number); }
 
   void OnTabChange(int pos);
-  void OnFollowPageFlags(int flags);
   void OnApplyRuleSet();
   void accept() override;
 
  private:
   void FillPages();
+  std::vector<es::TabSpec> TabsFor(int flags) const override { return Layout(flags); }
 
   CMainDataSever* data_;
   GroupEditRecord& rec_;
   fGroup* group_ = nullptr;
-  int flags_ = 1;
   QComboBox* name_ = nullptr;
-  QTabWidget* tabWidget_ = nullptr;
-  es::TabbedPages tabs_{nullptr};
   CStep6* timePlace_ = nullptr;
-  CStep2* match_ = nullptr;
-  CStep3* ranking_ = nullptr;
-  CStep5* withdrawal_ = nullptr;
-  CStep4* team_ = nullptr;
-  CStep3* ranking2_ = nullptr;
   CChssClockGroup* clock_ = nullptr;
 };
 
