@@ -191,7 +191,9 @@ std::unique_ptr<EntryPlatform> MakeLinkEntryPlatform(CMainDataSever* dm) {
 
 int RunLevelSync(CMainDataSever* dm, bool teams, QWidget* parent) {
   if (!dm || !dm->pSysParameter) return 0;
-  if (dm->pSysParameter->event_id == 0) {
+  // Ratings go by identity number: the team roster asks whether or not the
+  // event is on the platform.
+  if (!teams && dm->pSysParameter->event_id == 0) {
     ui::MessageBox(pf::LoadStr(261));
     return 0;
   }

@@ -64,6 +64,7 @@ int LevelSyncTeams(CMainDataSever& dm, EntryPlatform& platform,
 std::unique_ptr<EntryPlatform> MakeLinkEntryPlatform(CMainDataSever* dm);
 
 // "等级同步": the synchronisation of the current group in the platform's wait
-// dialog. An event that is not on the platform is refused with a message;
-// otherwise the result of the walk (-1 when the group's kind has no ratings).
+// dialog. The individual roster refuses an event that is not on the platform
+// with a message; otherwise the result of the walk (-1 when the group's kind
+// has no ratings).
 int RunLevelSync(CMainDataSever* dm, bool teams, QWidget* parent);

@@ -167,6 +167,12 @@ TEST_F(EntryDownloadTest, RefusedBeforeTheEventIsOnThePlatform) {
     EXPECT_EQ(pf::test::Ui()->LastText(), "该赛事还未发布,请先发布!");
     EXPECT_EQ(sheetRuns, 0);
   }
+  // So is the individual roster's synchronisation.
+  pf::test::Ui()->Clear();
+  Dm()->SetWebTB(RatingKey(Group()->id), 0);
+  EXPECT_EQ(RunLevelSync(Dm(), false, nullptr), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "该赛事还未发布,请先发布!");
+  EXPECT_EQ(Dm()->GetWebTB(RatingKey(Group()->id)), 0);
 }
 
 TEST_F(EntryDownloadTest, TheIndividualRosterLogsInFirst) {

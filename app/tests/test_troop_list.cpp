@@ -1020,12 +1020,10 @@ TEST_F(TroopListTest, LevelSyncThroughThePlatform) {
   Group()->Match.eventType = 2;
   Dm()->pSysParameter->event_id = 0;
   View();
-  for (const char* button : {"levelSyncButton", "downloadButton"}) {
-    pf::test::Ui()->Clear();
-    ASSERT_TRUE(Button(button)->isEnabled());
-    Button(button)->click();
-    EXPECT_EQ(pf::test::Ui()->LastText(), "该赛事还未发布,请先发布!") << button;
-  }
+  pf::test::Ui()->Clear();
+  ASSERT_TRUE(Button("downloadButton")->isEnabled());
+  Button("downloadButton")->click();
+  EXPECT_EQ(pf::test::Ui()->LastText(), "该赛事还未发布,请先发布!");
 
   wptest::FakePlatform fake;
   std::vector<std::string> asked;
@@ -1044,7 +1042,8 @@ TEST_F(TroopListTest, LevelSyncThroughThePlatform) {
   const char* was = std::getenv("TAVRIX_PROGRAM_DIR");
   const std::string old = was ? was : "";
   wptest::UseFakePlatform(fake, pf::test::MakeTempDir("prog"));
-  Dm()->pSysParameter->event_id = 9;
+  // The team roster synchronises whether or not the event is on the platform.
+  Dm()->pSysParameter->event_id = 0;
   Dm()->pSysParameter->webLoginName = "alice";
   Dm()->WebLoginName = "alice";
   Dm()->WebPasswd = "d";
