@@ -78,24 +78,9 @@ void CNewCompete_Sheet::upData() {
   step1_->SetSheet(this);
   step1_->SetRecord(&data_);
   step1_->SetDataManager(dm_);
-  step6_->SetSheet(this);
-  step6_->SetRecord(&data_.step6);
-  step6_->SetMode(1);
-  step2_->SetSheet(this);
-  step2_->SetRecord(&data_.match);
-  step2_->SetNewGroup(true);
-  step3_->SetSheet(this);
-  step3_->SetRecord(&data_.ranking);
-  step3_->SetRole(RankPageRole::Ranking);
+  WireGroupPages(data_, 1, kWithdrawal);
   step3_->SetContext(0, 0, 0);
-  step3b_->SetSheet(this);
-  step3b_->SetRecord(&data_.ranking2);
-  step3b_->SetRole(RankPageRole::SecondRanking);
   step3b_->SetContext(0, 0, 0);
-  step5_->SetSheet(this, kWithdrawal);
-  step5_->SetRecord(&data_.step5);
-  step4_->SetSheet(this, &data_.match);
-  step4_->SetRecord(&data_.step4);
 
   data_.match.Bout = 7;
   data_.match.doneBout = -1;

@@ -55,22 +55,7 @@ void CNewGoupSheet::LoadTemplate() {
   for (int i = 0; i < kPages; ++i)
     if (!page(i)) AddSheetPage(i, pages[i]);
 
-  step6_->SetSheet(this);
-  step6_->SetRecord(&data_.step6);
-  step6_->SetMode(0);
-  step2_->SetSheet(this);
-  step2_->SetRecord(&data_.match);
-  step2_->SetNewGroup(true);
-  step3_->SetSheet(this);
-  step3_->SetRecord(&data_.ranking);
-  step3_->SetRole(RankPageRole::Ranking);
-  step3b_->SetSheet(this);
-  step3b_->SetRecord(&data_.ranking2);
-  step3b_->SetRole(RankPageRole::SecondRanking);
-  step5_->SetSheet(this, kWithdrawal);
-  step5_->SetRecord(&data_.step5);
-  step4_->SetSheet(this, &data_.match);
-  step4_->SetRecord(&data_.step4);
+  WireGroupPages(data_, 0, kWithdrawal);
 
   FreeUpPoints();
   if (template_) {

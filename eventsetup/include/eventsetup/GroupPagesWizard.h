@@ -44,6 +44,28 @@ class ES_API GroupPagesWizard : public QWizard, public WizardSheet {
   // Makes the six group pages. The match page hands the planned rounds to
   // `ranking`, the record of the first ranking page.
   void MakeGroupPages(CMainDataSever* dm, RankingMethodRecord& ranking);
+  // Hands each group page its block of `data` (NewGroupData or
+  // NewCompeteData). `timePlaceMode` is the time-and-place page's mode,
+  // `withdrawalIndex` the withdrawal page's position in the sheet.
+  template <class Data>
+  void WireGroupPages(Data& data, int timePlaceMode, int withdrawalIndex) {
+    step6_->SetSheet(this);
+    step6_->SetRecord(&data.step6);
+    step6_->SetMode(timePlaceMode);
+    step2_->SetSheet(this);
+    step2_->SetRecord(&data.match);
+    step2_->SetNewGroup(true);
+    step3_->SetSheet(this);
+    step3_->SetRecord(&data.ranking);
+    step3_->SetRole(RankPageRole::Ranking);
+    step3b_->SetSheet(this);
+    step3b_->SetRecord(&data.ranking2);
+    step3b_->SetRole(RankPageRole::SecondRanking);
+    step5_->SetSheet(this, withdrawalIndex);
+    step5_->SetRecord(&data.step5);
+    step4_->SetSheet(this, &data.match);
+    step4_->SetRecord(&data.step4);
+  }
   // Shows `inner` at `index` in a wizard page whose moves the sheet decides.
   void AddSheetPage(int index, QWidget* inner);
   void ActivateGroupPage(int page);
