@@ -47,6 +47,16 @@ inline std::string InsertSql(const std::string& table, const Columns& cols) {
 // being `add`.
 Columns GroupColumns(const GroupEditRecord& rec, const std::string& add);
 
+// The region a group's GroupParameter row takes.
+struct Region {
+  std::string province_Txt, city_Txt, county_Txt;
+  int province_id, city_id, county_id;
+};
+
+// A group's GroupParameter row from the group editor's record, without its
+// [Group] column; the rating floor comes as the caller stores it.
+Columns ParameterColumns(const GroupEditRecord& rec, const Region& region, DbValue minIRating);
+
 inline DbParams Values(const Columns& cols, DbParams tail = {}) {
   DbParams p;
   for (const auto& c : cols) p.push_back(c.second);

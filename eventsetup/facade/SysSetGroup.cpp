@@ -60,40 +60,12 @@ void TakeBoardFields(Echessboard_data& to, const Echessboard_data& from) {
 
 // The region a group's settings row takes: the competition's, or the
 // group's own when there is no competition record.
-struct Region {
-  std::string province_Txt, city_Txt, county_Txt;
-  int province_id, city_id, county_id;
-};
-
 Region RegionOf(const SysParameter* record, const fGroup& g) {
   if (record)
     return {record->province_Txt, record->city_Txt,  record->county_Txt,
             record->province_id,  record->city_id,   record->county_id};
   const fGroupMatch& m = g.Match;
   return {m.province_Txt, m.city_Txt, m.county_Txt, m.province_id, m.city_id, m.county_id};
-}
-
-Columns ParameterColumns(const GroupEditRecord& rec, const Region& region, float minIRating) {
-  const Step6Data& s6 = rec.data.step6;
-  const MatchMethodRecord& m = rec.data.match;
-  const RankingMethodRecord& r = rec.data.ranking;
-  const Step4Data& s4 = rec.data.step4;
-  const Step5Data& s5 = rec.data.step5;
-  const RankingMethodRecord& r2 = rec.data.ranking2;
-  return {
-      {"AuExforfei", Int(s5.AuExforfei2)}, {"CoachNo", Int(m.CoachNo)}, {"xhBalance", Int(m.xhBalance)},
-      {"compositorType", Int(s4.compositorType)}, {"province_Txt", region.province_Txt},
-      {"province_id", Int(region.province_id)}, {"city_Txt", region.city_Txt}, {"city_id", Int(region.city_id)},
-      {"county_Txt", region.county_Txt}, {"county_id", Int(region.county_id)}, {"eventType", Int(m.eventType)},
-      {"StartTime", DateText(s6.regStart)}, {"EndTime", DateText(s6.regEnd)},
-      {"bTsNoRanking", Flag(s5.bTsNoRanking)}, {"bNegative", Flag(r.bNegative)},
-      {"bTowHighXh", Flag(m.bTowHighXh)}, {"TowOrder", Int(m.TowOrder)}, {"pkScore", Int(m.pkScore)},
-      {"bWaiverCp", Flag(m.bWaiverCp)}, {"bUpXhys", Flag(m.bUpXhys)}, {"RatingType", Int(r.RatingType)},
-      {"TPT", Int(r2.TPT)}, {"qiandsType", Int(r.qiandsType)}, {"AuExBoutScore", Real(s5.AuExBoutScore1)},
-      {"AuExMcBoutScore", Int(s5.AuExMcBoutScore1)}, {"MinIRating", RealG(minIRating)},
-      {"HighCHRound", Int(m.HighCHRound)}, {"Multibureau", Int(m.Multibureau)},
-      {"Berger_type", Int(r.Berger_type)},
-  };
 }
 
 // Every value written to the two rows goes into the group, each into the
@@ -246,6 +218,29 @@ Columns GroupColumns(const GroupEditRecord& rec, const std::string& add) {
   };
 }
 
+Columns ParameterColumns(const GroupEditRecord& rec, const Region& region, DbValue minIRating) {
+  const Step6Data& s6 = rec.data.step6;
+  const MatchMethodRecord& m = rec.data.match;
+  const RankingMethodRecord& r = rec.data.ranking;
+  const Step4Data& s4 = rec.data.step4;
+  const Step5Data& s5 = rec.data.step5;
+  const RankingMethodRecord& r2 = rec.data.ranking2;
+  return {
+      {"AuExforfei", Int(s5.AuExforfei2)}, {"CoachNo", Int(m.CoachNo)}, {"xhBalance", Int(m.xhBalance)},
+      {"compositorType", Int(s4.compositorType)}, {"province_Txt", region.province_Txt},
+      {"province_id", Int(region.province_id)}, {"city_Txt", region.city_Txt}, {"city_id", Int(region.city_id)},
+      {"county_Txt", region.county_Txt}, {"county_id", Int(region.county_id)}, {"eventType", Int(m.eventType)},
+      {"StartTime", DateText(s6.regStart)}, {"EndTime", DateText(s6.regEnd)},
+      {"bTsNoRanking", Flag(s5.bTsNoRanking)}, {"bNegative", Flag(r.bNegative)},
+      {"bTowHighXh", Flag(m.bTowHighXh)}, {"TowOrder", Int(m.TowOrder)}, {"pkScore", Int(m.pkScore)},
+      {"bWaiverCp", Flag(m.bWaiverCp)}, {"bUpXhys", Flag(m.bUpXhys)}, {"RatingType", Int(r.RatingType)},
+      {"TPT", Int(r2.TPT)}, {"qiandsType", Int(r.qiandsType)}, {"AuExBoutScore", Real(s5.AuExBoutScore1)},
+      {"AuExMcBoutScore", Int(s5.AuExMcBoutScore1)}, {"MinIRating", std::move(minIRating)},
+      {"HighCHRound", Int(m.HighCHRound)}, {"Multibureau", Int(m.Multibureau)},
+      {"Berger_type", Int(r.Berger_type)},
+  };
+}
+
 }  // namespace es::save
 
 int CSysSet::SetGoup(fGroup* group, CMainDataSever* data, int& rescore, SysParameter* record) {
@@ -275,7 +270,8 @@ int CSysSet::SetGoup(fGroup* group, CMainDataSever* data, int& rescore, SysParam
 
   es::SettingsSaver saver(db);
   const Columns groupCols = GroupColumns(rec, add);
-  const Columns paramCols = ParameterColumns(rec, region, minIRating);
+  // Rating bounds keep their shortest form here.
+  const Columns paramCols = ParameterColumns(rec, region, RealG(minIRating));
   const std::string groupSql = UpdateSql("[Group]", groupCols, "WHERE((id=?))");
   const std::string paramSql = UpdateSql("[GroupParameter]", paramCols, "WHERE(([Group]=?))");
   // A failed row is shown with its statement, after the database's own report.

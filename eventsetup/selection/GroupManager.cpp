@@ -100,8 +100,6 @@ fGroup* AddGroup(CMainDataSever* data, GroupEditRecord& rec) {
   const Step6Data& s6 = rec.data.step6;
   const MatchMethodRecord& m = rec.data.match;
   const RankingMethodRecord& r = rec.data.ranking;
-  const Step4Data& s4 = rec.data.step4;
-  const Step5Data& s5 = rec.data.step5;
   const RankingMethodRecord& r2 = rec.data.ranking2;
   const std::string guid = CDateBise::newGUID();
   Columns group = {{"datFormat", Int(1)}, {"MYGUID", guid}};
@@ -121,20 +119,12 @@ fGroup* AddGroup(CMainDataSever* data, GroupEditRecord& rec) {
   saver.AddStep([&](CDateBise& d) {
     if (!d.ExecuteSql(InsertSql("[Group]", withOrdinal), Values(withOrdinal))) return false;
     newId = d.LastInsertId();
-    const Columns param = {
-        {"Group", Int(static_cast<int>(newId))}, {"AuExforfei", Int(s5.AuExforfei2)}, {"CoachNo", Int(m.CoachNo)},
-        {"xhBalance", Int(m.xhBalance)}, {"compositorType", Int(s4.compositorType)},
-        {"province_Txt", s6.province_Txt}, {"province_id", Int(s6.province_id)}, {"city_Txt", s6.city_Txt},
-        {"city_id", Int(s6.city_id)}, {"county_Txt", s6.county_Txt}, {"county_id", Int(s6.county_id)},
-        {"eventType", Int(m.eventType)}, {"StartTime", DateText(s6.regStart)}, {"EndTime", DateText(s6.regEnd)},
-        {"bTsNoRanking", Flag(s5.bTsNoRanking)}, {"bNegative", Flag(r.bNegative)},
-        {"bTowHighXh", Flag(m.bTowHighXh)}, {"TowOrder", Int(m.TowOrder)}, {"pkScore", Int(m.pkScore)},
-        {"bWaiverCp", Flag(m.bWaiverCp)}, {"bUpXhys", Flag(m.bUpXhys)}, {"RatingType", Int(r.RatingType)},
-        {"TPT", Int(r2.TPT)}, {"qiandsType", Int(r.qiandsType)}, {"AuExBoutScore", Real(s5.AuExBoutScore1)},
-        {"AuExMcBoutScore", Int(s5.AuExMcBoutScore1)}, {"MinIRating", Real(minIRating)},
-        {"HighCHRound", Int(m.HighCHRound)}, {"Multibureau", Int(m.Multibureau)},
-        {"Berger_type", Int(r.Berger_type)},
-    };
+    // A new group takes the region typed on its time-and-place page, and its
+    // rating floor in the six-decimal form.
+    Columns param = {{"Group", Int(static_cast<int>(newId))}};
+    const Region region{s6.province_Txt, s6.city_Txt, s6.county_Txt, s6.province_id, s6.city_id, s6.county_id};
+    const Columns rest = ParameterColumns(rec, region, Real(minIRating));
+    param.insert(param.end(), rest.begin(), rest.end());
     if (!d.ExecuteSql(InsertSql("[GroupParameter]", param), Values(param))) return false;
     return CSysSet().SaveUpPoints(upPoints, static_cast<int>(newId), &d) != 0;
   });
