@@ -27,6 +27,7 @@ struct SentEntrant {
   int number = 0;
   int id = 0;
   bool deleted = false;
+  bool newGuid = false;  // given its GUID on this page
 };
 
 void ProgressStart(CTextProgressCtrl* bar, int count) {
@@ -92,7 +93,7 @@ bool UpPlays(CLinkVantora& link, DbRecordset& rs, unsigned char teamRows, fGroup
     e.guid = rs.GetString("MYGUID");
     if (e.guid.empty()) {
       e.guid = CDateBise::newGUID();
-      db->ExecuteSql("UPDATE achievement SET MYGUID=? WHERE id=?", {e.guid, e.id});
+      e.newGuid = true;
     }
     e.name = rs.GetString("name");
     e.number = rs.GetInt("number");
@@ -112,6 +113,15 @@ bool UpPlays(CLinkVantora& link, DbRecordset& rs, unsigned char teamRows, fGroup
     sent.push_back(std::move(e));
   }
   if (!dm->pWebRequest) return false;
+  // The page's new GUIDs are in the file before the platform sees them: an
+  // entrant sent under a GUID the file does not keep would come back as a
+  // second entrant on the next publish.
+  if (std::any_of(sent.begin(), sent.end(), [](const SentEntrant& e) { return e.newGuid; })) {
+    CDbTransaction tx(*db);
+    for (const SentEntrant& e : sent)
+      if (e.newGuid && !db->ExecuteSql("UPDATE achievement SET MYGUID=? WHERE id=?", {e.guid, e.id})) return false;
+    if (!tx.Commit()) return false;
+  }
   Json::Value answer;
   if (!SendPage(link, "participants", items, answer)) return false;
   if (answer.isNull()) return true;

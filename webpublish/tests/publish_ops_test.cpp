@@ -69,6 +69,20 @@ TEST_F(Publish, EntrantsGoInPagesAndTheirIdsComeBack) {
   EXPECT_EQ(Query("SELECT MYGUID FROM achievement WHERE number=1").AsString(), guid);
 }
 
+// A file that refuses the new GUIDs sends nothing: the platform never holds
+// an entrant under a GUID that the next publish would not send again.
+TEST_F(Publish, EntrantsWhoseGuidsCannotBeKeptAreNotSent) {
+  Entrant(g1->id, 1, "选手1");
+  Entrant(g1->id, 2, "选手2", 0, "", 0, "KEPT");
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER no_guid BEFORE UPDATE OF MYGUID ON achievement "
+                            "WHEN NEW.MYGUID IS NOT NULL BEGIN SELECT RAISE(ABORT,'refused'); END"));
+  CLinkVantora link(&m, false);
+  EXPECT_FALSE(link.upParticipantsf(g1, 0, 0));
+  EXPECT_TRUE(Acts("participants").empty());
+  EXPECT_TRUE(Query("SELECT MYGUID FROM achievement WHERE number=1").IsNull());
+  EXPECT_EQ(Query("SELECT MYGUID FROM achievement WHERE number=2").AsString(), "KEPT");
+}
+
 TEST_F(Publish, EntrantItemsOfTeamsAndHiddenNames) {
   g1->ToopType = 1;  // a team group
   Entrant(g1->id, 1, "红队", 1, "", 77);
