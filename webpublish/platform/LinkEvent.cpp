@@ -1,6 +1,8 @@
 // The event, its groups, its committee and its partners on the platform.
 #include <QObject>
 
+#include <optional>
+
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/format.h"
@@ -422,11 +424,15 @@ template <typename Entry>
 bool StoreWebIds(CMainDataSever* dm, Entry* head, const Json::Value& ids, const char* table) {
   if (!ids.isArray()) return true;
   CDateBise* db = wp::detail::OpenFile(dm);
+  std::optional<CDbTransaction> tx;
+  if (db) tx.emplace(*db);
+  const std::string sql = pf::Format("UPDATE %s SET webID=? WHERE id=?", table);
   Entry* e = head;
   for (Json::ArrayIndex i = 0; e && i < ids.size(); ++i, e = e->next) {
     e->webID = JsonInt(ids[i]);
-    if (db) db->ExecuteSql(pf::Format("UPDATE %s SET webID=? WHERE id=?", table), {e->webID, e->id});
+    if (db) db->ExecuteSql(sql, {e->webID, e->id});
   }
+  if (tx) tx->Commit();
   return true;
 }
 
