@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <optional>
 
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
@@ -246,7 +247,13 @@ int CLinkVantora::RatingPlanrule(bool show) {
         bands.AddTail(b);
       }
     }
-    for (RatingScore_K* b : bands) pDataSever->SaveRatingScore_K(b);
+    {
+      CDateBise* db = wp::detail::OpenFile(pDataSever);
+      std::optional<CDbTransaction> tx;
+      if (db) tx.emplace(*db);
+      for (RatingScore_K* b : bands) pDataSever->SaveRatingScore_K(b);
+      if (tx) tx->Commit();
+    }
     for (auto it = bands.begin(); it != bands.end();) {
       if ((*it)->bDel) {
         delete *it;

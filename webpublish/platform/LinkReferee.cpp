@@ -1,6 +1,7 @@
 // Referee applications, platform messages, referees' results from the boards
 // and the registration of games with the online-board service.
 #include <algorithm>
+#include <optional>
 
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
@@ -146,6 +147,9 @@ int CLinkVantora::GetMessageA(bool show) {
   if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
   const Json::Value& data = reply["data"];
   if (!data.isArray()) return -1;
+  CDateBise* db = wp::detail::OpenFile(pDataSever);
+  std::optional<CDbTransaction> tx;
+  if (db) tx.emplace(*db);
   for (const Json::Value& e : data) {
     SysMessage mes;
     mes.mes_id = MemberText(e, "message_id");
@@ -157,6 +161,7 @@ int CLinkVantora::GetMessageA(bool show) {
     if (e.isObject() && e.isMember("msg_content")) mes.content = MemberText(e, "msg_content");
     pDataSever->UpdatSysMessage(&mes);
   }
+  if (tx) tx->Commit();
   return static_cast<int>(data.size());
 }
 
