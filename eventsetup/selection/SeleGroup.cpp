@@ -19,6 +19,7 @@
 #include "eventsetup/LoadGroup.h"
 #include "eventsetup/SelectionHooks.h"
 #include "eventsetup/SysSet.h"
+#include "matchedit/EditHooks.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/records.h"
 #include "platform/folders.h"
@@ -40,6 +41,7 @@ enum : int {
 enum { kTxCaption, kTxOpen, kTxCancel, kTxAdd, kTxDelete, kTxImport, kTxUp, kTxDown, kTxHelp, kTxLabel, kTxTotal };
 
 constexpr int kGroupRole = Qt::UserRole + 1;
+constexpr unsigned long kHelpTopic = 100000002;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -134,7 +136,7 @@ CSeleGroup::CSeleGroup(CMainDataSever* data, QWidget* parent) : QDialog(parent),
   QPushButton* import = button(1139, kTxImport);
   QPushButton* up = button(1289, kTxUp);
   QPushButton* down = button(1290, kTxDown);
-  button(1129, kTxHelp)->setEnabled(false);  // the help file is not shipped
+  QPushButton* help = button(1129, kTxHelp);
   QPushButton* cancel = button(2, kTxCancel);
   total_ = new QLabel(Q(Text(kTxTotal)), this);
   total_->setObjectName("1159");
@@ -152,6 +154,9 @@ CSeleGroup::CSeleGroup(CMainDataSever* data, QWidget* parent) : QDialog(parent),
   connect(import, &QPushButton::clicked, this, &CSeleGroup::OnImportGroups);
   connect(up, &QPushButton::clicked, this, &CSeleGroup::OnMoveUp);
   connect(down, &QPushButton::clicked, this, &CSeleGroup::OnMoveDown);
+  connect(help, &QPushButton::clicked, this, [] {
+    if (EditHooks().openHelp) EditHooks().openHelp(pf::JoinPath(GetProgramDir(), "kvexpr.chm"), kHelpTopic);
+  });
   connect(list_, &QListView::activated, this, [this] { OnListActivate(); });
 
   int openRow = -1;

@@ -13,6 +13,7 @@
 #include "eventsetup/SeleGroup.h"
 #include "eventsetup/SelectionHooks.h"
 #include "eventsetup/SysSet.h"
+#include "matchedit/EditHooks.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "matchedit/records.h"
@@ -94,6 +95,24 @@ TEST_F(ManagerDialog, MovesWrittenOnCloseEvenAfterCancel) {
   }
   EXPECT_EQ(FileOrder(), "乙组,甲组,丙组");
   EXPECT_EQ(m.GroupHead->name, "乙组");
+}
+
+TEST_F(ManagerDialog, HelpOpensTheGroupManagersTopic) {
+  std::vector<std::pair<std::string, unsigned long>> opened;
+  const DataEditHooks before = EditHooks();
+  EditHooks().openHelp = [&](const std::string& file, unsigned long topic) { opened.emplace_back(file, topic); };
+  {
+    CSeleGroup d(&m);
+    auto* help = d.findChild<QPushButton*>("1129");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isEnabled());
+    help->click();
+    EXPECT_EQ(d.result(), 0);  // the dialog stays open
+  }
+  SetEditHooks(before);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].first.find("kvexpr.chm"), std::string::npos);
+  EXPECT_EQ(opened[0].second, 100000002u);
 }
 
 TEST_F(ManagerDialog, AddingThroughTheWizard) {
