@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <json/json.h>
 
+#include "../facade/SystemStrings.h"
 #include "eventsetup/GroupCopy.h"
 #include "matchedit/records.h"
 #include "platform/folders.h"
@@ -27,12 +28,6 @@ namespace {
 enum : int {
   kStrColumns = 40,  // "名称,比赛方法"
   kStrUnnamed = 33,
-  kStrPoints = 34,
-  kStrSingleRobin = 35,
-  kStrDoubleRobin = 36,
-  kStrKnockout = 37,
-  kStrTeamTotal = 38,
-  kStrTeamFixed = 39,
   kStrServiceError = 328,
   kStrTexts = 63311,  // ';' caption, OK, Cancel, list label, status format
 };
@@ -118,15 +113,15 @@ void CLoadGroup::FillGroupList() {
   for (; !rs.IsEOF(); rs.MoveNext()) {
     std::string name = Trim(rs.GetString("name"));
     if (name.empty()) name = pf::LoadStr(kStrUnnamed);
-    int system = kStrPoints;
+    int system = systext::kPoints;
     switch (rs.GetInt("BpType")) {
-      case 1: system = kStrSingleRobin; break;
-      case 2: system = kStrDoubleRobin; break;
-      case 3: system = kStrKnockout; break;
+      case 1: system = systext::kSingleRobin; break;
+      case 2: system = systext::kDoubleRobin; break;
+      case 3: system = systext::kKnockout; break;
     }
     std::string method = pf::LoadStr(system);
     if (rs.GetInt("BsType") != 0)
-      method += "-" + pf::LoadStr(rs.GetInt("ToopType") == 1 ? kStrTeamFixed : kStrTeamTotal);
+      method += "-" + pf::LoadStr(rs.GetInt("ToopType") == 1 ? systext::kTeamFixed : systext::kTeamTotal);
     auto* item = new QTreeWidgetItem(list_, QStringList{Q(name), Q(method)});
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../facade/SaveColumns.h"
+#include "../facade/SystemStrings.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupEditing.h"
 #include "eventsetup/SysSet.h"
@@ -20,20 +21,9 @@ namespace es {
 namespace {
 
 enum : int {
-  kStrPoints = 34,
-  kStrSingleRobin = 35,
-  kStrDoubleRobin = 36,
-  kStrKnockout = 37,
-  kStrTeamTotal = 38,
-  kStrTeamFixed = 39,
   kStrFinished = 41,
   kStrNotStarted = 42,
   kStrRound = 43,
-  kStrTeamMatch = 74,
-  kStrHowell = 357,
-  kStrCardTeam = 62544,
-  kStrCardFree = 62565,
-  kStrDoubleKnockout = 62570,
 };
 
 std::string Escape(const std::string& text) {
@@ -53,18 +43,18 @@ std::string Escape(const std::string& text) {
 }  // namespace
 
 std::string GroupSystemText(const fGroup& g) {
-  int id = kStrPoints;
+  int id = systext::kPoints;
   switch (g.BpType) {
-    case 1: id = kStrSingleRobin; break;
-    case 2: id = kStrDoubleRobin; break;
-    case 3: id = kStrKnockout; break;
-    case 4: id = kStrDoubleKnockout; break;
-    case 5: id = kStrTeamMatch; break;
-    case 6: id = kStrHowell; break;
+    case 1: id = systext::kSingleRobin; break;
+    case 2: id = systext::kDoubleRobin; break;
+    case 3: id = systext::kKnockout; break;
+    case 4: id = systext::kDoubleKnockout; break;
+    case 5: id = systext::kTeamMatch; break;
+    case 6: id = systext::kHowell; break;
   }
   std::string text = pf::LoadStr(id);
   if (g.BsType != 0) {
-    static const int kinds[] = {kStrTeamTotal, kStrTeamFixed, kStrCardTeam, kStrCardFree};
+    static const int kinds[] = {systext::kTeamTotal, systext::kTeamFixed, systext::kCardTeam, systext::kCardFree};
     text += "-";
     if (g.ToopType >= 0 && g.ToopType < 4) text += pf::LoadStr(kinds[g.ToopType]);
   }
