@@ -46,6 +46,8 @@ inline std::string InsertSql(const std::string& table, const Columns& cols) {
 // A group's [Group] row from the group editor's record, the group's address
 // being `add`.
 Columns GroupColumns(const GroupEditRecord& rec, const std::string& add);
+// The same row of the new-competition wizard's first group, named `name`.
+Columns GroupColumns(const std::string& name, const NewCompeteData& d, const std::string& add);
 
 // The region a group's GroupParameter row takes.
 struct Region {
@@ -56,6 +58,7 @@ struct Region {
 // A group's GroupParameter row from the group editor's record, without its
 // [Group] column; the rating floor comes as the caller stores it.
 Columns ParameterColumns(const GroupEditRecord& rec, const Region& region, DbValue minIRating);
+Columns ParameterColumns(const NewCompeteData& d, const Region& region, DbValue minIRating);
 
 inline DbParams Values(const Columns& cols, DbParams tail = {}) {
   DbParams p;

@@ -176,16 +176,21 @@ void FreeForeignUpPoints(CListEx<BoutUpPoints*>& editor, const CListEx<BoutUpPoi
 
 namespace es::save {
 
-Columns GroupColumns(const GroupEditRecord& rec, const std::string& add) {
-  const Step6Data& s6 = rec.data.step6;
-  const MatchMethodRecord& m = rec.data.match;
-  const RankingMethodRecord& r = rec.data.ranking;
-  const Step4Data& s4 = rec.data.step4;
-  const Step5Data& s5 = rec.data.step5;
-  const RankingMethodRecord& r2 = rec.data.ranking2;
+namespace {
+
+// The group editor's record and the new-competition wizard's hold the same
+// blocks under the same names.
+template <class Blocks>
+Columns GroupColumnsOf(const std::string& name, const Blocks& d, const std::string& add) {
+  const Step6Data& s6 = d.step6;
+  const MatchMethodRecord& m = d.match;
+  const RankingMethodRecord& r = d.ranking;
+  const Step4Data& s4 = d.step4;
+  const Step5Data& s5 = d.step5;
+  const RankingMethodRecord& r2 = d.ranking2;
   const bool fixedBoard = m.ToopType == 1;
   return {
-      {"name", rec.name}, {"add", add}, {"time", s6.time}, {"StartTime", DateText(s6.matchStart)},
+      {"name", name}, {"add", add}, {"time", s6.time}, {"StartTime", DateText(s6.matchStart)},
       {"EndTime", DateText(s6.matchEnd)}, {"BpType", Int(m.BpType)}, {"BsType", Int(m.BsType)},
       {"ToopType", Int(m.ToopType)}, {"bXhIco", Int(m.bXhIco)}, {"bTowXh", Int(m.bTowXh)},
       {"bNullDn", Flag(m.bNullDn)}, {"bOnly", Flag(m.bOnly)}, {"bArrangeLj", Int(m.bArrangeLj)},
@@ -218,13 +223,14 @@ Columns GroupColumns(const GroupEditRecord& rec, const std::string& add) {
   };
 }
 
-Columns ParameterColumns(const GroupEditRecord& rec, const Region& region, DbValue minIRating) {
-  const Step6Data& s6 = rec.data.step6;
-  const MatchMethodRecord& m = rec.data.match;
-  const RankingMethodRecord& r = rec.data.ranking;
-  const Step4Data& s4 = rec.data.step4;
-  const Step5Data& s5 = rec.data.step5;
-  const RankingMethodRecord& r2 = rec.data.ranking2;
+template <class Blocks>
+Columns ParameterColumnsOf(const Blocks& d, const Region& region, DbValue minIRating) {
+  const Step6Data& s6 = d.step6;
+  const MatchMethodRecord& m = d.match;
+  const RankingMethodRecord& r = d.ranking;
+  const Step4Data& s4 = d.step4;
+  const Step5Data& s5 = d.step5;
+  const RankingMethodRecord& r2 = d.ranking2;
   return {
       {"AuExforfei", Int(s5.AuExforfei2)}, {"CoachNo", Int(m.CoachNo)}, {"xhBalance", Int(m.xhBalance)},
       {"compositorType", Int(s4.compositorType)}, {"province_Txt", region.province_Txt},
@@ -239,6 +245,24 @@ Columns ParameterColumns(const GroupEditRecord& rec, const Region& region, DbVal
       {"HighCHRound", Int(m.HighCHRound)}, {"Multibureau", Int(m.Multibureau)},
       {"Berger_type", Int(r.Berger_type)},
   };
+}
+
+}  // namespace
+
+Columns GroupColumns(const GroupEditRecord& rec, const std::string& add) {
+  return GroupColumnsOf(rec.name, rec.data, add);
+}
+
+Columns GroupColumns(const std::string& name, const NewCompeteData& d, const std::string& add) {
+  return GroupColumnsOf(name, d, add);
+}
+
+Columns ParameterColumns(const GroupEditRecord& rec, const Region& region, DbValue minIRating) {
+  return ParameterColumnsOf(rec.data, region, std::move(minIRating));
+}
+
+Columns ParameterColumns(const NewCompeteData& d, const Region& region, DbValue minIRating) {
+  return ParameterColumnsOf(d, region, std::move(minIRating));
 }
 
 }  // namespace es::save

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <cstdio>
 
+#include "../facade/SaveColumns.h"
 #include "eventsetup/NewCompete.h"
 #include "eventsetup/SelectionHooks.h"
 #include "matchedit/MainDataSever.h"
@@ -13,6 +14,7 @@
 #include "platform/ui.h"
 
 using namespace es;
+using namespace es::save;
 
 namespace {
 
@@ -25,29 +27,6 @@ enum : int {
 };
 
 enum PageIndex { kBasic, kTimePlace, kMatch, kRanking, kWithdrawal, kTeamRanking, kSecondRanking, kPages };
-
-std::string DateText(const YmdDate& d) { return pf::Format("%04d-%02d-%02d", d.year, d.month, d.day); }
-
-// Floats go into the file as their six-decimal text would.
-DbValue Real(float v) { return DbValue(pf::ParseDouble(pf::FormatFixed(v, 6))); }
-DbValue Flag(int v) { return DbValue(v != 0); }
-
-using Columns = std::vector<std::pair<const char*, DbValue>>;
-
-std::string InsertSql(const std::string& table, const Columns& cols) {
-  std::string names, marks;
-  for (const auto& c : cols) {
-    names += std::string(names.empty() ? "" : ",") + "[" + c.first + "]";
-    marks += marks.empty() ? "?" : ",?";
-  }
-  return "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-}
-
-DbParams Values(const Columns& cols) {
-  DbParams p;
-  for (const auto& c : cols) p.push_back(c.second);
-  return p;
-}
 
 }  // namespace
 
@@ -166,7 +145,6 @@ bool CNewCompete_Sheet::Save() {
   const RankingMethodRecord& r = data_.ranking;
   const RankingMethodRecord& r2 = data_.ranking2;
   const Step4Data& s4 = data_.step4;
-  const Step5Data& s5 = data_.step5;
   const Step6Data& s6 = data_.step6;
 
   // 1-2: the file from the template, in a folder made when missing.
@@ -222,45 +200,10 @@ bool CNewCompete_Sheet::Save() {
   for (int i = 0; i < 3; ++i)
     if (!SaveEventType(s1.commission[i], 1, kCommitteeKinds[i])) return Fail();
 
-  // 7-8: the first group.
-  const bool fixedBoard = m.ToopType == 1;
-  Columns group = {
-      {"datFormat", 1}, {"MYGUID", CDateBise::newGUID()}, {"name", pf::LoadStr(kStrFirstGroup)},
-      {"add", s6.add}, {"time", s6.time}, {"StartTime", DateText(s6.matchStart)},
-      {"EndTime", DateText(s6.matchEnd)}, {"BpType", m.BpType}, {"BsType", m.BsType},
-      {"ToopType", m.ToopType}, {"bXhIco", static_cast<int>(m.bXhIco)}, {"bTowXh", static_cast<int>(m.bTowXh)},
-      {"bNullDn", Flag(m.bNullDn)}, {"bOnly", Flag(m.bOnly)}, {"bArrangeLj", static_cast<int>(m.bArrangeLj)},
-      {"bArrangeLy", static_cast<int>(m.bArrangeLy)}, {"AutoExit", Flag(s5.AutoExit)},
-      {"AuExforfei", static_cast<int>(s5.AuExforfei)}, {"AuExBout", static_cast<int>(s5.AuExBout)},
-      {"AuExBoutTerm", static_cast<int>(s5.AuExBoutTerm)}, {"AuExBoutScore", Real(s5.AuExBoutScore)},
-      {"AuExMcBout", static_cast<int>(s5.AuExMcBout)}, {"AuExMcBoutTerm", static_cast<int>(s5.AuExMcBoutTerm)},
-      {"AuExMcBoutScore", s5.AuExMcBoutScore}, {"Bout", m.Bout}, {"jusum", static_cast<int>(m.jusum)},
-      {"victory", Real(m.victory)}, {"deuce", Real(m.deuce)}, {"fail", Real(m.fail)},
-      {"victory_h", Real(m.victory_h)}, {"deuce_h", Real(m.deuce_h)}, {"fail_h", Real(m.fail_h)},
-      {"victory_c", Real(m.victory_c)}, {"deuce_c", Real(m.deuce_c)}, {"fail_c", Real(m.fail_c)},
-      {"bSumScore", static_cast<int>(r.bSumScore)}, {"iMaximal", r.iMaximal}, {"iMinimum", r.iMinimum},
-      {"bVictory", static_cast<int>(r.bVictory)}, {"bGmcType", static_cast<int>(r.bGmcType)},
-      {"bPtf", Flag(r.bPtf)}, {"sPtfFormat", r.sPtfFormat},
-      {"bTmcType", static_cast<int>(fixedBoard ? m.bTmcType : s4.bTmcType)},
-      {"iThs", fixedBoard ? m.iThs : s4.iThs}, {"iThs1", s4.iThs1},
-      {"iTheSele", static_cast<int>(s4.iTheSele)}, {"iThsType", static_cast<int>(s4.iThsType)},
-      {"bSex", Flag(r.bSex)}, {"ifbjb", r.ifbjb}, {"bBoutNull", Flag(r.bBoutNull)},
-      {"bBoutNullType", static_cast<int>(r.bBoutNullType)}, {"fBoutNulldat", Real(r.fBoutNulldat)},
-      {"warning_kf", Flag(r.warning_kf)}, {"warning_type", static_cast<int>(r.warning_type)},
-      {"warning_dat", Real(r.warning_dat)}, {"bChampion", Flag(s4.bChampion)}, {"bTdPtf", Flag(s4.bTdPtf)},
-      {"sTrxh", m.sTrxh}, {"fide", static_cast<int>(r.fide)}, {"bDecreWay", static_cast<int>(r.bDecreWay)},
-      {"bDecrement", Flag(r.bDecrement)}, {"bDecrMethod", static_cast<int>(r.bDecrMethod)},
-      {"bDecrType", static_cast<int>(r.bDecrType)}, {"iMaximal1", r2.iMaximal}, {"iMinimum1", r2.iMinimum},
-      {"bVictory1", static_cast<int>(r2.bVictory)}, {"bGmcType1", static_cast<int>(r2.bGmcType)},
-      {"bSex1", Flag(r2.bSex)}, {"ifbjb1", r2.ifbjb}, {"bSumScore1", static_cast<int>(r2.bSumScore)},
-      {"bBoutNull1", Flag(r2.bBoutNull)}, {"bBoutNullType1", static_cast<int>(r2.bBoutNullType)},
-      {"fBoutNulldat1", Real(r2.fBoutNulldat)}, {"fide1", static_cast<int>(r2.fide)},
-      {"warning_kf1", Flag(r2.warning_kf)}, {"warning_type1", static_cast<int>(r2.warning_type)},
-      {"warning_dat1", Real(r2.warning_dat)}, {"bPtf1", Flag(r2.bPtf)}, {"sPtfFormat1", r2.sPtfFormat},
-      {"bDecrement1", Flag(r2.bDecrement)}, {"bDecrMethod1", static_cast<int>(r2.bDecrMethod)},
-      {"bDecrType1", static_cast<int>(r2.bDecrType)}, {"bNumberPm", static_cast<int>(r.bNumberPm)},
-      {"bNumberPm1", static_cast<int>(r2.bNumberPm)}, {"RankStart", r.RankStart}, {"RankStart1", r2.RankStart},
-  };
+  // 7-8: the first group, its rows as a saved group's.
+  Columns group = {{"datFormat", Int(1)}, {"MYGUID", CDateBise::newGUID()}};
+  const Columns edited = GroupColumns(pf::LoadStr(kStrFirstGroup), data_, s6.add);
+  group.insert(group.end(), edited.begin(), edited.end());
   std::string sql = InsertSql("[Group]", group);
   if (!db_.ExecuteSql(sql, Values(group))) {
     ui::MessageBox("Create group err " + sql);
@@ -268,22 +211,11 @@ bool CNewCompete_Sheet::Save() {
   }
   const int groupId = static_cast<int>(db_.LastInsertId());
 
-  // 9: the group's further settings.
-  Columns param = {
-      {"Group", groupId}, {"AuExforfei", static_cast<int>(s5.AuExforfei2)}, {"CoachNo", static_cast<int>(m.CoachNo)},
-      {"xhBalance", static_cast<int>(m.xhBalance)}, {"compositorType", static_cast<int>(s4.compositorType)},
-      {"province_Txt", s6.province_Txt}, {"province_id", s6.province_id}, {"city_Txt", s6.city_Txt},
-      {"city_id", s6.city_id}, {"county_Txt", s6.county_Txt}, {"county_id", s6.county_id},
-      {"eventType", m.eventType}, {"StartTime", DateText(s6.regStart)}, {"EndTime", DateText(s6.regEnd)},
-      {"bTsNoRanking", Flag(s5.bTsNoRanking)}, {"bNegative", Flag(r.bNegative)},
-      {"bTowHighXh", Flag(m.bTowHighXh)}, {"TowOrder", static_cast<int>(m.TowOrder)},
-      {"pkScore", static_cast<int>(m.pkScore)}, {"bWaiverCp", Flag(m.bWaiverCp)}, {"bUpXhys", Flag(m.bUpXhys)},
-      {"RatingType", static_cast<int>(r.RatingType)}, {"TPT", static_cast<int>(r2.TPT)},
-      {"qiandsType", static_cast<int>(r.qiandsType)}, {"AuExBoutScore", Real(s5.AuExBoutScore1)},
-      {"AuExMcBoutScore", s5.AuExMcBoutScore1},
-      {"MinIRating", Real(m.ToopType > 0 ? r2.MinIRating : r.MinIRating)}, {"HighCHRound", m.HighCHRound},
-      {"Multibureau", static_cast<int>(m.Multibureau)}, {"Berger_type", static_cast<int>(r.Berger_type)},
-  };
+  // 9: the group's further settings, in the region typed on the time-and-place page.
+  Columns param = {{"Group", Int(groupId)}};
+  const Region region{s6.province_Txt, s6.city_Txt, s6.county_Txt, s6.province_id, s6.city_id, s6.county_id};
+  const Columns rest = ParameterColumns(data_, region, Real(m.ToopType > 0 ? r2.MinIRating : r.MinIRating));
+  param.insert(param.end(), rest.begin(), rest.end());
   sql = InsertSql("GroupParameter", param);
   if (!db_.ExecuteSql(sql, Values(param))) {
     ui::MessageBox("Create GroupParameter err " + sql);
