@@ -6,9 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <cstdio>
-#include <functional>
 
 #include "bars_support.h"
 #include "bout_sele_view.h"
@@ -16,19 +14,7 @@
 
 namespace {
 
-// Runs `act` on the next modal dialog named `name` once it shows.
-void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!d || d->objectName() != name) return;
-    timer->stop();
-    timer->deleteLater();
-    act(d);
-  });
-  timer->start();
-}
+using bars::WhenShown;
 
 void Press(QWidget* parent, const char* id) {
   auto* b = parent->findChild<QPushButton*>(id);
@@ -46,22 +32,13 @@ class ManualPairingTest : public bars::BarsTest {
 
 TEST_F(ManualPairingTest, APastedTableIsPairedThroughThePanelSavedAndReadBack) {
   const std::string path = pf::JoinPath(dat, "manual.kvex");
-  {
-    CDateBise db;
-    me::fixture::Spec spec;
-    me::fixture::GroupSpec g;
-    g.Bout = 5;
-    g.doneBout = 0;
-    spec.groupList = {g};
-    spec.perGroup = [](CDateBise& d, int, int id) {
-      me::fixture::EntrantsSpec e;
-      e.players = 6;
-      e.rounds = 1;
-      return !me::fixture::AddEntrants(d, id, e).empty();
-    };
-    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
-    db.CloseMDB(true);
-  }
+  me::fixture::GroupSpec spec;
+  spec.Bout = 5;
+  spec.doneBout = 0;
+  me::fixture::EntrantsSpec e;
+  e.players = 6;
+  e.rounds = 1;
+  ASSERT_TRUE(bars::MakeGroupFile(path, spec, e));
   ASSERT_TRUE(Open(path));
   std::remove(pf::JoinPath(GetDocumentsDir(), "PasetSet.ini").c_str());  // the default columns
 

@@ -31,19 +31,11 @@ class RosterImportTest : public bars::BarsTest {
 
 TEST_F(RosterImportTest, WorkbookEntrantsFollowTheOldOnes) {
   const std::string path = pf::JoinPath(dat, "import.kvex");
-  {
-    CDateBise db;
-    me::fixture::Spec spec;
-    me::fixture::GroupSpec g;
-    g.doneBout = -1;
-    spec.groupList = {g};
-    spec.perGroup = [](CDateBise& d, int, int id) {
-      me::fixture::EntrantsSpec e;
-      e.players = 3;
-      return !me::fixture::AddEntrants(d, id, e).empty();
-    };
-    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
-  }
+  me::fixture::GroupSpec g;
+  g.doneBout = -1;
+  me::fixture::EntrantsSpec e;
+  e.players = 3;
+  ASSERT_TRUE(bars::MakeGroupFile(path, g, e));
   ASSERT_TRUE(Open(path));
   const std::string book = pf::JoinPath(pf::test::MakeTempDir("book"), "名单.xlsx");
   lxw_workbook* wb = workbook_new(book.c_str());

@@ -845,20 +845,13 @@ TEST_F(RoundsTest, TeamRefereeListReadsEverySubBoard) {
 
 TEST_F(RoundsTest, SixRoundsThroughThePanel) {
   path = pf::JoinPath(dat, "e2e.kvex");
-  CDateBise db;
-  me::fixture::Spec spec;
   me::fixture::GroupSpec gs;
   gs.Bout = 7;
   gs.doneBout = 0;
-  spec.groupList = {gs};
-  spec.perGroup = [](CDateBise& d, int, int id) {
-    me::fixture::EntrantsSpec e;
-    e.players = 64;
-    e.rounds = 1;
-    return !me::fixture::AddEntrants(d, id, e).empty();
-  };
-  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
-  db.CloseMDB(true);
+  me::fixture::EntrantsSpec e;
+  e.players = 64;
+  e.rounds = 1;
+  ASSERT_TRUE(bars::MakeGroupFile(path, gs, e));
   ASSERT_TRUE(Open(path));
   Frame().OnSwitchPane(0, 100);
   Settle(50);
