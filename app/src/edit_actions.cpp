@@ -1,7 +1,7 @@
 // The commands of the bars that open the data manager's and the data-editing
 // dialogs: the per-user settings, the password that ends the data lock, the
 // programme booklet, the roster's two distributions to other groups, the
-// rule-set manager and the round schedule.
+// grade bands, the rule-set manager and the round schedule.
 #include "edit_actions.h"
 
 #include "commands.h"
@@ -83,6 +83,18 @@ void RegisterDataEditingActions() {
     int all = 0;
     const bool ok = CSysSet().SetResults(g, c.dm->pDateBise, all) == 1;
     return CommandResult{ok, ok && all != 0};
+  });
+  // "名次转换等级位设置": the grade bands of the current group, with the
+  // category texts of its kind and the competition's rating minimums.
+  RegisterCommandAction(ID_GRADE, [](CommandContext& c) {
+    fGroup* g = c.dm && c.dm->pSysParameter ? c.dm->pSysParameter->pCurGroup : nullptr;
+    if (!g) return CommandResult{};
+    CMainDataSever& d = *c.dm;
+    std::vector<std::string> categories;
+    d.GetIFbjbStr(categories, g);
+    const int r = DataViwe().ShowGrade(&d.GradeHead, &d.GradeTail, d.pDateBise, g, d.RatingHead,
+                                       g->Match.eventType, &categories, &d.pSysParameter->RatingMins);
+    return CommandResult{r == 2};
   });
   // The rule-set manager and the current group's round schedule.
   RegisterCommandAction(ID_RULE_SETS, [](CommandContext& c) {

@@ -28,6 +28,7 @@
 #include "matchedit/records.h"
 #include "matchedit/webtb.h"
 #include "platform/format.h"
+#include "platform/strings.h"
 #include "publish_hooks.h"
 #include "report/ReportMainDlg.h"
 #include "report/TeamResults.h"
@@ -107,6 +108,27 @@ TEST_F(GroupCommandsTest, EditGroupSavesTheNameAndThePointsAndMarksTheGroup) {
   EXPECT_EQ(Value("SELECT iValue FROM WebTb WHERE name='" + marker + "'").AsInt(-1), 0);
   EXPECT_EQ(g->name, "新名组");
   EXPECT_FLOAT_EQ(g->victory, 3.0f);
+}
+
+// "名次转换等级位设置" is offered once the grade page is joined, opens it on
+// the current group and, closed without a change, leaves the bands as they
+// were.
+TEST_F(GroupCommandsTest, GradeSettingsOpenTheGradePageOfTheCurrentGroup) {
+  ASSERT_NE(Group(), nullptr);
+  COutbarView* nav = Nav();
+  ASSERT_TRUE(nav->Item(ID_GRADE)->isEnabled());
+  stuctGrade* before = Dm()->GradeHead;
+  QString title;
+  WhenModal([&title](QWidget* w) {
+    auto* dlg = qobject_cast<QDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    title = dlg->windowTitle();
+    dlg->reject();
+  });
+  nav->OnCommand(ID_GRADE);
+  EXPECT_EQ(title.toStdString(), pf::LoadStr(67160));
+  EXPECT_EQ(Dm()->GradeHead, before);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
 }
 
 TEST_F(GroupCommandsTest, RecalculationPostsTheRecomputeOfEveryRound) {
