@@ -3,7 +3,10 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QMetaObject>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -182,13 +185,21 @@ float CUpdateSf::InstalledVersion() {
 
 CUpdateSf::CUpdateSf(int silent, JCThreadManager* jobs, QWidget* parent)
     : m_bSilent(static_cast<unsigned char>(silent)), jobs_(jobs), parent_(parent) {
+  if (CheckLocal() && QueryUpdateServer()) AskAndDownload();
+}
+
+CUpdateSf::CUpdateSf(Deferred, JCThreadManager* jobs, QWidget* parent) : m_bSilent(1), jobs_(jobs), parent_(parent) {}
+
+bool CUpdateSf::CheckLocal() {
   m_fInstalled = InstalledVersion();
   if (m_fInstalled == 0) {
     if (!m_bSilent) ui::MessageBox(pf::LoadStr(IDS_UPD_NOT_INSTALLED));
-    return;
+    return false;
   }
-  if (RunUpdater()) return;
-  if (!QueryUpdateServer()) return;
+  return !RunUpdater();
+}
+
+void CUpdateSf::AskAndDownload() {
   const std::string question =
       pf::Format(pf::LoadStr(IDS_UPD_QUESTION).c_str(), double(m_fInstalled), double(m_fOffered));
   int answer = IDCANCEL;
@@ -206,6 +217,34 @@ CUpdateSf::CUpdateSf(int silent, JCThreadManager* jobs, QWidget* parent)
   } else {
     ui::MessageBox(pf::LoadStr(IDS_UPD_DOWNLOAD_FAILED));
   }
+}
+
+namespace {
+std::mutex checkMu;
+std::thread checkThread;
+}  // namespace
+
+void StartSilentUpdateCheck(JCThreadManager* jobs, QWidget* parent) {
+  std::shared_ptr<CUpdateSf> check(new CUpdateSf(CUpdateSf::Deferred{}, jobs, parent));
+  if (!check->CheckLocal()) return;
+  std::lock_guard<std::mutex> g(checkMu);
+  if (checkThread.joinable()) return;
+  QPointer<QWidget> window(parent);
+  checkThread = std::thread([check, window, hasWindow = parent != nullptr] {
+    if (!check->QueryUpdateServer()) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [check, window, hasWindow] {
+          if (hasWindow && !window) return;  // the window closed meanwhile
+          check->AskAndDownload();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void JoinSilentUpdateCheck() {
+  std::lock_guard<std::mutex> g(checkMu);
+  if (checkThread.joinable()) checkThread.join();
 }
 
 CUpdateSf::~CUpdateSf() = default;

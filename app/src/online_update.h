@@ -33,6 +33,14 @@ bool VerifyDetachedSignature(const std::string& path, const std::string& sigPath
 std::string UpdateHost();
 std::string UpdatePublicKey();
 
+// The silent check of every start: the local steps run at once, the update
+// page is asked on a thread of its own (an unreachable server must not hold
+// the window for the request's time-out), and only a newer offer comes back
+// to the UI thread to be asked about, as the check on request asks.
+void StartSilentUpdateCheck(JCThreadManager* jobs, QWidget* parent);
+// Waits for a question to the update page that is still running (at exit).
+void JoinSilentUpdateCheck();
+
 // The online update check; it runs whole in the constructor on the calling
 // (UI) thread.
 class CUpdateSf {
@@ -40,6 +48,13 @@ class CUpdateSf {
   // `jobs`, when given, runs the download behind the wait dialog.
   explicit CUpdateSf(int silent, JCThreadManager* jobs = nullptr, QWidget* parent = nullptr);
   virtual ~CUpdateSf();
+
+  // The check's three steps. Local: the installed version and a leftover
+  // updater; true when the update page is to be asked. The page's question
+  // (QueryUpdateServer) touches no window when silent. The offer: the
+  // question to the user and the download.
+  bool CheckLocal();
+  void AskAndDownload();
 
   // Starts a downloaded updater that is newer than the installation and
   // carries a valid signature.
@@ -62,6 +77,11 @@ class CUpdateSf {
   unsigned char m_bSilent = 0;
 
  private:
+  friend void StartSilentUpdateCheck(JCThreadManager* jobs, QWidget* parent);
+  struct Deferred {};
+  // A silent check whose steps the caller runs.
+  CUpdateSf(Deferred, JCThreadManager* jobs, QWidget* parent);
+
   JCThreadManager* jobs_;
   QWidget* parent_;
 };

@@ -262,15 +262,16 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
         QTimer::singleShot(0, frame, [frame, path] { frame->OnCopyData(1, path); });
       });
   startupProbe(frame);
-  // Reference data in the background, then the silent update check, which
+  // Reference data and the silent update check in the background; the check
   // speaks only when a newer version is offered.
   StartReferenceRefresh(svc_->DataManager());
-  CUpdateSf(1, &jobs_, frame);
+  StartSilentUpdateCheck(&jobs_, frame);
   return true;
 }
 
 int CPairvixApp::ExitInstance() {
   JoinReferenceRefresh();
+  JoinSilentUpdateCheck();
   return 0;
 }
 

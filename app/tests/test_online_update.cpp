@@ -8,10 +8,12 @@
 #include <QByteArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 
 #include "fake_platform.h"
@@ -289,6 +291,35 @@ TEST_F(OnlineUpdateTest, OnlyASignedUpdaterIsStarted) {
       EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(66712));
     }
   }
+}
+
+// At start the update page is asked in the background: the start goes on
+// while the page has not answered, and a newer offer is asked about on the
+// UI thread once it has.
+TEST_F(OnlineUpdateTest, TheStartCheckDoesNotWaitForTheUpdatePage) {
+  const std::string page = "2.16," + fake.Base() + "/dl/Trelmix.exe";
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  fake.SetHandler([=](const wptest::FakeRequest& r, int) {
+    answered.wait_for(std::chrono::seconds(10));
+    wptest::FakeReply reply;
+    if (r.path == "/kvexpr/getkvexprUpdata.html") reply.body = page;
+    else reply.status = 404;
+    return reply;
+  });
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  StartSilentUpdateCheck(nullptr, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);  // the page has not answered yet
+  answer.set_value();
+  QElapsedTimer t;
+  t.start();
+  while (pf::test::Ui()->Count() == 0 && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  JoinSilentUpdateCheck();
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "当前版本是2.15\n发现2.16版,是否开始下载更新");
+  EXPECT_TRUE(started.empty());
+  EXPECT_FALSE(fs::exists(Data("Trelmix.exe")));
 }
 
 TEST_F(OnlineUpdateTest, ASignedLeftoverStartsAtOnceEvenSilently) {
