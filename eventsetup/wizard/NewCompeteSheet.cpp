@@ -167,6 +167,11 @@ bool CNewCompete_Sheet::Save() {
     return Fail();
   }
 
+  // The rows go in as one transaction: one write to the disk, and a failure
+  // (the file is then removed) leaves nothing half written.
+  CDbTransaction trans(db_);
+  if (!trans.Active()) return Fail();
+
   // 4-5: the competition row. The schema leaves its one row; it is filled.
   Columns sys = {
       {"MYGUID", CDateBise::newGUID()}, {"title", s1.title}, {"iScale", static_cast<int>(s1.iScale)},
@@ -233,6 +238,8 @@ bool CNewCompete_Sheet::Save() {
     }
     ++round;
   }
+
+  if (!trans.Commit()) return Fail();
 
   // 11-12: done; the regions are offered again next time.
   dataFolder_ = folder;
