@@ -108,22 +108,8 @@ void CReportPkXLEvent::OnReportFetchRecord() {
   const int perBlock = g->Match.pkScore + 1;
   const int tables = (m_pDataSever->TroopSum + 1) / 2;
 
-  // The round rows of each (round, table): the last pair of the list seated
-  // on either side wins, as the list is walked in order.
-  struct Side {
-    player* p = nullptr;
-    Rival* r = nullptr;
-  };
-  std::map<std::pair<int, int>, Side[2]> seats;
-  for (player* p = m_pDataSever->TroopHead; p; p = p->next) {
-    std::map<std::pair<int, int>, bool> seen;
-    for (Rival* r = p->RivalHead; r; r = r->next) {
-      if (r->Bout < 1 || r->Bout > g->doneBout + 1 || r->Seat < 1 || r->Seat > tables) continue;
-      if (seen[{r->Bout, r->Seat}]) continue;  // the first row of a round and table counts
-      seen[{r->Bout, r->Seat}] = true;
-      if (r->order == 0 || r->order == 1) seats[{r->Bout, r->Seat}][r->order] = {p, r};
-    }
-  }
+  using Side = rp::standings::TableSide;
+  rp::standings::TableSides seats = rp::standings::SeatedSides(m_pDataSever->TroopHead, g->doneBout + 1, tables);
 
   // Games in order of first appearance, each with every table's result.
   struct Result {
@@ -135,7 +121,7 @@ void CReportPkXLEvent::OnReportFetchRecord() {
     for (int table = 1; table <= tables; ++table) {
       auto it = seats.find({round, table});
       if (it == seats.end()) continue;
-      Side* sides = it->second;
+      const std::array<Side, 2>& sides = it->second;
       for (int side = 0; side < 2; ++side)
         if (sides[side].r) m_pDataSever->LoadRivalScore(sides[side].r, static_cast<unsigned short>(perBlock));
       int block = sides[0].r ? sides[0].r->warning : 0;

@@ -85,6 +85,20 @@ player* OpponentIndex::Find(const player* self, const Rival* r) const {
   return nullptr;
 }
 
+TableSides SeatedSides(player* pairs, int lastRound, int tables) {
+  TableSides seats;
+  for (player* p = pairs; p; p = p->next) {
+    std::map<std::pair<int, int>, bool> seen;
+    for (Rival* r = p->RivalHead; r; r = r->next) {
+      if (r->Bout < 1 || r->Bout > lastRound || r->Seat < 1 || r->Seat > tables) continue;
+      if (seen[{r->Bout, r->Seat}]) continue;  // the first row of a round and table counts
+      seen[{r->Bout, r->Seat}] = true;
+      if (r->order == 0 || r->order == 1) seats[{r->Bout, r->Seat}][r->order] = {p, r};
+    }
+  }
+  return seats;
+}
+
 }  // namespace rp::standings
 
 using namespace rp::standings;

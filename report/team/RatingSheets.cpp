@@ -13,6 +13,7 @@
 #include "platform/strings.h"
 #include "report/EntryLists.h"
 #include "report/RatingReports.h"
+#include "report/StandingsEvents.h"
 #include "report/helpers.h"
 
 using rp::SetInt;
@@ -507,48 +508,39 @@ void CReportPkXLScoreForm::OnReportFetchRecord() {
   const int deals = g->Match.pkScore + 1;
   const int tables = (dm->TroopSum + 1) / 2;
   rpt::Ref<rpt::Field>* f = m_pFields;
-  for (int r = 1; r <= g->doneBout + 1; ++r) {
-    for (int t = 1; t <= tables; ++t) {
-      player *a = nullptr, *b = nullptr;
-      Rival *ea = nullptr, *eb = nullptr;
-      for (player* p = dm->TroopHead; p; p = p->next) {
-        Rival* x = nullptr;
-        for (Rival* y = p->RivalHead; y && !x; y = y->next)
-          if (y->Bout == r && y->Seat == t) x = y;
-        if (!x) continue;
-        if (x->order == 0) a = p, ea = x;
-        else if (x->order == 1) b = p, eb = x;
-      }
-      if (!ea && !eb) continue;
-      if (ea) dm->LoadRivalScore(ea, static_cast<unsigned short>(deals));
-      if (eb) dm->LoadRivalScore(eb, static_cast<unsigned short>(deals));
-      int k = ea ? deals * (ea->warning - 1) + 1 : 0;
-      if (k == 0 && eb) k = deals * (eb->warning - 1) + 1;
-      auto ia = ea ? ea->Games.begin() : CListEx<RivalScore*>::iterator();
-      auto ib = eb ? eb->Games.begin() : CListEx<RivalScore*>::iterator();
-      for (int d = 1; d <= deals; ++d) {
-        rs->Append();
-        SetText(f[6], dm->Pk_pjToChr(k));
-        ++k;
-        SetInt(f[7], k);
-        auto side = [&](player* p, Rival* e, CListEx<RivalScore*>::iterator& it, int base) {
-          if (!p) return;
-          SetInt(f[base], p->number);
-          SetText(f[base + 1], p->name);
-          SetText(f[base + 2], p->troop);
-          if (it == e->Games.end()) return;
-          const RivalScore* s = *it++;
-          const int sc = base == 0 ? 8 : 11;
-          if (s->score != 0) SetText(f[sc], pf::Format("%g", s->score));
-          SetText(f[sc + 1], pf::Format("%g", s->score1));
-          SetText(f[sc + 2], pf::Format("%g", s->score2));
-        };
-        side(a, ea, ia, 0);
-        side(b, eb, ib, 3);
-        rs->Post();
-      }
-      if (ea) ea->ClearGames();
-      if (eb) eb->ClearGames();
+  // Tables in order of round, then table.
+  for (const auto& table : rp::standings::SeatedSides(dm->TroopHead, g->doneBout + 1, tables)) {
+    const auto& sides = table.second;
+    player *a = sides[0].p, *b = sides[1].p;
+    Rival *ea = sides[0].r, *eb = sides[1].r;
+    if (ea) dm->LoadRivalScore(ea, static_cast<unsigned short>(deals));
+    if (eb) dm->LoadRivalScore(eb, static_cast<unsigned short>(deals));
+    int k = ea ? deals * (ea->warning - 1) + 1 : 0;
+    if (k == 0 && eb) k = deals * (eb->warning - 1) + 1;
+    auto ia = ea ? ea->Games.begin() : CListEx<RivalScore*>::iterator();
+    auto ib = eb ? eb->Games.begin() : CListEx<RivalScore*>::iterator();
+    for (int d = 1; d <= deals; ++d) {
+      rs->Append();
+      SetText(f[6], dm->Pk_pjToChr(k));
+      ++k;
+      SetInt(f[7], k);
+      auto side = [&](player* p, Rival* e, CListEx<RivalScore*>::iterator& it, int base) {
+        if (!p) return;
+        SetInt(f[base], p->number);
+        SetText(f[base + 1], p->name);
+        SetText(f[base + 2], p->troop);
+        if (it == e->Games.end()) return;
+        const RivalScore* s = *it++;
+        const int sc = base == 0 ? 8 : 11;
+        if (s->score != 0) SetText(f[sc], pf::Format("%g", s->score));
+        SetText(f[sc + 1], pf::Format("%g", s->score1));
+        SetText(f[sc + 2], pf::Format("%g", s->score2));
+      };
+      side(a, ea, ia, 0);
+      side(b, eb, ib, 3);
+      rs->Post();
     }
+    if (ea) ea->ClearGames();
+    if (eb) eb->ClearGames();
   }
 }

@@ -5,8 +5,11 @@
 // fields (names, what each shows, the criterion codes of a group's ranking
 // list and the column each adds), the members the dialog hands them and the
 // export handlers.
+#include <array>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "matchedit/levels.h"
@@ -71,6 +74,18 @@ class RP_API OpponentIndex {
   };
   std::unordered_map<Key, std::vector<player*>, Hash> games_;
 };
+
+// One side of a card-game table: the pair's record and its round row.
+struct TableSide {
+  player* p = nullptr;
+  Rival* r = nullptr;
+};
+// The two sides (row order 0 and 1) of every (round, table) with rounds
+// 1..`lastRound` and tables 1..`tables`, from one walk of `pairs`: a pair's
+// first row of a round and table counts, and the last pair of the list
+// seated on a side wins.
+using TableSides = std::map<std::pair<int, int>, std::array<TableSide, 2>>;
+RP_API TableSides SeatedSides(player* pairs, int lastRound, int tables);
 
 }  // namespace rp::standings
 
