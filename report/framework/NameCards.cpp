@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 #include "datastore/DateBise.h"
 #include "matchedit/DataViwe.h"
@@ -19,6 +18,7 @@
 #include "platform/strings.h"
 #include "report/MembersSele.h"
 #include "report/NameCards.h"
+#include "report/StandingsEvents.h"
 #include "report/WebFile.h"
 #include "report/helpers.h"
 
@@ -236,10 +236,7 @@ void CReportEventJfCar::OnReportFetchRecord() {
   sides.resize(2);
   // Opponents are found by (round, table) in one pass over the list instead
   // of a walk from the head for every line.
-  std::unordered_map<long long, std::vector<player*>> byTable;
-  for (player* p = m_pPlayerHead; p; p = p->next)
-    for (Rival* r = p->RivalHead; r; r = r->next)
-      if (r->Seat > 0 && r->Bout >= 1 && r->Bout <= m_Bout) byTable[(static_cast<long long>(r->Bout) << 32) | r->Seat].push_back(p);
+  const rp::standings::OpponentIndex byTable(m_pPlayerHead);
   auto number = [&](const rpt::Ref<rpt::Field>& f, player* p) {
     if (m_nMode == 5)
       SetText(f, PlayerNumberLabel(m_pTroopHead, p));
@@ -255,16 +252,7 @@ void CReportEventJfCar::OnReportFetchRecord() {
       SetText(m_pTroop, p->troop);
       SetInt(m_pBout, i);
       Rival* r = p->FindRival(i);
-      player* o = nullptr;
-      if (r && r->Seat > 0) {
-        auto it = byTable.find((static_cast<long long>(i) << 32) | r->Seat);
-        if (it != byTable.end())
-          for (player* q : it->second)
-            if (q != p) {
-              o = q;
-              break;
-            }
-      }
+      player* o = r ? byTable.Find(p, r) : nullptr;
       if (o) {
         number(m_pBNumber, o);
         SetNum(m_pBIntegral, o->integral);
