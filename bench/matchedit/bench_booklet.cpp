@@ -8,23 +8,13 @@
 
 #include "../../matchedit/dialogs/OfficialProgram.h"
 #include "bench_support.h"
+#include "offscreen_app.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "matchedit/myword.h"
 
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char arg0[] = "matchedit_booklet_bench";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 const std::string& BookletFile() {
   static std::string path = [] {
@@ -47,7 +37,7 @@ const std::string& BookletFile() {
 }
 
 void BM_Booklet(benchmark::State& state) {
-  App();
+  OffscreenApp("matchedit_booklet_bench");
   CDateBise db;
   if (!db.OpenMDB(BookletFile(), false)) {
     state.SkipWithError("cannot open the fixture");

@@ -13,6 +13,7 @@
 #include "../../matchedit/dialogs/NameList.h"
 #include "../../matchedit/dialogs/PairPaste.h"
 #include "bench_support.h"
+#include "offscreen_app.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
@@ -21,17 +22,6 @@
 namespace {
 
 constexpr int kEntrants = 2000;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_roundedit";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // Entrants with a current round record each, points spread over 0..9.
 struct Roster {
@@ -84,7 +74,7 @@ void BM_PasteCheckAndWrite(benchmark::State& state) {
 BENCHMARK(BM_PasteCheckAndWrite)->Unit(benchmark::kMillisecond);
 
 void BM_WithdrawalListSort(benchmark::State& state) {
-  App();
+  OffscreenApp("bench_roundedit");
   Roster roster(kEntrants);
   CNameList list(1);
   list.Fill(roster.head(), 0);

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "bench_support.h"
+#include "offscreen_app.h"
 #include "opened_group.h"
-#include "platform/folders.h"
+#include "report_bench.h"
 #include "report/Certificates.h"
 #include "report/EntryLists.h"
 #include "report/NameCards.h"
@@ -19,39 +20,13 @@ namespace {
 constexpr int kPlayers = 2000;
 constexpr int kRounds = 11;
 
-QApplication& App() {
-  static int argc = 1;
-  static char arg0[] = "report_lists_bench";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
-
 OpenedGroup& Group() {
   static OpenedGroup* o = new OpenedGroup("lists.kvex", kPlayers, kRounds);
   return *o;
 }
 
-std::shared_ptr<rpt::Report> Template(const char* name) {
-  auto r = std::make_shared<rpt::Report>();
-  r->LoadFromFile(pf::JoinPath(GetProgramDir(), std::string("grf/") + name));
-  return r;
-}
-
-// Generates the report with the sink connected; the number of records.
-size_t Fetch(const std::shared_ptr<rpt::Report>& r, const std::shared_ptr<CGridppReportEventImpl>& e) {
-  e->m_pReport = r;
-  e->Connect(r.get());
-  r->Generate();
-  e->Disconnect(r.get());
-  return r->GetDetailGrid()->GetRecordset()->RecordCount();
-}
-
 void BM_EntryListEveryColumnToPdf(benchmark::State& state) {
-  App();
+  OffscreenApp("report_lists_bench");
   OpenedGroup& o = Group();
   const std::string out = ScratchDir() + "/名单表";
   EntryListColumns all;
@@ -63,7 +38,7 @@ void BM_EntryListEveryColumnToPdf(benchmark::State& state) {
         &EntryListColumns::victory, &EntryListColumns::bDR, &EntryListColumns::bIRatingNew})
     all.*m = 1;
   for (auto _ : state) {
-    auto r = Template("名单列表.grf");
+    auto r = ShippedTemplate("名单列表.grf");
     auto e = std::make_shared<CReportEventNameList>();
     e->m_pReport = r;
     e->m_sExportName = out;
@@ -78,7 +53,7 @@ void BM_EntryListEveryColumnToPdf(benchmark::State& state) {
 BENCHMARK(BM_EntryListEveryColumnToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PointsCardsFetched(benchmark::State& state) {
-  App();
+  OffscreenApp("report_lists_bench");
   OpenedGroup& o = Group();
   for (player* p = o.m.PlayerHead; p; p = p->next) p->bSele = 1;
   for (auto _ : state) {
@@ -86,20 +61,20 @@ void BM_PointsCardsFetched(benchmark::State& state) {
     e->m_pPlayerHead = o.m.PlayerHead;
     e->m_pTroopHead = o.m.TroopHead;
     e->m_Bout = kRounds;
-    state.counters["records"] = static_cast<double>(Fetch(Template("积分卡.grf"), e));
+    state.counters["records"] = static_cast<double>(FetchRecords(ShippedTemplate("积分卡.grf"), e));
   }
 }
 BENCHMARK(BM_PointsCardsFetched)->Unit(benchmark::kMillisecond);
 
 void BM_CertificatesFetched(benchmark::State& state) {
-  App();
+  OffscreenApp("report_lists_bench");
   OpenedGroup& o = Group();
   for (auto _ : state) {
     auto e = std::make_shared<CReportEventlyzs>();
     e->m_pPlayerHead = o.m.PlayerHead;
     e->m_PlayerSum = o.m.PlayerSum;
     e->m_RankStart = 1;
-    state.counters["records"] = static_cast<double>(Fetch(Template("荣誉证书.grf"), e));
+    state.counters["records"] = static_cast<double>(FetchRecords(ShippedTemplate("荣誉证书.grf"), e));
   }
 }
 BENCHMARK(BM_CertificatesFetched)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "offscreen_app.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
@@ -16,17 +17,6 @@
 #include "report/RoundSheets.h"
 
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char arg0[] = "report_roundsheets_bench";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
 
 constexpr int kEntrants = 2000, kRound = 11;
 
@@ -92,7 +82,7 @@ size_t Generate(rpt::Report& r, std::shared_ptr<E> e) {
 }
 
 void BM_PairingSheetRecordsWithReferees(benchmark::State& state) {
-  App();
+  OffscreenApp("report_roundsheets_bench");
   Field2000& f = Fixture();
   auto r = Template("台数编排表.grf");
   size_t n = 0;
@@ -102,7 +92,7 @@ void BM_PairingSheetRecordsWithReferees(benchmark::State& state) {
 BENCHMARK(BM_PairingSheetRecordsWithReferees)->Unit(benchmark::kMillisecond);
 
 void BM_PairingSheetToPdf(benchmark::State& state) {
-  App();
+  OffscreenApp("report_roundsheets_bench");
   Field2000& f = Fixture();
   const std::string out = ScratchDir() + "/pairing";
   for (auto _ : state) {
@@ -118,7 +108,7 @@ void BM_PairingSheetToPdf(benchmark::State& state) {
 BENCHMARK(BM_PairingSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ScoreCardsToPdf(benchmark::State& state) {
-  App();
+  OffscreenApp("report_roundsheets_bench");
   Field2000& f = Fixture();
   const std::string out = ScratchDir() + "/cards";
   for (auto _ : state) {
@@ -139,7 +129,7 @@ BENCHMARK(BM_ScoreCardsToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // 20 players, 38 rounds: one record per table of every round.
 void BM_DoubleRoundRobinTableSheet(benchmark::State& state) {
-  App();
+  OffscreenApp("report_roundsheets_bench");
   constexpr int kPlayers = 20, kRounds = 2 * (kPlayers - 1);
   std::vector<std::unique_ptr<player>> ps;
   for (int i = 0; i < kPlayers; ++i) {

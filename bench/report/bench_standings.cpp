@@ -8,7 +8,9 @@
 #include <string>
 
 #include "bench_support.h"
+#include "offscreen_app.h"
 #include "opened_group.h"
+#include "report_bench.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
@@ -21,17 +23,6 @@ namespace {
 constexpr int kPlayers = 2000;
 constexpr int kRounds = 11;
 
-QApplication& App() {
-  static int argc = 1;
-  static char arg0[] = "report_standings_bench";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
-
 using Opened = OpenedGroup;
 
 Opened& Group() {
@@ -40,13 +31,12 @@ Opened& Group() {
 }
 
 void BM_ResultsTableToPdf(benchmark::State& state) {
-  App();
+  OffscreenApp("report_standings_bench");
   Opened& o = Group();
   fGroup* g = o.m.pSysParameter->pCurGroup;
   const std::string out = ScratchDir() + "/成绩表";
   for (auto _ : state) {
-    auto report = std::make_shared<rpt::Report>();
-    report->LoadFromFile(pf::JoinPath(GetProgramDir(), "grf/空成绩表.grf"));
+    auto report = ShippedTemplate("空成绩表.grf");
     auto e = std::make_shared<CReportEvent1>();
     e->m_pReport = report;
     e->m_sExportName = out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "offscreen_app.h"
 #include "matchedit/listex.h"
 #include "matchedit/player.h"
 #include "matchedit/records.h"
@@ -17,17 +18,6 @@
 namespace {
 
 constexpr int kGroups = 50, kPerGroup = 200, kTeams = 500;
-
-QApplication& App() {
-  static int argc = 1;
-  static char arg0[] = "report_team_bench";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* a = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
 
 // Every group's entrants, spread over the teams, in one list.
 struct Competition {
@@ -73,7 +63,7 @@ Competition& Data() {
 }
 
 void BM_TeamSheetRecords(benchmark::State& state) {
-  App();
+  OffscreenApp("report_team_bench");
   Competition& c = Data();
   for (auto _ : state) {
     auto report = std::make_shared<rpt::Report>();
@@ -89,7 +79,7 @@ void BM_TeamSheetRecords(benchmark::State& state) {
 BENCHMARK(BM_TeamSheetRecords)->Unit(benchmark::kMillisecond);
 
 void BM_TeamPublishText(benchmark::State& state) {
-  App();
+  OffscreenApp("report_team_bench");
   Competition& c = Data();
   for (auto _ : state) benchmark::DoNotOptimize(BuildTeamPublishText(c.setup, 0).size());
 }
