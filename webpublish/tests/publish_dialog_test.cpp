@@ -41,11 +41,8 @@ class PublishDialog : public wptest::PublishBase {
       return !me::fixture::AddEntrants(d, gid, e).empty();
     };
     Build(spec);
-    g1 = m.GroupHead;
-    g2 = g1->next;
     g1->doneBout = 4;
     g2->doneBout = -1;
-    g1->Match.event_group_id = 12;
     g2->Match.event_group_id = 13;
     auto* c = new Event_commission;
     c->name = "主任";
@@ -120,8 +117,6 @@ class PublishDialog : public wptest::PublishBase {
     return dlg;
   }
 
-  fGroup* g1 = nullptr;
-  fGroup* g2 = nullptr;
   CListEx<fGroup*> groups;
   size_t starts = 0;
   std::string nameAs;

@@ -1,7 +1,8 @@
 #pragma once
 // A competition file of two groups on the fake platform, published as event
-// 9 with the account, digest and bearer token held; entrants and round
-// records are added by SQL so that each test states exactly what is stored.
+// 9 with the account, digest and bearer token held, its first group as
+// platform group 12; entrants and round records are added by SQL so that
+// each test states exactly what is stored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +41,13 @@ inline FakeReply PlatformAnswer(const FakeRequest& r) {
 
 class PublishBase : public ::testing::Test {
  protected:
-  void Build(const me::fixture::Spec& spec) {
+  // Groups "甲组" and "乙组" with nothing in them.
+  static me::fixture::Spec TwoGroups() {
+    me::fixture::Spec spec;
+    spec.groupList = {{"甲组"}, {"乙组"}};
+    return spec;
+  }
+  void Build(const me::fixture::Spec& spec = TwoGroups()) {
     pf::test::Ui()->Clear();
     path = pf::test::MakeTempDir("pub") + "/pub.kvex";
     ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
@@ -60,6 +67,10 @@ class PublishBase : public ::testing::Test {
     ev->MYGUID = "EVT-1";
     m.WebLoginName = "alice";
     m.WebPasswd = "d";
+    g1 = m.GroupHead;
+    ASSERT_NE(g1, nullptr);
+    g2 = g1->next;
+    g1->Match.event_group_id = 12;
   }
   void TearDown() override {
     m.pWebRequest = nullptr;
@@ -109,6 +120,8 @@ class PublishBase : public ::testing::Test {
   FakePlatform fake;
   CWebRequest web;
   SysParameter* ev = nullptr;
+  fGroup* g1 = nullptr;
+  fGroup* g2 = nullptr;
 };
 
 }  // namespace wptest

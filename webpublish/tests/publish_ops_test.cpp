@@ -16,18 +16,10 @@ using wptest::ParseJson;
 class Publish : public wptest::PublishBase {
  protected:
   void SetUp() override {
-    me::fixture::Spec spec;
-    spec.groupList = {{"甲组"}, {"乙组"}};
-    Build(spec);
-    g1 = m.GroupHead;
-    g2 = g1->next;
-    g1->Match.event_group_id = 12;
+    Build();
     g2->Match.event_group_id = 13;
   }
   Json::Value Items(const Json::Value& request) const { return ParseJson(request["jsonData"].asString()); }
-
-  fGroup* g1 = nullptr;
-  fGroup* g2 = nullptr;
 };
 
 // ---- entrants ----

@@ -23,12 +23,7 @@ using wptest::ParseJson;
 class Rating : public wptest::PublishBase {
  protected:
   void SetUp() override {
-    me::fixture::Spec spec;
-    spec.groupList = {{"甲组"}, {"乙组"}};
-    Build(spec);
-    g1 = m.GroupHead;
-    g2 = g1->next;
-    g1->Match.event_group_id = 12;
+    Build();
     ui::SetShellOpener([this](const std::string& target) {
       opened.push_back(target);
       return true;
@@ -47,8 +42,6 @@ class Rating : public wptest::PublishBase {
     }
   }
 
-  fGroup* g1 = nullptr;
-  fGroup* g2 = nullptr;
   std::vector<std::string> opened;
 };
 
