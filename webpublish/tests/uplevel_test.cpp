@@ -59,13 +59,7 @@ struct Bands {
       tail = g;
     }
   }
-  ~Bands() {
-    while (head) {
-      stuctGrade* n = head->next;
-      delete head;
-      head = n;
-    }
-  }
+  ~Bands() { levels::FreeGrades(head, tail); }
   stuctGrade* head = nullptr;
   stuctGrade* tail = nullptr;
 };
