@@ -1,7 +1,15 @@
 #pragma once
 // Numbers of the string-table texts of the level-title report and the fee
-// orders.
+// orders; the texts the platform wizards share are theirs.
+#include "wizard_strings.h"
+
 namespace lvs {
+using wpw::kConnectFailed;
+using wpw::kFemale;
+using wpw::kMale;
+using wpw::kPersons;
+using wpw::kSingle;
+using wpw::kWarmTip;
 inline constexpr int kSystemPoints = 34;        // "积分编排制"
 inline constexpr int kSystemSingleRr = 35;      // "单循环制"
 inline constexpr int kSystemDoubleRr = 36;      // "双循环制"
@@ -11,9 +19,6 @@ inline constexpr int kNotStarted = 42;          // "未开赛"
 inline constexpr int kAtRound = 43;             // "正在第%d轮"
 inline constexpr int kSystemTeamMatch = 74;     // "团体对抗赛"
 inline constexpr int kAtStage = 76;             // "正在第%d阶段"
-inline constexpr int kMale = 143;               // "男"
-inline constexpr int kFemale = 141;             // "女"
-inline constexpr int kSingle = 272;             // "个人"
 inline constexpr int kNotAssociation = 319;     // "当前是非棋协赛事不可上报?..."
 inline constexpr int kWizardCaption = 320;      // "成绩上报向导"
 inline constexpr int kTeamTotal = 62473;        // "-团赛(队员总分制)"
@@ -21,9 +26,6 @@ inline constexpr int kTeamBoards = 62472;       // "-团赛(定台制)"
 inline constexpr int kTeamCards = 62544;        // "-团赛(扑克升级)"
 inline constexpr int kTeamCardsFree = 62565;    // "-团赛(扑克升级自由组队)"
 inline constexpr int kNotEnded = 62563;         // "注意:当前比赛未结束,..."
-inline constexpr int kConnectFailed = 47307;    // "连接服务器失败"
-inline constexpr int kWarmTip = 47451;          // "温馨提示"
-inline constexpr int kPersons = 47462;          // "%d人"
 inline constexpr int kOldLevelStep = 47470;     // "原等级%s%d"
 inline constexpr int kScoreRank = 47471;        // "排名%d"
 inline constexpr int kScorePoints = 47472;      // "积分%g"
@@ -54,14 +56,10 @@ inline constexpr int kSyncing = 47496;          // "正在同步数据,请稍等
 inline constexpr int kViewReport = 47497;       // "查看报告"
 inline constexpr int kPayFees = 47498;          // "补缴管理费"
 inline constexpr int kNoRowsDialog = 47499;     // "当前没有可上报的名单，请试下段级位范围设置."
-}  // namespace lvs
-namespace lvs {
 inline constexpr int kQrCaption = 47500;        // "支付码"
 inline constexpr int kQrOrder = 47501;          // "订单号:%s"
 inline constexpr int kQrCount = 47502;          // "%d份"
 inline constexpr int kQrAmount = 47503;         // "￥%.2f"
 inline constexpr int kQrScan = 47504;           // "请用支付宝扫码支付"
-}  // namespace lvs
-namespace lvs {
 inline constexpr int kClickNext = 47505;        // "点击下一页(步)开始上报"
 }  // namespace lvs
