@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../facade/GroupReadBack.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/records.h"
@@ -125,14 +126,6 @@ struct Round {
 };
 
 int Order(int order) { return order == 255 ? 1 : order; }
-
-void FreeGroup(fGroup* g) {
-  if (!g) return;
-  for (BoutMess* m : g->MessList) delete m;
-  for (BoutUpPoints* u : g->UpPointsList) delete u;
-  for (Chessclock_sd_Basics* c : g->Match.ClockList) delete c;
-  delete g;
-}
 
 }  // namespace
 
@@ -277,28 +270,16 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
           return nullptr;
     }
   }
-  // The new group as the data manager reads it back. The reader would add a
-  // default settings row to a group that has none; that stays unwritten.
-  CMainDataSever reader;
-  reader.pDateBise = &target_;
-  fGroup* made = nullptr;
-  {
-    CDbTransaction look(target_);
-    reader.LoadGroup();
-    look.Rollback();
-  }
-  for (fGroup* g = reader.GroupHead; g; g = g->next)
-    if (g->id == info.newId) made = g;
+  // The new group as the data manager reads it back.
+  fGroup* made = es::ReadGroupBack(target_, info.newId);
   if (made) {
-    Unlink(reader.GroupHead, reader.GroupTail, made);
     made->playNum = info.players;
     made->RoopNum = info.teams;
   }
   if (!made || !trans.Commit()) {
-    FreeGroup(made);
+    es::FreeGroupRecord(made);
     made = nullptr;
   }
-  reader.pDateBise = nullptr;
   return made;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "../facade/GroupReadBack.h"
 #include "../facade/SaveColumns.h"
 #include "../facade/SystemStrings.h"
 #include "datastore/DateBise.h"
@@ -121,13 +122,8 @@ fGroup* AddGroup(CMainDataSever* data, GroupEditRecord& rec) {
   fGroup* made = nullptr;
   const int saved = saver.Run([&] {
     // The record as the loader reads the rows back.
-    CMainDataSever reader;
-    reader.pDateBise = &db;
-    reader.LoadGroup();
-    for (fGroup* g = reader.GroupHead; g; g = g->next)
-      if (g->id == newId) made = g;
+    made = ReadGroupBack(db, newId);
     if (made) {
-      Unlink(reader.GroupHead, reader.GroupTail, made);
       for (BoutUpPoints* p : made->UpPointsList) delete p;
       made->UpPointsList.RemoveAll();
       for (BoutUpPoints* p : *upPoints) {
@@ -140,7 +136,6 @@ fGroup* AddGroup(CMainDataSever* data, GroupEditRecord& rec) {
       made->playNum = made->RoopNum = 0;
       LinkTail(data->GroupHead, data->GroupTail, made);
     }
-    reader.pDateBise = nullptr;
   });
   return saved ? made : nullptr;
 }
@@ -149,10 +144,7 @@ bool DeleteGroup(CMainDataSever* data, fGroup* group) {
   if (!data || !data->pDateBise || !group) return false;
   if (!data->pDateBise->ExecuteSql("DELETE FROM [Group] WHERE [id]=?", {group->id})) return false;
   Unlink(data->GroupHead, data->GroupTail, group);
-  for (BoutMess* m : group->MessList) delete m;
-  for (BoutUpPoints* u : group->UpPointsList) delete u;
-  for (Chessclock_sd_Basics* c : group->Match.ClockList) delete c;
-  delete group;
+  FreeGroupRecord(group);
   return true;
 }
 
