@@ -1,5 +1,6 @@
 #include "elim_edit_view.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 
 #include "main_frame.h"
@@ -48,6 +49,17 @@ CElimEditView::~CElimEditView() {
 CMainDataSever* CElimEditView::Dm() const {
   if (dm_) return dm_;
   return Frame() ? Frame()->Service().DataManager() : nullptr;
+}
+
+void CElimEditView::SetFrame(CMainFrame* frame) {
+  CPaneView::SetFrame(frame);
+  if (!frame) return;
+  bracket::PrintHooks hooks = bracket::GetPrintHooks();
+  QPointer<QWidget> bar = frame->TitleBar();
+  hooks.titleBar = [bar](bool shown) {
+    if (bar) bar->setVisible(shown);
+  };
+  bracket::SetPrintHooks(std::move(hooks));
 }
 
 void CElimEditView::OnInitialUpdate() {

@@ -29,6 +29,9 @@ class CElimEditView : public CPaneView {
   void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
   CMainDataSever* Dm() const;
 
+  // The bracket's print preview hides this frame's title bar while it is
+  // open.
+  void SetFrame(CMainFrame* frame) override;
   void OnInitialUpdate() override;
   void Refresh() override;
 

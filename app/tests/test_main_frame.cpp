@@ -12,9 +12,11 @@
 
 #include "app_strings.h"
 #include "controls.h"
+#include "elim_edit_view.h"
 #include "fake_service.h"
 #include "job_manager.h"
 #include "main_frame.h"
+#include "pairboard/BracketEditor.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "qt_ui.h"
@@ -134,6 +136,33 @@ TEST_F(MainFrameTest, StartPaneFollowsTheLoadedState) {
     CMainFrame f(svc, jobs);
     EXPECT_EQ(f.RightPaneKind(), c.kind) << c.BpType << " " << c.ToopType << " " << c.doneBout;
   }
+}
+
+TEST_F(MainFrameTest, TheBracketPreviewHidesTheTitleBarWhileItIsOpen) {
+  svc.loaded = true;
+  svc.group = {true, 1, 3, 0, 2, 0};
+  RegisterElimEditView();
+  CMainFrame f(svc, jobs);
+  RegisterPaneFactory(PaneKind::ElimEdit, nullptr);
+  ASSERT_EQ(f.RightPaneKind(), PaneKind::ElimEdit);
+  auto* view = qobject_cast<CElimEditView*>(f.RightPane());
+  ASSERT_TRUE(view);
+  auto* editor = qobject_cast<CEliminateEditor*>(view->Editor());
+  ASSERT_TRUE(editor);
+  view->Document()->m_PageList.push_back(new CPageBox("page1"));
+  bool hiddenWhileOpen = false;
+  const bracket::PrintHooks old = bracket::GetPrintHooks();
+  bracket::PrintHooks hooks = old;
+  hooks.preview = [&](const bracket::PaintPages&) {
+    hiddenWhileOpen = f.TitleBar()->isHidden();
+    return true;
+  };
+  bracket::SetPrintHooks(hooks);
+  ASSERT_FALSE(f.TitleBar()->isHidden());
+  EXPECT_TRUE(editor->Canvas()->OnFilePrintPreview());
+  bracket::SetPrintHooks(old);
+  EXPECT_TRUE(hiddenWhileOpen);
+  EXPECT_FALSE(f.TitleBar()->isHidden());
 }
 
 TEST_F(MainFrameTest, OpeningAFileLoadsItSetsTheTitleAndShowsItsPane) {
