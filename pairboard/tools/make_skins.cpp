@@ -1,5 +1,6 @@
-// Draws the shipped desk skins: the four skin files and every picture they
-// name, written into the folder given on the command line (dist/img).
+// Draws the shipped desk skins (the four skin files and every picture they
+// name) and the table-style knockout chart's three button pictures, written
+// into the folder given on the command line (dist/img).
 //   pairboard_make_skins <folder>
 #include <QDir>
 #include <QFile>
@@ -19,16 +20,62 @@ QString g_dir;
 
 using Painter = std::function<void(QPainter&, QRect)>;
 
-// A picture of `frames` equal frames side by side, each drawn by `draw`
-// with its frame index.
-void Strip(const char* name, int w, int h, int frames, const std::function<void(QPainter&, QRect, int)>& draw) {
+// `frames` equal frames of w x h side by side, antialiased on transparency,
+// each drawn by `frame` with its index.
+QImage Frames(int w, int h, int frames, const std::function<void(QPainter&, int)>& frame) {
   QImage img(w * frames, h, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  for (int f = 0; f < frames; ++f) draw(p, QRect(f * w, 0, w, h), f);
+  for (int f = 0; f < frames; ++f) frame(p, f);
   p.end();
-  img.save(g_dir + "/" + name);
+  return img;
+}
+
+// A picture of `frames` equal frames side by side, each drawn by `draw`
+// with its frame index.
+void Strip(const char* name, int w, int h, int frames, const std::function<void(QPainter&, QRect, int)>& draw) {
+  Frames(w, h, frames, [&](QPainter& p, int f) { draw(p, QRect(f * w, 0, w, h), f); }).save(g_dir + "/" + name);
+}
+
+// The knockout chart's pictures are plain 24-bit BMPs on the key colour
+// RGB(0, 128, 0), which the chart leaves transparent.
+const QColor kKey(0, 128, 0);
+
+// Draws the frames as Strip does, then flattens them onto the key colour: a
+// pixel at least half covered keeps its colour, any other becomes the key, so
+// no green fringe shows round the edges.
+bool KeyedStrip(const char* name, int w, int h, int frames, const std::function<void(QPainter&, QRectF, int)>& draw) {
+  const QImage art = Frames(w, h, frames, [&](QPainter& p, int f) { draw(p, QRectF(f * w, 0, w, h), f); });
+  QImage out(art.size(), QImage::Format_RGB888);
+  for (int y = 0; y < art.height(); ++y)
+    for (int x = 0; x < art.width(); ++x) {
+      QColor c = art.pixelColor(x, y);
+      if (c.alpha() < 128) {
+        c = kKey;
+      } else {
+        c.setAlpha(255);
+        // A drawn pixel never carries the key by chance.
+        if (c.rgb() == kKey.rgb()) c = QColor(0, 129, 0);
+      }
+      out.setPixelColor(x, y, c);
+    }
+  if (!out.save(g_dir + "/" + name, "BMP")) {
+    std::fprintf(stderr, "cannot write %s\n", name);
+    return false;
+  }
+  return true;
+}
+
+// A rounded plate of the chart's buttons: frame 0 the normal look, frame 1
+// pressed (darker).
+void Plate(QPainter& p, QRectF r, int frame, QColor colour) {
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0, frame == 0 ? colour.lighter(150) : colour.lighter(110));
+  g.setColorAt(1, frame == 0 ? colour : colour.darker(140));
+  p.setPen(QPen(colour.darker(180), 1));
+  p.setBrush(g);
+  p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
 }
 
 void One(const char* name, int w, int h, const Painter& draw) {
@@ -314,5 +361,39 @@ int main(int argc, char** argv) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(r).adjusted(10, 10, -10, -10), 14, 14);
   });
-  return 0;
+
+  // The knockout chart's buttons.
+  bool ok = true;
+  // Set winner, two 20 x 20 frames (the left one shows): an arrow into the
+  // next round on an orange plate.
+  ok &= KeyedStrip("sButt.bmp", 20, 20, 2, [](QPainter& p, QRectF r, int f) {
+    Plate(p, r, f, QColor(225, 120, 20));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const qreal x = r.left(), y = r.top();
+    p.drawPolygon(QPolygonF({QPointF(x + 4, y + 8), QPointF(x + 10, y + 8), QPointF(x + 10, y + 4),
+                             QPointF(x + 16.5, y + 10), QPointF(x + 10, y + 16), QPointF(x + 10, y + 12),
+                             QPointF(x + 4, y + 12)}));
+  });
+  // Edit, two 16 x 16 frames (the left one shows): a pencil on a blue plate.
+  ok &= KeyedStrip("EditButt.bmp", 16, 16, 2, [](QPainter& p, QRectF r, int f) {
+    Plate(p, r, f, QColor(40, 90, 190));
+    const qreal x = r.left(), y = r.top();
+    p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(x + 5.5, y + 10.5), QPointF(x + 11.5, y + 4.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 225, 120));
+    p.drawPolygon(QPolygonF({QPointF(x + 3.5, y + 12.5), QPointF(x + 4.2, y + 9.4), QPointF(x + 6.6, y + 11.8)}));
+  });
+  // Quick entry of a round, 18 x 18: a score sheet with its lines and a tick.
+  ok &= KeyedStrip("editor.bmp", 18, 18, 1, [](QPainter& p, QRectF r, int) {
+    p.setPen(QPen(QColor(70, 70, 70), 1));
+    p.setBrush(QColor(255, 255, 250));
+    p.drawRect(r.adjusted(2.5, 1.5, -3.5, -1.5));
+    p.setPen(QPen(QColor(120, 140, 200), 1));
+    for (int i = 0; i < 4; ++i) p.drawLine(QPointF(5, 5.5 + 3 * i), QPointF(12, 5.5 + 3 * i));
+    p.setPen(QPen(QColor(200, 40, 40), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(9, 12), QPointF(11.5, 15), QPointF(16.5, 8)}));
+  });
+  return ok ? 0 : 1;
 }
