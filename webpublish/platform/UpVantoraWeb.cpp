@@ -271,17 +271,15 @@ bool CUpVantoraWeb::GroupSteps(CLinkVantora& link, fGroup* G, bool& g, std::stri
     // A step that failed is not undone by the clearing that follows.
     if (g && running()) {
       AddLine(steps_[kPairingsStart]);
+      // A round the platform has just cleared is not asked for again.
+      int cleared = -1;
       if (platform != 0) {
         const int R = U >= 1 ? U : G->doneBout + 1;
-        if (isTimeEnd(G, R)) g = link.clear_againstPlan(G, R);
+        if (isTimeEnd(G, R) && (g = link.clear_againstPlan(G, R))) cleared = R;
       }
-      if (fixedRounds) {
-        const int X = G->Bout + 1;
-        if (W > X || U == 0) g = link.clear_againstPlan(G, X);
-      } else {
-        const int X = G->doneBout + 1;
-        if (W >= X || U == 0) g = link.clear_againstPlan(G, X);
-      }
+      const int X = fixedRounds ? G->Bout + 1 : G->doneBout + 1;
+      const bool stale = fixedRounds ? W > X : W >= X;
+      if ((stale || U == 0) && X != cleared) g = link.clear_againstPlan(G, X);
     }
     if (g && running() && started) {
       for (int i = U < 1 ? 1 : U; i <= E; ++i) {

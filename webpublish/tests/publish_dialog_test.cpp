@@ -275,6 +275,26 @@ TEST_F(PublishDialog, CancelWhileAPushRuns) {
   EXPECT_TRUE(schedule);
 }
 
+// On a partner platform the round about to be paired is cleared once, also
+// when the round not yet begun and the first unpaired round are the same.
+TEST_F(PublishDialog, ARoundIsClearedOnce) {
+  ev->platform_id = 6;
+  for (int i = 1; i <= 5; ++i) {
+    auto* mess = new BoutMess;
+    mess->Bout = static_cast<unsigned char>(i);
+    mess->Mess = "2099-5-1;9:00;12:00";
+    g1->MessList.AddTail(mess);
+  }
+  groups.clear();
+  groups.AddTail(g1);
+  auto dlg = Dialog();
+  EXPECT_EQ(Run(*dlg).back(), "完成");
+  std::vector<std::string> clears;
+  for (const Json::Value& r : RunActs("clear_againstPlan")) clears.push_back(r["jsonData"].asString());
+  EXPECT_EQ(clears, (std::vector<std::string>{R"({":groupID":12,":bout":5})"}));
+  EXPECT_EQ(PairedRounds(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(PublishDialog, ScheduleChecks) {
   CUpVantoraWeb dlg(&web, &m);
   std::time_t now = 0;
