@@ -74,15 +74,16 @@ void OpponentIndex::Build(player* list) {
   games_.clear();
   for (player* p = list; p; p = p->next)
     for (Rival* r = p->RivalHead; r; r = r->next)
-      if (r->Seat >= 1) games_[{r->Bout, r->Seat}].push_back(p);  // a record without a table meets nobody
+      if (r->Seat >= 1) games_[{r->Bout, r->Seat}].push_back({p, r});  // a record without a table meets nobody
 }
 
-player* OpponentIndex::Find(const player* self, const Rival* r) const {
-  auto it = games_.find({r->Bout, r->Seat});
-  if (it == games_.end()) return nullptr;
-  for (player* p : it->second)
-    if (p != self) return p;
-  return nullptr;
+OpponentIndex::Seated OpponentIndex::At(const player* self, int bout, int seat) const {
+  if (seat < 1) return {};
+  auto it = games_.find({bout, seat});
+  if (it == games_.end()) return {};
+  for (const Seated& e : it->second)
+    if (e.p != self) return e;
+  return {};
 }
 
 TableSides SeatedSides(player* pairs, int lastRound, int tables) {

@@ -4,7 +4,6 @@
 // fetch.
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "matchedit/MainDataSever.h"
@@ -26,38 +25,10 @@ constexpr int kStrMale = 143, kStrFemale = 141, kStrCaptions = 62494, kStrRound 
 
 long long Trunc(float v) { return static_cast<long long>(v); }
 
-// The round records of a list by (round, table), in list order: the
-// opponent of a record is the first other entry of its key.
-class SeatIndex {
- public:
-  struct Entry {
-    player* p;
-    Rival* r;
-  };
-  void Add(player* p) {
-    for (Rival* r = p->RivalHead; r; r = r->next) map_[Key(r->Bout, r->Seat)].push_back({p, r});
-  }
-  void AddList(player* head) {
-    for (player* p = head; p; p = p->next) Add(p);
-  }
-  // The first other entrant with a record of `round` at `seat` (seats below 1
-  // have nobody).
-  Entry Opponent(const player* self, int round, int seat) const {
-    if (seat < 1) return {nullptr, nullptr};
-    auto it = map_.find(Key(round, seat));
-    if (it == map_.end()) return {nullptr, nullptr};
-    for (const Entry& e : it->second)
-      if (e.p != self) return e;
-    return {nullptr, nullptr};
-  }
-
- private:
-  static long long Key(int round, int seat) { return (static_cast<long long>(round) << 32) ^ static_cast<unsigned>(seat); }
-  std::unordered_map<long long, std::vector<Entry>> map_;
-};
+using rp::standings::OpponentIndex;
 
 // The first member of team record `t` with a record of `round` at `seat`.
-SeatIndex::Entry MemberAt(player* t, int round, int seat) {
+OpponentIndex::Seated MemberAt(player* t, int round, int seat) {
   if (!t || seat < 1) return {nullptr, nullptr};
   for (diskplaer* m = t->MemberHead; m; m = m->next) {
     if (!m->pPlayer) continue;
@@ -198,8 +169,7 @@ void CReportEventCount::OnReportFetchRecord() {
   rpt::Ref<rpt::Recordset> rs = m_pReport->GetDetailGrid()->GetRecordset();
   const bool fide2 = m_pGroup && m_pGroup->fide == 2;
   const bool team = m_nTeamType >= 1 && m_nTeamType != 5;
-  SeatIndex index;
-  index.AddList(m_pPlayHead);
+  const OpponentIndex index(m_pPlayHead);
   auto line = [&](player* e, int r, auto&& round) {
     rs->Append();
     Entrant(e);
@@ -214,7 +184,7 @@ void CReportEventCount::OnReportFetchRecord() {
         line(e, r, [&] {
           Rival* own = e->FindRival(r);
           if (!own || own->Seat < 1) return;
-          SeatIndex::Entry o = index.Opponent(e, r, own->Seat);
+          OpponentIndex::Seated o = index.At(e, r, own->Seat);
           if (!o.p) {
             if (fide2) SetNum(m_pFields[cFide], V1(own));
             return;
@@ -231,14 +201,14 @@ void CReportEventCount::OnReportFetchRecord() {
       for (int r = 1; r <= m_nRounds; ++r)
         line(e, r, [&] {
           Rival* tr = t->FindRival(r);
-          player* t2 = tr ? index.Opponent(t, r, tr->Seat).p : nullptr;
+          player* t2 = tr ? index.At(t, r, tr->Seat).p : nullptr;
           Rival* own = e->FindRival(r);
           if (!own) return;
           if (!t2) {
             if (fide2) SetNum(m_pFields[cFide], V1(own));
             return;
           }
-          SeatIndex::Entry o = MemberAt(t2, r, own->Seat);
+          OpponentIndex::Seated o = MemberAt(t2, r, own->Seat);
           if (o.p) Game(e, own, o.p, o.r, m_bDecrement1 != 0);
         });
     }
@@ -396,8 +366,7 @@ void CReportEventCountDetailedTeb::OnReportFetchRecord() {
   if (!m_pReport) return;
   rpt::Ref<rpt::Recordset> rs = m_pReport->GetDetailGrid()->GetRecordset();
   const int last = std::min(m_nDoneBout, kMaxRounds - 1) + 1;
-  SeatIndex index;
-  index.AddList(m_pPlayHead);
+  const OpponentIndex index(m_pPlayHead);
   auto entrant = [&](player* e) {
     StatisticsValues(m_pFields, e, m_nEventType == 1);
     SetText(m_pFields[tToop], e->troop);
@@ -408,7 +377,7 @@ void CReportEventCountDetailedTeb::OnReportFetchRecord() {
       entrant(e);
       for (Rival* own = e->RivalHead; own; own = own->next) {
         if (own->Bout < 1 || own->Bout > last || own->result == 0) continue;
-        SeatIndex::Entry o = index.Opponent(e, own->Bout, own->Seat);
+        OpponentIndex::Seated o = index.At(e, own->Bout, own->Seat);
         if (o.p) Round(e, own->Bout, o.p, o.r, own, false);
       }
       rs->Post();
@@ -426,9 +395,9 @@ void CReportEventCountDetailedTeb::OnReportFetchRecord() {
         if (!own || own->rival == 3) continue;
         Rival* tr = t->FindRival(r);
         if (!tr || tr->Seat < 1) continue;
-        player* t2 = index.Opponent(t, r, tr->Seat).p;
+        player* t2 = index.At(t, r, tr->Seat).p;
         if (!t2) continue;
-        SeatIndex::Entry o = MemberAt(t2, r, own->Seat);
+        OpponentIndex::Seated o = MemberAt(t2, r, own->Seat);
         if (!o.p || own->result == 0) continue;
         Round(e, r, o.p, o.r, own, true);
       }
@@ -454,8 +423,7 @@ void CReportlayout::OnReportFetchRecord() {
   rpt::Ref<rpt::Recordset> rs = m_pReport->GetDetailGrid()->GetRecordset();
   // Opponents are looked up by (round, table) once for the list; a table
   // below 1 (a bye, no table) has nobody.
-  SeatIndex index;
-  index.AddList(m_pPlayHead);
+  const OpponentIndex index(m_pPlayHead);
   for (player* p = m_pPlayHead; p; p = p->next) {
     rs->Append();
     SetInt(m_pFields[0], p->number);
@@ -470,7 +438,7 @@ void CReportlayout::OnReportFetchRecord() {
     for (int r = 1; r <= m_nDoneBout; ++r) {
       Rival* own = p->FindRival(r);
       if (!own) continue;
-      SeatIndex::Entry o = index.Opponent(p, r, own->Seat);
+      OpponentIndex::Seated o = index.At(p, r, own->Seat);
       if (!o.p) continue;
       std::string item = (own->order == 0 ? "*" : "") + std::to_string(o.p->number);
       if (own->move == 1) item += "↑";

@@ -60,9 +60,16 @@ class RP_API OpponentIndex {
   OpponentIndex() = default;
   explicit OpponentIndex(player* list) { Build(list); }
   void Build(player* list);
-  player* Find(const player* self, const Rival* r) const;
+  player* Find(const player* self, const Rival* r) const { return At(self, r->Bout, r->Seat).p; }
   // Whether any other entrant shares the game of `r`.
   bool Shared(const player* self, const Rival* r) const { return Find(self, r) != nullptr; }
+  // The first other entrant with a record of round `bout` at table `seat`,
+  // with that record; both null for none (tables below 1 seat nobody).
+  struct Seated {
+    player* p = nullptr;
+    Rival* r = nullptr;
+  };
+  Seated At(const player* self, int bout, int seat) const;
 
  private:
   struct Key {
@@ -72,7 +79,7 @@ class RP_API OpponentIndex {
   struct Hash {
     size_t operator()(const Key& k) const { return std::hash<long long>()((long long)k.bout << 32 ^ (unsigned)k.seat); }
   };
-  std::unordered_map<Key, std::vector<player*>, Hash> games_;
+  std::unordered_map<Key, std::vector<Seated>, Hash> games_;
 };
 
 // One side of a card-game table: the pair's record and its round row.
