@@ -214,11 +214,7 @@ void CReportNameListDlg::ShowEntryList() {
 void CReportNameListDlg::ShowMultiGroupList() {
   m_sTemplatePath = rp::DataPath(kStrMultiTemplate);
   LoadTemplate();
-  const std::vector<std::string> names = ParameterNames();
-  if (names.size() > 9) {
-    SetParameter(names[0], CompetitionTitle());
-    SetParameter(names[8], names[9]);
-  }
+  SetTitleAndSubtitle(9);
   LoadLogo();
   auto e = std::make_shared<CReportNameAll>();
   e->m_sExportName = ExportName(kStrExport);

@@ -16,7 +16,7 @@
 #include "report/helpers.h"
 
 namespace {
-constexpr int kStrParamNames = 159;
+constexpr int kStrParamNames = 159, kStrRoundTitle = 202;
 constexpr int kStrRefresh = 64803, kStrDesign = 64804, kStrHelp = 64805, kStrLibrary = 64806;
 
 QPushButton* NamedButton(QWidget* parent, int id, int textId) {
@@ -133,6 +133,30 @@ void CReportDlgBase::LoadTemplate() {
 void CReportDlgBase::SetParameter(const std::string& name, const std::string& value) {
   if (!m_pReport) return;
   if (rpt::Ref<rpt::Parameter> p = m_pReport->ParameterByName(name)) p->SetAsString(value);
+}
+
+std::string CReportDlgBase::ParameterName(size_t i) const {
+  const std::vector<std::string> names = ParameterNames();
+  return i < names.size() ? names[i] : std::string();
+}
+
+void CReportDlgBase::SetTitleAndSubtitle(size_t caption) {
+  SetParameter(ParameterName(0), CompetitionTitle());
+  SetParameter(ParameterName(8), ParameterName(caption));
+}
+
+void CReportDlgBase::SetStandingsHeader(const fGroup& g, const std::string& groupTitle) {
+  const std::vector<std::string> names = ParameterNames();
+  auto name = [&](size_t i) { return i < names.size() ? names[i] : std::string(); };
+  SetParameter(name(0), CompetitionTitle());
+  SetParameter(name(1), groupTitle);
+  SetParameter(name(2), m_pDataSever ? m_pDataSever->GetCommissionStr(14) : std::string());
+  SetParameter(name(3), m_pDataSever ? m_pDataSever->GetCommissionStr(15) : std::string());
+  SetParameter(name(4), g.doneBout + 1 < g.Bout ? pf::Format(pf::LoadStr(kStrRoundTitle).c_str(), g.doneBout + 1)
+                                                : std::string());
+  SetParameter(name(6), g.time);
+  SysParameter* sys = m_pDataSever ? m_pDataSever->pSysParameter : nullptr;
+  SetParameter(name(7), sys ? sys->add : std::string());
 }
 
 std::string CReportDlgBase::ExportName(int stringId) const {

@@ -156,11 +156,8 @@ void CReportMainDlg::ShowComprehensive() {
   fGroup* g = CurrentGroup();
   m_sTemplatePath = rp::DataPath(kStrTemplate);
   if (!m_pReport || !m_pDataSever) return;
-  const std::vector<std::string> names = ParameterNames();
   LoadTemplate();
-  auto name = [&](size_t i) { return i < names.size() ? names[i] : std::string(); };
-  SetParameter(name(0), CompetitionTitle());
-  SetParameter(name(8), name(9));
+  SetTitleAndSubtitle(9);
   SetLinkAndLogo(g, true);
 
   auto e = std::make_shared<CReportVoerAll>();

@@ -189,19 +189,8 @@ void CReportMainDlg::ShowPokerPairs() {
   fGroup* g = CurrentGroup();
   m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), m_bResults ? kResultsTemplate : kRankingTemplate);
   if (!m_pReport || !m_pDataSever || !g) return;
-  const std::vector<std::string> names = ParameterNames();
   LoadTemplate();
-  SysParameter* sys = m_pDataSever->pSysParameter;
-  auto name = [&](size_t i) { return i < names.size() ? names[i] : std::string(); };
-  SetParameter(name(0), CompetitionTitle());
-  SetParameter(name(1), g->name);
-  SetParameter(name(2), m_pDataSever->GetCommissionStr(14));
-  SetParameter(name(3), m_pDataSever->GetCommissionStr(15));
-  SetParameter(name(4), g->doneBout + 1 < g->Bout
-                            ? pf::Format(pf::LoadStr(rp::standings::kStrRoundTitle).c_str(), g->doneBout + 1)
-                            : std::string());
-  SetParameter(name(6), g->time);
-  SetParameter(name(7), sys ? sys->add : std::string());
+  SetStandingsHeader(*g, g->name);
   SetLinkAndLogo(g, false);
 
   auto e = std::make_shared<CReportPkXLEvent>();

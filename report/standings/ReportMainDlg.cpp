@@ -324,22 +324,12 @@ void CReportMainDlg::ShowStandings() {
   m_sTemplatePath = rp::DataPath(m_bResults ? kStrResultsTemplate : m_AllBout ? kStrRankingAllTemplate
                                                                                 : kStrRankingTemplate);
   if (!m_pReport || !g || !m_pDataSever) return;
-  const std::vector<std::string> names = ParameterNames();
   LoadTemplate();
-  SysParameter* sys = m_pDataSever->pSysParameter;
-  auto name = [&](size_t i) { return i < names.size() ? names[i] : std::string(); };
-  SetParameter(name(0), CompetitionTitle());
-  SetParameter(name(1), g->Match.TPT > 0 && m_bMemberRanking == 1
-                            ? pf::Format(pf::LoadStr(kStrBoard).c_str(), g->name.c_str(), (int)g->Match.TPT)
-                            : g->name);
-  SetParameter(name(2), m_pDataSever->GetCommissionStr(14));
-  SetParameter(name(3), m_pDataSever->GetCommissionStr(15));
-  SetParameter(name(4), g->doneBout + 1 < g->Bout
-                            ? pf::Format(pf::LoadStr(rp::standings::kStrRoundTitle).c_str(), g->doneBout + 1)
-                            : std::string());
-  SetParameter(name(6), g->time);
-  SetParameter(name(7), sys ? sys->add : std::string());
+  SetStandingsHeader(*g, g->Match.TPT > 0 && m_bMemberRanking == 1
+                             ? pf::Format(pf::LoadStr(kStrBoard).c_str(), g->name.c_str(), (int)g->Match.TPT)
+                             : g->name);
   SetLinkAndLogo(g, true);
+  SysParameter* sys = m_pDataSever->pSysParameter;
 
   const bool knockout = g->BpType == 3 || g->BpType == 4;
   const bool cross = m_bResults && (g->BpType == 1 || g->BpType == 2);

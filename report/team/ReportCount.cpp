@@ -22,7 +22,7 @@
 
 namespace {
 constexpr int kStrSheet = 166, kStrSheetFixed = 167, kStrSheetExport = 168, kStrTables = 277, kStrPairing = 280,
-              kStrPublished = 282, kStrResultsExport = 178, kStrRound = 202;
+              kStrPublished = 282, kStrResultsExport = 178;
 constexpr int kStrCaption = 64852, kStrKindTable = 64853, kStrKindDetailed = 64854, kStrFilter = 64809,
               kStrPublish = 64890, kStrAlt = 64877, kStrGrid = 64878, kStrHeight = 64880, kStrNote = 64807,
               kStrRange = 64400;
@@ -165,10 +165,9 @@ void CReportCount::Appearance(std::shared_ptr<CGridppReportEventImpl> sink) {
 
 std::string CReportCount::TableExportName() const {
   const fGroup* g = CurrentGroup();
-  const std::vector<std::string> names = ParameterNames();
   return pf::Format("%s/%s%s(%s)", m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",
                     SanitizeFileName(CompetitionTitle()).c_str(), SanitizeFileName(g ? g->name : "").c_str(),
-                    names.size() > 10 ? names[10].c_str() : "");
+                    ParameterName(10).c_str());
 }
 
 void CReportCount::ShowRatingSheet() {
@@ -197,11 +196,7 @@ void CReportCount::ShowRatingSheet() {
 void CReportCount::LoadTablesTemplate() {
   m_sTemplatePath = rp::DataPath(kStrTables);
   LoadTemplate();
-  const std::vector<std::string> names = ParameterNames();
-  if (names.size() > 10) {
-    SetParameter(names[0], CompetitionTitle());
-    SetParameter(names[8], names[10]);
-  }
+  SetTitleAndSubtitle(10);
 }
 
 void CReportCount::ShowStatisticsTable() {
@@ -256,17 +251,7 @@ void CReportCount::ShowPokerPairsSheet() {
   fGroup* g = CurrentGroup();
   m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), kPokerTemplate);
   LoadTemplate();
-  const std::vector<std::string> names = ParameterNames();
-  if (names.size() > 7 && g && m_pDataSever) {
-    SetParameter(names[0], CompetitionTitle());
-    SetParameter(names[1], g->name);
-    SetParameter(names[2], m_pDataSever->GetCommissionStr(14));
-    SetParameter(names[3], m_pDataSever->GetCommissionStr(15));
-    SetParameter(names[4], g->doneBout + 1 < g->Bout ? pf::Format(pf::LoadStr(kStrRound).c_str(), g->doneBout + 1)
-                                                     : std::string());
-    SetParameter(names[6], g->time);
-    SetParameter(names[7], m_pDataSever->pSysParameter ? m_pDataSever->pSysParameter->add : std::string());
-  }
+  if (g && m_pDataSever) SetStandingsHeader(*g, g->name);
   SetParameter("http", EventDetailLink(g));
   auto e = std::make_shared<CReportPkXLScoreForm>();
   e->m_sExportName = ExportName(kStrResultsExport);

@@ -72,6 +72,15 @@ class RP_API CReportDlgBase : public QDialog {
   // none).
   void LoadTemplate();
   void SetParameter(const std::string& name, const std::string& value);
+  // Item `i` of the parameter names; empty past the end.
+  std::string ParameterName(size_t i) const;
+  // The competition's title, and as the subtitle the sheet caption that is
+  // item `caption` of the parameter names.
+  void SetTitleAndSubtitle(size_t caption);
+  // The header of a standings sheet of group `g`: the title, `groupTitle`,
+  // the referee and the pairing officer, the round to come while rounds
+  // remain, the time and the place.
+  void SetStandingsHeader(const fGroup& g, const std::string& groupTitle);
   // Export name of the standard form (report folder, cleaned title and
   // group name).
   std::string ExportName(int stringId) const;
