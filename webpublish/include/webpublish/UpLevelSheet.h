@@ -30,7 +30,6 @@ class QTreeView;
 using LevelPlatformFactory = std::function<std::unique_ptr<LevelPlatform>(CMainDataSever*)>;
 WP_API void SetLevelPlatformFactory(LevelPlatformFactory f);
 WP_API std::unique_ptr<LevelPlatform> MakeLevelPlatform(CMainDataSever* dm);
-WP_API bool HasLevelPlatform();
 
 // How the grade bands of a group are edited (the data-editing dialogs'
 // grade dialog): 2 when rows changed.

@@ -98,7 +98,6 @@ void SetLevelPlatformFactory(LevelPlatformFactory f) { Factory() = std::move(f);
 std::unique_ptr<LevelPlatform> MakeLevelPlatform(CMainDataSever* dm) {
   return Factory() ? Factory()(dm) : nullptr;
 }
-bool HasLevelPlatform() { return bool(Factory()); }
 void SetGradeEditor(GradeEditor f) { Editor() = std::move(f); }
 
 // ---------------------------------------------------------------- item HTML
