@@ -375,16 +375,6 @@ CBoutSeleView::CBoutSeleView(QWidget* parent) : CPaneView(PaneKind::BoutSele, pa
 
 CBoutSeleView::~CBoutSeleView() { clearReferees(); }
 
-CMainDataSever* CBoutSeleView::Dm() const {
-  if (dm_) return dm_;
-  return Frame() ? Frame()->Service().DataManager() : nullptr;
-}
-
-fGroup* CBoutSeleView::Group() const {
-  CMainDataSever* dm = Dm();
-  return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
-}
-
 player* CBoutSeleView::Entrants() const {
   CMainDataSever* dm = Dm();
   if (!dm) return nullptr;

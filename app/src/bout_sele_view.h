@@ -105,9 +105,6 @@ class CBoutSeleView : public CPaneView {
   ~CBoutSeleView() override;
 
   // The data manager, when not the frame's (tests).
-  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
-  CMainDataSever* Dm() const;
-  fGroup* Group() const;
   player* Entrants() const;
 
   void OnInitialUpdate() override;
@@ -150,7 +147,6 @@ class CBoutSeleView : public CPaneView {
   void clearReferees();
   void selectTab(int index);
 
-  CMainDataSever* dm_ = nullptr;
   QTabBar* tabs_;
   CReportView* m_panel;
   QScrollArea* m_pager;

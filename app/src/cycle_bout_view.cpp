@@ -90,16 +90,6 @@ CCycleBoutSeleBiew::CCycleBoutSeleBiew(QWidget* parent) : CPaneView(PaneKind::Cy
 
 CCycleBoutSeleBiew::~CCycleBoutSeleBiew() { clearReferees(); }
 
-CMainDataSever* CCycleBoutSeleBiew::Dm() const {
-  if (dm_) return dm_;
-  return Frame() ? Frame()->Service().DataManager() : nullptr;
-}
-
-fGroup* CCycleBoutSeleBiew::Group() const {
-  CMainDataSever* dm = Dm();
-  return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
-}
-
 bool CCycleBoutSeleBiew::TeamRounds(const fGroup* g) { return g && g->ToopType == 1 && g->BpType != 5; }
 
 bool CCycleBoutSeleBiew::TeamClicks(const fGroup* g) {

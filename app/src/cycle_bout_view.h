@@ -48,9 +48,6 @@ class CCycleBoutSeleBiew : public CPaneView {
   explicit CCycleBoutSeleBiew(QWidget* parent = nullptr);
   ~CCycleBoutSeleBiew() override;
 
-  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
-  CMainDataSever* Dm() const;
-  fGroup* Group() const;
   CycleRoundHooks& Hooks() { return hooks_; }
 
   void OnInitialUpdate() override;
@@ -90,7 +87,6 @@ class CCycleBoutSeleBiew : public CPaneView {
   bool storeRounds(fGroup* g);
   void clearReferees();
 
-  CMainDataSever* dm_ = nullptr;
   QFrame* frame_;
   int m_bInitialised = 0;
   unsigned char m_nShownRound = 0;

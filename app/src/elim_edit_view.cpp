@@ -46,11 +46,6 @@ CElimEditView::~CElimEditView() {
   editor_ = nullptr;
 }
 
-CMainDataSever* CElimEditView::Dm() const {
-  if (dm_) return dm_;
-  return Frame() ? Frame()->Service().DataManager() : nullptr;
-}
-
 void CElimEditView::SetFrame(CMainFrame* frame) {
   CPaneView::SetFrame(frame);
   if (!frame) return;

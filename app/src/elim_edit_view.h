@@ -26,8 +26,6 @@ class CElimEditView : public CPaneView {
   explicit CElimEditView(QWidget* parent = nullptr);
   ~CElimEditView() override;
 
-  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
-  CMainDataSever* Dm() const;
 
   // The bracket's print preview hides this frame's title bar while it is
   // open.
@@ -48,7 +46,6 @@ class CElimEditView : public CPaneView {
  private:
   void layoutEditor();
 
-  CMainDataSever* dm_ = nullptr;
   std::unique_ptr<CEliminateEditDoc> m_pDoc;
   QWidget* editor_ = nullptr;
   unsigned char m_bInitialised = 0;

@@ -378,16 +378,6 @@ QPushButton* CNameListView::button(const char* name, const char* text) {
   return b;
 }
 
-CMainDataSever* CNameListView::Dm() const {
-  if (dm_) return dm_;
-  return Frame() ? Frame()->Service().DataManager() : nullptr;
-}
-
-fGroup* CNameListView::Group() const {
-  CMainDataSever* dm = Dm();
-  return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
-}
-
 void CNameListView::OnInitialUpdate() {
   if (initialised_) return;
   initialised_ = true;

@@ -65,9 +65,6 @@ class CNameListView : public CPaneView {
   ~CNameListView() override;
 
   // The data manager, when not the frame's (tests).
-  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
-  CMainDataSever* Dm() const;
-  fGroup* Group() const;
 
   void OnInitialUpdate() override;
   void FillList();
@@ -119,7 +116,6 @@ class CNameListView : public CPaneView {
   QPushButton* button(const char* name, const char* text);
   void showDistributeMenu();
 
-  CMainDataSever* dm_ = nullptr;
   CNameListModel* model_;
   QTableView* list_;
   CHeaderEx header_;

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "main_frame.h"
+#include "matchedit/MainDataSever.h"
+
 namespace {
 std::map<PaneKind, PaneFactory>& factories() {
   static std::map<PaneKind, PaneFactory> f;
@@ -29,6 +32,16 @@ const char* PaneClassName(PaneKind kind) {
     case PaneKind::None: break;
   }
   return "";
+}
+
+CMainDataSever* CPaneView::Dm() const {
+  if (dm_) return dm_;
+  return frame_ ? frame_->Service().DataManager() : nullptr;
+}
+
+fGroup* CPaneView::Group() const {
+  CMainDataSever* dm = Dm();
+  return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
 }
 
 CPaneView::CPaneView(PaneKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {

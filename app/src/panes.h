@@ -8,6 +8,8 @@
 #include <functional>
 
 class CMainFrame;
+class CMainDataSever;
+struct fGroup;
 
 enum class PaneKind {
   None,
@@ -30,6 +32,11 @@ class CPaneView : public QWidget {
   // The frame that hosts the view (set by the frame after creation).
   virtual void SetFrame(CMainFrame* frame) { frame_ = frame; }
   CMainFrame* Frame() const { return frame_; }
+  // The data manager the view works on: one set for the view (tests) or
+  // else the frame's; and its current group. Either may be null.
+  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
+  CMainDataSever* Dm() const;
+  fGroup* Group() const;
   // Run once after creation, before the view is shown.
   virtual void OnInitialUpdate() {}
 
@@ -57,6 +64,7 @@ class CPaneView : public QWidget {
  private:
   PaneKind kind_;
   CMainFrame* frame_ = nullptr;
+  CMainDataSever* dm_ = nullptr;
   int refreshes_ = 0;
   int reloads_ = 0;
   int finds_ = 0;

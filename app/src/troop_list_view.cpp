@@ -317,16 +317,6 @@ QPushButton* CTroopListView::button(const char* name, const char* text) {
   return b;
 }
 
-CMainDataSever* CTroopListView::Dm() const {
-  if (dm_) return dm_;
-  return Frame() ? Frame()->Service().DataManager() : nullptr;
-}
-
-fGroup* CTroopListView::Group() const {
-  CMainDataSever* dm = Dm();
-  return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
-}
-
 void CTroopListView::OnInitialUpdate() {
   if (initialised_) return;
   initialised_ = true;

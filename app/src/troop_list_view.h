@@ -74,9 +74,6 @@ class CTroopListView : public CPaneView {
   explicit CTroopListView(QWidget* parent = nullptr);
   ~CTroopListView() override;
 
-  void SetDataManager(CMainDataSever* dm) { dm_ = dm; }
-  CMainDataSever* Dm() const;
-  fGroup* Group() const;
 
   void OnInitialUpdate() override;
   void FillTree();
@@ -141,7 +138,6 @@ class CTroopListView : public CPaneView {
   void expandTeams();
   QPushButton* button(const char* name, const char* text);
 
-  CMainDataSever* dm_ = nullptr;
   CTroopListModel* model_;
   QTreeView* tree_;
   bool initialised_ = false;
