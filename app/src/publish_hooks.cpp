@@ -6,12 +6,14 @@
 #include "commands.h"
 #include "eventsetup/SysSet.h"
 #include "main_frame.h"
+#include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
 #include "report/ReportMainDlg.h"
 #include "report/TeamResults.h"
 #include "webpublish/LinkVantora.h"
 #include "webpublish/ResultsAdm.h"
 #include "webpublish/UpVantoraWeb.h"
+#include "webpublish/WairDlg.h"
 
 namespace {
 
@@ -23,6 +25,19 @@ CMainDataSever* OpenCompetition() {
     if (auto* frame = qobject_cast<CMainFrame*>(w)) return frame->Service().DataManager();
   return nullptr;
 }
+
+// The rating changes of the current group sent to the platform behind the
+// wait dialog.
+struct RatingReportJob {
+  CMainDataSever* dm;
+  fGroup* group;
+  int result = 0;
+  static int Run(void* arg) {
+    auto* job = static_cast<RatingReportJob*>(arg);
+    job->result = CLinkVantora(job->dm, true).upRating(job->group);
+    return job->result;
+  }
+};
 
 // The platform's results tables of the current group (0) or of the event (1).
 void ShowResultsTables(CMainDataSever* dm, int event) {
@@ -65,5 +80,16 @@ void RegisterPublishHooks() {
     if (!c.dm) return CommandResult{};
     CResultsAdm(c.dm, 0, true, nullptr).DoModal();
     return CommandResult{true};
+  });
+  // "上报等级分" (the title bar checked the synchronised initial ratings):
+  // the groups to report are chosen, then the current group's changes go.
+  RegisterCommandAction(ID_REPORT_RATINGS, [](CommandContext& c) {
+    fGroup* g = c.dm && c.dm->pSysParameter ? c.dm->pSysParameter->pCurGroup : nullptr;
+    if (!g) return CommandResult{};
+    if (DataViwe().ShowGroupSele(c.dm->GroupHead, c.dm->pDateBise, 2) <= 0) return CommandResult{};
+    RatingReportJob job{c.dm, g};
+    CWairDlg wait(318, &RatingReportJob::Run, &job, c.parent);
+    wait.DoModal();
+    return CommandResult{job.result > 0};
   });
 }

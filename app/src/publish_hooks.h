@@ -4,5 +4,6 @@
 //
 // Registers the standings dialog's publish and results-table manager hooks,
 // the team results dialog's publish, results-list and counting-method
-// handlers, and the title bar's group chooser. Called once at start-up.
+// handlers, the title bar's group chooser and its rating report. Called
+// once at start-up.
 void RegisterPublishHooks();

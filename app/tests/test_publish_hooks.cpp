@@ -17,6 +17,7 @@
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "platform/folders.h"
+#include "platform/strings.h"
 #include "publish_hooks.h"
 #include "report/ReportMainDlg.h"
 #include "report/TeamResults.h"
@@ -160,6 +161,33 @@ TEST_F(PublishHooks, CountingMethodSavesTheTeamRankingOfTheGroupOrTheCompetition
   DbValue v;
   ASSERT_EQ(f.db.QueryValue("SELECT iThs FROM [Group] WHERE id=?", {DbValue(static_cast<long long>(g->id))}, v), 1);
   EXPECT_EQ(v.AsInt(), iThs);
+}
+
+// "上报等级分": a cancelled group choice sends nothing; once the groups are
+// chosen the current group goes to the platform, which a group that was never
+// published cannot reach.
+TEST_F(PublishHooks, TheRatingReportChoosesTheGroupsThenSendsTheCurrentOne) {
+  ASSERT_TRUE(HasCommandAction(ID_REPORT_RATINGS));
+  TwoGroups f;
+  ASSERT_EQ(f.dm.pSysParameter->pCurGroup->Match.event_group_id, 0);
+  CommandContext c;
+  c.dm = &f.dm;
+  c.db = &f.db;
+  auto answerChooser = [](bool ok) {
+    QTimer::singleShot(0, [ok] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->objectName(), "CSeleGroup");
+      if (ok) d->accept();
+      else d->reject();
+    });
+  };
+  answerChooser(false);
+  EXPECT_FALSE(RunCommandAction(ID_REPORT_RATINGS, c).ok);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+  answerChooser(true);
+  EXPECT_FALSE(RunCommandAction(ID_REPORT_RATINGS, c).ok);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(261));
 }
 
 }  // namespace
