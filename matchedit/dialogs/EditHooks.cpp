@@ -55,12 +55,13 @@ DataEditHooks DefaultEditHooks() {
     url.setFragment(QString::number(context));
     QDesktopServices::openUrl(url);
   };
-  // Pages go into a .docx document of the data folder, named after the
-  // page's caption (the QR-code page is the one user).
+  // The result keys are edited in the library's own dialog.
   h.editResultHotKeys = [](ResultsInputHotKey& keys, QWidget* parent) {
     CResultsInputKey dlg(&keys, parent);
     return dlg.exec() == QDialog::Accepted;
   };
+  // Pages go into a .docx document of the data folder, named after the
+  // page's caption (the QR-code page is the one user).
   h.startWordDocument = [] { return StartWrittenDocument(pf::LoadStr(64492)); };
   return h;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // How the report dialogs reach the template library: a page download and the
-// choice of a template on that page. The outside-publishing library brings
-// the page with its choice later; until then the download goes through
+// choice of a template on that page. The program installs the gallery window
+// and its download; without them the download goes through
 // CFilesPup::Download and there is no choice (the library command stops).
 #include <functional>
 #include <string>
