@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "report/EntryLists.h"
 #include "report/ReportMainDlg.h"
+#include "report/StandingsEvents.h"
 #include "report/StandingsMulti.h"
 #include "report/helpers.h"
 
@@ -22,15 +23,6 @@ std::string Trim(const std::string& s) {
   const size_t b = s.find_first_not_of(ws);
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
-void Standard(rpt::Column& c) {
-  c.contentCell.SetTextAlign(rpt::kAlignCenter);
-  c.contentCell.SetFlag(1, 1);
-  c.titleCell.SetTextAlign(rpt::kAlignCenter);
-  c.titleCell.SetFlag(1, 1);
-  c.titleCell.SetFlag(2, 0);
-  c.titleCell.SetFlag(3, 1);
 }
 }  // namespace
 
@@ -87,7 +79,7 @@ void CReportVoerAll::OnReportInitialize() {
     if (category) {
       m_pGroupFields[i] = rs->FieldByName(gi);
       if (!m_pGroupFields[i]) m_pGroupFields[i] = rs->AddField(gi, rpt::kText);
-      Standard(*grid->AddColumn(gi, "分组", gi, 1.5));
+      rp::standings::CenterColumn(*grid->AddColumn(gi, "分组", gi, 1.5));
       rpt::Ref<rpt::Group> run = grid->AddGroup();
       run->byField = gi;
       run->header.height = 0;
@@ -98,11 +90,11 @@ void CReportVoerAll::OnReportInitialize() {
     }
     m_pRankFields[i] = rs->FieldByName(mc);
     if (!m_pRankFields[i]) m_pRankFields[i] = rs->AddField(mc, rpt::kInteger);
-    Standard(*grid->AddColumn(mc, "名次", mc, 1.5));
+    rp::standings::CenterColumn(*grid->AddColumn(mc, "名次", mc, 1.5));
     m_pNameFields[i] = rs->FieldByName(nm);
     if (!m_pNameFields[i]) m_pNameFields[i] = rs->AddField(nm, rpt::kText);
     const bool team = g->ToopType > 0;
-    Standard(*grid->AddColumn(nm, team ? "单位(团队)" : "姓名", nm, team ? 4.5 : 2.7));
+    rp::standings::CenterColumn(*grid->AddColumn(nm, team ? "单位(团队)" : "姓名", nm, team ? 4.5 : 2.7));
     rpt::Ref<rpt::ColumnTitleGroup> title = grid->AddTitleGroup(pf::Format("Title%d", static_cast<int>(i)), g->name);
     title->cell.SetTextAlign(rpt::kAlignCenter);
     if (category) title->AddColumn(gi);

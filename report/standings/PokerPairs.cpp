@@ -22,14 +22,6 @@ fGroup* Current(CMainDataSever* dm) {
   return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
 }
 
-void Standard(rpt::Column& c) {
-  c.contentCell.SetTextAlign(rpt::kAlignCenter);
-  c.contentCell.SetFlag(1, 1);
-  c.titleCell.SetTextAlign(rpt::kAlignCenter);
-  c.titleCell.SetFlag(1, 1);
-  c.titleCell.SetFlag(2, 0);
-  c.titleCell.SetFlag(3, 1);
-}
 }  // namespace
 
 void CReportPkXLEvent::OnReportInitialize() {
@@ -52,7 +44,7 @@ void CReportPkXLEvent::OnReportInitialize() {
   m_PropoFields.clear();
 
   auto add = [&](const std::string& name, const std::string& title, double width) {
-    Standard(*grid->AddColumn(name, title, name, width));
+    rp::standings::CenterColumn(*grid->AddColumn(name, title, name, width));
   };
   add("number", "编号", 0.82);
   add("name", "名称", 3.0);

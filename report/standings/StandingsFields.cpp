@@ -70,6 +70,17 @@ std::string CellSafe(const std::string& text) {
 
 std::string G(double v) { return pf::Format("%g", v); }
 
+void CenterColumn(rpt::Column& c, bool plainTitle) {
+  c.titleCell.SetTextAlign(rpt::kAlignCenter);
+  c.contentCell.SetTextAlign(rpt::kAlignCenter);
+  c.contentCell.SetFlag(1, 1);
+  if (!plainTitle) {
+    c.titleCell.SetFlag(1, 1);
+    c.titleCell.SetFlag(2, 0);
+    c.titleCell.SetFlag(3, 1);
+  }
+}
+
 void OpponentIndex::Build(player* list) {
   games_.clear();
   for (player* p = list; p; p = p->next)
@@ -308,14 +319,7 @@ rpt::Ref<rpt::Column> CStandingsEvent::AddColumn(const std::string& name, const 
   std::string unique = name;
   for (int i = 2; Grid()->ColumnByName(unique); ++i) unique = name + "#" + std::to_string(i);
   rpt::Ref<rpt::Column> c = Grid()->AddColumn(unique, title, field, width);
-  c->titleCell.SetTextAlign(rpt::kAlignCenter);
-  c->contentCell.SetTextAlign(rpt::kAlignCenter);
-  c->contentCell.SetFlag(1, 1);
-  if (!plainTitle) {
-    c->titleCell.SetFlag(1, 1);
-    c->titleCell.SetFlag(2, 0);
-    c->titleCell.SetFlag(3, 1);
-  }
+  CenterColumn(*c, plainTitle);
   return c;
 }
 

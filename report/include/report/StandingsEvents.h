@@ -45,6 +45,9 @@ RP_API std::string DecrMethodName(int bDecrType, int bDecrMethod);
 RP_API std::string CellSafe(const std::string& text);
 // The shortest form of a float ("%g").
 RP_API std::string G(double v);
+// The standings sheets' column look: title and content centred; the title's
+// cell flags too unless `plainTitle`.
+RP_API void CenterColumn(rpt::Column& c, bool plainTitle = false);
 // A mark or sign followed by a text.
 inline std::string Cat(const char* a, const std::string& b) {
   std::string s(a);
