@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "cloud_store.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -37,12 +38,17 @@ LibraryService::LibraryService() : db_(std::make_unique<CDateBise>()) {
   ui::SetShellOpener(std::move(opener));
   // The results dialog's referee button reads through this data manager.
   ConnectRefereeResults(&dm_);
+  // The start page and the competition chooser list, restore and delete
+  // the platform's backups through the same request object.
+  cloudStore_ = MakePlatformCloudStore(web);
+  es::RegisterCloudBackupStore(cloudStore_);
 }
 
 // The data manager (declared after the file) goes first, while its file is
 // still open; then the file closes.
 LibraryService::~LibraryService() {
   ConnectRefereeResults(nullptr);
+  if (es::GetCloudBackupStore() == cloudStore_) es::RegisterCloudBackupStore(nullptr);
   CWebRequest& web = GlobalWebRequest();
   if (web.pWebLoginName == &dm_.WebLoginName) {
     web.pWebLoginName = nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "datastore/DateBise.h"
+#include "eventsetup/SelectionHooks.h"
 #include "matchedit/MainDataSever.h"
 
 class LibraryService : public CompetitionService {
@@ -48,4 +49,6 @@ class LibraryService : public CompetitionService {
   // (kept open until the data manager has let go of it).
   std::unique_ptr<CDateBise> candidate_;
   std::unique_ptr<CDateBise> retired_;
+  // The platform's backup store, registered while this service lives.
+  std::shared_ptr<es::CloudBackupStore> cloudStore_;
 };

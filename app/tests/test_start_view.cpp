@@ -10,6 +10,8 @@
 #include <QTreeView>
 
 #include "bars_support.h"
+#include "fake_platform.h"
+#include "webpublish/WebRequest.h"
 #include "eventsetup/CompeteFileModel.h"
 #include "eventsetup/CompeteFileActions.h"
 #include "platform/format.h"
@@ -55,9 +57,9 @@ TEST_F(StartPageTest, EmptyFolder) {
   // The first file must be possible to copy in.
   EXPECT_TRUE(child<QPushButton>("ctl1004")->isEnabled());
   EXPECT_FALSE(child<QPushButton>("ctl1005")->isEnabled());
-  // The new-competition wizard is there; the cloud store joins later.
+  // The new-competition wizard and the platform's backup list are there.
   EXPECT_TRUE(child<QPushButton>("ctl1003")->isEnabled());
-  EXPECT_FALSE(child<QRadioButton>("ctl1490")->isEnabled());
+  EXPECT_TRUE(child<QRadioButton>("ctl1490")->isEnabled());
   child<QPushButton>("ctl1491")->click();
   ASSERT_EQ(pf::test::Ui()->Count(), 1u);
   EXPECT_EQ(pf::test::Ui()->Messages()[0].text, pf::LoadStr(49));
@@ -207,4 +209,64 @@ TEST_F(StartPageTest, PageLinksOpenTheirTargetWithTheShell) {
   start->OnPageLink(QUrl("https://elsewhere.example/"));
   start->OnPageLink(QUrl("app:open:"));
   EXPECT_EQ(shell, std::vector<std::string>{"open https://www.tavrix.example/help"});
+}
+
+// The platform's backups: listed on the start page, one restored into a
+// competition file, one deleted, through the program's request object.
+TEST_F(StartPageTest, CloudBackupsListRestoreAndDelete) {
+  const char* was = std::getenv("TAVRIX_PROGRAM_DIR");
+  const std::string programDir = was ? was : "";
+  // The backup: a competition file packed as the platform keeps it (made
+  // before the program folder moves to the fake's settings).
+  const std::string work = pf::test::MakeTempDir("backup");
+  ASSERT_TRUE(MakeCompetition(work + "/src.kvex", "云端比赛"));
+  ASSERT_TRUE(CWebRequest::Compress(work + "/src.kvex", work + "/src.blk", 1));
+  std::ifstream in(work + "/src.blk", std::ios::binary);
+  const std::string packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  wptest::FakePlatform fake;
+  wptest::UseFakePlatform(fake, pf::test::MakeTempDir("prog"));
+  Dm()->WebLoginName = "alice";
+  Dm()->WebPasswd = "d";
+  Dm()->pWebRequest->SetAsuthorizationVal("tok");
+
+  fake.SetHandler([packed](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    if (r.method == "DELETE") {
+      reply.body = R"({"result":0})";
+    } else if (r.path == "/dc/api/kvex/events") {
+      reply.body = R"({"result":0,"total":1,"total_size":9,"per_page":20,"current_page":1,"last_page":1,
+          "data":[{"file":"g1","title":"云端比赛","size":9,"last_modified":"2026-05-01 09:30"}]})";
+    } else {
+      reply.body = packed;
+      reply.contentType = "application/octet-stream";
+    }
+    return reply;
+  });
+
+  ASSERT_NE(Start(), nullptr);
+  auto* cloud = child<QRadioButton>("ctl1490");
+  ASSERT_TRUE(cloud->isEnabled());
+  cloud->click();
+  const int row = rowOf("云端比赛");
+  ASSERT_GE(row, 0);
+
+  auto store = es::GetCloudBackupStore();
+  ASSERT_TRUE(store);
+  const std::string target = work + "/restored.kvex";
+  ASSERT_TRUE(store->Restore("g1", "云端比赛", target));
+  {
+    CDateBise db;
+    ASSERT_EQ(db.OpenMDB(target), 1);
+    DbValue title;
+    ASSERT_TRUE(db.QueryValue("SELECT title FROM SysParameter", {}, title));
+    EXPECT_EQ(title.AsString(), "云端比赛");
+    db.CloseMDB(true);
+  }
+  EXPECT_TRUE(store->Delete("g1"));
+  EXPECT_EQ(fake.Requests().back().method, "DELETE");
+  EXPECT_EQ(fake.Requests().back().path, "/dc/api/kvex/events/g1");
+
+  Dm()->pWebRequest->SetAsuthorizationVal("");
+  if (was) setenv("TAVRIX_PROGRAM_DIR", programDir.c_str(), 1);
+  else unsetenv("TAVRIX_PROGRAM_DIR");
 }

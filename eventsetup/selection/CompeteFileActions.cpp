@@ -115,7 +115,7 @@ bool RestoreCloudRow(const CompeteFileRow& row, RestoreNameRule rule, bool pathI
     }
   }
   pf::MakeDirs(DatFolder());
-  if (!store->Restore(row.file, target)) return false;
+  if (!store->Restore(row.file, row.title, target)) return false;
   openNow = ui::MessageBox(pf::Format(StringPart(62576, 4).c_str(), row.title.c_str()), "", MB_YESNO) == IDYES;
   return true;
 }

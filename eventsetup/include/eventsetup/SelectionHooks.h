@@ -51,8 +51,9 @@ class ES_API CloudBackupStore {
   virtual ~CloudBackupStore();
   // The page after `currentPage` into `page`.
   virtual bool FilesList(int currentPage, CloudFilePage& page) = 0;
-  // Downloads backup `file` and expands it to `target` (a wait dialog of its own).
-  virtual bool Restore(const std::string& file, const std::string& target) = 0;
+  // Downloads backup `file` and expands it to `target` (a wait dialog of its
+  // own, naming the backup by `title`).
+  virtual bool Restore(const std::string& file, const std::string& title, const std::string& target) = 0;
   virtual bool Delete(const std::string& file) = 0;
 };
 ES_API void RegisterCloudBackupStore(std::shared_ptr<CloudBackupStore> store);

@@ -46,7 +46,7 @@ class FakeStore : public es::CloudBackupStore {
     page.currentPage = currentPage + 1;
     return true;
   }
-  bool Restore(const std::string& file, const std::string& target) override {
+  bool Restore(const std::string& file, const std::string&, const std::string& target) override {
     restored.push_back(file + ">" + target);
     WriteBytes(target, "restored");
     return true;
