@@ -455,16 +455,14 @@ void EliminateEditView::ShowContr(CBox* box) {
     slot = s;
   }
   if (worked->pSource[slot]) return;
-  CMainDataSever* dm = doc_->m_pDataSever;
-  fGroup* g = doc_->Group();
-  if (!dm || !g) return;
+  if (!doc_->m_pDataSever || !doc_->Group()) return;
   comboText_ = text;
   comboDisk_ = worked;
   comboSlot_ = slot;
   combo_ = new QComboBox(viewport());
   combo_->setObjectName("1325");
   std::vector<std::pair<QString, player*>> items;
-  for (player* p = g->ToopType == 1 ? dm->TroopHead : dm->PlayerHead; p; p = p->next)
+  for (player* p = doc_->EntrantList(); p; p = p->next)
     items.emplace_back(Str(pf::Format("%s(%d)", p->name.c_str(), p->number)), p);
   std::sort(items.begin(), items.end(),
             [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });

@@ -214,10 +214,9 @@ playerGrid* CMyEliminateView::FindPlayerGrid(int round, int match, int side) con
 void CMyEliminateView::FindPlayer(playerGrid* cell) const {
   cell->entrant = nullptr;
   cell->row = nullptr;
-  fGroup* g = dm_ && dm_->pSysParameter ? dm_->pSysParameter->pCurGroup : nullptr;
-  if (!g || !stage_) return;
+  if (!Group() || !stage_) return;
   const int first = stage_->firstRound;
-  for (player* p = g->ToopType == 1 ? dm_->TroopHead : dm_->PlayerHead; p; p = p->next)
+  for (player* p = EntrantList(); p; p = p->next)
     for (Rival* r = p->RivalHead; r; r = r->next) {
       if (cell->round <= rounds_) {
         if (r->Bout == first + cell->round - 1 && r->Seat == cell->match && r->order == cell->side) {
@@ -332,7 +331,7 @@ std::vector<std::string> CMyEliminateView::HeaderLabels() const {
 }
 
 std::string CMyEliminateView::GroupLine() const {
-  fGroup* g = dm_ && dm_->pSysParameter ? dm_->pSysParameter->pCurGroup : nullptr;
+  const fGroup* g = Group();
   const int place = stage_ ? stage_->firstPlace : 1;
   return pf::Format("%s[%d-%d名]", g ? g->name.c_str() : "", place, place + 1);
 }

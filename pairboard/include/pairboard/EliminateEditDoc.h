@@ -64,6 +64,8 @@ class PB_API CEliminateEditDoc {
   std::vector<CDiskBox*> RoundMatches(const RoundsDat& r) const;
   // The group whose bracket this is.
   fGroup* Group() const;
+  // Its entrants: the team records of a team group, else the players.
+  player* EntrantList() const;
   // The stored text as saved last (or as found when it could not be read).
   const std::string& StoredText() const { return text_; }
 
@@ -95,7 +97,6 @@ class PB_API CEliminateEditDoc {
   void GenerateSections(fGroup* g);
   void FillFirstRound();
   void PlaceRect(CBox* box);
-  player* EntrantList() const;
   std::string text_;
 };
 
