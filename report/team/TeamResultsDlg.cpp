@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <unordered_map>
 
 #include "matchedit/DataViwe.h"
 #include "datastore/DateBise.h"
@@ -315,15 +316,19 @@ void CReportTdcjb::OnChooseMembers() {
   if (radioMulti_->isChecked()) {
     EnsureAllGroups();
     if (view.ShowTroopSele(m_pAllHead, 0) <= 0) return;
-    // Every flag written or none.
-    CDateBise* db = m_pDataSever->pDateBise;
-    bool ok = !db || db->ExecuteSql("BEGIN");
-    for (player* a = m_pAllHead; a && ok; a = a->next) {
-      for (player* p = m_pDataSever->PlayerHead; p; p = p->next)
-        if (p->id == a->id) p->bTroop = a->bTroop;
-      if (db) ok = db->ExecuteSql("UPDATE achievement SET bTroop=? WHERE id=?", {a->bTroop ? -1 : 0, a->id});
+    // Every flag written or none; the open group's entrants take the flags
+    // once the file has them.
+    if (CDateBise* db = m_pDataSever->pDateBise) {
+      CDbTransaction tx(*db);
+      bool ok = tx.Active();
+      for (player* a = m_pAllHead; a && ok; a = a->next)
+        ok = db->ExecuteSql("UPDATE achievement SET bTroop=? WHERE id=?", {a->bTroop ? -1 : 0, a->id}) != 0;
+      if (!ok || !tx.Commit()) return;
     }
-    if (db) db->ExecuteSql(ok ? "COMMIT" : "ROLLBACK");
+    std::unordered_map<int, const player*> chosen;
+    for (const player* a = m_pAllHead; a; a = a->next) chosen[a->id] = a;
+    for (player* p = m_pDataSever->PlayerHead; p; p = p->next)
+      if (auto it = chosen.find(p->id); it != chosen.end()) p->bTroop = it->second->bTroop;
   } else {
     player* head = ToopType() > 0 ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead;
     if (view.ShowTroopSele(head, 0) > 0) m_pDataSever->SaveAllPlay(0);
