@@ -45,11 +45,12 @@ class PB_API CBoardDialogs {
   virtual int SetChessColock(disk* d, CListEx<RefereeArrange*>* referees, CMainDataSever* m);
 };
 
-// The dialogs as the data-editing library offers them today: the member
-// editor, the member-order editor, the score dialog, the referee detail
-// page, the card-game result, the per-game grid and the per-deal list, and
-// the settings library's clock of one table. The others come with their
-// libraries; until then their commands stay greyed.
+// The board's dialogs as the program has them: the member editor, the
+// member-order editor, the score dialog, the referee detail page, the
+// card-game result, the per-game grid and the per-deal list of the
+// data-editing library, and the settings library's clock of one table.
+// Every dialog of the list above is there, so none of the board's commands
+// is greyed for want of one.
 class PB_API CDataViweDialogs : public CBoardDialogs {
  public:
   bool Has(Dialog which) const override;
