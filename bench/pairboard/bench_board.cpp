@@ -3,29 +3,19 @@
 // (one desk recomposed and a full-HD layer rendered).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <cstdlib>
 #include <string>
 
 #include "bench_support.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
+#include "offscreen_app.h"
 #include "pairboard/ArrangPlay.h"
 #include "pairboard/IntegralView.h"
 
 namespace {
 
 constexpr int kPlayers = 2000;
-
-QApplication& App() {
-  static int argc = 1;
-  static char arg0[] = "pairboard_bench";
-  static char* argv[] = {arg0, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
 
 // The group opened with its first round current and paired.
 struct Round {
@@ -53,7 +43,7 @@ Round& TheRound() {
 }
 
 void BM_SetPlayReseat(benchmark::State& state) {
-  App();
+  OffscreenApp("pairboard_bench");
   Round& round = TheRound();
   CArrangPlay renderer;
   CIntegralView view(nullptr, &renderer);
@@ -67,7 +57,7 @@ void BM_SetPlayReseat(benchmark::State& state) {
 BENCHMARK(BM_SetPlayReseat)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HoverChange(benchmark::State& state) {
-  App();
+  OffscreenApp("pairboard_bench");
   Round& round = TheRound();
   CArrangPlay renderer;
   renderer.pData = &round.m;

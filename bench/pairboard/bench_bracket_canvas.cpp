@@ -2,27 +2,19 @@
 // 64-entrant double knockout, offscreen.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <memory>
 
+#include "offscreen_app.h"
 #include "pairboard/BracketEditor.h"
 
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char arg0[] = "pairboard_canvas_bench";
-  static char* argv[] = {arg0, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
 
 struct Canvas {
   CEliminateEditDoc doc;
   std::unique_ptr<EliminateEditView> view;
   explicit Canvas(int n) {
-    App();
+    OffscreenApp("pairboard_canvas_bench");
     view = std::make_unique<EliminateEditView>(&doc);
     view->resize(1920, 1080);
     view->show();
