@@ -7,9 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
 
+#include "datastore/DateBise.h"
+#include "matchedit/fixture.h"
+#include "platform/folders.h"
 #include "report/TeamResults.h"
 #include "report_fixture.h"
+#include "test_support.h"
 
 using rptest::Competition;
 
@@ -233,4 +239,78 @@ TEST(TeamResultsSheet, TablePdfMergesTeamCellsAndClubTeamsJoinNames) {
   EXPECT_EQ(rptest::CountOf(read, "4.00"), 1u) << read;  // 甲队's score, once over both rows
   EXPECT_NE(read.find("甲二"), std::string::npos);
   sink->Disconnect(report.get());
+}
+
+// Unticks the second team's member in the summed results' member choice.
+void ChooseWithoutTeamB(CMainDataSever& dm) {
+  // The competition-wide list the dialog sums: its own copies of the entrants.
+  player *allHead = nullptr, *allTail = nullptr;
+  for (player* p = dm.PlayerHead; p; p = p->next) {
+    auto* a = new player;
+    a->id = p->id;
+    a->Group = p->Group;
+    a->number = p->number;
+    a->name = p->name;
+    a->troop = p->troop;
+    a->bTroop = 1;
+    LinkTail(allHead, allTail, a);
+  }
+  CReportTdcjb dlg;
+  dlg.m_pDataSever = &dm;
+  dlg.OnInitDialog();
+  dlg.m_pAllHead = allHead;  // the dialog frees it
+  dlg.findChild<QRadioButton*>("radio1091")->click();
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    auto* tree = d->findChild<QTreeWidget*>("3030");
+    if (tree)
+      for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0).startsWith(QString::fromUtf8("乙队")))
+          tree->topLevelItem(i)->child(0)->setCheckState(0, Qt::Unchecked);
+    driven = tree != nullptr;
+    if (auto* ok = d->findChild<QAbstractButton*>("1"))
+      ok->click();
+    else
+      d->reject();
+  });
+  dlg.findChild<QPushButton*>("button1028")->click();
+  EXPECT_TRUE(driven);
+}
+
+TEST(TeamResultsDialog, MembersChosenForTheSummedResultsReachTheFileAndTheOpenGroup) {
+  rptest::App();
+  TeamGroup c({{"甲一", "甲队", 3.0f, 1, 1}, {"乙一", "乙队", 2.0f, 2, 1}});
+  CDateBise db;
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("team_members"), "team.kvex");
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, me::fixture::Spec{}));
+  for (player* p = c.dm.PlayerHead; p; p = p->next) {
+    p->bTroop = 1;
+    ASSERT_TRUE(db.ExecuteSql("INSERT INTO achievement(id,[Group],number,name,troop,bTroop,isDel) VALUES(?,?,?,?,?,-1,0)",
+                              {p->id, p->Group, p->number, p->name, p->troop}));
+  }
+  c.dm.pDateBise = &db;
+  auto flag = [&](const char* name) {
+    DbValue v;
+    EXPECT_EQ(db.QueryValue("SELECT bTroop FROM achievement WHERE name=?", {std::string(name)}, v), 1) << name;
+    return v.AsInt();
+  };
+
+  // A refused write leaves the file and the open group as they were.
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON achievement WHEN NEW.name='乙一' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ChooseWithoutTeamB(c.dm);
+  EXPECT_NE(flag("甲一"), 0);
+  EXPECT_NE(flag("乙一"), 0);
+  EXPECT_EQ(c.dm.PlayerHead->bTroop, 1);
+  EXPECT_EQ(c.dm.PlayerHead->next->bTroop, 1);
+
+  ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER refuse"));
+  ChooseWithoutTeamB(c.dm);
+  EXPECT_NE(flag("甲一"), 0);
+  EXPECT_EQ(flag("乙一"), 0);
+  EXPECT_EQ(c.dm.PlayerHead->bTroop, 1);
+  EXPECT_EQ(c.dm.PlayerHead->next->bTroop, 0);
+  c.dm.pDateBise = nullptr;
 }
