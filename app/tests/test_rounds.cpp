@@ -508,6 +508,16 @@ TEST_F(RoundsTest, RuleDialogBuildsRulesIntoTheTree) {
   EXPECT_FALSE(dlg.findChild<QPushButton*>("1164")->isEnabled());
   // The advanced options are offered once their dialog is registered.
   EXPECT_EQ(dlg.findChild<QPushButton*>("1149")->isEnabled(), static_cast<bool>(GetArrangeVipHook()));
+  // Greyed without their dialog, offered with it.
+  const ArrangeVipHook was = GetArrangeVipHook();
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined);
+    SetArrangeVipHook(joined ? ArrangeVipHook([](int, ArrangeVipValues&, QWidget*) { return false; }) : nullptr);
+    PresetList none;
+    CSeleArrangDlg again(Dm(), Group(), Dm()->PlayerHead, &none, 1);
+    EXPECT_EQ(again.findChild<QPushButton*>("1149")->isEnabled(), joined);
+  }
+  SetArrangeVipHook(was);
 }
 
 TEST_F(RoundsTest, FailingRuleStoreKeepsTheDialogOpen) {
