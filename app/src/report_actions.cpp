@@ -2,11 +2,16 @@
 // first hands the print the data manager and its current round.
 #include "report_actions.h"
 
+#include <filesystem>
+
 #include "commands.h"
 #include "matchedit/MainDataSever.h"
+#include "platform/folders.h"
+#include "platform/ui.h"
 #include "report/ReportPrint.h"
 #include "report/WebFile.h"
 #include "webpublish/UpLevelSheet.h"
+#include "webpublish/WebRequest.h"
 #include "webpublish/WebFile.h"
 
 namespace {
@@ -29,6 +34,20 @@ CommandAction WithSetUp(void (*print)(CReportPrint&)) {
 }
 
 }  // namespace
+
+std::string FetchEventQrPicture(CMainDataSever& dm) {
+  if (!dm.pSysParameter || !dm.pWebRequest) return {};
+  const std::string address = dm.pWebRequest->GetGameORCodeUrl(dm.pSysParameter->event_id);
+  if (address.empty()) return {};
+  std::error_code ec;
+  const std::string picture =
+      pf::JoinPath(std::filesystem::temp_directory_path(ec).string(), dm.pSysParameter->MYGUID + ".png");
+  std::string text;
+  ui::ProgressBar progress;
+  if (dm.pWebRequest->DownLoadFile(address.c_str(), picture.c_str(), text, &progress, false) == 0) return picture;
+  std::filesystem::remove(picture, ec);
+  return {};
+}
 
 void RegisterReportActions() {
   // Every "样式库" of the report dialogs: the gallery window for the choice
@@ -62,4 +81,15 @@ void RegisterReportActions() {
   RegisterCommandAction(ID_REPORT_ROLLCALL, WithSetUp([](CReportPrint& r) { r.ReportRollCalling(); }));
   RegisterCommandAction(ID_REPORT_DJBP, WithSetUp([](CReportPrint& r) { r.ReportDjbp(); }));
   RegisterCommandAction(ID_REPORT_DJJFK, WithSetUp([](CReportPrint& r) { r.ReportDjjfk(); }));
+  // "赛事二维码" (the bar checked the event is on the platform): the sheet
+  // with the event's picture, or in its link-code form without one.
+  RegisterCommandAction(ID_QRCODE, [](CommandContext& c) {
+    if (!c.dm) return CommandResult{};
+    const std::string picture = FetchEventQrPicture(*c.dm);
+    CReportPrint& r = Report();
+    r.m_pDataSever = c.dm;
+    r.m_nBout = c.dm->CurBout;
+    r.OrCode(picture);
+    return CommandResult{true};
+  });
 }

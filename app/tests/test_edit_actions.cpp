@@ -61,7 +61,7 @@ TEST_F(DataEditingActions, ReportCommandsWithTheirPrintsAreRegistered) {
   RegisterReportActions();
   EXPECT_TRUE(HasCommandAction(ID_REPORT_DISK));
   EXPECT_TRUE(HasCommandAction(ID_REPORT_ROLLCALL));
-  EXPECT_FALSE(HasCommandAction(ID_QRCODE));
+  EXPECT_TRUE(HasCommandAction(ID_QRCODE));
   EXPECT_TRUE(HasCommandAction(ID_REPORT_RESULTS));
   EXPECT_TRUE(HasCommandAction(ID_REPORT_RANKING));
   for (int id : {ID_REPORT_NAMEFROM, ID_REPORT_NAME, ID_REPORT_JFCAR, ID_REPORT_HONOUR, ID_REPORT_COUNT,

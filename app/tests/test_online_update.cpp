@@ -20,6 +20,9 @@
 #include "helpers.h"
 #include "library_service.h"
 #include "online_update.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/records.h"
+#include "report_actions.h"
 #include "platform/folders.h"
 #include "platform/launch.h"
 #include "platform/profile.h"
@@ -84,6 +87,7 @@ class OnlineUpdateTest : public ::testing::Test {
   }
   void Deploy(const std::string& host, const std::string& key) {
     std::ofstream(programDir + "/deploy.ini") << "[Platform]\nPairingApiBase=" << fake.Base() << "\n"
+                                              << "DataCenterApiBase=" << fake.Base() << "\n"
                                               << "[Update]\nUpdateHost=" << host << "\nUpdatePublicKey=" << key
                                               << "\n";
   }
@@ -342,6 +346,58 @@ TEST_F(OnlineUpdateTest, ASignedLeftoverStartsAtOnceEvenSilently) {
   WritePrivateProfileString("Server", "upVersion", "2.15", Data("updataAdd.ini"));
   { CUpdateSf check(1); }
   EXPECT_TRUE(started.empty());
+}
+
+// ---- the event's QR-code picture ----
+
+// The picture is kept only when it came whole; no address or a failed
+// download prints the sheet without one and leaves no file behind.
+TEST_F(OnlineUpdateTest, TheEventQrPictureIsKeptOnlyWhenItCameWhole) {
+  CMainDataSever& dm = *svc.DataManager();
+  ASSERT_EQ(dm.pSysParameter, nullptr);  // no competition open
+  SysParameter event;
+  event.event_id = 12;
+  event.MYGUID = "qr-test-guid";
+  dm.pSysParameter = &event;
+  struct Reset {
+    CMainDataSever& dm;
+    ~Reset() { dm.pSysParameter = nullptr; }
+  } reset{dm};
+  const std::string picture = (fs::temp_directory_path() / "qr-test-guid.png").string();
+  fs::remove(picture);
+  struct Case {
+    const char* name;
+    std::string reply;  // the address question's answer
+    bool served;        // the picture is there
+    bool kept;
+  };
+  const std::string address = fake.Base() + "/pics/qr.png";
+  const Case cases[] = {
+      {"whole", "{\"data\":{\"qrcode\":\"" + address + "\"}}", true, true},
+      {"no address", "{\"data\":{}}", true, false},
+      {"picture missing", "{\"data\":{\"qrcode\":\"" + address + "\"}}", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.SetHandler([c](const wptest::FakeRequest& r, int) {
+      wptest::FakeReply reply;
+      if (r.path == "/api/wechat/matchQRCode/12") reply.body = c.reply;
+      else if (r.path == "/pics/qr.png" && c.served) {
+        reply.contentType = "image/png";
+        reply.body = "PNGDATA";
+      } else reply.status = 404;
+      return reply;
+    });
+    const std::string got = FetchEventQrPicture(dm);
+    if (c.kept) {
+      EXPECT_EQ(got, picture);
+      EXPECT_EQ(ReadFile(picture), "PNGDATA");
+    } else {
+      EXPECT_EQ(got, "");
+      EXPECT_FALSE(fs::exists(picture));
+    }
+    fs::remove(picture);
+  }
 }
 
 }  // namespace
