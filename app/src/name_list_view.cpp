@@ -359,15 +359,21 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   });
   connect(createMatch_, &QPushButton::clicked, this, &CNameListView::OnCreateMatch);
   connect(distribute_, &QPushButton::clicked, this, &CNameListView::showDistributeMenu);
-  connect(import_, &QPushButton::clicked, this, [this] {
-    // Fills the current group from another competition or a workbook.
-    CMainDataSever* dm = Dm();
-    if (!dm || !dm->pDateBise) return;
-    CRosterImportxd import;
-    if (!import.StartDlx(dm, dm->pDateBise->FilePath, dm->pDateBise->GetConn())) return;
-    dm->LoadPlayrs();
-    FillList();
-  });
+  connect(import_, &QPushButton::clicked, this, &CNameListView::OnBatchImport);
+}
+
+void CNameListView::OnBatchImport() {
+  CMainDataSever* dm = Dm();
+  if (!dm || !dm->pSysParameter || !dm->pDateBise) return;
+  // An online event's entrants come only through the entry download.
+  if (dm->pSysParameter->platform_id >= 1) {
+    ui::MessageBox(pf::LoadStr(258));
+    return;
+  }
+  CRosterImportxd import;
+  if (!import.StartDlx(dm, dm->pDateBise->FilePath, dm->pDateBise->GetConn())) return;
+  dm->LoadPlayrs();
+  FillList();
 }
 
 CNameListView::~CNameListView() = default;
@@ -674,8 +680,7 @@ QMenu* CNameListView::BuildContextMenu() {
   const bool selected = !SelectedRows().empty();
   const bool started = g->doneBout >= 0;
   QAction* add = m->addAction(QString::fromUtf8("添加(&A)"), this, &CNameListView::OnAdd);
-  QAction* imp = m->addAction(QString::fromUtf8("导入(&L)"));
-  imp->setEnabled(false);  // the roster import joins later
+  QAction* imp = m->addAction(QString::fromUtf8("导入(&L)"), this, &CNameListView::OnBatchImport);
   QAction* del = m->addAction(QString::fromUtf8("删除(&D)"), this, &CNameListView::OnDelete);
   QAction* edit = m->addAction(QString::fromUtf8("编辑(&E)"), this, &CNameListView::OnEdit);
   m->addSeparator();

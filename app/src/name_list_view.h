@@ -76,6 +76,8 @@ class CNameListView : public CPaneView {
   void OnAdd();
   void OnEdit();
   void OnDelete();
+  // "批量导入": entrants from another competition or a workbook.
+  void OnBatchImport();
   void OnComputerDraw();
   // "等级同步": ratings and titles of every entrant from the platform.
   void OnLevelSync();

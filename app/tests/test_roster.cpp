@@ -925,6 +925,7 @@ TEST_F(RosterTest, ContextMenuFollowsSelectionAndState) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(enabled(m.get(), "添加(&A)"), c.add);
     EXPECT_EQ(enabled(m.get(), "删除(&D)"), c.del);
+    EXPECT_EQ(enabled(m.get(), "导入(&L)"), c.del);  // greyed with the delete
     EXPECT_EQ(enabled(m.get(), "编辑(&E)"), c.edit);
     auto* sub = m->findChild<QMenu*>("distributeMenu");
     EXPECT_EQ(sub != nullptr, c.sub);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QListWidget>
+#include <QMenu>
+#include <QTableView>
 #include <chrono>
 #include <thread>
 
@@ -82,4 +84,45 @@ TEST_F(RosterImportTest, WorkbookEntrantsFollowTheOldOnes) {
   EXPECT_EQ(shown[4], "新选手乙");
   EXPECT_EQ(view->Model()->Rows()[4]->number, 5);
   EXPECT_EQ(view->Model()->Rows()[4]->troop, "新队");
+}
+
+// An online event takes entrants only through the entry download: the
+// button and the context menu's "导入(&L)" both refuse before any wizard.
+TEST_F(RosterImportTest, AnOnlineEventRefusesTheImportFromButtonAndMenu) {
+  const std::string path = pf::JoinPath(dat, "online.kvex");
+  me::fixture::GroupSpec g;
+  g.doneBout = -1;
+  me::fixture::EntrantsSpec e;
+  e.players = 3;
+  ASSERT_TRUE(bars::MakeGroupFile(path, g, e));
+  ASSERT_TRUE(Open(path));
+  Dm()->pSysParameter->platform_id = 1;
+  view = std::make_unique<CNameListView>();
+  view->SetDataManager(Dm());
+  view->OnInitialUpdate();
+  view->List()->selectRow(0);
+  std::unique_ptr<QMenu> menu(view->BuildContextMenu());
+  ASSERT_NE(menu, nullptr);
+  QAction* fromMenu = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text() == QString::fromUtf8("导入(&L)")) fromMenu = a;
+  ASSERT_NE(fromMenu, nullptr);
+  ASSERT_TRUE(fromMenu->isEnabled());
+  bool wizard = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* s = qobject_cast<CRosterImport_Sheet*>(w); s && s->isVisible()) {
+        wizard = true;
+        s->reject();
+      }
+  });
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "button" : "menu");
+    pf::test::Ui()->Clear();
+    if (i == 0) view->findChild<QPushButton*>("importButton")->click();
+    else fromMenu->trigger();
+    EXPECT_EQ(pf::test::Ui()->LastText(), "这是网赛，只能通过报名下载增加名单");
+    EXPECT_EQ(view->Model()->Rows().size(), 3u);
+  }
+  EXPECT_FALSE(wizard);
 }
