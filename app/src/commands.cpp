@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "main_frame.h"
+
 namespace {
 std::mutex g_mu;
 std::map<int, CommandAction>& actions() {
@@ -66,4 +68,14 @@ void RegisterMessageFetch(MessageFetch f) {
 MessageFetch GetMessageFetch() {
   std::lock_guard<std::mutex> l(g_mu);
   return fetch();
+}
+
+CommandContext FrameCommandContext(CMainFrame* frame, QWidget* parent) {
+  CommandContext c;
+  c.frame = frame;
+  c.svc = frame ? &frame->Service() : nullptr;
+  c.dm = c.svc ? c.svc->DataManager() : nullptr;
+  c.db = c.svc ? c.svc->Database() : nullptr;
+  c.parent = parent;
+  return c;
 }

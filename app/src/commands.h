@@ -55,6 +55,8 @@ bool HasCommandAction(int id);
 CommandResult RunCommandAction(int id, CommandContext& ctx);
 // Removes every registered action (tests start from a clean table).
 void ClearCommandActions();
+// The context of a command run from `frame`'s window, dialogs over `parent`.
+CommandContext FrameCommandContext(CMainFrame* frame, QWidget* parent);
 
 // Registers the program's own views and bars (navigation bar, title bar,
 // start page) with the frame's factories. Called once before the frame is

@@ -258,15 +258,7 @@ void COutbarView::finishedWarning() const {
   if (!boutExit()) ui::MessageBox(pf::LoadStr(62563));
 }
 
-CommandContext COutbarView::context() {
-  CommandContext c;
-  c.frame = frame_;
-  c.svc = frame_ ? &frame_->Service() : nullptr;
-  c.dm = c.svc ? c.svc->DataManager() : nullptr;
-  c.db = c.svc ? c.svc->Database() : nullptr;
-  c.parent = this;
-  return c;
-}
+CommandContext COutbarView::context() { return FrameCommandContext(frame_, this); }
 
 // ---- commands ----
 

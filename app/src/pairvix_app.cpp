@@ -239,12 +239,7 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
   CMainFrame* frame = frame_.get();
   // After a match was created the frame offers to publish it.
   frame->SetPublishCommand([frame] {
-    CommandContext c;
-    c.frame = frame;
-    c.svc = &frame->Service();
-    c.dm = c.svc->DataManager();
-    c.db = c.svc->Database();
-    c.parent = frame;
+    CommandContext c = FrameCommandContext(frame, frame);
     RunCommandAction(ID_PUBLISH, c);
   });
   single_->SetReceivers(

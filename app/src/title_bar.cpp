@@ -449,15 +449,7 @@ bool CTitleDlgbar::checkUnlocked() const {
   return false;
 }
 
-CommandContext CTitleDlgbar::context() {
-  CommandContext c;
-  c.frame = frame_;
-  c.svc = frame_ ? &frame_->Service() : nullptr;
-  c.dm = dm();
-  c.db = c.svc ? c.svc->Database() : nullptr;
-  c.parent = this;
-  return c;
-}
+CommandContext CTitleDlgbar::context() { return FrameCommandContext(frame_, this); }
 
 void CTitleDlgbar::OnCommand(int id) {
   switch (id) {
