@@ -313,6 +313,11 @@ void CMainFrame::dropEvent(QDropEvent* e) {
   QTimer::singleShot(0, this, [this, paths] { DropFiles(paths); });
 }
 
+void CMainFrame::OnMatchCreated(int bpType) {
+  PostSwitchPane(0, bpType);
+  QMetaObject::invokeMethod(this, &CMainFrame::OnAskPublish, Qt::QueuedConnection);
+}
+
 void CMainFrame::OnAskPublish() {
   const GroupState g = svc_.CurrentGroup();
   if (!g.present || g.eventGroupId != 0) return;

@@ -73,6 +73,8 @@ class CMainFrame : public QMainWindow {
   // A hand-over from another start of the program (code 1: open the file).
   void OnCopyData(int code, const QString& path);
   void OnAskPublish();
+  // A match was created: its round view, then the offer to publish it.
+  void OnMatchCreated(int bpType);
   // Background jobs in the wait dialog; each returns when its job has ended.
   // False when the recompute could not start (the user was told).
   bool OnRunRecalc(int all);

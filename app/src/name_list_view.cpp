@@ -628,10 +628,7 @@ void CNameListView::OnCreateMatch() {
     return RunCreateGameSheet(c, n, bp, tow, team, this, dm, g);
   };
   creator.created = [this](int bpType) {
-    if (CMainFrame* f = Frame()) {
-      f->PostSwitchPane(0, bpType);
-      QMetaObject::invokeMethod(f, &CMainFrame::OnAskPublish, Qt::QueuedConnection);
-    }
+    if (CMainFrame* f = Frame()) f->OnMatchCreated(bpType);
   };
   creator.CreateIndividual();
   model_->Redraw();

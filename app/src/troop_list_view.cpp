@@ -789,10 +789,7 @@ void CTroopListView::OnCreateMatch() {
   };
   creator.selectTeam = [this](player* t) { Select(t); };
   creator.created = [this](int bpType) {
-    if (CMainFrame* f = Frame()) {
-      f->PostSwitchPane(0, bpType);
-      QMetaObject::invokeMethod(f, &CMainFrame::OnAskPublish, Qt::QueuedConnection);
-    }
+    if (CMainFrame* f = Frame()) f->OnMatchCreated(bpType);
   };
   creator.CreateTeam();
   FillTree();
