@@ -102,6 +102,16 @@ int CMainDataSever::SetReportPam(const std::string& report, const std::string& o
              : 0;
 }
 
+int CMainDataSever::SetReportPams(const std::string& report,
+                                  const std::vector<std::pair<std::string, std::string>>& options) {
+  if (!FileOpen(pDateBise)) return 0;
+  CDbTransaction tx(*pDateBise);
+  if (!tx.Active()) return 0;
+  for (const auto& [option, value] : options)
+    if (!SetReportPam(report, option, value)) return 0;
+  return tx.Commit() ? 1 : 0;
+}
+
 bool CMainDataSever::UpdatSysMessage(SysMessage* mes) {
   if (!mes || !FileOpen(pDateBise)) return false;
   CDateBise& db = *pDateBise;

@@ -167,6 +167,19 @@ TEST_F(CoreSide, MarksAndReportOptionsRoundTrip) {
   EXPECT_EQ(Query(db, "SELECT count(*) FROM ReportPam").AsInt(), 1);
 }
 
+TEST_F(CoreSide, ReportOptionsWrittenTogetherOrNotAtAll) {
+  EXPECT_NE(m.SetReportPam("名次表", "bSex", "0"), 0);
+  EXPECT_EQ(m.SetReportPams("名次表", {{"bSex", "1"}, {"bTroop", "1"}}), 1);
+  EXPECT_EQ(m.GetReportPam("名次表", "bSex", "", 0), "1");
+  EXPECT_EQ(m.GetReportPam("名次表", "bTroop", "", 0), "1");
+  // A refused value: the options before it in the list stay as they were.
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER refuse BEFORE INSERT ON ReportPam WHEN NEW.pName='bTel' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_EQ(m.SetReportPams("名次表", {{"bSex", "0"}, {"bTel", "1"}}), 0);
+  EXPECT_EQ(m.GetReportPam("名次表", "bSex", "", 0), "1");
+  EXPECT_EQ(m.GetReportPam("名次表", "bTel", "无", 0), "无");
+}
+
 TEST_F(CoreSide, WebMarksOfAFileWithoutTheTable) {
   ASSERT_TRUE(db.ExecuteSql("DROP TABLE WebTb"));
   EXPECT_EQ(m.GetWebTB("upEvent"), 0);

@@ -229,7 +229,8 @@ bool CReportBoutDlg::UpdateData() {
 void CReportBoutDlg::SaveOptions() {
   UpdateData();
   if (!m_pDataSever) return;
-  auto set = [this](const char* key, long long v) { m_pDataSever->SetReportPam(kReport, key, std::to_string(v)); };
+  std::vector<std::pair<std::string, std::string>> options;
+  auto set = [&options](const char* key, long long v) { options.emplace_back(key, std::to_string(v)); };
   set("bTbdz", On(m_bTbdz));
   set("bTroop", On(m_bTroop));
   set("bSex", On(m_bSex));
@@ -244,6 +245,7 @@ void CReportBoutDlg::SaveOptions() {
   set("Sanguage", On(m_bSanguage));
   set("bNumber", On(m_bNumber));
   set("bReferee", On(m_bReferee));
+  m_pDataSever->SetReportPams(kReport, options);
 }
 
 // ---------------------------------------------------------------------------

@@ -247,7 +247,9 @@ void CReportMainDlg::SaveOptions() {
       m_bLeveli ? "1" : "0",      pf::Format("%u", m_iRanking), pf::Format("%d", m_RankingSel),
       m_UseAlternateColor ? "1" : "0", m_ShowGridLine ? "1" : "0", pf::Format("%u", m_ColumConHelght),
       pf::Format("%d", m_iStyle), m_bTbdz ? "1" : "0"};
-  for (size_t i = 0; i < 14; ++i) m_pDataSever->SetReportPam(kReport, kOptions[i].key, values[i]);
+  std::vector<std::pair<std::string, std::string>> options;
+  for (size_t i = 0; i < 14; ++i) options.emplace_back(kOptions[i].key, values[i]);
+  m_pDataSever->SetReportPams(kReport, options);
 }
 
 bool CReportMainDlg::OnInitDialog() {

@@ -345,8 +345,9 @@ void CReportTdcjb::OnChooseGroups() {
 void CReportTdcjb::SaveOptions() {
   if (!m_pDataSever) return;
   const bool club = ToopType() == 2;
-  m_pDataSever->SetReportPam(kReport, "ColumConHelght", pf::Format("%u", m_nColumConHelght));
+  std::vector<std::pair<std::string, std::string>> options{{"ColumConHelght", pf::Format("%u", m_nColumConHelght)}};
   const bool sw[6] = {m_bSex, m_bSumScore, m_bIDNumber, m_bIntegral, m_bLeveli, m_bRanKing};
-  for (int i = 0; i < 6; ++i) m_pDataSever->SetReportPam(kReport, kSwitchKeys[i], sw[i] && !club ? "1" : "0");
+  for (int i = 0; i < 6; ++i) options.emplace_back(kSwitchKeys[i], sw[i] && !club ? "1" : "0");
+  m_pDataSever->SetReportPams(kReport, options);
   FreeLists();
 }

@@ -4,6 +4,7 @@
 // directly, so the members below, their order and their types are a contract
 // between all libraries: do not reorder them.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matchedit/export.h"
@@ -132,6 +133,10 @@ class ME_API CMainDataSever {
                            const std::string& def, unsigned int groupId = 0);
   int SetReportPam(const std::string& report, const std::string& option,
                    const std::string& value);
+  // Several options of one report in one transaction: 1 when every value
+  // was written, else 0 with none written.
+  int SetReportPams(const std::string& report,
+                    const std::vector<std::pair<std::string, std::string>>& options);
   bool UpdatSysMessage(SysMessage* mes);
   int GetSysMessSum(unsigned char state);
   // Appends every message, newest first; the list owns them afterwards.
