@@ -304,6 +304,7 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   manualDraw_ = mk("manualDrawButton", "手工抽签");
   createMatch_ = mk("createMatchButton", "创建比赛");
   distribute_ = mk("distributeButton", "分配到它组");
+  connect(mk("helpButton", "帮助"), &QPushButton::clicked, this, &OpenRosterHelp);
   download_ = mk("downloadButton", "报名下载");
   levelSync_ = mk("levelSyncButton", "等级同步");
   bar->addStretch();

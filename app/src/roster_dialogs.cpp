@@ -13,6 +13,7 @@
 #include <QWizard>
 
 #include "helpers.h"
+#include "matchedit/EditHooks.h"
 #include "matchedit/levels.h"
 #include "matchedit/player.h"
 #include "platform/format.h"
@@ -323,4 +324,9 @@ void CEditPlayS::ApplyTo(player* p, structLevel* levels) const {
     p->bCompos = m_ranking == 1 ? 1 : 0;
     p->CompH = m_ranking == 2;
   }
+}
+
+void OpenRosterHelp() {
+  constexpr unsigned long kRosterHelpTopic = 200000000;
+  if (EditHooks().openHelp) EditHooks().openHelp(pf::JoinPath(GetProgramDir(), "kvexpr.chm"), kRosterHelpTopic);
 }

@@ -8,6 +8,9 @@
 
 #include "match_creation.h"
 
+// "帮助" of both rosters: the program's help file at the rosters' topic.
+void OpenRosterHelp();
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;

@@ -259,8 +259,7 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   manualDraw_ = mk("manualDrawButton", "手工抽签");
   createMatch_ = mk("createMatchButton", "创建比赛");
   help_ = mk("helpButton", "帮助");
-  // The program has no help pages yet: the button stays greyed.
-  help_->setEnabled(false);
+  connect(help_, &QPushButton::clicked, this, &OpenRosterHelp);
   download_ = mk("downloadButton", "报名下载");
   levelSync_ = mk("levelSyncButton", "等级同步");
   bar->addStretch();

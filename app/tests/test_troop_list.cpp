@@ -26,6 +26,8 @@
 #include "fake_platform.h"
 #include "find_dialog.h"
 #include "library_engines.h"
+#include "matchedit/EditHooks.h"
+#include "name_list_view.h"
 #include "match_creation.h"
 #include "rosterimport/Wizard.h"
 #include "webpublish/WebRequest.h"
@@ -1075,4 +1077,24 @@ TEST_F(TroopListTest, LevelSyncThroughThePlatform) {
   EXPECT_EQ(Entrant("选手1")->IRating, 1500);  // none known
   EXPECT_EQ(Entrant("选手1")->K, 25);
   EXPECT_EQ(Dm()->GetWebTB(RatingKey(Group()->id)), 1);
+}
+
+// "帮助" of either roster opens the program's help file at the rosters' topic.
+TEST(RosterHelp, BothRostersOpenTheHelpFileAtTheirTopic) {
+  const DataEditHooks was = EditHooks();
+  std::vector<std::pair<std::string, unsigned long>> opened;
+  EditHooks().openHelp = [&opened](const std::string& file, unsigned long topic) { opened.emplace_back(file, topic); };
+  {
+    CNameListView names;
+    CTroopListView teams;
+    for (QWidget* view : std::initializer_list<QWidget*>{&names, &teams}) {
+      auto* help = view->findChild<QPushButton*>("helpButton");
+      ASSERT_NE(help, nullptr) << view->objectName().toStdString();
+      EXPECT_TRUE(help->isEnabled());
+      help->click();
+    }
+  }
+  SetEditHooks(was);
+  const std::pair<std::string, unsigned long> want{pf::JoinPath(GetProgramDir(), "kvexpr.chm"), 200000000};
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, unsigned long>>{want, want}));
 }
