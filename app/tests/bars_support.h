@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "outbar_view.h"
 #include "panes.h"
 #include "platform/folders.h"
+#include "platform/ui.h"
 #include "start_view.h"
 #include "test_support.h"
 #include "title_bar.h"
@@ -69,8 +71,9 @@ inline bool MakeGroupFile(const std::string& path, const me::fixture::GroupSpec&
   return ok;
 }
 
-// Runs `act` on the next modal dialog named `name` once it shows.
-inline void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
+// Runs `act` on the next modal dialog named `name` once it shows; the
+// returned watcher is gone once it acted (delete it when none showed).
+inline QTimer* WhenShown(const QString& name, std::function<void(QDialog*)> act) {
   auto* timer = new QTimer;
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
@@ -81,6 +84,17 @@ inline void WhenShown(const QString& name, std::function<void(QDialog*)> act) {
     act(d);
   });
   timer->start();
+  return timer;
+}
+
+// Dialogs and messages a worker thread asks for run on the test's (UI)
+// thread, as in the program; undone with ui::SetUiInvoker(nullptr, nullptr).
+inline void RouteWorkerDialogsToUiThread() {
+  ui::SetUiInvoker(
+      [](std::function<void()> call, bool wait) {
+        QMetaObject::invokeMethod(qApp, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+      },
+      [] { return QThread::currentThread() == qApp->thread(); });
 }
 
 // Registers the program's views for one test and takes them away afterwards,

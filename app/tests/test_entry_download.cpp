@@ -34,12 +34,7 @@ class EntryDownloadTest : public bars::BarsTest {
     const char* was = std::getenv("TAVRIX_PROGRAM_DIR");
     hadProgramDir = was != nullptr;
     if (was) programDir = was;
-    // Dialogs a worker asks for run on this thread, as in the program.
-    ui::SetUiInvoker(
-        [](std::function<void()> call, bool wait) {
-          QMetaObject::invokeMethod(qApp, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-        },
-        [] { return QThread::currentThread() == qApp->thread(); });
+    bars::RouteWorkerDialogsToUiThread();
   }
   void TearDown() override {
     SetEntrySheet(nullptr);

@@ -28,11 +28,7 @@ class LevelReportTest : public bars::BarsTest {
     const char* was = std::getenv("TAVRIX_PROGRAM_DIR");
     hadProgramDir = was != nullptr;
     if (was) programDir = was;
-    ui::SetUiInvoker(
-        [](std::function<void()> call, bool wait) {
-          QMetaObject::invokeMethod(qApp, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-        },
-        [] { return QThread::currentThread() == qApp->thread(); });
+    bars::RouteWorkerDialogsToUiThread();
     ui::SetShellOpener([this](const std::string& target) {
       opened.push_back(target);
       return true;

@@ -30,20 +30,8 @@ namespace {
 
 using bars::Settle;
 
-// Runs `act` on the next modal dialog named `name` once it shows; the
-// returned watcher is gone once it acted (delete it when none showed).
 QTimer* OnDialog(const QString& name, std::function<void(QDialog*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!d || d->objectName() != name) return;
-    timer->stop();
-    timer->deleteLater();
-    act(d);
-  });
-  timer->start();
-  return timer;
+  return bars::WhenShown(name, std::move(act));
 }
 void Click(QWidget* parent, const char* name) {
   auto* b = parent->findChild<QPushButton*>(name);
