@@ -14,6 +14,7 @@
 #include "webpublish/ResultsAdm.h"
 #include "webpublish/UpVantoraWeb.h"
 #include "webpublish/WairDlg.h"
+#include "webpublish/WebRequest.h"
 
 namespace {
 
@@ -48,6 +49,23 @@ void ShowResultsTables(CMainDataSever* dm, int event) {
 }  // namespace
 
 void RegisterPublishHooks() {
+  // The title bar's poll of the platform's messages: what the request needs is
+  // taken on the window's thread, the request runs on the poll thread with
+  // copies of the login, and the messages are kept on the window's thread.
+  RegisterMessageFetch([](CMainDataSever* dm) -> MessageRequest {
+    if (!dm || !dm->pWebRequest || !dm->pSysParameter || dm->pSysParameter->event_id < 1) return nullptr;
+    dm->WebLoginName = dm->pSysParameter->webLoginName;
+    // Without a held login nothing is asked: the poll never opens the login.
+    if (dm->WebLoginName.empty() || dm->WebPasswd.empty()) return nullptr;
+    CWebRequest* web = dm->pWebRequest;
+    const int eventId = dm->pSysParameter->event_id;
+    return [dm, web, eventId, name = dm->WebLoginName, digest = dm->WebPasswd]() mutable -> MessageStore {
+      if (!web->checklogin(name, digest)) return [] { return -1; };
+      Json::Value reply = CLinkVantora::RequestMessages(web, eventId);
+      return [dm, reply = std::move(reply)] { return CLinkVantora(dm, false).StoreMessages(reply, false); };
+    };
+  });
+
   // The calculation sheet stays the report library's own.
   rp::StandingsHooks standings = rp::GetStandingsHooks();
   standings.publish = [](CMainDataSever* dm, const std::string& text, const std::string& tableName,

@@ -5,6 +5,9 @@
 #include <atomic>
 
 #include "bars_support.h"
+#include "fake_platform.h"
+#include "publish_hooks.h"
+#include "webpublish/WebRequest.h"
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -252,6 +255,47 @@ TEST_F(TitleBarTest, PollFetchesOffTheUiThreadAndStoresOnIt) {
   // Every group's end passed: not asked.
   Group()->EndTime = date(2001, 1, 1);
   EXPECT_FALSE(bar->PollOnce());
+}
+
+// The program's own fetch: the event's messages asked on the poll thread
+// with the held login and kept in the file on the window's thread.
+TEST_F(TitleBarTest, ThePlatformPollKeepsTheEventsMessages) {
+  me::fixture::GroupSpec g;
+  OpenFixture({g});
+  Dm()->pSysParameter->event_id = 9;
+  Dm()->pSysParameter->webLoginName = "alice";
+  Group()->Match.event_group_id = 4;
+  Group()->EndTime = date(2099, 12, 31);
+  const char* was = std::getenv("TAVRIX_PROGRAM_DIR");
+  const std::string programDir = was ? was : "";
+  wptest::FakePlatform fake;
+  wptest::UseFakePlatform(fake, pf::test::MakeTempDir("prog"));
+  fake.SetHandler([](const wptest::FakeRequest&, int) {
+    wptest::FakeReply r;
+    r.body = R"({"result":0,"data":[{"message_id":"m1","type":2,"msg_content":"照片"},
+        {"message_id":"m2","type":16,"msg_content":"裁判"}]})";
+    return r;
+  });
+  RegisterPublishHooks();
+  CTitleDlgbar* bar = Title();
+  // No login held: nothing is asked, and no login dialog opens.
+  Dm()->WebPasswd.clear();
+  EXPECT_FALSE(bar->PollOnce());
+
+  Dm()->WebPasswd = "d";
+  Dm()->pWebRequest->SetAsuthorizationVal("tok");
+  const int unread = Dm()->GetSysMessSum(0);
+  ASSERT_TRUE(bar->PollOnce());
+  for (int i = 0; i < 300 && bar->PollsDone() < 1; ++i) Settle(10);
+  EXPECT_EQ(bar->NewMessageCount(), 2);
+  EXPECT_EQ(Dm()->GetSysMessSum(0), unread + 2);
+  ASSERT_FALSE(fake.Requests().empty());
+  EXPECT_EQ(fake.Requests().back().path, "/dc/api/kvex/messages");
+  EXPECT_EQ(wptest::ParseJson(fake.Requests().back().body)["event_id"].asInt(), 9);
+
+  Dm()->pWebRequest->SetAsuthorizationVal("");
+  if (was) setenv("TAVRIX_PROGRAM_DIR", programDir.c_str(), 1);
+  else unsetenv("TAVRIX_PROGRAM_DIR");
 }
 
 TEST_F(TitleBarTest, LogoRipplesOnlyOnAWideBar) {

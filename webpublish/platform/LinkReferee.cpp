@@ -141,9 +141,17 @@ int CLinkVantora::GetMessageA(bool show) {
   pDataSever->WebLoginName = event->webLoginName;
   if (pDataSever->WebPasswd.empty()) return -1;
   if (!web->checklogin(pDataSever->WebLoginName, pDataSever->WebPasswd)) return -1;
+  return StoreMessages(RequestMessages(web, event->event_id), show);
+}
+
+Json::Value CLinkVantora::RequestMessages(CWebRequest* web, int eventId) {
   Json::Value body(Json::objectValue);
-  body["event_id"] = event->event_id;
-  const Json::Value reply = web->Get(body, wp::DataCenterApiBase() + "/api/kvex/messages");
+  body["event_id"] = eventId;
+  return web->Get(body, wp::DataCenterApiBase() + "/api/kvex/messages");
+}
+
+int CLinkVantora::StoreMessages(const Json::Value& reply, bool show) {
+  if (!pDataSever) return -1;
   if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
   const Json::Value& data = reply["data"];
   if (!data.isArray()) return -1;

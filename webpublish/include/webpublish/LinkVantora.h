@@ -14,6 +14,7 @@
 
 class CMainDataSever;
 class CTextProgressCtrl;
+class CWebRequest;
 struct ChessRecognition;
 struct Echessboard_data;
 struct RefereeArrange;
@@ -99,6 +100,12 @@ class WP_API CLinkVantora {
   int GetreFereeMess(int page, int& next, CListEx<WebFereeMes*>* list, bool show);
   int ExamineFereeMess(WebFereeMes* m, unsigned char decision, bool show);
   int GetMessageA(bool show);
+  // The two halves of GetMessageA for a caller that fetches off the user-
+  // interface thread: the request touches only the request object (the
+  // login must already be held); the store keeps the reply's messages in the
+  // data manager and the file and gives their number, or -1.
+  static Json::Value RequestMessages(CWebRequest* web, int eventId);
+  int StoreMessages(const Json::Value& reply, bool show);
   bool updateMessage(const std::string& number, bool show);
   int wechatMsg(const std::string& text, bool show);
 
