@@ -102,7 +102,7 @@ CStartFormView::CStartFormView(QWidget* parent)
 
   for (auto* box : findChildren<CXPGroupBox*>()) box->SetTitleTextColor(QColor(0, 162, 232));
 
-  // The cloud list and the wizard join later; until then they are greyed.
+  // The cloud list and the wizard are offered once the program has registered them.
   cloud_->setEnabled(es::GetCloudBackupStore() != nullptr);
   new_->setEnabled(static_cast<bool>(es::GetNewCompetitionRunner()));
 
