@@ -152,6 +152,9 @@ BoxContent ContentOf(const Report& r, const Control& c, long record) {
       out.kind = Item::Qr;
       out.data = r.ExpandText(c.text);
       break;
+    case Control::Line:
+      out.kind = Item::Line;
+      break;
     default: break;
   }
   return out;
@@ -235,12 +238,14 @@ class Layouter {
     double y = out_.pageHeight - page_.bottomMargin - pageFooterH_;
     for (const auto& s : r_.Sections()) {
       if (!s->visible || s->kind != Section::PageFooter) continue;
+      page().bands.push_back({s.get(), x0_, y, aw_, s->height});
       placeControls(s->controls, x0_, y, -1);
       y += s->height;
     }
   }
 
   void placeSection(const Section& s) {
+    page().bands.push_back({&s, x0_, y_, aw_, s.height});
     placeControls(s.controls, x0_, y_, -1);
     y_ += s.height;
   }
@@ -260,7 +265,7 @@ class Layouter {
       it.bold = c.bold;
       it.align = c.align;
       BoxContent content = ContentOf(r_, c, record);
-      if (content.data.empty()) continue;
+      if (content.data.empty() && content.kind != Item::Line) continue;
       it.kind = content.kind;
       it.text = std::move(content.data);
       page().items.push_back(std::move(it));
@@ -305,8 +310,12 @@ class Layouter {
     int inSet = 0;  // bands placed in the current set
     int recInSet = 0;
     auto setX = [&](int s) { return x0_ + s * setW; };
+    out_.gridColumns = gm.columns;
+    out_.columnX = cx;
+    out_.columnW = cw;
     auto titles = [&]() {
       double x = setX(set);
+      page().grids.push_back({x, y_, rowW, gm.titleRows * titleH, rowH});
       for (const TitleCell& t : gm.titles) {
         Item it;
         it.x = x + cx[static_cast<size_t>(t.col0)];

@@ -16,7 +16,7 @@ namespace rpt {
 
 // One thing drawn on a page; positions in centimetres from the page corner.
 struct Item {
-  enum Kind : uint8_t { Text, Image, Qr } kind = Text;
+  enum Kind : uint8_t { Text, Image, Qr, Line } kind = Text;
   double x = 0, y = 0, w = 0, h = 0;
   std::string text;  // text; image bytes; QR payload
   double fontSize = 10;
@@ -32,14 +32,29 @@ struct RowHit {
   long record;
 };
 
+// Where a section's band or the grid's title rows were placed on a page (for
+// the template designer).
+struct BandMark {
+  const Section* section;
+  double x, y, w, h;
+};
+struct GridMark {
+  double x, y, w, titleHeight, rowHeight;
+};
+
 struct LayoutPage {
   std::vector<Item> items;
   std::vector<RowHit> rows;
+  std::vector<BandMark> bands;
+  std::vector<GridMark> grids;
 };
 
 struct LayoutData {
   double pageWidth = 21, pageHeight = 29.7;
   std::vector<LayoutPage> pages;
+  // The grid's visible columns with their offsets and widths in a column set.
+  std::vector<const Column*> gridColumns;
+  std::vector<double> columnX, columnW;
 };
 
 // A title cell of the grid's title rows, in visible-column indices.

@@ -88,6 +88,14 @@ void RenderPage(QPainter& p, const LayoutData& layout, int pageNo, double dpi) {
         break;
       }
       case Item::Qr: drawQr(p, r, it.text); break;
+      case Item::Line: {
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(1.0, it.fontSize / 72.0 * dpi));
+        p.setPen(pen);
+        if (r.width() >= r.height()) p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+        else p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        break;
+      }
     }
     if (it.border) {
       p.setPen(border);

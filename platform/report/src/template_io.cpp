@@ -20,7 +20,7 @@
 //                     "groups": [ { name, byField, header, footer: { height,
 //                                   spanColumn, spanFlag, setting, flags,
 //                                   "boxes": [ box ] } } ] } }
-//   box: { name, kind (0 text, 1 parameter, 2 field, 3 picture, 4 QR), left,
+//   box: { name, kind (0 text, 1 parameter, 2 field, 3 picture, 4 QR, 5 line), left,
 //          top, width, height, text, dataName, pictureIndex, picture (base64),
 //          fontSize, bold, align, visible, flags }
 //   flags: { "number": value, ... }, stored as given.

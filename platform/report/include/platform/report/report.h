@@ -186,7 +186,7 @@ class PFR_API Parameter {
 
 // A box of a section or of a group header/footer.
 struct PFR_API Control {
-  enum Kind : int { Text = 0, ParameterBox = 1, FieldBox = 2, Picture = 3, QrBox = 4 };
+  enum Kind : int { Text = 0, ParameterBox = 1, FieldBox = 2, Picture = 3, QrBox = 4, Line = 5 };
   std::string name;
   int kind = Text;
   // Position and size in centimetres, relative to the section.
@@ -197,6 +197,8 @@ struct PFR_API Control {
   std::string text;
   // Parameter or field box: the name shown.
   std::string dataName;
+  // Line box: a rule along the middle of its box, across the longer side;
+  // its font size is the rule's width in points.
   // Picture box: an entry of the report's picture list, or -1 for `picture`.
   int pictureIndex = -1;
   std::string picture;

@@ -1,0 +1,464 @@
+#include "report/ReportDesignModel.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/folders.h"
+
+namespace {
+// Smallest box, column and section sizes the designer makes, in centimetres.
+constexpr double kMinBox = 0.1, kMinColumn = 0.2, kMinSection = 0.1;
+
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+}  // namespace
+
+// What the calling report held when the designer opened.
+struct CReportDesignModel::Sample {
+  struct FieldInfo {
+    std::string name, format;
+    int type;
+  };
+  std::vector<FieldInfo> fields;
+  std::vector<rpt::Recordset::Record> records;
+  std::vector<std::pair<std::string, std::string>> params;
+  std::vector<std::string> pictures;
+};
+
+namespace {
+
+// Feeds the sample's records into the design page's copy of the template;
+// fields the calling report added at run time are added here too.
+class SampleFeeder : public rpt::ReportEventSink {
+ public:
+  SampleFeeder(rpt::Report& r, const std::vector<std::string>& names, const std::vector<int>& types,
+               const std::vector<std::string>& formats, const std::vector<rpt::Recordset::Record>& records)
+      : r_(r), names_(names), types_(types), formats_(formats), records_(records) {}
+
+  void OnReportInitialize() override {
+    rpt::Recordset& rs = *r_.GetDetailGrid()->GetRecordset();
+    for (size_t i = 0; i < names_.size(); ++i)
+      if (!names_[i].empty() && !rs.FieldByName(names_[i])) rs.AddField(names_[i], types_[i])->SetFormat(formats_[i]);
+  }
+
+  void OnReportFetchRecord() override {
+    rpt::Recordset& rs = *r_.GetDetailGrid()->GetRecordset();
+    std::vector<rpt::Ref<rpt::Field>> fields;
+    for (const std::string& n : names_) fields.push_back(rs.FieldByName(n));
+    for (const auto& rec : records_) {
+      rs.Append();
+      for (size_t i = 0; i < fields.size() && i < rec.size(); ++i) {
+        if (!fields[i]) continue;
+        const rpt::Value& v = rec[i];
+        switch (v.kind) {
+          case rpt::Value::Text: fields[i]->SetAsString(v.s); break;
+          case rpt::Value::Int: fields[i]->SetAsInteger(v.i); break;
+          case rpt::Value::Num: fields[i]->SetAsFloat(v.d); break;
+          case rpt::Value::Bytes: fields[i]->SetAsPicture(v.s); break;
+          case rpt::Value::Null: break;
+        }
+      }
+      rs.Post();
+    }
+  }
+
+ private:
+  rpt::Report& r_;
+  const std::vector<std::string>& names_;
+  const std::vector<int>& types_;
+  const std::vector<std::string>& formats_;
+  const std::vector<rpt::Recordset::Record>& records_;
+};
+
+}  // namespace
+
+// One designer step: the template before and after it, in the engine's text
+// form. The step is done when pushed; redo after an undo reloads "after".
+class CTemplateEdit : public QUndoCommand {
+ public:
+  CTemplateEdit(CReportDesignModel* m, std::string before, std::string after, int mergeId,
+                CReportDesignModel::Selection item)
+      : m_(m), before_(std::move(before)), after_(std::move(after)), mergeId_(mergeId), item_(item) {}
+  void undo() override { m_->Restore(before_); }
+  void redo() override {
+    if (first_) first_ = false;
+    else m_->Restore(after_);
+  }
+  int id() const override { return mergeId_; }
+  bool mergeWith(const QUndoCommand* other) override {
+    auto* o = static_cast<const CTemplateEdit*>(other);
+    if (!(o->item_ == item_)) return false;
+    after_ = o->after_;
+    if (after_ == before_) setObsolete(true);
+    return true;
+  }
+
+ private:
+  CReportDesignModel* m_;
+  std::string before_, after_;
+  int mergeId_;
+  CReportDesignModel::Selection item_;
+  bool first_ = true;
+};
+
+CReportDesignModel::CReportDesignModel(QObject* parent)
+    : QObject(parent), sample_(std::make_unique<Sample>()), doc_(std::make_shared<rpt::Report>()),
+      undo_(new QUndoStack(this)) {}
+
+CReportDesignModel::~CReportDesignModel() = default;
+
+void CReportDesignModel::TakeSample(const rpt::Report& caller) {
+  sample_ = std::make_unique<Sample>();
+  const rpt::Recordset& rs = *caller.GetDetailGrid()->GetRecordset();
+  for (size_t i = 0; i < rs.FieldCount(); ++i) {
+    rpt::Ref<rpt::Field> f = rs.FieldAt(i);
+    sample_->fields.push_back({f->Name(), f->Format(), f->DataType()});
+  }
+  for (size_t i = 0; i < rs.RecordCount() && i < kSampleRecords; ++i) sample_->records.push_back(rs.RecordAt(i));
+  for (const auto& p : caller.Parameters()) sample_->params.emplace_back(p->Name(), p->AsString());
+  sample_->pictures = caller.Pictures();
+  preview_.reset();
+}
+
+bool CReportDesignModel::Open(std::shared_ptr<rpt::Report> doc, const std::string& path) {
+  doc_ = doc ? std::move(doc) : std::make_shared<rpt::Report>();
+  path_ = path;
+  undo_->clear();
+  readBytes_.clear();
+  read_ = pf::ReadWholeFile(path, readBytes_) && doc_->LoadFromText(readBytes_);
+  if (!read_) doc_->LoadFromFile(path);  // an empty template, with the reason kept
+  readText_ = read_ ? doc_->SaveToText() : std::string();
+  doc_->SetModified(false);
+  Changed();
+  return read_;
+}
+
+bool CReportDesignModel::Save(std::string* error) {
+  const std::string text = doc_->SaveToText();
+  bool ok;
+  std::string err;
+  if (read_ && text == readText_) {
+    ok = pf::WriteFileAtomic(path_, readBytes_, &err);
+  } else {
+    ok = doc_->SaveToFile(path_);
+    err = doc_->LastError();
+  }
+  if (!ok) {
+    if (error) *error = err;
+    return false;
+  }
+  doc_->SetModified(false);
+  undo_->setClean();
+  return true;
+}
+
+rpt::Report& CReportDesignModel::Preview() {
+  if (preview_) return *preview_;
+  preview_ = std::make_shared<rpt::Report>();
+  preview_->LoadFromText(doc_->SaveToText());
+  for (const auto& [name, value] : sample_->params)
+    if (rpt::Ref<rpt::Parameter> p = preview_->ParameterByName(name)) p->SetAsString(value);
+  if (!sample_->pictures.empty()) {
+    preview_->ClearPictures();
+    for (const std::string& b : sample_->pictures) preview_->AddPictureFromBytes(b);
+  }
+  // The feeder is connected for this one generation only.
+  std::vector<std::string> names, formats;
+  std::vector<int> types;
+  for (const auto& f : sample_->fields) {
+    names.push_back(f.name);
+    types.push_back(f.type);
+    formats.push_back(f.format);
+  }
+  auto feeder = std::make_shared<SampleFeeder>(*preview_, names, types, formats, sample_->records);
+  preview_->ConnectEvents(feeder);
+  preview_->Generate();
+  preview_->DisconnectEvents(feeder->m_dwCookie);
+  return *preview_;
+}
+
+std::vector<std::string> CReportDesignModel::FieldNames() const {
+  std::vector<std::string> out;
+  const rpt::Recordset& rs = *doc_->GetDetailGrid()->GetRecordset();
+  for (size_t i = 0; i < rs.FieldCount(); ++i) out.push_back(rs.FieldAt(i)->Name());
+  for (const auto& f : sample_->fields)
+    if (std::find(out.begin(), out.end(), f.name) == out.end()) out.push_back(f.name);
+  return out;
+}
+
+std::vector<std::string> CReportDesignModel::ParameterNames() const {
+  std::vector<std::string> out;
+  for (const auto& p : doc_->Parameters()) out.push_back(p->Name());
+  return out;
+}
+
+rpt::Section* CReportDesignModel::SectionOf(const Selection& s) const {
+  if ((s.kind != kSection && s.kind != kBox) || s.section < 0 || size_t(s.section) >= doc_->Sections().size())
+    return nullptr;
+  return doc_->Sections()[size_t(s.section)].get();
+}
+
+rpt::Control* CReportDesignModel::BoxOf(const Selection& s) const {
+  rpt::Section* sec = s.kind == kBox ? SectionOf(s) : nullptr;
+  if (!sec || s.index < 0 || size_t(s.index) >= sec->controls.size()) return nullptr;
+  return sec->controls[size_t(s.index)].get();
+}
+
+rpt::Column* CReportDesignModel::ColumnOf(const Selection& s) const {
+  const auto& cols = doc_->GetDetailGrid()->columns;
+  if (s.kind != kColumn || s.index < 0 || size_t(s.index) >= cols.size()) return nullptr;
+  return cols[size_t(s.index)].get();
+}
+
+bool CReportDesignModel::Valid(const Selection& s) const {
+  switch (s.kind) {
+    case kNone: return true;
+    case kSection: return SectionOf(s) != nullptr;
+    case kBox: return BoxOf(s) != nullptr;
+    case kColumn: return ColumnOf(s) != nullptr;
+    default: return false;
+  }
+}
+
+bool CReportDesignModel::Edit(const std::function<bool(rpt::Report&)>& change, int mergeId, const Selection& item) {
+  std::string before = doc_->SaveToText();
+  bool changedIt = false;
+  try {
+    changedIt = change(*doc_);
+  } catch (const rpt::ReportError&) {
+    Restore(before);
+    return false;
+  }
+  if (!changedIt) return false;
+  std::string after = doc_->SaveToText();
+  if (after == before) return false;
+  doc_->SetModified(true);
+  undo_->push(new CTemplateEdit(this, std::move(before), std::move(after), mergeId, item));
+  Changed();
+  return true;
+}
+
+void CReportDesignModel::Restore(const std::string& text) {
+  doc_->LoadFromText(text);
+  doc_->SetModified(true);
+  Changed();
+}
+
+void CReportDesignModel::Changed() {
+  preview_.reset();
+  emit changed();
+}
+
+bool CReportDesignModel::MoveBox(const Selection& box, double dx, double dy, int mergeId) {
+  const rpt::Control* c = BoxOf(box);
+  if (!c) return false;
+  return SetBoxRect(box, c->left + dx, c->top + dy, c->width, c->height, mergeId);
+}
+
+bool CReportDesignModel::SetBoxRect(const Selection& box, double left, double top, double width, double height,
+                                    int mergeId) {
+  if (!BoxOf(box) || !std::isfinite(left + top + width + height)) return false;
+  left = std::max(0.0, left);
+  top = std::max(0.0, top);
+  width = std::max(kMinBox, width);
+  height = std::max(kMinBox, height);
+  return Edit(
+      [&](rpt::Report&) {
+        rpt::Control* c = BoxOf(box);
+        if (Near(c->left, left) && Near(c->top, top) && Near(c->width, width) && Near(c->height, height)) return false;
+        c->left = left;
+        c->top = top;
+        c->width = width;
+        c->height = height;
+        return true;
+      },
+      mergeId, box);
+}
+
+std::string CReportDesignModel::UniqueBoxName(const std::string& stem) const {
+  for (int n = 1;; ++n) {
+    const std::string name = stem + std::to_string(n);
+    bool used = false;
+    for (const auto& s : doc_->Sections())
+      if (s->ControlByName(name)) used = true;
+    if (!used) return name;
+  }
+}
+
+std::string CReportDesignModel::UniqueColumnName(const std::string& stem) const {
+  const rpt::DetailGrid& g = *doc_->GetDetailGrid();
+  if (!stem.empty() && !g.ColumnByName(stem)) return stem;
+  for (int n = 1;; ++n) {
+    const std::string name = (stem.empty() ? std::string("Column") : stem) + std::to_string(n);
+    if (!g.ColumnByName(name)) return name;
+  }
+}
+
+CReportDesignModel::Selection CReportDesignModel::AddBox(int section, int kind) {
+  Selection sel{kSection, section, -1};
+  if (!SectionOf(sel) || kind < rpt::Control::Text || kind > rpt::Control::Line) return {};
+  static const char* const kStems[] = {"Text", "Parameter", "Field", "Picture", "QrCode", "Line"};
+  const std::string name = UniqueBoxName(kStems[kind]);
+  int index = -1;
+  Edit([&](rpt::Report&) {
+    rpt::Section* s = SectionOf(sel);
+    // New boxes step down and right from the corner so they do not cover
+    // each other.
+    const double offset = 0.2 + 0.3 * double(s->controls.size() % 5);
+    rpt::Ref<rpt::Control> c = s->AddControl(kind, name);
+    c->left = offset;
+    c->top = std::min(offset, std::max(0.0, s->height - 0.6));
+    switch (kind) {
+      case rpt::Control::Text: c->text = name; break;
+      case rpt::Control::ParameterBox:
+        if (!doc_->Parameters().empty()) c->dataName = doc_->Parameters().front()->Name();
+        break;
+      case rpt::Control::FieldBox: {
+        const std::vector<std::string> fields = FieldNames();
+        if (!fields.empty()) c->dataName = fields.front();
+        break;
+      }
+      case rpt::Control::Picture:
+        c->width = c->height = 2;
+        if (!doc_->Pictures().empty() || !sample_->pictures.empty()) c->pictureIndex = 0;
+        break;
+      case rpt::Control::QrBox:
+        c->width = c->height = 2;
+        c->text = name;
+        break;
+      case rpt::Control::Line:
+        c->width = 5;
+        c->height = 0.2;
+        c->fontSize = 1;
+        break;
+      default: break;
+    }
+    index = int(s->controls.size()) - 1;
+    return true;
+  });
+  return index < 0 ? Selection{} : Selection{kBox, section, index};
+}
+
+bool CReportDesignModel::Delete(const Selection& item) {
+  if (item.kind == kBox && BoxOf(item))
+    return Edit([&](rpt::Report&) {
+      auto& cs = SectionOf(item)->controls;
+      cs.erase(cs.begin() + item.index);
+      return true;
+    });
+  if (item.kind == kColumn && ColumnOf(item))
+    return Edit([&](rpt::Report& r) {
+      rpt::DetailGrid& g = *r.GetDetailGrid();
+      const std::string name = g.columns[size_t(item.index)]->name;
+      g.columns.erase(g.columns.begin() + item.index);
+      // Title groups and merged cells that named the column let go of it.
+      std::function<void(rpt::ColumnTitleGroup&)> drop = [&](rpt::ColumnTitleGroup& tg) {
+        auto& its = tg.items;
+        its.erase(std::remove_if(its.begin(), its.end(), [&](const auto& it) { return !it.group && it.column == name; }),
+                  its.end());
+        for (auto& it : its)
+          if (it.group) drop(*it.group);
+      };
+      for (auto& tg : g.titleGroups) drop(*tg);
+      for (auto& gr : g.groups)
+        if (gr->header.spanColumn == name) gr->header.spanColumn.clear();
+      return true;
+    });
+  return false;
+}
+
+bool CReportDesignModel::SetSectionHeight(int section, double height, int mergeId) {
+  Selection sel{kSection, section, -1};
+  if (!SectionOf(sel) || !std::isfinite(height)) return false;
+  height = std::max(kMinSection, height);
+  return Edit(
+      [&](rpt::Report&) {
+        rpt::Section* s = SectionOf(sel);
+        if (Near(s->height, height)) return false;
+        s->height = height;
+        return true;
+      },
+      mergeId, sel);
+}
+
+CReportDesignModel::Selection CReportDesignModel::AddColumn(const std::string& field, int after) {
+  int at = -1;
+  Edit([&](rpt::Report& r) {
+    rpt::DetailGrid& g = *r.GetDetailGrid();
+    const std::string name = UniqueColumnName(field);
+    rpt::Ref<rpt::Column> c = g.AddColumn(name, field.empty() ? name : field, field, 2);
+    // A new column takes the look of its neighbour.
+    if (g.columns.size() > 1) {
+      const rpt::Column& like = *g.columns[after >= 0 && size_t(after) < g.columns.size() - 1 ? size_t(after) : 0];
+      c->titleCell = like.titleCell;
+      c->contentCell = like.contentCell;
+    }
+    at = int(g.columns.size()) - 1;
+    if (after >= 0 && after + 1 < at) {
+      std::rotate(g.columns.begin() + after + 1, g.columns.end() - 1, g.columns.end());
+      at = after + 1;
+    }
+    return true;
+  });
+  return at < 0 ? Selection{} : Selection{kColumn, -1, at};
+}
+
+bool CReportDesignModel::MoveColumn(int from, int to) {
+  const int n = int(doc_->GetDetailGrid()->columns.size());
+  if (from < 0 || from >= n || to < 0 || to >= n || from == to) return false;
+  return Edit([&](rpt::Report& r) {
+    auto& cols = r.GetDetailGrid()->columns;
+    auto col = cols[size_t(from)];
+    cols.erase(cols.begin() + from);
+    cols.insert(cols.begin() + to, col);
+    return true;
+  });
+}
+
+bool CReportDesignModel::SetColumnWidth(int column, double width, int mergeId) {
+  Selection sel{kColumn, -1, column};
+  if (!ColumnOf(sel) || !std::isfinite(width)) return false;
+  width = std::max(kMinColumn, width);
+  return Edit(
+      [&](rpt::Report&) {
+        rpt::Column* c = ColumnOf(sel);
+        if (Near(c->width, width)) return false;
+        c->width = width;
+        return true;
+      },
+      mergeId, sel);
+}
+
+bool CReportDesignModel::Bind(const Selection& item, const std::string& name) {
+  if (name.empty()) return false;
+  if (rpt::Column* c = ColumnOf(item)) {
+    if (c->dataField == name) return false;
+    return Edit([&](rpt::Report&) {
+      rpt::Column* col = ColumnOf(item);
+      // An untitled column, or one titled with its old field, takes the
+      // new field's name as its title.
+      if (col->title.empty() || col->title == col->dataField || col->title == col->name) col->title = name;
+      col->dataField = name;
+      return true;
+    });
+  }
+  rpt::Control* b = BoxOf(item);
+  if (!b || (b->kind != rpt::Control::FieldBox && b->kind != rpt::Control::ParameterBox) || b->dataName == name)
+    return false;
+  return Edit([&](rpt::Report&) {
+    BoxOf(item)->dataName = name;
+    return true;
+  });
+}
+
+bool CReportDesignModel::SetPage(const rpt::PageSetup& page) {
+  const bool sane = page.paperWidth > 0 && page.paperLength > 0 && page.paperWidth <= 500 &&
+                    page.paperLength <= 500 && (page.orientation == 1 || page.orientation == 2) &&
+                    page.leftMargin >= 0 && page.rightMargin >= 0 && page.topMargin >= 0 && page.bottomMargin >= 0;
+  if (!sane) return false;
+  return Edit([&](rpt::Report& r) {
+    r.Page() = page;
+    return true;
+  });
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The template designer's document: a report template being edited, every
+// change an undoable step on a QUndoStack, and a copy of the template laid out
+// with the calling report's records and parameter values for the design page.
+// Items are addressed by position (section and box, or grid column), so a
+// step undone or redone finds them again in the reloaded template.
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/report.h"
+#include "report/export.h"
+
+class QUndoStack;
+
+class RP_API CReportDesignModel : public QObject {
+  Q_OBJECT
+ public:
+  enum ItemKind { kNone = 0, kSection, kBox, kColumn };
+  // What is selected: a section (`section`), a box (`section`, `index`) or a
+  // grid column (`index`); kNone stands for the page.
+  struct Selection {
+    int kind = kNone;
+    int section = -1;
+    int index = -1;
+    bool operator==(const Selection&) const = default;
+  };
+  // Records of the calling report kept for the design page.
+  static constexpr size_t kSampleRecords = 300;
+
+  explicit CReportDesignModel(QObject* parent = nullptr);
+  ~CReportDesignModel() override;
+
+  // Keeps what `caller` holds now (its fields, records, parameter values and
+  // pictures), before the template is loaded into it.
+  void TakeSample(const rpt::Report& caller);
+  // Loads the template file into `doc`, the report edited from now on. False
+  // when the file cannot be read (the document is then empty).
+  bool Open(std::shared_ptr<rpt::Report> doc, const std::string& path);
+  // Writes the template back; a template whose edits were all undone is
+  // written as it was read. False with `error` when it cannot be written.
+  bool Save(std::string* error);
+
+  rpt::Report& Doc() const { return *doc_; }
+  const std::string& Path() const { return path_; }
+  QUndoStack* UndoStack() const { return undo_; }
+  // The template laid out with the sample (rebuilt after each change).
+  rpt::Report& Preview();
+  // The record fields a box or column can show: the template's, then those
+  // the calling report added.
+  std::vector<std::string> FieldNames() const;
+  std::vector<std::string> ParameterNames() const;
+
+  // Lookups; null when the selection names nothing.
+  rpt::Section* SectionOf(const Selection& s) const;
+  rpt::Control* BoxOf(const Selection& s) const;
+  rpt::Column* ColumnOf(const Selection& s) const;
+  bool Valid(const Selection& s) const;
+
+  // Undoable edits. Each returns false (and records nothing) when the item is
+  // gone or nothing would change. Edits with the same `mergeId` in a row on
+  // the same item join into one step (arrow-key moves).
+  bool Edit(const std::function<bool(rpt::Report&)>& change, int mergeId, const Selection& item);
+  bool Edit(const std::function<bool(rpt::Report&)>& change) { return Edit(change, -1, Selection()); }
+  bool MoveBox(const Selection& box, double dx, double dy, int mergeId = -1);
+  bool SetBoxRect(const Selection& box, double left, double top, double width, double height, int mergeId = -1);
+  // A new box of `kind` in section `section`; returns its selection.
+  Selection AddBox(int section, int kind);
+  bool Delete(const Selection& item);
+  bool SetSectionHeight(int section, double height, int mergeId = -1);
+  // A new column after `after` (-1: at the end) showing `field`, titled with
+  // the field's name; returns its selection.
+  Selection AddColumn(const std::string& field, int after = -1);
+  bool MoveColumn(int from, int to);
+  bool SetColumnWidth(int column, double width, int mergeId = -1);
+  // Binds a field box or a column to a record field, or a parameter box to a
+  // parameter.
+  bool Bind(const Selection& item, const std::string& name);
+  bool SetPage(const rpt::PageSetup& page);
+
+ signals:
+  // The document changed (an edit, an undo or a redo).
+  void changed();
+
+ private:
+  friend class CTemplateEdit;
+  void Restore(const std::string& text);
+  void Changed();
+  std::string UniqueBoxName(const std::string& stem) const;
+  std::string UniqueColumnName(const std::string& stem) const;
+
+  struct Sample;
+  std::unique_ptr<Sample> sample_;
+  std::shared_ptr<rpt::Report> doc_;
+  std::shared_ptr<rpt::Report> preview_;
+  QUndoStack* undo_ = nullptr;
+  std::string path_;
+  std::string readBytes_;  // the file as read
+  std::string readText_;   // the template as read, in the engine's form
+  bool read_ = false;
+};

@@ -1,0 +1,391 @@
+// The template designer driven offscreen by its controls: boxes and columns
+// edited on the page and in the property panel, the report rebuilt from the
+// saved template and read back from its PDF, undo and redo down to the
+// file's bytes, and every shipped template kept as it was.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <filesystem>
+#include <functional>
+
+#include "platform/format.h"
+#include "report/ReportBoutDlg.h"
+#include "report/ReportDesignCanvas.h"
+#include "report/ReportDesignDlg.h"
+#include "report/ReportDesignModel.h"
+#include "roundsheet_fixture.h"
+#include "test_support.h"
+
+using namespace rptest;
+namespace fs = std::filesystem;
+using Sel = CReportDesignModel::Selection;
+
+namespace {
+
+// Eight seated players over `rounds` rounds, results for all but the last.
+struct Round {
+  Competition c;
+  explicit Round(int rounds) {
+    c.g->doneBout = static_cast<short>(rounds - 1);
+    c.AddPlayers(8);
+    std::vector<player*> ps;
+    for (player* p = c.dm.PlayerHead; p; p = p->next) ps.push_back(p);
+    for (int r = 1; r <= rounds; ++r)
+      for (int t = 0; t < 4; ++t) {
+        const bool done = r < rounds;
+        rstest::Seat(ps[size_t(2 * t)], r, t + 1, r % 2 ? 0 : 1, done ? 1 : 0, done ? 1.f : 0.f);
+        rstest::Seat(ps[size_t(2 * t + 1)], r, t + 1, r % 2 ? 1 : 0, done ? 2 : 0, 0);
+      }
+  }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::string s;
+  pf::ReadWholeFile(path, s);
+  return s;
+}
+
+// A copy of a shipped template in a fresh folder.
+std::string CopyOfShipped(const std::string& name) {
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("designer"), name);
+  fs::copy_file(pf::JoinPath(GetProgramDir(), "grf/" + name), path);
+  return path;
+}
+
+template <class W>
+W* Child(QWidget& d, const char* name) {
+  W* w = d.findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+void Click(QWidget& d, const char* name) {
+  if (auto* b = Child<QPushButton>(d, name)) {
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+  }
+}
+void Choose(QWidget& d, const char* name, const QString& text) {
+  auto* c = Child<QComboBox>(d, name);
+  ASSERT_TRUE(c);
+  const int i = c->findText(text);
+  ASSERT_GE(i, 0) << text.toStdString();
+  c->setCurrentIndex(i);
+  emit c->activated(i);
+}
+void Type(QWidget& d, const char* name, const QString& text) {
+  auto* e = Child<QLineEdit>(d, name);
+  ASSERT_TRUE(e);
+  e->setText(text);
+  emit e->editingFinished();
+}
+
+int BoxIndex(const rpt::Report& r, int section, const std::string& name) {
+  const auto& cs = r.Sections()[size_t(section)]->controls;
+  for (size_t k = 0; k < cs.size(); ++k)
+    if (cs[k]->name == name) return int(k);
+  return -1;
+}
+int ColumnIndex(const rpt::Report& r, const std::string& name) {
+  const auto& cols = r.GetDetailGrid()->columns;
+  for (size_t k = 0; k < cols.size(); ++k)
+    if (cols[k]->name == name) return int(k);
+  return -1;
+}
+
+// Drags on the designer's page from the centre of `from` by (dx, dy) pixels.
+void Drag(CReportDesignCanvas* c, const QPoint& from, int dx, int dy) {
+  const QPoint to = from + QPoint(dx, dy);
+  QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(c, to);
+  QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, to);
+}
+void Press(CReportDesignCanvas* c, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1) {
+  for (int i = 0; i < times; ++i) QTest::keyClick(c, key, mods);
+}
+
+// Runs `drive` on the designer that `open` shows modally, then closes it.
+bool DriveDesigner(const std::function<void()>& open, const std::function<void(CReportDesignDlg&)>& drive) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<CReportDesignDlg*>(QApplication::activeModalWidget());
+    if (!d) return;
+    seen = true;
+    drive(*d);
+    d->close();
+  });
+  open();
+  return seen;
+}
+
+double Px(CReportDesignCanvas* c) { return c->Zoom() * 96 / 2.54; }
+
+// ---------------------------------------------------------------------------
+
+// The organiser opens the score cards of a round, designs them (a box moved
+// with the mouse, a column added after the first and bound to the team field,
+// a box deleted), saves and closes; the dialog's report and its PDF follow.
+TEST(ReportDesigner, ScoreCardsRedesignedFromTheirDialogPrintTheNewColumn) {
+  fs::create_directories(GetDocumentsDir() + "/out");
+  App();
+  Round round(3);
+  round.c.g->Bout = 3;
+  CReportBoutDlg dlg;
+  dlg.m_pDataSever = &round.c.dm;
+  dlg.m_nBout = 3;
+  dlg.m_nMode = 1;
+  ASSERT_TRUE(dlg.OnInitDialog());
+  const std::string path = dlg.m_sTemplatePath;
+  rpt::Report before;
+  ASSERT_TRUE(before.LoadFromFile(path));
+  const int title = BoxIndex(before, 0, "title"), group = BoxIndex(before, 0, "group");
+  ASSERT_GE(title, 0);
+  ASSERT_GE(group, 0);
+  const double titleLeft = before.Sections()[0]->controls[size_t(title)]->left;
+  const size_t columns = before.GetDetailGrid()->columns.size();
+
+  const bool seen = DriveDesigner([&] { Click(dlg, "button1033"); },
+                                  [&](CReportDesignDlg& d) {
+    CReportDesignCanvas* canvas = d.Canvas();
+    // The page shows the round's records: the table numbers' column holds
+    // eight-player cards.
+    EXPECT_GT(d.Model()->Preview().GetDetailGrid()->GetRecordset()->RecordCount(), 0u);
+    const std::vector<std::string> fields = d.Model()->FieldNames();
+    EXPECT_NE(std::find(fields.begin(), fields.end(), "团队"), fields.end());
+
+    // Move the title one centimetre right with the mouse.
+    const QRect t = canvas->ItemRect({CReportDesignModel::kBox, 0, title});
+    ASSERT_FALSE(t.isEmpty());
+    Drag(canvas, t.center(), int(std::lround(Px(canvas))), 0);
+    EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kBox, 0, title}));
+
+    // A column after the first, bound to the team field and retitled.
+    const QRect first = canvas->ItemRect({CReportDesignModel::kColumn, -1, 0});
+    ASSERT_FALSE(first.isEmpty());
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, first.center());
+    EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kColumn, -1, 0}));
+    Click(d, "addColumn");
+    EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kColumn, -1, 1}));
+    Choose(d, "propField", "团队");
+    Type(d, "propText", "参赛单位");
+    EXPECT_FALSE(canvas->ItemRect({CReportDesignModel::kColumn, -1, 1}).isEmpty());
+
+    // Delete the sheet's caption line with the Delete key.
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                      canvas->ItemRect({CReportDesignModel::kBox, 0, group}).center());
+    EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kBox, 0, group}));
+    Press(canvas, Qt::Key_Delete);
+    EXPECT_EQ(canvas->Selected().kind, CReportDesignModel::kNone);
+
+    Click(d, "designerSave");
+  });
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+
+  // The saved template.
+  rpt::Report back;
+  ASSERT_TRUE(back.LoadFromFile(path));
+  const rpt::Section& head = *back.Sections()[0];
+  ASSERT_TRUE(head.ControlByName("title"));
+  EXPECT_NEAR(head.ControlByName("title")->left, titleLeft + 1.0, 0.05);
+  EXPECT_FALSE(head.ControlByName("group"));
+  ASSERT_EQ(back.GetDetailGrid()->columns.size(), columns + 1);
+  const rpt::Column& added = *back.GetDetailGrid()->columns[1];
+  EXPECT_EQ(added.dataField, "团队");
+  EXPECT_EQ(added.title, "参赛单位");
+
+  // The dialog rebuilt its report from it: one sink, the new column, and
+  // the PDF shows the column's title and the players' teams.
+  EXPECT_EQ(dlg.m_pReport->ConnectedSinks(), 1u);
+  ASSERT_TRUE(dlg.m_pReport->GetDetailGrid()->ColumnByName(added.name));
+  ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, "ignored"));
+  ASSERT_EQ(dlg.m_pReport->LastExportFiles().size(), 1u);
+  const std::string text = PdfText(dlg.m_pReport->LastExportFiles()[0]);
+  EXPECT_NE(text.find("参赛单位"), std::string::npos) << text;
+  EXPECT_NE(text.find("队1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("对局计分卡"), std::string::npos) << text;
+  dlg.done(0);
+}
+
+// Edits of every kind, saved; undone to the start the file is back byte for
+// byte; redone it is the first save again.
+TEST(ReportDesigner, UndoToTheStartSavesTheFileByteForByteAndRedoRestoresTheEdits) {
+  App();
+  const std::string path = CopyOfShipped("对局计分卡.grf");
+  const std::string original = ReadFile(path);
+  CReportDesignDlg d(path);
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  d.show();
+  CReportDesignCanvas* canvas = d.Canvas();
+  QUndoStack* undo = d.Model()->UndoStack();
+  // The picture box asks for its picture.
+  const std::string picture = pf::JoinPath(pf::test::MakeTempDir("designer"), "logo.png");
+  {
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(picture)));
+  }
+  d.m_fnChoosePicture = [&] { return picture; };
+  rpt::Report& doc = *d.m_pReport;
+
+  // Three arrow-key steps of one box make one undo step.
+  const int title = BoxIndex(doc, 0, "title");
+  const double left = doc.Sections()[0]->controls[size_t(title)]->left;
+  canvas->Select({CReportDesignModel::kBox, 0, title});
+  Press(canvas, Qt::Key_Right, Qt::NoModifier, 3);
+  EXPECT_NEAR(doc.Sections()[0]->controls[size_t(title)]->left, left + 0.3, 1e-9);
+  EXPECT_EQ(undo->count(), 1);
+  Press(canvas, Qt::Key_Down, Qt::ShiftModifier, 2);  // taller
+  EXPECT_EQ(undo->count(), 2);
+
+  // Columns: widened with Shift+Right, moved with Ctrl+Right and the button.
+  canvas->Select({CReportDesignModel::kColumn, -1, 0});
+  const double w0 = doc.GetDetailGrid()->columns[0]->width;
+  Press(canvas, Qt::Key_Right, Qt::ShiftModifier, 5);
+  EXPECT_NEAR(doc.GetDetailGrid()->columns[0]->width, w0 + 0.5, 1e-9);
+  Press(canvas, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(ColumnIndex(doc, "桌号"), 1);
+  EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kColumn, -1, 1}));
+  Click(d, "columnRight");
+  EXPECT_EQ(ColumnIndex(doc, "桌号"), 2);
+  Click(d, "deleteItem");
+  EXPECT_EQ(ColumnIndex(doc, "桌号"), -1);
+
+  // A box of every kind, each deleted but the last.
+  const struct {
+    const char* button;
+    int kind;
+  } kinds[] = {{"addText", rpt::Control::Text},       {"addParameter", rpt::Control::ParameterBox},
+               {"addField", rpt::Control::FieldBox},  {"addLine", rpt::Control::Line},
+               {"addQr", rpt::Control::QrBox},        {"addPicture", rpt::Control::Picture}};
+  for (const auto& k : kinds) {
+    canvas->Select({CReportDesignModel::kSection, 0, -1});
+    const size_t n = doc.Sections()[0]->controls.size();
+    Click(d, k.button);
+    ASSERT_EQ(doc.Sections()[0]->controls.size(), n + 1) << k.button;
+    EXPECT_EQ(doc.Sections()[0]->controls.back()->kind, k.kind);
+    EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kBox, 0, int(n)}));
+    if (k.kind != rpt::Control::Picture) Click(d, "deleteItem");
+  }
+  EXPECT_EQ(doc.Sections()[0]->controls.back()->picture, ReadFile(picture));
+  // The page set-up: the panel shows it when nothing is selected.
+  Click(d, "pageSetup");
+  Choose(d, "propOrientation", QString::fromStdString(pf::LoadStr(66545)));
+  Child<QDoubleSpinBox>(d, "propMarginLeft")->setValue(2.5);
+  EXPECT_EQ(doc.Page().orientation, 2);
+  EXPECT_DOUBLE_EQ(doc.Page().leftMargin, 2.5);
+
+  Click(d, "designerSave");
+  const std::string edited = ReadFile(path);
+  EXPECT_NE(edited, original);
+  while (undo->canUndo()) Click(d, "undo");
+  Click(d, "designerSave");
+  EXPECT_EQ(ReadFile(path), original);
+  while (undo->canRedo()) Click(d, "redo");
+  Click(d, "designerSave");
+  EXPECT_EQ(ReadFile(path), edited);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  d.done(0);
+}
+
+// Each shipped template opens and saves unchanged, and a page edit saved by
+// the designer loads back with nothing else changed.
+TEST(ReportDesigner, ShippedTemplatesSaveUnchangedAndLoadAfterAnEdit) {
+  App();
+  const fs::path dir = fs::path(GetProgramDir()) / "grf";
+  int seen = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".grf") continue;
+    ++seen;
+    const std::string name = e.path().filename().string();
+    const std::string path = CopyOfShipped(name);
+    const std::string original = ReadFile(path);
+    CReportDesignModel m;
+    ASSERT_TRUE(m.Open(std::make_shared<rpt::Report>(), path)) << name;
+    const std::string loaded = m.Doc().SaveToText();
+    ASSERT_TRUE(m.Save(nullptr)) << name;
+    EXPECT_EQ(ReadFile(path), original) << name;
+
+    rpt::PageSetup page = m.Doc().Page();
+    page.topMargin += 0.5;
+    ASSERT_TRUE(m.SetPage(page)) << name;
+    ASSERT_TRUE(m.Save(nullptr)) << name;
+    rpt::Report back;
+    ASSERT_TRUE(back.LoadFromFile(path)) << name << ": " << back.LastError();
+    EXPECT_DOUBLE_EQ(back.Page().topMargin, page.topMargin) << name;
+    back.Page().topMargin -= 0.5;
+    EXPECT_EQ(back.SaveToText(), loaded) << name;
+  }
+  EXPECT_GT(seen, 20);
+}
+
+// Deleting a column lets go of it in the title groups and merged cells;
+// binding follows the report's fields and the calling report's run-time ones.
+TEST(ReportDesigner, ColumnsLeaveTheirGroupsAndBindToTheReportsFields) {
+  App();
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("designer"), "组.grf");
+  {
+    rpt::Report r;
+    r.AddSection("ReportHeader1", rpt::Section::ReportHeader);
+    rpt::DetailGrid& g = *r.GetDetailGrid();
+    g.GetRecordset()->AddField("name", rpt::kText);
+    g.GetRecordset()->AddField("team", rpt::kText);
+    g.AddColumn("name", "姓名", "name", 3);
+    g.AddColumn("team", "团队", "team", 3);
+    g.AddTitleGroup("both", "选手")->AddColumn("team");
+    g.AddGroup("byTeam")->header.spanColumn = "team";
+    ASSERT_TRUE(r.SaveToFile(path));
+  }
+  // The calling report added a field at run time and holds two records.
+  auto caller = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(caller->LoadFromFile(path));
+  rpt::Recordset& rs = *caller->GetDetailGrid()->GetRecordset();
+  rs.AddField("rating", rpt::kInteger);
+  for (int i = 1; i <= 2; ++i) {
+    rs.Append();
+    rs.FieldByName("name")->SetAsString("选手" + std::to_string(i));
+    rs.FieldByName("rating")->SetAsInteger(2000 + i);
+    rs.Post();
+  }
+  CReportDesignModel m;
+  m.TakeSample(*caller);
+  ASSERT_TRUE(m.Open(caller, path));
+  EXPECT_EQ(m.FieldNames(), (std::vector<std::string>{"name", "team", "rating"}));
+  EXPECT_EQ(m.Preview().GetDetailGrid()->GetRecordset()->RecordCount(), 2u);
+
+  ASSERT_TRUE(m.Delete({CReportDesignModel::kColumn, -1, 1}));
+  const rpt::DetailGrid& g = *m.Doc().GetDetailGrid();
+  EXPECT_TRUE(g.titleGroups[0]->items.empty());
+  EXPECT_TRUE(g.groups[0]->header.spanColumn.empty());
+
+  const Sel added = m.AddColumn("rating", 0);
+  EXPECT_EQ(added, (Sel{CReportDesignModel::kColumn, -1, 1}));
+  EXPECT_EQ(g.columns[1]->dataField, "rating");
+  EXPECT_EQ(g.columns[1]->title, "rating");
+  // The template does not take the run-time field: the calling report adds
+  // it itself, and a second one would be refused.
+  EXPECT_FALSE(g.GetRecordset()->FieldByName("rating"));
+  rpt::Report& preview = m.Preview();
+  rpt::DesignPage page = rpt::DesignPageOf(preview, 0);
+  ASSERT_EQ(page.columns.size(), 2u);
+  EXPECT_EQ(page.columns[1].column, 1u);
+  EXPECT_NEAR(page.columns[1].title.x - page.columns[0].title.x, 3.0, 1e-9);
+
+  EXPECT_TRUE(m.Bind(added, "team"));
+  EXPECT_EQ(g.columns[1]->dataField, "team");
+  EXPECT_EQ(g.columns[1]->title, "team");
+  EXPECT_FALSE(m.Bind(added, "team"));  // nothing to change, no step
+  EXPECT_FALSE(m.SetColumnWidth(1, std::nan("")));
+  EXPECT_FALSE(m.SetPage(rpt::PageSetup{9, -1, 29.7, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(m.UndoStack()->count(), 3);
+}
+
+}  // namespace
