@@ -1,5 +1,6 @@
 #include "report/ReportDesignDlg.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -256,14 +258,18 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
     UpdateButtons();
   });
   connect(model_, &CReportDesignModel::changed, this, [this] {
-    ScheduleFill();
+    if (treeEditing_) ScheduleFill();
+    else Fill();
     FillProperties();
     UpdateButtons();
   });
 
   // The outline: values edited in place; a click selects on the page.
   connect(m_pDesigner, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int col) {
-    if (!filling_ && col == 1) OnTreeEdit(it);
+    if (filling_ || col != 1) return;
+    treeEditing_ = true;
+    OnTreeEdit(it);
+    treeEditing_ = false;
   });
   connect(m_pDesigner, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it) {
     if (filling_ || !it) return;
@@ -385,6 +391,19 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
   connect(orientation_, &QComboBox::activated, this,
           [this](int i) { EditPage([&](rpt::PageSetup& p) { p.orientation = i == 1 ? 2 : 1; }); });
 
+  // Keys of the whole window (an edit field keeps its own undo).
+  auto key = [this](QKeySequence::StandardKey k, std::function<void()> run) {
+    auto* a = new QAction(this);
+    a->setShortcut(k);
+    connect(a, &QAction::triggered, this, std::move(run));
+    addAction(a);
+  };
+  key(QKeySequence::Undo, [this] { model_->UndoStack()->undo(); });
+  key(QKeySequence::Redo, [this] { model_->UndoStack()->redo(); });
+  key(QKeySequence::Save, [this] { OnSaveReport(); });
+  key(QKeySequence::ZoomIn, [zoomIn] { zoomIn->click(); });
+  key(QKeySequence::ZoomOut, [zoomOut] { zoomOut->click(); });
+
   FillProperties();
   UpdateButtons();
 }
@@ -418,6 +437,7 @@ void CReportDesignDlg::ScheduleFill() {
 void CReportDesignDlg::Fill() {
   fillPending_ = false;
   filling_ = true;
+  const int scrolled = m_pDesigner->verticalScrollBar()->value();
   m_pDesigner->clear();
   rpt::Report& r = model_->Doc();
   auto* sections = new QTreeWidgetItem(m_pDesigner, QStringList{Str(kStrSections)});
@@ -442,6 +462,7 @@ void CReportDesignDlg::Fill() {
   }
   m_pDesigner->expandAll();
   m_pDesigner->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_pDesigner->verticalScrollBar()->setValue(scrolled);
   filling_ = false;
   SelectInTree();
 }

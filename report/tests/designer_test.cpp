@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <filesystem>
 #include <functional>
@@ -224,6 +226,7 @@ TEST(ReportDesigner, UndoToTheStartSavesTheFileByteForByteAndRedoRestoresTheEdit
   d.m_pReport = std::make_shared<rpt::Report>();
   ASSERT_TRUE(d.OnInitDialog());
   d.show();
+  QApplication::setActiveWindow(&d);
   CReportDesignCanvas* canvas = d.Canvas();
   QUndoStack* undo = d.Model()->UndoStack();
   // The picture box asks for its picture.
@@ -236,10 +239,16 @@ TEST(ReportDesigner, UndoToTheStartSavesTheFileByteForByteAndRedoRestoresTheEdit
   d.m_fnChoosePicture = [&] { return picture; };
   rpt::Report& doc = *d.m_pReport;
 
-  // Three arrow-key steps of one box make one undo step.
+  // Three arrow-key steps of one box make one undo step; the box is chosen
+  // in the outline.
   const int title = BoxIndex(doc, 0, "title");
   const double left = doc.Sections()[0]->controls[size_t(title)]->left;
-  canvas->Select({CReportDesignModel::kBox, 0, title});
+  QTreeWidgetItem* titleItem = nullptr;
+  for (QTreeWidgetItemIterator it(d.m_pDesigner); *it; ++it)
+    if ((*it)->text(0) == "title") titleItem = *it;
+  ASSERT_TRUE(titleItem);
+  d.m_pDesigner->setCurrentItem(titleItem);
+  EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kBox, 0, title}));
   Press(canvas, Qt::Key_Right, Qt::NoModifier, 3);
   EXPECT_NEAR(doc.Sections()[0]->controls[size_t(title)]->left, left + 0.3, 1e-9);
   EXPECT_EQ(undo->count(), 1);
@@ -256,6 +265,8 @@ TEST(ReportDesigner, UndoToTheStartSavesTheFileByteForByteAndRedoRestoresTheEdit
   EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kColumn, -1, 1}));
   Click(d, "columnRight");
   EXPECT_EQ(ColumnIndex(doc, "桌号"), 2);
+  ASSERT_TRUE(d.m_pDesigner->currentItem());
+  EXPECT_EQ(d.m_pDesigner->currentItem()->text(0), "桌号");
   Click(d, "deleteItem");
   EXPECT_EQ(ColumnIndex(doc, "桌号"), -1);
 
@@ -283,9 +294,19 @@ TEST(ReportDesigner, UndoToTheStartSavesTheFileByteForByteAndRedoRestoresTheEdit
   EXPECT_EQ(doc.Page().orientation, 2);
   EXPECT_DOUBLE_EQ(doc.Page().leftMargin, 2.5);
 
+  // Zoom scales the page and its items.
+  canvas->Select({CReportDesignModel::kColumn, -1, 0});
+  const QRect at100 = canvas->ItemRect(canvas->Selected());
+  Click(d, "zoomIn");
+  EXPECT_EQ(Child<QLabel>(d, "zoomLabel")->text(), "125%");
+  EXPECT_NEAR(canvas->ItemRect(canvas->Selected()).width(), at100.width() * 1.25, 2);
+  QTest::keySequence(&d, QKeySequence::ZoomOut);
+  EXPECT_EQ(Child<QLabel>(d, "zoomLabel")->text(), "100%");
+
   Click(d, "designerSave");
   const std::string edited = ReadFile(path);
   EXPECT_NE(edited, original);
+  QTest::keySequence(&d, QKeySequence::Undo);
   while (undo->canUndo()) Click(d, "undo");
   Click(d, "designerSave");
   EXPECT_EQ(ReadFile(path), original);
@@ -293,6 +314,53 @@ TEST(ReportDesigner, UndoToTheStartSavesTheFileByteForByteAndRedoRestoresTheEdit
   Click(d, "designerSave");
   EXPECT_EQ(ReadFile(path), edited);
   EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  d.done(0);
+}
+
+// The mouse resizes a box by its handle, a section by its lower edge and a
+// column by its right edge, and drags a column onto another's place.
+TEST(ReportDesigner, MouseResizesBoxesSectionsAndColumnsAndMovesColumns) {
+  App();
+  const std::string path = CopyOfShipped("对局计分卡.grf");
+  CReportDesignDlg d(path);
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  d.show();
+  CReportDesignCanvas* canvas = d.Canvas();
+  rpt::Report& doc = *d.m_pReport;
+  const int step = int(std::lround(Px(canvas) / 2));  // half a centimetre
+
+  const int title = BoxIndex(doc, 0, "title");
+  const rpt::Control& box = *doc.Sections()[0]->controls[size_t(title)];
+  const double w = box.width, h = box.height;
+  canvas->Select({CReportDesignModel::kBox, 0, title});
+  const QRect b = canvas->ItemRect(canvas->Selected());
+  Drag(canvas, b.bottomRight(), -step, step);
+  const rpt::Control& resized = *doc.Sections()[0]->controls[size_t(title)];
+  EXPECT_NEAR(resized.width, w - 0.5, 0.05);
+  EXPECT_NEAR(resized.height, h + 0.5, 0.05);
+
+  const double sh = doc.Sections()[0]->height;
+  const QRect band = canvas->ItemRect({CReportDesignModel::kSection, 0, -1});
+  Drag(canvas, QPoint(band.left() + 3, band.bottom()), 0, step);
+  EXPECT_NEAR(doc.Sections()[0]->height, sh + 0.5, 0.05);
+  EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kSection, 0, -1}));
+
+  // The grid is narrowed to the page: a drag of the shown edge widens the
+  // column by as much on the page.
+  const QRect c0 = canvas->ItemRect({CReportDesignModel::kColumn, -1, 0});
+  const double w0 = doc.GetDetailGrid()->columns[0]->width;
+  Drag(canvas, QPoint(c0.right(), c0.center().y()), step, 0);
+  EXPECT_GT(doc.GetDetailGrid()->columns[0]->width, w0 + 0.3);
+  EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kColumn, -1, 0}));
+
+  const std::string name0 = doc.GetDetailGrid()->columns[0]->name;
+  const QRect c0now = canvas->ItemRect({CReportDesignModel::kColumn, -1, 0});
+  const QRect c2 = canvas->ItemRect({CReportDesignModel::kColumn, -1, 2});
+  Drag(canvas, c0now.center(), c2.center().x() - c0now.center().x(), 0);
+  EXPECT_EQ(ColumnIndex(doc, name0), 2);
+  EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kColumn, -1, 2}));
+  EXPECT_EQ(d.Model()->UndoStack()->count(), 4);
   d.done(0);
 }
 

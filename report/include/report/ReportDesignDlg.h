@@ -90,4 +90,5 @@ class RP_API CReportDesignDlg : public QDialog {
   QLabel* pageLabel_ = nullptr;
   bool filling_ = false;
   bool fillPending_ = false;
+  bool treeEditing_ = false;  // an edit made in the outline is being applied
 };
