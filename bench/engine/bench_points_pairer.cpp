@@ -4,14 +4,22 @@
 // field has four teams kept strictly apart under the colour rule that avoids
 // a third same side: there the windows keep reopening the tables just made,
 // which the pairer's reopening budget bounds. The
+// whole-tournament benchmark pairs rounds 2 to 11 of 2,000 and 10,000
+// entrants with one method and reports each round's time (`r2_ms` ..
+// `r11_ms`), the slowest round and the cost per entrant of the slowest round
+// (`us_per_entrant`). The
 // counters show how far the window searches went: `compared` orders checked
 // by the searches, `splitCount` tables reopened, `borrowCount` score groups
 // merged into a window; `maxrss_mb` is the process's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "engine/ArrangSumDw.h"
@@ -75,6 +83,58 @@ BENCHMARK(BM_PointsPairer)
     ->ArgsProduct({{0, 1, 2}, {500, 2000, 10000}, {10}, {0}})
     ->ArgsProduct({{0, 1, 2}, {10000}, {2}, {0}})
     ->ArgsProduct({{0, 1, 2}, {2000}, {10}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A whole tournament: round 1 by start numbers, rounds 2..11 by the pairer
+// with the one method, random results with draws; only the pairing is
+// timed.
+void BM_PointsPairerTournament(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  double slowest = 0;
+  std::vector<double> ms(12, 0.0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto f = std::make_unique<PairField>();
+    f->AddMany(n);
+    for (player* p : f->All()) p->troop = "队" + std::to_string(p->number % 50);
+    std::mt19937 rng(static_cast<unsigned>(n + method));
+    std::vector<std::pair<int, int>> first;
+    for (int i = 1; i + 1 <= n; i += 2) first.push_back({i, i + 1});
+    if (n % 2) first.push_back({n, 0});
+    f->PlayedRound(1, first);
+    f->PlayRandom(rng);
+    for (int r = 2; r <= 11; ++r) {
+      f->StartRound(r);
+      f->bout.priority = static_cast<unsigned char>(method);
+      f->bout.evite = 2;
+      state.ResumeTiming();
+      const auto t0 = std::chrono::steady_clock::now();
+      CArrangSumDw dw(f->head, &f->bout, &f->group, nullptr, nullptr, nullptr);
+      dw.Run();
+      const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      state.PauseTiming();
+      ms[static_cast<size_t>(r)] = took;
+      slowest = std::max(slowest, took);
+      f->PlayRandom(rng);
+    }
+    state.ResumeTiming();
+  }
+  for (int r = 2; r <= 11; ++r) {
+    std::string name = "r";
+    name += std::to_string(r);
+    name += "_ms";
+    state.counters[name] = ms[static_cast<size_t>(r)];
+  }
+  state.counters["slowest_ms"] = slowest;
+  state.counters["us_per_entrant"] = slowest * 1000.0 / n;
+  state.SetLabel(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves");
+}
+BENCHMARK(BM_PointsPairerTournament)
+    ->ArgNames({"method", "entrants"})
+    ->ArgsProduct({{0, 1, 2}, {2000, 10000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "PairingSides.h"
+#include "SelectionSort.h"
 
 namespace {
 
@@ -172,14 +173,14 @@ struct CArrangSumDw::Pass {
     return ascending ? a->number < b->number : a->number > b->number;
   }
 
-  // Selection sort that exchanges places: equal entrants may change order.
-  // When no two entrants can compare equal (distinct start numbers, the
-  // score decisive, not a round-1 draw) the order is total and a merge sort
-  // gives the very same result in n log n.
+  // The order of a selection sort that exchanges places (equal entrants may
+  // change order), in n log n where the entrant order is a strict weak
+  // order; the round-1 random and level orders and the order without scores
+  // are not, and keep the plain selection sort.
   void Sort(std::vector<player*>& v, int flags, size_t from = 0) const {
-    if (v.size() > from + 32 && TotalOrder(v, flags, from)) {
-      std::vector<player*> buf(v.size() - from);
-      MergeSort(v.data() + from, buf.data(), v.size() - from, flags);
+    if (v.size() <= from + 1) return;
+    if (!(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4))) {
+      pairing::SwapSelectionSort(v, from, [&](const player* a, const player* b) { return Before(a, b, flags); });
       return;
     }
     for (size_t i = from; i < v.size(); ++i) {
@@ -190,32 +191,16 @@ struct CArrangSumDw::Pass {
     }
   }
 
-  bool TotalOrder(const std::vector<player*>& v, int flags, size_t from) const {
-    if ((flags & kNoScore) || (bout == 1 && (method == 3 || method == 4))) return false;
-    std::vector<int> numbers;
-    numbers.reserve(v.size() - from);
-    for (size_t i = from; i < v.size(); ++i) numbers.push_back(v[i]->number);
-    std::sort(numbers.begin(), numbers.end());
-    return std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end();
-  }
-
-  void MergeSort(player** a, player** buf, size_t n, int flags) const {
-    if (n < 2) return;
-    const size_t h = n / 2;
-    MergeSort(a, buf, h, flags);
-    MergeSort(a + h, buf, n - h, flags);
-    size_t i = 0, j = h, k = 0;
-    while (i < h && j < n) buf[k++] = Before(a[j], a[i], flags) ? a[j++] : a[i++];
-    while (i < h) buf[k++] = a[i++];
-    while (j < n) buf[k++] = a[j++];
-    std::copy(buf, buf + n, a);
-  }
-
   // The entrant of `v` that the entrant order would put first.
-  size_t First(const std::vector<player*>& v, int flags) const {
+  // With `scoreSorted` (v ordered by score the way `flags` reads it) only
+  // the leading entrants of v's first score can come first.
+  size_t First(const std::vector<player*>& v, int flags, bool scoreSorted = false) const {
     size_t choice = 0;
-    for (size_t j = 1; j < v.size(); ++j)
+    const float top = v.empty() ? 0.0f : Score(v[0]);
+    for (size_t j = 1; j < v.size(); ++j) {
+      if (scoreSorted && !(flags & kNoScore) && std::fabs(Score(v[j]) - top) > kScoreEps) break;
       if (Before(v[j], v[choice], flags)) choice = j;
+    }
     return choice;
   }
 
@@ -233,13 +218,9 @@ struct CArrangSumDw::Pass {
     return a.numberMin < b.numberMin;
   }
 
+  // The table order, as a selection sort that exchanges places gives it.
   void SortDesks(DeskList& v) const {
-    for (size_t i = 0; i < v.size(); ++i) {
-      size_t choice = i;
-      for (size_t j = i + 1; j < v.size(); ++j)
-        if (DeskBefore(*v[j], *v[choice])) choice = j;
-      std::swap(v[i], v[choice]);
-    }
+    pairing::SwapSelectionSort(v, 0, [&](const DeskPtr& a, const DeskPtr& b) { return DeskBefore(*a, *b); });
   }
 
   // A table record of `ps`; `higherRule`: with two different scores the
@@ -774,6 +755,8 @@ struct CArrangSumDw::Pass {
     std::vector<player*> aside;
     size_t k = 0, limit = grp.size();
     long budget = kGreedyBudget;
+    // grp is in the restart order: taking entrants out keeps it so.
+    bool grpSorted = false;
     while (!grp.empty() && w.fastTables < w.tables) {
       player* top = grp.front();
       grp.erase(grp.begin());
@@ -803,7 +786,7 @@ struct CArrangSumDw::Pass {
           else if (w.tables < 3 && w.players % 2 != 0 && w.carried == 0)
             f |= o.bFromBottom ? kFewerUp : kMoreDown;
         }
-        if (f) pi = First(grp, f);
+        if (f) pi = First(grp, f, grpSorted);
       }
       player* partner = grp[pi];
       --budget;
@@ -833,6 +816,7 @@ struct CArrangSumDw::Pass {
           ++k;
           grp = std::move(aside);
           aside.clear();
+          grpSorted = false;
           Sort(grp, restartFlags);
           std::rotate(grp.begin(), grp.begin() + static_cast<long>(std::min(k, grp.size())), grp.end());
         }
@@ -841,8 +825,10 @@ struct CArrangSumDw::Pass {
       if (!aside.empty()) {
         grp.insert(grp.begin(), aside.begin(), aside.end());
         aside.clear();
+        grpSorted = false;
       }
-      Sort(grp, restartFlags);
+      if (!grpSorted) Sort(grp, restartFlags);
+      grpSorted = true;
       k = 0;
       limit = grp.size();
       w.window.push_back(top);
@@ -1066,53 +1052,104 @@ struct CArrangSumDw::Pass {
 
   // ----------------------------------------- first against last, halves
 
+  // The rule checks of the pairs of one window that do not depend on the
+  // same-side count, worked out once per pair while the window's rules stay.
+  struct PairMemo {
+    std::vector<const player*> ps;
+    std::vector<signed char> allowed;  // -1 not yet known
+    void Reset(const std::vector<player*>& members) {
+      ps.assign(members.begin(), members.end());
+      allowed.assign(ps.size() * ps.size(), -1);
+    }
+    int Slot(const player* p) const {
+      for (size_t i = 0; i < ps.size(); ++i)
+        if (ps[i] == p) return static_cast<int>(i);
+      return -1;
+    }
+  };
+
   // Lower-part orders against a fixed upper part: the first order of the
   // lower positions (lexicographic) whose pairs pass.
-  bool PermYw(Window& w, const std::vector<player*>& up, std::vector<player*>& low) {
+  bool PermYw(Window& w, const std::vector<player*>& up, std::vector<player*>& low, PairMemo* memo = nullptr) {
     const int nl = static_cast<int>(low.size());
+    const int nu = static_cast<int>(up.size());
     const int t = w.tables;
     std::vector<int> ord;
+    ord.reserve(static_cast<size_t>(nl));
     std::vector<char> used(static_cast<size_t>(nl), 0);
     std::vector<int> counts{0};
-    // Pair i: up[i] with low[ord[i]]; a missing partner only with byeHere.
-    auto pairOk = [&](int i, const player* a, const player* b, int& count) {
-      ++o.compared;
-      if (!a || !b) {
-        if (!w.byeHere) return false;
-        return !Comparison(a ? a : b, nullptr);
-      }
-      if (!PairAllowed(a, b, w, true)) return false;
-      return ColourLy(a, b, w, count);
-      (void)i;
+    counts.reserve(static_cast<size_t>(nl) + 1);
+    // Memo slots of the entrants, looked up once.
+    std::vector<int> upSlot(static_cast<size_t>(nu), -1), lowSlot(static_cast<size_t>(nl), -1);
+    if (memo) {
+      for (int i = 0; i < nu; ++i) upSlot[static_cast<size_t>(i)] = memo->Slot(up[static_cast<size_t>(i)]);
+      for (int j = 0; j < nl; ++j) lowSlot[static_cast<size_t>(j)] = memo->Slot(low[static_cast<size_t>(j)]);
+    }
+    auto allowed = [&](int i, int j) {
+      const player* a = up[static_cast<size_t>(i)];
+      const player* b = low[static_cast<size_t>(j)];
+      const int ia = upSlot[static_cast<size_t>(i)], ib = lowSlot[static_cast<size_t>(j)];
+      if (ia < 0 || ib < 0) return PairAllowed(a, b, w, true);
+      signed char& m = memo->allowed[static_cast<size_t>(ia) * memo->ps.size() + static_cast<size_t>(ib)];
+      if (m < 0) m = PairAllowed(a, b, w, true) ? 1 : 0;
+      return m != 0;
     };
-    const int depthNeeded = std::min(t, std::max(static_cast<int>(up.size()), nl));
-    std::function<bool(int)> go = [&](int depth) -> bool {
+    // An upper (or, past the upper part, a lower) entrant without partner:
+    // only the bye, with byeHere.
+    auto alone = [&](const player* a) {
+      ++o.compared;
+      if (!w.byeHere) return false;
+      return !Comparison(a, nullptr);
+    };
+    const int depthNeeded = std::min(t, std::max(nu, nl));
+    // What is left to search depends only on the lower entrants used (their
+    // number is the depth) and the same-side count so far: a state that
+    // failed once fails again.
+    const bool useFailed = nl <= 16;
+    const int countSpan = depthNeeded + 2;
+    std::vector<char> failed(useFailed ? (static_cast<size_t>(1) << nl) * static_cast<size_t>(countSpan) : 0, 0);
+    unsigned mask = 0;
+    auto go = [&](auto& self, int depth) -> bool {
       if (Stopped()) return false;
       if (depth >= depthNeeded || depth >= nl) {
         // Pairs beyond the lower part: an upper entrant without partner.
-        int count = counts.back();
         for (int i = depth; i < depthNeeded; ++i)
-          if (!pairOk(i, i < static_cast<int>(up.size()) ? up[static_cast<size_t>(i)] : nullptr, nullptr, count))
-            return false;
+          if (!alone(i < nu ? up[static_cast<size_t>(i)] : nullptr)) return false;
         return true;
+      }
+      size_t key = 0;
+      const int c0 = counts.back();
+      const bool keyed = useFailed && depth > 0 && c0 >= 0 && c0 < countSpan;
+      if (keyed) {
+        key = static_cast<size_t>(mask) * static_cast<size_t>(countSpan) + static_cast<size_t>(c0);
+        if (failed[key]) return false;
       }
       for (int j = 0; j < nl; ++j) {
         if (used[static_cast<size_t>(j)]) continue;
-        int count = counts.back();
-        const player* a = depth < static_cast<int>(up.size()) ? up[static_cast<size_t>(depth)] : nullptr;
-        if (!pairOk(depth, a, low[static_cast<size_t>(j)], count)) continue;
+        int count = c0;
+        if (depth < nu) {
+          ++o.compared;
+          if (!allowed(depth, j)) continue;
+          if (!ColourLy(up[static_cast<size_t>(depth)], low[static_cast<size_t>(j)], w, count)) continue;
+        } else if (!alone(low[static_cast<size_t>(j)])) {
+          continue;
+        }
         used[static_cast<size_t>(j)] = 1;
+        mask |= 1u << (j & 31);
         ord.push_back(j);
         counts.push_back(count);
-        if (go(depth + 1)) return true;
+        if (self(self, depth + 1)) return true;
         counts.pop_back();
         ord.pop_back();
+        mask &= ~(1u << (j & 31));
         used[static_cast<size_t>(j)] = 0;
       }
+      if (keyed && !Stopped()) failed[key] = 1;
       return false;
     };
-    if (!go(0)) return false;
+    if (!go(go, 0)) return false;
     std::vector<player*> out;
+    out.reserve(static_cast<size_t>(nl));
     for (int j : ord) out.push_back(low[static_cast<size_t>(j)]);
     for (int j = 0; j < nl; ++j)
       if (!used[static_cast<size_t>(j)]) out.push_back(low[static_cast<size_t>(j)]);
@@ -1162,9 +1199,11 @@ struct CArrangSumDw::Pass {
     if (reversed) std::reverse(low0.begin(), low0.end());
     bool ok = false;
     bool relaxedStrict = false;
+    PairMemo memo;
     for (int round = 0; round < 8 && !ok; ++round) {
+      memo.Reset(w.window);
       std::vector<player*> up = up0, low = low0;
-      if (PermYw(w, up, low)) {
+      if (PermYw(w, up, low, &memo)) {
         up0 = up;
         low0 = low;
         ok = true;
@@ -1193,7 +1232,7 @@ struct CArrangSumDw::Pass {
           const SetK& sl = ls[ex[e].second.second];
           for (size_t m = 0; m < su.members.size(); ++m)
             std::swap(up[static_cast<size_t>(su.members[m])], low[static_cast<size_t>(sl.members[m])]);
-          if (PermYw(w, up, low)) {
+          if (PermYw(w, up, low, &memo)) {
             up0 = up;
             low0 = low;
             ok = true;

@@ -3,11 +3,13 @@
 // the three methods, and random tournaments over nine rounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
 
+#include "SelectionSort.h"
 #include "engine/ArrangSumDw.h"
 #include "pairing_fixture.h"
 
@@ -44,6 +46,39 @@ TEST(PointsPairer, AllowedConflicts) {
     EXPECT_EQ(CArrangSumDw::AllowedConflicts(c.bout, c.tables, c.neutral, c.wPos, c.wNeg, c.sPos, c.sNeg),
               c.expected)
         << c.what;
+}
+
+// The tables and entrants are numbered in the order of a selection sort
+// that exchanges places; the fast sort must give that order exactly, ties
+// included, whether the list starts sorted, nearly sorted or shuffled.
+TEST(PointsPairer, FastSortGivesTheSelectionSortOrderTiesIncluded) {
+  struct Item {
+    int key, id;
+  };
+  auto before = [](const Item& a, const Item& b) { return a.key < b.key; };
+  std::mt19937 rng(62);
+  for (int k = 0; k < 300; ++k) {
+    const int n = std::uniform_int_distribution<int>(0, 70)(rng);
+    const int keys = std::uniform_int_distribution<int>(1, 8)(rng);
+    std::vector<Item> v;
+    for (int i = 0; i < n; ++i) v.push_back({std::uniform_int_distribution<int>(0, keys)(rng), i});
+    if (k % 3 == 0) {
+      // A sorted run with a few entries after it, as the pairer's lists are.
+      const size_t cut = v.size() - std::min<size_t>(v.size(), rng() % 5);
+      std::stable_sort(v.begin(), v.begin() + static_cast<long>(cut), before);
+    }
+    const size_t from = k % 4 == 0 && !v.empty() ? rng() % v.size() : 0;
+    std::vector<Item> plain = v;
+    for (size_t i = from; i < plain.size(); ++i) {
+      size_t choice = i;
+      for (size_t j = i + 1; j < plain.size(); ++j)
+        if (before(plain[j], plain[choice])) choice = j;
+      std::swap(plain[i], plain[choice]);
+    }
+    pairing::SwapSelectionSort(v, from, before);
+    ASSERT_EQ(v.size(), plain.size());
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i].id, plain[i].id) << "case " << k << " place " << i;
+  }
 }
 
 // Accepts every pair; records nothing.

@@ -1,0 +1,61 @@
+#pragma once
+// The order a selection sort that exchanges places gives, in n log n.
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace pairing {
+
+// What a selection sort that exchanges places makes of v[from..]: place i
+// takes the first of the remaining entries that no other remaining entry
+// goes before, and the entry it held moves to where that one was. Equal
+// entries thus end in an order fixed by these exchanges, not by their
+// original order, and the tables and entrants are numbered by it, so the
+// order is kept exactly; a tournament tree over the places finds each
+// choice in log n instead of a scan. `before` must be a strict weak order.
+template <class T, class Before>
+void SwapSelectionSort(std::vector<T>& v, size_t from, Before before) {
+  if (v.size() < from + 2) return;
+  // The leading run that is already in order. While the places of that run
+  // are filled, an entry of the run can only give way to an entry behind
+  // it (nothing later in the run goes strictly before it), so only the
+  // places behind the run need the tree.
+  size_t run = from + 1;
+  while (run < v.size() && !before(v[run], v[run - 1])) ++run;
+  if (run == v.size()) return;
+  const size_t base = run, n = v.size() - base;
+  size_t size = 1;
+  while (size < n) size *= 2;
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<size_t> tree(2 * size, kNone);
+  // The first entry of the two halves that the other does not go before.
+  auto pick = [&](size_t left, size_t right) {
+    if (left == kNone) return right;
+    if (right == kNone) return left;
+    return before(v[base + right], v[base + left]) ? right : left;
+  };
+  for (size_t i = 0; i < n; ++i) tree[size + i] = i;
+  for (size_t k = size; k-- > 1;) tree[k] = pick(tree[2 * k], tree[2 * k + 1]);
+  auto update = [&](size_t i, size_t value) {
+    size_t k = size + i;
+    tree[k] = value;
+    for (k /= 2; k >= 1; k /= 2) tree[k] = pick(tree[2 * k], tree[2 * k + 1]);
+  };
+  for (size_t i = from; i < base; ++i) {
+    const size_t c = tree[1];
+    if (c != kNone && before(v[base + c], v[i])) {
+      std::swap(v[i], v[base + c]);
+      update(c, c);
+    }
+  }
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const size_t choice = tree[1];
+    update(i, kNone);
+    if (choice != i) {
+      std::swap(v[base + i], v[base + choice]);
+      update(choice, choice);
+    }
+  }
+}
+
+}  // namespace pairing
