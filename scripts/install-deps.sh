@@ -18,6 +18,8 @@ PACKAGES=(
   libhidapi-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   # text, speech, codes
   opencc libopencc-dev espeak-ng libespeak-ng-dev libqrencode-dev
+  # weighted matching for the pairers' fewest-repeat fallback
+  liblemon-dev
   # fonts, locales, test tools
   fonts-wqy-microhei locales poppler-utils
   # converts written .docx documents to PDF in the document tests

@@ -17,12 +17,17 @@
 #include <utility>
 
 #include "PairingSides.h"
+#include "RoundRepair.h"
 #include "SelectionSort.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
 
 namespace {
 
 using pairing::kScoreEps;
 constexpr float kNull = pairing::kNullScoreNew;
+// "The round still holds a repeat meeting or a second bye ..."
+constexpr int kStrNotClean = 64309;
 
 bool IsNull(const player* p) { return p && p->WorkValue > 0; }
 float Score(const player* p) {
@@ -2139,9 +2144,104 @@ struct CArrangSumDw::Pass {
     return !Comparison(c, r) && !Comparison(q, oOpp);
   }
 
+  // ------------------------------------------------------------- mending
+
+  // What a table of a and b (b null: a alone) would break.
+  pairing::PairFault Fault(player* a, player* b) const {
+    pairing::PairFault f;
+    if (!b) {
+      f.secondBye = !IsNull(a) && HadBye(a);
+      return f;
+    }
+    if (IsNull(a) || IsNull(b)) {
+      const player* other = IsNull(a) ? b : a;
+      f.secondBye = tcNull && !IsNull(other) && HadBye(other);
+    }
+    bool forbidden = false;
+    if (o.pPreset)
+      for (const Prefabricate* p : *o.pPreset)
+        if (p && p->type == Prefabricate::Forbidden &&
+            ((p->pFirst == a && p->pSecond == b) || (p->pFirst == b && p->pSecond == a)))
+          forbidden = true;
+    f.repeat = forbidden || pairing::HaveMet(a, b, bout, pairing::MeetRule::Old, waiver);
+    f.sameTeam = SameTeam(a, b, eviteRound);
+    return f;
+  }
+
+  // The round never goes out with a repeat meeting or a second bye that a
+  // pairing of the same entrants avoids: such tables are mended, the forced
+  // pairings and the preferred bye staying as they are. Tables the mending
+  // leaves alone keep their place; new ones join the top-down tables. When
+  // the mending cannot show that what is left is the fewest possible, the
+  // run says so through the stop flag and a message. A run the organiser
+  // aborted is left as it ended.
+  void Mend() {
+    if (Stopped()) return;  // an aborted run keeps what it has; the flag tells
+    std::vector<player*> ps;
+    std::vector<pairing::RepairTable> tables;
+    std::vector<char> fixed;
+    auto add = [&](DeskList& list, bool fix) {
+      for (const DeskPtr& d : list) {
+        if (d->ps.empty()) continue;
+        int ids[2] = {-1, -1};
+        for (size_t k = 0; k < d->ps.size() && k < 2; ++k) {
+          ps.push_back(d->ps[k]);
+          fixed.push_back(fix ? 1 : 0);
+          ids[k] = static_cast<int>(ps.size()) - 1;
+        }
+        tables.push_back({ids[0], ids[1]});
+      }
+    };
+    add(deskForced, true);
+    add(deskTop, false);
+    add(deskBottom, false);
+    add(deskPreferredBye, true);
+    pairing::RepairRules rules;
+    rules.entrants = static_cast<int>(ps.size());
+    for (player* p : ps) rules.score.push_back(Score(p));
+    rules.fixed = fixed;
+    rules.fault = [&](int i, int j) {
+      return Fault(ps[static_cast<size_t>(i)], j < 0 ? nullptr : ps[static_cast<size_t>(j)]);
+    };
+    if (pairing::CountFaults(tables, rules).Clean()) return;
+    bool minimal = false;
+    const std::vector<pairing::RepairTable> before = tables;
+    const pairing::RepairCount left = pairing::MendRound(tables, rules, minimal);
+    if (tables != before) {
+      auto same = [](const pairing::RepairTable& x, const pairing::RepairTable& y) {
+        return (x.first == y.first && x.second == y.second) || (x.first == y.second && x.second == y.first);
+      };
+      auto kept = [&](const Desk& d) {
+        for (const pairing::RepairTable& t : tables) {
+          const player* a = ps[static_cast<size_t>(t.first)];
+          const player* b = t.second < 0 ? nullptr : ps[static_cast<size_t>(t.second)];
+          if ((d.ps.size() == 1 && d.ps[0] == a && !b) ||
+              (d.ps.size() == 2 && ((d.ps[0] == a && d.ps[1] == b) || (d.ps[0] == b && d.ps[1] == a))))
+            return true;
+        }
+        return false;
+      };
+      for (DeskList* l : {&deskTop, &deskBottom})
+        l->erase(std::remove_if(l->begin(), l->end(), [&](const DeskPtr& d) { return !kept(*d); }), l->end());
+      for (const pairing::RepairTable& t : tables) {
+        bool old = false;
+        for (const pairing::RepairTable& b : before) old = old || same(t, b);
+        if (old) continue;
+        std::vector<player*> v{ps[static_cast<size_t>(t.first)]};
+        if (t.second >= 0) v.push_back(ps[static_cast<size_t>(t.second)]);
+        deskTop.push_back(MakeDesk(v, true));
+      }
+    }
+    if (!left.Clean() && !minimal) {
+      o.bStop = 1;
+      ui::MessageBox(pf::LoadStr(kStrNotClean));
+    }
+  }
+
   // ---------------------------------------------------------- write-back
 
   void WriteBack() {
+    Mend();
     o.sortFlags = 1;
     SortDesks(deskTop);
     DeskList all;

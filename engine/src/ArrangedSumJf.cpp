@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "PairingSides.h"
+#include "RoundRepair.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 
@@ -15,6 +16,8 @@ using pairing::kScoreEps;
 
 constexpr int kStrErr1 = 64307;
 constexpr int kStrErr2 = 64308;
+// "The round still holds a repeat meeting or a second bye ..."
+constexpr int kStrNotClean = 64309;
 
 struct Group;
 
@@ -698,7 +701,84 @@ struct CArrangedSumJf::Search {
     o.ProgressShow(false);
   }
 
+  // What a table of a and b (b the phantom: a has the bye) would break,
+  // under the same rules as the search.
+  pairing::PairFault Fault(const Member* a, const Member* b) const {
+    pairing::PairFault f;
+    if (!a->p || !b->p) {
+      const player* real = a->p ? a->p : b->p;
+      f.secondBye = real && pairing::CheckNull(real, bout, tcNull);
+      return f;
+    }
+    const bool nullA = pairing::IsNullPlayer(a->p), nullB = pairing::IsNullPlayer(b->p);
+    if ((nullA && pairing::CheckNull(b->p, bout, tcNull)) || (nullB && pairing::CheckNull(a->p, bout, tcNull)))
+      f.secondBye = true;
+    f.repeat = pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver);
+    f.sameTeam = evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam);
+    return f;
+  }
+
+  // However the search ended (its step guard, an abort, a frozen table),
+  // the round does not go out with a repeat meeting or a second bye that a
+  // pairing of the same entrants avoids: the tables are mended by
+  // exchanges, else paired again by the fewest-repeat matching. When the
+  // mending cannot show that what is left is the fewest possible, the run
+  // says so through the stop flag and a message. A run the organiser
+  // aborted is left as it ended.
+  void Mend() {
+    if (o.Stopped()) return;  // an aborted run keeps what it has; the flag tells
+    std::vector<Member*> ms;
+    std::vector<pairing::RepairTable> tables;
+    Member* phantom = nullptr;
+    for (const auto& t : stack) {
+      if (t->seats.empty()) continue;
+      int ids[2] = {-1, -1};
+      int k = 0;
+      for (Member* m : t->seats) {
+        if (!m->p) {
+          phantom = m;
+          continue;
+        }
+        if (k < 2) {
+          ms.push_back(m);
+          ids[k++] = static_cast<int>(ms.size()) - 1;
+        }
+      }
+      if (ids[0] < 0) continue;
+      tables.push_back({ids[0], ids[1]});
+    }
+    pairing::RepairRules rules;
+    rules.entrants = static_cast<int>(ms.size());
+    for (const Member* m : ms) rules.score.push_back(m->g->score);
+    rules.fault = [&](int i, int j) {
+      static const Member kAlone;
+      return Fault(ms[static_cast<size_t>(i)], j < 0 ? &kAlone : ms[static_cast<size_t>(j)]);
+    };
+    if (pairing::CountFaults(tables, rules).Clean()) return;
+    bool minimal = false;
+    const pairing::RepairCount left = pairing::MendRound(tables, rules, minimal);
+    // The mended tables take the places of the old ones in order.
+    std::vector<Table*> free;
+    for (const auto& t : stack) free.push_back(t.get());
+    for (Table* t : free) t->seats.clear();
+    size_t at = 0;
+    for (const pairing::RepairTable& rt : tables) {
+      if (at >= free.size()) break;  // a matching keeps the number of tables
+      Table* t = free[at++];
+      t->seats.push_back(ms[static_cast<size_t>(rt.first)]);
+      if (rt.second >= 0)
+        t->seats.push_back(ms[static_cast<size_t>(rt.second)]);
+      else if (phantom)
+        t->seats.push_back(phantom);
+    }
+    if (!left.Clean() && !minimal) {
+      o.bStop = 1;
+      ui::MessageBox(pf::LoadStr(kStrNotClean));
+    }
+  }
+
   void WriteResult() {
+    Mend();
     const fGroup& g = *o.pGroup;
     pairing::SideRules rules;
     rules.bout = bout;

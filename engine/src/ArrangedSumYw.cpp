@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "PairingSides.h"
+#include "RoundRepair.h"
+#include "platform/strings.h"
 #include "platform/ui.h"
 
 namespace {
@@ -16,6 +18,8 @@ namespace {
 using pairing::kScoreEps;
 
 constexpr int kReopenLimit = 2000;   // reopenings of earlier windows in one run
+// "The round still holds a repeat meeting or a second bye ..."
+constexpr int kStrNotClean = 64309;
 
 struct YGroup;
 
@@ -501,52 +505,117 @@ struct CArrangedSumYw::Search {
     }
   }
 
+  // What a table of a and b (one of them the phantom: the other has the
+  // bye) would break.
+  pairing::PairFault Fault(const YMember* a, const YMember* b) const {
+    pairing::PairFault f;
+    if (!a->p || !b->p) {
+      const player* real = a->p ? a->p : b->p;
+      f.secondBye = real && pairing::CheckNull(real, bout, tcNull);
+      return f;
+    }
+    const bool nullA = pairing::IsNullPlayer(a->p), nullB = pairing::IsNullPlayer(b->p);
+    if ((nullA && pairing::CheckNull(b->p, bout, tcNull)) || (nullB && pairing::CheckNull(a->p, bout, tcNull)))
+      f.secondBye = true;
+    f.repeat = pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver);
+    f.sameTeam = evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam);
+    return f;
+  }
+
+  // The windows' tables never go out with a repeat meeting or a second bye
+  // that a pairing of the same entrants avoids (relaxed rules or a spent
+  // budget can leave them): they are mended by exchanges, else paired again
+  // by the fewest-repeat matching. When the mending cannot show that what
+  // is left is the fewest possible, the run says so through the stop flag
+  // and a message. A run the organiser aborted is left as it ended.
+  void Mend(std::vector<std::pair<YMember*, YMember*>>& list) {
+    if (o.Stopped()) return;  // an aborted run keeps what it has; the flag tells
+    std::vector<YMember*> ms;
+    std::vector<pairing::RepairTable> tables;
+    YMember* phantom = nullptr;
+    for (auto [a, b] : list) {
+      if (!a->p) std::swap(a, b);
+      if (!a->p) continue;
+      ms.push_back(a);
+      const int ia = static_cast<int>(ms.size()) - 1;
+      int ib = -1;
+      if (b->p) {
+        ms.push_back(b);
+        ib = static_cast<int>(ms.size()) - 1;
+      } else {
+        phantom = b;
+      }
+      tables.push_back({ia, ib});
+    }
+    pairing::RepairRules rules;
+    rules.entrants = static_cast<int>(ms.size());
+    for (const YMember* m : ms) rules.score.push_back(m->score);
+    static const YMember kAlone;
+    rules.fault = [&](int i, int j) {
+      return Fault(ms[static_cast<size_t>(i)], j < 0 ? &kAlone : ms[static_cast<size_t>(j)]);
+    };
+    if (pairing::CountFaults(tables, rules).Clean()) return;
+    bool minimal = false;
+    const pairing::RepairCount left = pairing::MendRound(tables, rules, minimal);
+    list.clear();
+    for (const pairing::RepairTable& t : tables) {
+      YMember* b = t.second >= 0 ? ms[static_cast<size_t>(t.second)] : phantom;
+      if (b) list.push_back({ms[static_cast<size_t>(t.first)], b});
+    }
+    if (!left.Clean() && !minimal) {
+      o.bStop = 1;
+      ui::MessageBox(pf::LoadStr(kStrNotClean));
+    }
+  }
+
   void Write() {
     const fGroup& g = *o.pGroup;
     pairing::SideRules rules;
     rules.bout = bout;
     rules.xhBalance = xh;
     rules.bTowXh = g.bTowXh;
-    int table = 0;
+    std::vector<std::pair<YMember*, YMember*>> list;
     for (const auto& w : done) {
       const int n = w->adjacent ? static_cast<int>(std::min<std::size_t>(w->lower.size() / 2, w->pairs))
                                 : std::min({w->pairs, static_cast<int>(w->upper.size()),
                                             static_cast<int>(w->lower.size())});
-      for (int i = 0; i < n; ++i) {
-        auto [a, b] = w->Pair(i);
-        if (!a->p || !b->p) {
-          player* real = a->p ? a->p : b->p;
-          if (!real) continue;
-          Rival* r = real->CurRival;
-          r->rival = 1;
-          r->order = 0;
-          r->Seat = o.TableSum;
-          if (g.bNullDn) r->move = 2;
-          continue;
-        }
-        ++table;
-        Rival* ra = a->p->CurRival;
-        Rival* rb = b->p->CurRival;
-        ra->Seat = rb->Seat = table;
-        int sideA = 0, sideB = 1;
-        const int h = xh ? a->p->ColorBalance : pairing::ColourValue(a->p, false);
-        const int l = xh ? b->p->ColorBalance : pairing::ColourValue(b->p, false);
-        const bool equalPoints = std::fabs(a->score - b->score) < kScoreEps;
-        if (h != l) {
-          // More first moves so far: moves second now.
-          sideA = h > l ? 1 : 0;
-          sideB = 1 - sideA;
-        } else if (equalPoints || !g.Match.bTowHighXh) {
-          pairing::ColourSides(a->p, b->p, rules, sideA, sideB);
-        }
-        ra->order = static_cast<short>(sideA);
-        rb->order = static_cast<short>(sideB);
-        if (!equalPoints) {
-          YMember* hi = a->score > b->score ? a : b;
-          YMember* lo = hi == a ? b : a;
-          if (!(g.bOnly && hi->g->members.size() == 1)) hi->p->CurRival->move = 2;
-          if (!(g.bOnly && lo->g->members.size() == 1)) lo->p->CurRival->move = 1;
-        }
+      for (int i = 0; i < n; ++i) list.push_back(w->Pair(i));
+    }
+    Mend(list);
+    int table = 0;
+    for (auto [a, b] : list) {
+      if (!a->p || !b->p) {
+        player* real = a->p ? a->p : b->p;
+        if (!real) continue;
+        Rival* r = real->CurRival;
+        r->rival = 1;
+        r->order = 0;
+        r->Seat = o.TableSum;
+        if (g.bNullDn) r->move = 2;
+        continue;
+      }
+      ++table;
+      Rival* ra = a->p->CurRival;
+      Rival* rb = b->p->CurRival;
+      ra->Seat = rb->Seat = table;
+      int sideA = 0, sideB = 1;
+      const int h = xh ? a->p->ColorBalance : pairing::ColourValue(a->p, false);
+      const int l = xh ? b->p->ColorBalance : pairing::ColourValue(b->p, false);
+      const bool equalPoints = std::fabs(a->score - b->score) < kScoreEps;
+      if (h != l) {
+        // More first moves so far: moves second now.
+        sideA = h > l ? 1 : 0;
+        sideB = 1 - sideA;
+      } else if (equalPoints || !g.Match.bTowHighXh) {
+        pairing::ColourSides(a->p, b->p, rules, sideA, sideB);
+      }
+      ra->order = static_cast<short>(sideA);
+      rb->order = static_cast<short>(sideB);
+      if (!equalPoints) {
+        YMember* hi = a->score > b->score ? a : b;
+        YMember* lo = hi == a ? b : a;
+        if (!(g.bOnly && hi->g->members.size() == 1)) hi->p->CurRival->move = 2;
+        if (!(g.bOnly && lo->g->members.size() == 1)) lo->p->CurRival->move = 1;
       }
     }
   }

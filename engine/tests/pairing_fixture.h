@@ -73,3 +73,23 @@ inline void ExpectWellFormed(const PairField& f, const std::string& what) {
     EXPECT_EQ(byes, 0) << what;
   }
 }
+
+// The fewest repeat meetings, then the fewest second byes, with which the
+// entrants of `ps` can be paired before `bout` (one bye for an odd count):
+// an exhaustive search over subsets for small fields, a minimum-cost
+// perfect matching over every pair for larger ones.
+struct FewestFaults {
+  int repeats = 0;
+  int secondByes = 0;
+};
+FewestFaults FindFewestFaults(const std::vector<player*>& ps, int bout, bool tcNull);
+
+// Repeat meetings and second byes among the current round's tables.
+inline FewestFaults RoundFaults(const PairField& f) {
+  FewestFaults out;
+  for (auto& [n, ps] : f.Tables()) {
+    if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], f.round, pairing::MeetRule::Old)) ++out.repeats;
+    if (ps.size() == 1 && pairing::CheckNull(ps[0], f.round, f.bout.tcNull != 0)) ++out.secondByes;
+  }
+  return out;
+}
