@@ -1990,8 +1990,19 @@ struct CArrangSumDw::Pass {
 
   // --------------------------------------------------------------- sides
 
-  // Whether `a` moves first against `b` at table `number`.
+  // Whether `a` moves first against `b` at table `number`. Under the rule
+  // that avoids a third game on the same side first ("避三优先平衡"), the
+  // balance rule's choice gives way when it would put an entrant on the
+  // same side a third time in a row and the other choice would not.
   bool FirstMover(const player* a, const player* b, int number) const {
+    const bool first = SideByRule(a, b, number);
+    if (bout == 1 || o.pBout->order != 1 || IsNull(a) || IsNull(b)) return first;
+    auto third = [](const player* p, bool movesFirst) { return movesFirst ? p->ColorRun >= 2 : p->ColorRun <= -2; };
+    auto breaks = [&](bool aFirst) { return third(a, aFirst) || third(b, !aFirst); };
+    return breaks(first) && !breaks(!first) ? !first : first;
+  }
+
+  bool SideByRule(const player* a, const player* b, int number) const {
     const int ord = o.pBout->order;
     if (bout == 1) {
       const int la = pairing::LevelValue(a), lb = pairing::LevelValue(b);

@@ -415,18 +415,24 @@ TEST(PointsPairer, SidesByColourHistoryAndTieRule) {
     int round, bTowXh;
     int bal1, run1, bal2, run2;
     int side1;
+    int order;  // the round's colour rule
   } cases[] = {
       {"lower key first", 3, 0, 1, 1, -1, -1, 1},
       {"round 4 rule 0: higher number decides, negative moves first", 4, 0, -1, -1, -1, -1, 1},
       {"round 3 rule 0: lower number decides, negative moves first", 3, 0, -1, -1, -1, -1, 0},
       {"rule 4 round 4: higher number first", 4, 4, 1, 1, 1, 1, 1},
       {"rule 5 odd sum: lower number first", 4, 5, 1, 1, 1, 1, 0},
+      // Equal keys, so the balances decide: 2's lower balance moves first,
+      // its third first move in a row.
+      {"balance rule: a third time on one side", 5, 0, 2, -1, 0, 2, 1, 0},
+      {"avoiding a third time first: the balance gives way", 5, 0, 2, -1, 0, 2, 0, 1},
+      {"avoiding a third time first: the balance rule already does", 5, 0, 2, 2, -1, -2, 1, 1},
   };
   for (const Case& c : cases) {
     PairField f;
     f.AddMany(2);
     f.StartRound(c.round);
-    f.bout.order = 0;
+    f.bout.order = c.order;
     f.group.bTowXh = static_cast<BYTE>(c.bTowXh);
     player* a = f.ByNumber(1);
     player* b = f.ByNumber(2);
@@ -582,7 +588,22 @@ Faults Check(const PairField& f) {
 // The side rule of a later round, written out from the rule tables: 1 when
 // `a` must move first against `b`, 0 when `b` must, -1 when the rule leaves
 // the table as it was made.
+int ExpectedByRule(const player* a, const player* b, const PairField& f, bool xhBalance);
+
+// Under "避三优先平衡" (order 1) the balance rule gives way where it would
+// put an entrant on one side a third time in a row and the other side
+// choice would not.
 int ExpectedFirst(const player* a, const player* b, const PairField& f, bool xhBalance) {
+  const int rule = ExpectedByRule(a, b, f, xhBalance);
+  if (f.bout.order != 1 || pairing::IsNullPlayer(a) || pairing::IsNullPlayer(b)) return rule;
+  auto third = [](const player* p, bool movesFirst) { return movesFirst ? p->ColorRun >= 2 : p->ColorRun <= -2; };
+  auto breaks = [&](bool aFirst) { return third(a, aFirst) || third(b, !aFirst); };
+  if (rule >= 0 && breaks(rule == 1) && !breaks(rule != 1)) return rule == 1 ? 0 : 1;
+  if (rule < 0 && breaks(true) != breaks(false)) return -1;  // either order the table was made in
+  return rule;
+}
+
+int ExpectedByRule(const player* a, const player* b, const PairField& f, bool xhBalance) {
   const int round = f.round;
   const int ord = f.bout.order;
   if (ord == 3) {
