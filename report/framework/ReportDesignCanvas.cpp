@@ -44,6 +44,10 @@ void CReportDesignCanvas::Reload() {
   pageCount_ = std::max(1, rpt::LaidOutPageCount(preview));
   page_ = std::clamp(page_, 0, pageCount_ - 1);
   layout_ = rpt::DesignPageOf(preview, page_);
+  bands_.clear();
+  for (const rpt::DesignBand& b : layout_.bands) bands_.push_back({{CReportDesignModel::kSection, int(b.section), -1}, b.rect});
+  for (const rpt::DesignGroupBand& b : layout_.groupBands)
+    bands_.push_back({{CReportDesignModel::kSection, -1, -1, int(b.group), b.part}, b.rect});
   if (!model_->Valid(sel_)) Select({});
   resize(sizeHint());
   updateGeometry();
@@ -78,29 +82,33 @@ void CReportDesignCanvas::Select(const Selection& s) {
   emit selectionChanged();
 }
 
-const rpt::DesignBand* CReportDesignCanvas::BandOf(int section) const {
-  for (const rpt::DesignBand& b : layout_.bands)
-    if (int(b.section) == section) return &b;
-  return nullptr;
-}
-
-rpt::DesignRect CReportDesignCanvas::RectOf(const Selection& s) const {
+std::vector<rpt::DesignRect> CReportDesignCanvas::RectsOf(const Selection& s) const {
+  std::vector<rpt::DesignRect> out;
   switch (s.kind) {
     case CReportDesignModel::kSection:
-      if (const rpt::DesignBand* b = BandOf(s.section)) return b->rect;
+      for (const PlacedBand& b : bands_)
+        if (b.band == s) out.push_back(b.rect);
       break;
     case CReportDesignModel::kBox:
-      if (const rpt::Control* c = model_->BoxOf(s))
-        if (const rpt::DesignBand* b = BandOf(s.section))
-          return {b->rect.x + c->left, b->rect.y + c->top, c->width, c->height};
+      if (const rpt::Control* c = model_->BoxOf(s)) {
+        const Selection band{CReportDesignModel::kSection, s.section, -1, s.group, s.part};
+        for (const PlacedBand& b : bands_)
+          if (b.band == band) out.push_back({b.rect.x + c->left, b.rect.y + c->top, c->width, c->height});
+      }
       break;
     case CReportDesignModel::kColumn:
       for (const rpt::DesignColumn& c : layout_.columns)
-        if (int(c.column) == s.index) return {c.title.x, c.title.y, c.title.w, c.content.y + c.content.h - c.title.y};
+        if (int(c.column) == s.index)
+          out.push_back({c.title.x, c.title.y, c.title.w, c.content.y + c.content.h - c.title.y});
       break;
     default: break;
   }
-  return {};
+  return out;
+}
+
+rpt::DesignRect CReportDesignCanvas::RectOf(const Selection& s) const {
+  const std::vector<rpt::DesignRect> all = RectsOf(s);
+  return all.empty() ? rpt::DesignRect{} : all.front();
 }
 
 QRect CReportDesignCanvas::ItemRect(const Selection& s) const {
@@ -117,18 +125,28 @@ int CReportDesignCanvas::ColumnAt(double x) const {
 CReportDesignCanvas::Selection CReportDesignCanvas::HitTest(const QPoint& at) const {
   const QPointF cm = ToCm(at);
   // Boxes first, the one drawn last on top.
-  for (auto b = layout_.bands.rbegin(); b != layout_.bands.rend(); ++b) {
-    const rpt::Section& s = *model_->Doc().Sections()[b->section];
-    for (size_t k = s.controls.size(); k-- > 0;) {
-      const Selection box{CReportDesignModel::kBox, int(b->section), int(k)};
-      if (RectOf(box).Contains(cm.x(), cm.y())) return box;
+  for (auto b = bands_.rbegin(); b != bands_.rend(); ++b) {
+    const CReportDesignModel::Boxes* boxes = model_->BoxesOf(b->band);
+    if (!boxes) continue;
+    for (size_t k = boxes->size(); k-- > 0;) {
+      const rpt::Control& c = *(*boxes)[k];
+      const rpt::DesignRect r{b->rect.x + c.left, b->rect.y + c.top, c.width, c.height};
+      if (r.Contains(cm.x(), cm.y())) {
+        Selection box = b->band;
+        box.kind = CReportDesignModel::kBox;
+        box.index = int(k);
+        return box;
+      }
     }
   }
+  // Group bands lie among the record rows, in front of the columns.
+  for (const PlacedBand& b : bands_)
+    if (b.band.group >= 0 && b.rect.Contains(cm.x(), cm.y())) return b.band;
   for (const rpt::DesignColumn& c : layout_.columns)
     if (c.title.Contains(cm.x(), cm.y()) || c.content.Contains(cm.x(), cm.y()))
       return {CReportDesignModel::kColumn, -1, int(c.column)};
-  for (const rpt::DesignBand& b : layout_.bands)
-    if (b.rect.Contains(cm.x(), cm.y())) return {CReportDesignModel::kSection, int(b.section), -1};
+  for (const PlacedBand& b : bands_)
+    if (b.rect.Contains(cm.x(), cm.y())) return b.band;
   return {};
 }
 
@@ -159,18 +177,18 @@ void CReportDesignCanvas::paintEvent(QPaintEvent*) {
   small.setPointSizeF(7);
   p.setFont(small);
   const auto& sections = model_->Doc().Sections();
-  for (const rpt::DesignBand& b : layout_.bands) {
+  for (const PlacedBand& b : bands_) {
     const QRectF r = ToPixels(b.rect);
     p.setPen(QPen(QColor(0x40, 0x80, 0xC0), 1, Qt::DashLine));
     p.drawRect(r);
-    if (b.section < sections.size()) {
+    if (b.band.section >= 0 && size_t(b.band.section) < sections.size()) {
       p.setPen(QColor(0x40, 0x80, 0xC0));
       p.drawText(QRectF(r.x() - 2 - 200, r.y(), 200, 14), Qt::AlignRight | Qt::AlignTop,
-                 QString::fromStdString(sections[b.section]->name));
-      const rpt::Section& s = *sections[b.section];
+                 QString::fromStdString(sections[size_t(b.band.section)]->name));
+    }
+    if (const CReportDesignModel::Boxes* boxes = model_->BoxesOf(b.band)) {
       p.setPen(QPen(QColor(0xA0, 0xC0, 0xE0), 1, Qt::DotLine));
-      for (size_t k = 0; k < s.controls.size(); ++k)
-        p.drawRect(ToPixels(RectOf({CReportDesignModel::kBox, int(b.section), int(k)})));
+      for (const auto& c : *boxes) p.drawRect(ToPixels({b.rect.x + c->left, b.rect.y + c->top, c->width, c->height}));
     }
   }
   p.setPen(QPen(QColor(0xA0, 0xC0, 0xE0), 1, Qt::DotLine));
@@ -180,8 +198,7 @@ void CReportDesignCanvas::paintEvent(QPaintEvent*) {
   }
 
   // The selection with its handle, and the outline being dragged.
-  const rpt::DesignRect sr = RectOf(sel_);
-  if (sr.w > 0 || sr.h > 0) {
+  for (const rpt::DesignRect& sr : RectsOf(sel_)) {
     const QRectF r = ToPixels(sr);
     p.setPen(QPen(QColor(0x00, 0x60, 0xFF), 2));
     p.drawRect(r);
@@ -200,7 +217,10 @@ void CReportDesignCanvas::mousePressEvent(QMouseEvent* e) {
   dragStart_ = ToCm(at);
   drag_ = kNoDrag;
   // The selected box's handle resizes it.
-  if (sel_.kind == CReportDesignModel::kBox && Handle(ToPixels(RectOf(sel_))).contains(at)) {
+  bool onHandle = false;
+  if (sel_.kind == CReportDesignModel::kBox)
+    for (const rpt::DesignRect& r : RectsOf(sel_)) onHandle = onHandle || Handle(ToPixels(r)).contains(at);
+  if (onHandle) {
     drag_ = kResizeBox;
   } else {
     // A column's right edge widens it; a section's lower edge heightens it.
@@ -213,10 +233,10 @@ void CReportDesignCanvas::mousePressEvent(QMouseEvent* e) {
       }
     }
     if (drag_ == kNoDrag) {
-      for (const rpt::DesignBand& b : layout_.bands) {
+      for (const PlacedBand& b : bands_) {
         const QRectF r = ToPixels(b.rect);
         if (std::fabs(at.y() - r.bottom()) <= kGrab && at.x() >= r.left() && at.x() <= r.right()) {
-          Select({CReportDesignModel::kSection, int(b.section), -1});
+          Select(b.band);
           drag_ = kSectionHeight;
           break;
         }
@@ -228,7 +248,14 @@ void CReportDesignCanvas::mousePressEvent(QMouseEvent* e) {
       else if (sel_.kind == CReportDesignModel::kColumn) drag_ = kMoveColumn;
     }
   }
-  dragFrom_ = RectOf(sel_);
+  // The drag starts from the place pressed (a group's band shows many times).
+  const std::vector<rpt::DesignRect> rects = RectsOf(sel_);
+  dragFrom_ = rects.empty() ? rpt::DesignRect{} : rects.front();
+  for (const rpt::DesignRect& r : rects)
+    if (ToPixels(r).adjusted(-kGrab, -kGrab, kGrab, kGrab).contains(at)) {
+      dragFrom_ = r;
+      break;
+    }
   ghost_ = {};
 }
 
@@ -237,12 +264,14 @@ void CReportDesignCanvas::mouseMoveEvent(QMouseEvent* e) {
   if (drag_ == kNoDrag) {
     // The cursor tells what a press would grab.
     Qt::CursorShape shape = Qt::ArrowCursor;
-    if (sel_.kind == CReportDesignModel::kBox && Handle(ToPixels(RectOf(sel_))).contains(at)) shape = Qt::SizeFDiagCursor;
+    if (sel_.kind == CReportDesignModel::kBox)
+      for (const rpt::DesignRect& r : RectsOf(sel_))
+        if (Handle(ToPixels(r)).contains(at)) shape = Qt::SizeFDiagCursor;
     for (const rpt::DesignColumn& c : layout_.columns) {
       const QRectF r = ToPixels(c.title).united(ToPixels(c.content));
       if (std::fabs(at.x() - r.right()) <= kGrab && at.y() >= r.top() && at.y() <= r.bottom()) shape = Qt::SizeHorCursor;
     }
-    for (const rpt::DesignBand& b : layout_.bands) {
+    for (const PlacedBand& b : bands_) {
       const QRectF r = ToPixels(b.rect);
       if (std::fabs(at.y() - r.bottom()) <= kGrab && at.x() >= r.left() && at.x() <= r.right()) shape = Qt::SizeVerCursor;
     }
@@ -289,7 +318,7 @@ void CReportDesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
       if (const rpt::Control* c = model_->BoxOf(sel)) model_->SetBoxRect(sel, c->left, c->top, c->width + dx, c->height + dy);
       break;
     case kSectionHeight:
-      if (const rpt::Section* s = model_->SectionOf(sel)) model_->SetSectionHeight(sel.section, s->height + dy);
+      if (const double* h = model_->HeightOf(sel)) model_->SetBandHeight(sel, *h + dy);
       break;
     case kColumnWidth:
       if (const rpt::Column* c = model_->ColumnOf(sel)) {
@@ -330,8 +359,7 @@ void CReportDesignCanvas::keyPressEvent(QKeyEvent* e) {
       }
       break;
     case CReportDesignModel::kSection:
-      if (const rpt::Section* s = model_->SectionOf(sel_); s && dy != 0)
-        model_->SetSectionHeight(sel_.section, s->height + dy, kMergeResize);
+      if (const double* h = model_->HeightOf(sel_); h && dy != 0) model_->SetBandHeight(sel_, *h + dy, kMergeResize);
       break;
     case CReportDesignModel::kColumn:
       if (const rpt::Column* c = model_->ColumnOf(sel_); c && dx != 0) {

@@ -41,13 +41,14 @@ constexpr int kStrAddText = 66510, kStrAddParameter = 66511, kStrAddField = 6651
               kStrPaperWidth = 66541, kStrPaperLength = 66542, kStrOrientation = 66543, kStrPortrait = 66544,
               kStrLandscape = 66545, kStrMarginLeft = 66546, kStrMarginTop = 66547, kStrMarginRight = 66548,
               kStrMarginBottom = 66549, kStrAlignNames = 66550, kStrPaperNames = 66551, kStrAskSave = 66552,
-              kStrPictureUnreadable = 66553, kStrPictureFilter = 66554;
+              kStrPictureUnreadable = 66553, kStrPictureFilter = 66554, kStrGroups = 66555,
+              kStrGroupHeader = 66556, kStrGroupFooter = 66557;
 
 // Spin-box edits of one property join into one undo step while typed.
 constexpr int kMergeProperty = 100;
 
 // What an item of the outline edits: kind and the indexes of its object.
-enum ItemKind { kHeading = 0, kSectionItem, kBoxItem, kColumnItem, kParameterItem };
+enum ItemKind { kHeading = 0, kSectionItem, kBoxItem, kColumnItem, kParameterItem, kGroupBandItem, kGroupBoxItem };
 constexpr int kKindRole = Qt::UserRole, kIndexRole = Qt::UserRole + 1, kSubRole = Qt::UserRole + 2;
 
 // Papers offered by the page set-up, in the order of their names.
@@ -278,6 +279,8 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
     if (kind == kSectionItem) canvas_->Select({CReportDesignModel::kSection, i, -1});
     else if (kind == kBoxItem) canvas_->Select({CReportDesignModel::kBox, i, k});
     else if (kind == kColumnItem) canvas_->Select({CReportDesignModel::kColumn, -1, i});
+    else if (kind == kGroupBandItem) canvas_->Select({CReportDesignModel::kSection, -1, -1, i, k});
+    else if (kind == kGroupBoxItem) canvas_->Select({CReportDesignModel::kBox, -1, k, i / 2, i % 2});
   });
 
   // Property edits.
@@ -323,8 +326,8 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
         model_->SetBoxRect(sel, r[0], r[1], r[2], r[3], kMergeProperty + which);
       } else if (which == 2 && model_->ColumnOf(sel)) {
         model_->SetColumnWidth(sel.index, v, kMergeProperty + which);
-      } else if (which == 3 && model_->SectionOf(sel)) {
-        model_->SetSectionHeight(sel.section, v, kMergeProperty + which);
+      } else if (which == 3 && sel.kind == CReportDesignModel::kSection) {
+        model_->SetBandHeight(sel, v, kMergeProperty + which);
       }
     });
   };
@@ -454,6 +457,20 @@ void CReportDesignDlg::Fill() {
   columns->setData(0, kKindRole, kHeading);
   const auto& cols = r.GetDetailGrid()->columns;
   for (size_t i = 0; i < cols.size(); ++i) Item(columns, kColumnItem, int(i), 0, cols[i]->name, cols[i]->title, true);
+  const auto& groups = r.GetDetailGrid()->groups;
+  if (!groups.empty()) {
+    auto* heading = new QTreeWidgetItem(m_pDesigner, QStringList{Str(kStrGroups)});
+    heading->setData(0, kKindRole, kHeading);
+    for (size_t g = 0; g < groups.size(); ++g)
+      for (int part = 0; part < 2; ++part) {
+        const rpt::GroupBand& band = part == 0 ? groups[g]->header : groups[g]->footer;
+        const std::string name =
+            pf::Format(pf::LoadStr(part == 0 ? kStrGroupHeader : kStrGroupFooter).c_str(), groups[g]->name.c_str());
+        QTreeWidgetItem* bi = Item(heading, kGroupBandItem, int(g), part, name, pf::FormatG(band.height), true);
+        for (size_t k = 0; k < band.boxes.size(); ++k)
+          Item(bi, kGroupBoxItem, int(g) * 2 + part, int(k), band.boxes[k]->name, BoxValue(*band.boxes[k]), true);
+      }
+  }
   auto* params = new QTreeWidgetItem(m_pDesigner, QStringList{Str(kStrParameters)});
   params->setData(0, kKindRole, kHeading);
   for (size_t i = 0; i < r.Parameters().size(); ++i) {
@@ -491,6 +508,19 @@ void CReportDesignDlg::OnTreeEdit(QTreeWidgetItem* item) {
         if (i >= r.Parameters().size()) return false;
         r.Parameters()[i]->SetAsString(value);
         return true;
+      case kGroupBandItem: {
+        double* height = model_->HeightOf({CReportDesignModel::kSection, -1, -1, int(i), int(k)});
+        const double h = pf::ParseDouble(value);
+        if (!height || !(h >= 0) || !std::isfinite(h)) return false;
+        *height = h;
+        return true;
+      }
+      case kGroupBoxItem:
+        if (rpt::Control* c = model_->BoxOf({CReportDesignModel::kBox, -1, int(k), int(i / 2), int(i % 2)})) {
+          BoxValue(*c) = value;
+          return true;
+        }
+        return false;
       default: return false;
     }
   });
@@ -506,7 +536,11 @@ void CReportDesignDlg::SelectInTree() {
     const int i = (*it)->data(0, kIndexRole).toInt(), k = (*it)->data(0, kSubRole).toInt();
     if ((s.kind == CReportDesignModel::kSection && kind == kSectionItem && i == s.section) ||
         (s.kind == CReportDesignModel::kBox && kind == kBoxItem && i == s.section && k == s.index) ||
-        (s.kind == CReportDesignModel::kColumn && kind == kColumnItem && i == s.index))
+        (s.kind == CReportDesignModel::kColumn && kind == kColumnItem && i == s.index) ||
+        (s.kind == CReportDesignModel::kSection && s.section < 0 && kind == kGroupBandItem && i == s.group &&
+         k == s.part) ||
+        (s.kind == CReportDesignModel::kBox && s.section < 0 && kind == kGroupBoxItem && i == s.group * 2 + s.part &&
+         k == s.index))
       found = *it;
   }
   m_pDesigner->setCurrentItem(found);
@@ -520,21 +554,22 @@ void CReportDesignDlg::FillProperties() {
   const rpt::Control* box = model_->BoxOf(s);
   const rpt::Column* col = model_->ColumnOf(s);
   const rpt::Section* sec = s.kind == CReportDesignModel::kSection ? model_->SectionOf(s) : nullptr;
-  const bool page = !box && !col && !sec;
+  const double* bandHeight = s.kind == CReportDesignModel::kSection ? model_->HeightOf(s) : nullptr;
+  const bool page = !box && !col && !bandHeight;
   const bool bindable = (box && (box->kind == rpt::Control::FieldBox || box->kind == rpt::Control::ParameterBox)) || col;
   const bool texted = (box && (box->kind == rpt::Control::Text || box->kind == rpt::Control::QrBox)) || col;
   const bool lettered = (box && box->kind != rpt::Control::Picture && box->kind != rpt::Control::QrBox) || col;
-  props_->setRowVisible(name_, !page);
+  props_->setRowVisible(name_, box || col || sec);
   props_->setRowVisible(text_, texted);
   props_->setRowVisible(field_, bindable);
   props_->setRowVisible(left_, box != nullptr);
   props_->setRowVisible(top_, box != nullptr);
   props_->setRowVisible(width_, box || col);
-  props_->setRowVisible(height_, box || sec);
+  props_->setRowVisible(height_, box || bandHeight);
   props_->setRowVisible(fontSize_, lettered);
   props_->setRowVisible(bold_, lettered && (!box || box->kind != rpt::Control::Line));
   props_->setRowVisible(align_, lettered && (!box || box->kind != rpt::Control::Line));
-  props_->setRowVisible(visible_, !page);
+  props_->setRowVisible(visible_, box || col || sec);
   props_->setRowVisible(picture_, box && box->kind == rpt::Control::Picture);
   for (QWidget* w : std::initializer_list<QWidget*>{paper_, paperWidth_, paperLength_, orientation_, marginLeft_,
                                                      marginTop_, marginRight_, marginBottom_})
@@ -561,10 +596,12 @@ void CReportDesignDlg::FillProperties() {
     bold_->setChecked(col->contentCell.bold);
     align_->setCurrentIndex(alignIndex(col->contentCell.align));
     visible_->setChecked(col->visible);
-  } else if (sec) {
-    name_->setText(Q(sec->name));
-    height_->setValue(sec->height);
-    visible_->setChecked(sec->visible);
+  } else if (bandHeight) {
+    height_->setValue(*bandHeight);
+    if (sec) {
+      name_->setText(Q(sec->name));
+      visible_->setChecked(sec->visible);
+    }
   } else {
     const rpt::PageSetup& p = model_->Doc().Page();
     int paper = int(std::size(kPapers));  // custom
@@ -599,7 +636,8 @@ void CReportDesignDlg::UpdateButtons() {
     b->setEnabled(s.kind == CReportDesignModel::kBox || column);
   if (auto* b = findChild<QPushButton*>("columnLeft")) b->setEnabled(column && s.index > 0);
   if (auto* b = findChild<QPushButton*>("columnRight")) b->setEnabled(column && s.index + 1 < ncol);
-  const bool sections = !model_->Doc().Sections().empty();
+  const bool sections = !model_->Doc().Sections().empty() ||
+                        (s.kind == CReportDesignModel::kSection && model_->HeightOf(s));
   for (const char* n : {"addText", "addParameter", "addField", "addPicture", "addLine", "addQr"})
     if (auto* b = findChild<QPushButton*>(n)) b->setEnabled(sections);
   zoomLabel_->setText(QString("%1%").arg(int(std::lround(canvas_->Zoom() * 100))));
@@ -610,9 +648,14 @@ void CReportDesignDlg::UpdateButtons() {
 
 void CReportDesignDlg::AddBox(int kind) {
   // Into the selected section (or the selected box's), else the first one.
-  const CReportDesignModel::Selection s = canvas_->Selected();
-  const int section = s.kind == CReportDesignModel::kSection || s.kind == CReportDesignModel::kBox ? s.section : 0;
-  const CReportDesignModel::Selection made = model_->AddBox(section, kind);
+  CReportDesignModel::Selection band = canvas_->Selected();
+  if (band.kind == CReportDesignModel::kSection || band.kind == CReportDesignModel::kBox) {
+    band.kind = CReportDesignModel::kSection;
+    band.index = -1;
+  } else {
+    band = {CReportDesignModel::kSection, 0, -1};
+  }
+  const CReportDesignModel::Selection made = model_->AddBox(band, kind);
   if (made.kind != CReportDesignModel::kNone) canvas_->Select(made);
   if (kind == rpt::Control::Picture && made.kind != CReportDesignModel::kNone &&
       model_->BoxOf(made)->pictureIndex < 0)

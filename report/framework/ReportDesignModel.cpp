@@ -199,10 +199,30 @@ rpt::Section* CReportDesignModel::SectionOf(const Selection& s) const {
   return doc_->Sections()[size_t(s.section)].get();
 }
 
+rpt::GroupBand* CReportDesignModel::GroupBandOf(const Selection& s) const {
+  const auto& groups = doc_->GetDetailGrid()->groups;
+  if ((s.kind != kSection && s.kind != kBox) || s.section >= 0 || s.group < 0 || size_t(s.group) >= groups.size())
+    return nullptr;
+  rpt::Group& g = *groups[size_t(s.group)];
+  return s.part == 0 ? &g.header : s.part == 1 ? &g.footer : nullptr;
+}
+
+CReportDesignModel::Boxes* CReportDesignModel::BoxesOf(const Selection& s) const {
+  if (rpt::Section* sec = SectionOf(s)) return &sec->controls;
+  if (rpt::GroupBand* band = GroupBandOf(s)) return &band->boxes;
+  return nullptr;
+}
+
+double* CReportDesignModel::HeightOf(const Selection& s) const {
+  if (rpt::Section* sec = SectionOf(s)) return &sec->height;
+  if (rpt::GroupBand* band = GroupBandOf(s)) return &band->height;
+  return nullptr;
+}
+
 rpt::Control* CReportDesignModel::BoxOf(const Selection& s) const {
-  rpt::Section* sec = s.kind == kBox ? SectionOf(s) : nullptr;
-  if (!sec || s.index < 0 || size_t(s.index) >= sec->controls.size()) return nullptr;
-  return sec->controls[size_t(s.index)].get();
+  Boxes* boxes = s.kind == kBox ? BoxesOf(s) : nullptr;
+  if (!boxes || s.index < 0 || size_t(s.index) >= boxes->size()) return nullptr;
+  return (*boxes)[size_t(s.index)].get();
 }
 
 rpt::Column* CReportDesignModel::ColumnOf(const Selection& s) const {
@@ -214,7 +234,7 @@ rpt::Column* CReportDesignModel::ColumnOf(const Selection& s) const {
 bool CReportDesignModel::Valid(const Selection& s) const {
   switch (s.kind) {
     case kNone: return true;
-    case kSection: return SectionOf(s) != nullptr;
+    case kSection: return HeightOf(s) != nullptr;
     case kBox: return BoxOf(s) != nullptr;
     case kColumn: return ColumnOf(s) != nullptr;
     default: return false;
@@ -282,6 +302,9 @@ std::string CReportDesignModel::UniqueBoxName(const std::string& stem) const {
     bool used = false;
     for (const auto& s : doc_->Sections())
       if (s->ControlByName(name)) used = true;
+    for (const auto& g : doc_->GetDetailGrid()->groups)
+      for (const rpt::GroupBand* b : {&g->header, &g->footer})
+        for (const auto& c : b->boxes) used = used || c->name == name;
     if (!used) return name;
   }
 }
@@ -295,20 +318,26 @@ std::string CReportDesignModel::UniqueColumnName(const std::string& stem) const 
   }
 }
 
-CReportDesignModel::Selection CReportDesignModel::AddBox(int section, int kind) {
-  Selection sel{kSection, section, -1};
-  if (!SectionOf(sel) || kind < rpt::Control::Text || kind > rpt::Control::Line) return {};
+CReportDesignModel::Selection CReportDesignModel::AddBox(const Selection& band, int kind) {
+  Selection sel = band;
+  sel.kind = kSection;
+  sel.index = -1;
+  if (!BoxesOf(sel) || kind < rpt::Control::Text || kind > rpt::Control::Line) return {};
   static const char* const kStems[] = {"Text", "Parameter", "Field", "Picture", "QrCode", "Line"};
   const std::string name = UniqueBoxName(kStems[kind]);
   int index = -1;
   Edit([&](rpt::Report&) {
-    rpt::Section* s = SectionOf(sel);
+    Boxes& boxes = *BoxesOf(sel);
+    const double height = *HeightOf(sel);
     // New boxes step down and right from the corner so they do not cover
     // each other.
-    const double offset = 0.2 + 0.3 * double(s->controls.size() % 5);
-    rpt::Ref<rpt::Control> c = s->AddControl(kind, name);
+    const double offset = 0.2 + 0.3 * double(boxes.size() % 5);
+    auto c = std::make_shared<rpt::Control>();
+    c->kind = kind;
+    c->name = name;
+    boxes.push_back(c);
     c->left = offset;
-    c->top = std::min(offset, std::max(0.0, s->height - 0.6));
+    c->top = std::min(offset, std::max(0.0, height - 0.6));
     switch (kind) {
       case rpt::Control::Text: c->text = name; break;
       case rpt::Control::ParameterBox:
@@ -334,16 +363,19 @@ CReportDesignModel::Selection CReportDesignModel::AddBox(int section, int kind) 
         break;
       default: break;
     }
-    index = int(s->controls.size()) - 1;
+    index = int(boxes.size()) - 1;
     return true;
   });
-  return index < 0 ? Selection{} : Selection{kBox, section, index};
+  if (index < 0) return {};
+  sel.kind = kBox;
+  sel.index = index;
+  return sel;
 }
 
 bool CReportDesignModel::Delete(const Selection& item) {
   if (item.kind == kBox && BoxOf(item))
     return Edit([&](rpt::Report&) {
-      auto& cs = SectionOf(item)->controls;
+      Boxes& cs = *BoxesOf(item);
       cs.erase(cs.begin() + item.index);
       return true;
     });
@@ -368,15 +400,17 @@ bool CReportDesignModel::Delete(const Selection& item) {
   return false;
 }
 
-bool CReportDesignModel::SetSectionHeight(int section, double height, int mergeId) {
-  Selection sel{kSection, section, -1};
-  if (!SectionOf(sel) || !std::isfinite(height)) return false;
+bool CReportDesignModel::SetBandHeight(const Selection& band, double height, int mergeId) {
+  Selection sel = band;
+  sel.kind = kSection;
+  sel.index = -1;
+  if (!HeightOf(sel) || !std::isfinite(height)) return false;
   height = std::max(kMinSection, height);
   return Edit(
       [&](rpt::Report&) {
-        rpt::Section* s = SectionOf(sel);
-        if (Near(s->height, height)) return false;
-        s->height = height;
+        double* h = HeightOf(sel);
+        if (Near(*h, height)) return false;
+        *h = height;
         return true;
       },
       mergeId, sel);

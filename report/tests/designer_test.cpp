@@ -456,4 +456,79 @@ TEST(ReportDesigner, ColumnsLeaveTheirGroupsAndBindToTheReportsFields) {
   EXPECT_EQ(m.UndoStack()->count(), 3);
 }
 
+// A record group's header shows once per team; its boxes are picked on any
+// of them, moved with the keys, and boxes are added to and deleted from it.
+TEST(ReportDesigner, GroupHeaderBoxesAreEditedOnThePage) {
+  App();
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("designer"), "分组.grf");
+  {
+    rpt::Report r;
+    r.AddSection("ReportHeader1", rpt::Section::ReportHeader);
+    rpt::DetailGrid& g = *r.GetDetailGrid();
+    g.GetRecordset()->AddField("name", rpt::kText);
+    g.GetRecordset()->AddField("team", rpt::kText);
+    g.AddColumn("name", "姓名", "name", 4);
+    rpt::Ref<rpt::Group> byTeam = g.AddGroup("byTeam");
+    byTeam->byField = "team";
+    byTeam->header.height = 0.8;
+    byTeam->header.AddBox(rpt::Control::FieldBox, "team")->name = "teamBox";
+    ASSERT_TRUE(r.SaveToFile(path));
+  }
+  auto caller = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(caller->LoadFromFile(path));
+  rpt::Recordset& rs = *caller->GetDetailGrid()->GetRecordset();
+  for (const char* team : {"红队", "红队", "蓝队", "蓝队"}) {
+    rs.Append();
+    rs.FieldByName("name")->SetAsString(std::string(team) + "队员");
+    rs.FieldByName("team")->SetAsString(team);
+    rs.Post();
+  }
+  CReportDesignDlg d(path);
+  d.m_pReport = caller;
+  ASSERT_TRUE(d.OnInitDialog());
+  d.show();
+  CReportDesignCanvas* canvas = d.Canvas();
+  rpt::Report& doc = *d.m_pReport;
+  const rpt::DesignPage page = rpt::DesignPageOf(d.Model()->Preview(), 0);
+  ASSERT_EQ(page.groupBands.size(), 2u);
+  const Sel box{CReportDesignModel::kBox, -1, 0, 0, 0};
+  const Sel header{CReportDesignModel::kSection, -1, -1, 0, 0};
+
+  // Picked on the second team's header.
+  const rpt::DesignRect second = page.groupBands[1].rect;
+  const rpt::Control& teamBox = *doc.GetDetailGrid()->groups[0]->header.boxes[0];
+  const double k = Px(canvas);
+  const QPoint onBox(CReportDesignCanvas::kMargin + int((second.x + teamBox.left + teamBox.width / 2) * k),
+                     CReportDesignCanvas::kMargin + int((second.y + teamBox.top + teamBox.height / 2) * k));
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, onBox);
+  EXPECT_EQ(canvas->Selected(), box);
+  ASSERT_TRUE(d.m_pDesigner->currentItem());
+  EXPECT_EQ(d.m_pDesigner->currentItem()->text(0), "teamBox");
+  const double left = teamBox.left;
+  Press(canvas, Qt::Key_Right, Qt::NoModifier, 2);
+  EXPECT_NEAR(doc.GetDetailGrid()->groups[0]->header.boxes[0]->left, left + 0.2, 1e-9);
+
+  // Beside the box the header itself is picked, and a text box goes into it.
+  const QPoint onBand(CReportDesignCanvas::kMargin + int((second.x + second.w - 0.2) * k),
+                      CReportDesignCanvas::kMargin + int((second.y + second.h / 2) * k));
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, onBand);
+  EXPECT_EQ(canvas->Selected(), header);
+  Click(d, "addText");
+  ASSERT_EQ(doc.GetDetailGrid()->groups[0]->header.boxes.size(), 2u);
+  EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kBox, -1, 1, 0, 0}));
+  Click(d, "deleteItem");
+  EXPECT_EQ(doc.GetDetailGrid()->groups[0]->header.boxes.size(), 1u);
+
+  // The header's height from the panel.
+  canvas->Select(header);
+  Child<QDoubleSpinBox>(d, "propHeight")->setValue(1.2);
+  EXPECT_DOUBLE_EQ(doc.GetDetailGrid()->groups[0]->header.height, 1.2);
+  Click(d, "designerSave");
+  rpt::Report back;
+  ASSERT_TRUE(back.LoadFromFile(path));
+  EXPECT_NEAR(back.GetDetailGrid()->groups[0]->header.boxes[0]->left, left + 0.2, 1e-9);
+  EXPECT_DOUBLE_EQ(back.GetDetailGrid()->groups[0]->header.height, 1.2);
+  d.done(0);
+}
+
 }  // namespace

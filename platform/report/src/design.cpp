@@ -24,6 +24,11 @@ DesignPage DesignPageOf(Report& report, int pageNo) {
     if (it == sections.end()) continue;
     out.bands.push_back({static_cast<size_t>(it - sections.begin()), {m.x, m.y, m.w, m.h}});
   }
+  const auto& groups = report.GetDetailGrid()->groups;
+  for (const GroupBandMark& m : page.groupBands)
+    for (size_t g = 0; g < groups.size(); ++g)
+      if (m.band == &groups[g]->header || m.band == &groups[g]->footer)
+        out.groupBands.push_back({g, m.band == &groups[g]->header ? 0 : 1, {m.x, m.y, m.w, m.h}});
   const auto& columns = report.GetDetailGrid()->columns;
   for (const GridMark& g : page.grids) {
     // The record rows of this column set on the page, or one empty row.

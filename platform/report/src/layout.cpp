@@ -360,6 +360,7 @@ class Layouter {
         ++recInSet;
       } else {
         const GroupBand& gb = band.kind == Band::Header ? g.groups[band.index]->header : g.groups[band.index]->footer;
+        page().groupBands.push_back({&gb, setX(set), y_, rowW, band.height});
         placeControls(gb.boxes, setX(set), y_, band.record);
       }
       y_ += band.height;

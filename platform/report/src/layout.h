@@ -41,12 +41,17 @@ struct BandMark {
 struct GridMark {
   double x, y, w, titleHeight, rowHeight;
 };
+struct GroupBandMark {
+  const GroupBand* band;
+  double x, y, w, h;
+};
 
 struct LayoutPage {
   std::vector<Item> items;
   std::vector<RowHit> rows;
   std::vector<BandMark> bands;
   std::vector<GridMark> grids;
+  std::vector<GroupBandMark> groupBands;
 };
 
 struct LayoutData {

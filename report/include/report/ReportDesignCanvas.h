@@ -6,6 +6,7 @@
 // keys move (with Shift: resize) the selection by a millimetre, Ctrl+Left and
 // Ctrl+Right move a column, Delete deletes.
 #include <QWidget>
+#include <vector>
 
 #include "platform/report/design.h"
 #include "report/ReportDesignModel.h"
@@ -55,15 +56,22 @@ class RP_API CReportDesignCanvas : public QWidget {
   double PixelsPerCm() const;
   QRectF ToPixels(const rpt::DesignRect& r) const;
   QPointF ToCm(const QPointF& p) const;
-  // The item's rectangle on the shown page in centimetres; w = 0 when none.
+  // The item's rectangles on the shown page in centimetres (a group's band
+  // and its boxes once per run of the group); the first, or w = 0 for none.
+  std::vector<rpt::DesignRect> RectsOf(const Selection& s) const;
   rpt::DesignRect RectOf(const Selection& s) const;
-  const rpt::DesignBand* BandOf(int section) const;
   void Reload();
   // The column whose title or cells cover x (cm), or -1.
   int ColumnAt(double x) const;
 
   CReportDesignModel* model_;
   rpt::DesignPage layout_;
+  // Every band on the page (sections and group headers and footers).
+  struct PlacedBand {
+    Selection band;
+    rpt::DesignRect rect;
+  };
+  std::vector<PlacedBand> bands_;
   int pageCount_ = 1;
   int page_ = 0;
   double zoom_ = 1.0;

@@ -19,14 +19,19 @@ class RP_API CReportDesignModel : public QObject {
   Q_OBJECT
  public:
   enum ItemKind { kNone = 0, kSection, kBox, kColumn };
-  // What is selected: a section (`section`), a box (`section`, `index`) or a
-  // grid column (`index`); kNone stands for the page.
+  // What is selected: a band (kSection) or a box of it (kBox, `index`), or a
+  // grid column (kColumn, `index`); kNone stands for the page. A band is a
+  // section (`section`), or with `section` -1 the header (`part` 0) or footer
+  // (1) of record group `group`.
   struct Selection {
     int kind = kNone;
     int section = -1;
     int index = -1;
+    int group = -1;
+    int part = 0;
     bool operator==(const Selection&) const = default;
   };
+  using Boxes = std::vector<std::shared_ptr<rpt::Control>>;
   // Records of the calling report kept for the design page.
   static constexpr size_t kSampleRecords = 300;
 
@@ -55,6 +60,11 @@ class RP_API CReportDesignModel : public QObject {
 
   // Lookups; null when the selection names nothing.
   rpt::Section* SectionOf(const Selection& s) const;
+  rpt::GroupBand* GroupBandOf(const Selection& s) const;
+  // The boxes of the selected band (or of the selected box's band).
+  Boxes* BoxesOf(const Selection& s) const;
+  // The height of the selected band.
+  double* HeightOf(const Selection& s) const;
   rpt::Control* BoxOf(const Selection& s) const;
   rpt::Column* ColumnOf(const Selection& s) const;
   bool Valid(const Selection& s) const;
@@ -66,10 +76,15 @@ class RP_API CReportDesignModel : public QObject {
   bool Edit(const std::function<bool(rpt::Report&)>& change) { return Edit(change, -1, Selection()); }
   bool MoveBox(const Selection& box, double dx, double dy, int mergeId = -1);
   bool SetBoxRect(const Selection& box, double left, double top, double width, double height, int mergeId = -1);
-  // A new box of `kind` in section `section`; returns its selection.
-  Selection AddBox(int section, int kind);
+  // A new box of `kind` in the band `band` (or in section `section`);
+  // returns its selection.
+  Selection AddBox(const Selection& band, int kind);
+  Selection AddBox(int section, int kind) { return AddBox(Selection{kSection, section, -1}, kind); }
   bool Delete(const Selection& item);
-  bool SetSectionHeight(int section, double height, int mergeId = -1);
+  bool SetBandHeight(const Selection& band, double height, int mergeId = -1);
+  bool SetSectionHeight(int section, double height, int mergeId = -1) {
+    return SetBandHeight(Selection{kSection, section, -1}, height, mergeId);
+  }
   // A new column after `after` (-1: at the end) showing `field`, titled with
   // the field's name; returns its selection.
   Selection AddColumn(const std::string& field, int after = -1);

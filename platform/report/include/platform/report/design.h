@@ -30,10 +30,19 @@ struct PFR_API DesignColumn {
   DesignRect content;  // its record cells on the page (one row when none)
 };
 
+// A record group's header (`part` 0) or footer (1) band, once per run of the
+// group on the page; `group` indexes the grid's groups.
+struct PFR_API DesignGroupBand {
+  size_t group = 0;
+  int part = 0;
+  DesignRect rect;
+};
+
 struct PFR_API DesignPage {
   double width = 21, height = 29.7;
   std::vector<DesignBand> bands;
   std::vector<DesignColumn> columns;
+  std::vector<DesignGroupBand> groupBands;
 };
 
 // Pages of the report as it prints (generating it first when needed).
