@@ -18,6 +18,7 @@
 #include "matchedit/records.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "webpublish/WebRequest.h"
@@ -148,7 +149,7 @@ bool CLoadGroup::CheckAccount() {
   body["p"] = digest;
   body["act"] = "checklogin";
   const Json::Value reply = web.Get(body, "", 20000, false);
-  if (reply.isNull() || (reply.isInt() && reply.asInt() == 0)) {
+  if (reply.isNull() || (reply.isInt() && pf::json::AsInt(reply) == 0)) {
     ui::MessageBox(pf::LoadStr(kStrServiceError));
     return false;
   }
@@ -156,8 +157,8 @@ bool CLoadGroup::CheckAccount() {
     ui::MessageBox(pf::LoadStr(kStrServiceError));
     return false;
   }
-  if (reply["result"].asInt() == 0) return true;
-  ui::MessageBox(reply["msg"].asString());
+  if (pf::json::Int(reply, "result", -1) == 0) return true;
+  ui::MessageBox(pf::json::String(reply, "msg"));
   return false;
 }
 

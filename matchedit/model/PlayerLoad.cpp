@@ -15,6 +15,7 @@
 #include "datastore/Connection.h"
 #include "datastore/Statement.h"
 #include "platform/format.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 
 std::string Utf8Prefix(const std::string& s, size_t n) {
@@ -315,10 +316,7 @@ struct FirstFormatRound {
 int CMainDataSever::LoadXhAssistant(player* p, const std::string& text) {
   if (!p || text.empty()) return 1;
   Json::Value root;
-  Json::CharReaderBuilder rb;
-  std::string errs;
-  std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errs) || !root.isArray()) return 1;
+  if (!pf::json::Parse(text, root) || !root.isArray()) return 1;
   for (Json::ArrayIndex i = 0; i < 2 && i < root.size(); ++i) {
     const Json::Value& o = root[i];
     if (!o.isObject()) continue;
@@ -327,7 +325,7 @@ int CMainDataSever::LoadXhAssistant(player* p, const std::string& text) {
       if (o.isMember(key) && o[key].isNumeric()) f = o[key].asFloat();
     };
     auto whole = [&o](const char* key, int& v) {
-      if (o.isMember(key) && o[key].isNumeric()) v = static_cast<int>(o[key].asDouble());
+      if (o.isMember(key) && o[key].isNumeric()) v = pf::json::AsInt(o[key], v);
     };
     real("integral", leg.integral);
     real("CycleSum", leg.CycleSum);

@@ -162,6 +162,23 @@ TEST_F(PlayersLoad, PerLegSubtotalsRoundTripInADoubleRoundRobin) {
   EXPECT_EQ(two->XhAssistant[1].Dqhs, 7);
 }
 
+// A stored subtotal text nested past the reader's limit or holding numbers
+// no int can take opens without an exception: the subtotals read as zero or
+// keep what fits.
+TEST_F(PlayersLoad, HostilePerLegSubtotalsOpenWithoutThrowing) {
+  GroupSpec g;
+  g.BpType = 2;
+  Build(g, EntrantsSpec{.players = 2});
+  ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET other=? WHERE number=1",
+                            {std::string(4000, '[') + std::string(4000, ']')}));
+  ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET other=? WHERE number=2",
+                            {"[{\"vicSum\": 1e300, \"DeuSum\": -1e300, \"victory\": 2}, \"x\"]"}));
+  EXPECT_NO_THROW(Open());
+  EXPECT_EQ(ByNumber(1)->XhAssistant[0].vicSum, 0);
+  EXPECT_EQ(ByNumber(2)->XhAssistant[0].vicSum, 0);
+  EXPECT_EQ(ByNumber(2)->XhAssistant[0].victory, 2);
+}
+
 // Saves write the per-leg subtotals as compact JSON; the indented form of
 // files saved before reads back to the same values.
 TEST_F(PlayersLoad, PerLegSubtotalsAreStoredCompactAndBothFormsReadAlike) {

@@ -3,23 +3,24 @@
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "pairboard/Bracket.h"
+#include "platform/json.h"
 #include "platform/textcodec.h"
 
 namespace {
 
 // Readers that never throw: a member of the wrong type reads as the default.
 int Int(const Json::Value& v, const char* key, int def = 0) {
-  const Json::Value& m = v[key];
-  return m.isInt() || m.isUInt() ? m.asInt() : (m.isIntegral() ? static_cast<int>(m.asInt64()) : def);
+  const Json::Value& m = pf::json::Member(v, key);
+  return m.isIntegral() ? static_cast<int>(pf::json::AsInt64(m, def)) : def;
 }
 unsigned UInt(const Json::Value& v, const char* key, unsigned def = 0) {
-  const Json::Value& m = v[key];
+  const Json::Value& m = pf::json::Member(v, key);
   if (m.isUInt()) return m.asUInt();
   if (m.isInt()) return static_cast<unsigned>(m.asInt());
   return def;
 }
 std::string Str(const Json::Value& v, const char* key, const std::string& def = "") {
-  const Json::Value& m = v[key];
+  const Json::Value& m = pf::json::Member(v, key);
   return m.isString() ? m.asString() : def;
 }
 bool Has(const Json::Value& v, const char* key) { return v.isObject() && v.isMember(key); }
@@ -63,7 +64,7 @@ Json::Value cFont::ToJson() const {
 
 cFont cFont::FromJson(const Json::Value& v) {
   cFont f;
-  const Json::Value lf = v.isObject() ? v["lf"] : Json::Value();
+  const Json::Value lf = v.isObject() ? pf::json::Member(v, "lf") : Json::Value();
   auto byte = [&lf](const char* k) { return static_cast<unsigned char>(Int(lf, k) & 0xFF); };
   f.lfHeight = Int(lf, "lfHeight");
   f.lfWidth = Int(lf, "lfWidth");
@@ -79,7 +80,7 @@ cFont cFont::FromJson(const Json::Value& v) {
   f.lfQuality = byte("lfQuality");
   f.lfPitchAndFamily = byte("lfPitchAndFamily");
   f.lfFaceName = CutUtf8(Str(lf, "lfFaceName"), 31);
-  f.Color = v.isObject() ? ColorFromJson(v["Color"]) : 0;
+  f.Color = v.isObject() ? ColorFromJson(pf::json::Member(v, "Color")) : 0;
   return f;
 }
 
@@ -109,10 +110,10 @@ std::string NewIdeCode() { return CDateBise::newGUID(); }
 CBox::CBox(const std::string& name) : objname(name) {}
 
 CBox::CBox(const Json::Value& v) {
-  if (v.isIntegral() && v.asInt64() == 0) return;
+  if (v.isIntegral() && pf::json::AsInt64(v, 1) == 0) return;
   if (!v.isObject()) return;
   objname = Str(v, "objname");
-  const Json::Value r = v["Rect"];
+  const Json::Value r = pf::json::Member(v, "Rect");
   if (r.isObject()) {
     Rect.left = Int(r, "left");
     Rect.top = Int(r, "top");
@@ -121,13 +122,13 @@ CBox::CBox(const Json::Value& v) {
   } else {
     Rect = BRect{0, 0, 0, 0};
   }
-  BkColor = Has(v, "BkColor") ? ColorFromJson(v["BkColor"]) : 0;
-  Color = Has(v, "Color") ? ColorFromJson(v["Color"]) : 0;
+  BkColor = Has(v, "BkColor") ? ColorFromJson(pf::json::Member(v, "BkColor")) : 0;
+  Color = Has(v, "Color") ? ColorFromJson(pf::json::Member(v, "Color")) : 0;
   iType = Int(v, "iType");
   iWidth = UInt(v, "iWidth");
   ifillet = Int(v, "ifillet");
   iPenStyle = Int(v, "iPenStyle");
-  const Json::Value sons = v["SonBox"];
+  const Json::Value sons = pf::json::Member(v, "SonBox");
   if (!sons.isArray()) return;
   for (const Json::Value& e : sons) {
     const std::string cls = e.isObject() ? Str(e, "CLASS") : "";
@@ -265,29 +266,29 @@ CElminBox::CElminBox(const Json::Value& v) : CBox(v) {
   if (Has(v, "isSonObj")) isSonObj = Int(v, "isSonObj", 1);
   if (Has(v, "isDele")) isDele = Int(v, "isDele");
   if (Has(v, "isShowBsCode")) isShowBsCode = Int(v, "isShowBsCode", 1);
-  if (Has(v, "TitleFont")) TitleFont = cFont::FromJson(v["TitleFont"]);
-  const Json::Value rs = v["RoundStyle"];
+  if (Has(v, "TitleFont")) TitleFont = cFont::FromJson(pf::json::Member(v, "TitleFont"));
+  const Json::Value rs = pf::json::Member(v, "RoundStyle");
   RoundStyle.LineColor = 0xC0C0C0;
   if (rs.isObject()) {
-    if (Has(rs, "Font")) RoundStyle.Font = cFont::FromJson(rs["Font"]);
-    if (Has(rs, "LineColor")) RoundStyle.LineColor = ColorFromJson(rs["LineColor"]);
+    if (Has(rs, "Font")) RoundStyle.Font = cFont::FromJson(pf::json::Member(rs, "Font"));
+    if (Has(rs, "LineColor")) RoundStyle.LineColor = ColorFromJson(pf::json::Member(rs, "LineColor"));
   }
   auto readStyle = [](const Json::Value& o, cFont& font, cFont* promo, unsigned& color, int& width) {
     color = 0;
     width = 1;
     if (!o.isObject()) return;
-    if (Has(o, "Font")) font = cFont::FromJson(o["Font"]);
-    if (promo && Has(o, "promotionFont")) *promo = cFont::FromJson(o["promotionFont"]);
-    if (Has(o, "LineColor")) color = ColorFromJson(o["LineColor"]);
+    if (Has(o, "Font")) font = cFont::FromJson(pf::json::Member(o, "Font"));
+    if (promo && Has(o, "promotionFont")) *promo = cFont::FromJson(pf::json::Member(o, "promotionFont"));
+    if (Has(o, "LineColor")) color = ColorFromJson(pf::json::Member(o, "LineColor"));
     if (Has(o, "LineWidth")) width = Int(o, "LineWidth", 1);
   };
-  readStyle(v["playStyle"], playStyle.Font, &playStyle.promotionFont, playStyle.LineColor, playStyle.LineWidth);
-  readStyle(v["ThStyle"], ThStyle.Font, nullptr, ThStyle.LineColor, ThStyle.LineWidth);
-  const Json::Value line = v["Line"];
+  readStyle(pf::json::Member(v, "playStyle"), playStyle.Font, &playStyle.promotionFont, playStyle.LineColor, playStyle.LineWidth);
+  readStyle(pf::json::Member(v, "ThStyle"), ThStyle.Font, nullptr, ThStyle.LineColor, ThStyle.LineWidth);
+  const Json::Value line = pf::json::Member(v, "Line");
   Line.Color = 0;
   Line.Width = 1;
   if (line.isObject()) {
-    if (Has(line, "Color")) Line.Color = ColorFromJson(line["Color"]);
+    if (Has(line, "Color")) Line.Color = ColorFromJson(pf::json::Member(line, "Color"));
     if (Has(line, "Width")) Line.Width = Int(line, "Width", 1);
   }
 }

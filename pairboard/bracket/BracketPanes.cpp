@@ -18,6 +18,7 @@
 #include "eventsetup/SelectionHooks.h"
 #include "matchedit/MainDataSever.h"
 #include "pairboard/BracketEditor.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 
 namespace {
@@ -496,7 +497,7 @@ void CEliminateToop::OnChange(int number) {
     auto font = [&]() {
       const QVariant v = row->data(1, Qt::UserRole);
       Json::Value j;
-      Json::Reader().parse(v.toString().toStdString(), j);
+      pf::json::Parse(v.toString().toStdString(), j);
       return cFont::FromJson(j);
     };
     auto color = [&]() { return static_cast<unsigned>(row->data(1, Qt::UserRole).toUInt()); };

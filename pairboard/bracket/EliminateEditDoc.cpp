@@ -11,6 +11,7 @@
 #include "matchedit/records.h"
 #include "matchedit/teams.h"
 #include "platform/format.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 
@@ -21,7 +22,7 @@ constexpr int kMaxPlaySum = 8192;
 
 // A stored bracket size: a power of two up to 8,192, or 0 when damaged.
 int StoredPlaySum(const Json::Value& v) {
-  const Json::Value& m = v["playSum"];
+  const Json::Value& m = pf::json::Member(v, "playSum");
   if (!m.isIntegral()) return 0;
   const long long n = m.asInt64();
   if (n < 1 || n > kMaxPlaySum || (n & (n - 1)) != 0) return 0;
@@ -29,13 +30,13 @@ int StoredPlaySum(const Json::Value& v) {
 }
 
 std::string Text(const Json::Value& v, const char* key) {
-  const Json::Value& m = v[key];
+  const Json::Value& m = pf::json::Member(v, key);
   return m.isString() ? m.asString() : std::string();
 }
 
 int IntOr(const Json::Value& v, const char* key, int def) {
-  const Json::Value& m = v[key];
-  return m.isIntegral() ? m.asInt() : def;
+  const Json::Value& m = pf::json::Member(v, key);
+  return m.isIntegral() ? pf::json::AsInt(m, def) : def;
 }
 
 }  // namespace
@@ -191,10 +192,7 @@ void CEliminateEditDoc::LoadData() {
     return;
   }
   Json::Value root;
-  Json::CharReaderBuilder rb;
-  std::string errors;
-  std::istringstream in(text_);
-  if (!Json::parseFromStream(rb, in, &root, &errors) || !root.isObject()) {
+  if (!pf::json::Parse(text_, root) || !root.isObject()) {
     // A damaged text is kept as it is: generating anew would overwrite the
     // bracket and its results.
     ui::MessageBox(pf::Format("组别[%s]的对阵图数据无法读取，未作任何改动", g ? g->name.c_str() : ""), "",
@@ -266,7 +264,7 @@ void CEliminateEditDoc::ReplayResults(const Json::Value& results) {
       if (r.round == 0) {
         const Json::Value& play = m["play"];
         auto id = [&play](Json::ArrayIndex k) {
-          return play.isArray() && k < play.size() && play[k].isIntegral() ? play[k].asInt() : -1;
+          return play.isArray() && k < play.size() && play[k].isIntegral() ? pf::json::AsInt(play[k], -1) : -1;
         };
         player* a = FindPlayer(id(0));
         player* b = FindPlayer(id(1));
@@ -286,7 +284,7 @@ void CEliminateEditDoc::ReplayResults(const Json::Value& results) {
       for (RoundsMis* mis : r.MisList)
         for (CDiskBox* x = mis->pFirst; x; x = x->pNextInRound)
           if (x == d) d->Ranking = mis->place;
-      if (m.isMember("Prom") && m["Prom"].isIntegral() && !d->bHidden) d->SetResult(m["Prom"].asInt(), true);
+      if (m.isMember("Prom") && m["Prom"].isIntegral() && !d->bHidden) d->SetResult(pf::json::AsInt(m["Prom"], -1), true);
     }
   }
 }

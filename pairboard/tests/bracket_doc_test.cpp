@@ -305,3 +305,36 @@ TEST_F(BracketDocTest, DamagedSizesAndRefusedWritesChangeNothing) {
   Group()->Bout = static_cast<decltype(Group()->Bout)>(bout);
   EXPECT_EQ(Group()->doneBout, done);
 }
+
+// A stored bracket nested past the reader's limit, or with members of the
+// wrong type where objects or numbers belong, is read without an exception:
+// too deep is refused with the warning and the text is kept as it was.
+TEST_F(BracketDocTest, HostileStoredTextNeverThrows) {
+  Make(8, 3, Pairs(8));
+  doc.LoadData();
+  const unsigned gid = static_cast<unsigned>(m.pSysParameter->Group);
+  const std::string deep = "{\"face\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+  const std::vector<std::string> texts = {
+      deep,
+      R"({"PAGE_VALE":{"pageSiz":[1,2],"PapeMargin":"x","dmPaperSize":1e300},"face":[{"CLASS":"CPageBox","Rect":[1],
+          "SonBox":[{"CLASS":"CEliminateBox","lf":7,"Color":[3],"RoundStyle":"s","playStyle":[],"Line":5,
+                     "iWidth":-1,"Rect":{"left":1e300,"top":"a"}},{"CLASS":"CDiskBox","SonBox":{"a":1}}]}],
+          "data":[1,"x",{"IdeCode":[1],"playSum":"8"},{"IdeCode":"none","playSum":18446744073709551615}],
+          "ResultVal":[[{"play":[1e300,"2"],"Prom":99999999999}],"round"]})",
+      R"(["not","an","object"])",
+  };
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(m.SaveGroupOtherDat(gid, text));
+    pf::test::Ui()->Clear();
+    CEliminateEditDoc other;
+    other.m_pDataSever = &m;
+    EXPECT_NO_THROW(other.LoadData()) << text.substr(0, 60);
+    EXPECT_EQ(Stored(), text) << "an unreadable bracket is kept as it was";
+  }
+  ASSERT_TRUE(m.SaveGroupOtherDat(gid, deep));
+  pf::test::Ui()->Clear();
+  CEliminateEditDoc refused;
+  refused.m_pDataSever = &m;
+  refused.LoadData();
+  EXPECT_NE(pf::test::Ui()->LastText().find("无法读取"), std::string::npos);
+}

@@ -2,17 +2,14 @@
 // JSON helpers shared by the platform link's sources.
 #include <json/json.h>
 
-#include <memory>
 #include <string>
+
+#include "platform/json.h"
 
 namespace wp::detail {
 
-inline bool ParseJson(const std::string& text, Json::Value& out) {
-  Json::CharReaderBuilder b;
-  std::string errs;
-  std::unique_ptr<Json::CharReader> r(b.newCharReader());
-  return r->parse(text.data(), text.data() + text.size(), &out, &errs);
-}
+// A reply as JSON; a reply nested too deep or not JSON at all is refused.
+inline bool ParseJson(const std::string& text, Json::Value& out) { return pf::json::Parse(text, out); }
 
 // A member as text: a string as it is, another value as JSON, "" when absent.
 inline std::string MemberText(const Json::Value& v, const char* key) {

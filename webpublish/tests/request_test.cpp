@@ -78,6 +78,8 @@ TEST_F(Platform, RetryRule) {
        R"({"result":99,"n":3})", ""},
       {"not JSON, then an answer", false, {"<html>oops", R"({"result":0,"a":1})"}, 2, R"({"result":0,"a":1})", ""},
       {"never JSON", false, {"x"}, 3, "", ""},
+      {"nested past the reader's limit is no answer", false,
+       {std::string(3000, '[') + std::string(3000, ']')}, 3, "", ""},
       {"an array is returned as it is", false, {"[1,2]"}, 1, "[1,2]", ""},
       {"a refusal is not retried", true, {R"({"result":5,"msg":"no"})"}, 1, R"({"result":5,"msg":"no"})", ""},
       {"the token expired", true, {R"({"result":255,"message":"请重新登录"})"}, 1, "", "请重新登录"},

@@ -30,6 +30,7 @@
 
 #include "layout.h"
 #include "platform/folders.h"
+#include "platform/json.h"
 #include "platform/report/report.h"
 #include "platform/textcodec.h"
 
@@ -40,27 +41,25 @@ namespace {
 const char* const kFormatName = "tavrix-report";
 const int kFormatVersion = 1;
 
+using pf::json::Member;
+
 double num(const Json::Value& v, const char* key, double def) {
-  const Json::Value& x = v[key];
+  const Json::Value& x = Member(v, key);
   return x.isNumeric() ? x.asDouble() : def;
 }
 int integer(const Json::Value& v, const char* key, int def) {
-  const Json::Value& x = v[key];
-  return x.isInt() ? x.asInt() : (x.isNumeric() ? static_cast<int>(x.asDouble()) : def);
+  const Json::Value& x = Member(v, key);
+  return x.isNumeric() ? pf::json::AsInt(x, def) : def;
 }
 std::string text(const Json::Value& v, const char* key, const std::string& def = {}) {
-  const Json::Value& x = v[key];
+  const Json::Value& x = Member(v, key);
   return x.isString() ? x.asString() : def;
 }
 bool boolean(const Json::Value& v, const char* key, bool def) {
-  const Json::Value& x = v[key];
+  const Json::Value& x = Member(v, key);
   return x.isBool() ? x.asBool() : def;
 }
-const Json::Value& array(const Json::Value& v, const char* key) {
-  static const Json::Value kEmpty(Json::arrayValue);
-  const Json::Value& x = v[key];
-  return x.isArray() ? x : kEmpty;
-}
+const Json::Value& array(const Json::Value& v, const char* key) { return pf::json::ArrayMember(v, key); }
 
 Json::Value flagsOut(const std::map<int, int>& flags) {
   Json::Value o(Json::objectValue);
@@ -71,7 +70,7 @@ std::map<int, int> flagsIn(const Json::Value& v) {
   std::map<int, int> out;
   if (!v.isObject()) return out;
   for (const auto& k : v.getMemberNames())
-    if (v[k].isNumeric()) out[std::atoi(k.c_str())] = v[k].asInt();
+    if (v[k].isNumeric()) out[std::atoi(k.c_str())] = pf::json::AsInt(v[k]);
   return out;
 }
 
@@ -120,7 +119,7 @@ std::shared_ptr<Control> controlIn(const Json::Value& o) {
   c->bold = boolean(o, "bold", false);
   c->align = integer(o, "align", 0x21);
   c->visible = boolean(o, "visible", true);
-  c->flags = flagsIn(o["flags"]);
+  c->flags = flagsIn(Member(o, "flags"));
   return c;
 }
 
@@ -137,7 +136,7 @@ void cellIn(const Json::Value& o, Cell& c) {
   c.align = integer(o, "align", c.align);
   c.fontSize = num(o, "fontSize", c.fontSize);
   c.bold = boolean(o, "bold", c.bold);
-  c.flags = flagsIn(o["flags"]);
+  c.flags = flagsIn(Member(o, "flags"));
 }
 
 Json::Value gridSectionOut(const GridSection& s) {
@@ -153,10 +152,10 @@ void gridSectionIn(const Json::Value& o, GridSection& s) {
   if (!o.isObject()) return;
   s.height = num(o, "height", s.height);
   s.setting = integer(o, "setting", s.setting);
-  const Json::Value& c = o["alternatingColor"];
-  if (c.isNumeric()) s.alternatingColor = static_cast<std::uint32_t>(c.asDouble()) & 0xFFFFFFu;
+  const Json::Value& c = Member(o, "alternatingColor");
+  if (c.isNumeric()) s.alternatingColor = static_cast<std::uint32_t>(pf::json::AsInt64(c)) & 0xFFFFFFu;
   s.fontSize = num(o, "fontSize", s.fontSize);
-  s.flags = flagsIn(o["flags"]);
+  s.flags = flagsIn(Member(o, "flags"));
 }
 
 Json::Value titleGroupOut(const ColumnTitleGroup& g) {
@@ -179,10 +178,10 @@ std::shared_ptr<ColumnTitleGroup> titleGroupIn(const Json::Value& o, int depth) 
   auto g = std::make_shared<ColumnTitleGroup>();
   g->name = text(o, "name");
   g->text = text(o, "text");
-  cellIn(o["cell"], g->cell);
+  cellIn(Member(o, "cell"), g->cell);
   for (const auto& i : array(o, "items")) {
-    if (i["group"].isObject()) g->items.push_back({std::string(), titleGroupIn(i["group"], depth + 1)});
-    else if (i["column"].isString()) g->items.push_back({i["column"].asString(), nullptr});
+    if (Member(i, "group").isObject()) g->items.push_back({std::string(), titleGroupIn(Member(i, "group"), depth + 1)});
+    else if (Member(i, "column").isString()) g->items.push_back({Member(i, "column").asString(), nullptr});
   }
   return g;
 }
@@ -205,7 +204,7 @@ void bandIn(const Json::Value& o, GroupBand& b) {
   b.spanColumn = text(o, "spanColumn");
   b.spanFlag = integer(o, "spanFlag", 0);
   b.setting = integer(o, "setting", 0);
-  b.flags = flagsIn(o["flags"]);
+  b.flags = flagsIn(Member(o, "flags"));
   for (const auto& c : array(o, "boxes")) b.boxes.push_back(controlIn(c));
 }
 
@@ -315,7 +314,7 @@ struct TemplateIo {
       throw ReportError("not a report template");
     if (integer(root, "version", 0) > kFormatVersion)
       throw ReportError("template written by a newer version");
-    const Json::Value& page = root["page"];
+    const Json::Value& page = Member(root, "page");
     PageSetup& p = r.page_;
     if (page.isObject()) {
       p.paperSize = integer(page, "paperSize", p.paperSize);
@@ -330,7 +329,7 @@ struct TemplateIo {
     for (const auto& o : array(root, "parameters")) {
       Ref<Parameter> prm = r.AddParameter(text(o, "name"), integer(o, "type", kText));
       prm->format_ = text(o, "format");
-      const Json::Value& v = o["value"];
+      const Json::Value& v = Member(o, "value");
       if (v.isString()) prm->SetAsString(v.asString());
       else if (v.isInt64()) prm->SetAsInteger(v.asInt64());
       else if (v.isNumeric()) prm->SetAsFloat(v.asDouble());
@@ -340,7 +339,7 @@ struct TemplateIo {
       if (o.isString() && pf::Base64Decode(o.asString(), bytes)) r.pictures_.push_back(bytes);
       else r.pictures_.emplace_back();
     }
-    const Json::Value& recordset = root["recordset"];
+    const Json::Value& recordset = Member(root, "recordset");
     Recordset& rs = *r.grid_->recordset;
     if (recordset.isObject()) {
       rs.SetSortFields(text(recordset, "sortFields"));
@@ -353,29 +352,29 @@ struct TemplateIo {
       Ref<Section> s = r.AddSection(text(o, "name"), integer(o, "kind", Section::ReportHeader));
       s->height = num(o, "height", s->height);
       s->visible = boolean(o, "visible", true);
-      s->flags = flagsIn(o["flags"]);
+      s->flags = flagsIn(Member(o, "flags"));
       for (const auto& c : array(o, "controls")) s->controls.push_back(controlIn(c));
     }
-    const Json::Value& grid = root["detailGrid"];
+    const Json::Value& grid = Member(root, "detailGrid");
     DetailGrid& g = *r.grid_;
     if (grid.isObject()) {
       g.setting = integer(grid, "setting", 0);
       g.pageColumns = integer(grid, "pageColumns", 1);
       g.recordsPerPage = integer(grid, "recordsPerPage", 0);
-      gridSectionIn(grid["titleSection"], g.titleSection);
-      gridSectionIn(grid["contentSection"], g.contentSection);
+      gridSectionIn(Member(grid, "titleSection"), g.titleSection);
+      gridSectionIn(Member(grid, "contentSection"), g.contentSection);
       for (const auto& o : array(grid, "columns")) {
         Ref<Column> c = g.AddColumn(text(o, "name"), text(o, "title"), text(o, "dataField"), num(o, "width", 2));
         c->visible = boolean(o, "visible", true);
-        cellIn(o["titleCell"], c->titleCell);
-        cellIn(o["contentCell"], c->contentCell);
+        cellIn(Member(o, "titleCell"), c->titleCell);
+        cellIn(Member(o, "contentCell"), c->contentCell);
       }
       for (const auto& o : array(grid, "titleGroups")) g.titleGroups.push_back(titleGroupIn(o, 0));
       for (const auto& o : array(grid, "groups")) {
         Ref<Group> gr = g.AddGroup(text(o, "name"));
         gr->byField = text(o, "byField");
-        bandIn(o["header"], gr->header);
-        bandIn(o["footer"], gr->footer);
+        bandIn(Member(o, "header"), gr->header);
+        bandIn(Member(o, "footer"), gr->footer);
       }
     }
   }
@@ -393,13 +392,10 @@ std::string Report::SaveToText() const {
 bool Report::LoadFromText(const std::string& json) {
   Clear();
   lastError_.clear();
-  Json::CharReaderBuilder b;
-  b["collectComments"] = false;
   Json::Value root;
-  std::string errs;
-  std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-  if (!reader->parse(json.data(), json.data() + json.size(), &root, &errs)) {
-    lastError_ = errs.empty() ? "unreadable template" : errs;
+  std::string why;
+  if (!pf::json::Parse(json, root, &why)) {
+    lastError_ = why.empty() ? "unreadable template" : why;
     return false;
   }
   try {
@@ -407,6 +403,10 @@ bool Report::LoadFromText(const std::string& json) {
   } catch (const ReportError& e) {
     Clear();
     lastError_ = e.what();
+    return false;
+  } catch (const std::exception& e) {
+    Clear();
+    lastError_ = std::string("unreadable template: ") + e.what();
     return false;
   }
   modified_ = false;

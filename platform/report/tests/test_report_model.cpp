@@ -401,3 +401,53 @@ TEST(Report, ExpandTextAndParametersAsNumbers) {
 }
 
 }  // namespace
+
+// Templates are outside text: nesting past the reader's limit and values of
+// the wrong type are refused or read as defaults, never thrown out of the
+// load, and the refusal says what was wrong.
+TEST(Report, HostileTemplatesAreRefusedOrReadWithoutThrowing) {
+  const std::string deep = "{\"format\":\"tavrix-report\",\"sections\":" + std::string(3000, '[') +
+                           std::string(3000, ']') + "}";
+  struct Case {
+    std::string text;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {deep, false},
+      {"[1,2,3]", false},
+      {R"({"format":"tavrix-report","version":"x","page":[1],"parameters":[1,"a",{"value":[1]}],
+           "recordset":{"fields":[7,{"name":5,"type":1e300}]},
+           "sections":[3,{"kind":"a","height":"b","flags":{"1":1e300,"2":"x"},"controls":[1,{"left":[],"flags":7}]}],
+           "detailGrid":{"setting":1e300,"titleSection":[2],"contentSection":{"alternatingColor":-1e300},
+                         "columns":["c",{"titleCell":"t","contentCell":[1]}],"titleGroups":[1,{"items":[1,{"group":5}]}],
+                         "groups":[2,{"header":"h","footer":[1]}]}})",
+       false},  // nameless parameters, fields and sections
+      {R"({"format":"tavrix-report","version":"x","page":[1],"parameters":[{"name":"p","value":[1]}],
+           "recordset":{"fields":[{"name":"f","type":"x"}]},
+           "sections":[{"name":"s","kind":"a","height":"b","flags":{"1":1e300,"2":"x"},"controls":[1,{"left":[],"flags":7}]}],
+           "detailGrid":{"setting":1e300,"titleSection":[2],"contentSection":{"alternatingColor":-1e300},
+                         "columns":[{"name":"c","width":"w","titleCell":"t","contentCell":[1]}],
+                         "titleGroups":[1,{"name":"g","items":[1,{"group":5},{"column":"c"}]}],
+                         "groups":[{"name":"gr","header":"h","footer":[1]}]}})",
+       true},
+  };
+  for (const Case& c : cases) {
+    Report r;
+    bool ok = false;
+    EXPECT_NO_THROW(ok = r.LoadFromText(c.text)) << c.text.substr(0, 60);
+    EXPECT_EQ(ok, c.loads) << c.text.substr(0, 60);
+    if (!ok) {
+      EXPECT_FALSE(r.LastError().empty());
+      continue;
+    }
+    // What loads saves and loads again the same.
+    {
+      Report again;
+      ASSERT_TRUE(again.LoadFromText(r.SaveToText()));
+      EXPECT_EQ(again.SaveToText(), r.SaveToText());
+    }
+  }
+  Report r;
+  EXPECT_FALSE(r.LoadFromText(deep));
+  EXPECT_NE(r.LastError().find("nested"), std::string::npos) << r.LastError();
+}

@@ -9,30 +9,26 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "../wizard_strings.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/player.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "webpublish/RosterIds.h"
 #include "webpublish/WebRequest.h"
-#include "../wizard_strings.h"
 
 namespace {
 
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 
 std::string Text(const Json::Value& v, const char* key) {
-  const Json::Value& m = v[key];
-  return m.isString() ? m.asString() : m.isNumeric() ? m.asString() : std::string();
+  const Json::Value& m = pf::json::Member(v, key);
+  return m.isString() || m.isNumeric() ? m.asString() : std::string();
 }
-int Int(const Json::Value& v, const char* key) {
-  const Json::Value& m = v[key];
-  if (m.isNumeric()) return m.asInt();
-  if (m.isString()) return std::atoi(m.asCString());
-  return 0;
-}
+int Int(const Json::Value& v, const char* key) { return pf::json::Int(v, key); }
 
 }  // namespace
 

@@ -5,16 +5,17 @@
 #include <cstdio>
 #include <memory>
 
+#include "../wizard_strings.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "netclient/httpclient.h"
 #include "netclient/rawhttp.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "webpublish/WebLogin.h"
 #include "webpublish/WebRequest.h"
 #include "webpublish/endpoints.h"
-#include "../wizard_strings.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ std::string JsonText(const Json::Value& v) {
 
 Json::Value ParseReply(const std::string& body) {
   Json::Value v;
-  Json::CharReaderBuilder b;
-  std::string errs;
-  std::unique_ptr<Json::CharReader> r(b.newCharReader());
-  if (!r->parse(body.data(), body.data() + body.size(), &v, &errs)) return Json::Value();
+  if (!pf::json::Parse(body, v)) return Json::Value();
   return v;
 }
 
@@ -143,7 +141,7 @@ Json::Value CLinkData::GetWebEventList() {
   params["p"] = m_pDataSever->WebPasswd;
   Json::Value reply = GetWebData(params);
   if (reply.isNull() || !reply.isObject() || !reply["result"].isInt()) return reply;
-  const int result = reply["result"].asInt();
+  const int result = pf::json::Int(reply, "result", -1);
   if (result == 0) return reply;
   if (result == 1) m_pDataSever->WebPasswd.clear();
   ui::MessageBox(reply["msg"].isString() ? reply["msg"].asString() : std::string());

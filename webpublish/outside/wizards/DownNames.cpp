@@ -1,6 +1,7 @@
 #include "webpublish/DownNames.h"
 
 #include "matchedit/player.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "webpublish/RosterIds.h"
@@ -13,15 +14,10 @@ constexpr int kServiceError = 47301;  // "服务通讯错误"
 constexpr int kSingle = 272;          // "个人"
 
 std::string Text(const Json::Value& v, const char* key) {
-  const Json::Value& m = v[key];
-  return m.isString() ? m.asString() : m.isNull() ? std::string() : m.isNumeric() ? m.asString() : std::string();
+  const Json::Value& m = pf::json::Member(v, key);
+  return m.isString() || m.isNumeric() ? m.asString() : std::string();
 }
-int Int(const Json::Value& v, const char* key) {
-  const Json::Value& m = v[key];
-  if (m.isNumeric()) return m.asInt();
-  if (m.isString()) return std::atoi(m.asCString());
-  return 0;
-}
+int Int(const Json::Value& v, const char* key) { return pf::json::Int(v, key); }
 
 // The reply of one data-centre request, or null after the failure was
 // handled (message shown, refused login dropped).
@@ -51,7 +47,7 @@ bool LoadWebGroups(const WebDownLogin& login, int eventId, std::vector<WebGroupE
   Json::Value body(Json::objectValue);
   body["event_id"] = eventId;
   const Json::Value reply = Ask(login, "/api/kvex/apply-name/groups", body);
-  if (reply.isNull() || reply["result"].asInt() != 0 || !reply["data"].isArray()) return false;
+  if (reply.isNull() || pf::json::Int(reply, "result", -1) != 0 || !reply["data"].isArray()) return false;
   for (const Json::Value& g : reply["data"]) {
     WebGroupEntry e;
     e.event_group_id = Int(g, "event_group_id");
@@ -71,8 +67,8 @@ bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging
   body["page"] = paging.page;
   const Json::Value reply = Ask(login, "/api/kvex/apply-name/download", body);
   if (reply.isNull()) return false;
-  paging.result = reply["result"];
-  if (reply["result"].asInt() != 0) return false;
+  paging.result = pf::json::Member(reply, "result");
+  if (pf::json::Int(reply, "result", -1) != 0) return false;
   for (const char* key : {"current_page", "total", "last_page"})
     if (!reply.isMember(key)) return false;
   paging.page = Int(reply, "current_page");

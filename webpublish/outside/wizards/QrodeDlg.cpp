@@ -12,14 +12,15 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "../level_strings.h"
 #include "netclient/httpclient.h"
 #include "platform/format.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
 #include "webpublish/HtmlCtrl.h"
 #include "webpublish/endpoints.h"
-#include "../level_strings.h"
 
 struct CQrodeDlg::PollState {
   std::string url;
@@ -91,10 +92,7 @@ void PollPayment(std::shared_ptr<CQrodeDlg::PollState> s) {
       return;
     }
     Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string errs;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    if (!r->parse(reply.data(), reply.data() + reply.size(), &v, &errs)) {
+    if (!pf::json::Parse(reply, v)) {
       ToDialog(s, [reply](CQrodeDlg* d) {
         CHtmlDlg page(QString::fromStdString(pf::DecodeLegacyText(reply)), d);
         page.DoModal();
@@ -102,7 +100,7 @@ void PollPayment(std::shared_ptr<CQrodeDlg::PollState> s) {
       });
       return;
     }
-    const Json::Value& code = v.isObject() ? v["code"] : Json::Value::nullSingleton();
+    const Json::Value& code = pf::json::Member(v, "code");
     if (code.isNull()) {
       ToDialog(s, [](CQrodeDlg* d) {
         ui::MessageBox(pf::LoadStr(lvs::kCodeError));

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "../level_strings.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/levels.h"
@@ -15,6 +16,7 @@
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/idcard.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
@@ -22,7 +24,6 @@
 #include "webpublish/TextHelpers.h"
 #include "webpublish/WebRequest.h"
 #include "webpublish/endpoints.h"
-#include "../level_strings.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int WinRate(const LevelCandidate& c) {
 }
 
 std::string ReplyText(const Json::Value& reply, const char* key) {
-  const Json::Value& v = reply[key];
+  const Json::Value& v = pf::json::Member(reply, key);
   return v.isString() ? v.asString() : std::string();
 }
 
@@ -529,7 +530,7 @@ int CUpLevelList::GetEventCostPage(int page) {
   body["page"] = page;
   const Json::Value reply = request.Get(body, "", 20000, false);
   if (reply.isNull() || !reply.isObject() || !reply["result"].isNumeric()) return -1;
-  const int result = reply["result"].asInt();
+  const int result = pf::json::Int(reply, "result", -1);
   if (result != 0) {
     if (result == 1) dm->WebPasswd.clear();
     ui::MessageBox(ReplyText(reply, "msg"));
@@ -682,7 +683,7 @@ int CUpLevelList::AddFeeOrder(LevelPlatform& p, const std::function<bool(const F
   }
   const Json::Value reply = request.post(body, base + "/admin/addOrder", 20000, false);
   if (reply.isNull() || !reply.isObject() || !reply["result"].isNumeric()) return 0;
-  const int result = reply["result"].asInt();
+  const int result = pf::json::Int(reply, "result", -1);
   if (result != 0) {
     if (result == 1) dm->WebPasswd.clear();
     ui::MessageBox(ReplyText(reply, "msg"));
