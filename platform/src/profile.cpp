@@ -99,6 +99,7 @@ int ProfileAtoi(const std::string& text) { return static_cast<int>(ParseInt(text
 
 bool ProfileFile::Load(const std::string& path) {
   sects_.clear();
+  index_.clear();
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return false;
   Parse(bytes);
@@ -129,6 +130,7 @@ void ProfileFile::Parse(const std::string& bytes) {
     }
     pos = nl + 1;
   }
+  reindex();
 }
 
 std::string ProfileFile::Serialize() const {
@@ -147,10 +149,23 @@ bool ProfileFile::Save(const std::string& path, std::string* err) const {
   return WriteFileAtomic(path, Serialize(), err);
 }
 
+static std::string foldCase(const std::string& s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void ProfileFile::reindex() {
+  index_.clear();
+  for (size_t i = 0; i < sects_.size(); ++i)
+    if (!sects_[i].name.empty()) index_.emplace(foldCase(sects_[i].name), i);
+}
+
 ProfileFile::Sect* ProfileFile::find(const std::string& section) {
-  for (Sect& s : sects_)
-    if (!s.name.empty() && ieq(s.name, section)) return &s;
-  return nullptr;
+  if (section.empty()) return nullptr;
+  auto it = index_.find(foldCase(section));
+  return it == index_.end() ? nullptr : &sects_[it->second];
 }
 
 const ProfileFile::Sect* ProfileFile::find(const std::string& section) const {
@@ -187,6 +202,7 @@ void ProfileFile::Set(const std::string& section, const std::string& key, const 
   if (!s) {
     sects_.push_back({section, {}});
     s = &sects_.back();
+    if (!section.empty()) index_.emplace(foldCase(section), sects_.size() - 1);
   }
   for (Entry& e : s->entries)
     if (!e.key.empty() && ieq(e.key, key)) {
@@ -206,6 +222,7 @@ void ProfileFile::RemoveKey(const std::string& section, const std::string& key) 
 
 void ProfileFile::RemoveSection(const std::string& section) {
   std::erase_if(sects_, [&](const Sect& s) { return !s.name.empty() && ieq(s.name, section); });
+  reindex();
 }
 
 std::vector<std::string> ProfileFile::SectionNames() const {

@@ -25,6 +25,33 @@ TEST(Profile, CaseInsensitiveSectionsAndKeys) {
   EXPECT_EQ(GetPrivateProfileSection("SysParameter", f).size(), 2u);
 }
 
+// Sections are found by name however many there are: the first of equal
+// names answers, and removing or adding sections keeps every lookup right.
+TEST(Profile, SectionLookupFollowsEveryChange) {
+  pf::ProfileFile ini;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "[Item" + std::to_string(i) + "]\nname=n" + std::to_string(i) + "\n";
+  text += "[item5]\nname=second\n";
+  ini.Parse(text);
+  for (int i = 0; i < 2000; i += 97) EXPECT_EQ(ini.Get("ITEM" + std::to_string(i), "name"), "n" + std::to_string(i));
+  EXPECT_EQ(ini.Get("Item5", "name"), "n5");
+  ini.RemoveSection("Item3");
+  EXPECT_FALSE(ini.HasSection("item3"));
+  EXPECT_EQ(ini.Get("Item4", "name"), "n4");
+  EXPECT_EQ(ini.Get("Item1999", "name"), "n1999");
+  ini.RemoveSection("ITEM5");  // both sections of that name go
+  EXPECT_FALSE(ini.HasSection("Item5"));
+  ini.Set("Item3", "name", "back");
+  ini.Set("Item4", "name", "changed");
+  EXPECT_EQ(ini.Get("item3", "name"), "back");
+  EXPECT_EQ(ini.Get("item4", "name"), "changed");
+  EXPECT_EQ(ini.SectionNames().back(), "Item3");
+  // A file that cannot be read leaves an empty profile, not a stale lookup.
+  EXPECT_FALSE(ini.Load("/nonexistent/dir/x.ini"));
+  EXPECT_FALSE(ini.HasSection("Item4"));
+  EXPECT_EQ(ini.Get("Item4", "name", "none"), "none");
+}
+
 TEST(Profile, ValuesKeepEveryCharacterAndCut) {
   std::string f = pf::JoinPath(pf::test::MakeTempDir("ini"), "b.ini");
   const std::string v = "0;21;99;a,b,c;\"q\"=x";

@@ -5,6 +5,7 @@
 // Files are read as UTF-8, or as GBK when they are not valid UTF-8; writes are
 // UTF-8 and replace the file atomically.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/export.h"
@@ -71,7 +72,11 @@ class PF_API ProfileFile {
   };
   Sect* find(const std::string& section);
   const Sect* find(const std::string& section) const;
+  void reindex();
   std::vector<Sect> sects_;
+  // Position in sects_ of the first section of each name (ASCII case folded),
+  // so that a lookup does not walk every section.
+  std::unordered_map<std::string, size_t> index_;
 };
 
 // Integer text of the profile functions: optional blanks, sign, digits.
