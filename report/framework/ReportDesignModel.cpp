@@ -104,7 +104,10 @@ class CTemplateEdit : public QUndoCommand {
 
 CReportDesignModel::CReportDesignModel(QObject* parent)
     : QObject(parent), sample_(std::make_unique<Sample>()), doc_(std::make_shared<rpt::Report>()),
-      undo_(new QUndoStack(this)) {}
+      undo_(new QUndoStack(this)) {
+  // Each step keeps the template twice; the oldest steps go first.
+  undo_->setUndoLimit(kUndoLimit);
+}
 
 CReportDesignModel::~CReportDesignModel() = default;
 

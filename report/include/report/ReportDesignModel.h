@@ -34,6 +34,8 @@ class RP_API CReportDesignModel : public QObject {
   using Boxes = std::vector<std::shared_ptr<rpt::Control>>;
   // Records of the calling report kept for the design page.
   static constexpr size_t kSampleRecords = 300;
+  // Steps kept for undo.
+  static constexpr int kUndoLimit = 200;
 
   explicit CReportDesignModel(QObject* parent = nullptr);
   ~CReportDesignModel() override;
