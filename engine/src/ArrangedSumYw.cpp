@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "PairingSides.h"
@@ -294,6 +298,25 @@ struct CArrangedSumYw::Search {
     return prev && prev->move == move;
   }
 
+  // The met-before test, worked out once per pair: the window tests go over
+  // the same pairs again after every rearrangement.
+  struct PairHash {
+    std::size_t operator()(const std::pair<const player*, const player*>& k) const {
+      const auto x = reinterpret_cast<std::uintptr_t>(k.first), y = reinterpret_cast<std::uintptr_t>(k.second);
+      return static_cast<std::size_t>(x * 0x9E3779B97F4A7C15ULL ^ (y + (x << 6) + (x >> 2)));
+    }
+  };
+  std::unordered_map<std::pair<const player*, const player*>, bool, PairHash> met;
+  bool Met(const player* a, const player* b) {
+    if (std::less<const player*>()(b, a)) std::swap(a, b);
+    const auto key = std::make_pair(a, b);
+    auto it = met.find(key);
+    if (it != met.end()) return it->second;
+    const bool m = pairing::HaveMet(a, b, bout, pairing::MeetRule::Old, waiver);
+    met.emplace(key, m);
+    return m;
+  }
+
   // The first failing pair, or -1.
   int Test(const Window& w) {
     int sameSign = 0;
@@ -306,7 +329,7 @@ struct CArrangedSumYw::Search {
         if (real && pairing::CheckNull(real, bout, tcNull)) return i;
         continue;
       }
-      if (pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver)) return i;
+      if (Met(a->p, b->p)) return i;
       if (w.evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return i;
       if (w.floatRule && std::fabs(a->score - b->score) >= kScoreEps) {
         YMember* hi = a->score > b->score ? a : b;
