@@ -7,7 +7,9 @@
 // whole-tournament benchmark pairs rounds 2 to 11 of 2,000 and 10,000
 // entrants with one method and reports each round's time (`r2_ms` ..
 // `r11_ms`), the slowest round and the cost per entrant of the slowest round
-// (`us_per_entrant`). The
+// (`us_per_entrant`), and the share of entrants who ever played a third
+// game in a row on one side or went beyond a balance of two, under the
+// colour rule "平衡" (0) and the one that avoids a third game first (1). The
 // counters show how far the window searches went: `compared` orders checked
 // by the searches, `splitCount` tables reopened, `borrowCount` score groups
 // merged into a window; `maxrss_mb` is the process's peak resident memory.
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -93,7 +96,9 @@ void BM_PointsPairerTournament(benchmark::State& state) {
   ScratchDir();
   const int method = static_cast<int>(state.range(0));
   const int n = static_cast<int>(state.range(1));
+  const int order = static_cast<int>(state.range(2));
   double slowest = 0;
+  int thirds = 0, beyondTwo = 0;
   std::vector<double> ms(12, 0.0);
   for (auto _ : state) {
     state.PauseTiming();
@@ -110,6 +115,7 @@ void BM_PointsPairerTournament(benchmark::State& state) {
       f->StartRound(r);
       f->bout.priority = static_cast<unsigned char>(method);
       f->bout.evite = 2;
+      f->bout.order = order;
       state.ResumeTiming();
       const auto t0 = std::chrono::steady_clock::now();
       CArrangSumDw dw(f->head, &f->bout, &f->group, nullptr, nullptr, nullptr);
@@ -119,6 +125,23 @@ void BM_PointsPairerTournament(benchmark::State& state) {
       ms[static_cast<size_t>(r)] = took;
       slowest = std::max(slowest, took);
       f->PlayRandom(rng);
+    }
+    // Entrants who ever played a third game in a row on one side, or whose
+    // balance of sides ever went beyond two.
+    thirds = beyondTwo = 0;
+    for (player* p = f->head; p; p = p->next) {
+      int run = 0, balance = 0;
+      bool third = false, beyond = false;
+      for (const Rival* x = p->RivalHead; x; x = x->next) {
+        if (x->Seat <= 0 || x->rival == 1 || x->rival == 3) continue;
+        const int side = x->order == 0 ? 1 : -1;
+        run = (run * side > 0) ? run + side : side;
+        balance += side;
+        third = third || std::abs(run) >= 3;
+        beyond = beyond || std::abs(balance) > 2;
+      }
+      thirds += third ? 1 : 0;
+      beyondTwo += beyond ? 1 : 0;
     }
     state.ResumeTiming();
   }
@@ -130,11 +153,14 @@ void BM_PointsPairerTournament(benchmark::State& state) {
   }
   state.counters["slowest_ms"] = slowest;
   state.counters["us_per_entrant"] = slowest * 1000.0 / n;
+  state.counters["third_in_row_pct"] = 100.0 * thirds / n;
+  state.counters["beyond_two_pct"] = 100.0 * beyondTwo / n;
   state.SetLabel(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves");
 }
 BENCHMARK(BM_PointsPairerTournament)
-    ->ArgNames({"method", "entrants"})
-    ->ArgsProduct({{0, 1, 2}, {2000, 10000}})
+    ->ArgNames({"method", "entrants", "colour_rule"})
+    ->ArgsProduct({{0, 1, 2}, {2000, 10000}, {0}})
+    ->ArgsProduct({{0, 1, 2}, {2000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
