@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ const char* Name(Pairer p) {
   }
   return "";
 }
+
+void PrintTo(Pairer p, std::ostream* os) { *os << Name(p); }
 
 struct Outcome {
   int rounds = 0, unclean = 0, reported = 0;
@@ -114,33 +117,43 @@ Outcome Tournament(Pairer pairer, int n, int rounds, unsigned seed, bool withdra
   return out;
 }
 
+class FewestRepeatsBy : public testing::TestWithParam<Pairer> {};
+
 // Small fields with nearly as many rounds as entrants: many rounds have no
 // clean pairing, and then the fewest repeats are the rule.
-TEST(FewestRepeats, SmallFieldsNearlyAllRounds) {
-  for (Pairer p : {Pairer::kNewAdjacent, Pairer::kNewFirstLast, Pairer::kNewHalves, Pairer::kOld, Pairer::kWindow}) {
-    Outcome total;
-    for (int n = 6; n <= 14; ++n)
-      for (unsigned seed = 1; seed <= 2; ++seed) {
-        const Outcome o = Tournament(p, n, n - 1, 1000u * static_cast<unsigned>(n) + seed, seed == 2);
-        total.rounds += o.rounds;
-        total.unclean += o.unclean;
-        total.reported += o.reported;
-      }
-    // The grid really reaches rounds without a clean pairing, and small
-    // fields are always mended to the proven minimum.
-    EXPECT_GT(total.unclean, 0) << Name(p);
-    EXPECT_EQ(total.reported, 0) << Name(p);
-  }
+TEST_P(FewestRepeatsBy, SmallFieldsNearlyAllRounds) {
+  const Pairer p = GetParam();
+  Outcome total;
+  for (int n = 6; n <= 14; ++n)
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+      const Outcome o = Tournament(p, n, n - 1, 1000u * static_cast<unsigned>(n) + seed, seed == 2);
+      total.rounds += o.rounds;
+      total.unclean += o.unclean;
+      total.reported += o.reported;
+    }
+  // The grid really reaches rounds without a clean pairing, and small
+  // fields are always mended to the proven minimum.
+  EXPECT_GT(total.unclean, 0);
+  EXPECT_EQ(total.reported, 0);
 }
 
 // Larger fields over nine rounds with withdrawals.
-TEST(FewestRepeats, LargerFieldsOverNineRounds) {
-  for (Pairer p : {Pairer::kNewAdjacent, Pairer::kNewFirstLast, Pairer::kNewHalves, Pairer::kOld, Pairer::kWindow})
-    for (int n : {16, 37, 101}) {
-      const Outcome o = Tournament(p, n, 9, static_cast<unsigned>(n) * 7u, true);
-      EXPECT_EQ(o.reported, 0) << Name(p) << " n " << n;
-    }
+TEST_P(FewestRepeatsBy, LargerFieldsOverNineRounds) {
+  for (int n : {16, 37, 101}) {
+    const Outcome o = Tournament(GetParam(), n, 9, static_cast<unsigned>(n) * 7u, true);
+    EXPECT_EQ(o.reported, 0) << "n " << n;
+  }
 }
+
+std::string TestName(const testing::TestParamInfo<Pairer>& info) {
+  static const char* const kNames[] = {"NewAdjacent", "NewFirstLast", "NewHalves", "Old", "Window"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairers, FewestRepeatsBy,
+                         testing::Values(Pairer::kNewAdjacent, Pairer::kNewFirstLast, Pairer::kNewHalves, Pairer::kOld,
+                                         Pairer::kWindow),
+                         TestName);
 
 // A large field through the new pairer: every round clean.
 TEST(FewestRepeats, LargeFieldNewPairer) {
