@@ -234,8 +234,29 @@ bool CWebRequest::checklogin(std::string& name, std::string& digest) {
 
 // ---- cloud store ----
 
+namespace {
+// A backup's name as one segment of the address: braces, slashes, spaces and
+// every byte outside the unreserved set percent-encoded.
+std::string PathSegment(const std::string& name) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : name) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+}  // namespace
+
 std::string CWebRequest::fileAddress(const std::string& name) const {
-  return pf::Format("%s/%s", (wp::DataCenterApiBase() + "/api/kvex/events").c_str(), name.c_str());
+  return wp::DataCenterApiBase() + "/api/kvex/events/" + PathSegment(name);
 }
 
 bool CWebRequest::loginForCloud() {
@@ -267,15 +288,20 @@ bool CWebRequest::reductionFile(const std::string& name, const std::string& targ
   std::string temp;
   if (!GetTimeFileName(temp, true)) return false;
   std::string msg;
-  const int code = DownLoadFile(fileAddress(name).c_str(), temp.c_str(), msg, progress, true);
+  const int code = DownLoadFile(fileAddress(name).c_str(), temp.c_str(), msg, progress, false);
   std::error_code ec;
   if (code != 0) {
     fs::remove(temp, ec);
-    ui::MessageBox(msg.empty() ? LastError : msg);
+    // The platform's own words when it sent some, else the transport's, else
+    // that the backup could not be fetched: never an empty box.
+    std::string shown = !msg.empty() ? msg : LastError;
+    if (shown.empty()) shown = pf::Format(text(wp::ids::kRestoreDownloadFailed).c_str(), name.c_str());
+    ui::MessageBox(shown);
     return false;
   }
   const bool ok = Compress(temp, target, 0);
   fs::remove(temp, ec);
+  if (!ok) ui::MessageBox(pf::Format(text(wp::ids::kRestoreDamaged).c_str(), name.c_str()));
   return ok;
 }
 

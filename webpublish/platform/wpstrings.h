@@ -33,4 +33,6 @@ inline constexpr int kNameLabel = 47333;       // "请输入表头名称"
 inline constexpr int kReportLevels = 47334;    // "上报等级"
 inline constexpr int kDelete = 47335;          // "删除"
 inline constexpr int kClose = 47336;           // "关闭"
+inline constexpr int kRestoreDownloadFailed = 47340;  // "无法下载云端备份 %s" ...
+inline constexpr int kRestoreDamaged = 47341;         // "云端备份 %s 已损坏" ...
 }  // namespace wp::ids

@@ -142,24 +142,42 @@ TEST_F(Cloud, BackupPutsTheBlockFile) {
 TEST_F(Cloud, RestoreWritesOnlyAWholeFile) {
   const std::string data = Compressible(90000);
   const std::string packed = Pack(data);
+  // Every failure says in words what failed, once.
   struct Case {
+    int status;
     std::string served;
     bool ok;
+    const char* shown;
   } cases[] = {
-      {packed.substr(0, packed.size() / 2), false},
-      {std::string(packed.size(), 'z'), false},
-      {packed, true},
+      {200, packed.substr(0, packed.size() / 2), false, "云端备份 guid-2 已损坏，无法恢复"},
+      {200, std::string(packed.size(), 'z'), false, "云端备份 guid-2 已损坏，无法恢复"},
+      {404, "", false, "无法下载云端备份 guid-2，请检查网络后再试"},
+      {200, packed, true, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    pf::test::Ui()->Clear();
     fake.SetHandler([&](const wptest::FakeRequest&, int) {
-      return wptest::FakeReply{200, c.served, "application/octet-stream"};
+      return wptest::FakeReply{c.status, c.served, "application/octet-stream"};
     });
     WriteFile(dir + "/restored.kvex", "old");
     EXPECT_EQ(web.reductionFile("guid-2", dir + "/restored.kvex", nullptr), c.ok);
     EXPECT_EQ(ReadFile(dir + "/restored.kvex"), c.ok ? data : "old");
+    EXPECT_EQ(pf::test::Ui()->Count(), *c.shown ? 1u : 0u);
+    if (*c.shown) EXPECT_EQ(pf::test::Ui()->LastText(), c.shown);
   }
   EXPECT_EQ(fake.Requests().back().path, "/dc/api/kvex/events/guid-2");
   EXPECT_EQ(fake.Requests().back().Header("authorization"), "tok");
+}
+
+TEST_F(Cloud, BackupNamesAreOneEncodedSegment) {
+  // The publish sequence names backups by the event's braced GUID.
+  fake.SetHandler([](const wptest::FakeRequest&, int) { return wptest::FakeReply{200, "{\"result\":0}"}; });
+  WriteFile(dir + "/event.kvex", "x");
+  ASSERT_TRUE(web.backupFile("{6F9619FF-8B86-D011}", dir + "/event.kvex", nullptr));
+  EXPECT_EQ(fake.Requests().back().path, "/dc/api/kvex/events/%7B6F9619FF-8B86-D011%7D");
+  EXPECT_TRUE(web.delWebFile("a/b c?"));
+  EXPECT_EQ(fake.Requests().back().path, "/dc/api/kvex/events/a%2Fb%20c%3F");
 }
 
 TEST_F(Cloud, ListReadsOnePage) {

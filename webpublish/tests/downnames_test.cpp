@@ -96,14 +96,15 @@ std::string Page(int current, int last, const std::string& rows) {
 
 TEST_F(DownNames, PagesInOrderAndAStuckPageEnds) {
   // Every page answers the page asked for, except with `stuck`, where the
-  // platform keeps answering page 2.
+  // platform keeps answering page 2 with page 2's rows: they are listed once.
   for (bool stuck : {false, true}) {
     SCOPED_TRACE(stuck);
     data = [stuck](const wptest::FakeRequest& r) {
       const int page = wptest::ParseJson(r.body)["page"].asInt();
       const int current = stuck && page > 2 ? 2 : page;
       return Page(current, stuck ? 50 : 3,
-                  R"({"idCardName":"p)" + std::to_string(page) + R"(","idCard":"1","sex":"1","teamName":""})");
+                  R"({"idCardName":"p)" + std::to_string(current) + R"(","idCard":")" + std::to_string(current) +
+                      R"(","sex":"1","teamName":""})");
     };
     const size_t before = DataRequests().size();
     std::vector<WebEntrant> rows;
@@ -116,7 +117,9 @@ TEST_F(DownNames, PagesInOrderAndAStuckPageEnds) {
       pages.push_back(wptest::ParseJson(reqs[i].body)["page"].asInt());
     }
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(rows.size(), 3u);
+    std::vector<std::string> names;
+    for (const WebEntrant& e : rows) names.push_back(e.name);
+    EXPECT_EQ(names, stuck ? (std::vector<std::string>{"p1", "p2"}) : (std::vector<std::string>{"p1", "p2", "p3"}));
   }
 }
 

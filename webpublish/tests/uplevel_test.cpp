@@ -409,6 +409,23 @@ TEST_F(UpLevel, FeeStatusAndCache) {
   EXPECT_EQ(again.LoadFeeCache(), 0);
 }
 
+TEST_F(UpLevel, FullWidthPaidNumbersStayWhole) {
+  // Eighteen full-width characters are 36 GBK bytes: the paid number must be
+  // made ordinary before it meets the 20-byte field, whole in the cache too.
+  RecordingPlatform p;
+  p.paid = 1;
+  fake.Answer({CostPage({{"\u3000１１０１０５１９４９１２３１００２Ｘ", "张三"}}), CostPage({})});
+  CUpLevelList l(&m);
+  EXPECT_EQ(l.SyncFeeStatus(p), 1);
+  LevelCandidate c;
+  c.idNumber = "11010519491231002X";
+  EXPECT_TRUE(l.IsFeePaid(c));
+  CUpLevelList again(&m);
+  EXPECT_EQ(again.LoadFeeCache(), 1);
+  EXPECT_STREQ(again.fees[0].idCard, "11010519491231002X");
+  EXPECT_TRUE(again.IsFeePaid(c));
+}
+
 TEST_F(UpLevel, FailedPagingCachesNothing) {
   RecordingPlatform p;
   p.paid = 2;

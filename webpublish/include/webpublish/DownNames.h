@@ -47,7 +47,8 @@ struct WebDownLogin {
 
 // Appends the event's groups; true when the list came from a good reply.
 WP_API bool LoadWebGroups(const WebDownLogin& login, int eventId, std::vector<WebGroupEntry>& out);
-// Appends one page of the group's entrants, marked against the roster.
+// Appends one page of the group's entrants, marked against the roster. A
+// reply that answers a later page with an earlier one adds nothing (false).
 WP_API bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging, const CRosterIds& roster,
                          std::vector<WebEntrant>& out);
 // Every page in order, from page 1 up to "last_page". A reply whose

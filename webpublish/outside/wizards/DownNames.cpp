@@ -71,10 +71,14 @@ bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging
   if (pf::json::Int(reply, "result", -1) != 0) return false;
   for (const char* key : {"current_page", "total", "last_page"})
     if (!reply.isMember(key)) return false;
+  const int asked = paging.page;
   paging.page = Int(reply, "current_page");
   paging.total = Int(reply, "total");
   paging.last_page = Int(reply, "last_page");
   if (!reply["data"].isArray()) return false;
+  // A later page answered with one already read: its rows are listed
+  // already, and adding them again would make every entrant twice.
+  if (asked > 1 && paging.page < asked) return false;
   for (const Json::Value& d : reply["data"]) {
     WebEntrant e;
     e.name = Text(d, "idCardName");
@@ -91,12 +95,7 @@ bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging
 void LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& roster, std::vector<WebEntrant>& out) {
   WebNamesPaging paging;
   paging.page = 1;
-  int asked = 1;
-  while (LoadWebNames(login, groupId, paging, roster, out) && paging.page < paging.last_page) {
-    if (paging.page < asked) break;  // the reply did not move on
-    asked = paging.page + 1;
-    paging.page = asked;
-  }
+  while (LoadWebNames(login, groupId, paging, roster, out) && paging.page < paging.last_page) ++paging.page;
 }
 
 player* NewPlayersFromEntrants(const std::vector<WebEntrant>& rows, const std::vector<bool>& ticked, int groupId) {

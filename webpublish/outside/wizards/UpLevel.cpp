@@ -540,7 +540,9 @@ int CUpLevelList::GetEventCostPage(int page) {
   if (!list.isArray()) return 0;
   for (const Json::Value& e : list) {
     event_cost_play r;
-    PutGbk(r.idCard, ReplyText(e, "idcard"));
+    // Full-width digits take three bytes each: made ordinary before the cut
+    // to the field, or a paid number would lose its tail and never match.
+    PutGbk(r.idCard, Trim(HalfWidth(ReplyText(e, "idcard"))));
     PutGbk(r.name, ReplyText(e, "idcardname"));
     fees.push_back(r);
   }
