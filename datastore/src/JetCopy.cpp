@@ -100,7 +100,9 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
     for (Col& c : cols) mdb_bind_column(table, c.index + 1, c.buf.data(), &c.len);
     mdb_rewind_table(table);
     ok = true;
+    unsigned long long read = 0;
     while (ok && mdb_fetch_row(table)) {
+      ++read;
       sqlite3_reset(st);
       sqlite3_clear_bindings(st);
       for (size_t k = 0; k < cols.size(); ++k) {
@@ -118,6 +120,13 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
         ok = false;
       }
     }
+    // A damaged file ends its rows early without a word from the reader:
+    // the table definition keeps how many rows there are.
+    if (ok && read < table->num_rows) {
+      error = "表 " + name + " 只读出 " + std::to_string(read) + " 行，表定义记有 " +
+              std::to_string(table->num_rows) + " 行，文件已损坏";
+      ok = false;
+    }
   }
   sqlite3_finalize(st);
   mdb_free_tabledef(table);
@@ -128,6 +137,9 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
 
 bool CopyJetTables(const std::string& jetPath, const std::string& target,
                    const std::vector<std::string>& tables, std::string& error) {
+  // Whatever happens below, a refused source leaves no target behind.
+  std::error_code ec;
+  std::filesystem::remove(target, ec);
   if (!IsJetFile(jetPath)) {
     error = "不是 Jet 数据库";
     return false;
@@ -137,11 +149,9 @@ bool CopyJetTables(const std::string& jetPath, const std::string& target,
   setenv("MDB_ICONV", "UTF-8", 1);
   std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(jetPath.c_str(), MDB_NOFLAGS));
   if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE)) {
-    error = "无法读取 Jet 数据库";
+    error = "无法读取 Jet 数据库的表目录";
     return false;
   }
-  std::error_code ec;
-  std::filesystem::remove(target, ec);
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
   if (!ok) error = db ? sqlite3_errmsg(db) : "无法创建 " + target;

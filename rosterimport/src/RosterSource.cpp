@@ -1,12 +1,11 @@
 // Reading a source competition file.
 #include "rosterimport/RosterSource.h"
 
-#include <atomic>
 #include <filesystem>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "datastore/JetCopy.h"
+#include "rosterimport/IsolatedReader.h"
 
 namespace ri {
 
@@ -41,19 +40,19 @@ void RosterSource::Close() {
 
 bool RosterSource::Open(const std::string& path) {
   Close();
+  error_.clear();
   std::string readPath = path;
   if (ds::IsJetFile(path)) {
-    static std::atomic<int> serial{0};
-    const std::string tmp = (std::filesystem::temp_directory_path() /
-                             ("roster-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".db"))
-                                .string();
-    std::string error;
-    if (!ds::CopyJetTables(path, tmp, {"Group", "achievement"}, error)) return false;
+    // libmdb is run by the helper process: a file that makes it loop or
+    // crash is refused with the reason, the program goes on.
+    const std::string tmp = ReaderTempPath("roster");
+    if (!CopyJetTablesIsolated(path, tmp, {"Group", "achievement"}, error_)) return false;
     copy_ = readPath = tmp;
   }
   auto conn = std::make_shared<DbConnection>();
   if (!conn->Open(readPath, true)) {
     Close();
+    error_ = "无法打开数据库";
     return false;
   }
   // A competition file has both tables.
@@ -65,6 +64,7 @@ bool RosterSource::Open(const std::string& path) {
   }
   if (tables != 2) {
     Close();
+    error_ = "不是比赛数据文件(缺少组别或名单表)";
     return false;
   }
   db_.SetConn(conn);

@@ -67,7 +67,11 @@ CRosterImport_Sheet::~CRosterImport_Sheet() { step5_->Join(); }
 
 bool CRosterImport_Sheet::OpenSource(const std::string& path) {
   if (source.Open(path)) return true;
-  ui::MessageBox(ri::Fill(ri::Str(25), path));
+  // The reason follows the usual text: a damaged file is told apart from a
+  // missing one.
+  std::string text = ri::Fill(ri::Str(25), path);
+  if (!source.LastError().empty()) text += "\n" + source.LastError();
+  ui::MessageBox(text);
   return false;
 }
 

@@ -121,6 +121,7 @@ TEST(RosterSource, FilesThatAreNotCompetitions) {
   EXPECT_FALSE(ds::IsJetFile(other));
   std::string error;
   const std::string target = pf::JoinPath(dir, "copy.db");
+  std::ofstream(target) << "an older copy";
   EXPECT_FALSE(ds::CopyJetTables(jet, target, {"Group", "achievement"}, error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(std::filesystem::exists(target));

@@ -120,8 +120,9 @@ TEST_F(WizardTest, SourcesAndBackTargets) {
   pf::test::Ui()->Clear();
   s->next();
   EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Files);
-  EXPECT_EQ(pf::test::Ui()->LastText(),
-            "数据库连接失败，确认数据库\n" + pf::JoinPath(dat, "z.mdb") + "\n是否在当前路径下!");
+  // The usual text with the file's path, then the reason.
+  EXPECT_EQ(pf::test::Ui()->LastText(), "数据库连接失败，确认数据库\n" + pf::JoinPath(dat, "z.mdb") +
+                                            "\n是否在当前路径下!\n不是比赛数据文件(缺少组别或名单表)");
   files->setCurrentRow(1);
   s->next();
   ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Entrants);

@@ -164,7 +164,9 @@ TEST_F(Cloud, RestoreWritesOnlyAWholeFile) {
     EXPECT_EQ(web.reductionFile("guid-2", dir + "/restored.kvex", nullptr), c.ok);
     EXPECT_EQ(ReadFile(dir + "/restored.kvex"), c.ok ? data : "old");
     EXPECT_EQ(pf::test::Ui()->Count(), *c.shown ? 1u : 0u);
-    if (*c.shown) EXPECT_EQ(pf::test::Ui()->LastText(), c.shown);
+    if (*c.shown) {
+      EXPECT_EQ(pf::test::Ui()->LastText(), c.shown);
+    }
   }
   EXPECT_EQ(fake.Requests().back().path, "/dc/api/kvex/events/guid-2");
   EXPECT_EQ(fake.Requests().back().Header("authorization"), "tok");

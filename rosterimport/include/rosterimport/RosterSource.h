@@ -23,8 +23,10 @@ class RI_API RosterSource {
   RosterSource& operator=(const RosterSource&) = delete;
 
   // Opens `path` (any earlier source is closed). False when it is not a
-  // readable competition file; nothing is shown (the caller reports).
+  // readable competition file, with the reason in LastError(); nothing is
+  // shown (the caller reports).
   bool Open(const std::string& path);
+  const std::string& LastError() const { return error_; }
   void Close();
   bool IsOpen() const;
   const std::string& Path() const { return path_; }
@@ -38,6 +40,7 @@ class RI_API RosterSource {
   CDateBise db_;
   std::string path_;
   std::string copy_;  // temporary SQLite copy of a Jet file
+  std::string error_;
 };
 
 }  // namespace ri

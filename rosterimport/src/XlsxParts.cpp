@@ -1,0 +1,450 @@
+// The .xlsx parts: capped inflation, the workbook, shared strings, styles and
+// sheet cells.
+#include "rosterimport/XlsxParts.h"
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace ri::xlsx {
+
+namespace {
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+// The escape "_xHHHH_" at `at`, or -1.
+long EscapeAt(const std::string& s, size_t at) {
+  if (at + 7 > s.size() || s[at] != '_' || s[at + 1] != 'x' || s[at + 6] != '_') return -1;
+  for (size_t i = at + 2; i < at + 6; ++i)
+    if (!IsHex(s[i])) return -1;
+  return std::strtol(s.substr(at + 2, 4).c_str(), nullptr, 16);
+}
+
+// The plain text of a string item: its <t>, or the <t> of each rich run;
+// phonetic runs (<rPh>) are not shown.
+std::string ItemText(pugi::xml_node si) {
+  if (pugi::xml_node t = si.child("t")) return DecodeEscapes(t.text().get());
+  std::string out;
+  for (pugi::xml_node r : si.children("r")) out += r.child("t").text().get();
+  return DecodeEscapes(out);
+}
+
+// Days since 1970-01-01 to a civil date.
+void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+}
+
+std::string NumberText(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+// The archive's members are named with forward slashes, relative to the root.
+std::string ResolveTarget(const std::string& target) {
+  if (target.empty()) return {};
+  if (target[0] == '/') return target.substr(1);
+  return "xl/" + target;
+}
+
+}  // namespace
+
+bool ParseCellRef(const char* ref, int& row, int& column) {
+  if (!ref) return false;
+  const char* p = ref;
+  long long col = 0;
+  int letters = 0;
+  for (; *p >= 'A' && *p <= 'Z'; ++p) {
+    if (++letters > 3) return false;
+    col = col * 26 + (*p - 'A' + 1);
+  }
+  long long r = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (++digits > 7) return false;
+    r = r * 10 + (*p - '0');
+  }
+  if (*p || letters == 0 || digits == 0) return false;
+  if (col < 1 || col > kMaxColumns || r < 1 || r > kMaxRows) return false;
+  row = static_cast<int>(r);
+  column = static_cast<int>(col);
+  return true;
+}
+
+std::string DecodeEscapes(const std::string& s) {
+  if (s.find("_x") == std::string::npos) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const long unit = EscapeAt(s, i);
+    if (unit < 0) {
+      out += s[i++];
+      continue;
+    }
+    i += 7;
+    uint32_t cp = static_cast<uint32_t>(unit);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      const long low = EscapeAt(s, i);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00);
+        i += 7;
+      } else {
+        cp = 0xFFFD;
+      }
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp != 0) AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+DateKind FormatKind(int id, const std::string& code) {
+  // The built-in formats, with those of the Chinese locale (27-36, 50-58).
+  if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57 ||
+      id == 58)
+    return DateKind::Date;
+  if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
+    return DateKind::Time;
+  if (id == 22) return DateKind::DateTime;
+  if (code.empty()) return DateKind::None;
+  // The workbook's own format: its first section without quoted text,
+  // escaped characters and bracketed colours or locales ([h] counts hours).
+  bool date = false, time = false, month = false;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(code[i])));
+    if (c == ';') break;
+    if (c == '"') {
+      const size_t end = code.find('"', i + 1);
+      if (end == std::string::npos) break;
+      i = end;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;
+    } else if (c == '[') {
+      const size_t end = code.find(']', i + 1);
+      if (end == std::string::npos) break;
+      const std::string inner = code.substr(i + 1, end - i - 1);
+      if (!inner.empty() && std::strchr("hHmMsS", inner[0]) && inner.find_first_not_of(inner[0]) == std::string::npos)
+        time = true;
+      i = end;
+    } else if (c == 'y' || c == 'd') {
+      date = true;
+    } else if (c == 'h' || c == 's') {
+      time = true;
+    } else if (c == 'm') {
+      month = true;
+    }
+  }
+  if (month && !time) date = true;
+  if (date && time) return DateKind::DateTime;
+  if (date) return DateKind::Date;
+  if (time) return DateKind::Time;
+  return DateKind::None;
+}
+
+std::string SerialText(double serial, DateKind kind, bool date1904) {
+  if (kind == DateKind::None || !std::isfinite(serial) || serial < 0 || serial >= 2958466) return {};
+  if (date1904) serial += 1462;
+  long long days = static_cast<long long>(std::floor(serial));
+  long long seconds = std::llround((serial - static_cast<double>(days)) * 86400.0);
+  if (seconds >= 86400) {
+    ++days;
+    seconds -= 86400;
+  }
+  char buf[64];
+  std::string date;
+  if (kind != DateKind::Time) {
+    if (days < 1 && !date1904) {
+      date = "1900-01-00";  // the day before the calendar starts, as shown
+    } else if (days == 60 && !date1904) {
+      date = "1900-02-29";  // the format keeps 1900 as a leap year
+    } else {
+      // Serial 1 is 1900-01-01; from 61 on, the missing leap day is counted.
+      const long long fromEpoch = days - (days < 60 ? 25568 : 25569);
+      long long y;
+      unsigned m, d;
+      CivilFromDays(fromEpoch, y, m, d);
+      std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
+      date = buf;
+    }
+  }
+  if (kind == DateKind::Date) return date;
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return kind == DateKind::Time ? std::string(buf) : date + " " + buf;
+}
+
+void ParseStyles(const char* xml, size_t size, Styles& out) {
+  out.xfKind.clear();
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml, size)) return;
+  const pugi::xml_node sheet = doc.child("styleSheet");
+  std::unordered_map<int, std::string> codes;
+  for (pugi::xml_node f : sheet.child("numFmts").children("numFmt"))
+    codes[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
+  for (pugi::xml_node xf : sheet.child("cellXfs").children("xf")) {
+    const int id = xf.attribute("numFmtId").as_int();
+    auto it = codes.find(id);
+    out.xfKind.push_back(FormatKind(id, it == codes.end() ? std::string() : it->second));
+  }
+}
+
+std::vector<std::string> ParseSharedStrings(const char* xml, size_t size) {
+  std::vector<std::string> out;
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml, size)) return out;
+  for (pugi::xml_node si : doc.child("sst").children("si")) out.push_back(ItemText(si));
+  return out;
+}
+
+bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& shared, const Styles& styles,
+                const std::string& sheetName, const Limits& limits, const CellSink& sink, std::string& error) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml, size)) {
+    error = "工作表 " + sheetName + " 的内容无法解析";
+    return false;
+  }
+  uint64_t cells = 0;
+  int rowNo = 0;
+  for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
+    if (pugi::xml_attribute r = row.attribute("r")) {
+      char* end = nullptr;
+      const long long n = std::strtoll(r.value(), &end, 10);
+      if (end == r.value() || *end || n < 1 || n > kMaxRows) {
+        error = "工作表 " + sheetName + " 的行号无效: " + std::string(r.value()).substr(0, 32);
+        return false;
+      }
+      rowNo = static_cast<int>(n);
+    } else if (++rowNo > kMaxRows) {
+      error = "工作表 " + sheetName + " 的行数超出范围";
+      return false;
+    }
+    int colNo = 0;
+    for (pugi::xml_node c : row.children("c")) {
+      int r = rowNo;
+      if (pugi::xml_attribute ref = c.attribute("r")) {
+        if (!ParseCellRef(ref.value(), r, colNo)) {
+          error = "工作表 " + sheetName + " 的单元格引用无效: " + std::string(ref.value()).substr(0, 32);
+          return false;
+        }
+      } else if (++colNo > kMaxColumns) {
+        error = "工作表 " + sheetName + " 的列数超出范围";
+        return false;
+      }
+      if (++cells > limits.maxCells) {
+        error = "工作表 " + sheetName + " 的单元格过多";
+        return false;
+      }
+      const std::string type = c.attribute("t").value();
+      std::string text;
+      if (type == "inlineStr") {
+        text = ItemText(c.child("is"));
+      } else {
+        const char* v = c.child("v").text().get();
+        if (!*v) continue;
+        if (type == "s") {
+          char* end = nullptr;
+          const unsigned long long i = std::strtoull(v, &end, 10);
+          if (end != v && !*end && i < shared.size()) text = shared[i];
+        } else if (type == "str") {
+          text = DecodeEscapes(v);
+        } else if (type == "e" || type == "d") {
+          text = v;
+        } else if (type == "b") {
+          text = std::strcmp(v, "1") == 0 ? "TRUE" : "FALSE";
+        } else {
+          char* end = nullptr;
+          const double d = std::strtod(v, &end);
+          if (end == v || *end) {
+            text = v;
+          } else {
+            const unsigned long long s = c.attribute("s").as_ullong();
+            if (s < styles.xfKind.size()) text = SerialText(d, styles.xfKind[s], styles.date1904);
+            if (text.empty()) text = NumberText(d);
+          }
+        }
+      }
+      if (!text.empty()) sink(r, colNo, std::move(text));
+    }
+  }
+  return true;
+}
+
+// ---- the archive ----
+
+XlsxFile::XlsxFile() = default;
+XlsxFile::~XlsxFile() { Close(); }
+
+void XlsxFile::Close() {
+  if (zip_) zip_discard(zip_);
+  zip_ = nullptr;
+  names_.clear();
+  parts_.clear();
+  shared_.clear();
+  styles_ = Styles();
+}
+
+bool XlsxFile::OpenPath(const std::string& path, std::string& error) {
+  Close();
+  int ze = 0;
+  zip_ = zip_open(path.c_str(), ZIP_RDONLY, &ze);
+  if (!zip_) {
+    error = "不是有效的压缩包";
+    return false;
+  }
+  return Load(error);
+}
+
+bool XlsxFile::OpenBuffer(const void* data, size_t size, std::string& error) {
+  Close();
+  zip_error_t ze;
+  zip_error_init(&ze);
+  zip_source_t* src = zip_source_buffer_create(data, size, 0, &ze);
+  if (src) {
+    zip_ = zip_open_from_source(src, ZIP_RDONLY, &ze);
+    if (!zip_) zip_source_free(src);
+  }
+  zip_error_fini(&ze);
+  if (!zip_) {
+    error = "不是有效的压缩包";
+    return false;
+  }
+  return Load(error);
+}
+
+XlsxFile::Part XlsxFile::ReadPart(const std::string& name, std::string& out, std::string& error) {
+  out.clear();
+  if (!zip_) return Part::Missing;
+  const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
+  if (index < 0) return Part::Missing;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+    error = "部件 " + name + " 已损坏";
+    return Part::Refused;
+  }
+  // The sizes the archive declares are not trusted: the part is read as a
+  // stream, and only what it really inflates to counts.
+  const uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > 0 ? st.comp_size : 1;
+  zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+  if (!f) {
+    error = "部件 " + name + " 无法解压";
+    return Part::Refused;
+  }
+  std::vector<char> buf(64 * 1024);
+  Part result = Part::Ok;
+  for (;;) {
+    const zip_int64_t n = zip_fread(f, buf.data(), buf.size());
+    if (n < 0) {
+      error = "部件 " + name + " 已损坏";
+      result = Part::Refused;
+      break;
+    }
+    if (n == 0) break;
+    const uint64_t total = out.size() + static_cast<uint64_t>(n);
+    if (total > limits.maxPartBytes) {
+      error = "部件 " + name + " 解压后超过 " + std::to_string(limits.maxPartBytes >> 20) + " MB";
+      result = Part::Refused;
+      break;
+    }
+    if (total > limits.ratioFloor && total / packed > limits.maxRatio) {
+      error = "部件 " + name + " 的压缩比异常(可能是压缩炸弹)";
+      result = Part::Refused;
+      break;
+    }
+    out.append(buf.data(), static_cast<size_t>(n));
+  }
+  zip_fclose(f);
+  if (result != Part::Ok) out.clear();
+  return result;
+}
+
+bool XlsxFile::Load(std::string& error) {
+  std::string bookXml, relsXml, data;
+  const Part book = ReadPart("xl/workbook.xml", bookXml, error);
+  if (book == Part::Refused) return false;
+  if (book == Part::Missing) {
+    if (ReadPart("mimetype", data, error) == Part::Ok && data.rfind("application/vnd.oasis.opendocument", 0) == 0)
+      error = "这是 OpenDocument 表格(.ods)，不能读取；请用表格软件另存为 .xlsx 后再导入";
+    else
+      error = "缺少工作簿部件 xl/workbook.xml";
+    return false;
+  }
+  if (ReadPart("xl/_rels/workbook.xml.rels", relsXml, error) != Part::Ok) {
+    if (error.empty()) error = "缺少工作簿部件 xl/_rels/workbook.xml.rels";
+    return false;
+  }
+  pugi::xml_document bookDoc, relsDoc;
+  if (!bookDoc.load_buffer(bookXml.data(), bookXml.size()) || !relsDoc.load_buffer(relsXml.data(), relsXml.size())) {
+    error = "工作簿部件无法解析";
+    return false;
+  }
+  std::unordered_map<std::string, std::string> targets;
+  for (pugi::xml_node r : relsDoc.child("Relationships").children("Relationship"))
+    targets[r.attribute("Id").value()] = r.attribute("Target").value();
+  const pugi::xml_node wb = bookDoc.child("workbook");
+  const std::string d1904 = wb.child("workbookPr").attribute("date1904").value();
+  for (pugi::xml_node s : wb.child("sheets").children("sheet")) {
+    const std::string target = ResolveTarget(targets[s.attribute("r:id").value()]);
+    if (target.empty()) continue;
+    names_.push_back(s.attribute("name").value());
+    parts_.push_back(target);
+  }
+  const Part sst = ReadPart("xl/sharedStrings.xml", data, error);
+  if (sst == Part::Refused) return false;
+  if (sst == Part::Ok) shared_ = ParseSharedStrings(data.data(), data.size());
+  const Part styles = ReadPart("xl/styles.xml", data, error);
+  if (styles == Part::Refused) return false;
+  if (styles == Part::Ok) ParseStyles(data.data(), data.size(), styles_);
+  styles_.date1904 = d1904 == "1" || d1904 == "true";
+  return true;
+}
+
+bool XlsxFile::ReadSheet(int index, const CellSink& sink, std::string& error) {
+  if (index < 0 || index >= static_cast<int>(parts_.size())) {
+    error = "没有这个工作表";
+    return false;
+  }
+  std::string xml;
+  switch (ReadPart(parts_[index], xml, error)) {
+    case Part::Ok: break;
+    case Part::Missing: error = "缺少工作表 " + names_[index]; return false;
+    case Part::Refused: error = "工作表 " + names_[index] + ": " + error; return false;
+  }
+  return ParseSheet(xml.data(), xml.size(), shared_, styles_, names_[index], limits, sink, error);
+}
+
+}  // namespace ri::xlsx

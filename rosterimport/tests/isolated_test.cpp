@@ -1,0 +1,259 @@
+// Outside files read in the helper process: a reader that hangs, eats
+// memory or crashes is stopped and named, damaged Jet databases and .xls
+// workbooks are refused with their name and reason through the paths the
+// import wizard takes, and no helper result is left behind.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "datastore/DateBise.h"
+#include "eventsetup/SelectionHooks.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "ri_test_util.h"
+#include "rosterimport/IsolatedReader.h"
+#include "rosterimport/RosterSource.h"
+#include "rosterimport/Wizard.h"
+#include "rosterimport/Workbook.h"
+#include "jet_writer.h"
+#include "xls_writer.h"
+
+using namespace ri;
+
+namespace {
+
+// The helper results of this process still in the temporary folder.
+int LeftoverResults() {
+  int n = 0;
+  const std::string mine = "-" + std::to_string(::getpid()) + "-";
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+    const std::string name = e.path().filename().string();
+    if ((name.rfind("roster-", 0) == 0 || name.rfind("workbook-", 0) == 0) && name.find(mine) != std::string::npos)
+      ++n;
+  }
+  return n;
+}
+
+// A source competition in the old Jet format: one group, three players, one
+// of them deleted.
+std::vector<ritest::JetTable> JetCompetition(int declaredRows = -1) {
+  using ritest::JetColumn;
+  ritest::JetTable group{"Group", {{"id", JetColumn::Long}, {"name", JetColumn::Text}}, {{"7", " 甲组 "}}};
+  ritest::JetTable players{"achievement",
+                           {{"Group", JetColumn::Long},
+                            {"number", JetColumn::Long},
+                            {"name", JetColumn::Text},
+                            {"troop", JetColumn::Text},
+                            {"sex", JetColumn::Bool},
+                            {"IRating", JetColumn::Long},
+                            {"iType", JetColumn::Short},
+                            {"isDel", JetColumn::Bool}},
+                           {{"7", "2", "李四", "蓝队", "", "1900", "0", ""},
+                            {"7", "1", "张三", "红队", "1", "2000", "0", ""},
+                            {"7", "3", "已删", "红队", "1", "0", "0", "1"}},
+                           declaredRows};
+  return {group, players};
+}
+
+std::string WriteJetFile(const std::string& dir, const std::string& name,
+                         const std::vector<ritest::JetTable>& tables, bool looping = false) {
+  const std::string path = pf::JoinPath(dir, name);
+  ritest::WriteJet(path, tables, looping);
+  return path;
+}
+
+// The same competition cut at a page boundary: its entrants' pages are gone.
+std::string CutJet(const std::string& dir) {
+  const std::string path = WriteJetFile(dir, "截断的赛事.mdb", JetCompetition());
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 2 * 4096);
+  return path;
+}
+
+// Helper limits that a looping reader reaches in a few seconds.
+struct TightLimits {
+  TightLimits() {
+    ReaderLimits l;
+    l.timeoutMs = 20000;
+    l.memoryBytes = 256ull << 20;
+    SetDefaultReaderLimits(l);
+  }
+  ~TightLimits() { SetDefaultReaderLimits(ReaderLimits()); }
+};
+
+// An .xls the writer made, cut short as a broken copy would be.
+std::string DamagedXls(const std::string& dir) {
+  const std::string path = pf::JoinPath(dir, "损坏的名单.xls");
+  ritest::WriteXls(path, "报名", {{"姓名", "团队"}, {"张三", "红队"}, {"李四", "蓝队"}});
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, 1536);
+  return path;
+}
+
+}  // namespace
+
+TEST(IsolatedReader, StopsAReaderThatHangsEatsMemoryOrCrashes) {
+  ReaderLimits limits;
+  limits.timeoutMs = 2000;
+  limits.memoryBytes = 300ull << 20;
+  const struct {
+    const char* mode;
+    bool ok;
+    const char* said;
+  } cases[] = {
+      {"hang", false, "2 秒仍未结束"},
+      {"eat", false, "可能已损坏"},
+      {"crash", false, "可能已损坏"},
+      {"say", false, "表 achievement 已损坏"},
+      {"silent", false, "代码 3"},
+      {"fine", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunIsolated(RI_RUNAWAY, {c.mode}, limits, error), c.ok);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10);
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(RunIsolated("/nonexistent/pairvix_reader", {"jet"}, limits, error));
+  EXPECT_NE(error.find("/nonexistent/pairvix_reader"), std::string::npos);
+}
+
+TEST(IsolatedReader, JetFilesAreReadWholeOrRefused) {
+  TightLimits limits;
+  const std::string dir = pf::test::MakeTempDir("jet");
+  const int before = LeftoverResults();
+  {
+    // A sound file: listed as a competition file is.
+    RosterSource s;
+    ASSERT_TRUE(s.Open(WriteJetFile(dir, "赛事.mdb", JetCompetition()))) << s.LastError();
+    const auto groups = s.Groups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].name, "甲组");
+    const auto list = s.Entrants(groups[0].id);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "张三");
+    EXPECT_EQ(list[0].sex, -1);
+    EXPECT_FLOAT_EQ(list[0].IRating, 2000.0f);
+    EXPECT_EQ(list[1].troop, "蓝队");
+  }
+  const struct {
+    const char* why;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      // The definition counts five players, the pages hold three.
+      {"rows lost", WriteJetFile(dir, "少行.mdb", JetCompetition(5)), "只读出 3 行，表定义记有 5 行"},
+      {"cut at a page boundary", CutJet(dir), "achievement"},
+      // libmdb loops in its catalogue reader, allocating without end.
+      {"a looping catalogue", WriteJetFile(dir, "循环.mdb", JetCompetition(), true), "可能已损坏"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto start = std::chrono::steady_clock::now();
+    RosterSource s;
+    EXPECT_FALSE(s.Open(c.path));
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_NE(s.LastError().find(c.reason), std::string::npos) << s.LastError();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+  }
+  // A refused copy leaves nothing at its target, not even an older file.
+  const std::string target = pf::JoinPath(dir, "copy.db");
+  std::ofstream(target) << "old";
+  std::string error;
+  EXPECT_FALSE(CopyJetTablesIsolated(cases[0].path, target, {"Group", "achievement"}, error));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(LeftoverResults(), before);
+}
+
+TEST(IsolatedReader, XlsIsReadByTheHelperAndADamagedOneRefused) {
+  const std::string dir = pf::test::MakeTempDir("xlsiso");
+  const std::string good = pf::JoinPath(dir, "名单.xls");
+  ritest::WriteXls(good, "报名", {{"姓名", "团队"}, {"张三", "红队"}});
+  const int before = LeftoverResults();
+  std::string error;
+  auto book = Workbook::Open(good, error);
+  ASSERT_NE(book, nullptr) << error;
+  ASSERT_TRUE(book->SelectSheet(0, error));
+  EXPECT_EQ(book->CellText(2, 2), "红队");
+  EXPECT_EQ(LeftoverResults(), before);  // the helper's file is read and removed at once
+
+  EXPECT_EQ(Workbook::Open(DamagedXls(dir), error), nullptr);
+  EXPECT_NE(error.find("工作簿"), std::string::npos) << error;
+  EXPECT_EQ(LeftoverResults(), before);
+}
+
+// The wizard as the organiser walks it: the damaged file is named with its
+// reason, and the wizard stays where it was.
+class IsolatedWizard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::test::Ui()->Clear();
+    path = pf::JoinPath(pf::test::MakeTempDir("isowiz"), "open.kvex");
+    me::fixture::Spec spec;
+    me::fixture::GroupSpec g;
+    g.name = "甲组";
+    g.doneBout = -1;
+    spec.groupList = {g};
+    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+    dm.SetDateBise(&db);
+  }
+  void TearDown() override { es::SetOpenFileDialogHook(nullptr); }
+  void Choose(const std::string& file) {
+    es::SetOpenFileDialogHook([file](const es::OpenFileRequest&, std::string& chosen) {
+      chosen = file;
+      return true;
+    });
+  }
+  CDateBise db;
+  CMainDataSever dm;
+  std::string path;
+};
+
+TEST_F(IsolatedWizard, DamagedJetAndXlsAreNamedWithTheirReason) {
+  TightLimits limits;
+  const std::string dir = pf::test::MakeTempDir("isofiles");
+  {
+    const std::string jet = WriteJetFile(dir, "循环.mdb", JetCompetition(), true);
+    Choose(jet);
+    CRosterImport_Sheet s(&dm, path);
+    s.show();
+    s.findChild<QListWidget*>("sourceList")->setCurrentRow(2);
+    pf::test::Ui()->Clear();
+    s.next();
+    EXPECT_EQ(s.currentId(), CRosterImport_Sheet::Source);
+    const std::string shown = pf::test::Ui()->LastText();
+    EXPECT_NE(shown.find(jet), std::string::npos) << shown;
+    EXPECT_NE(shown.find("可能已损坏"), std::string::npos) << shown;
+  }
+  {
+    const std::string xls = DamagedXls(dir);
+    Choose(xls);
+    CRosterImport_Sheet s(&dm, path);
+    s.show();
+    s.findChild<QListWidget*>("sourceList")->setCurrentRow(3);
+    pf::test::Ui()->Clear();
+    s.next();
+    ASSERT_EQ(s.currentId(), CRosterImport_Sheet::Sheet);
+    const std::string shown = pf::test::Ui()->LastText();
+    EXPECT_NE(shown.find(xls), std::string::npos) << shown;
+    EXPECT_NE(shown.find("无法读取工作簿"), std::string::npos) << shown;
+    EXPECT_FALSE(s.button(QWizard::NextButton)->isEnabled() && s.Step4()->isComplete());
+  }
+}

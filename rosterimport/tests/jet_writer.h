@@ -1,0 +1,242 @@
+#pragma once
+// The smallest Jet 4 database the Jet reader takes: a catalogue and user
+// tables of long, short, yes/no and text columns, each table's rows on one
+// data page. Test-only; written from the format's public descriptions.
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ritest {
+
+struct JetColumn {
+  std::string name;
+  enum Kind { Long, Short, Bool, Text, Blob } kind;
+};
+// One value per column: text for Text, decimal digits otherwise; an empty
+// text is NULL (a yes/no column reads "" as false).
+using JetRow = std::vector<std::string>;
+struct JetTable {
+  std::string name;
+  std::vector<JetColumn> columns;
+  std::vector<JetRow> rows;
+  int declaredRows = -1;  // the row count the definition keeps; -1: the real one
+};
+
+namespace jetdetail {
+constexpr size_t kPage = 4096;
+inline void Put16(std::string& b, size_t at, uint32_t v) {
+  b[at] = char(v & 0xFF);
+  b[at + 1] = char((v >> 8) & 0xFF);
+}
+inline void Put32(std::string& b, size_t at, uint32_t v) {
+  Put16(b, at, v & 0xFFFF);
+  Put16(b, at + 2, v >> 16);
+}
+inline void App16(std::string& b, uint32_t v) {
+  b += char(v & 0xFF);
+  b += char((v >> 8) & 0xFF);
+}
+inline void App32(std::string& b, uint32_t v) {
+  App16(b, v & 0xFFFF);
+  App16(b, v >> 16);
+}
+// UTF-8 to UTF-16LE (the test texts stay in the basic plane).
+inline std::string Ucs2(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    int n;
+    if (c < 0x80) { cp = c; n = 1; }
+    else if (c < 0xE0) { cp = c & 0x1F; n = 2; }
+    else if (c < 0xF0) { cp = c & 0x0F; n = 3; }
+    else { cp = c & 0x07; n = 4; }
+    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
+    i += size_t(n);
+    App16(out, cp);
+  }
+  return out;
+}
+inline void Rc4(const unsigned char* key, size_t keyLen, unsigned char* data, size_t n) {
+  unsigned char s[256];
+  for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + s[i] + key[size_t(i) % keyLen]) & 255;
+    std::swap(s[i], s[j]);
+  }
+  for (size_t k = 0, i = 0, j = 0; k < n; ++k) {
+    i = (i + 1) & 255;
+    j = (j + s[i]) & 255;
+    std::swap(s[i], s[j]);
+    data[k] ^= s[(s[i] + s[j]) & 255];
+  }
+}
+inline uint32_t FixedSize(JetColumn::Kind k) { return k == JetColumn::Long ? 4 : k == JetColumn::Short ? 2 : 0; }
+inline uint8_t TypeCode(JetColumn::Kind k) {
+  switch (k) {
+    case JetColumn::Long: return 0x04;
+    case JetColumn::Short: return 0x03;
+    case JetColumn::Bool: return 0x01;
+    case JetColumn::Blob: return 0x0B;
+    default: return 0x0A;
+  }
+}
+
+// The table definition page of `t`, its rows kept by the row map `mapRow`
+// (row number on page 1).
+inline std::string Definition(const JetTable& t, uint32_t mapRow) {
+  std::string p(kPage, '\0');
+  p[0] = 0x02;
+  p[1] = 0x01;
+  Put32(p, 16, uint32_t(t.declaredRows >= 0 ? t.declaredRows : int(t.rows.size())));
+  p[40] = 0x4E;
+  uint32_t vars = 0;
+  for (const JetColumn& c : t.columns) vars += c.kind == JetColumn::Text || c.kind == JetColumn::Blob;
+  Put16(p, 41, uint32_t(t.columns.size()));
+  Put16(p, 43, vars);
+  Put16(p, 45, uint32_t(t.columns.size()));
+  Put32(p, 55, (1u << 8) | mapRow);       // row map: page 1
+  Put32(p, 59, (1u << 8) | 0u);           // free-space map: row 0 of page 1
+  size_t at = 63;
+  uint32_t fixedAt = 0, varNo = 0;
+  for (size_t i = 0; i < t.columns.size(); ++i) {
+    const JetColumn& c = t.columns[i];
+    p[at] = char(TypeCode(c.kind));
+    Put16(p, at + 5, uint32_t(i));
+    const bool isVar = c.kind == JetColumn::Text || c.kind == JetColumn::Blob;
+    Put16(p, at + 7, isVar ? varNo++ : 0);
+    Put16(p, at + 9, uint32_t(i));
+    p[at + 15] = char(isVar ? 0x02 : 0x03);
+    Put16(p, at + 21, fixedAt);
+    Put16(p, at + 23, c.kind == JetColumn::Text ? 255 * 2 : c.kind == JetColumn::Blob ? 0 : FixedSize(c.kind));
+    fixedAt += FixedSize(c.kind);
+    at += 25;
+  }
+  for (const JetColumn& c : t.columns) {
+    const std::string name = Ucs2(c.name);
+    Put16(p, at, uint32_t(name.size()));
+    p.replace(at + 2, name.size(), name);
+    at += 2 + name.size();
+  }
+  Put32(p, 8, uint32_t(at - 8));
+  return p;
+}
+
+inline std::string Row(const JetTable& t, const JetRow& values) {
+  const size_t n = t.columns.size();
+  std::string fixed, var;
+  std::vector<uint32_t> varStarts;
+  std::string nulls((n + 7) / 8, '\0');
+  for (size_t i = 0; i < n; ++i) {
+    const JetColumn& c = t.columns[i];
+    const std::string& v = i < values.size() ? values[i] : std::string();
+    const bool present = c.kind == JetColumn::Bool ? (v == "1") : !v.empty();
+    if (present) nulls[i / 8] = char(nulls[i / 8] | (1 << (i % 8)));
+    if (c.kind == JetColumn::Long) {
+      App32(fixed, present ? uint32_t(std::stol(v)) : 0);
+    } else if (c.kind == JetColumn::Short) {
+      App16(fixed, present ? uint32_t(std::stol(v)) & 0xFFFF : 0);
+    } else if (c.kind != JetColumn::Bool) {  // a yes/no value is its bit in the null mask
+      varStarts.push_back(uint32_t(var.size()));
+      var += c.kind == JetColumn::Text ? Ucs2(v) : v;
+    }
+  }
+  std::string row;
+  App16(row, uint32_t(n));
+  row += fixed;
+  const uint32_t varBase = uint32_t(row.size());
+  row += var;
+  const uint32_t end = uint32_t(row.size());
+  // Offsets from the row's start, last one first, then their count.
+  App16(row, end);
+  for (size_t k = varStarts.size(); k-- > 0;) App16(row, varBase + varStarts[k]);
+  App16(row, uint32_t(varStarts.size()));
+  row += nulls;
+  return row;
+}
+
+// A data page of table `tdef` holding `rows`.
+inline std::string DataPage(uint32_t tdef, const std::vector<std::string>& rows) {
+  std::string p(kPage, '\0');
+  p[0] = 0x01;
+  p[1] = 0x01;
+  Put32(p, 4, tdef);
+  Put16(p, 12, uint32_t(rows.size()));
+  size_t end = kPage;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const size_t start = end - rows[i].size();
+    p.replace(start, rows[i].size(), rows[i]);
+    Put16(p, 14 + 2 * i, uint32_t(start));
+    end = start;
+  }
+  Put16(p, 2, uint32_t(end - 14 - 2 * rows.size()));
+  return p;
+}
+
+// An inline row map: one page, `page`.
+inline std::string MapOf(uint32_t page) {
+  std::string m(1, '\0');
+  App32(m, 0);
+  std::string bits(page / 8 + 1, '\0');
+  bits[page / 8] = char(1 << (page % 8));
+  return m + bits;
+}
+}  // namespace jetdetail
+
+// Writes `tables` as a Jet 4 database at `path`. With `loopingProperties`
+// the catalogue's first row carries a long property value whose chain of
+// pages leads back to itself, as in some damaged files.
+inline void WriteJet(const std::string& path, const std::vector<JetTable>& tables, bool loopingProperties = false) {
+  using namespace jetdetail;
+  // Pages: 0 header, 1 maps, 2 catalogue definition, 3 catalogue rows, then
+  // a definition and a data page per table.
+  std::string file(4 * kPage, '\0');
+  file[1] = 0x01;
+  file.replace(4, 15, "Standard Jet DB");
+  file[0x14] = 0x01;
+  static const unsigned char headerKey[] = {0xC7, 0xDA, 0x39, 0x6B};
+  Rc4(headerKey, sizeof headerKey, reinterpret_cast<unsigned char*>(&file[0x18]), 128);
+
+  JetTable catalogue{"MSysObjects",
+                     {{"Id", JetColumn::Long},
+                      {"Name", JetColumn::Text},
+                      {"Type", JetColumn::Short},
+                      {"Flags", JetColumn::Long},
+                      {"LvProp", JetColumn::Blob}},
+                     {}};
+  std::vector<std::string> maps = {std::string(1, '\0') + std::string(4, '\0'), MapOf(3)};
+  std::string pages;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const uint32_t tdef = uint32_t(4 + 2 * i);
+    catalogue.rows.push_back({std::to_string(tdef), tables[i].name, "1", "0", ""});
+    maps.push_back(MapOf(tdef + 1));
+    pages += Definition(tables[i], uint32_t(maps.size() - 1));
+    std::vector<std::string> rows;
+    for (const JetRow& r : tables[i].rows) rows.push_back(Row(tables[i], r));
+    pages += DataPage(tdef, rows);
+  }
+  if (loopingProperties) {
+    // The value's part on page 1 names itself as the part that follows.
+    const uint32_t self = (1u << 8) | uint32_t(maps.size());
+    std::string part;
+    App32(part, self);
+    part += std::string(3000, 'x');
+    maps.push_back(part);
+    std::string head;
+    App32(head, 3000);  // a value kept on several pages
+    App32(head, self);
+    App32(head, 0);
+    catalogue.rows.front()[4] = head;
+  }
+  file.replace(1 * kPage, kPage, DataPage(0, maps));
+  file.replace(2 * kPage, kPage, Definition(catalogue, 1));
+  std::vector<std::string> catRows;
+  for (const JetRow& r : catalogue.rows) catRows.push_back(Row(catalogue, r));
+  file.replace(3 * kPage, kPage, DataPage(2, catRows));
+  file += pages;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+}
+
+}  // namespace ritest

@@ -1,0 +1,218 @@
+// Workbooks whose parts lie, overflow or hide formats: refused with a reason
+// or read as the cells show, never trusted.
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/folders.h"
+#include "rosterimport/Workbook.h"
+#include "rosterimport/XlsxParts.h"
+#include "test_support.h"
+
+using namespace ri;
+
+namespace {
+
+const char* kBook =
+    R"(<workbook xmlns:r="r"><sheets><sheet name="名单" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const char* kRels = R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)";
+
+std::string Sheet(const std::string& rows) { return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"; }
+
+// An archive of the given parts; the usual workbook parts unless replaced.
+std::string Zip(const std::string& name, std::map<std::string, std::string> parts, bool stored = false) {
+  parts.emplace("xl/workbook.xml", kBook);
+  parts.emplace("xl/_rels/workbook.xml.rels", kRels);
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("xlsx"), name);
+  int ze = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &ze);
+  EXPECT_NE(z, nullptr);
+  for (const auto& [part, data] : parts) {
+    if (data.empty()) continue;
+    zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+    const zip_int64_t at = zip_file_add(z, part.c_str(), src, ZIP_FL_ENC_UTF_8);
+    EXPECT_GE(at, 0);
+    if (stored) zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_STORE, 0);
+  }
+  EXPECT_EQ(zip_close(z), 0);
+  return path;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(XlsxParts, CellReferences) {
+  const struct {
+    const char* ref;
+    bool ok;
+    int row, column;
+  } cases[] = {
+      {"A1", true, 1, 1},          {"XFD1048576", true, 1048576, 16384},
+      {"AA10", true, 10, 27},      {"XFE1", false, 0, 0},
+      {"A1048577", false, 0, 0},   {"AAAAAAAAAAAAAAAAAAAA1", false, 0, 0},
+      {"A99999999999999999999", false, 0, 0}, {"A0", false, 0, 0},
+      {"1A", false, 0, 0},         {"A", false, 0, 0},
+      {"a1", false, 0, 0},         {"", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int row = 0, column = 0;
+    EXPECT_EQ(xlsx::ParseCellRef(c.ref, row, column), c.ok) << c.ref;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(row, column), std::make_pair(c.row, c.column)) << c.ref;
+    }
+  }
+}
+
+TEST(XlsxParts, EscapesAndDateTexts) {
+  EXPECT_EQ(xlsx::DecodeEscapes("甲_x000D__x000A_乙"), "甲\r\n乙");
+  EXPECT_EQ(xlsx::DecodeEscapes("_x005F_x000D_"), "_x000D_");  // an escaped escape stays text
+  EXPECT_EQ(xlsx::DecodeEscapes("_xD83D__xDE00_"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(xlsx::DecodeEscapes("_xD83D_ _x12_ _xZZZZ_"), "\xEF\xBF\xBD _x12_ _xZZZZ_");
+
+  using K = xlsx::DateKind;
+  EXPECT_EQ(xlsx::FormatKind(14, ""), K::Date);
+  EXPECT_EQ(xlsx::FormatKind(22, ""), K::DateTime);
+  EXPECT_EQ(xlsx::FormatKind(21, ""), K::Time);
+  EXPECT_EQ(xlsx::FormatKind(31, ""), K::Date);  // the Chinese locale's year-month-day
+  EXPECT_EQ(xlsx::FormatKind(0, ""), K::None);
+  EXPECT_EQ(xlsx::FormatKind(164, R"(yyyy"年"m"月"d"日")"), K::Date);
+  EXPECT_EQ(xlsx::FormatKind(164, "[$-804]yyyy/m/d h:mm"), K::DateTime);
+  EXPECT_EQ(xlsx::FormatKind(164, "[h]:mm:ss"), K::Time);
+  EXPECT_EQ(xlsx::FormatKind(164, "mm:ss"), K::Time);
+  EXPECT_EQ(xlsx::FormatKind(164, R"(0.00E+00;[Red]"day"0)"), K::None);
+  EXPECT_EQ(xlsx::FormatKind(164, "#,##0 \"元\""), K::None);
+
+  EXPECT_EQ(xlsx::SerialText(14611, K::Date, false), "1940-01-01");
+  EXPECT_EQ(xlsx::SerialText(1, K::Date, false), "1900-01-01");
+  EXPECT_EQ(xlsx::SerialText(59, K::Date, false), "1900-02-28");
+  EXPECT_EQ(xlsx::SerialText(61, K::Date, false), "1900-03-01");
+  EXPECT_EQ(xlsx::SerialText(45292.5, K::DateTime, false), "2024-01-01 12:00:00");
+  EXPECT_EQ(xlsx::SerialText(0.75, K::Time, false), "18:00:00");
+  EXPECT_EQ(xlsx::SerialText(0, K::Date, true), "1904-01-01");
+  EXPECT_EQ(xlsx::SerialText(-1, K::Date, false), "");
+  EXPECT_EQ(xlsx::SerialText(1e300, K::Date, false), "");
+}
+
+TEST(XlsxParts, DatesShowAsTheSheetShowsThem) {
+  // The same dates as an .xls gives them: "1940-01-01", not "14611".
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("dates"), "dates.xlsx");
+  lxw_workbook* wb = workbook_new(path.c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "表");
+  lxw_format* date = workbook_add_format(wb);
+  format_set_num_format_index(date, 14);
+  lxw_format* custom = workbook_add_format(wb);
+  format_set_num_format(custom, "yyyy\"年\"m\"月\"d\"日\" hh:mm");
+  lxw_format* money = workbook_add_format(wb);
+  format_set_num_format(money, "#,##0.00");
+  worksheet_write_number(ws, 0, 0, 14611, date);
+  worksheet_write_number(ws, 0, 1, 45292.25, custom);
+  worksheet_write_number(ws, 0, 2, 1850.5, money);
+  worksheet_write_string(ws, 0, 3, "甲\r乙", nullptr);
+  workbook_close(wb);
+  std::string error;
+  auto book = Workbook::Open(path, error);
+  ASSERT_NE(book, nullptr) << error;
+  ASSERT_TRUE(book->SelectSheet(0, error)) << error;
+  EXPECT_EQ(book->CellText(1, 1), "1940-01-01");
+  EXPECT_EQ(book->CellText(1, 2), "2024-01-01 06:00:00");
+  EXPECT_EQ(book->CellText(1, 3), "1850.5");
+  EXPECT_EQ(book->CellText(1, 4), "甲\r乙");  // written as "_x000D_"
+}
+
+TEST(XlsxParts, DamagedAndHostileWorkbooksAreRefusedWithAReason) {
+  const std::string cells = Sheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>张三</t></is></c></row>)");
+  struct Case {
+    const char* why;
+    std::string path;
+    bool opens;         // Open succeeds; the sheet is refused
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"a 20-letter reference", Zip("ref.xlsx", {{"xl/worksheets/sheet1.xml",
+                                                  Sheet(R"(<row r="1"><c r="AAAAAAAAAAAAAAAAAAAA1"><v>1</v></c></row>)")}}),
+       true, "单元格引用无效"},
+      {"a column past the grid", Zip("col.xlsx", {{"xl/worksheets/sheet1.xml",
+                                                   Sheet(R"(<row r="1"><c r="CRPQ1"><v>1</v></c></row>)")}}),
+       true, "单元格引用无效"},
+      {"a row past the grid", Zip("row.xlsx", {{"xl/worksheets/sheet1.xml", Sheet(R"(<row r="4294967297"/>)")}}),
+       true, "行号无效"},
+      {"a sheet that inflates a thousandfold",
+       Zip("bomb.xlsx", {{"xl/worksheets/sheet1.xml", Sheet(std::string(12 << 20, ' '))}}), true, "压缩比"},
+      {"shared strings that inflate a thousandfold",
+       Zip("sst.xlsx", {{"xl/worksheets/sheet1.xml", cells}, {"xl/sharedStrings.xml", std::string(12 << 20, ' ')}}),
+       false, "压缩比"},
+      {"no workbook part", Zip("none.xlsx", {{"xl/workbook.xml", ""}, {"other.xml", "<x/>"}}), false,
+       "xl/workbook.xml"},
+      {"an OpenDocument file",
+       Zip("名单.ods", {{"xl/workbook.xml", ""}, {"xl/_rels/workbook.xml.rels", ""},
+                        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<x/>"}}),
+       false, ".xlsx"},
+  };
+  // A stored sheet whose declared sizes say 4 GB: read as the bytes it has.
+  {
+    const std::string liar = Zip("liar.xlsx", {{"xl/worksheets/sheet1.xml", cells}}, true);
+    std::string bytes = ReadAll(liar);
+    for (const char* sig : {"PK\x03\x04", "PK\x01\x02"}) {
+      for (size_t at = bytes.find(sig); at != std::string::npos; at = bytes.find(sig, at + 4)) {
+        const bool central = sig[2] == 1;
+        const size_t nameLen = static_cast<unsigned char>(bytes[at + (central ? 28 : 26)]);
+        const std::string name = bytes.substr(at + (central ? 46 : 30), nameLen);
+        if (name != "xl/worksheets/sheet1.xml") continue;
+        bytes.replace(at + (central ? 24 : 22), 4, "\xF0\xFF\xFF\xFF", 4);
+      }
+    }
+    std::ofstream(liar, std::ios::binary | std::ios::trunc) << bytes;
+    cases.push_back({"sizes that lie", liar, true, "sheet1.xml"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string error;
+    auto book = Workbook::Open(c.path, error);
+    if (c.opens) {
+      ASSERT_NE(book, nullptr) << error;
+      EXPECT_FALSE(book->SelectSheet(0, error));
+      EXPECT_EQ(book->RowCount(), 0);
+    } else {
+      EXPECT_EQ(book, nullptr);
+    }
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(XlsxParts, PartsPastTheSizeCapAreRefused) {
+  const std::string path = Zip("big.xlsx", {{"xl/worksheets/sheet1.xml", Sheet(std::string(300000, ' '))}});
+  xlsx::XlsxFile file;
+  file.limits.maxPartBytes = 100000;
+  std::string error;
+  ASSERT_TRUE(file.OpenPath(path, error)) << error;
+  EXPECT_FALSE(file.ReadSheet(0, [](int, int, std::string) {}, error));
+  EXPECT_NE(error.find("名单"), std::string::npos) << error;
+  EXPECT_NE(error.find("MB"), std::string::npos) << error;
+  file.limits.maxPartBytes = 1 << 20;
+  error.clear();
+  EXPECT_TRUE(file.ReadSheet(0, [](int, int, std::string) {}, error)) << error;
+}
+
+TEST(XlsxParts, FarCellsKeepTheirOwnPlace) {
+  // Column XFD of row 1 and column A of row 2 are separate cells, and the
+  // used area reaches the last column of the grid.
+  const std::string path = Zip("far.xlsx", {{"xl/worksheets/sheet1.xml",
+                                             Sheet(R"(<row r="1"><c r="XFD1" t="inlineStr"><is><t>远</t></is></c></row>)"
+                                                   R"(<row r="2"><c r="A2" t="inlineStr"><is><t>近</t></is></c></row>)")}});
+  std::string error;
+  auto book = Workbook::Open(path, error);
+  ASSERT_NE(book, nullptr) << error;
+  ASSERT_TRUE(book->SelectSheet(0, error)) << error;
+  EXPECT_EQ(book->ColumnCount(), 16384);
+  EXPECT_EQ(book->CellText(1, 16384), "远");
+  EXPECT_EQ(book->CellText(2, 1), "近");
+  EXPECT_EQ(book->CellText(1, 1), "");
+}
