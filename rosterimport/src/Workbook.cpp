@@ -73,6 +73,8 @@ class XlsxBook : public CellStore {
 
 // ---- .xls ----
 
+constexpr uint64_t kMaxCells = xlsx::Limits().maxCells;
+
 // The cells come from the helper process (freexl crashes on some damaged
 // workbooks): all sheets are read at once into memory, the helper's file is
 // removed at once.
@@ -81,6 +83,7 @@ class XlsBook : public CellStore {
   bool Load(const std::string& path, std::string& error) {
     const std::string tmp = ReaderTempPath("workbook");
     if (!DumpXlsIsolated(path, tmp, error)) return false;
+    bool tooMany = false;
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
@@ -92,6 +95,15 @@ class XlsBook : public CellStore {
     sqlite3_finalize(st);
     st = nullptr;
     sheets_.resize(names_.size());
+    // The same bound on cells as a sheet of an .xlsx has: a workbook past it
+    // is refused before it is held in memory.
+    if (ok && sqlite3_prepare_v2(db, "SELECT count(*) FROM cells", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && static_cast<uint64_t>(sqlite3_column_int64(st, 0)) > kMaxCells) {
+      tooMany = true;
+      ok = false;
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
     if (ok && sqlite3_prepare_v2(db, "SELECT sheet, row, col, text FROM cells", -1, &st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(st) == SQLITE_ROW) {
         const sqlite3_int64 sheet = sqlite3_column_int64(st, 0);
@@ -106,7 +118,7 @@ class XlsBook : public CellStore {
     sqlite3_close(db);
     std::error_code ec;
     std::filesystem::remove(tmp, ec);
-    if (!ok) error = "无法读取工作簿的内容";
+    if (!ok) error = tooMany ? "工作簿的单元格过多(超过 " + std::to_string(kMaxCells) + " 个)" : "无法读取工作簿的内容";
     return ok;
   }
   std::vector<std::string> SheetNames() const override { return names_; }

@@ -199,6 +199,15 @@ TEST(XlsxParts, PartsPastTheSizeCapAreRefused) {
   file.limits.maxPartBytes = 1 << 20;
   error.clear();
   EXPECT_TRUE(file.ReadSheet(0, [](int, int, std::string) {}, error)) << error;
+
+  // So are sheets with more cells than the cap.
+  const std::string many = Zip("many.xlsx", {{"xl/worksheets/sheet1.xml",
+                                              Sheet(R"(<row r="1"><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>)")}});
+  xlsx::XlsxFile small;
+  small.limits.maxCells = 2;
+  ASSERT_TRUE(small.OpenPath(many, error)) << error;
+  EXPECT_FALSE(small.ReadSheet(0, [](int, int, std::string) {}, error));
+  EXPECT_NE(error.find("单元格过多"), std::string::npos) << error;
 }
 
 TEST(XlsxParts, FarCellsKeepTheirOwnPlace) {

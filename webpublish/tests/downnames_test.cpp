@@ -85,7 +85,9 @@ TEST_F(DownNames, RefusedLoginAndNoGroups) {
     EXPECT_TRUE(groups.empty());
     EXPECT_EQ(!digest.empty(), k.digestKept);
     EXPECT_EQ(web.HasToken(), k.digestKept);
-    if (*k.shown) EXPECT_EQ(pf::test::Ui()->LastText(), k.shown);
+    if (*k.shown) {
+      EXPECT_EQ(pf::test::Ui()->LastText(), k.shown);
+    }
   }
 }
 

@@ -778,7 +778,9 @@ TEST_F(UpLevel, PaymentPoll) {
     dlg.PollIntervalMs = 10;
     EXPECT_EQ(dlg.DoModal(), k.result);
     EXPECT_EQ(fake.Requests().at(before).path, "/pay/pollingPay/Index?orderid=OD7");
-    if (*k.shown) EXPECT_EQ(pf::test::Ui()->LastText(), k.shown);
+    if (*k.shown) {
+      EXPECT_EQ(pf::test::Ui()->LastText(), k.shown);
+    }
     EXPECT_EQ(fake.Count() - before, k.replies.size());
   }
   // The server gone.
