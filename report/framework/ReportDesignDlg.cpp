@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -113,8 +114,16 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
   };
   auto* top = new QVBoxLayout(this);
 
-  // Commands.
-  auto* bar = new QHBoxLayout;
+  // The commands in a tool bar, which folds what does not fit into its
+  // extension menu, so the designer fits a small screen; saving and undo
+  // come first.
+  auto* bar = new QToolBar(this);
+  bar->setObjectName("designerBar");
+  QPushButton* save = Button(this, "designerSave", kStrSave);
+  QPushButton* undo = Button(this, "undo", kStrUndo);
+  QPushButton* redo = Button(this, "redo", kStrRedo);
+  for (QWidget* w : {save, undo, redo}) bar->addWidget(w);
+  bar->addSeparator();
   const struct {
     const char* name;
     int text, kind;
@@ -134,24 +143,23 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
   QPushButton* addCol = Button(this, "addColumn", kStrAddColumn);
   QPushButton* colLeft = Button(this, "columnLeft", kStrColumnLeft);
   QPushButton* colRight = Button(this, "columnRight", kStrColumnRight);
-  QPushButton* undo = Button(this, "undo", kStrUndo);
-  QPushButton* redo = Button(this, "redo", kStrRedo);
   QPushButton* zoomOut = Button(this, "zoomOut", kStrZoomOut);
   QPushButton* zoomIn = Button(this, "zoomIn", kStrZoomIn);
   QPushButton* pagePrev = Button(this, "pagePrev", kStrPagePrev);
   QPushButton* pageNext = Button(this, "pageNext", kStrPageNext);
   QPushButton* pageSetup = Button(this, "pageSetup", kStrPageSetup);
-  QPushButton* save = Button(this, "designerSave", kStrSave);
   zoomLabel_ = new QLabel(this);
   zoomLabel_->setObjectName("zoomLabel");
   pageLabel_ = new QLabel(this);
   pageLabel_->setObjectName("designPageLabel");
-  for (QWidget* w : std::initializer_list<QWidget*>{del, addCol, colLeft, colRight, undo, redo, zoomOut, zoomLabel_,
-                                                     zoomIn, pagePrev, pageLabel_, pageNext, pageSetup})
-    bar->addWidget(w);
-  bar->addStretch(1);
-  bar->addWidget(save);
-  top->addLayout(bar);
+  bar->addWidget(del);
+  bar->addSeparator();
+  for (QWidget* w : {addCol, colLeft, colRight}) bar->addWidget(w);
+  bar->addSeparator();
+  for (QWidget* w : std::initializer_list<QWidget*>{zoomOut, zoomLabel_, zoomIn}) bar->addWidget(w);
+  bar->addSeparator();
+  for (QWidget* w : std::initializer_list<QWidget*>{pagePrev, pageLabel_, pageNext, pageSetup}) bar->addWidget(w);
+  top->addWidget(bar);
 
   // Outline and properties on the left, the page on the right.
   auto* split = new QSplitter(Qt::Horizontal, this);

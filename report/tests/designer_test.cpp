@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "platform/format.h"
+#include "platform/ui.h"
 #include "report/ReportBoutDlg.h"
 #include "report/ReportDesignCanvas.h"
 #include "report/ReportDesignDlg.h"
@@ -362,6 +363,46 @@ TEST(ReportDesigner, MouseResizesBoxesSectionsAndColumnsAndMovesColumns) {
   EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kColumn, -1, 2}));
   EXPECT_EQ(d.Model()->UndoStack()->count(), 4);
   d.done(0);
+}
+
+// Closing with edits not saved asks first: Cancel stays, No closes and leaves
+// the file, Yes saves. The page fills the dialog as it is resized.
+TEST(ReportDesigner, ClosingWithUnsavedEditsAsksAndThePageFillsTheDialog) {
+  App();
+  const std::string path = CopyOfShipped("桌号卡.grf");
+  const std::string original = ReadFile(path);
+  const struct {
+    int answer;
+    bool closes;
+    bool saved;
+  } cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
+  for (const auto& c : cases) {
+    pf::test::Ui()->Clear();
+    CReportDesignDlg d(path);
+    d.m_pReport = std::make_shared<rpt::Report>();
+    ASSERT_TRUE(d.OnInitDialog());
+    d.show();
+    d.close();  // nothing edited: no question
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+    d.show();
+    d.setWindowState(Qt::WindowNoState);
+    d.resize(700, 500);
+    QApplication::processEvents();
+    auto* scroll = d.findChild<QWidget*>("designScroll");
+    ASSERT_TRUE(scroll);
+    const QPoint corner = scroll->mapTo(&d, QPoint(scroll->width(), scroll->height()));
+    EXPECT_EQ(d.width(), 700);
+    EXPECT_GT(corner.x(), d.width() - 30) << d.width();
+    EXPECT_GT(corner.y(), d.height() - 30) << d.height();
+
+    ASSERT_TRUE(d.Model()->MoveBox({CReportDesignModel::kBox, 0, 0}, 0.5, 0));
+    pf::test::Ui()->SetNextAnswer(c.answer);
+    d.close();
+    EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(66552)) << c.answer;
+    EXPECT_EQ(d.isVisible(), !c.closes) << c.answer;
+    EXPECT_EQ(ReadFile(path) != original, c.saved) << c.answer;
+    d.done(0);
+  }
 }
 
 // Each shipped template opens and saves unchanged, and a page edit saved by
