@@ -93,6 +93,9 @@ struct CArrangSumDw::Pass {
   std::vector<ScoreGroup> groups;  // highest score first
   DeskList deskTop, deskBottom, deskTrial, deskForced, deskPreferredBye;
   int totalEntrants = 0;
+  // Pair tests of the greedy passes in this run; with the orders the
+  // searches checked they bound the reopenings.
+  long greedyTests = 0;
 
   explicit Pass(CArrangSumDw& owner) : o(owner) {}
 
@@ -795,6 +798,7 @@ struct CArrangSumDw::Pass {
       }
       player* partner = grp[pi];
       --budget;
+      ++greedyTests;
       bool ok = !Comparison(top, partner) && !SameTeam(top, partner, w.evite) && !FarSide(top, partner, w, true);
       if (ok && w.tables > 1 && w.fastTables == 0 && w.reopenCount > 0 && w.excluded &&
           Excluded(*w.excluded, top, partner))
@@ -1335,6 +1339,7 @@ struct CArrangSumDw::Pass {
       up.erase(up.begin());
       low.erase(low.begin());
       const int saved = w.greedyConflicts;
+      ++greedyTests;
       bool ok = --budget > 0 && PairAllowed(u, l, w, true);
       if (ok && !ColourGreedy(u, l, w, true)) ok = false;
       if (!ok) {
@@ -1555,9 +1560,9 @@ struct CArrangSumDw::Pass {
     if (method != 0 && !PlainTopDown()) return false;
     // A field whose windows keep reopening the tables just made (team
     // avoidance and colour limits crowding a score group) would churn for
-    // minutes: past this budget a failing window borrows, relaxes or turns
-    // round instead.
-    if (o.splitCount >= totalEntrants / 8 + 16 || o.compared >= kReopenCompareBudget) return false;
+    // minutes: past this budget (reopenings, or pair tests and orders
+    // checked) a failing window borrows, relaxes or turns round instead.
+    if (o.splitCount >= totalEntrants / 8 + 16 || o.compared + greedyTests >= kReopenCompareBudget) return false;
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
     // Most recent first: the end of the top-down list, the front of the

@@ -7,6 +7,8 @@
 // that round can have, as an exact check finds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,6 +42,7 @@ void PrintTo(Pairer p, std::ostream* os) { *os << Name(p); }
 
 struct Outcome {
   int rounds = 0, unclean = 0, reported = 0;
+  double slowestMs = 0;  // the slowest round's pairing
 };
 
 // Plays `rounds` rounds of `n` entrants; round 1 by start numbers.
@@ -75,6 +78,7 @@ Outcome Tournament(Pairer pairer, int n, int rounds, unsigned seed, bool withdra
       in.erase(std::find(in.begin(), in.end(), gone));
     }
     bool stopped = false;
+    const auto started = std::chrono::steady_clock::now();
     switch (pairer) {
       case Pairer::kNewAdjacent:
       case Pairer::kNewFirstLast:
@@ -100,6 +104,8 @@ Outcome Tournament(Pairer pairer, int n, int rounds, unsigned seed, bool withdra
         break;
       }
     }
+    out.slowestMs = std::max(
+        out.slowestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     const std::string what = tag + " round " + std::to_string(r);
     ExpectWellFormed(f, what);
     const FewestFaults got = RoundFaults(f);
@@ -173,7 +179,8 @@ TEST(FewestRepeats, Replay) {
   ASSERT_EQ(std::sscanf(env, "%d,%d,%d,%u", &p, &n, &r, &seed), 4);
   ASSERT_TRUE(p >= 0 && p <= 4 && n >= 2 && r >= 2);
   const Outcome o = Tournament(static_cast<Pairer>(p), n, r, seed, true);
-  std::printf("rounds %d, without a clean pairing %d, reported %d\n", o.rounds, o.unclean, o.reported);
+  std::printf("rounds %d, without a clean pairing %d, reported %d, slowest pairing %.0f ms\n", o.rounds, o.unclean,
+              o.reported, o.slowestMs);
 }
 
 }  // namespace
