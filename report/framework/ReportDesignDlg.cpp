@@ -43,7 +43,7 @@ constexpr int kStrAddText = 66510, kStrAddParameter = 66511, kStrAddField = 6651
               kStrLandscape = 66545, kStrMarginLeft = 66546, kStrMarginTop = 66547, kStrMarginRight = 66548,
               kStrMarginBottom = 66549, kStrAlignNames = 66550, kStrPaperNames = 66551, kStrAskSave = 66552,
               kStrPictureUnreadable = 66553, kStrPictureFilter = 66554, kStrGroups = 66555,
-              kStrGroupHeader = 66556, kStrGroupFooter = 66557;
+              kStrGroupHeader = 66556, kStrGroupFooter = 66557, kStrLineWidth = 66558;
 
 // Spin-box edits of one property join into one undo step while typed.
 constexpr int kMergeProperty = 100;
@@ -185,7 +185,7 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
   height_ = Length(panel, "propHeight");
   fontSize_ = new QDoubleSpinBox(panel);
   fontSize_->setObjectName("propFontSize");
-  fontSize_->setRange(1, 200);
+  fontSize_->setRange(0.5, 200);
   fontSize_->setDecimals(1);
   fontSize_->setKeyboardTracking(false);
   bold_ = new QCheckBox(panel);
@@ -575,6 +575,9 @@ void CReportDesignDlg::FillProperties() {
   props_->setRowVisible(width_, box || col);
   props_->setRowVisible(height_, box || bandHeight);
   props_->setRowVisible(fontSize_, lettered);
+  // A line's "font size" is the width of its rule.
+  if (auto* label = qobject_cast<QLabel*>(props_->labelForField(fontSize_)))
+    label->setText(Str(box && box->kind == rpt::Control::Line ? kStrLineWidth : kStrFontSize));
   props_->setRowVisible(bold_, lettered && (!box || box->kind != rpt::Control::Line));
   props_->setRowVisible(align_, lettered && (!box || box->kind != rpt::Control::Line));
   props_->setRowVisible(visible_, box || col || sec);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +286,13 @@ TEST(ReportDesigner, UndoToTheStartSavesTheFileByteForByteAndRedoRestoresTheEdit
     ASSERT_EQ(doc.Sections()[0]->controls.size(), n + 1) << k.button;
     EXPECT_EQ(doc.Sections()[0]->controls.back()->kind, k.kind);
     EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kBox, 0, int(n)}));
+    if (k.kind == rpt::Control::Line) {
+      // The panel gives a line its width where other boxes have a font size.
+      auto* form = qobject_cast<QFormLayout*>(Child<QWidget>(d, "designerProperties")->layout());
+      ASSERT_TRUE(form);
+      EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(Child<QDoubleSpinBox>(d, "propFontSize")))->text(),
+                QString::fromStdString(pf::LoadStr(66558)));
+    }
     if (k.kind != rpt::Control::Picture) Click(d, "deleteItem");
   }
   EXPECT_EQ(doc.Sections()[0]->controls.back()->picture, ReadFile(picture));
@@ -405,17 +413,19 @@ TEST(ReportDesigner, ClosingWithUnsavedEditsAsksAndThePageFillsTheDialog) {
   }
 }
 
-// Each shipped template opens and saves unchanged, and a page edit saved by
-// the designer loads back with nothing else changed.
+// Each shipped template (simplified and traditional) opens and saves
+// unchanged, and a page edit saved by the designer loads back with nothing
+// else changed.
 TEST(ReportDesigner, ShippedTemplatesSaveUnchangedAndLoadAfterAnEdit) {
   App();
   const fs::path dir = fs::path(GetProgramDir()) / "grf";
   int seen = 0;
-  for (const auto& e : fs::directory_iterator(dir)) {
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
     if (e.path().extension() != ".grf") continue;
     ++seen;
-    const std::string name = e.path().filename().string();
-    const std::string path = CopyOfShipped(name);
+    const std::string name = fs::relative(e.path(), dir).string();
+    const std::string path = pf::JoinPath(pf::test::MakeTempDir("designer"), e.path().filename().string());
+    fs::copy_file(e.path(), path);
     const std::string original = ReadFile(path);
     CReportDesignModel m;
     ASSERT_TRUE(m.Open(std::make_shared<rpt::Report>(), path)) << name;
@@ -433,7 +443,7 @@ TEST(ReportDesigner, ShippedTemplatesSaveUnchangedAndLoadAfterAnEdit) {
     back.Page().topMargin -= 0.5;
     EXPECT_EQ(back.SaveToText(), loaded) << name;
   }
-  EXPECT_GT(seen, 20);
+  EXPECT_GT(seen, 40);  // the simplified and the traditional copies
 }
 
 // Deleting a column lets go of it in the title groups and merged cells;
