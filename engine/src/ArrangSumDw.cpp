@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -2079,6 +2080,16 @@ struct CArrangSumDw::Pass {
 
   void UpdnCheck(DeskList& all) {
     const fGroup& g = *o.pGroup;
+    // The places of every score at the full tables, from the last table to
+    // the first: a swap exchanges two entrants of one score, so the places
+    // keep their score.
+    std::map<float, std::vector<std::pair<size_t, size_t>>> places;
+    for (size_t oi = all.size(); oi-- > 0;) {
+      const Desk& d = *all[oi];
+      if (d.ps.size() != 2) continue;
+      for (size_t k = 0; k < 2; ++k)
+        if (!IsNull(d.ps[k])) places[Score(d.ps[k])].push_back({oi, k});
+    }
     for (size_t ti = all.size(); ti-- > 0;) {
       Desk& t = *all[ti];
       if (t.ps.size() != 2 || IsNull(t.ps[0]) || IsNull(t.ps[1]) || Near(Score(t.ps[0]), Score(t.ps[1]))) continue;
@@ -2095,17 +2106,15 @@ struct CArrangSumDw::Pass {
           size_t node;
         };
         std::vector<Cand> cands;
-        for (size_t oi = all.size(); oi-- > 0;) {
-          if (oi == ti) continue;
-          Desk& d = *all[oi];
-          if (d.ps.size() != 2) continue;
-          for (size_t k = 0; k < 2; ++k) {
+        const auto same = places.find(Score(q));
+        if (same != places.end())
+          for (const auto& [oi, k] : same->second) {
+            if (oi == ti) continue;
+            Desk& d = *all[oi];
             player* c = d.ps[k];
-            if (IsNull(c) || Score(c) != Score(q)) continue;
             const int cc = up ? c->Move1Sum : c->Move2Sum;
             if (cc < qc) cands.push_back({d.ps[1 - k], c, oi, k});
           }
-        }
         if (cands.empty()) continue;
         // Selection order: partner of the same score first, then the lower
         // count, then by the method.
