@@ -31,6 +31,7 @@
 #include "main_frame.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/qt_translations.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "qt_ui.h"
@@ -273,6 +274,8 @@ int CPairvixApp::ExitInstance() {
 int PairvixMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("pairvix");
+  // Before the first window: standard buttons take their texts when made.
+  pf::InstallQtTranslations(&qapp);
   RegisterMainProgramViews();
   RegisterDataEditingActions();
   RegisterReportActions();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/qt_translations.h"
 #include "platform/strings.h"
 #include "test_support.h"
 
@@ -22,7 +23,11 @@ inline QApplication& App() {
   static int argc = 1;
   static char arg0[] = "dialogs_tests";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
+  static QApplication* a = [] {
+    auto* made = new QApplication(argc, argv);
+    pf::InstallQtTranslations(made);
+    return made;
+  }();
   return *a;
 }
 

@@ -17,6 +17,7 @@
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "platform/qt_translations.h"
 #include "platform/strings.h"
 #include "test_support.h"
 
@@ -28,7 +29,11 @@ QApplication& app() {
   static int argc = 1;
   static char arg0[] = "levels_tests";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
+  static QApplication* a = [] {
+    auto* made = new QApplication(argc, argv);
+    pf::InstallQtTranslations(made);
+    return made;
+  }();
   return *a;
 }
 

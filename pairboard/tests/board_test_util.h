@@ -20,6 +20,7 @@
 #include "pairboard/ArrangPlay.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
+#include "platform/qt_translations.h"
 #include "test_support.h"
 
 namespace board_test {
@@ -28,7 +29,11 @@ inline QApplication& App() {
   static int argc = 1;
   static char arg0[] = "pairboard_tests";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
+  static QApplication* a = [] {
+    auto* made = new QApplication(argc, argv);
+    pf::InstallQtTranslations(made);
+    return made;
+  }();
   return *a;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "platform/qt_translations.h"
+
 namespace {
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -12,14 +14,20 @@ class QtEnvironment : public ::testing::Environment {
     static char name[] = "tavrix_tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
+    translator_ = pf::InstallQtTranslations(app_);
   }
   void TearDown() override {
+    // The catalogue goes before the application object it is installed on.
+    if (translator_) QCoreApplication::removeTranslator(translator_);
+    delete translator_;
+    translator_ = nullptr;
     delete app_;
     app_ = nullptr;
   }
 
  private:
   QApplication* app_ = nullptr;
+  QTranslator* translator_ = nullptr;
 };
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);

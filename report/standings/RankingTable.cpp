@@ -82,7 +82,8 @@ void CReportEventRank::OnReportInitialize() {
   if (m_bPtf && OccursAfterStart(m_sPtfFormat, t(9))) Col(t(9), t(9), "IRating", 1.77);
   if (m_bLeveli) Col(t(11), t(11), "Level", 1.77);
   if (m_AllBout) {
-    rpt::Ref<rpt::ColumnTitleGroup> g = grid->AddTitleGroup("Title", "轮 次 与 排 名");
+    rpt::Ref<rpt::ColumnTitleGroup> g = grid->AddTitleGroup(
+        "Title", pf::GetLanguage() == pf::Lang::Traditional ? "輪 次 與 排 名" : "轮 次 与 排 名");
     g->cell.SetTextAlign(rpt::kAlignCenter);
     for (int r = 1; r <= m_Bout; ++r) {
       const std::string name = pf::Format("mc%d", r);

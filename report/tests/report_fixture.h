@@ -4,12 +4,14 @@
 // the data folder's templates.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
+#include "platform/qt_translations.h"
 #include "platform/report/report.h"
 #include "platform/strings.h"
 
@@ -19,7 +21,11 @@ inline QApplication& App() {
   static int argc = 1;
   static char arg0[] = "report_framework_tests";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
+  static QApplication* a = [] {
+    auto* made = new QApplication(argc, argv);
+    pf::InstallQtTranslations(made);
+    return made;
+  }();
   return *a;
 }
 
@@ -98,6 +104,85 @@ inline std::string PdfText(const std::string& path) {
     pclose(f);
   }
   return out;
+}
+
+// The text of one page (from 1) of a PDF, and the number of its pages.
+inline std::string PdfPageText(const std::string& path, int page) {
+  std::string out, cmd = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                         path + "' - 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+inline int PdfPages(const std::string& path) {
+  std::string out, cmd = "pdfinfo '" + path + "' 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  const size_t p = out.find("Pages:");
+  return p == std::string::npos ? 0 : std::atoi(out.c_str() + p + 6);
+}
+
+// One entry of an xlsx (a zip) as unzip reads it.
+inline std::string XlsxEntry(const std::string& xlsx, const std::string& entry) {
+  std::string out, cmd = "unzip -p '" + xlsx + "' '" + entry + "' 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+// The cells of the first sheet of an xlsx: number cells as their value, text
+// cells (shared strings) as their text, in sheet order.
+struct XlsxCells {
+  std::vector<std::string> numbers, texts;
+};
+inline XlsxCells ReadXlsxCells(const std::string& xlsx) {
+  XlsxCells out;
+  std::vector<std::string> shared;
+  const std::string strings = XlsxEntry(xlsx, "xl/sharedStrings.xml");
+  for (size_t p = strings.find("<t"); p != std::string::npos; p = strings.find("<t", p + 1)) {
+    if (strings[p + 2] != '>' && strings[p + 2] != ' ') continue;
+    const size_t b = strings.find('>', p) + 1, e = strings.find("</t>", b);
+    shared.push_back(strings.substr(b, e - b));
+  }
+  const std::string sheet = XlsxEntry(xlsx, "xl/worksheets/sheet1.xml");
+  for (size_t p = sheet.find("<c "); p != std::string::npos; p = sheet.find("<c ", p + 1)) {
+    const size_t end = sheet.find('>', p);
+    if (sheet[end - 1] == '/') continue;  // an empty cell
+    const bool text = sheet.substr(p, end - p).find("t=\"s\"") != std::string::npos;
+    const size_t v = sheet.find("<v>", end), ve = sheet.find("</v>", v);
+    if (v == std::string::npos || v > sheet.find("</c>", end)) continue;
+    const std::string value = sheet.substr(v + 3, ve - v - 3);
+    if (text) {
+      const size_t i = static_cast<size_t>(std::stoul(value));
+      if (i < shared.size()) out.texts.push_back(shared[i]);
+    } else {
+      out.numbers.push_back(value);
+    }
+  }
+  return out;
+}
+
+// True when a text reads as a plain decimal number ("12", "2.5", "-3").
+inline bool LooksLikeNumber(const std::string& t) {
+  size_t i = !t.empty() && t[0] == '-' ? 1 : 0, digits = 0, dots = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] == '.') ++dots;
+    else if (t[i] >= '0' && t[i] <= '9') ++digits;
+    else return false;
+  }
+  return digits > 0 && dots <= 1;
 }
 
 inline size_t CountOf(const std::string& hay, const std::string& needle) {

@@ -287,8 +287,8 @@ TEST(ReportMainDlgTest, MembersAndSeveralGroupsSwitchTheirControls) {
 
 namespace {
 
-// The traditional interface reads the English templates of the tc folder and
-// their English parameter names.
+// The traditional interface reads the templates of the tc folder, with their
+// English parameter names and traditional texts.
 TEST(ReportMainDlgTest, TraditionalInterfaceUsesTheTcTemplates) {
   App();
   LanguageGuard guard;
@@ -314,6 +314,16 @@ TEST(ReportMainDlgTest, TraditionalInterfaceUsesTheTcTemplates) {
     ASSERT_TRUE(dlg.m_pReport->ParameterByName("Title"));
     EXPECT_EQ(dlg.m_pReport->ParameterByName("Title")->AsString(), "春季赛");
     EXPECT_EQ(dlg.m_pReport->ParameterByName("Round")->AsString(), "第2輪");
+    // Every fixed text of the printed table is traditional too.
+    const std::string out = pf::test::MakeTempDir("tc_pdf");
+    ASSERT_NE(dlg.CurrentEvent(), nullptr);
+    dlg.CurrentEvent()->m_sExportName = out + "/t";
+    ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out + "/x"));
+    const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
+    if (k.results) EXPECT_NE(text.find("成績表"), std::string::npos) << text;
+    EXPECT_NE(text.find("裁判長"), std::string::npos) << text;
+    for (const char* simplified : {"成绩", "裁判长", "编排长", "轮"})
+      EXPECT_EQ(text.find(simplified), std::string::npos) << simplified << text;
   }
 }
 

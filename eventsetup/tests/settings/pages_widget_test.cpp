@@ -15,6 +15,7 @@
 
 #include "eventsetup/Step2.h"
 #include "eventsetup/Step3.h"
+#include "platform/qt_translations.h"
 #include "settings_support.h"
 
 using namespace es;
@@ -27,7 +28,11 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "eventsetup_settings_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = [] {
+    auto* made = new QApplication(argc, argv);
+    pf::InstallQtTranslations(made);
+    return made;
+  }();
   return *app;
 }
 

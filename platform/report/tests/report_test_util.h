@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt_translations.h"
 #include "platform/report/report.h"
 
 namespace rpt::test {
@@ -17,7 +18,11 @@ inline QApplication& App() {
   static int argc = 1;
   static char arg0[] = "report_tests";
   static char* argv[] = {arg0, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
+  static QApplication* a = [] {
+    auto* made = new QApplication(argc, argv);
+    pf::InstallQtTranslations(made);
+    return made;
+  }();
   return *a;
 }
 
