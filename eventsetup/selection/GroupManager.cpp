@@ -6,13 +6,13 @@
 
 #include "../facade/GroupReadBack.h"
 #include "../facade/SaveColumns.h"
-#include "../facade/SystemStrings.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupEditing.h"
 #include "eventsetup/SysSet.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
+#include "matchedit/systems.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 
@@ -43,25 +43,7 @@ std::string Escape(const std::string& text) {
 
 }  // namespace
 
-std::string GroupSystemText(const fGroup& g) {
-  int id = systext::kPoints;
-  switch (g.BpType) {
-    case 1: id = systext::kSingleRobin; break;
-    case 2: id = systext::kDoubleRobin; break;
-    case 3: id = systext::kKnockout; break;
-    case 4: id = systext::kDoubleKnockout; break;
-    case 5: id = systext::kTeamMatch; break;
-    case 6: id = systext::kHowell; break;
-  }
-  std::string text = pf::LoadStr(id);
-  if (g.BsType != 0) {
-    static const int kinds[] = {systext::kTeamTotal, systext::kTeamFixed, systext::kCardTeam, systext::kCardFree};
-    text += "-";
-    if (g.ToopType >= 0 && g.ToopType < 4) text += pf::LoadStr(kinds[g.ToopType]);
-  }
-  if (g.BpType < 2 && g.ToopType == 0 && g.Match.Multibureau) text += "-双局制";
-  return text;
-}
+std::string GroupSystemText(const fGroup& g) { return ::GroupSystemName(g); }
 
 std::string GroupRowText(const fGroup& g) {
   std::string state;

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/myword.h"
+#include "matchedit/systems.h"
 #include "matchedit/teams.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -48,27 +51,33 @@ std::string Points(float a, float b, float c, float d, float e, float f) {
          "负" + Fixed(f);
 }
 
+// The system as the group manager names it; a card-game team kind brings its
+// own dash, which the booklet does not double.
 std::string MethodText(const fGroup& g) {
-  int id = 34;
-  switch (g.BpType) {
-    case 1: id = 35; break;
-    case 2: id = 36; break;
-    case 3: id = 37; break;
-    case 5: id = 74; break;
-    default: break;
-  }
-  std::string m = pf::LoadStr(id);
-  if (g.BsType != 0) {
-    m += "-";
-    if (g.ToopType == 0) m += pf::LoadStr(38);
-    else if (g.ToopType == 1) m += pf::LoadStr(39);
-    else if (g.ToopType == 2) {
-      std::string kind = pf::LoadStr(62544);
-      if (!kind.empty() && kind[0] == '-') kind.erase(0, 1);
-      m += kind;
-    }
-  }
+  std::string m = GroupSystemName(g);
+  for (size_t p = m.find("--"); p != std::string::npos; p = m.find("--", p)) m.erase(p, 1);
   return m;
+}
+
+// A round's schedule as an organiser writes it: the schedule stores
+// "2026-12-18;09:00;12:00", the booklet prints "2026年12月18日 09:00-12:00".
+// Any other text (a note typed into the file) prints as it stands.
+std::string ScheduleText(const std::string& stored) {
+  if (stored.find(';') == std::string::npos) return stored;
+  std::vector<std::string> parts;
+  SplitString(parts, stored, ';');
+  parts.resize(3);
+  std::string date = me::Trim(parts[0]);
+  int y = 0, mo = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(date.c_str(), "%d-%d-%d%c", &y, &mo, &d, &tail) == 3 && y > 0 && mo >= 1 && mo <= 12 && d >= 1 &&
+      d <= 31)
+    date = pf::Format("%d年%d月%d日", y, mo, d);
+  const std::string start = me::Trim(parts[1]), end = me::Trim(parts[2]);
+  std::string time = start;
+  if (!end.empty()) time += (start.empty() ? "" : "-") + end;
+  if (date.empty()) return time;
+  return time.empty() ? date : date + " " + time;
 }
 
 const char kPokerScoring[] =
@@ -271,7 +280,9 @@ void COfficialProgram::WriteProgramme(CmyWord& w) {
     w.TypeText("采用" + MethodText(*g));
     w.TypeText(pf::Format("(共%d轮)", g->Bout));
 
-    const bool knockoutOrMatch = g->BpType == 3 || g->BpType == 5;
+    // Places of a knockout come from the bracket and a team match's from its
+    // matches: neither has the scoring and ranking of points.
+    const bool knockoutOrMatch = IsKnockoutSystem(*g) || g->BpType == 5;
     if (!knockoutOrMatch) {
       Bold(w);
       Paragraph(w, "四、记分方式:");
@@ -305,13 +316,19 @@ void COfficialProgram::WriteProgramme(CmyWord& w) {
     if (db && db->ExctSql("SELECT Mess,Bout FROM BoutParameter WHERE(([Group]=?) AND ([Bout]<?)) "
                           "ORDER BY [Bout]",
                           {g->id, g->Bout + 1}, rs)) {
+      // A round's first text counts: a second row of the same round (left by
+      // an earlier pairing) with an empty text does not blank it.
+      std::vector<bool> written(static_cast<size_t>(std::max<int>(g->Bout, 0)) + 1, false);
       for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
         const DbValue& mess = rs.Value("Mess");
         if (mess.IsNull()) continue;
         const int b = rs.IsNull("Bout") ? 1 : rs.GetInt("Bout");
         // Round 0 (or below) would land on the header row: it has no row.
-        if (b < 1 || b > g->Bout) continue;
-        w.WriteCell(b + 1, 2, mess.AsString());
+        if (b < 1 || b > g->Bout || written[static_cast<size_t>(b)]) continue;
+        const std::string text = ScheduleText(mess.AsString());
+        if (me::Trim(text).empty()) continue;
+        written[static_cast<size_t>(b)] = true;
+        w.WriteCell(b + 1, 2, text);
       }
     }
     Regular(w);

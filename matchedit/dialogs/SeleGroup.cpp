@@ -10,6 +10,7 @@
 #include "DlgUtil.h"
 #include "datastore/DateBise.h"
 #include "matchedit/records.h"
+#include "matchedit/systems.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -21,17 +22,6 @@ bool Listed(const fGroup* g, int kind) {
   if (kind == 0) return g->ToopType == 0;
   if (kind == 1) return g->ToopType > 0;
   return true;
-}
-
-std::string SystemText(const fGroup* g) {
-  const int id = g->BpType == 1 ? 35 : g->BpType == 2 ? 36 : g->BpType == 3 ? 37 : 34;
-  std::string text = pf::LoadStr(id);
-  if (g->BsType != 0) {
-    const int kind = g->ToopType == 0 ? 38 : g->ToopType == 1 ? 39 : g->ToopType == 2 ? 62544 : 0;
-    text += "-";
-    if (kind) text += pf::LoadStr(kind);
-  }
-  return text;
 }
 
 std::string StateText(const fGroup* g) {
@@ -63,7 +53,7 @@ CSeleGroup::CSeleGroup(fGroup* groups, CDateBise* db, int groupKind, QWidget* pa
     auto* item = new QTreeWidgetItem(list_);
     const std::string name = dlg::Trimmed(dlg::Q(g->name));
     item->setText(0, dlg::Q(name.empty() ? pf::LoadStr(33) : name));
-    item->setText(1, dlg::Q(SystemText(g)));
+    item->setText(1, dlg::Q(GroupSystemName(*g)));
     item->setText(2, dlg::Q(StateText(g)));
     item->setText(3, dlg::Q(pf::Format("%04d/%02d/%02d - %04d/%02d/%02d", g->StartTime.wYear,
                                        g->StartTime.wMonth, g->StartTime.wDay, g->EndTime.wYear,

@@ -312,6 +312,9 @@ TEST_F(Booklet, MethodLineAndSectionsFollowTheGroupKind) {
       {0, 2, 1, 7, "三、比赛方法:采用积分编排制-团赛(扑克升级)(共7轮)", true, "六、赛程安排:"},
       {1, 1, 1, 9, "三、比赛方法:采用单循环制-团赛(定台制)(共9轮)", true, "六、赛程安排:"},
       {2, 0, 1, 6, "三、比赛方法:采用双循环制-团赛(队员总分制)(共6轮)", true, "六、赛程安排:"},
+      // Named as the group manager names them; a knockout has no points.
+      {4, 0, 0, 8, "三、比赛方法:采用双败淘汰赛(共8轮)", false, "四、赛程安排:"},
+      {6, 0, 0, 7, "三、比赛方法:采用豪厄尔(共7轮)", true, "六、赛程安排:"},
   };
   std::vector<me::fixture::GroupSpec> groups;
   for (const Case& c : cases) groups.push_back(G("", c.bp, c.toop, c.bs, c.bout));
@@ -389,6 +392,28 @@ TEST_F(Booklet, ScheduleTextsStayInsideTheTable) {
   EXPECT_EQ(t[2][1], "");
   EXPECT_FALSE(d.Has("超出轮次"));
   EXPECT_FALSE(d.Has("第零轮"));
+}
+
+// The schedule the round-time dialog stores prints as an organiser writes
+// it, and a second, empty row of a round does not blank the first.
+TEST_F(Booklet, ScheduleTimesPrintAsAnOrganiserWritesThem) {
+  Build({G("甲组", 0, 0, 0, 4)});
+  const int id = Group(0)->id;
+  Group(0)->bTroop = 1;
+  Mess(id, 1, "2026-12-18;09:00;12:00");
+  Mess(id, 1, "");
+  Mess(id, 2, "2026-12-19;14:30;");
+  Mess(id, 3, ";;");
+  Mess(id, 4, "上午九时");
+  const Doc d = Programme(1);
+  ASSERT_EQ(d.tables.size(), 1u);
+  const auto& t = d.tables[0];
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[1][1], "2026年12月18日 09:00-12:00");
+  EXPECT_EQ(t[2][1], "2026年12月19日 14:30");
+  EXPECT_EQ(t[3][1], "");
+  EXPECT_EQ(t[4][1], "上午九时");
+  EXPECT_FALSE(d.Has("2026-12-18"));
 }
 
 TEST_F(Booklet, OrganisersPrintOnlyRolesThatHaveEntries) {
