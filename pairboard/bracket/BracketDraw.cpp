@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <algorithm>
+#include <cstdlib>
 
 #include "pairboard/Bracket.h"
 #include "platform/format.h"
@@ -92,6 +94,34 @@ std::vector<GrouStr> LayoutTextLines(const std::string& text, int length, int br
   return lines;
 }
 
+namespace {
+// The font of a text box, made smaller (down to 60 % of its size) until the
+// whole text fits the box: a name longer than the label the box was sized
+// for (the champion's box reads "冠军" until the final is decided) shows
+// whole on screen, in print and in the SVG rather than cut. A text that needs
+// still less keeps the box's font and is cut as before.
+cFont FittedFont(const std::string& text, const cFont& font, int length, int breadth, bool vertical, bool svg) {
+  size_t whole = 0;
+  for (char c : text) whole += c != 0;
+  auto fits = [&](const cFont& f) {
+    const int H = std::abs(f.lfHeight), W = std::abs(f.lfWeight);
+    const int L = static_cast<int>(H + W * 0.005), S = static_cast<int>(L * 0.5);
+    size_t shown = 0;
+    for (const GrouStr& g : LayoutTextLines(text, length, breadth, L, S, vertical, svg)) shown += g.text.size();
+    return shown >= whole;
+  };
+  if (fits(font)) return font;
+  const int sign = font.lfHeight < 0 ? -1 : 1;
+  const int from = std::abs(font.lfHeight), smallest = std::max(1, from * 6 / 10);
+  cFont f = font;
+  for (int h = from - 1; h >= smallest; --h) {
+    f.lfHeight = sign * h;
+    if (fits(f)) return f;
+  }
+  return font;
+}
+}  // namespace
+
 // ---- drawing ----
 
 void CBox::Draw(BoxDrawList& out, int dx, int dy) {
@@ -143,14 +173,16 @@ void CBox_Txt::DrawContent(BoxDrawList& out, int dx, int dy) {
   if (szString.empty()) return;
   const bool vertical = Vertical();
   const BRect r{Rect.left + dx, Rect.top + dy, Rect.right + dx, Rect.bottom + dy};
-  const int H = std::abs(Font.lfHeight), W = std::abs(Font.lfWeight);
-  const int L = static_cast<int>(H + W * 0.005), A = static_cast<int>(H + W * 0.01), S = static_cast<int>(L * 0.5);
   const int width = r.right - r.left, height = r.bottom - r.top;
+  const cFont fitted =
+      FittedFont(szString, Font, vertical ? height : width, vertical ? width : height, vertical, false);
+  const int H = std::abs(fitted.lfHeight), W = std::abs(fitted.lfWeight);
+  const int L = static_cast<int>(H + W * 0.005), A = static_cast<int>(H + W * 0.01), S = static_cast<int>(L * 0.5);
   const std::vector<GrouStr> lines =
       LayoutTextLines(szString, vertical ? height : width, vertical ? width : height, L, S, vertical, false);
   const int n = static_cast<int>(lines.size());
   if (n == 0) return;
-  cFont f = Font;
+  cFont f = fitted;
   if (vertical) {
     if (f.lfFaceName.empty() || f.lfFaceName[0] != '@') f.lfFaceName = "@" + f.lfFaceName;
     f.lfEscapement = 2700;
@@ -338,7 +370,9 @@ void CBox_Txt::WriteSonsSvg(std::string& out, int dx, int dy) {
   const BRect r{Rect.left + dx, Rect.top + dy, Rect.right + dx, Rect.bottom + dy};
   int x = lHori == 0 ? r.left : lHori == 2 ? r.right : (r.left + r.right) / 2;
   int y = lVert == 0 ? r.top : lVert == 2 ? r.bottom : (r.top + r.bottom) / 2;
-  const int L = static_cast<int>(Font.lfWeight * 0.005 - Font.lfHeight), S = static_cast<int>(L * 0.5);
+  const cFont font = FittedFont(szString, Font, vertical ? r.bottom - r.top : r.right - r.left,
+                                vertical ? r.right - r.left : r.bottom - r.top, vertical, true);
+  const int L = static_cast<int>(font.lfWeight * 0.005 - font.lfHeight), S = static_cast<int>(L * 0.5);
   int h = 0;
   const std::vector<GrouStr> lines = LayoutTextLines(szString, vertical ? r.bottom - r.top : r.right - r.left,
                                                      vertical ? r.right - r.left : r.bottom - r.top, L, S, vertical, true, &h);
@@ -347,7 +381,7 @@ void CBox_Txt::WriteSonsSvg(std::string& out, int dx, int dy) {
     if (n > 1) x += h / 2 - L;
     y = (r.top + r.bottom) / 2;
   } else if (n > 1) {
-    y = static_cast<int>((y - h / 2) + (L + Font.lfWeight * 0.005) * 0.5);
+    y = static_cast<int>((y - h / 2) + (L + font.lfWeight * 0.005) * 0.5);
   }
   if (n > 0) {
     for (int i = 0; i < n; ++i) {
@@ -355,8 +389,8 @@ void CBox_Txt::WriteSonsSvg(std::string& out, int dx, int dy) {
       out += pf::Format(" x=\"%d\" y=\"%d\"", x, y);
       if (i == 0) {
         out += vertical ? " style=\"writing-mode: tb;text-anchor:" : " style=\"text-anchor:";
-        out += std::string(Anchor(lHori)) + ";alignment-baseline:" + Anchor(lVert) + ";fill:rgb(" + Rgb(Font.Color) + ")" +
-               FontStyle(Font) + "\">";
+        out += std::string(Anchor(lHori)) + ";alignment-baseline:" + Anchor(lVert) + ";fill:rgb(" + Rgb(font.Color) + ")" +
+               FontStyle(font) + "\">";
       } else {
         out += std::string(" style=\"text-anchor:") + Anchor(lHori) + ";alignment-baseline:" + Anchor(lVert) + "\">";
       }

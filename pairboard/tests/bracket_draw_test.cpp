@@ -293,3 +293,48 @@ TEST(BracketSvg, ElementsAndTheExportedPage) {
   EXPECT_FALSE(doc.ExportHtml("/nonexistent-dir/x.html"));
   EXPECT_NE(pf::test::Ui()->LastText().find("/nonexistent-dir/x.html"), std::string::npos);
 }
+
+// The champion's box, sized for its label, shows a decided final's winner
+// whole: on screen and in print (the drawing steps) and in the SVG.
+TEST(BracketDrawing, ChampionsNameShowsWhole) {
+  CPageBox page;
+  page.Rect = BRect{0, 0, 1200, 900};
+  auto* w = new CEliminateBox("w", nullptr, 0, 0);
+  w->CreateElimRounds(4, 0, 0, 1, nullptr, 0, false);
+  page.AddChild(w);
+  auto* l = new CDefeatBox("l", nullptr, 0, 0);
+  l->CreateDefeatRounds(w, 1, 1, 3);
+  page.AddChild(l);
+  auto* f = new CDoDefeatBox("f", nullptr, 0);
+  f->CreateFinal(w, l, 2);
+  page.AddChild(f);
+  f->Rect = BRect{0, 0, 300, 200};
+  f->Relayout();
+  CDiskBox* final = f->pGrandFinal;
+  ASSERT_NE(final, nullptr);
+  player a, b;
+  a.name = "王八方";
+  b.name = "李四";
+  final->SetPlayer(&a, 0, true);
+  final->SetPlayer(&b, 1, true);
+  final->SetResult(0, true);
+  ASSERT_NE(final->Thtx, nullptr);
+  ASSERT_EQ(final->Thtx->szString, "王八方");
+  const BRect& r = final->Thtx->Rect;
+  ASSERT_GT(r.right - r.left, 0);
+  BoxDrawList out;
+  final->Thtx->Draw(out, 0, 0);
+  std::string drawn;
+  for (const BoxDrawStep& s : out.steps) drawn += s.text;
+  EXPECT_EQ(drawn, "王八方") << (r.right - r.left) << "x" << (r.bottom - r.top);
+  std::string svg;
+  final->Thtx->WriteSonsSvg(svg, 0, 0);
+  std::string svgText;  // the characters of the text element, over its lines
+  bool inTag = false;
+  for (char ch : svg) {
+    if (ch == '<') inTag = true;
+    else if (ch == '>') inTag = false;
+    else if (!inTag && ch != '\n') svgText += ch;
+  }
+  EXPECT_EQ(svgText, "王八方") << svg;
+}

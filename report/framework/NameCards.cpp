@@ -334,7 +334,7 @@ std::pair<std::string, int> CReportNameCarDlg::LibraryPage() const {
 
 bool CReportNameCarDlg::OnInitDialog() {
   if (m_nPlayerId < 0)
-    setWindowState(windowState() | Qt::WindowMaximized);
+    ShowMaximised();
   else
     btnFilter_->setVisible(false);
   m_pReport.reset();

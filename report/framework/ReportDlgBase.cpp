@@ -1,9 +1,12 @@
 #include "report/ReportDlgBase.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "matchedit/EditHooks.h"
 #include "matchedit/MainDataSever.h"
@@ -35,6 +38,19 @@ CReportDlgBase::CReportDlgBase(int templateStringId, unsigned long helpId, QWidg
   m_pViewer = new rpt::ReportViewer(this);
   m_pViewer->setObjectName("viewer1009");
   top->addWidget(m_pViewer, 1);
+  // A dialog that is not maximised still opens at a size that shows a page:
+  // most of the screen's height, with a page's proportions.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    const int h = avail.height() * 4 / 5;
+    resize(std::min(avail.width(), std::max(h * 3 / 4 + 200, 640)), h);
+  }
+}
+
+void CReportDlgBase::ShowMaximised() {
+  // The whole available screen also where no window manager maximises.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 CReportDlgBase::~CReportDlgBase() {
@@ -66,7 +82,7 @@ int CReportDlgBase::DoModal() {
 }
 
 bool CReportDlgBase::OnInitDialog() {
-  setWindowState(windowState() | Qt::WindowMaximized);
+  ShowMaximised();
   SetUpOptions();
   m_pReport.reset();
   m_pReport = rp::CreateReportObject();

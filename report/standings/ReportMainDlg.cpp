@@ -253,7 +253,7 @@ void CReportMainDlg::SaveOptions() {
 }
 
 bool CReportMainDlg::OnInitDialog() {
-  setWindowState(windowState() | Qt::WindowMaximized);
+  ShowMaximised();
   inited_ = true;
   FillControls();
   spin_->setRange(0, 500);

@@ -171,10 +171,6 @@ void CStandingsEvent::SetText(const char* name, const std::string& v) const {
 void CStandingsEvent::SetInt(const char* name, long long v) const {
   if (rpt::Ref<rpt::Field> f = Fld(name)) f->SetAsInteger(v);
 }
-void CStandingsEvent::SetNum(const char* name, double v) const {
-  if (rpt::Ref<rpt::Field> f = Fld(name)) f->SetAsFloat(v);
-}
-
 const std::string& CStandingsEvent::Title(const std::vector<std::string>& list, size_t i) const {
   static const std::string empty;
   return i < list.size() ? list[i] : empty;

@@ -4,6 +4,7 @@
 // fetch.
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "matchedit/MainDataSever.h"
@@ -86,6 +87,15 @@ void CReportEventCount::OnReportInitialize() {
   if (m_pFields[cNumber]) m_pFields[cNumber]->SetDataType(m_nTeamType == 5 ? rpt::kText : rpt::kInteger);
   if (m_pFields[cNumber1]) m_pFields[cNumber1]->SetDataType(m_nTeamType == 5 ? rpt::kText : rpt::kInteger);
   if (!m_pFields[cSex1] && m_pReport) m_pFields[cSex1] = m_pReport->GetDetailGrid()->GetRecordset()->AddField("Sex1", rpt::kText);
+  // The figures print rounded as the statistics table prints them, unless the
+  // template says otherwise.
+  static const std::pair<CountField, const char*> kFormats[] = {
+      {cK, "0"},       {cW, "0.##"},    {cSmallMark, "0.##"}, {cSummation, "0.##"}, {cRa, "0.0"},
+      {cDp, "0.0"},    {cDpH, "0.00"},  {cDpL, "0.00"},       {cP, "0.00"},         {cWe, "0.00"},
+      {cWeC, "0.00"},  {cDR, "0.00"},   {cFide, "0.##"},      {cScore, "0.##"},     {cIntegral, "0.##"},
+      {cDf, "0.##"}};
+  for (const auto& [field, picture] : kFormats)
+    if (m_pFields[field] && m_pFields[field]->Format().empty()) m_pFields[field]->SetFormat(picture);
 }
 
 void CReportEventCount::OnExportBegin(rpt::ExportOption& option) {

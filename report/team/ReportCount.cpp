@@ -22,7 +22,7 @@
 
 namespace {
 constexpr int kStrSheet = 166, kStrSheetFixed = 167, kStrSheetExport = 168, kStrTables = 277, kStrPairing = 280,
-              kStrPublished = 282, kStrResultsExport = 178;
+              kStrPublished = 282, kStrResultsExport = 178, kStrPairingName = 41133;
 constexpr int kStrCaption = 64852, kStrKindTable = 64853, kStrKindDetailed = 64854, kStrFilter = 64809,
               kStrPublish = 64890, kStrAlt = 64877, kStrGrid = 64878, kStrHeight = 64880, kStrNote = 64807,
               kStrRange = 64400;
@@ -83,7 +83,7 @@ CReportCount::~CReportCount() { OnDestroy(); }
 
 bool CReportCount::OnInitDialog() {
   if (m_nPlayerId < 0) {
-    setWindowState(windowState() | Qt::WindowMaximized);
+    ShowMaximised();
   } else {
     btnFilter_->setVisible(false);
     btnPublish_->setVisible(false);
@@ -240,6 +240,9 @@ void CReportCount::ShowPairingDataTable() {
       if (rpt::Ref<rpt::Parameter> p = m_pReport->ParameterByName(names[4])) p->SetAsInteger(g->doneBout + 1);
   }
   auto e = std::make_shared<CReportlayout>();
+  e->m_sExportName = pf::Format("%s/%s%s(%s)", m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",
+                                SanitizeFileName(CompetitionTitle()).c_str(),
+                                SanitizeFileName(g ? g->name : "").c_str(), pf::LoadStr(kStrPairingName).c_str());
   if (g && m_pDataSever) {
     e->m_nDoneBout = g->doneBout;
     e->m_pPlayHead = g->ToopType > 0 && g->BpType != 5 ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead;

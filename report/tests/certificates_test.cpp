@@ -193,6 +193,13 @@ TEST_F(CertificatesTest, DialogFiltersByUnitSortsAndExportsThePdf) {
     EXPECT_LT(text.find("李四"), text.find("张三")) << text;
     EXPECT_NE(text.find("第一名"), std::string::npos) << text;
     EXPECT_NE(text.find("全国象棋赛"), std::string::npos);
+    // Every certificate carries the event, its group and the date.
+    ASSERT_EQ(PdfPages(pdf), 2);
+    for (int page = 1; page <= 2; ++page) {
+      const std::string sheet = PdfPageText(pdf, page);
+      for (const char* s : {"全国象棋赛", "男子组", "2026年12月"})
+        EXPECT_NE(sheet.find(s), std::string::npos) << "page " << page << ": " << s << "\n" << sheet;
+    }
 
     units->setCurrentIndex(1);  // "个人": the players without a unit
     dlg.findChild<QPushButton*>("button1014")->click();

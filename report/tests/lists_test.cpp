@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "datastore/DateBise.h"
@@ -230,6 +231,32 @@ TEST_F(ListsTest, SpreadsheetExportHidesTheLogoUntilTheListIsBuiltAgain) {
   EXPECT_TRUE(dlg.m_pReport->SectionByName("ReportHeader1")->Visible());
   dlg.findChild<QPushButton*>("button1014")->click();
   EXPECT_TRUE(logoBox()->Visible());
+  dlg.reject();
+}
+
+// Points kept as floats print as the organiser entered them, in the PDF and
+// in the spreadsheet, where they are numbers.
+TEST_F(ListsTest, FloatPointsPrintAsMeantAndExportAsNumbers) {
+  Competition c("全国象棋赛", "个人组");
+  c.AddPlayer("张三", "东", 1)->summation = 8.4f;
+  c.AddPlayer("李四", "西", 2)->summation = 12.3f;
+  fs::create_directories(c.dm.ReportSavePath);
+  PrintRecorder print;
+  CReportNameListDlg dlg;
+  dlg.m_pDataSever = &c.dm;
+  ASSERT_TRUE(dlg.OnInitDialog());
+  ASSERT_TRUE(dlg.m_pViewer->ExportReport(rpt::kExportPdf));
+  const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
+  EXPECT_NE(text.find("8.4"), std::string::npos) << text;
+  EXPECT_NE(text.find("12.3"), std::string::npos) << text;
+  EXPECT_EQ(text.find("8.39999"), std::string::npos) << text;
+  EXPECT_EQ(text.find("12.30000"), std::string::npos) << text;
+
+  ASSERT_TRUE(dlg.m_pViewer->ExportReport(rpt::kExportXlsx));
+  const XlsxCells cells = ReadXlsxCells(dlg.m_pReport->LastExportFiles().at(0));
+  for (const char* v : {"8.4", "12.3", "1", "2"})
+    EXPECT_NE(std::find(cells.numbers.begin(), cells.numbers.end(), v), cells.numbers.end()) << v;
+  for (const std::string& t : cells.texts) EXPECT_FALSE(LooksLikeNumber(t)) << t;
   dlg.reject();
 }
 

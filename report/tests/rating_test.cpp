@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <cmath>
 #include <filesystem>
 
 #include "datastore/DateBise.h"
@@ -77,6 +80,25 @@ TEST_F(RatingTest, OpeningForOnePlayerOrForAll) {
       EXPECT_NE(Sheet<CReportEventCount>(*all), nullptr);
     all->reject();
   }
+}
+
+// A report dialog covers the screen when maximised, also with no window
+// manager to maximise it, and one that is not still shows a page.
+TEST_F(RatingTest, DialogsOpenAtASizeThatShowsAPage) {
+  Competition c;
+  c.AddPlayers(2);
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  auto all = Open(c, -1, 0);
+  all->show();
+  EXPECT_TRUE(all->windowState() & Qt::WindowMaximized);
+  EXPECT_GE(all->height(), avail.height() * 9 / 10);
+  EXPECT_GE(all->m_pViewer->height(), avail.height() / 2);
+  all->reject();
+  auto one = Open(c, 1, 0);
+  one->show();
+  EXPECT_GE(one->height(), avail.height() * 3 / 4);
+  EXPECT_GE(one->m_pViewer->height(), avail.height() / 2);
+  one->reject();
 }
 
 TEST_F(RatingTest, TheSheetFollowsTheGroupAndTheTableMode) {
@@ -241,6 +263,30 @@ TEST_F(RatingTest, RatingSheetGameCellsByTheTableAndTheFormula) {
     EXPECT_EQ(Cell(s, 0, "number1"), "2");
     EXPECT_EQ(Cell(s, 0, "Name1"), "乙");
   }
+}
+
+// The figures of the calculation print rounded as the statistics table
+// prints them, not as the float the computation left.
+TEST_F(RatingTest, RatingSheetFiguresPrintRoundedInThePdf) {
+  Pair p(1800, 1900);
+  Game(p.a, p.b, 1, 1, 1, 0);
+  p.a->DR = std::nextafter(-49.25f, 0.0f);  // -49.2499962...
+  p.a->We = 0.35999998f;
+  p.a->WeC = 0.64000002f;
+  p.a->Ra = 1900;
+  p.a->K = 15;
+  CountSheet s("等级分计算表.grf");
+  RunCount(s, p.c, 2);
+  ASSERT_EQ(s.Records(), 1u);
+  EXPECT_EQ(Cell(s, 0, "DR"), "-49.25");
+  EXPECT_EQ(Cell(s, 0, "We"), "0.36");
+  EXPECT_EQ(Cell(s, 0, "df"), "1");
+  const std::string pdf = pf::JoinPath(pf::test::MakeTempDir("rating_sheet"), "sheet");
+  s.e->m_sExportName = pdf;
+  ASSERT_TRUE(s.r->ExportDirect(rpt::kExportPdf, pdf));
+  const std::string text = PdfText(pdf + ".pdf");
+  for (const char* v : {"-49.25", "0.36", "0.64", "1900.0"}) EXPECT_NE(text.find(v), std::string::npos) << v << text;
+  for (const char* v : {"-49.2499", "0.3599", "0.6400"}) EXPECT_EQ(text.find(v), std::string::npos) << v << text;
 }
 
 TEST_F(RatingTest, RatingSheetCountedOpponentRatingAndForfeits) {
@@ -478,6 +524,27 @@ TEST_F(RatingTest, PairingDataGamesText) {
   c.g->doneBout = 0;
   auto d = Open(c, -1, 2);
   EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "1");
+  d->reject();
+}
+
+// The pairing data table proposes its file name as the other tables do.
+TEST_F(RatingTest, PairingDataTableExportsUnderItsProposedName) {
+  Competition c("全国赛", "甲组");
+  c.g->doneBout = 1;
+  player* a = c.AddPlayer("张三", "东", 1);
+  player* b = c.AddPlayer("李四", "西", 2);
+  Game(a, b, 1, 1, 1, 0);
+  fs::create_directories(c.dm.ReportSavePath);
+  PrintRecorder print;
+  auto d = Open(c, -1, 2);
+  ASSERT_NE(Sheet<CReportlayout>(*d), nullptr);
+  const std::string name = c.dm.ReportSavePath + "/全国赛甲组(编排数据表)";
+  EXPECT_EQ(d->m_pReportEvent->m_sExportName, name);
+  ASSERT_TRUE(d->m_pViewer->ExportReport(rpt::kExportPdf));
+  ASSERT_EQ(d->m_pReport->LastExportFiles(), std::vector<std::string>{name + ".pdf"});
+  const std::string text = PdfText(name + ".pdf");
+  EXPECT_NE(text.find("张三"), std::string::npos) << text;
+  EXPECT_NE(text.find("*2"), std::string::npos) << text;
   d->reject();
 }
 

@@ -2,6 +2,9 @@
 // a dialog (QR code, roll call, bracket pictures).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/format.h"
@@ -96,6 +99,27 @@ std::vector<std::string> ColumnNames(rpt::Report& r) {
   return out;
 }
 
+// Where a word of a PDF's first page lies across the page: the centre of its
+// box as a share of the page width; -1 when it is not there.
+double WordCentre(const std::string& pdf, const std::string& word) {
+  std::string out;
+  if (FILE* f = popen(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  auto attr = [&](size_t from, const char* name) {
+    const size_t p = out.find(std::string(name) + "=\"", from);
+    return p == std::string::npos ? 0.0 : std::atof(out.c_str() + p + std::strlen(name) + 2);
+  };
+  const double width = attr(out.find("<page "), "width");
+  const size_t w = out.find(">" + word + "</word>");
+  if (w == std::string::npos || width <= 0) return -1;
+  const size_t open = out.rfind("<word ", w);
+  return (attr(open, "xMin") + attr(open, "xMax")) / 2 / width;
+}
+
 TEST_F(SheetsTest, RollCallOfAnIndividualGroup) {
   Competition c("全国象棋赛", "男子组");
   c.AddPlayer("张三", "北京队", 1);
@@ -109,6 +133,16 @@ TEST_F(SheetsTest, RollCallOfAnIndividualGroup) {
   EXPECT_EQ(r.Page().orientation, 1);
   EXPECT_EQ(r.ParameterByName("标题")->AsString(), "全国象棋赛");
   EXPECT_EQ(r.ParameterByName("子标题")->AsString(), "男子组(检录表)");
+  // The landscape template printed upright keeps its title and page number
+  // in the middle of the sheet.
+  const std::string pdf = pf::test::MakeTempDir("rollcall") + "/rollcall";
+  fs::create_directories(c.dm.ReportSavePath);
+  ASSERT_TRUE(r.ExportDirect(rpt::kExportPdf, pdf));
+  ASSERT_EQ(r.LastExportFiles().size(), 1u);
+  for (const char* word : {"全国象棋赛", "1/1"}) {
+    const double centre = WordCentre(r.LastExportFiles()[0], word);
+    EXPECT_NEAR(centre, 0.5, 0.04) << word;
+  }
   std::vector<std::string> expected{"number", "name", "Toop"};
   for (int i = 0; i < 9; ++i) expected.push_back("Round_" + std::to_string(i));
   EXPECT_EQ(ColumnNames(r), expected);

@@ -3,6 +3,7 @@
 // page columns and round places, the cross table and the spreadsheet export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -277,6 +278,41 @@ TEST(ResultsTableTest, TeamMembersTakeOneRecordEach) {
   EXPECT_EQ(b.Cell(1, "integral1"), "");
   EXPECT_EQ(b.Cell(0, "score_C1"), "2");   // the team's running match points
   EXPECT_EQ(b.Cell(0, "rival1"), "*2");
+}
+
+// A team group's results table prints its clubs' and teams' names whole and
+// fills its pages with teams.
+TEST(ResultsTableTest, TeamGroupPrintsWholeNamesAndFillsItsPages) {
+  App();
+  Competition c;
+  const int teams = 12;
+  for (int i = 1; i <= teams; ++i) {
+    player* t = c.AddTeam("天津棋院" + std::to_string(i) + "队", i, 4);
+    t->troop = "天津棋院";
+    t->compositor = i;
+  }
+  Built<CReportEvent1> b("空成绩表.grf");
+  b.List(c, true);
+  b.e->m_ToopType = 1;
+  b.e->m_bTbdz = 1;
+  b.e->m_bTroop = 1;
+  b.e->m_Bout = 7;
+  b.e->m_doneBout = 7;
+  b.e->m_PlayerSum = teams;
+  const std::string dir = pf::test::MakeTempDir("team_results_pdf");
+  b.e->m_sExportName = dir + "/teams";
+  ASSERT_TRUE(b.Run());
+  ASSERT_EQ(b.Records(), 48u);
+  ASSERT_TRUE(b.r->ExportDirect(rpt::kExportPdf, dir + "/ignored"));
+  const std::string pdf = b.r->LastExportFiles().at(0);
+  const std::string text = PdfText(pdf);
+  // Each team's name ends in its merged cell and in its four members' names,
+  // every member's name to its last character.
+  for (int i = 1; i <= teams; ++i) EXPECT_GE(CountOf(text, "院" + std::to_string(i) + "队"), 5u) << i << text;
+  EXPECT_EQ(CountOf(text, "员4"), static_cast<size_t>(teams)) << text;
+  const int pages = PdfPages(pdf);
+  EXPECT_GE(pages, 1);
+  EXPECT_LE(pages, 3) << "48 member rows";
 }
 
 // Two games per pairing: one record per game, the round's points over both.
@@ -569,6 +605,45 @@ TEST(StandingsExportTest, SpreadsheetLeavesTheHeaderOutAndShowsItAgain) {
   const std::string text = PdfText(b.r->LastExportFiles().at(0));
   EXPECT_NE(text.find("春季象棋赛"), std::string::npos) << text;
   EXPECT_NE(text.find("选手3"), std::string::npos) << text;
+}
+
+// The rounds' points of the results and cross tables are numbers in the
+// spreadsheet; marked cells ("*3", "+3", "--") stay text.
+TEST(StandingsExportTest, SpreadsheetStoresRoundPointsAsNumbers) {
+  App();
+  Competition c;
+  c.AddPlayers(3);
+  auto P = [&](int n) { return Num(c, n); };
+  Game(P(1), P(2), 1, 1, 1, 0), Bye(P(3), 1, 1);
+  Game(P(3), P(1), 2, 1, 0.5f, 0.5f), Bye(P(2), 2, 1);
+  for (int i = 1; i <= 3; ++i) P(i)->compositor = i, P(i)->integral = static_cast<float>(4 - i) / 2;
+  const std::string dir = pf::test::MakeTempDir("round_points_xlsx");
+  // `titled`: the table's column titles are numbers (the cross table's
+  // opponents), which stay text.
+  auto check = [&](auto& b, const char* file, std::initializer_list<const char*> numbers,
+                   std::initializer_list<const char*> texts, bool titled) {
+    SCOPED_TRACE(file);
+    b.List(c);
+    b.e->m_Bout = 2;
+    b.e->m_doneBout = 2;
+    b.e->m_sExportName = dir + "/" + file;
+    ASSERT_TRUE(b.Run());
+    ASSERT_TRUE(b.r->ExportDirect(rpt::kExportXlsx, dir + "/ignored"));
+    const XlsxCells cells = ReadXlsxCells(b.r->LastExportFiles().at(0));
+    for (const char* v : numbers)
+      EXPECT_NE(std::find(cells.numbers.begin(), cells.numbers.end(), v), cells.numbers.end()) << v;
+    for (const char* v : texts)
+      EXPECT_NE(std::find(cells.texts.begin(), cells.texts.end(), v), cells.texts.end()) << v;
+    if (!titled)
+      for (const std::string& t : cells.texts) EXPECT_FALSE(LooksLikeNumber(t)) << t;
+    else
+      EXPECT_EQ(std::count_if(cells.texts.begin(), cells.texts.end(), LooksLikeNumber), 3);  // titles 1 2 3
+  };
+  Built<CReportEvent1> results("空成绩表.grf");
+  check(results, "results", {"1", "1.5"}, {"*2"}, false);
+  Built<CReportEventXhs> cross("空成绩表.grf");
+  cross.e->m_BpType = 1;
+  check(cross, "cross", {"1", "0", "0.5"}, {}, true);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
@@ -238,6 +239,34 @@ TEST(TeamResultsSheet, TablePdfMergesTeamCellsAndClubTeamsJoinNames) {
   EXPECT_EQ(rptest::CountOf(read, "甲队"), 1u) << read;
   EXPECT_EQ(rptest::CountOf(read, "4.00"), 1u) << read;  // 甲队's score, once over both rows
   EXPECT_NE(read.find("甲二"), std::string::npos);
+  sink->Disconnect(report.get());
+}
+
+// The team results print float scores as entered and store places, sums and
+// scores as numbers in the spreadsheet.
+TEST(TeamResultsSheet, ScoresPrintAsEnteredAndTheSpreadsheetHoldsNumbers) {
+  rptest::App();
+  TeamGroup c({{"甲一", "甲队", 8.4f, 1, 1}, {"乙一", "乙队", 2.1f, 2, 1}, {"甲二", "甲队", 1.0f, 3, 1},
+               {"乙二", "乙队", 0.5f, 4, 1}});
+  auto report = rp::CreateReportObject();
+  ASSERT_TRUE(report);
+  rp::EnsureTemplate(rp::DataPath(190));
+  ASSERT_TRUE(report->LoadFromFile(rp::DataPath(190)));
+  auto sink = std::make_shared<CReportEventTdcj>();
+  static_cast<CTeamStandingSetup&>(*sink) = c.Setup();
+  sink->m_pReport = report;
+  const std::string out = GetDocumentsDir() + "/team_numbers";
+  sink->m_sExportName = out;
+  ASSERT_TRUE(sink->Connect(report.get()));
+  ASSERT_TRUE(report->ExportDirect(rpt::kExportPdf, out));
+  const std::string read = rptest::PdfText(out + ".pdf");
+  EXPECT_NE(read.find("8.4"), std::string::npos) << read;
+  EXPECT_EQ(read.find("8.39999"), std::string::npos) << read;
+  ASSERT_TRUE(report->ExportDirect(rpt::kExportXlsx, out));
+  const rptest::XlsxCells cells = rptest::ReadXlsxCells(out + ".xlsx");
+  for (const char* v : {"8.4", "2.1", "1", "2"})
+    EXPECT_NE(std::find(cells.numbers.begin(), cells.numbers.end(), v), cells.numbers.end()) << v;
+  for (const std::string& t : cells.texts) EXPECT_FALSE(rptest::LooksLikeNumber(t)) << t;
   sink->Disconnect(report.get());
 }
 

@@ -12,6 +12,7 @@
 #include <QTextDocumentWriter>
 #include <QTextTable>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,25 @@ bool endsWithNoCase(const std::string& s, const std::string& suffix) {
   if (s.size() < suffix.size()) return false;
   return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<long>(suffix.size()),
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// A cell text that is a plain number as a reader means one: a place, points or
+// a sum such as "12", "-3" or "2.5". Leading zeros, signs other than a minus,
+// exponents and long digit runs (telephone and identity numbers) stay text.
+bool plainNumber(const std::string& t, double& out) {
+  size_t i = t.size() > 1 && t[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  while (i + digits < t.size() && std::isdigit(static_cast<unsigned char>(t[i + digits]))) ++digits;
+  if (digits == 0 || digits > 6 || (digits > 1 && t[i] == '0')) return false;
+  size_t j = i + digits;
+  if (j < t.size()) {
+    if (t[j] != '.') return false;
+    size_t decimals = 0;
+    while (j + 1 + decimals < t.size() && std::isdigit(static_cast<unsigned char>(t[j + 1 + decimals]))) ++decimals;
+    if (decimals == 0 || decimals > 6 || j + 1 + decimals != t.size()) return false;
+  }
+  out = pf::ParseDouble(t);
+  return true;
 }
 
 // A temporary file beside the target, renamed over it once it is complete,
@@ -306,7 +326,14 @@ bool writeXlsx(Report& r, const std::string& path, std::string& err) {
         if (v && field->DataType() != kText && (v->kind == Value::Int || v->kind == Value::Num)) {
           worksheet_write_number(ws, r0, cc, v->kind == Value::Int ? static_cast<double>(v->i) : v->d, numFmt);
         } else if (v && v->kind != Value::Null && v->kind != Value::Bytes) {
-          worksheet_write_string(ws, r0, cc, field->Display(*v).c_str(), textFmt);
+          // A number the sheet wrote as text (a place, a round's points) is a
+          // number to whoever sorts or sums the spreadsheet.
+          const std::string text = field->Display(*v);
+          double number = 0;
+          if (plainNumber(text, number))
+            worksheet_write_number(ws, r0, cc, number, textFmt);
+          else
+            worksheet_write_string(ws, r0, cc, text.c_str(), textFmt);
         } else if (r0 == r1) {
           worksheet_write_blank(ws, r0, cc, textFmt);
         }

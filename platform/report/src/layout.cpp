@@ -239,20 +239,23 @@ class Layouter {
     for (const auto& s : r_.Sections()) {
       if (!s->visible || s->kind != Section::PageFooter) continue;
       page().bands.push_back({s.get(), x0_, y, aw_, s->height});
-      placeControls(s->controls, x0_, y, -1);
+      placeControls(s->controls, x0_, y, -1, aw_);
       y += s->height;
     }
   }
 
   void placeSection(const Section& s) {
     page().bands.push_back({&s, x0_, y_, aw_, s.height});
-    placeControls(s.controls, x0_, y_, -1);
+    placeControls(s.controls, x0_, y_, -1, aw_);
     y_ += s.height;
   }
 
   // Boxes of a section or band; field boxes show record `record`, or the
-  // current/first record when -1.
-  void placeControls(const std::vector<std::shared_ptr<Control>>& controls, double ox, double oy, long record) {
+  // current/first record when -1. A box that runs past `maxRight` (a page
+  // section's box laid out for a wider paper, such as a landscape template
+  // printed upright) ends at it, so that its text centres on the page.
+  void placeControls(const std::vector<std::shared_ptr<Control>>& controls, double ox, double oy, long record,
+                     double maxRight = -1) {
     for (const auto& cp : controls) {
       const Control& c = *cp;
       if (!c.visible) continue;
@@ -260,6 +263,7 @@ class Layouter {
       it.x = ox + c.left;
       it.y = oy + c.top;
       it.w = c.width;
+      if (maxRight > 0 && c.left < maxRight && c.left + c.width > maxRight) it.w = maxRight - c.left;
       it.h = c.height;
       it.fontSize = c.fontSize;
       it.bold = c.bold;
@@ -290,7 +294,9 @@ class Layouter {
     const double setW = aw_ / sets;
     double total = 0;
     for (const Column* c : gm.columns) total += c->width;
-    const double scale = total > setW && total > 0 ? setW / total : 1.0;
+    // The columns share the set's width: a wide grid narrows to it, and a
+    // narrow one widens to it rather than clip its titles beside unused paper.
+    const double scale = total > 0 ? setW / total : 1.0;
     std::vector<double> cx(ncol), cw(ncol);
     double acc = 0;
     for (size_t i = 0; i < ncol; ++i) {
@@ -353,6 +359,18 @@ class Layouter {
       const Band& band = bands[b];
       bool full = inSet > 0 && y_ + band.height > bottom_ + 1e-9;
       bool quota = band.kind == Band::Record && g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
+      if (band.kind == Band::Header && inSet > 0 && !full) {
+        // A group header stays with its first row: the headers that open
+        // with it and that row must fit below it, or they all start the
+        // next set.
+        double need = 0;
+        for (size_t k = b; k < bands.size(); ++k) {
+          need += bands[k].height;
+          if (bands[k].kind != Band::Header) break;
+        }
+        full = y_ + need > bottom_ + 1e-9;
+        quota = g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
+      }
       if (full || quota) nextSet();
       if (band.kind == Band::Record) {
         placed.push_back({out_.pages.size() - 1, set, y_, band.index, b});

@@ -78,6 +78,16 @@ std::string FormatNumber(double v, const std::string& picture) {
   return prefix + body + suffix;
 }
 
+double FloatAsDecimal(float v) {
+  if (!std::isfinite(v)) return v;
+  // Nine significant digits always read back; most values need far fewer.
+  for (int digits = 1; digits < 9; ++digits) {
+    const double d = pf::ParseDouble(pf::Format("%.*g", digits, static_cast<double>(v)));
+    if (static_cast<float>(d) == v) return d;
+  }
+  return v;
+}
+
 // ---------------------------------------------------------------- fields
 
 namespace {

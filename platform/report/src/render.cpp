@@ -3,9 +3,11 @@
 #include <qrencode.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "layout.h"
 
@@ -48,6 +50,55 @@ void drawQr(QPainter& p, const QRectF& r, const std::string& text) {
   p.fillPath(path, Qt::black);
 }
 
+// Draws `text` in `r` so that nothing is cut: on one line when it fits the
+// width; otherwise wrapped over the lines the box has room for; otherwise in
+// a smaller size, on one line or wrapped, whichever fits first. The painter's
+// font is left as it was.
+void drawFitted(QPainter& p, const QRectF& r, int align, const QString& text) {
+  const int flags = qtAlign(align);
+  const QFont base = p.font();
+  {
+    const QFontMetricsF fm(base, p.device());
+    if (!text.contains('\n') && fm.horizontalAdvance(text) <= r.width() + 0.5) {
+      p.drawText(r, flags, text);
+      return;
+    }
+  }
+  auto fitsWrapped = [&] {
+    const QRectF b = p.boundingRect(r, flags | Qt::TextWordWrap, text);
+    return b.width() <= r.width() + 0.5 && b.height() <= r.height() + 0.5;
+  };
+  auto fitsLine = [&] {
+    const QRectF b = p.boundingRect(r, flags, text);
+    return b.width() <= r.width() + 0.5;
+  };
+  if (fitsWrapped()) {
+    p.drawText(r, flags | Qt::TextWordWrap, text);
+    return;
+  }
+  QFont f = base;
+  const double from = base.pointSizeF() > 0 ? base.pointSizeF() : 10;
+  const double smallest = std::max(3.0, from * 0.4);
+  bool drawn = false;
+  for (double size = from * 0.9; size >= smallest && !drawn; size *= 0.9) {
+    f.setPointSizeF(size);
+    p.setFont(f);
+    if (fitsLine()) {
+      p.drawText(r, flags, text);
+      drawn = true;
+    } else if (fitsWrapped()) {
+      p.drawText(r, flags | Qt::TextWordWrap, text);
+      drawn = true;
+    }
+  }
+  if (!drawn) {
+    f.setPointSizeF(smallest);
+    p.setFont(f);
+    p.drawText(r, flags | Qt::TextWordWrap, text);
+  }
+  p.setFont(base);
+}
+
 }  // namespace
 
 void RenderPage(QPainter& p, const LayoutData& layout, int pageNo, double dpi) {
@@ -76,7 +127,9 @@ void RenderPage(QPainter& p, const LayoutData& layout, int pageNo, double dpi) {
             p.setFont(font);
           }
           p.setPen(Qt::black);
-          p.drawText(r.adjusted(pad, 0, -pad, 0), qtAlign(it.align), QString::fromStdString(it.text));
+          // A narrow box gives up its padding before its text shrinks.
+          const double inset = std::min(pad, r.width() / 8);
+          drawFitted(p, r.adjusted(inset, 0, -inset, 0), it.align, QString::fromStdString(it.text));
         }
         break;
       case Item::Image: {

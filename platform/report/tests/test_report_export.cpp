@@ -177,6 +177,39 @@ TEST(Layout, PageColumnsAndRecordsPerPage) {
   EXPECT_GT(shortPages.r.PageCount(), 2 * pagesOne - 1);
 }
 
+// A group header is never the last thing of a page: it moves to the next page
+// with its first row (points cards: the entrant's name over its rounds).
+TEST(Layout, GroupHeaderStaysWithItsFirstRow) {
+  Sheet s;
+  for (int card = 10; card < 28; ++card)
+    for (int row = 1; row <= 9; ++row)
+      s.rows.push_back({"卡" + std::to_string(card), "卡" + std::to_string(card) + "-行" + std::to_string(row), row,
+                        "R", 0});
+  s.r.GetDetailGrid()->RemoveColumn("troop");  // the card's name prints in its header only
+  Ref<Group> g = s.r.GetDetailGrid()->AddGroup();
+  g->byField = "troop";
+  g->header.height = 1.3;
+  Ref<Control> box = g->header.AddBox(Control::FieldBox, "troop");
+  box->width = 6;
+  box->height = 1.3;
+  const std::string path = s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("keep"), "keep"));
+  const int pages = s.r.PageCount();
+  ASSERT_GE(pages, 3);
+  int headers = 0;
+  for (int p = 1; p <= pages; ++p) {
+    const std::string text =
+        RunTool("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + path + "' - 2>/dev/null");
+    ASSERT_FALSE(text.empty()) << "page " << p;
+    for (int card = 10; card < 28; ++card) {
+      const std::string header = "卡" + std::to_string(card) + "\n";
+      if (text.find(header) == std::string::npos) continue;
+      ++headers;
+      EXPECT_NE(text.find("卡" + std::to_string(card) + "-行1"), std::string::npos) << "page " << p << "\n" << text;
+    }
+  }
+  EXPECT_EQ(headers, 18);
+}
+
 // A sink hides the report header for the spreadsheet at export-begin and
 // shows it again at export-end: the spreadsheet lacks it, the PDF has it.
 TEST(Export, HeaderHiddenForSpreadsheetOnly) {

@@ -97,6 +97,8 @@ class RP_API CReportlayout : public CGridppReportEventImpl {
   // The games text of each entrant: "*12,7↑,3↓" (opponent numbers, "*" on
   // the first-mover side, the float marks).
   void OnReportFetchRecord() override;
+  // Proposes the table's file name, as the other reports do.
+  void OnExportBegin(rpt::ExportOption& option) override { ExportBeginShared(option); }
 };
 
 // The card-game pairs deal sheet: one record per deal of every table and

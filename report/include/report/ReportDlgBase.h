@@ -53,6 +53,9 @@ class RP_API CReportDlgBase : public QDialog {
   void done(int r) override;
 
  protected:
+  // Maximised, and covering the available screen where the window system
+  // does not maximise (no window manager).
+  void ShowMaximised();
   // Each dialog's own part.
   virtual void SetUpOptions() {}
   virtual void Build() = 0;

@@ -77,7 +77,10 @@ inline void SetText(const rpt::Ref<rpt::Field>& f, const std::string& v) {
 inline void SetInt(const rpt::Ref<rpt::Field>& f, long long v) {
   if (f) f->SetAsInteger(v);
 }
-inline void SetNum(const rpt::Ref<rpt::Field>& f, double v) {
+// A float (the competition's points and ratings) keeps its float type here,
+// so that the field stores its shortest decimal.
+template <class T>
+inline void SetNum(const rpt::Ref<rpt::Field>& f, T v) {
   if (f) f->SetAsFloat(v);
 }
 }  // namespace rp

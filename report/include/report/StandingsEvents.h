@@ -178,7 +178,12 @@ class RP_API CStandingsEvent : public CGridppReportEventImpl {
 
   void SetText(const char* name, const std::string& v) const;
   void SetInt(const char* name, long long v) const;
-  void SetNum(const char* name, double v) const;
+  // A float keeps its float type here, so that the field stores its shortest
+  // decimal.
+  template <class T>
+  void SetNum(const char* name, T v) const {
+    if (rpt::Ref<rpt::Field> f = Fld(name)) f->SetAsFloat(v);
+  }
   static void SetText(const rpt::Ref<rpt::Field>& f, const std::string& v) {
     if (f) f->SetAsString(v);
   }

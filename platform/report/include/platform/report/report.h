@@ -11,6 +11,7 @@
 // that cannot be carried out, throws `ReportError`; the engine catches it
 // around the event handler that made the call, so that handler ends and what
 // it already posted stays.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,6 +70,10 @@ enum EventId : int { kEvInitialize = 1, kEvFetchRecord = 2, kEvExportBegin = 50,
 // "0%" (the value times 100), "#,##0.00"; text before and after the number
 // picture is kept. An empty picture prints the shortest exact form.
 PFR_API std::string FormatNumber(double v, const std::string& picture);
+// The shortest decimal that reads back as `v`: a value the competition keeps
+// as a float (points, ratings) prints as it was meant, "8.4" and not
+// "8.39999961853027".
+PFR_API double FloatAsDecimal(float v);
 
 class Recordset;
 class Report;
@@ -94,6 +99,12 @@ class PFR_API Field {
   void SetAsString(const std::string& text);
   void SetAsInteger(long long v);
   void SetAsFloat(double v);
+  // A float is stored as its shortest decimal (FloatAsDecimal).
+  template <class T>
+    requires std::same_as<T, float>
+  void SetAsFloat(T v) {
+    SetAsFloat(FloatAsDecimal(v));
+  }
   void SetAsPicture(const std::string& bytes);
   void SetNull();
   long long AsInteger() const;
@@ -170,6 +181,11 @@ class PFR_API Parameter {
   void SetAsString(const std::string& text);
   void SetAsInteger(long long v);
   void SetAsFloat(double v);
+  template <class T>
+    requires std::same_as<T, float>
+  void SetAsFloat(T v) {
+    SetAsFloat(FloatAsDecimal(v));
+  }
   std::string AsString() const;
   long long AsInteger() const;
   const std::string& Format() const { return format_; }
