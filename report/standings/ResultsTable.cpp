@@ -70,6 +70,7 @@ std::string CriterionTitle(const Crit& c, int code, const std::vector<std::strin
 
 void CReportEvent1::OnReportInitialize() {
   rpt::Ref<rpt::DetailGrid> grid = Grid();
+  grid->fillWidth = true;  // names and clubs take the paper the round columns leave
   grid->titleSection.setting = 2;
   grid->setting = 7;
   grid->RemoveAllGroups();

@@ -278,6 +278,7 @@ rpt::Ref<rpt::Field> AddTebColumn(rpt::DetailGrid& grid, const char* field, int 
 }
 
 void ClearGrid(rpt::DetailGrid& grid) {
+  grid.fillWidth = true;  // the tables' titles are long, their columns few
   grid.titleSection.setting = 2;
   grid.setting = 7;
   grid.RemoveAllGroups();
@@ -422,6 +423,8 @@ void CReportEventCountDetailedTeb::OnExportBegin(rpt::ExportOption& option) { Ta
 // Pairing data table
 
 void CReportlayout::OnReportInitialize() {
+  // The games column takes the paper the template's few columns leave.
+  if (m_pReport) m_pReport->GetDetailGrid()->fillWidth = true;
   std::vector<std::string> names;
   SplitString(names, pf::LoadStr(kStrPairingFields), ';');
   names.resize(std::max<size_t>(names.size(), 9));

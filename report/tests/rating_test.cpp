@@ -196,6 +196,9 @@ TEST_F(RatingTest, StatisticsTableExportsSpreadsheetWithoutLogoAndPdfWithIt) {
   EXPECT_NE(text.find("等级分表"), std::string::npos) << text;  // the report header is there
   EXPECT_NE(text.find("张三"), std::string::npos) << text;
   EXPECT_NE(text.find("1800.0"), std::string::npos) << text;
+  // The table's few columns share the page's width: the last title, whole,
+  // lies near the right margin.
+  EXPECT_GT(PdfWordCentre(c.dm.ReportSavePath + "/A_BC(等级分表).pdf", "新等级分"), 0.85);
   d->reject();
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,27 @@ inline int PdfPages(const std::string& path) {
   }
   const size_t p = out.find("Pages:");
   return p == std::string::npos ? 0 : std::atoi(out.c_str() + p + 6);
+}
+
+// Where a word of a PDF's first page lies across the page: the centre of its
+// box as a share of the page width; -1 when it is not there.
+inline double PdfWordCentre(const std::string& pdf, const std::string& word) {
+  std::string out;
+  if (FILE* f = popen(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  auto attr = [&](size_t from, const char* name) {
+    const size_t p = out.find(std::string(name) + "=\"", from);
+    return p == std::string::npos ? 0.0 : std::atof(out.c_str() + p + std::strlen(name) + 2);
+  };
+  const double width = attr(out.find("<page "), "width");
+  const size_t w = out.find(">" + word + "</word>");
+  if (w == std::string::npos || width <= 0) return -1;
+  const size_t open = out.rfind("<word ", w);
+  return (attr(open, "xMin") + attr(open, "xMax")) / 2 / width;
 }
 
 // One entry of an xlsx (a zip) as unzip reads it.

@@ -2,9 +2,6 @@
 // a dialog (QR code, roll call, bracket pictures).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "platform/format.h"
@@ -99,27 +96,6 @@ std::vector<std::string> ColumnNames(rpt::Report& r) {
   return out;
 }
 
-// Where a word of a PDF's first page lies across the page: the centre of its
-// box as a share of the page width; -1 when it is not there.
-double WordCentre(const std::string& pdf, const std::string& word) {
-  std::string out;
-  if (FILE* f = popen(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  auto attr = [&](size_t from, const char* name) {
-    const size_t p = out.find(std::string(name) + "=\"", from);
-    return p == std::string::npos ? 0.0 : std::atof(out.c_str() + p + std::strlen(name) + 2);
-  };
-  const double width = attr(out.find("<page "), "width");
-  const size_t w = out.find(">" + word + "</word>");
-  if (w == std::string::npos || width <= 0) return -1;
-  const size_t open = out.rfind("<word ", w);
-  return (attr(open, "xMin") + attr(open, "xMax")) / 2 / width;
-}
-
 TEST_F(SheetsTest, RollCallOfAnIndividualGroup) {
   Competition c("全国象棋赛", "男子组");
   c.AddPlayer("张三", "北京队", 1);
@@ -140,7 +116,7 @@ TEST_F(SheetsTest, RollCallOfAnIndividualGroup) {
   ASSERT_TRUE(r.ExportDirect(rpt::kExportPdf, pdf));
   ASSERT_EQ(r.LastExportFiles().size(), 1u);
   for (const char* word : {"全国象棋赛", "1/1"}) {
-    const double centre = WordCentre(r.LastExportFiles()[0], word);
+    const double centre = PdfWordCentre(r.LastExportFiles()[0], word);
     EXPECT_NEAR(centre, 0.5, 0.04) << word;
   }
   std::vector<std::string> expected{"number", "name", "Toop"};

@@ -294,9 +294,9 @@ class Layouter {
     const double setW = aw_ / sets;
     double total = 0;
     for (const Column* c : gm.columns) total += c->width;
-    // The columns share the set's width: a wide grid narrows to it, and a
-    // narrow one widens to it rather than clip its titles beside unused paper.
-    const double scale = total > 0 ? setW / total : 1.0;
+    // A wide grid narrows to the set's width; a narrow one widens to it when
+    // the grid asks for that.
+    const double scale = total > 0 && (total > setW || g.fillWidth) ? setW / total : 1.0;
     std::vector<double> cx(ncol), cw(ncol);
     double acc = 0;
     for (size_t i = 0; i < ncol; ++i) {

@@ -358,6 +358,11 @@ class PFR_API DetailGrid {
   int pageColumns = 1;
   // Records printed per page (per column set); 0 fills each page.
   int recordsPerPage = 0;
+  // Columns narrower together than the page (or column set) widen to fill
+  // it, each in proportion, rather than clip their titles beside unused
+  // paper; set by a sheet that builds its columns itself. A grid wider than
+  // the page always narrows to it.
+  bool fillWidth = false;
   std::vector<std::shared_ptr<Column>> columns;
   std::vector<std::shared_ptr<ColumnTitleGroup>> titleGroups;
   std::vector<std::shared_ptr<Group>> groups;
