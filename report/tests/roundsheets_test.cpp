@@ -3,6 +3,11 @@
 // template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/profile.h"
 #include "roundsheet_fixture.h"
 #include "test_support.h"
@@ -195,6 +200,63 @@ TEST(PairingSheetRows, ByeGapsUnseatedColoursAndHandicaps) {
   auto scores = Pairing(c, 3);
   scores->m_nResultShow = 1;
   EXPECT_EQ(Sheet(scores, "台数编排表.grf").At(1, "胜负"), "1:-");
+}
+
+// Headings print whole in their narrow columns: smaller, or wrapped.
+TEST(PairingSheetColumns, HeadingsPrintWholeInThePdf) {
+  App();
+  Competition c;
+  c.AddPlayers(4);
+  player* p[5] = {};
+  int i = 1;
+  for (player* x = c.dm.PlayerHead; x; x = x->next) p[i++] = x;
+  Seat(p[1], 1, 1, 0, 1, 1, 0.f);
+  Seat(p[2], 1, 1, 1, 2, 0);
+  Seat(p[3], 1, 2, 0, 3, 0.5);
+  Seat(p[4], 1, 2, 1, 3, 0.5);
+  Seat(p[1], 2, 1, 0);
+  Seat(p[3], 2, 1, 1);
+  Sheet run(Pairing(c, 2), "台数编排表.grf");
+  ASSERT_TRUE(run.ok);
+  std::vector<std::string> titles;
+  for (const auto& col : run.r->GetDetailGrid()->columns) titles.push_back(col->title);
+  ASSERT_NE(std::find(titles.begin(), titles.end(), "上轮积分"), titles.end());
+  const std::string pdf = pf::JoinPath(pf::test::MakeTempDir("pairing_pdf"), "pairing");
+  ASSERT_TRUE(run.r->ExportDirect(rpt::kExportPdf, pdf));
+  // The words of the page with their boxes, in points.
+  std::string boxes;
+  if (FILE* f = popen(("pdftotext -bbox '" + run.r->LastExportFiles().at(0) + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) boxes.append(buf, n);
+    pclose(f);
+  }
+  auto attr = [&](size_t from, const char* name) {
+    const size_t p = boxes.find(std::string(name) + "=\"", from);
+    return p == std::string::npos ? 0.0 : std::atof(boxes.c_str() + p + std::strlen(name) + 2);
+  };
+  // The column as the page lays it out: a grid wider than the printable
+  // width narrows to it.
+  const rpt::DetailGrid& g = *run.r->GetDetailGrid();
+  double total = 0, own = 0;
+  for (const auto& col : g.columns) {
+    total += col->width;
+    if (col->title == "上轮积分") own = col->width;
+  }
+  const rpt::PageSetup& page = run.r->Page();
+  const double printable = page.PageWidth() - page.leftMargin - page.rightMargin;
+  const double cellPt = own * (total > printable ? printable / total : 1.0) * 72 / 2.54;
+  // Every piece of the heading (one line, or its wrapped lines) fits the cell.
+  std::string pieces;
+  for (size_t w = boxes.find("<word "); w != std::string::npos; w = boxes.find("<word ", w + 1)) {
+    const size_t b = boxes.find('>', w) + 1, e = boxes.find("</word>", b);
+    const std::string word = boxes.substr(b, e - b);
+    if (std::string("上轮积分").find(word) == std::string::npos || word.empty()) continue;
+    pieces += word;
+    EXPECT_LE(attr(w, "xMax") - attr(w, "xMin"), cellPt + 0.5) << word;
+  }
+  EXPECT_NE(pieces.find("上轮"), std::string::npos) << boxes;
+  EXPECT_NE(pieces.find("积分"), std::string::npos) << boxes;
 }
 
 TEST(PairingSheetRows, ColourBalanceComesFromEachSidesOwnHistory) {
