@@ -168,6 +168,10 @@ TEST_F(CertificatesTest, DialogFiltersByUnitSortsAndExportsThePdf) {
   unit->name = "北队";
   LinkTail(c.dm.TroopHead, c.dm.TroopTail, unit);
   c.dm.PlayerSum = 2;
+  auto* organiser = new Event_partner;
+  organiser->iType = 10;  // the organiser
+  organiser->name = "市棋协";
+  LinkTail(c.dm.pSysParameter->PartnerHead, c.dm.pSysParameter->PartnerTail, organiser);
   fs::create_directories(c.dm.ReportSavePath);
   PrintRecorder print;
   {
@@ -193,11 +197,12 @@ TEST_F(CertificatesTest, DialogFiltersByUnitSortsAndExportsThePdf) {
     EXPECT_LT(text.find("李四"), text.find("张三")) << text;
     EXPECT_NE(text.find("第一名"), std::string::npos) << text;
     EXPECT_NE(text.find("全国象棋赛"), std::string::npos);
-    // Every certificate carries the event, its group and the date.
+    // Every certificate carries the event, its group, the organiser and the
+    // date.
     ASSERT_EQ(PdfPages(pdf), 2);
     for (int page = 1; page <= 2; ++page) {
       const std::string sheet = PdfPageText(pdf, page);
-      for (const char* s : {"全国象棋赛", "男子组", "2026年12月"})
+      for (const char* s : {"全国象棋赛", "男子组", "市棋协", "2026年12月"})
         EXPECT_NE(sheet.find(s), std::string::npos) << "page " << page << ": " << s << "\n" << sheet;
     }
 
