@@ -9,7 +9,6 @@
 #include "outside_common.h"
 #include "platform/format.h"
 #include "platform/strings.h"
-#include "platform/textcodec.h"
 #include "webpublish/OutsideSites.h"
 
 using pf::Format;
@@ -477,25 +476,7 @@ std::string CSendURL::jfbpzcjb(SysParameter* sys, player* players, player* teams
     if (team || hideTeams) o += Format("%d,%s,", p->number, Clean(p->name).c_str());
     else o += Format("%d,%s,%s,", p->number, Clean(p->name).c_str(), Clean(p->troop).c_str());
     if (sexCol) o += p->sex ? "男," : "女,";
-    float total = 0;
-    for (int r = 1; r <= g->Bout; ++r) {
-      const Rival* rv = r > limit ? nullptr : p->FindRival(r);
-      if (!rv) {
-        o += ",,";
-        continue;
-      }
-      total += rv->score;
-      if (rv->Seat <= 0) {
-        o += ",,";
-        continue;
-      }
-      const player* opp = wpo::OpponentOf(idx, p, rv);
-      if (opp) o += Format("%s%d,", rv->order == 0 ? "*" : "", opp->number);
-      else o += ",";
-      if (rv->result == 0) o += ",";
-      else if (rv->result == 6) o += "-,";
-      else o += G(total) + ",";
-    }
+    o += wpo::RoundCells(g, idx, p, limit);
     if (g->bGmcType == 0) o += Format("%.2f,", p->summation);
     if (ptf && !names.empty())
       for (const std::string& n : tb)
@@ -512,14 +493,12 @@ std::string CSendURL::xhbpzcjb(SysParameter* sys, player* players, player* teams
   const auto list = ind ? wpo::ListOf(players, playerSum) : wpo::ListOf(teams, teamSum);
   const std::string names = PtfNames(g->sPtfFormat);
   const auto tb = wpo::WalkNames(names);
-  const bool odd = list.size() % 2 == 1;
 
   std::string o = "{总成绩表=表头,0,";
   if (ind) o += g->bSex ? "编号,姓名,单位,性别," : "编号,姓名,单位,";
   else o += "编号,名称,";
-  for (player* p : list) o += Format("%d<br/>%s,", p->number, Clean(p->name).c_str());
-  if (odd) o += Format("%d<br/>轮空,", int(list.size()) + 1);
-  o += g->bGmcType ? "积分," : "总得分,";
+  const wpo::CrossColumns columns(list);
+  o += columns.Titles(g);
   if (g->bPtf)
     for (const std::string& n : tb) {
       std::string title;
@@ -527,9 +506,6 @@ std::string CSendURL::xhbpzcjb(SysParameter* sys, player* players, player* teams
     }
   o += "名次}";
 
-  const wpo::SeatIndex idx(list);
-  std::unordered_map<const player*, size_t> column;
-  for (size_t i = 0; i < list.size(); ++i) column.emplace(list[i], i);
   for (player* row : list) {
     o += "{总成绩表=数据,";
     if (ind) {
@@ -538,12 +514,7 @@ std::string CSendURL::xhbpzcjb(SysParameter* sys, player* players, player* teams
     } else {
       o += Format("%d,%s,", row->number, Clean(row->name).c_str());
     }
-    const wpo::CrossRow games = wpo::CrossGames(row, list, idx, column);
-    for (size_t col = 0; col < list.size(); ++col)
-      o += list[col] == row ? "," : wpo::CrossCell(g, games.byColumn[col], true);
-    if (odd) o += wpo::CrossCell(g, games.alone, true);
-    if (g->bGmcType == 0) o += Format("%.2f,", std::max(row->summation, 0.0f));
-    else o += G(row->integral) + ",";
+    o += columns.Cells(g, row, true);
     if (g->bPtf && !names.empty())
       for (const std::string& n : tb) CrossValue(n, row, nullptr, &o);
     o += Format("%d}", row->compositor);
@@ -592,31 +563,16 @@ std::string CSendURL::DtToopCjbDp(SysParameter* sys, player* players, player* te
 
 int CSendURL::SendDpURL(SysParameter* sys, player* players, player* teams, unsigned short playerSum,
                         unsigned short teamSum, int test, int hideTeams) {
-  if (!sys || !sys->pCurGroup) return 0;
-  const std::string url = wpo::SiteUrl("XiangqiSite", "/hldcg/post.asp");
-  if (url.empty()) return 0;
-  const std::string eventId = test ? std::string(kTestEventId) : Clean(sys->MYGUID);
-  const std::string groupId = test ? wpo::RandomTestGroup() : Clean(sys->pCurGroup->MYGUID);
-  const std::string record = DpRecord(sys, players, teams, playerSum, teamSum, eventId, groupId, hideTeams);
-  const std::string reply = wpo::PostRecord(url, CWebPublish::URLEncode(CWebPublish::U2G(record)),
-                                            "请稍后,正在向东萍网发布赛事信息.");
-  if (reply.empty()) return 0;
-  wpo::ShowReply(pf::DecodeLegacyText(reply));
-  return 1;
+  static const wpo::SitePost kSite{"XiangqiSite", "/hldcg/post.asp", "请稍后,正在向东萍网发布赛事信息.", true, false};
+  return wpo::SendRecord(kSite, sys, test != 0, [&](const std::string& eventId, const std::string& groupId) {
+    return DpRecord(sys, players, teams, playerSum, teamSum, eventId, groupId, hideTeams);
+  });
 }
 
 int CSendURL::SendNewyywqURL(SysParameter* sys, player* players, player* teams, unsigned short playerSum,
                              unsigned short teamSum, int test) {
-  if (!sys || !sys->pCurGroup) return 0;
-  const std::string url = wpo::SiteUrl("AmateurSite", "/kvpr.php");
-  if (url.empty()) return 0;
-  const std::string eventId = test ? std::string(kTestEventId) : Clean(sys->MYGUID);
-  const std::string groupId = test ? wpo::RandomTestGroup() : Clean(sys->pCurGroup->MYGUID);
-  const std::string record = NewyywqRecord(sys, players, teams, playerSum, teamSum, eventId, groupId);
-  std::string reply =
-      wpo::PostRecord(url, CWebPublish::URLEncode(record), "请稍后,正在向业余网发布赛事信息.");
-  if (reply.empty()) return 0;
-  CWebPublish::UrlDecode(reply);
-  wpo::ShowReply(pf::DecodeLegacyText(reply));
-  return 1;
+  static const wpo::SitePost kSite{"AmateurSite", "/kvpr.php", "请稍后,正在向业余网发布赛事信息.", false, true};
+  return wpo::SendRecord(kSite, sys, test != 0, [&](const std::string& eventId, const std::string& groupId) {
+    return NewyywqRecord(sys, players, teams, playerSum, teamSum, eventId, groupId);
+  });
 }

@@ -1,13 +1,11 @@
 // The results record of the amateur go site ("GBK1.02"), its tables and the
 // post that sends it.
 #include <algorithm>
-#include <unordered_map>
 
 #include "matchedit/levels.h"
 #include "matchedit/rounds.h"
 #include "outside_common.h"
 #include "platform/format.h"
-#include "platform/textcodec.h"
 #include "webpublish/OutsideSites.h"
 
 using pf::Format;
@@ -376,22 +374,7 @@ std::string CSendYywqURL::jfbpzcjb(SysParameter* sys, player* players, player* t
   for (size_t k = 0; k < buckets.size(); ++k) {
     for (player* p : buckets[k]) {
       o += "{总成绩表=数据," + Identity(p, team);
-      float total = 0;
-      for (int r = 1; r <= g->Bout; ++r) {
-        const Rival* rv = r > limit ? nullptr : p->FindRival(r);
-        if (!rv) {
-          o += ",,";
-          continue;
-        }
-        total += rv->score;
-        if (rv->Seat < 1) {
-          o += ",,";
-          continue;
-        }
-        const player* opp = wpo::OpponentOf(idx, p, rv);
-        o += opp ? Format("%s%d,", rv->order == 0 ? "*" : "", opp->number) : ",";
-        o += rv->result == 0 ? "," : rv->result == 6 ? "-," : G(total) + ",";
-      }
+      o += wpo::RoundCells(g, idx, p, limit);
       if (g->bGmcType == 0) o += Format("%.2f,", p->summation);
       if (g->bPtf && !names.empty())
         for (const std::string& n : tb)
@@ -412,12 +395,10 @@ std::string CSendYywqURL::xhbpzcjb(SysParameter* sys, player* players, player* t
   const auto list = ind ? wpo::ListOf(players, playerSum) : wpo::ListOf(teams, teamSum);
   const std::string names = Names(g);
   const auto tb = wpo::WalkNames(names);
-  const bool odd = list.size() % 2 == 1;
   std::string o = "{总成绩表=表头,0,";
   o += ind ? "编号,姓名,性别,单位,段级位," : "编号,名称,";
-  for (player* p : list) o += Format("%d<br/>%s,", p->number, Clean(p->name).c_str());
-  if (odd) o += Format("%d<br/>轮空,", int(list.size()) + 1);
-  o += g->bGmcType ? "积分," : "总得分,";
+  const wpo::CrossColumns columns(list);
+  o += columns.Titles(g);
   if (g->bPtf)
     for (const std::string& n : tb) {
       std::string title;
@@ -425,16 +406,9 @@ std::string CSendYywqURL::xhbpzcjb(SysParameter* sys, player* players, player* t
     }
   o += "名次,备注}";
 
-  const wpo::SeatIndex idx(list);
-  std::unordered_map<const player*, size_t> column;
-  for (size_t i = 0; i < list.size(); ++i) column.emplace(list[i], i);
   for (player* row : list) {
     o += "{总成绩表=数据," + Identity(row, !ind);
-    const wpo::CrossRow games = wpo::CrossGames(row, list, idx, column);
-    for (size_t col = 0; col < list.size(); ++col)
-      o += list[col] == row ? "," : wpo::CrossCell(g, games.byColumn[col], true);
-    if (odd) o += wpo::CrossCell(g, games.alone, false);  // every bye record counts here
-    o += g->bGmcType ? G(row->integral) + "," : Format("%.2f,", std::max(row->summation, 0.0f));
+    o += columns.Cells(g, row, false);  // every bye record counts here
     if (g->bPtf && !names.empty())
       for (const std::string& n : tb) GoValue(n, row, nullptr, &o);
     o += Format("%d,", row->compositor);
@@ -480,16 +454,8 @@ std::string CSendYywqURL::DtToopCjbDp(SysParameter* sys, player* players, player
 
 int CSendYywqURL::SendDpURL(SysParameter* sys, player* players, player* teams, unsigned short playerSum,
                             unsigned short teamSum, int test, stuctGrade* grades, BoutParameter* bout, int maxRzs) {
-  if (!sys || !sys->pCurGroup) return 0;
-  const std::string url = wpo::SiteUrl("GoSite", "/kvpr.asp");
-  if (url.empty()) return 0;
-  const std::string eventId = test ? std::string(kTestEventId) : Clean(sys->MYGUID);
-  const std::string groupId = test ? wpo::RandomTestGroup() : Clean(sys->pCurGroup->MYGUID);
-  const std::string record =
-      Record(sys, players, teams, playerSum, teamSum, grades, bout, maxRzs, eventId, groupId);
-  const std::string reply = wpo::PostRecord(url, CWebPublish::URLEncode(CWebPublish::U2G(record)),
-                                            "请稍后,正在向中国业余围棋网发布赛事信息.");
-  if (reply.empty()) return 0;
-  wpo::ShowReply(pf::DecodeLegacyText(reply));
-  return 1;
+  static const wpo::SitePost kSite{"GoSite", "/kvpr.asp", "请稍后,正在向中国业余围棋网发布赛事信息.", true, false};
+  return wpo::SendRecord(kSite, sys, test != 0, [&](const std::string& eventId, const std::string& groupId) {
+    return Record(sys, players, teams, playerSum, teamSum, grades, bout, maxRzs, eventId, groupId);
+  });
 }

@@ -231,6 +231,47 @@ std::string CrossCell(const fGroup* g, const std::vector<const Rival*>& games, b
   return any ? G(value) + "," : ",";
 }
 
+CrossColumns::CrossColumns(const std::vector<player*>& list) : list_(list), idx_(list) {
+  for (size_t i = 0; i < list.size(); ++i) column_.emplace(list[i], i);
+}
+
+std::string CrossColumns::Titles(const fGroup* g) const {
+  std::string o;
+  for (const player* p : list_) o += pf::Format("%d<br/>%s,", p->number, Clean(p->name).c_str());
+  if (list_.size() % 2 == 1) o += pf::Format("%d<br/>轮空,", int(list_.size()) + 1);
+  return o + (g->bGmcType ? "积分," : "总得分,");
+}
+
+std::string CrossColumns::Cells(const fGroup* g, const player* row, bool skipUnplayedBye) const {
+  const CrossRow games = CrossGames(row, list_, idx_, column_);
+  std::string o;
+  for (size_t col = 0; col < list_.size(); ++col)
+    o += list_[col] == row ? "," : CrossCell(g, games.byColumn[col], true);
+  if (list_.size() % 2 == 1) o += CrossCell(g, games.alone, skipUnplayedBye);
+  return o + (g->bGmcType ? G(row->integral) + "," : pf::Format("%.2f,", std::max(row->summation, 0.0f)));
+}
+
+std::string RoundCells(const fGroup* g, const SeatIndex& idx, const player* p, int limit) {
+  std::string o;
+  float total = 0;
+  for (int r = 1; r <= g->Bout; ++r) {
+    const Rival* rv = r > limit ? nullptr : p->FindRival(r);
+    if (!rv) {
+      o += ",,";
+      continue;
+    }
+    total += rv->score;
+    if (rv->Seat < 1) {
+      o += ",,";
+      continue;
+    }
+    const player* opp = OpponentOf(idx, p, rv);
+    o += opp ? pf::Format("%s%d,", rv->order == 0 ? "*" : "", opp->number) : ",";
+    o += rv->result == 0 ? "," : rv->result == 6 ? "-," : G(total) + ",";
+  }
+  return o;
+}
+
 std::string LevelTitle(const player* p) { return p && p->pLevel ? p->pLevel->Title : std::string(); }
 int LevelMark(const player* p) { return p && p->pLevel ? p->pLevel->Mark : 0; }
 
@@ -283,6 +324,22 @@ std::string SiteUrl(const char* key, const char* page) {
     return {};
   }
   return base + page;
+}
+
+int SendRecord(const SitePost& site, const SysParameter* sys, bool test,
+               const std::function<std::string(const std::string& eventId, const std::string& groupId)>& build) {
+  if (!sys || !sys->pCurGroup) return 0;
+  const std::string url = SiteUrl(site.key, site.page);
+  if (url.empty()) return 0;
+  const std::string eventId = test ? std::string(kTestEventId) : Clean(sys->MYGUID);
+  const std::string groupId = test ? RandomTestGroup() : Clean(sys->pCurGroup->MYGUID);
+  const std::string record = build(eventId, groupId);
+  std::string reply = PostRecord(
+      url, CWebPublish::URLEncode(site.legacyRecord ? CWebPublish::U2G(record) : record), site.progressText);
+  if (reply.empty()) return 0;
+  if (site.encodedReply) CWebPublish::UrlDecode(reply);
+  ShowReply(pf::DecodeLegacyText(reply));
+  return 1;
 }
 
 }  // namespace wpo

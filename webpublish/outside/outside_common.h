@@ -66,6 +66,30 @@ CrossRow CrossGames(const player* row, const std::vector<player*>& list, const S
 // encounter's balance gives its match points, else the row's scores add.
 std::string CrossCell(const fGroup* g, const std::vector<const Rival*>& games, bool skipUnplayed);
 
+// The entrant columns of the cross table: one per entrant, with an odd count
+// the bye column, then the score (points or total score, as the group ranks).
+class CrossColumns {
+ public:
+  explicit CrossColumns(const std::vector<player*>& list);
+  // "number<br/>name," per entrant, the bye column's and the score's titles.
+  std::string Titles(const fGroup* g) const;
+  // A row's cells: "," against itself, CrossCell against every other entrant
+  // (unplayed games left out), the bye cell (`skipUnplayedBye` leaves its
+  // unplayed records out too) and the score.
+  std::string Cells(const fGroup* g, const player* row, bool skipUnplayedBye) const;
+
+ private:
+  const std::vector<player*>& list_;
+  SeatIndex idx_;
+  std::unordered_map<const player*, size_t> column_;
+};
+
+// The round columns of a row of the points tables, rounds 1 to the group's
+// last: "[*]opponent,running total," for a game ("*" on the first side, "-"
+// for the total of a forfeit, empty before a result), ",," for a round
+// without a record, a bye or past `limit`.
+std::string RoundCells(const fGroup* g, const SeatIndex& idx, const player* p, int limit);
+
 // Names of a tie-break text "a;b;c;" in order (the walk stops at a rest
 // without ';').
 std::vector<std::string> WalkNames(const std::string& text);
@@ -92,6 +116,22 @@ std::string PostRecord(const std::string& url, const std::string& encoded, const
 void ShowReply(const std::string& utf8);
 // The site's address + page, or empty with a message when the address is unset.
 std::string SiteUrl(const char* key, const char* page);
+
+// An outside site's results post: the address key and page, the progress
+// text, whether the record goes out in the legacy code page, and whether the
+// reply comes back percent-encoded.
+struct SitePost {
+  const char* key;
+  const char* page;
+  const char* progressText;
+  bool legacyRecord;
+  bool encodedReply;
+};
+// Posts the record `build` makes for the event and group (the fixed test
+// event and a random test group when `test`) to the site and shows its reply.
+// 0 without a group, without the site's address or without a reply.
+int SendRecord(const SitePost& site, const SysParameter* sys, bool test,
+               const std::function<std::string(const std::string& eventId, const std::string& groupId)>& build);
 
 }  // namespace wpo
 
