@@ -53,11 +53,7 @@ CStartFormView::CStartFormView(QWidget* parent)
   modes->addStretch(1);
   fv->addLayout(modes);
 
-  std::vector<std::string> cols;
-  SplitString(cols, pf::LoadStr(55), ',');
-  QStringList headers;
-  for (const auto& c : cols) headers << Q(c);
-  model_ = new CompeteFileModel(files_, headers, this);
+  model_ = es::CreateCompeteFileModel(files_, this);
   list_ = es::CreateCompeteFileView(fileBox, model_, 110);
   fv->addWidget(list_, 1);
 
@@ -207,26 +203,13 @@ void CStartFormView::OnColumnClick(int column) {
   model_->Reset();
 }
 
-int CStartFormView::SelectedRow() const {
-  const QModelIndexList rows = list_->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.front().row();
-}
+int CStartFormView::SelectedRow() const { return es::SelectedListRow(list_); }
 
-void CStartFormView::SelectRow(int row) {
-  list_->selectionModel()->clearSelection();
-  if (row >= 0 && row < model_->rowCount())
-    list_->selectionModel()->select(model_->index(row, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-void CStartFormView::showNoSelection() { es::ShowNoSelection(); }
+void CStartFormView::SelectRow(int row) { es::SelectListRow(list_, row); }
 
 void CStartFormView::OpenSelectedFile() {
-  const int row = SelectedRow();
-  if (row < 0) {
-    showNoSelection();
-    return;
-  }
+  const int row = es::SelectedListRowOrSay(list_);
+  if (row < 0) return;
   const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
   if (!Frame()) return;
   Frame()->OpenCompetitionFile(Q(es::DatFolder() + "/" + r.file), Q(r.title), true);
@@ -248,11 +231,8 @@ bool CStartFormView::ImportFile() {
 }
 
 bool CStartFormView::RestoreCloudFile() {
-  const int row = SelectedRow();
-  if (row < 0) {
-    showNoSelection();
-    return false;
-  }
+  const int row = es::SelectedListRowOrSay(list_);
+  if (row < 0) return false;
   std::string target;
   bool openNow = false;
   if (!es::RestoreCloudRow(files_.Row(static_cast<size_t>(row)), es::RestoreNameRule::CreateFileName,
@@ -263,11 +243,8 @@ bool CStartFormView::RestoreCloudFile() {
 }
 
 void CStartFormView::DeleteSelected() {
-  const int row = SelectedRow();
-  if (row < 0) {
-    showNoSelection();
-    return;
-  }
+  const int row = es::SelectedListRowOrSay(list_);
+  if (row < 0) return;
   if (!es::DeleteListRow(files_, static_cast<size_t>(row), m_nListMode == 1, openPath())) return;
   model_->Reset();
   UpdateButtons();

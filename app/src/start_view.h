@@ -49,7 +49,6 @@ class CStartFormView : public CPaneView {
 
  private:
   std::string openPath() const;
-  void showNoSelection();
 
   es::CompeteFileList files_;
   CompeteFileModel* model_ = nullptr;

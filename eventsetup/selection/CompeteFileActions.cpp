@@ -19,6 +19,32 @@ std::string StringPart(int id, size_t n) {
 
 void ShowNoSelection() { ui::MessageBox(pf::LoadStr(49), pf::LoadStr(50), MB_OK); }
 
+CompeteFileModel* CreateCompeteFileModel(CompeteFileList& files, QObject* parent) {
+  std::vector<std::string> cols;
+  SplitString(cols, pf::LoadStr(55), ',');
+  QStringList headers;
+  for (const auto& c : cols) headers << QString::fromStdString(c);
+  return new CompeteFileModel(files, headers, parent);
+}
+
+int SelectedListRow(const QTreeView* view) {
+  const QModelIndexList rows = view->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+int SelectedListRowOrSay(const QTreeView* view) {
+  const int row = SelectedListRow(view);
+  if (row < 0) ShowNoSelection();
+  return row;
+}
+
+void SelectListRow(QTreeView* view, int row) {
+  view->selectionModel()->clearSelection();
+  if (row >= 0 && row < view->model()->rowCount())
+    view->selectionModel()->select(view->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 QTreeView* CreateCompeteFileView(QWidget* parent, CompeteFileModel* model, int dateWidth) {
   auto* list = new QTreeView(parent);
   list->setObjectName("ctl1000");

@@ -55,11 +55,7 @@ CSeleCompete::CSeleCompete(CMainDataSever* dm, QWidget* parent)
   if (tabs_->count() > 1) tabs_->setTabEnabled(1, es::GetCloudBackupStore() != nullptr);
   left->addWidget(tabs_);
 
-  std::vector<std::string> cols;
-  SplitString(cols, pf::LoadStr(55), ',');
-  QStringList headers;
-  for (const auto& c : cols) headers << Q(c);
-  model_ = new CompeteFileModel(files_, headers, this);
+  model_ = es::CreateCompeteFileModel(files_, this);
   list_ = es::CreateCompeteFileView(this, model_, 125);
   left->addWidget(list_, 1);
 
@@ -190,27 +186,14 @@ void CSeleCompete::OnColumnClick(int column) {
   QApplication::restoreOverrideCursor();
 }
 
-int CSeleCompete::SelectedRow() const {
-  const QModelIndexList rows = list_->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.front().row();
-}
+int CSeleCompete::SelectedRow() const { return es::SelectedListRow(list_); }
 
-void CSeleCompete::SelectRow(int row) {
-  list_->selectionModel()->clearSelection();
-  if (row >= 0 && row < model_->rowCount())
-    list_->selectionModel()->select(model_->index(row, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-void CSeleCompete::showNoSelection() { es::ShowNoSelection(); }
+void CSeleCompete::SelectRow(int row) { es::SelectListRow(list_, row); }
 
 void CSeleCompete::accept() {
   if (tab_ != 0) return;
-  const int row = SelectedRow();
-  if (row < 0) {
-    showNoSelection();
-    return;
-  }
+  const int row = es::SelectedListRowOrSay(list_);
+  if (row < 0) return;
   resultPath_ = es::DatFolder() + "/" + files_.Row(static_cast<size_t>(row)).file;
   QDialog::accept();
 }
@@ -240,11 +223,8 @@ bool CSeleCompete::ImportFile() {
 }
 
 bool CSeleCompete::RestoreCloudFile() {
-  const int row = SelectedRow();
-  if (row < 0) {
-    showNoSelection();
-    return false;
-  }
+  const int row = es::SelectedListRowOrSay(list_);
+  if (row < 0) return false;
   std::string target;
   bool openNow = false;
   if (!es::RestoreCloudRow(files_.Row(static_cast<size_t>(row)), es::RestoreNameRule::RemoveCharacters,
@@ -258,11 +238,8 @@ bool CSeleCompete::RestoreCloudFile() {
 }
 
 void CSeleCompete::OnDeleteFile() {
-  const int row = SelectedRow();
-  if (row < 0) {
-    showNoSelection();
-    return;
-  }
+  const int row = es::SelectedListRowOrSay(list_);
+  if (row < 0) return;
   if (tab_ == 1) {
     const CompeteFileRow r = files_.Row(static_cast<size_t>(row));
     if (!DeleteCloudFile(r.title, r.file)) return;

@@ -10,6 +10,7 @@
 #include "eventsetup/SelectionHooks.h"
 
 class CompeteFileModel;
+class QObject;
 class QTreeView;
 class QWidget;
 
@@ -20,8 +21,16 @@ ES_API std::string StringPart(int id, size_t n);
 // String 49 with caption string 50: no row is selected.
 ES_API void ShowNoSelection();
 
+// The model of `files` with the column titles of string 55.
+ES_API CompeteFileModel* CreateCompeteFileModel(CompeteFileList& files, QObject* parent);
 // The list view both windows show: report style, one selected row.
 ES_API QTreeView* CreateCompeteFileView(QWidget* parent, CompeteFileModel* model, int dateWidth);
+// The selected row of such a view, -1 without one.
+ES_API int SelectedListRow(const QTreeView* view);
+// The selected row, or -1 after the no-selection message.
+ES_API int SelectedListRowOrSay(const QTreeView* view);
+// Selects row `row` alone (none when it is out of range).
+ES_API void SelectListRow(QTreeView* view, int row);
 
 // Asks for a file and copies it into the "dat" folder (ImportCompetitionFile);
 // on success appends its row. True when a row was added.

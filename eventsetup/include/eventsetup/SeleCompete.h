@@ -74,7 +74,6 @@ class ES_API CSeleCompete : public QDialog {
   void accept() override;
 
  private:
-  void showNoSelection();
   std::string openPath() const;
 
   CMainDataSever* dm_;
