@@ -71,6 +71,20 @@ inline bool MakeGroupFile(const std::string& path, const me::fixture::GroupSpec&
   return ok;
 }
 
+// A points group of `players` entrants with `rounds` rounds played (every
+// result set) out of `planned`; `edit` changes the group row first.
+inline bool MakePointsFile(const std::string& path, int players, int rounds, short planned = 7,
+                           const std::function<void(me::fixture::GroupSpec&)>& edit = {}) {
+  me::fixture::GroupSpec g;
+  g.Bout = planned;
+  g.doneBout = static_cast<short>(rounds - 1);
+  if (edit) edit(g);
+  me::fixture::EntrantsSpec e;
+  e.players = players;
+  e.rounds = rounds;
+  return MakeGroupFile(path, g, e);
+}
+
 // Runs `act` on the next modal dialog named `name` once it shows; the
 // returned watcher is gone once it acted (delete it when none showed).
 inline QTimer* WhenShown(const QString& name, std::function<void(QDialog*)> act) {

@@ -32,13 +32,7 @@ class ManualPairingTest : public bars::BarsTest {
 
 TEST_F(ManualPairingTest, APastedTableIsPairedThroughThePanelSavedAndReadBack) {
   const std::string path = pf::JoinPath(dat, "manual.kvex");
-  me::fixture::GroupSpec spec;
-  spec.Bout = 5;
-  spec.doneBout = 0;
-  me::fixture::EntrantsSpec e;
-  e.players = 6;
-  e.rounds = 1;
-  ASSERT_TRUE(bars::MakeGroupFile(path, spec, e));
+  ASSERT_TRUE(bars::MakePointsFile(path, 6, 1, 5));
   ASSERT_TRUE(Open(path));
   std::remove(pf::JoinPath(GetDocumentsDir(), "PasetSet.ini").c_str());  // the default columns
 

@@ -88,23 +88,9 @@ class RoundsTest : public bars::BarsTest {
   }
   // A points group of `n` players with `rounds` rounds played (every result
   // set); `edit` changes the group row before the file is opened.
-  void Make(int n, int rounds, short planned = 7, std::function<void(me::fixture::GroupSpec&)> edit = {}) {
-    me::fixture::GroupSpec g;
-    g.Bout = planned;
-    g.doneBout = static_cast<short>(rounds - 1);
-    if (edit) edit(g);
+  void Make(int n, int rounds, short planned = 7, const std::function<void(me::fixture::GroupSpec&)>& edit = {}) {
     path = pf::JoinPath(dat, "rounds" + std::to_string(++files) + ".kvex");
-    CDateBise db;
-    me::fixture::Spec spec;
-    spec.groupList = {g};
-    spec.perGroup = [&](CDateBise& d, int, int id) {
-      me::fixture::EntrantsSpec e;
-      e.players = n;
-      e.rounds = rounds;
-      return !me::fixture::AddEntrants(d, id, e).empty();
-    };
-    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
-    db.CloseMDB(true);
+    ASSERT_TRUE(bars::MakePointsFile(path, n, rounds, planned, edit));
     ASSERT_TRUE(Open(path));
   }
   ScriptedPairers& Script() {
@@ -842,15 +828,7 @@ TEST_F(RoundsTest, TeamRefereeListReadsEverySubBoard) {
 // ---- end to end through the frame ----
 
 TEST_F(RoundsTest, SixRoundsThroughThePanel) {
-  path = pf::JoinPath(dat, "e2e.kvex");
-  me::fixture::GroupSpec gs;
-  gs.Bout = 7;
-  gs.doneBout = 0;
-  me::fixture::EntrantsSpec e;
-  e.players = 64;
-  e.rounds = 1;
-  ASSERT_TRUE(bars::MakeGroupFile(path, gs, e));
-  ASSERT_TRUE(Open(path));
+  Make(64, 1, 7);
   Frame().OnSwitchPane(0, 100);
   Settle(50);
   auto* v = qobject_cast<CBoutSeleView*>(Frame().RightPane());
