@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QImage>
@@ -43,7 +44,10 @@ constexpr int kStrAddText = 66510, kStrAddParameter = 66511, kStrAddField = 6651
               kStrLandscape = 66545, kStrMarginLeft = 66546, kStrMarginTop = 66547, kStrMarginRight = 66548,
               kStrMarginBottom = 66549, kStrAlignNames = 66550, kStrPaperNames = 66551, kStrAskSave = 66552,
               kStrPictureUnreadable = 66553, kStrPictureFilter = 66554, kStrGroups = 66555,
-              kStrGroupHeader = 66556, kStrGroupFooter = 66557, kStrLineWidth = 66558;
+              kStrGroupHeader = 66556, kStrGroupFooter = 66557, kStrLineWidth = 66558,
+              kStrUnreadable = 66559, kStrPictureTooLarge = 66560;
+// Largest picture file a picture box takes, in megabytes.
+constexpr int kMaxPictureMb = 8;
 
 // Spin-box edits of one property join into one undo step while typed.
 constexpr int kMergeProperty = 100;
@@ -430,7 +434,10 @@ bool CReportDesignDlg::OnInitDialog() {
   setWindowState(windowState() | Qt::WindowMaximized);
   if (!m_pReport) return false;  // nothing to attach: the caller rebuilds as before
   model_->TakeSample(*m_pReport);
-  model_->Open(m_pReport, m_sTemplatePath);
+  if (!model_->Open(m_pReport, m_sTemplatePath) && model_->Unreadable())
+    ui::MessageBox(pf::Format(pf::LoadStr(kStrUnreadable).c_str(), m_sTemplatePath.c_str(),
+                              m_pReport->LastError().c_str()),
+                   "", MB_OK | MB_ICONWARNING);
   Fill();
   return true;
 }
@@ -708,6 +715,12 @@ void CReportDesignDlg::ChoosePicture() {
   if (!box || box->kind != rpt::Control::Picture) return;
   const std::string file = m_fnChoosePicture ? m_fnChoosePicture() : std::string();
   if (file.empty()) return;
+  // The picture goes into the template file, which every report reads.
+  if (QFileInfo(QString::fromStdString(file)).size() > kMaxPictureMb * 1024 * 1024) {
+    ui::MessageBox(pf::Format(pf::LoadStr(kStrPictureTooLarge).c_str(), kMaxPictureMb, file.c_str()), "",
+                   MB_OK | MB_ICONWARNING);
+    return;
+  }
   std::string bytes;
   if (!pf::ReadWholeFile(file, bytes) || bytes.empty() || QImage::fromData(QByteArray::fromStdString(bytes)).isNull()) {
     ui::MessageBox(pf::Format(pf::LoadStr(kStrPictureUnreadable).c_str(), file.c_str()), "", MB_OK | MB_ICONWARNING);

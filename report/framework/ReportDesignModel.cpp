@@ -129,7 +129,8 @@ bool CReportDesignModel::Open(std::shared_ptr<rpt::Report> doc, const std::strin
   path_ = path;
   undo_->clear();
   readBytes_.clear();
-  read_ = pf::ReadWholeFile(path, readBytes_) && doc_->LoadFromText(readBytes_);
+  hadFile_ = pf::ReadWholeFile(path, readBytes_);
+  read_ = hadFile_ && doc_->LoadFromText(readBytes_);
   if (!read_) doc_->LoadFromFile(path);  // an empty template, with the reason kept
   readText_ = read_ ? doc_->SaveToText() : std::string();
   doc_->SetModified(false);
@@ -143,6 +144,8 @@ bool CReportDesignModel::Save(std::string* error) {
   std::string err;
   if (read_ && text == readText_) {
     ok = pf::WriteFileAtomic(path_, readBytes_, &err);
+  } else if (Unreadable() && !pf::WriteFileAtomic(path_ + ".bak", readBytes_, &err)) {
+    ok = false;
   } else {
     ok = doc_->SaveToFile(path_);
     err = doc_->LastError();

@@ -413,6 +413,48 @@ TEST(ReportDesigner, ClosingWithUnsavedEditsAsksAndThePageFillsTheDialog) {
   }
 }
 
+// A template file that cannot be read is named with the reason when the
+// designer opens, and kept beside the first save.
+TEST(ReportDesigner, UnreadableTemplateIsReportedAndKeptOnSave) {
+  App();
+  pf::test::Ui()->Clear();
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("designer"), "坏.grf");
+  ASSERT_TRUE(pf::WriteFileAtomic(path, "{ not a template"));
+  CReportDesignDlg d(path);
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_NE(pf::test::Ui()->LastText().find(path), std::string::npos) << pf::test::Ui()->LastText();
+  EXPECT_TRUE(d.Model()->Unreadable());
+  Click(d, "designerSave");
+  EXPECT_EQ(ReadFile(path + ".bak"), "{ not a template");
+  rpt::Report back;
+  EXPECT_TRUE(back.LoadFromFile(path)) << back.LastError();
+  d.done(0);
+}
+
+// A picture file too large for a template, or not a picture, is refused with
+// its name; the picture box stays empty.
+TEST(ReportDesigner, PictureFilesThatCannotServeAreRefused) {
+  App();
+  const std::string dir = pf::test::MakeTempDir("designer");
+  const std::string big = pf::JoinPath(dir, "大.png"), text = pf::JoinPath(dir, "说明.png");
+  ASSERT_TRUE(pf::WriteFileAtomic(big, std::string(9 * 1024 * 1024, 'x')));
+  ASSERT_TRUE(pf::WriteFileAtomic(text, "not a picture"));
+  for (const std::string& file : {big, text}) {
+    pf::test::Ui()->Clear();
+    CReportDesignDlg d(CopyOfShipped("桌号卡.grf"));
+    d.m_pReport = std::make_shared<rpt::Report>();
+    ASSERT_TRUE(d.OnInitDialog());
+    d.m_fnChoosePicture = [&] { return file; };
+    Click(d, "addPicture");
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u) << file;
+    EXPECT_NE(pf::test::Ui()->LastText().find(file), std::string::npos) << pf::test::Ui()->LastText();
+    EXPECT_TRUE(d.m_pReport->Sections()[0]->controls.back()->picture.empty());
+    d.done(0);
+  }
+}
+
 // Each shipped template (simplified and traditional) opens and saves
 // unchanged, and a page edit saved by the designer loads back with nothing
 // else changed.

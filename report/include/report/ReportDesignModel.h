@@ -46,8 +46,12 @@ class RP_API CReportDesignModel : public QObject {
   // Loads the template file into `doc`, the report edited from now on. False
   // when the file cannot be read (the document is then empty).
   bool Open(std::shared_ptr<rpt::Report> doc, const std::string& path);
+  // Whether the file was there but could not be read as a template.
+  bool Unreadable() const { return !read_ && hadFile_; }
   // Writes the template back; a template whose edits were all undone is
-  // written as it was read. False with `error` when it cannot be written.
+  // written as it was read, and a file that could not be read is first kept
+  // beside it with ".bak" added. False with `error` when it cannot be
+  // written.
   bool Save(std::string* error);
 
   rpt::Report& Doc() const { return *doc_; }
@@ -117,4 +121,5 @@ class RP_API CReportDesignModel : public QObject {
   std::string readBytes_;  // the file as read
   std::string readText_;   // the template as read, in the engine's form
   bool read_ = false;
+  bool hadFile_ = false;  // the file could be read, as a template or not
 };
