@@ -127,7 +127,7 @@ int CReportView::SetRound(unsigned char round) {
   CMainDataSever* m = dm();
   fGroup* g = group();
   if (!m || !g) return 1;
-  m->LoadBoutParameter(m->pSysParameter->Group, round, m->BoutPam);
+  m->LoadBoutParameter(g->id, round, m->BoutPam);
   endMatch_->setText(Q(pf::LoadStr(g->BoutExit ? IDS_ROUND_RESUME : IDS_ROUND_END)));
   manual_->setVisible(!MultiGame(g));
   const bool locked = m->Lock != 0;
@@ -258,7 +258,7 @@ void CReportView::RearrangeRound(player* list) {
   if (m_pBoard) m_pBoard->DeletcDeskImage();
   orderTeams();
   saveAll(0);
-  m->SetPlayReseat(m->pSysParameter->Group, m_nShownRound);
+  m->SetPlayReseat(g->id, m_nShownRound);
   if (m_pBoard) m_pBoard->SetPlayReseat(m);
   if (m_hHostWnd) m_hHostWnd->UpdateStatusCounts();
 }
@@ -310,6 +310,7 @@ void CReportView::OnQuickScoring() {
   if (!hooks_.quickScoring(m, g, m_nShownRound, m_pRefereeList, this)) return;
   saveAll(2);
   if (m_pBoard) m_pBoard->SetPlayReseat(m);
+  if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
 }
 
 void CReportView::OnManualPairing() {
@@ -390,6 +391,7 @@ void CBoutSeleView::OnInitialUpdate() {
   m_board->m_pRefereeList = &m_refereeList;
   connect(m_board, &CIntegralView::printRatingSheet, this, &CBoutSeleView::OnPrintRatingSheet);
   connect(m_board, &CIntegralView::printNameCard, this, &CBoutSeleView::OnPrintNameCard);
+  connect(m_board, &CIntegralView::resultsChanged, this, &CBoutSeleView::OnResultsChanged);
   m_board->show();
   RecalcLayout();
   ReloadRounds();
@@ -533,6 +535,18 @@ void CBoutSeleView::OnDeleteLastRound() {
   SaveAll(0);
   if (lastShown) m_panel->SetRound(static_cast<unsigned char>(tabs_->count()));
   ReloadRefereeList();
+}
+
+void CBoutSeleView::OnResultsChanged() {
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  if (!dm || !g || !m_board || g->BoutExit) return;
+  if (dm->CurBout != g->doneBout + 1 || !m_board->RoundComplete()) return;
+  const bool team = CReportView::TeamGroup(g);
+  CScoreSum(dm).BeginSum(Entrants(), dm->CurBout, static_cast<BYTE>(g->doneBout + 1), g, dm->DpFormHead,
+                         team ? dm->PlayerHead : nullptr);
+  SaveAll(0);
+  m_board->viewport()->update();
 }
 
 void CBoutSeleView::SaveAll(int mode) {

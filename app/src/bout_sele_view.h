@@ -117,6 +117,9 @@ class CBoutSeleView : public CPaneView {
   void OnTabChanged(int index);
   void OnRoundCreated();
   void OnDeleteLastRound();
+  // Results of the shown round changed: once the group's current round has
+  // every result, the standings are recomputed and saved.
+  void OnResultsChanged();
   void OnAddMember();
   void OnAddTeam();
   void OnAddPlayer();

@@ -108,6 +108,7 @@ void CCycleBoutSeleBiew::OnInitialUpdate() {
   m_board->setObjectName("1084");
   m_board->m_pRefereeList = &m_refereeList;
   m_board->m_hNotifyWnd = this;
+  connect(m_board, &CIntegralView::resultsChanged, this, &CCycleBoutSeleBiew::OnResultsChanged);
   m_board->show();
   layoutFrame();
   Refresh();
@@ -308,6 +309,18 @@ void CCycleBoutSeleBiew::OnQuickScoring() {
   if (!hooks_.quickScoring(dm, g, list, m_nShownRound, &m_refereeList, nullptr)) return;
   saveAll(2);
   if (m_board) m_board->SetPlayReseat(dm);
+  OnResultsChanged();
+}
+
+void CCycleBoutSeleBiew::OnResultsChanged() {
+  CMainDataSever* dm = Dm();
+  fGroup* g = Group();
+  if (!dm || !g || !m_board || g->BoutExit) return;
+  if (m_nShownRound != g->doneBout + 1 || !m_board->RoundComplete()) return;
+  // The same count as when the round is closed.
+  standings(g, g->doneBout + 2);
+  saveAll(0);
+  m_board->viewport()->update();
 }
 
 void CCycleBoutSeleBiew::OnDoubleClickChanged(int index) {

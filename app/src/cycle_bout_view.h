@@ -55,6 +55,9 @@ class CCycleBoutSeleBiew : public CPaneView {
   void OnPrevRound();
   void OnNextRound();
   void OnQuickScoring();
+  // Results of the shown round changed: once the open round has every
+  // result, the standings take it in, as closing the round does.
+  void OnResultsChanged();
   void OnDoubleClickChanged(int index);
   // "下一轮", or at the last planned round "比赛结束"/"继续比赛".
   void UpdateNextText();

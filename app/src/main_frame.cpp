@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "app_strings.h"
+#include "bout_sele_view.h"
+#include "matchedit/MainDataSever.h"
 #include "controls.h"
 #include "helpers.h"
 #include "job_manager.h"
@@ -98,6 +100,9 @@ CMainFrame::CMainFrame(CompetitionService& svc, JCThreadManager& jobs, QWidget* 
     counters_[i]->setObjectName(QString("indicator%1").arg(ids[i]));
     statusBar()->addPermanentWidget(counters_[i]);
   }
+  // The first view was made before the counters: they show the open
+  // group's numbers from the start.
+  RefreshStatusCounts();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -125,6 +130,15 @@ PaneKind CMainFrame::RightPaneKind() const { return right_ ? right_->Kind() : Pa
 void CMainFrame::SetStatusCounter(int index, const QString& text) {
   // The first view is made before the status bar exists.
   if (index >= 0 && index < 3 && counters_[index]) counters_[index]->setText(text);
+}
+
+void CMainFrame::RefreshStatusCounts() {
+  CMainDataSever* dm = svc_.DataManager();
+  if (!dm || !svc_.HasCompetition() || !dm->pSysParameter) return;
+  const fGroup* g = dm->pSysParameter->pCurGroup;
+  // The knockout view counts its own way.
+  if (!g || g->BpType == 3 || g->BpType == 4) return;
+  ShowStatusCounts(this, dm, g->ToopType == 1 || g->ToopType == 2);
 }
 
 QString CMainFrame::StatusCounter(int index) const {
@@ -336,8 +350,11 @@ bool CMainFrame::runJob(JobFunction fn, void* param) {
 }
 
 bool CMainFrame::OnRunRecalc(int all) {
-  return runJob([this](JCThreadManager* m) { return RecalcScoresJob(svc_, m->GetParamInt() != 0); },
-         reinterpret_cast<void*>(static_cast<intptr_t>(all)));
+  const bool ran = runJob([this](JCThreadManager* m) { return RecalcScoresJob(svc_, m->GetParamInt() != 0); },
+                          reinterpret_cast<void*>(static_cast<intptr_t>(all)));
+  // The view on screen shows the new totals and places at once.
+  if (ran && right_) right_->OnRefreshView(0);
+  return ran;
 }
 
 void CMainFrame::OnRunSaveAll(int mode) {

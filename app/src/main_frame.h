@@ -38,6 +38,8 @@ class CMainFrame : public QMainWindow {
   QProgressBar* ProgressBar() const { return progress_; }
   // Counters 0-2 of the status bar: entrants, withdrawn, playing.
   void SetStatusCounter(int index, const QString& text);
+  // The entrant counters of the open group, as the views show them.
+  void RefreshStatusCounts();
   QString StatusCounter(int index) const;
 
   // Opens a competition file (path compared as it stands); with `confirm`

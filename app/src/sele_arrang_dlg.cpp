@@ -361,13 +361,33 @@ void CSeleArrangDlg::fillOptions() {
 void CSeleArrangDlg::loadSchedule() {
   const int paired = PairedRound();
   auto& list = group_->MessList;
-  if (paired < 1 || int(list.size()) < paired) return;
-  auto it = std::next(list.begin(), paired - 1);
+  auto stored = [&](int round, RoundTimes& t) {
+    if (round < 1 || int(list.size()) < round) return false;
+    BoutMess* m = *std::next(list.begin(), round - 1);
+    return m && RoundTimes::Parse(m->Mess, group_->StartTime, t);
+  };
   RoundTimes t;
-  if (!*it || !RoundTimes::Parse((*it)->Mess, group_->StartTime, t)) return;
+  if (!stored(paired, t)) t = DefaultRoundTimes(QDateTime::currentDateTime(), stored(paired - 1, t) ? &t : nullptr);
   date_->setDate(t.date);
   start_->setTime(t.start);
   end_->setTime(t.end);
+}
+
+RoundTimes DefaultRoundTimes(const QDateTime& now, const RoundTimes* previous) {
+  // Whole minutes: the pickers show no seconds, and the checks must see
+  // what the organiser sees.
+  const QTime minute(now.time().hour(), now.time().minute());
+  QDateTime begin(now.date(), minute);
+  qint64 length = 3600;
+  if (previous) {
+    const QDateTime prevBegin(previous->date, previous->start), prevEnd(previous->date, previous->end);
+    if (prevBegin < prevEnd) length = prevBegin.secsTo(prevEnd);
+    if (prevEnd > begin) begin = prevEnd;
+  }
+  // A round runs within one day: one that would pass midnight starts the
+  // next morning.
+  if (begin.addSecs(length).date() != begin.date()) begin = QDateTime(begin.date().addDays(1), QTime(9, 0));
+  return RoundTimes{begin.date(), begin.time(), begin.addSecs(length).time()};
 }
 
 bool CSeleArrangDlg::storeSchedule() {

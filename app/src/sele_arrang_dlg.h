@@ -5,6 +5,7 @@
 // advanced options, the round's schedule and its pre-set rules. Controls are
 // named by their ids ("1090", "1120", "1422", ... ; OK "1", Cancel "2").
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QTime>
 #include <functional>
@@ -61,6 +62,11 @@ struct RoundTimes {
   // plus 30 minutes.
   static bool Parse(const std::string& text, const SYSTEMTIME& groupStart, RoundTimes& out);
 };
+
+// The times a round without a schedule is offered: from the later of `now`
+// and the previous round's end, as long as the previous round (an hour
+// without one), within one day.
+RoundTimes DefaultRoundTimes(const QDateTime& now, const RoundTimes* previous);
 
 // The rule dialog "设置方案": an entrant, a method and, for a forced pairing,
 // the opponent. Controls "1417" entrant, "1418" method, "1419" opponent,

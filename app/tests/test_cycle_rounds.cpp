@@ -258,7 +258,8 @@ TEST_F(CycleRoundsTest, QuickScoringSavesRoundsAndRebinds) {
   Button("1106")->click();
   EXPECT_EQ(round, 2);
   EXPECT_EQ(list, Dm()->PlayerHead);
-  EXPECT_EQ(saves, std::vector<int>{2});
+  // The shown round has every result: the standings are saved after it.
+  EXPECT_EQ(saves, (std::vector<int>{2, 0}));
 }
 
 TEST_F(CycleRoundsTest, ATeamKindTwoGroupShowsIndividualCounters) {

@@ -731,7 +731,9 @@ TEST_F(RoundsTest, EndResumeAndPanelCommands) {
   saves.clear();
   Button("1106")->click();
   Button("1277")->click();
-  EXPECT_EQ(saves, (std::vector<int>{2, 2}));
+  // The round has every result: the quick entry's save is followed by the
+  // standings' own.
+  EXPECT_EQ(saves, (std::vector<int>{2, 0, 2}));
   Button("1150")->click();
   EXPECT_EQ(listed, 1);
   Button("1072")->click();

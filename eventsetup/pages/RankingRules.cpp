@@ -45,7 +45,7 @@ RankingRules::RankingRules() {
   state.SetItems(kBoard, SplitStr(kStrBoards));
   state.SetItems(kDecrStart, SplitStr(kStrDecrStart));
   state.SetItems(kDecrBasis, SplitStr(kStrDecrBasis));
-  state.ShowAll({kByeRounds, kBoardLabel, kBoard}, false);
+  state.ShowAll({kByeRounds, kBoardLabel, kBoard, kMethodsInactive}, false);
   SelectRadio(state, true);
   UpdateDialogButtons();
 }
@@ -89,6 +89,11 @@ void RankingRules::FillFromRecord() {
 
   BuildMethodLists();
   UpdateArrowButtons();
+  UpdateMethodsNote();
+}
+
+void RankingRules::UpdateMethodsNote() {
+  state.Show(kMethodsInactive, !lists_.chosen.empty() && !state.Checked(kUseMethods));
 }
 
 void RankingRules::FillFoulBasis() {
@@ -127,6 +132,7 @@ void RankingRules::BuildMethodLists() {
   }
   lists_.Build(record->sPtfFormat, pf::LoadStr(OfferedListString(offered)));
   PushLists();
+  UpdateMethodsNote();
 }
 
 int RankingRules::StoreToRecord() {
@@ -217,8 +223,18 @@ void RankingRules::Move(void (MethodLists::*move)()) {
   UpdateArrowButtons();
 }
 
-void RankingRules::OnChoose() { Move(&MethodLists::Choose); }
-void RankingRules::OnRemove() { Move(&MethodLists::Remove); }
+void RankingRules::OnChoose() {
+  // The first method chosen turns the methods on: a list that does nothing
+  // is not what the organiser meant. The box can still be unticked.
+  const bool wasEmpty = lists_.chosen.empty();
+  Move(&MethodLists::Choose);
+  if (wasEmpty && !lists_.chosen.empty()) state.Check(kUseMethods, true);
+  UpdateMethodsNote();
+}
+void RankingRules::OnRemove() {
+  Move(&MethodLists::Remove);
+  UpdateMethodsNote();
+}
 void RankingRules::OnUp() { Move(&MethodLists::MoveUp); }
 void RankingRules::OnDown() { Move(&MethodLists::MoveDown); }
 

@@ -14,7 +14,7 @@ enum : int {
   kCapModeFrame = 65210, kCapByTotal, kCapByPoints, kCapSeparate, kCapSeparateLabel, kCapBye,
   kCapByeRounds, kCapFoul, kCapBoard, kCapUseMethods, kCapAvailable, kCapChosen, kCapChoose,
   kCapRemove, kCapUp, kCapDown, kCapDecrNote, kCapDecrFrom, kCapDecrLabel, kCapTeamNote,
-  kCapOptions = 65131,
+  kCapOptions = 65131, kCapMethodsInactive = 65061,
 };
 
 std::vector<ControlSpec> Layout() {
@@ -52,6 +52,7 @@ std::vector<ControlSpec> Layout() {
       {kDecrLabel, K::Label, kCapDecrLabel, 12, 2},
       {kDecrBasis, K::Combo, 0, 12, 3},
       {-2, K::Label, kCapTeamNote, 13, 0, 1, 6},
+      {kMethodsInactive, K::Label, kCapMethodsInactive, 14, 0, 1, 6},
   };
 }
 
@@ -70,6 +71,8 @@ CRankingPage::CRankingPage(bool wizard, QWidget* parent) : QWidget(parent) {
   binder_->OnUser(kDown, [&r] { r.OnDown(); });
   binder_->OnUser(kAvailable, [&r] { r.OnListSelection(); });
   binder_->OnUser(kChosen, [&r] { r.OnListSelection(); });
+  binder_->OnUser(kUseMethods, [&r] { r.UpdateMethodsNote(); });
+  if (QWidget* note = binder_->Widget(kMethodsInactive)) note->setStyleSheet("color: rgb(255,0,0);");
   binder_->Push();
 }
 

@@ -36,6 +36,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QColor Rgb(uint32_t c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 constexpr int kHotKeyFirst = 12257;
+constexpr int kStrKeepEnteredResults = 65060;
+constexpr int kStrVoiceUnavailable = 65070;
+constexpr int kStrOneSideLevel = 65075;
 constexpr int kResultIds[] = {3047, 3048, 3049, 3082, 3083, 3084};
 const char* const kResultCaptions[] = {"胜", "负", "平", "双弃", "-+先手弃", "+-后手弃"};
 // Card keys in the order of the level buttons.
@@ -293,6 +296,12 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
     if (speech_) speech_->SetRate(v);
   });
   connect(pause_, &QSlider::valueChanged, this, [this](int v) { swapTime_ = v; });
+  // Enter never gives a result nor closes the grid: no button is the
+  // dialog's default, and none takes Enter when it has the focus.
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   resize(rows_.IsCard() ? 1100 : 900, 600);
 }
 
@@ -351,6 +360,7 @@ void CResultsInput::RefreshButtons() {
 void CResultsInput::OnScoreRadio1() {
   if (m_nCurRow < 0 || !m_bIdle || m_nScore < 0) return;
   const ResultsStep st = rows_.ApplyResult(m_nCurRow, m_nScore);
+  if (st.changed) entered_ = true;
   if (st.row < 0) return;
   model_->RefreshRow(m_nCurRow);
   const int parent = rows_.Rows()[m_nCurRow].parent;
@@ -369,6 +379,7 @@ void CResultsInput::OnPkScoreRadio1() {
   const int col = FocusedColumn();
   if (col != rows_.LevelColumn(0) && col != rows_.LevelColumn(1)) return;
   const ResultsStep st = rows_.SetLevel(m_nCurRow, col == rows_.LevelColumn(1) ? 1 : 0, m_nPkScore);
+  if (st.changed) entered_ = true;
   if (st.row < 0) {
     RefreshButtons();
     return;
@@ -516,12 +527,20 @@ void CResultsInput::OnSpeakBtn() {
       if (self) self->ReadingEnded();
     }, Qt::QueuedConnection);
   };
+  cb.failed = [self] {
+    QMetaObject::invokeMethod(qApp, [self] {
+      if (!self) return;
+      self->ReadingEnded();
+      ui::MessageBox(pf::LoadStr(kStrVoiceUnavailable), "", MB_OK | MB_ICONWARNING);
+    }, Qt::QueuedConnection);
+  };
   reader_ = std::make_unique<ResultsReadBack>(speech_.get(), &rows_, swapTime_, std::move(cb));
   m_bIdle = false;
   if (!reader_->Start(from)) {
     reader_.reset();
     m_bIdle = true;
     speech_.reset();
+    ui::MessageBox(pf::LoadStr(kStrVoiceUnavailable), "", MB_OK | MB_ICONWARNING);
     return;
   }
   speak_->setText(Q(pf::LoadStr(107)));
@@ -551,6 +570,22 @@ void CResultsInput::OnHelp() {
 
 void CResultsInput::OnOK() {
   if (!m_bIdle) return;
+  // A card table with a level for one side only is stored as a win and a
+  // loss whose level points do not add up: it is named, and the grid stays.
+  if (rows_.IsCard()) {
+    const auto& rows = rows_.Rows();
+    for (int i = 0; i < int(rows.size()); ++i) {
+      const CResultsInputGridRow& R = rows[size_t(i)];
+      if (!R.pFirst || !R.pSecond) continue;
+      const int a = ResultsInputRows::Level(R.code, 0), b = ResultsInputRows::Level(R.code, 1);
+      auto level = [](int v) { return v >= 1 && v < LEVEL_WIN; };
+      if ((level(a) && b == 0) || (level(b) && a == 0)) {
+        ui::MessageBox(pf::Format(pf::LoadStr(kStrOneSideLevel).c_str(), i + 1), "", MB_OK | MB_ICONWARNING);
+        MoveTo(i, rows_.LevelColumn(a == 0 ? 0 : 1));
+        return;
+      }
+    }
+  }
   rows_.WriteBack();
   Shutdown();
   accept();
@@ -564,8 +599,33 @@ void CResultsInput::reject() {
 }
 
 void CResultsInput::closeEvent(QCloseEvent* e) {
+  // Results entered are not dropped by the window's close button or Esc
+  // without a word: keep them, drop them, or go back to the grid.
+  if (!shutDown_ && entered_) {
+    if (!m_bIdle) StopReading();
+    const int answer = ui::MessageBox(pf::LoadStr(kStrKeepEnteredResults), windowTitle().toStdString(),
+                                      MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) {
+      e->ignore();
+      OnOK();
+      return;
+    }
+    if (answer != IDNO) {
+      e->ignore();
+      return;
+    }
+  }
   Shutdown();
   QDialog::closeEvent(e);
+}
+
+void CResultsInput::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+  QDialog::keyPressEvent(e);
 }
 
 void CResultsInput::Shutdown() {
@@ -598,6 +658,7 @@ void CResultsInput::OnDnBut() {
     conflicts.clear();
   }
   model_->Reload();
+  if (last >= 0) entered_ = true;
   if (last >= 0) MoveTo(last, rows_.IsCard() ? rows_.LevelColumn(0) : 0);
 }
 

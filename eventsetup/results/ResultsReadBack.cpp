@@ -60,7 +60,11 @@ void ResultsReadBack::Run(int row) {
   row = rows_->ReadableFrom(row);
   while (row >= 0) {
     if (cb_.moveTo) cb_.moveTo(row);
-    if (!speech_->SpeakAsync(rows_->ReadBackSentence(row))) break;
+    if (!speech_->SpeakAsync(rows_->ReadBackSentence(row))) {
+      // Nothing can be heard: said once, and the reading ends.
+      if (cb_.failed) cb_.failed();
+      return;
+    }
     // The voice reports its end only when asked; ask every 40 ms.
     while (!speech_->IsDone())
       if (WaitStopped(40)) return;

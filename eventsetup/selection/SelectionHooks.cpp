@@ -6,8 +6,14 @@
 #include <QUrl>
 #include <mutex>
 
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
+
 namespace es {
 namespace {
+
+constexpr int kStrCannotOpen = 65071;
 std::mutex g_mu;
 NewCompetitionRunner& runner() {
   static NewCompetitionRunner r;
@@ -93,10 +99,19 @@ bool RunOpenFileDialog(const OpenFileRequest& req, std::string& chosen) {
 void SetShellHook(ShellHook hook) { shellHook() = std::move(hook); }
 
 bool ShellExecute(const std::string& verb, const std::string& target) {
-  if (shellHook()) return shellHook()(verb, target);
-  const QString t = QString::fromStdString(target);
-  const QUrl url = (t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(t));
-  return QDesktopServices::openUrl(url);
+  bool opened;
+  if (shellHook()) {
+    opened = shellHook()(verb, target);
+  } else {
+    const QString t = QString::fromStdString(target);
+    const QUrl url = (t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(t));
+    opened = QDesktopServices::openUrl(url);
+  }
+  // A document, folder or help that nothing on this machine opens is said
+  // so, with its name.
+  if (!opened) ui::MessageBox(pf::Format(pf::LoadStr(kStrCannotOpen).c_str(), target.c_str()), "",
+                              MB_OK | MB_ICONWARNING);
+  return opened;
 }
 
 }  // namespace es

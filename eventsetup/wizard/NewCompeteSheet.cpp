@@ -206,7 +206,8 @@ bool CNewCompete_Sheet::Save() {
     if (!SaveEventType(s1.commission[i], 1, kCommitteeKinds[i])) return Fail();
 
   // 7-8: the first group, its rows as a saved group's.
-  Columns group = {{"datFormat", Int(1)}, {"MYGUID", CDateBise::newGUID()}};
+  // A new group has no round yet: -1, as the group manager writes it.
+  Columns group = {{"datFormat", Int(1)}, {"MYGUID", CDateBise::newGUID()}, {"doneBout", Int(-1)}};
   const Columns edited = GroupColumns(pf::LoadStr(kStrFirstGroup), data_, s6.add);
   group.insert(group.end(), edited.begin(), edited.end());
   std::string sql = InsertSql("[Group]", group);
@@ -215,6 +216,11 @@ bool CNewCompete_Sheet::Save() {
     return Fail();
   }
   const int groupId = static_cast<int>(db_.LastInsertId());
+  // The competition opens on its one group.
+  if (!db_.ExecuteSql("UPDATE SysParameter SET [Group]=?", {groupId})) {
+    ui::MessageBox(pf::LoadStr(kStrCreateSystemError));
+    return Fail();
+  }
 
   // 9: the group's further settings, in the region typed on the time-and-place page.
   Columns param = {{"Group", Int(groupId)}};

@@ -26,6 +26,14 @@
 
 namespace {
 
+enum : int {
+  kStrTypedNoEntrant = 65062,
+  kStrPasteNotApplied = 65063,
+  kStrPasteNoBoard = 65064,
+  kStrPasteNoEntrant = 65065,
+  kStrPasteNoResult = 65066,
+};
+
 std::string Item(int id, size_t i) {
   std::vector<std::string> parts;
   SplitString(parts, pf::LoadStr(id), ',');
@@ -94,8 +102,8 @@ void CArtificalBpPlan::Release(int row, int side) {
     }
 }
 
-void CArtificalBpPlan::Type(int row, int side, const std::string& typed) {
-  if (row < 0 || row >= static_cast<int>(rows_.size()) || (side != 0 && side != 1)) return;
+bool CArtificalBpPlan::Type(int row, int side, const std::string& typed) {
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || (side != 0 && side != 1)) return false;
   const std::string text = dlg::Trimmed(QString::fromStdString(typed));
   ClearPasted(row);
   Release(row, side);
@@ -114,6 +122,7 @@ void CArtificalBpPlan::Type(int row, int side, const std::string& typed) {
     match->side = static_cast<short>(side);
     match->result = 0;
   }
+  return match || text.empty();
 }
 
 void CArtificalBpPlan::Place(int entry, int row, int side) {
@@ -127,8 +136,14 @@ void CArtificalBpPlan::Place(int entry, int row, int side) {
   e.result = 0;
 }
 
-void CArtificalBpPlan::ApplyPaste(const std::vector<PastedLine>& lines, const PasteSettings& s) {
-  if (rows_.empty()) return;
+std::vector<std::string> CArtificalBpPlan::ApplyPaste(const std::vector<PastedLine>& lines,
+                                                      const PasteSettings& s) {
+  std::vector<std::string> skipped;
+  if (rows_.empty()) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      skipped.push_back(pf::Format(pf::LoadStr(kStrPasteNoBoard).c_str(), static_cast<int>(i + 1)));
+    return skipped;
+  }
   for (Entry& e : entries_) {
     e.board = 0;
     e.result = 0;
@@ -144,12 +159,19 @@ void CArtificalBpPlan::ApplyPaste(const std::vector<PastedLine>& lines, const Pa
     return it == byNumber.end() ? nullptr : it->second;
   };
   const size_t n = std::min(lines.size(), rows_.size());
+  const bool results = WritesResults();
   for (size_t i = 0; i < n; ++i) {
     Row& row = rows_[i];
     row.first = find(lines[i].left);
     row.second = find(lines[i].right);
+    const int line = static_cast<int>(i + 1);
+    for (int number : {lines[i].left, lines[i].right})
+      if (number != 0 && !find(number))
+        skipped.push_back(pf::Format(pf::LoadStr(kStrPasteNoEntrant).c_str(), line, number));
     const PastedResult res = MatchPastedResult(lines[i].result, s);
     row.resultText = PastedResultText(res);
+    if (!results && !lines[i].result.empty() && (res.first != 0 || res.second != 0))
+      skipped.push_back(pf::Format(pf::LoadStr(kStrPasteNoResult).c_str(), line, lines[i].result.c_str()));
     if (row.first) {
       row.first->board = static_cast<unsigned>(i + 1);
       row.first->side = 0;
@@ -161,6 +183,9 @@ void CArtificalBpPlan::ApplyPaste(const std::vector<PastedLine>& lines, const Pa
       row.second->result = static_cast<short>(res.second);
     }
   }
+  for (size_t i = n; i < lines.size(); ++i)
+    skipped.push_back(pf::Format(pf::LoadStr(kStrPasteNoBoard).c_str(), static_cast<int>(i + 1)));
+  return skipped;
 }
 
 std::string CArtificalBpPlan::Check() const {
@@ -266,9 +291,16 @@ class GridModel : public QAbstractTableModel {
   }
   bool setData(const QModelIndex& i, const QVariant& v, int role) override {
     if (role != Qt::EditRole || (i.column() != 1 && i.column() != 5)) return false;
-    d_->plan_.Type(i.row(), i.column() == 1 ? 0 : 1, v.toString().toStdString());
+    const std::string typed = v.toString().toStdString();
+    const bool found = d_->plan_.Type(i.row(), i.column() == 1 ? 0 : 1, typed);
     emit dataChanged(index(i.row(), 0), index(i.row(), 5));
     d_->RefreshList();
+    if (!found) {
+      // Said after the edit has closed, not from inside the editor's commit.
+      const std::string text = pf::Format(pf::LoadStr(kStrTypedNoEntrant).c_str(), dlg::Trimmed(v.toString()).c_str());
+      QMetaObject::invokeMethod(d_, [text] { ui::MessageBox(text, "", MB_OK | MB_ICONWARNING); },
+                                Qt::QueuedConnection);
+    }
     return true;
   }
   Qt::ItemFlags flags(const QModelIndex& i) const override {
@@ -463,9 +495,18 @@ void CArtificalBpDLG::OnPaste() {
   std::string text;
   if (!ui::ClipboardText(text)) text = QGuiApplication::clipboard()->text().toStdString();
   if (text.empty()) return;
-  plan_.ApplyPaste(ParsePastedTable(text, settings.values(), plan_.rows().size()), settings.values());
+  // Every pasted line is read, so that lines beyond the boards are named.
+  const std::vector<std::string> skipped =
+      plan_.ApplyPaste(ParsePastedTable(text, settings.values(), plan_.rows().size() + 1000), settings.values());
   RefreshGrid();
   RefreshList();
+  if (!skipped.empty()) {
+    std::string list;
+    const size_t shown = std::min<size_t>(skipped.size(), 20);
+    for (size_t i = 0; i < shown; ++i) list += "\n" + skipped[i];
+    if (shown < skipped.size()) list += "\n…";
+    ui::MessageBox(pf::LoadStr(kStrPasteNotApplied) + list, "", MB_OK | MB_ICONWARNING);
+  }
 }
 
 void CArtificalBpDLG::accept() {

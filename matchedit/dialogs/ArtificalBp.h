@@ -50,12 +50,16 @@ class ME_API CArtificalBpPlan {
   // previous entrant is released, the text matched against the list ("12"
   // by number, "12.name" by number and name, the last match in the list
   // winning), and the match put into the cell; no match empties it.
-  void Type(int row, int side, const std::string& text);
+  // False when text was typed that names no entrant of the list.
+  bool Type(int row, int side, const std::string& text);
   // A double-clicked entrant put into a cell (the previous occupant keeps its
   // placement, so OK reports the overlap).
   void Place(int entry, int row, int side);
   // Fills the boards from pasted lines, one board per line.
-  void ApplyPaste(const std::vector<PastedLine>& lines, const PasteSettings& s);
+  // Returns the lines, or parts of lines, that could not be applied, one
+  // text each: lines beyond the last board, numbers that are no entrant of
+  // the list, and results a team round does not store.
+  std::vector<std::string> ApplyPaste(const std::vector<PastedLine>& lines, const PasteSettings& s);
 
   // The checks of OK: an empty text when the placement can be written,
   // otherwise the message to show.

@@ -192,6 +192,19 @@ void CPkInpuScoreDlg::Recompute() {
 }
 
 void CPkInpuScoreDlg::accept() {
+  // A level for one side only would store a win and a loss whose level
+  // points do not add up: the missing side is asked for.
+  if (mode_ == pk::kBoth) {
+    const int l = leftBox_->currentIndex(), r = rightBox_->currentIndex();
+    auto level = [](int c) { return c >= 1 && c <= 14; };
+    if ((level(l) && r == 0) || (level(r) && l == 0)) {
+      QComboBox* missing = l == 0 ? leftBox_ : rightBox_;
+      const QString side = findChild<QLabel*>(l == 0 ? "1467" : "1468")->text();
+      ui::MessageBox(pf::Format(pf::LoadStr(65074).c_str(), S(side).c_str()), "", MB_OK | MB_ICONWARNING);
+      missing->setFocus();
+      return;
+    }
+  }
   Recompute();
   static const stuctPk_ScoreGrade kNone;
   pk::Write(scoring_ ? *scoring_ : kNone, mode_, leftBox_->currentIndex(), rightBox_->currentIndex(),

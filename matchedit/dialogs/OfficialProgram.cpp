@@ -1,5 +1,7 @@
 #include "OfficialProgram.h"
 
+#include <QFileInfo>
+
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -242,7 +244,15 @@ bool COfficialProgram::BuildProgramme() {
     return false;
   }
   m_sPath = path;
-  if (DocumentOpener& open = WordDocumentOpener()) open(path);
+  // Where the booklet went is said, whether or not a word processor opened
+  // it, and its folder is offered.
+  DocumentOpener& open = WordDocumentOpener();
+  const bool opened = open && open(path);
+  const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+  if (ui::MessageBox(pf::Format(pf::LoadStr(opened ? 65072 : 65073).c_str(), path.c_str()), Str(64504).toStdString(),
+                     MB_YESNO | MB_ICONINFORMATION) == IDYES &&
+      !ui::ShellOpen(folder))
+    ui::MessageBox(pf::Format(pf::LoadStr(65071).c_str(), folder.c_str()), "", MB_OK | MB_ICONWARNING);
   return true;
 }
 

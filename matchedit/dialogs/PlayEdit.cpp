@@ -207,7 +207,9 @@ void CPlayFormBase::StorePhoto(player* p) const {
 // ---------------------------------------------------------------------------
 
 CPlayEdit::CPlayEdit(rating_ini* ratings, int category, int ratingLock, QWidget* parent)
-    : CPlayFormBase(ratings, category, parent), ratingLock_(ratingLock) {}
+    : CPlayFormBase(ratings, category, parent), ratingLock_(ratingLock) {
+  setObjectName("CPlayEdit");
+}
 
 QComboBox* CPlayEdit::UnitCombo() const { return unitTypedFreely_ ? unitFree_ : unitList_; }
 
@@ -302,6 +304,12 @@ void CPlayEdit::accept() {
     return;
   }
   const std::string name = Trimmed(name_->text());
+  // A nameless entrant is refused, as the team-member editor refuses one.
+  if (name.empty()) {
+    ui::MessageBox(pf::LoadStr(64403), "", MB_OK | MB_ICONWARNING);
+    name_->setFocus();
+    return;
+  }
   for (player* o = playerHead_; o; o = o->next) {
     if (o->id == p_->id || o->name != name || o->troop != unitText) continue;
     if (ui::MessageBox(pf::LoadStr(86), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {

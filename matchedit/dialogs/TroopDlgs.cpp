@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "DlgUtil.h"
 #include "PlayEdit.h"
@@ -150,10 +151,16 @@ void CNewTroopDlg::OnAddPlay() {
   dlg.SetName(pf::Format(pf::LoadStr(94).c_str(),
                          static_cast<int>(members_.size()) + firstMemberNumber_));
   if (dlg.exec() != QDialog::Accepted) return;
-  auto* m = new player;
-  dlg.ApplyTo(m, levels_);
-  members_.push_back(m);
+  auto m = std::make_unique<player>();
+  dlg.ApplyTo(m.get(), levels_);
+  // A second member of the same name is asked about, as the roster asks.
+  for (const player* o : members_)
+    if (o->name == m->name) {
+      if (ui::MessageBox(pf::LoadStr(86), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+      break;
+    }
   f_->list->addItem(Q(m->name));
+  members_.push_back(m.release());
   f_->list->setCurrentRow(f_->list->count() - 1);
   SetWizButton();
 }

@@ -27,7 +27,9 @@ class WrittenDocument : public IWordDocument {
                      MB_OK | MB_ICONERROR);
       return;
     }
-    if (DocumentOpener& open = WordDocumentOpener()) open(path_);
+    DocumentOpener& open = WordDocumentOpener();
+    if (!open || !open(path_))
+      ui::MessageBox(pf::Format(pf::LoadStr(65071).c_str(), path_.c_str()), "", MB_OK | MB_ICONWARNING);
   }
   void SetFont(const std::string& name, float size) override {
     w_.SetFont(name, static_cast<int>(std::lround(size)), 0);

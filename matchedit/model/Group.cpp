@@ -244,6 +244,13 @@ int CMainDataSever::LoadGroup() {
     upgrade.Commit();
   }
 
+  bool olderWizard = false;
+  if (db.FindFromName("SysParameter") && db.FindFromName("Rival") && db.FindFromName("achievement")) {
+    DbValue named;
+    olderWizard = db.QueryValue("SELECT count(*) FROM [Group] WHERE id=(SELECT [Group] FROM SysParameter LIMIT 1)", {},
+                                named) &&
+                  named.AsInt(1) == 0;
+  }
   if (!db.ExctSql("SELECT * FROM [Group] ORDER BY ordinal ", rs) || rs.IsEOF()) return 0;
   // New GUIDs of older rows go in one transaction, begun at the first one.
   std::optional<CDbTransaction> guids;
@@ -254,6 +261,18 @@ int CMainDataSever::LoadGroup() {
       if (!guids) guids.emplace(db);
       g->MYGUID = CDateBise::newGUID();
       db.ExecuteSql("UPDATE [Group] SET [MYGUID]=? WHERE id=?", {g->MYGUID, g->id});
+    }
+    // Older wizards stored a new group with round 0 done instead of "no round
+    // yet", in a file whose competition record names no group: such a group,
+    // which holds not a single pairing, opens as not started. The file is
+    // left as it is.
+    if (g->doneBout == 0 && olderWizard) {
+      DbValue rivals;
+      if (db.QueryValue("SELECT count(*) FROM Rival r INNER JOIN achievement a ON a.id=r.playid "
+                        "WHERE a.[Group]=?",
+                        {g->id}, rivals) &&
+          rivals.AsInt(1) == 0)
+        g->doneBout = -1;
     }
     if (g->iThs < 1 && g->ToopType != 0) g->iThs = 2;
     if (!g->sTrxh.empty()) SplitString(g->TrxhList, g->sTrxh, ',');

@@ -213,7 +213,10 @@ int CMainDataSever::LoadSysParameter() {
       break;
     }
   }
+  // A file whose stored group is gone (or never written) opens its first
+  // group; the number follows, so every later look-up by it finds that group.
   if (!rec->pCurGroup) rec->pCurGroup = GroupHead;
+  if (rec->pCurGroup) rec->Group = rec->pCurGroup->id;
   return 1;
 }
 

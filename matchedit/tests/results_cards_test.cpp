@@ -1,6 +1,7 @@
 // Card-game results (one result per table, one row per deal) and the
 // referee's report of a board.
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
@@ -94,8 +95,6 @@ TEST_F(TestPkInpuScore, LevelsGivePointsByTheirDifference) {
       {kAce, kTen, {"2", "9", "0", "1"}, 1, 2, 14, 10},
       // Equal levels: the right takes the winner's values; equal match points draw.
       {kKing, kKing, {"1", "4", "1", "6"}, 3, 3, 13, 13},
-      // A side at level 0 receives nothing.
-      {3, 0, {"2", "9", "0", "0"}, 1, 2, 4, 0},
       // Nothing entered on either side: no result rather than a draw.
       {0, 0, {"0", "0", "0", "0"}, 0, 0, 0, 0},
   };
@@ -115,6 +114,30 @@ TEST_F(TestPkInpuScore, LevelsGivePointsByTheirDifference) {
     EXPECT_EQ(right.CurRival->warning, c.rw) << c.l << ":" << c.r;
     EXPECT_EQ(left.CurRival->rival, 0);
   }
+}
+
+// A level for one side only is not stored as a win and a loss whose level
+// points do not add up: OK asks for the other side, naming it.
+TEST_F(TestPkInpuScore, ALevelForOneSideOnlyAsksForTheOther) {
+  Seat(&left);
+  Seat(&right);
+  bool stayed = false;
+  std::string asked;
+  ASSERT_EQ(Run(0,
+                [&](QDialog* d) {
+                  Choose(d, 1028, 3);
+                  pf::test::Ui()->Clear();
+                  Click(d, IDOK);
+                  stayed = d->isVisible();
+                  asked = pf::test::Ui()->LastText();
+                  Choose(d, 1029, 1);
+                }),
+            1);
+  EXPECT_TRUE(stayed);
+  EXPECT_NE(asked.find("客场"), std::string::npos) << asked;
+  EXPECT_EQ(left.CurRival->result, RESULT_WIN);
+  EXPECT_EQ(right.CurRival->result, RESULT_LOSS);
+  EXPECT_EQ(left.CurRival->jf + right.CurRival->jf, 10.0f);
 }
 
 TEST_F(TestPkInpuScore, ForfeitAndWinFollowEachOther) {

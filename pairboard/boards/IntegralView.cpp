@@ -554,7 +554,17 @@ void CIntegralView::OnCommand(int id) {
   }
   r_->RenderDeskLayer();
   viewport()->update();
+  switch (id) {
+    case ID_BOARD_WIN: case ID_BOARD_LOSS: case ID_BOARD_DOUBLEWIN: case ID_BOARD_DOUBLELOSS:
+    case ID_BOARD_FORFEIT: case ID_BOARD_WITHDRAW: case ID_BOARD_DRAW: case ID_BOARD_CLEAR:
+    case ID_BOARD_GAMESCORE:
+      emit resultsChanged();
+      break;
+    default: break;
+  }
 }
+
+bool CIntegralView::RoundComplete() const { return r_->first && !r_->FirstOpenDesk(); }
 
 void CIntegralView::DrawOrResults(DeskItem* d, int seat) {
   fGroup* g = r_->Group();

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,12 +18,14 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Models.h"
 #include "datastore/DateBise.h"
 #include "job_manager.h"
 #include "eventsetup/SelectionHooks.h"
 #include "matchedit/MainDataSever.h"
+#include "matchedit/levels.h"
 #include "platform/folders.h"
 #include "platform/ui.h"
 #include "rosterimport/LateEntry.h"
@@ -40,6 +43,83 @@ QTableView* MakeList(QWidget* parent, const char* name, QAbstractItemModel* mode
   v->verticalHeader()->setDefaultSectionSize(20);
   return v;
 }
+// Titles of the import list that the level table does not know, each with
+// the level the organiser maps it to (the first choice keeps the text).
+class CUnknownTitles : public QDialog {
+ public:
+  CUnknownTitles(const std::vector<std::pair<std::string, int>>& titles, const structLevel* table,
+                 QWidget* parent)
+      : QDialog(parent) {
+    setObjectName("CUnknownTitles");
+    setWindowTitle("未知的段级位称号");
+    auto* lay = new QVBoxLayout(this);
+    auto* note = new QLabel(
+        "以下称号不在段级位表中，导入后按无段级位处理(初始积分与让子都从0算起)。"
+        "请为每个称号选择对应的段级位，或保留原文:",
+        this);
+    note->setWordWrap(true);
+    lay->addWidget(note);
+    table_ = new QTableWidget(static_cast<int>(titles.size()), 3, this);
+    table_->setObjectName("titleList");
+    table_->setHorizontalHeaderLabels({"称号", "人数", "改为"});
+    table_->verticalHeader()->hide();
+    for (int r = 0; r < static_cast<int>(titles.size()); ++r) {
+      table_->setItem(r, 0, new QTableWidgetItem(Q(titles[static_cast<size_t>(r)].first)));
+      table_->setItem(r, 1, new QTableWidgetItem(QString::number(titles[static_cast<size_t>(r)].second)));
+      auto* box = new QComboBox(table_);
+      box->setObjectName(QString("title%1").arg(r));
+      box->addItem("(保留原文)");
+      for (const structLevel* l = table; l; l = l->next) box->addItem(Q(l->Title));
+      table_->setCellWidget(r, 2, box);
+    }
+    table_->setColumnWidth(2, 160);
+    lay->addWidget(table_);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* ok = new QPushButton("确认", this);
+    ok->setObjectName("1");
+    auto* keep = new QPushButton("全部保留原文", this);
+    keep->setObjectName("2");
+    row->addWidget(ok);
+    row->addWidget(keep);
+    lay->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(keep, &QPushButton::clicked, this, &QDialog::reject);
+    resize(460, 360);
+  }
+  // The chosen level of row `r`, or an empty text to keep it.
+  std::string Choice(int r) const {
+    auto* box = qobject_cast<QComboBox*>(table_->cellWidget(r, 2));
+    return box && box->currentIndex() > 0 ? box->currentText().toStdString() : std::string();
+  }
+
+ private:
+  QTableWidget* table_;
+};
+
+// Unknown titles are listed before anything is written, so that a title the
+// level table lacks does not start its entrant silently on level 0.
+void FixUnknownTitles(QWidget* parent, const structLevel* table, ImportList& entries) {
+  if (!table) return;
+  std::vector<std::pair<std::string, int>> unknown;
+  for (const ImportEntry& e : entries) {
+    const std::string t = QString::fromStdString(e.title).trimmed().toStdString();
+    if (t.empty() || levels::FindLevelIn(const_cast<structLevel*>(table), t)) continue;
+    auto it = std::find_if(unknown.begin(), unknown.end(), [&](const auto& u) { return u.first == t; });
+    if (it == unknown.end()) unknown.emplace_back(t, 1);
+    else ++it->second;
+  }
+  if (unknown.empty()) return;
+  CUnknownTitles dlg(unknown, table, parent);
+  if (dlg.exec() != QDialog::Accepted) return;
+  for (int r = 0; r < static_cast<int>(unknown.size()); ++r) {
+    const std::string to = dlg.Choice(r);
+    if (to.empty()) continue;
+    for (ImportEntry& e : entries)
+      if (QString::fromStdString(e.title).trimmed().toStdString() == unknown[static_cast<size_t>(r)].first) e.title = to;
+  }
+}
+
 }  // namespace
 
 // ---- sheet ----
@@ -422,6 +502,7 @@ void CRosterImport_Step5::initializePage() {
     emit completeChanged();
     return;
   }
+  FixUnknownTitles(this, sheet_->pDataSever->LevelHead, sheet_->Entries);
   progress_->setRange(0, static_cast<int>(sheet_->Entries.size()));
   progress_->setValue(0);
   writer_ = std::make_unique<ri::RosterWriter>(*sheet_->pDataSever);

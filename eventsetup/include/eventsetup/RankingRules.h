@@ -21,7 +21,7 @@ enum : int {
   kOptions = 1149, kMethodsFrame = 1177, kUseMethods = 1026, kAvailableLabel = 1178,
   kAvailable = 1027, kChosenLabel = 1179, kChosen = 1028, kChoose = 1164, kRemove = 1005,
   kUp = 1031, kDown = 1032, kDecrNote = 1152, kDecrFrom = 1162, kDecrStart = 1081,
-  kDecrLabel = 1153, kDecrBasis = 1082,
+  kDecrLabel = 1153, kDecrBasis = 1082, kMethodsInactive = 1180,
 };
 }  // namespace rk
 
@@ -62,6 +62,8 @@ class ES_API RankingRules {
   void OnDown();
   void OnListSelection();
   void UpdateArrowButtons();
+  // The note that listed methods are inactive while 1026 is unticked.
+  void UpdateMethodsNote();
 
   void UpdateDialogButtons();
 

@@ -85,6 +85,7 @@ class ES_API CResultsInput : public QDialog {
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void BuildUi(const std::string& caption, int round);
@@ -123,6 +124,7 @@ class ES_API CResultsInput : public QDialog {
   int m_nCurRow = -1;
   bool m_bIdle = true;
   bool shutDown_ = false;
+  bool entered_ = false;  // a result was given since the grid opened
   std::unique_ptr<pf::Speech> speech_;
   std::unique_ptr<ResultsReadBack> reader_;
   std::vector<std::string> voices_;

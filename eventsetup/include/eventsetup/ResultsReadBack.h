@@ -21,6 +21,7 @@ class ES_API ResultsReadBack {
   struct Callbacks {
     std::function<void(int row)> moveTo;  // the row about to be read
     std::function<void()> finished;       // the last row was read (not on a stop)
+    std::function<void()> failed;         // the voice could not speak (no sound device)
   };
   // `pauseTenths`: the pause between tables, in tenths of a second.
   ResultsReadBack(pf::Speech* speech, const ResultsInputRows* rows, int pauseTenths, Callbacks cb);

@@ -94,6 +94,9 @@ TEST_F(WizardTest, DrivenToFinishCreatesAFileTheDataManagerOpens) {
               "1:甲 2:乙 3:丙");
     EXPECT_EQ(q.Int("SELECT count(*) FROM Event_partner WHERE iType<>10"), 0);
     EXPECT_EQ(q.Int("SELECT [Group] FROM GroupParameter"), 1);
+    // No round yet, and the competition opens on its group.
+    EXPECT_EQ(q.Int("SELECT doneBout FROM [Group]"), -1);
+    EXPECT_EQ(q.Int("SELECT [Group] FROM SysParameter"), 1);
   }
   CDateBise db;
   db.Vet = &CMainDataSever::VetCompetitionFile;

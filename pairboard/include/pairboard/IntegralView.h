@@ -78,11 +78,15 @@ class PB_API CIntegralView : public QAbstractScrollArea {
   // Find-next of the Find dialog.
   bool OnFindNext(const QString& text, bool matchCase, bool wholeWord, bool down);
   QString ToolTipText() const { return tip_; }
+  // Every table of the shown round has its result.
+  bool RoundComplete() const;
 
  signals:
   void printRatingSheet(int playerId);
   void printNameCard(int playerId);
   void editPlayer(int lastDesk);
+  // A result command of the board ran (the round's results may have changed).
+  void resultsChanged();
 
  protected:
   void paintEvent(QPaintEvent* e) override;

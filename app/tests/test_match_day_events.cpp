@@ -1,0 +1,199 @@
+// Whole events through the window, each from the new-competition wizard:
+// an individual points-system event of seven rounds, a team event of four
+// boards and a round robin, with the standings checked as they go.
+#include "match_day.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "matchedit/ResultDialogs.h"
+#include "pairboard/ArrangPlay.h"
+
+namespace {
+
+using namespace md;
+
+class EventsTest : public MatchDayTest {
+ protected:
+  // Reopens the file in a new frame, as after closing the program.
+  void Reopen() {
+    frame.reset();
+    Settle(20);
+    ASSERT_TRUE(Open(path));
+    Frame();
+    Settle(80);
+  }
+  int Seated(int round) {
+    return Scalar("SELECT COUNT(*) FROM Rival WHERE Bout=? AND Seat>0 AND playid IN "
+                  "(SELECT id FROM achievement WHERE [Group]=?)",
+                  {round, Group()->id});
+  }
+};
+
+TEST_F(EventsTest, AnIndividualOpenOfSixteenOverSevenRounds) {
+  NewCompetition("个人公开赛");
+  ASSERT_NE(Roster(), nullptr);
+  AddByHand(Players(10, 5));
+  Import(Players(6, 3, 11));
+  ASSERT_EQ(Dm()->PlayerSum, 16);
+
+  // Computer numbering (at random, same units apart), then the match.
+  bool drawn = false;
+  dialogs->On("CCodeSeleDlg", [&](QDialog* d) {
+    drawn = true;
+    Press(d, "radio10016");
+    Press(d, "buttonOK");
+  });
+  Ctl<QPushButton>(Roster(), "computerDrawButton")->click();
+  dialogs->Off("CCodeSeleDlg");
+  EXPECT_TRUE(drawn);
+  Settle(20);
+  std::set<int> numbers;
+  for (player* p = Dm()->PlayerHead; p; p = p->next) numbers.insert(p->number);
+  EXPECT_EQ(numbers.size(), 16u);
+  EXPECT_EQ(*numbers.begin(), 1);
+  EXPECT_EQ(*numbers.rbegin(), 16);
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  ASSERT_EQ(Seated(1), 16);
+
+  std::string withdrawn;
+  for (int round = 1; round <= 7; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round == 3) {
+      // 退赛: the first listed entrant leaves and the round is paired again.
+      dialogs->On("CNameList", [&](QDialog* d) {
+        auto* list = Ctl<QTreeWidget>(d, "3026");
+        if (!list || list->topLevelItemCount() == 0) {
+          d->reject();
+          return;
+        }
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        withdrawn = list->topLevelItem(0)->text(1).toStdString();
+        Press(d, "1");
+      });
+      dialogs->On("CSeleArrangDlg", [](QDialog* d) { Press(d, "1"); });
+      Panel("1150")->click();
+      Settle(30);
+      dialogs->Off("CNameList");
+      dialogs->Off("CSeleArrangDlg");
+      EXPECT_EQ(Seated(3), 15);
+      EXPECT_NE(Dm()->PlayerHead, nullptr);
+    }
+    if (round == 5) {
+      // 重新编排 of the round just made.
+      dialogs->On("CSeleArrangDlg", [](QDialog* d) { Press(d, "1"); });
+      Panel("1069")->click();
+      Settle(30);
+      dialogs->Off("CSeleArrangDlg");
+      EXPECT_EQ(Seated(5), 15);
+    }
+    QuickResults({Qt::Key_F3, Qt::Key_F5, Qt::Key_F4});
+    EXPECT_EQ(Standings(Dm()->PlayerHead), FreshStandings());
+    if (round < 7) {
+      NewRound();
+      ASSERT_EQ(Group()->doneBout, round);
+    }
+  }
+  EXPECT_FALSE(withdrawn.empty());
+  EXPECT_EQ(Rounds()->Tabs()->count(), 7);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE Bout=7 AND Seat>0 AND result=0"), 0);
+  const auto last = Standings(Dm()->PlayerHead);
+
+  Reopen();
+  ASSERT_NE(Rounds(), nullptr);
+  EXPECT_EQ(Group()->doneBout, 6);
+  EXPECT_EQ(Rounds()->Tabs()->count(), 7);
+  EXPECT_EQ(Standings(Dm()->PlayerHead), last);
+  EXPECT_EQ(Frame().StatusCounter(0).toStdString(), "参赛人数: 16");
+}
+
+// A team group of four boards: results by the board's multi-game grid for
+// three rounds, the standings current after each round's last table.
+TEST_F(EventsTest, ATeamGroupOfFourBoardsOverThreeRounds) {
+  NewCompetition("团体赛", [](QWizard* w, int) {
+    QWidget* page = w->currentPage();
+    auto* team = page->findChild<QCheckBox*>("ctl1092");
+    if (!team || team->isHidden()) return;
+    if (!team->isChecked()) team->click();
+    Ctl<QComboBox>(page, "ctl1091")->setCurrentIndex(1);
+    Ctl<QLineEdit>(page, "ctl1039")->setText("4");
+    Ctl<QLineEdit>(page, "ctl1014")->setText("3");
+  });
+  ASSERT_EQ(Group()->ToopType, 1);
+  ASSERT_EQ(Group()->iThs, 4);
+  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::TroopList);
+  std::vector<Entrant> members;
+  for (int t = 1; t <= 4; ++t)
+    for (int b = 1; b <= 4; ++b)
+      members.push_back({"队员" + std::to_string(t) + std::to_string(b), "团队" + std::to_string(t)});
+  Import(members);
+  ASSERT_EQ(Dm()->TroopSum, 4);
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+
+  auto* board = Ctl<CIntegralView>(Rounds(), "1224");
+  ASSERT_NE(board, nullptr);
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    CArrangPlay& r = board->Renderer();
+    int tables = 0;
+    for (DeskItem* d = r.first; d; d = d->d.next) {
+      if (!d->SeatPlayer(0) || !d->SeatPlayer(1)) continue;
+      // Points at the table's first seat and runs the result command.
+      const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
+      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(board->viewport()->mapToGlobal(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(board->viewport(), &move);
+      bool shown = false;
+      dialogs->On("CRootDiskResultsDlg", [&](QDialog* dlg) {
+        shown = true;
+        dlg->activateWindow();
+        Settle(10);
+        for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5, Qt::Key_F4, Qt::Key_F3}) QTest::keyClick(dlg->windowHandle(), k);
+        Press(dlg, "1");
+      });
+      board->OnCommand(ID_BOARD_DRAW);
+      dialogs->Off("CRootDiskResultsDlg");
+      EXPECT_TRUE(shown);
+      ++tables;
+    }
+    EXPECT_EQ(tables, 2);
+    EXPECT_EQ(Standings(Dm()->TroopHead), FreshStandings());
+    if (round < 3) {
+      NewRound();
+      ASSERT_EQ(Group()->doneBout, round);
+    }
+  }
+  const auto last = Standings(Dm()->TroopHead);
+  Reopen();
+  EXPECT_EQ(Standings(Dm()->TroopHead), last);
+}
+
+// A round robin of six played to its end through the fixed-schedule view.
+TEST_F(EventsTest, ARoundRobinOfSixToItsEnd) {
+  NewCompetition("循环赛");
+  AddByHand(Players(6, 6));
+  CreateMatch(1);
+  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+  auto* next = Ctl<QPushButton>(Frame().RightPane(), "1093");
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5});
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE Bout=? AND Seat>0 AND result=0", {round}), 0);
+    next->click();
+    Settle(30);
+  }
+  EXPECT_EQ(Scalar("SELECT BoutExit FROM [Group]"), -1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE Seat>0"), 30);
+  std::set<int> places;
+  for (player* p = Dm()->PlayerHead; p; p = p->next) places.insert(p->compositor);
+  EXPECT_EQ(*places.begin(), 1);
+  const auto last = Standings(Dm()->PlayerHead);
+  Reopen();
+  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+  EXPECT_EQ(Ctl<QLabel>(Frame().RightPane(), "1094")->text(), "5/5");
+  EXPECT_EQ(Standings(Dm()->PlayerHead), last);
+}
+
+}  // namespace
