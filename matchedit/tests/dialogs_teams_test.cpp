@@ -81,6 +81,32 @@ TEST_F(TeamWizard, RefusesTooFewMembersAndDuplicateNamesAndFreesMembersOnCancel)
   // holds the test to it).
 }
 
+// A second member of the same name is asked about, as the roster asks; No
+// leaves it out.
+TEST_F(TeamWizard, AMemberOfANameTheTeamHoldsIsAskedAbout) {
+  CNewTroopDlg dlg(5, 11, teamHead, ratingHead, 2, 0, levelHead, 4);
+  int afterNo = -1, afterYes = -1;
+  size_t asked = 0;
+  dt::WhenOpen<CNewTroopDlg>([&](CNewTroopDlg* d) {
+    auto same = [](CNewTroopPlay* m) { SetText(m, 1042, "张三"); };
+    AddMember(d, same);
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(IDNO);
+    AddMember(d, same);
+    afterNo = Find<QListWidget>(d, 1113)->count();
+    pf::test::Ui()->SetNextAnswer(IDYES);
+    AddMember(d, same);
+    afterYes = Find<QListWidget>(d, 1113)->count();
+    asked = pf::test::Ui()->Count();
+    Click(d, IDCANCEL);
+  });
+  dlg.exec();
+  EXPECT_EQ(afterNo, 1);
+  EXPECT_EQ(afterYes, 2);
+  EXPECT_EQ(asked, 2u);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "发现同名，是否继续?");
+}
+
 TEST_F(TeamWizard, OkHandsOverTheMembersInListOrder) {
   player* head = nullptr;
   {

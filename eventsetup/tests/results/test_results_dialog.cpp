@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QShortcut>
 #include <QSlider>
 #include <QTableView>
+#include <chrono>
+#include <thread>
 
 #include "datastore/DateBise.h"
 #include "eventsetup/ResultsInput.h"
@@ -244,3 +247,64 @@ TEST(ResultsHotKeyTable, StoredKeysBecomeQtShortcuts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A voice that starts but cannot be heard, as on a machine without sound.
+class MuteSpeech : public pf::Speech {
+ public:
+  std::vector<std::string> Voices() override { return {"mute"}; }
+  bool SelectVoice(const std::string&) override { return true; }
+  std::string CurrentVoice() override { return "mute"; }
+  void SetRate(int) override {}
+  bool SpeakAsync(const std::string&) override { return false; }
+  bool IsDone() override { return true; }
+  void Purge() override {}
+};
+
+}  // namespace
+
+// The read-back says when the voice cannot be played, instead of ending
+// without a word.
+TEST_F(ResultsDialog, AVoiceThatCannotBeHeardIsSaidSo) {
+  pf::SetSpeechFactory([] { return std::make_unique<MuteSpeech>(); });
+  Entrants e;
+  e.Add(1, "甲", 1, 0);
+  e.Add(2, "乙", 1, 1);
+  fGroup g;
+  CResultsInput dlg("成绩录入", e.head, nullptr, &g, 0, 1, nullptr, nullptr, nullptr);
+  pf::test::Ui()->Clear();
+  Button(dlg, "3101")->click();
+  for (int i = 0; i < 200 && dlg.Speaking(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(dlg.Speaking());
+  EXPECT_EQ(pf::test::Ui()->LastText(), "无法播放语音: 本机没有可用的声音设备，语音校对未能进行");
+  EXPECT_EQ(Button(dlg, "3101")->text(), "开始语音校对");
+}
+
+// A card table with a level for one side only is not confirmed: the grid
+// names the row and stays open.
+TEST_F(ResultsDialog, ACardTableWithOneLevelIsNotConfirmed) {
+  Entrants e;
+  e.Add(1, "甲队", 1, 0)->iType = 1;
+  e.Add(2, "乙队", 1, 1)->iType = 1;
+  fGroup g;
+  g.ToopType = 2;
+  CMainDataSever dm;
+  restest::SmallCardTable(dm);
+  CResultsInput dlg("成绩录入", e.head, nullptr, &g, 0, 1, nullptr, &dm, nullptr);
+  dlg.show();
+  Focus(dlg, 0, dlg.Rows().LevelColumn(0));
+  dlg.OnHotKey(12257 + 5);  // level 6 for the first side only
+  pf::test::Ui()->Clear();
+  Button(dlg, "1")->click();
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(pf::test::Ui()->LastText(), "第1行只录入了一方的级数，请补录另一方的级数(或胜、弃)后再确认");
+  Focus(dlg, 0, dlg.Rows().LevelColumn(1));
+  dlg.OnHotKey(12257 + 3);
+  Button(dlg, "1")->click();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(e.head->CurRival->result, RESULT_WIN);
+}
