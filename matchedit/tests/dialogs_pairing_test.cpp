@@ -437,12 +437,17 @@ TEST_F(Pairing, PasteEdgesAndTeamResults) {
   teams.ToopType = 1;
   teams.BpType = 0;
   ui::SetClipboardReader([] { return std::string("1\t\t\t\t2:0\t\t\t\t2\r\n"); });
-  Run(&teams, r.head(), [](CArtificalBpDLG* d) {
+  std::string said;
+  Run(&teams, r.head(), [&said](CArtificalBpDLG* d) {
     dt::WhenOpen<CPasetSet>([](CPasetSet* s) { Click(s, IDOK); });
+    pf::test::Ui()->Clear();
     Click(d, 1335);
+    said = pf::test::Ui()->LastText();
     EXPECT_EQ(Cell(d, 0, 3), "胜");
     Click(d, IDOK);
   });
+  // ... and says so.
+  EXPECT_NE(said.find("第1行: 成绩“2:0”在团体轮次中不会写入"), std::string::npos) << said;
   EXPECT_EQ(r.R(0)->result, 0);
   EXPECT_EQ(r.R(1)->result, 0);
   EXPECT_FLOAT_EQ(r.R(0)->score, 0);
