@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace pf {
@@ -13,15 +14,20 @@ Speech::~Speech() = default;
 
 namespace {
 
-// The engine keeps one state per process: started once, never terminated,
-// since a later dialog may speak again.
+// The engine keeps one state per process, with a playback thread of its
+// own: started on first use and kept, since a later dialog may speak again,
+// and ended at exit so that no thread of it outlives the program.
+std::mutex g_engineMu;
+bool g_engineUp = false;
+
 bool EngineReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] {
-    ready = espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) > 0;
-  });
-  return ready;
+  std::lock_guard<std::mutex> lock(g_engineMu);
+  if (!g_engineUp) {
+    g_engineUp = espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) > 0;
+    static std::once_flag atExit;
+    if (g_engineUp) std::call_once(atExit, [] { std::atexit(EndEngineSpeech); });
+  }
+  return g_engineUp;
 }
 
 class EngineSpeech : public Speech {
@@ -89,6 +95,13 @@ std::unique_ptr<Speech> CreateEngineSpeech() {
   auto s = std::make_unique<EngineSpeech>();
   s->SelectVoice("");
   return s;
+}
+
+void EndEngineSpeech() {
+  std::lock_guard<std::mutex> lock(g_engineMu);
+  if (!g_engineUp) return;
+  espeak_Terminate();
+  g_engineUp = false;
 }
 
 std::unique_ptr<Speech> CreateSpeech() {

@@ -41,6 +41,9 @@ inline constexpr const char* kDefaultVoice = "cmn-latn-pinyin";
 
 // A voice of the speech engine; null when the engine cannot start.
 PF_API std::unique_ptr<Speech> CreateEngineSpeech();
+// Ends the engine and its playback thread (also done at exit); the next
+// CreateEngineSpeech starts it again.
+PF_API void EndEngineSpeech();
 
 // What the program and its dialogs call: the installed factory's voice, by
 // default the engine's. Null when speech is unavailable.
