@@ -169,16 +169,11 @@ void CReportEventXhs::OnReportInitialize() {
     col(total, m_jusum >= 1 ? t(11) : t(12), total, 1.0);
   std::vector<std::string> criteria;
   if (m_bPtf) {
-    for (const std::string& item : CriterionItems(m_sPtfFormat)) {
-      for (const Crit& c : kCrossCriteria) {
-        int code = -1;
-        if (ItemSelects(item, N_, c.code)) code = c.code;
-        else if (c.code2 >= 0 && ItemSelects(item, N_, c.code2)) code = c.code2;
-        if (code < 0 || (code == 6 && m_warning_kf != 0)) continue;
-        const std::string name = c.nameN ? Title(N_, static_cast<size_t>(code)) : std::string(c.field);
-        criteria.push_back(
-            col(name, CriterionTitle(c, code, T_, N_, W_, m_qiandsType, m_ToopType, m_sDecrMethod), c.field, c.width));
-      }
+    for (const SelectedCrit& s : SelectCriteria(m_sPtfFormat, kCrossCriteria, std::size(kCrossCriteria), T_, N_, W_,
+                                                m_qiandsType, m_ToopType, m_sDecrMethod)) {
+      // With fouls counted apart the fouls column follows the criteria.
+      if (s.code == 6 && m_warning_kf != 0) continue;
+      criteria.push_back(col(s.name, s.title, s.crit->field, s.crit->width));
     }
   }
   if (m_warning_kf != 0) col("warning", t(14), "warning", 1.0);

@@ -65,6 +65,25 @@ std::string CriterionTitle(const Crit& c, int code, const std::vector<std::strin
   }
 }
 
+std::vector<SelectedCrit> SelectCriteria(const std::string& ptfFormat, const Crit* table, size_t count,
+                                         const std::vector<std::string>& T, const std::vector<std::string>& N,
+                                         const std::vector<std::string>& W, int qiandsType, int toopType,
+                                         const std::string& decr) {
+  std::vector<SelectedCrit> out;
+  for (const std::string& item : CriterionItems(ptfFormat)) {
+    for (const Crit* c = table; c != table + count; ++c) {
+      int code = -1;
+      if (ItemSelects(item, N, c->code)) code = c->code;
+      else if (c->code2 >= 0 && ItemSelects(item, N, c->code2)) code = c->code2;
+      if (code < 0) continue;
+      std::string name = c->field;
+      if (c->nameN) name = static_cast<size_t>(code) < N.size() ? N[static_cast<size_t>(code)] : std::string();
+      out.push_back({c, code, name, CriterionTitle(*c, code, T, N, W, qiandsType, toopType, decr)});
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // Layout
 
@@ -160,18 +179,11 @@ void CReportEvent1::OnReportInitialize() {
 }
 
 void CReportEvent1::AddCriterionColumns(bool members) {
-  for (const std::string& item : CriterionItems(m_sPtfFormat)) {
-    for (const Crit& c : kResultsCriteria) {
-      int code = -1;
-      if (ItemSelects(item, N_, c.code)) code = c.code;
-      else if (c.code2 >= 0 && ItemSelects(item, N_, c.code2)) code = c.code2;
-      if (code < 0) continue;
-      const std::string title = CriterionTitle(c, code, T_, N_, W_, m_qiandsType, m_ToopType, m_sDecrMethod);
-      const std::string name = c.nameN ? Title(N_, static_cast<size_t>(code)) : std::string(c.field);
-      rpt::Ref<rpt::Column> added = AddColumn(name, title, c.field, c.width);
-      if (members) AddMerge(added->name);
-      if (c.title == kTitleFouls) fouls_ = true;
-    }
+  for (const SelectedCrit& s : SelectCriteria(m_sPtfFormat, kResultsCriteria, std::size(kResultsCriteria), T_, N_, W_,
+                                              m_qiandsType, m_ToopType, m_sDecrMethod)) {
+    rpt::Ref<rpt::Column> added = AddColumn(s.name, s.title, s.crit->field, s.crit->width);
+    if (members) AddMerge(added->name);
+    if (s.crit->title == kTitleFouls) fouls_ = true;
   }
 }
 

@@ -26,3 +26,19 @@ struct Crit {
 std::string CriterionTitle(const Crit& c, int code, const std::vector<std::string>& T,
                            const std::vector<std::string>& N, const std::vector<std::string>& W, int qiandsType,
                            int toopType, const std::string& decr);
+
+// A criterion column that a group's tie-break text selects: its catalogue
+// row, the code the text names it by, and its column name and title.
+struct SelectedCrit {
+  const Crit* crit;
+  int code;
+  std::string name;
+  std::string title;
+};
+
+// The criterion columns of `table` that the tie-break text `ptfFormat`
+// selects: in the text's order, and in the table's for one item.
+std::vector<SelectedCrit> SelectCriteria(const std::string& ptfFormat, const Crit* table, size_t count,
+                                         const std::vector<std::string>& T, const std::vector<std::string>& N,
+                                         const std::vector<std::string>& W, int qiandsType, int toopType,
+                                         const std::string& decr);
