@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
+#include "platform/textcodec.h"
 #include "platform/ui.h"
 #include "report/ReportPrint.h"
 #include "report/WebFile.h"
@@ -39,9 +40,12 @@ std::string FetchEventQrPicture(CMainDataSever& dm) {
   if (!dm.pSysParameter || !dm.pWebRequest) return {};
   const std::string address = dm.pWebRequest->GetGameORCodeUrl(dm.pSysParameter->event_id);
   if (address.empty()) return {};
+  // The file is named by a digest of the event's key: the key comes from the
+  // competition file, and as a name it could point anywhere.
   std::error_code ec;
-  const std::string picture =
-      pf::JoinPath(std::filesystem::temp_directory_path(ec).string(), dm.pSysParameter->MYGUID + ".png");
+  const std::string& key = dm.pSysParameter->MYGUID;
+  const std::string picture = pf::JoinPath(std::filesystem::temp_directory_path(ec).string(),
+                                           "tavrix-qr-" + pf::Md5Hex(key.data(), key.size()) + ".png");
   std::string text;
   ui::ProgressBar progress;
   if (dm.pWebRequest->DownLoadFile(address.c_str(), picture.c_str(), text, &progress, false) == 0) return picture;

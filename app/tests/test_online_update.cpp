@@ -351,34 +351,47 @@ TEST_F(OnlineUpdateTest, ASignedLeftoverStartsAtOnceEvenSilently) {
 // ---- the event's QR-code picture ----
 
 // The picture is kept only when it came whole; no address or a failed
-// download prints the sheet without one and leaves no file behind.
-TEST_F(OnlineUpdateTest, TheEventQrPictureIsKeptOnlyWhenItCameWhole) {
+// download prints the sheet without one and leaves no file behind. The
+// picture's name is the program's own, whatever key the competition file
+// carries: a key that reads as a path neither writes nor deletes a file
+// outside the temporary folder.
+TEST_F(OnlineUpdateTest, TheEventQrPictureIsKeptOnlyWhenItCameWholeAndOnlyInTheTemporaryFolder) {
   CMainDataSever& dm = *svc.DataManager();
   ASSERT_EQ(dm.pSysParameter, nullptr);  // no competition open
   SysParameter event;
   event.event_id = 12;
-  event.MYGUID = "qr-test-guid";
   dm.pSysParameter = &event;
   struct Reset {
     CMainDataSever& dm;
     ~Reset() { dm.pSysParameter = nullptr; }
   } reset{dm};
-  const std::string picture = (fs::temp_directory_path() / "qr-test-guid.png").string();
-  fs::remove(picture);
+  // A file elsewhere that a crafted key names.
+  const fs::path elsewhere = fs::path(pf::test::MakeTempDir("qr-elsewhere"));
+  const fs::path victim = elsewhere / "victim.png";
+  const std::string crafted = fs::relative(elsewhere / "victim", fs::temp_directory_path()).string();
   struct Case {
     const char* name;
+    std::string key;
     std::string reply;  // the address question's answer
     bool served;        // the picture is there
     bool kept;
   };
   const std::string address = fake.Base() + "/pics/qr.png";
+  const std::string named = "{\"data\":{\"qrcode\":\"" + address + "\"}}";
   const Case cases[] = {
-      {"whole", "{\"data\":{\"qrcode\":\"" + address + "\"}}", true, true},
-      {"no address", "{\"data\":{}}", true, false},
-      {"picture missing", "{\"data\":{\"qrcode\":\"" + address + "\"}}", false, false},
+      {"whole", "qr-test-guid", named, true, true},
+      {"no address", "qr-test-guid", "{\"data\":{}}", true, false},
+      {"picture missing", "qr-test-guid", named, false, false},
+      {"key naming a file elsewhere, whole", crafted, named, true, true},
+      {"key naming a file elsewhere, missing", crafted, named, false, false},
+      {"key naming the root", "/", named, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    {
+      std::ofstream(victim, std::ios::binary) << "KEEP";
+    }
+    event.MYGUID = c.key;
     fake.SetHandler([c](const wptest::FakeRequest& r, int) {
       wptest::FakeReply reply;
       if (r.path == "/api/wechat/matchQRCode/12") reply.body = c.reply;
@@ -389,14 +402,18 @@ TEST_F(OnlineUpdateTest, TheEventQrPictureIsKeptOnlyWhenItCameWhole) {
       return reply;
     });
     const std::string got = FetchEventQrPicture(dm);
+    EXPECT_EQ(ReadFile(victim.string()), "KEEP");
     if (c.kept) {
-      EXPECT_EQ(got, picture);
-      EXPECT_EQ(ReadFile(picture), "PNGDATA");
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(fs::path(got).parent_path(), fs::temp_directory_path());
+      EXPECT_EQ(fs::path(got).extension(), ".png");
+      EXPECT_EQ(ReadFile(got), "PNGDATA");
+      // The same event finds the same file again.
+      EXPECT_EQ(FetchEventQrPicture(dm), got);
+      fs::remove(got);
     } else {
       EXPECT_EQ(got, "");
-      EXPECT_FALSE(fs::exists(picture));
     }
-    fs::remove(picture);
   }
 }
 
