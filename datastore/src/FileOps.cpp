@@ -179,37 +179,59 @@ bool BackupCommitted(DbConnection* conn, const std::string& filePath, const std:
 namespace ds {
 
 void RemoveStaleWorkFiles(const std::string& path) {
-  // A compaction or a creation in progress holds the file exclusively; a
-  // connection holds it shared. Only when neither does are the work files
-  // beside it leftovers.
+  // A compaction or a creation over an existing file holds that file
+  // exclusively; a connection holds it shared. Only when neither does are the
+  // work files beside it leftovers. Where there is no file yet, a creation in
+  // progress holds its own work file locked, so only unlocked ones go.
   int lockFd = -1;
-  if (OpenElsewhere(path, lockFd) || lockFd < 0) return;
+  if (OpenElsewhere(path, lockFd)) return;
+  const bool fileHeld = lockFd >= 0;
   const std::string dir = DirOf(path);
   const size_t sep = path.find_last_of('/');
   const std::string base = sep == std::string::npos ? path : path.substr(sep + 1);
-  auto isWorkFile = [&](const std::string& name) {
+  // "<base>.XXXXXXXX.compact|tmp[suffix]", and the hidden ".<base>.XXXXXXXX.tmp.XXXXXX"
+  // an earlier creation's atomic write made of its work file.
+  auto isWorkFile = [&](std::string_view name) {
+    const bool hidden = !name.empty() && name[0] == '.';
+    if (hidden) name.remove_prefix(1);
     if (name.size() < base.size() + 10 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
       return false;
     for (size_t i = base.size() + 1; i < base.size() + 9; ++i)
       if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
     if (name[base.size() + 9] != '.') return false;
-    std::string_view rest = std::string_view(name).substr(base.size() + 10);
+    std::string_view rest = name.substr(base.size() + 10);
+    if (hidden) {
+      if (rest.size() != 10 || rest.substr(0, 4) != "tmp.") return false;
+      for (char c : rest.substr(4))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+      return true;
+    }
     for (std::string_view kind : {"compact", "tmp"}) {
       if (rest.substr(0, kind.size()) != kind) continue;
+      if (!fileHeld && kind != "tmp") return false;  // a compaction needs the file
       std::string_view tail = rest.substr(kind.size());
       for (std::string_view t : {"", "-journal", "-wal", "-shm", "-journal.old", "-wal.old"})
         if (tail == t) return true;
     }
     return false;
   };
+  // Without the file's lock, a work file is left only when nobody holds it.
+  auto unheld = [](const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+  };
   if (DIR* d = ::opendir(dir.c_str())) {
     std::vector<std::string> stale;
     while (dirent* e = ::readdir(d))
       if (isWorkFile(e->d_name)) stale.push_back(dir + "/" + e->d_name);
     ::closedir(d);
-    for (const std::string& f : stale) std::remove(f.c_str());
+    for (const std::string& f : stale)
+      if (fileHeld || unheld(f)) std::remove(f.c_str());
   }
-  ::close(lockFd);
+  if (lockFd >= 0) ::close(lockFd);
 }
 
 bool FolderTakesWrites(const std::string& path) {
@@ -248,12 +270,29 @@ int CDateBise::CreateMDB(const std::string& path) {
       return 0;
     }
   }
+  // Work files an earlier creation or compaction of this name left behind.
+  RemoveStaleWorkFiles(path);
   // The template is copied beside the target and renamed over it, so a
-  // failed copy leaves any old file in place.
+  // failed copy leaves any old file in place. The work file is written
+  // directly and held locked while it is written, so a creation killed half
+  // way leaves only a work file that the next open or creation removes.
   std::string bytes;
   const std::string templ = pf::JoinPath(GetProgramDir(), "create.aef");
   const std::string work = WorkFileBeside(path, "tmp");
-  const bool ok = pf::ReadWholeFile(templ, bytes) && pf::WriteFileAtomic(work, bytes) && Publish(work, path);
+  bool ok = pf::ReadWholeFile(templ, bytes);
+  int workFd = -1;
+  if (ok) {
+    workFd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ok = workFd >= 0 && ::flock(workFd, LOCK_EX | LOCK_NB) == 0;
+  }
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(workFd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = ok && Publish(work, path);
+  if (workFd >= 0) ::close(workFd);
   if (lockFd >= 0) ::close(lockFd);
   if (!ok) {
     std::remove(work.c_str());

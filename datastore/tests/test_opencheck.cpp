@@ -3,10 +3,13 @@
 // with their names, bytes and mode unchanged; leftovers of an interrupted
 // compaction go.
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -144,6 +147,51 @@ TEST_F(TestOpenCheck, StaleWorkFilesOfTheFileGoAtTheNextOpen) {
   ASSERT_EQ(d.OpenMDB(path), 1);
   for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
   for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
+// A creation killed half way leaves its work file, visible or (as the atomic
+// write of earlier builds made it) hidden. The next creation of that name
+// removes them, the next open of the file as well; a work file that a
+// creation in progress holds stays, and so do other files' ones.
+TEST_F(TestOpenCheck, LeftoversOfAKilledCreationGoAtTheNextCreationOrOpen) {
+  db.CloseMDB(true);
+  const std::string made = pf::JoinPath(dir, "made.kvex");
+  auto leftovers = [&](const std::string& file) {
+    const std::string name = fs::path(file).filename().string();
+    return std::vector<std::string>{file + ".1A2B3C4D.tmp", file + ".1A2B3C4D.tmp-journal",
+                                    pf::JoinPath(dir, "." + name + ".5E6F7A8B.tmp.Ab12Cd")};
+  };
+  const std::vector<std::string> kept = {pf::JoinPath(dir, ".made.kvex.5E6F7A8B.tmp.Ab12Cd.notes"),
+                                         pf::JoinPath(dir, ".other.kvex.5E6F7A8B.tmp.Ab12Cd"),
+                                         made + ".0A1B2C3D.compact"};  // a compaction needs the file
+  for (const auto& f : leftovers(made)) std::ofstream(f) << "x";
+  for (const auto& f : kept) std::ofstream(f) << "x";
+  // One held by a creation still running.
+  const std::string busy = made + ".99AA88BB.tmp";
+  std::ofstream(busy) << "x";
+  const int busyFd = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_GE(busyFd, 0);
+  ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
+
+  CDateBise d;
+  ASSERT_EQ(d.CreateMDB(made), 1);
+  for (const auto& f : leftovers(made)) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::exists(busy));
+  ::close(busyFd);
+  // The creation itself leaves nothing but the file.
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.find("made.kvex") == std::string::npos) continue;
+    EXPECT_TRUE(name == "made.kvex" || e.path().string() == busy ||
+                std::find(kept.begin(), kept.end(), e.path().string()) != kept.end())
+        << name;
+  }
+
+  // The open of an existing file takes its hidden leftovers too.
+  for (const auto& f : leftovers(path)) std::ofstream(f) << "x";
+  ASSERT_EQ(d.OpenMDB(path), 1);
+  for (const auto& f : leftovers(path)) EXPECT_FALSE(fs::exists(f)) << f;
 }
 
 // While another connection has the file open, its work files may be in use.
