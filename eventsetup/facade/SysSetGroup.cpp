@@ -412,10 +412,9 @@ int CSysSet::SetGoup(fGroup* group, CMainDataSever* data, int& rescore, SysParam
       }
     }
   });
-  if (!saved) {
-    FreeForeignUpPoints(rec.upPoints, group->UpPointsList);
-    return 0;
-  }
+  // Whatever the group did not take is the editor's and goes.
+  FreeForeignUpPoints(rec.upPoints, group->UpPointsList);
+  if (!saved) return 0;
   rescore = request;
   return 1;
 }

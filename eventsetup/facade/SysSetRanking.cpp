@@ -36,23 +36,17 @@ Columns RankingColumns(const RankingMethodRecord& r, const RankingMethodRecord& 
   };
 }
 
-// The bye-point entries the dialog worked on: copies made here and whatever
-// the dialog put in their place. Everything not taken over by the group is
-// freed when the save ends.
+// The bye-point entries the dialog works on: copies made here, which the
+// dialog replaces by records of its own (freeing the ones it replaces).
+// Everything not taken over by the group is freed when the save ends.
 class UpPointCopies {
  public:
   UpPointCopies(const CListEx<BoutUpPoints*>& from, CListEx<BoutUpPoints*>& into) : list_(into) {
-    for (const BoutUpPoints* p : from) {
-      if (!p) continue;
-      auto* c = new BoutUpPoints(*p);
-      made_.push_back(c);
-      list_.AddTail(c);
-    }
+    for (const BoutUpPoints* p : from)
+      if (p) list_.AddTail(new BoutUpPoints(*p));
   }
   ~UpPointCopies() {
-    std::set<BoutUpPoints*> all(made_.begin(), made_.end());
-    all.insert(list_.begin(), list_.end());
-    for (BoutUpPoints* p : all)
+    for (BoutUpPoints* p : list_)
       if (!taken_.count(p)) delete p;
     list_.RemoveAll();
   }
@@ -68,7 +62,6 @@ class UpPointCopies {
 
  private:
   CListEx<BoutUpPoints*>& list_;
-  std::vector<BoutUpPoints*> made_;
   std::set<BoutUpPoints*> taken_;
 };
 

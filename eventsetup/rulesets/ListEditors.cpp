@@ -132,7 +132,9 @@ void CupPointsSet::accept() {
   table_->setFocus();
   delegate_->CommitOpenEditor();
   if (!list_) return;
-  // The records the list held stay the caller's: it may hold them elsewhere.
+  // The list owns its records: the ones it held are replaced and freed, so
+  // a second run in the same editor leaves nothing behind.
+  for (BoutUpPoints* e : *list_) delete e;
   list_->RemoveAll();
   for (int r = 0; r < table_->rowCount(); ++r) {
     auto* e = new BoutUpPoints;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "../rulesets/OptionWidgets.h"
@@ -22,6 +23,7 @@
 #include "eventsetup/Step3.h"
 #include "matchedit/EditHooks.h"
 #include "matchedit/records.h"
+#include "matchedit/rounds.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -133,9 +135,13 @@ void CGoupDialog::OnInitDialog(fGroup* group) {
   if (group) {
     name_->setEditText(Q(group->name));
     LoadGroupRecord(*group, d);
-    // The editor's bye-points list starts with the group's own records.
+    // The editor's bye-points list starts with copies of the group's
+    // records: the bye-points dialog frees the records it replaces.
+    for (BoutUpPoints* p : rec_.upPoints)
+      if (std::find(group->UpPointsList.begin(), group->UpPointsList.end(), p) == group->UpPointsList.end()) delete p;
     rec_.upPoints.RemoveAll();
-    for (BoutUpPoints* p : group->UpPointsList) rec_.upPoints.AddTail(p);
+    for (BoutUpPoints* p : group->UpPointsList)
+      if (p) rec_.upPoints.AddTail(new BoutUpPoints(*p));
     d.ranking.UpPoints = &rec_.upPoints;
     d.ranking2.qiandsType = 255;
     d.ranking2.Berger_type = 255;

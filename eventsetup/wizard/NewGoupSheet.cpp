@@ -33,19 +33,13 @@ CNewGoupSheet::CNewGoupSheet(CMainDataSever* dm, const std::string& caption, fGr
 CNewGoupSheet::~CNewGoupSheet() { FreeUpPoints(); }
 
 void CNewGoupSheet::FreeUpPoints() {
-  // The bye-points dialog replaces the list's records without freeing them.
-  for (BoutUpPoints* p : copies_)
-    if (std::find(upPoints_.begin(), upPoints_.end(), p) == upPoints_.end()) delete p;
-  copies_.clear();
+  // The list owns its records (the bye-points dialog frees those it replaces).
   for (BoutUpPoints* p : upPoints_) delete p;
   upPoints_.RemoveAll();
 }
 
 void CNewGoupSheet::TakeUpPoints(CListEx<BoutUpPoints*>& into) {
-  for (BoutUpPoints* p : upPoints_) {
-    into.AddTail(p);
-    copies_.erase(std::remove(copies_.begin(), copies_.end(), p), copies_.end());
-  }
+  for (BoutUpPoints* p : upPoints_) into.AddTail(p);
   upPoints_.RemoveAll();
 }
 
@@ -68,7 +62,6 @@ void CNewGoupSheet::LoadTemplate() {
       auto* copy = new BoutUpPoints(*p);
       copy->Group = 0;
       upPoints_.AddTail(copy);
-      copies_.push_back(copy);
     }
     step3_->SetContext(t.ToopType, t.BpType, 0);
     step3b_->SetContext(0, t.BpType, 0);
@@ -124,9 +117,6 @@ int CNewGoupSheet::NextPage(int index, int flags) {
 }
 
 bool CNewGoupSheet::Validate(int id) {
-  // Records the ranking page's bye-points dialog put in are the sheet's too.
-  for (BoutUpPoints* p : upPoints_)
-    if (std::find(copies_.begin(), copies_.end(), p) == copies_.end()) copies_.push_back(p);
   // Its pages stand in the group-page order from the first.
   return ValidateGroupPage(id, NextPage(id, flags_) < 0);
 }

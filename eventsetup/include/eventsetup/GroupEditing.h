@@ -55,11 +55,12 @@ struct ClockPreset {
 // blocks and `name` from the group itself.
 //
 // `upPoints` is the editor's bye-points list; `data.ranking.UpPoints` points
-// at it. It may hold the group's own BoutUpPoints records (as loaded) and
-// records the bye-points dialog made in their place; the facade sorts out
-// ownership after the editor returns, so neither the editor nor the record
-// frees them. `upPointsGiven` false means the editor hands back no list and
-// the group's list stays as it is.
+// at it. The editor fills it with copies of the group's records, and the
+// bye-points dialog replaces them by records of its own, freeing the ones it
+// replaces; the facade hands the list to the group after a save and frees it
+// otherwise (records of the group's own list that a caller put in are never
+// freed there). `upPointsGiven` false means the editor hands back no list
+// and the group's list stays as it is.
 struct GroupEditRecord {
   NewGroupData data;
   ClockPreset clocks;

@@ -54,7 +54,6 @@ class ES_API CNewGoupSheet : public es::GroupPagesWizard {
   fGroup* template_;
   NewGroupData data_;
   CListEx<BoutUpPoints*> upPoints_{10};
-  std::vector<BoutUpPoints*> copies_;  // every record the list has held
 };
 
 namespace es {

@@ -147,8 +147,9 @@ class ES_API CellEditDelegate : public QStyledItemDelegate {
 }  // namespace es
 
 // Bye compensation points per round: rows 1..rounds, the points editable.
-// OK replaces the caller's list by one new record per row; the records it
-// held are left to the caller (they are not freed here).
+// OK replaces the caller's list by one new record per row and frees the
+// records it held: the list owns its records, so a caller hands a list of
+// its own copies, never a group's records.
 class ES_API CupPointsSet : public QDialog {
   Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "eventsetup/MatchMethodRules.h"
@@ -202,10 +203,9 @@ TEST(OptionDialogs, ByePointsPerRound) {
   std::vector<std::string> got;
   for (BoutUpPoints* e : list) got.push_back(std::to_string(e->Bout) + "=" + pf::FormatG(e->UpPoints));
   EXPECT_EQ(got, (std::vector<std::string>{"1=0.5", "2=1.5", "3=2", "4=0", "5=0"}));
-  // The records the list held are the caller's to free; the dialog left them alone.
-  EXPECT_FLOAT_EQ(old[1]->UpPoints, 1.0f);
-  for (BoutUpPoints* e : old) delete e;
-  old.assign(list.begin(), list.end());
+  // The list owns its records: the replaced ones were freed by the dialog
+  // (the sanitizer build reports any left behind).
+  for (BoutUpPoints* e : list) EXPECT_EQ(std::find(old.begin(), old.end(), e), old.end());
 
   // From the ranking page's button, with the record's round count.
   RankingMethodRecord rec;
@@ -223,7 +223,6 @@ TEST(OptionDialogs, ByePointsPerRound) {
   rules.OnByeRounds();
   EXPECT_EQ(d.calls, 1);
   EXPECT_EQ(list.size(), 2u);
-  for (BoutUpPoints* e : old) delete e;
   for (BoutUpPoints* e : list) delete e;
 }
 

@@ -13,6 +13,8 @@
 
 #include "eventsetup/GoupDialog.h"
 #include "eventsetup/MatchMethodRules.h"
+#include "eventsetup/OptionDialogs.h"
+#include "eventsetup/PageHosts.h"
 #include "eventsetup/RankingScheme.h"
 #include "eventsetup/RuleSetStore.h"
 #include "eventsetup/Step3.h"
@@ -171,18 +173,54 @@ TEST(GoupDialog, ARefusingPageKeepsTheEditorOpenOnIt) {
   EXPECT_EQ(e.rec.name, "乙组");
 }
 
-TEST(GoupDialog, TheByePointsListHoldsTheGroupsOwnRecords) {
+// The editor's bye-points list holds copies of the group's records, and the
+// bye-points dialog run again and again in one editor leaves no record
+// behind: the sanitizer build reports any that leaked.
+TEST(GoupDialog, TheByePointsListHoldsCopiesAndRunsAgainLeaveNothingBehind) {
   fGroup g;
   Shape(g, 0, 0, 0);
   BoutUpPoints a, b;
   a.Bout = 1;
+  a.UpPoints = 0.5f;
   b.Bout = 2;
+  b.UpPoints = 1.0f;
   g.UpPointsList.AddTail(&a);
   g.UpPointsList.AddTail(&b);
-  Editor e(g);
-  ASSERT_EQ(e.rec.upPoints.GetCount(), 2);
-  EXPECT_EQ(e.rec.upPoints.GetHead(), &a);
-  EXPECT_EQ(e.rec.data.ranking.UpPoints, &e.rec.upPoints);
-  EXPECT_EQ(e.rec.data.ranking2.UpPoints, nullptr);
+  {
+    Editor e(g);
+    ASSERT_EQ(e.rec.upPoints.GetCount(), 2);
+    EXPECT_NE(e.rec.upPoints.GetHead(), &a);
+    EXPECT_FLOAT_EQ(e.rec.upPoints.GetHead()->UpPoints, 0.5f);
+    EXPECT_EQ(e.rec.data.ranking.UpPoints, &e.rec.upPoints);
+    EXPECT_EQ(e.rec.data.ranking2.UpPoints, nullptr);
+
+    // The ranking page's button, twice, each time OK with round 1 changed.
+    struct ByePoints : es::PageDialogs {
+      float value = 0.0f;
+      bool HasUpPoints() const override { return true; }
+      bool UpPointsDialog(int rounds, CListEx<BoutUpPoints*>& list) override {
+        CupPointsSet dlg(rounds, &list);
+        dlg.List()->item(0, 1)->setText(QString::number(value));
+        dlg.accept();
+        return true;
+      }
+    } byePoints;
+    CStep3* page = nullptr;
+    for (CStep3* s : e.dlg.findChildren<CStep3*>())
+      if (s->Rules().record == &e.rec.data.ranking) page = s;
+    ASSERT_NE(page, nullptr);
+    page->Rules().dialogs = &byePoints;
+    for (float v : {1.5f, 2.5f}) {
+      byePoints.value = v;
+      page->Rules().OnByeRounds();
+      ASSERT_EQ(e.rec.upPoints.GetCount(), 7);
+      EXPECT_FLOAT_EQ(e.rec.upPoints.GetHead()->UpPoints, v);
+    }
+    // The group's own records are untouched until the facade saves.
+    EXPECT_FLOAT_EQ(a.UpPoints, 0.5f);
+    // What the facade does when the editor is cancelled: the editor's list goes.
+    for (BoutUpPoints* p : e.rec.upPoints) delete p;
+    e.rec.upPoints.RemoveAll();
+  }
   g.UpPointsList.RemoveAll();
 }
