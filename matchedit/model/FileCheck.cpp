@@ -1,5 +1,7 @@
 // What makes a file a competition this program can open, decided before the
 // open writes anything (upgrades, new round records, compaction).
+#include <algorithm>
+
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
@@ -17,12 +19,34 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
     return text;
   };
 
+  // Tables every later part of the open reads: without them the open would
+  // show an empty group or make the table again with its defaults.
+  for (const char* table : {"achievement", "GroupParameter"})
+    if (!db.FindFromName(table)) return damaged(pf::Format(pf::LoadStr(61107).c_str(), table));
+
+  // Whether the entrant rows still carry the first format's per-round columns.
+  bool firstFormatColumns = false;
+  {
+    DbRecordset columns;
+    if (!db.ExctSql("SELECT * FROM achievement WHERE 0", columns)) return damaged("achievement");
+    firstFormatColumns = db.FindField(columns, "Seat1") >= 0 && db.FindField(columns, "result1") >= 0;
+  }
+
   DbRecordset rs;
   if (!db.ExctSql("SELECT * FROM [Group]", rs)) return damaged("[Group]");
   const bool hasFormat = db.FindField(rs, "datFormat") >= 0;
   const bool hasRivals = db.FindFromName("Rival") != 0;
+  // A whole number as SQLite stores one; text or a fraction is not a count.
+  auto whole = [](const DbValue& v) {
+    return v.type() == DbValue::Integer || (v.type() == DbValue::Real && v.AsDouble(0.5) == double(v.AsInt64(0)));
+  };
+  // An empty count reads as its default, as it always has.
+  auto count = [&whole](const DbValue& v) { return v.IsNull() || whole(v); };
   for (bool more = rs.MoveFirst(); more && !rs.IsEOF(); more = rs.MoveNext()) {
     const long long id = rs.Value("id").AsInt64(0);
+    for (const char* column : {"Bout", "doneBout"})
+      if (!count(rs.Value(column)))
+        return damaged(pf::Format(pf::LoadStr(61108).c_str(), int(id), column, rs.Value(column).AsString().c_str()));
     const long long bout = rs.Value("Bout").AsInt64(0);
     const long long done = rs.Value("doneBout").AsInt64(-1);
     // The round being played is doneBout + 1, kept in a byte like every round
@@ -30,9 +54,29 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
     if (bout < 0 || bout > 255 || done < -1 || done > 254)
       return damaged(pf::Format(pf::LoadStr(61105).c_str(), int(id), int(bout), int(done)));
     // The first file format kept rounds in the entrant rows; every later one
-    // keeps them in Rival, which a started group cannot lack.
-    const long long format = hasFormat ? rs.Value("datFormat").AsInt64(0) : 0;
+    // keeps them in Rival, which a started group cannot lack. A group marked
+    // as first format is converted at the open, which rewrites every round
+    // result from those columns: without them it would turn every result
+    // into a round sat out, so such a mark is refused.
+    const DbValue formatValue = hasFormat ? rs.Value("datFormat") : DbValue();
+    const long long format = whole(formatValue) ? formatValue.AsInt64(0) : 0;
+    const long long bpType = rs.Value("BpType").AsInt64(0);
+    const long long rounds = bpType == 0 ? done + 1 : (done < 0 ? 0 : bout);
+    if (format < 1 && rounds > 0 && !firstFormatColumns)
+      return damaged(pf::Format(pf::LoadStr(61109).c_str(), int(id),
+                                formatValue.type() == DbValue::Null ? "NULL" : formatValue.AsString().c_str()));
     if (done >= 0 && format >= 1 && !hasRivals) return damaged(pf::Format(pf::LoadStr(61106).c_str(), int(id)));
+    // Round records of rounds a started group does not have: the open would
+    // make the rounds up to them of records sat out.
+    if (format >= 1 && hasRivals && done >= 0) {
+      const long long last = std::max(bout, done + 1) + 1;
+      DbValue outside;
+      if (db.QueryValue("SELECT max(Bout) FROM Rival WHERE Bout>? AND playid IN "
+                        "(SELECT id FROM achievement WHERE [Group]=?)",
+                        {last, id}, outside) &&
+          outside.type() != DbValue::Null)
+        return damaged(pf::Format(pf::LoadStr(61110).c_str(), int(id), outside.AsString().c_str(), int(bout)));
+    }
   }
   return {};
 }

@@ -17,6 +17,7 @@
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/strings.h"
+#include "platform/ui.h"
 
 std::string Utf8Prefix(const std::string& s, size_t n) {
   size_t chars = 0;
@@ -499,6 +500,10 @@ void CMainDataSever::LoadPlayrs() {
   PlayersImpl::UpBoutBatch batch(this);
 
   const bool firstFormat = g->datFormat == 0;
+  // Converting rewrites every round result of the group: a copy of the file
+  // as it was is kept first, and the conversion is announced.
+  const bool converting = firstFormat && rounds > 0;
+  if (converting && !db->Output(1)) return;
   GroupRivals rivals;
   if (!firstFormat) rivals.Load(db, CurGroupID, [&] {
       if (g->BpType == 0) return g->doneBout + 1;
@@ -656,6 +661,8 @@ void CMainDataSever::LoadPlayrs() {
     }
   }
   if (firstFormat) g->datFormat = 1;
+  if (converting)
+    ui::MessageBox(pf::Format(pf::LoadStr(61111).c_str(), g->name.c_str(), (db->FilePath + ".bak").c_str()));
   CurBout = 0;
   SetStirDiskplaer();
 }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "PlayerInternal.h"
+#include "matchedit/RoundResults.h"
 #include "platform/format.h"
+#include "platform/strings.h"
 #include "platform/ui.h"
 
 namespace {
@@ -212,9 +214,19 @@ int CMainDataSever::UpdatRivalScore() {
     }
   };
 
+  // Every record the recomputation touches keeps what it held, so that a
+  // write that fails leaves memory as the file stays: with the old scoring.
+  struct Held {
+    Rival* r;
+    float score;
+    unsigned char result;
+  };
+  std::vector<Held> held;
+  auto hold = [&held](Rival* x) { held.push_back({x, x->score, x->result}); };
+
   PlayersImpl::UpBoutBatch batch(this);
   CDbTransaction tx(*pDateBise);
-  bool ok = true;
+  bool ok = tx.Active();
   auto store = [&](player* e, Rival* x) {
     if (!PlayersImpl::StoreRival(this, e, x)) ok = false;
     else PlayersImpl::NoteRivalBout(this, x->Bout);
@@ -226,6 +238,7 @@ int CMainDataSever::UpdatRivalScore() {
       player* mem = d->pPlayer;
       if (!mem) continue;
       for (Rival* x = mem->RivalHead; x && ok; x = x->next) {
+        hold(x);
         if (mem->iType == 0) {
           if (x->Seat > g->iThs) {
             x->score = 0.0f;
@@ -242,6 +255,7 @@ int CMainDataSever::UpdatRivalScore() {
       bar.Step();
     }
     for (Rival* x = e->RivalHead; x && ok; x = x->next) {
+      hold(x);
       if (e->iType == 0) {
         individual(x);
       } else {
@@ -257,8 +271,15 @@ int CMainDataSever::UpdatRivalScore() {
   if (ok) ok = batch.Flush();
   if (ok) ok = tx.Commit() != 0;
   if (!ok) {
+    const std::string why = pDateBise->ErrorText();
     tx.Rollback();
     batch.Discard();
+    // Back to what the file holds, newest change last undone.
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+      it->r->score = it->score;
+      it->r->result = it->result;
+    }
+    ui::MessageBox(pf::Format(pf::LoadStr(61112).c_str(), pDateBise->FilePath.c_str(), why.c_str()));
   }
   bar.Finish();
   return ok ? 1 : 0;

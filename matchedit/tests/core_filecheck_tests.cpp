@@ -99,6 +99,47 @@ TEST_F(CoreFileCheck, AStartedGroupWithoutItsRoundTableIsRefused) {
   EXPECT_EQ(OpenRefused(), "");
 }
 
+// An open never changes stored results except by a known, announced format
+// conversion: a file whose tables or marks the open would "repair" by
+// rewriting results (every result turned into a round sat out, an empty
+// entrant list, a settings table made again with its defaults, sitting-out
+// rounds made up to a stray round number) is refused with its name and the
+// reason, untouched.
+TEST_F(CoreFileCheck, FilesTheOpenWouldRewriteAreRefusedUntouched) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* reason;  // a piece of the message; empty: the file opens
+  } cases[] = {
+      {"first-format mark on current tables", "UPDATE [Group] SET datFormat=0", "(0)"},
+      {"format mark that is text", "UPDATE [Group] SET datFormat='x1'", "(x1)"},
+      {"no entrants table", "DROP TABLE achievement", "achievement"},
+      {"no group settings table", "DROP TABLE GroupParameter", "GroupParameter"},
+      {"round counter that is text", "UPDATE [Group] SET doneBout='two'", "two"},
+      {"planned rounds that are text", "UPDATE [Group] SET Bout='seven'", "seven"},
+      {"a round record of round 200", "UPDATE Rival SET Bout=200 WHERE id=(SELECT min(id) FROM Rival)", "200"},
+      // Records the open never reads stay as they are.
+      {"a round record of round 0", "UPDATE Rival SET Bout=0 WHERE id=(SELECT min(id) FROM Rival)", ""},
+      // Before the match starts the first-format mark converts nothing.
+      {"first-format mark, not started", "UPDATE [Group] SET datFormat=0, doneBout=-1", ""},
+      {"round records of the current round", "UPDATE [Group] SET doneBout=1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Tamper(path, c.sql);
+    const std::string before = Bytes(path);
+    const std::string why = OpenRefused();
+    if (!*c.reason) {
+      EXPECT_EQ(why, "");
+      continue;
+    }
+    EXPECT_NE(why.find(path), std::string::npos) << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_EQ(Bytes(path), before);
+  }
+}
+
 TEST_F(CoreFileCheck, ADatabaseOfAnotherProgramIsRefusedUntouched) {
   Tamper(path, "DROP TABLE SysParameter");
   const std::string before = Bytes(path);

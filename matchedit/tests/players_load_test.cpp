@@ -107,6 +107,21 @@ TEST_F(PlayersLoad, FirstFormatGroupConvertsItsRoundsOnce) {
   EXPECT_EQ(r[2]->result, 5) << "no table: sits out, whatever was stored";
   EXPECT_FLOAT_EQ(r[2]->integral, 3.0f);
 
+  // The file as it was is kept beside it, and the conversion says so.
+  const std::string bak = db.FilePath + ".bak";
+  {
+    CDateBise kept;
+    ASSERT_EQ(kept.OpenMDB(bak), 1);
+    DbValue v;
+    kept.QueryValue("SELECT datFormat FROM [Group] WHERE id=?", {groupId}, v);
+    EXPECT_EQ(v.AsInt(-1), 0);
+    kept.QueryValue("SELECT score1 FROM achievement WHERE number=1", {}, v);
+    EXPECT_EQ(v.AsInt(-1), 2);
+    kept.CloseMDB(true);
+  }
+  ASSERT_FALSE(pf::test::Ui()->Messages().empty());
+  EXPECT_NE(pf::test::Ui()->Messages().back().text.find(bak), std::string::npos);
+
   // The rows and the group's new format reached the file.
   EXPECT_EQ(Group()->datFormat, 1);
   EXPECT_EQ(Count("SELECT datFormat FROM [Group] WHERE id=?", {groupId}), 1);

@@ -535,6 +535,45 @@ TEST_F(PlayersRounds, PointsFromTheScoringSettings) {
   EXPECT_FLOAT_EQ(ra->score, 2.5f) << "team-standard groups change nothing";
 }
 
+// A recomputation whose write fails part way leaves memory as the file
+// stays: with the old scoring in every record, so that a later save cannot
+// store a mix of old and new points; the message says what failed.
+TEST_F(PlayersRounds, ARecomputationThatFailsChangesNeitherFileNorMemory) {
+  Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 6, .rounds = 1});
+  Open();
+  fGroup* g = Group();
+  std::vector<std::pair<Rival*, float>> before;
+  for (player* p = m.PlayerHead; p; p = p->next) {
+    Rival* r = p->FindRival(1);
+    ASSERT_NE(r, nullptr);
+    r->result = RESULT_WIN;
+    r->order = 0;
+    r->score = 1.0f;
+    before.emplace_back(r, r->score);
+  }
+  ASSERT_EQ(m.SaveAllPlay(0), 1);
+  g->victory = 7.0f;
+  // The last entrant's record cannot be written: the records before it are
+  // recomputed and written first.
+  ASSERT_TRUE(db.ExecuteSql(pf::Format("CREATE TRIGGER refuse BEFORE UPDATE ON Rival WHEN OLD.id=%d "
+                                       "BEGIN SELECT RAISE(ABORT,'refused'); END",
+                                       before.back().first->id)));
+  pf::test::Ui()->Clear();
+  EXPECT_EQ(m.UpdatRivalScore(), 0);
+  for (const auto& [r, score] : before) EXPECT_FLOAT_EQ(r->score, score);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE Bout=1 AND score=7"), 0);
+  ASSERT_FALSE(pf::test::Ui()->Messages().empty());
+  EXPECT_NE(pf::test::Ui()->Messages().back().text.find(db.FilePath), std::string::npos);
+  // A later save of the other records stores the old scoring only.
+  ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER refuse"));
+  ASSERT_EQ(m.SaveAllPlay(0), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE Bout=1 AND score=7"), 0);
+  // Once the file takes it, the new scoring reaches file and memory.
+  EXPECT_EQ(m.UpdatRivalScore(), 1);
+  EXPECT_EQ(Count("SELECT count(*) FROM Rival WHERE Bout=1 AND score=7"), 6);
+  for (const auto& [r, score] : before) EXPECT_FLOAT_EQ(r->score, 7.0f);
+}
+
 TEST_F(PlayersRounds, PointsOfATeamGroup) {
   GroupSpec spec;
   spec.ToopType = 1;
