@@ -1,10 +1,16 @@
 // Results entry on large rounds: the rows of 10,000 entrants, the rows of 500
-// teams on 8 boards, and OK's write-back of a full round.
+// teams on 8 boards, OK's write-back of a full round, and the apply of a
+// two-game round of 1,000 entrants into its competition file (target: under
+// 0.5 s).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench_support.h"
+#include "datastore/DateBise.h"
 #include "eventsetup/ResultsRows.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
 #include "matchedit/player.h"
 #include "matchedit/records.h"
 
@@ -77,5 +83,40 @@ void BM_WriteBackOfIndividualRound(benchmark::State& state) {
   for (auto _ : state) rows.WriteBack();
 }
 BENCHMARK(BM_WriteBackOfIndividualRound)->Unit(benchmark::kMillisecond);
+
+// The results grid's OK on a two-game round robin of 1,000 entrants: 2,000
+// games and 1,000 round results stored as one apply. The first pass inserts
+// the games, every later one updates them.
+void BM_ApplyOfTwoGameRound(benchmark::State& state) {
+  const std::string path = ScratchDir() + "/twogames.kvex";
+  CDateBise db;
+  me::fixture::Spec spec;
+  spec.group.BpType = 1;
+  spec.group.Bout = 3;
+  spec.group.doneBout = 0;
+  spec.perGroup = [](CDateBise& d, int, int id) {
+    if (me::fixture::AddEntrants(d, id, {.players = 1000, .rounds = 3}).empty()) return false;
+    return d.ExecuteSql("UPDATE GroupParameter SET Multibureau=1") != 0;
+  };
+  if (!me::fixture::BuildCompetition(db, path, spec)) {
+    state.SkipWithError("no fixture");
+    return;
+  }
+  CMainDataSever dm;
+  dm.SetDateBise(&db);
+  fGroup* g = dm.pSysParameter->pCurGroup;
+  int pass = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResultsInputRows rows(dm.PlayerHead, nullptr, g, 0, &dm, nullptr);
+    rows.AddData();
+    for (int i = 0; i < int(rows.Rows().size()); ++i) rows.ApplyResult(i, (i + pass) % 3);
+    ++pass;
+    state.ResumeTiming();
+    if (!rows.WriteBack()) state.SkipWithError("apply refused");
+  }
+  dm.SetDateBise(nullptr);
+}
+BENCHMARK(BM_ApplyOfTwoGameRound)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

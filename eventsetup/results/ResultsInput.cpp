@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "datastore/DateBise.h"
 #include "eventsetup/RefereeSync.h"
 #include "eventsetup/ResultsReadBack.h"
 #include "matchedit/EditHooks.h"
@@ -586,7 +587,15 @@ void CResultsInput::OnOK() {
       }
     }
   }
-  rows_.WriteBack();
+  if (!rows_.WriteBack()) {
+    // Nothing of the round reached the file, and the records are as before:
+    // the dialog ends as cancelled, so that nothing is saved after it.
+    const std::string file = dm_ && dm_->pDateBise ? dm_->pDateBise->FilePath : std::string();
+    ui::MessageBox(pf::Format(pf::LoadStr(61113).c_str(), file.c_str()));
+    Shutdown();
+    QDialog::reject();
+    return;
+  }
   Shutdown();
   accept();
 }

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "matchedit/MainDataSever.h"
+#include "matchedit/RoundResults.h"
 #include "matchedit/player.h"
 #include "matchedit/records.h"
 #include "matchedit/teams.h"
@@ -436,19 +440,38 @@ void ResultsInputRows::PkSumScore(int row) {
 // ---------------------------------------------------------------------------
 // OK
 
-void ResultsInputRows::WriteBack() {
+bool ResultsInputRows::WriteBack() {
   if (IsCard()) {
     for (CResultsInputGridRow& r : rows_)
       if (r.code) WriteCardRow(r);
-    return;
+    return true;
   }
   if (IsMulti()) {
+    // What the round records held, for a file that refuses the apply.
+    struct Held {
+      Rival* r;
+      float jf, score;
+      unsigned char result, warning;
+      unsigned short rival;
+    };
+    std::vector<Held> held;
+    for (const CResultsInputGridRow& R : rows_)
+      for (player* p : {R.pFirst, R.pSecond})
+        if (Rival* r = Cur(p)) held.push_back({r, r->jf, r->score, r->result, r->warning, r->rival});
     SymMultibureauCf(0);
     for (int i = 0; i < int(rows_.size()); ++i) SaveMultibureauItem(i);
-    SymMultibureauCf(1);
-    return;
+    if (SymMultibureauCf(1)) return true;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+      it->r->jf = it->jf;
+      it->r->result = it->result;
+      it->r->score = it->score;
+      it->r->warning = it->warning;
+      it->r->rival = it->rival;
+    }
+    return false;
   }
   for (CResultsInputGridRow& r : rows_) WriteRow(r);
+  return true;
 }
 
 void ResultsInputRows::WriteRow(CResultsInputGridRow& R) {
@@ -628,7 +651,7 @@ int ResultsInputRows::SaveMultibureauItem(int index) {
   return 1;
 }
 
-void ResultsInputRows::SymMultibureauCf(int flag) {
+int ResultsInputRows::SymMultibureauCf(int flag) {
   if (flag == 0) {
     for (CResultsInputGridRow& R : rows_)
       if (Rival* r = Cur(R.pFirst)) {
@@ -638,18 +661,32 @@ void ResultsInputRows::SymMultibureauCf(int flag) {
         r->warning = 0;
         r->rival = R.pSecond ? 0 : 1;
       }
-    return;
+    return 1;
+  }
+  BalanceMultibureauCf();
+  // The games and the round results that follow from them are one apply.
+  int ok = 1;
+  if (dm_ && dm_->pDateBise) {
+    std::vector<RivalScore*> games;
+    std::vector<std::pair<player*, Rival*>> rounds;
+    std::unordered_set<const Rival*> seen;
+    for (CResultsInputGridRow& R : rows_) {
+      if (Rival* r = Cur(R.pFirst))
+        for (RivalScore* g : r->Games) games.push_back(g);
+      for (player* p : {R.pFirst, R.pSecond}) {
+        Rival* r = Cur(p);
+        if (r && p->id > 0 && seen.insert(r).second) rounds.emplace_back(p, r);
+      }
+    }
+    ok = me::SaveRoundResults(*dm_, rounds, games);
   }
   for (CResultsInputGridRow& R : rows_)
     if (Rival* r = Cur(R.pFirst)) {
-      for (RivalScore* g : r->Games) {
-        if (dm_ && dm_->pDateBise) dm_->SaveRivalScore(g);
-        delete g;
-      }
+      for (RivalScore* g : r->Games) delete g;
       r->Games.clear();
     }
   for (CResultsInputGridRow& R : rows_) R.pFirstGame = R.pSecondGame = nullptr;
-  BalanceMultibureauCf();
+  return ok;
 }
 
 void ResultsInputRows::BalanceMultibureauCf() {

@@ -348,6 +348,74 @@ bool CMainDataSever::SaveRivalScore(RivalScore* s) {
                                v) != 0;
 }
 
+int me::SaveRoundResults(CMainDataSever& dm, const std::vector<std::pair<player*, Rival*>>& rounds,
+                         const std::vector<RivalScore*>& games) {
+  CDateBise* pDateBise = dm.pDateBise;
+  if (!pDateBise || !pDateBise->pConn) return 0;
+  if (!games.empty() && dm.RivalScoreFile != pDateBise->FilePath && !EnsureRivalScoreTable(pDateBise)) return 0;
+  CMainDataSever* self = &dm;
+  PlayersImpl::UpBoutBatch batch(self);
+  CDbTransaction tx(*pDateBise);
+  bool ok = tx.Active();
+  static const std::string kInsert =
+      "insert into [RivalScore]([RivalId],[jcSum],[order],[result],[warning],[score],[score1],[score2],[rival]) "
+      "values (?,?,?,?,?,?,?,?,?)";
+  static const std::string kUpdate =
+      "UPDATE RivalScore SET [RivalId]=?,[jcSum]=?,[order]=?,[result]=?,[warning]=?,[score]=?,[score1]=?,"
+      "[score2]=?,[rival]=? WHERE ([id]=?)";
+  DbStatement insert, update;
+  std::vector<RivalScore*> given;  // ids this apply gave out
+  for (RivalScore* s : games) {
+    if (!ok) break;
+    if (!s) continue;
+    if (s->bDel) {
+      ok = pDateBise->ExecuteSql("DELETE FROM RivalScore WHERE ([id]=?)", {s->id}) != 0;
+      continue;
+    }
+    DbStatement& st = s->id == 0 ? insert : update;
+    const std::string& sql = s->id == 0 ? kInsert : kUpdate;
+    if (!st.IsReady() && !st.Prepare(*pDateBise->pConn, sql)) {
+      pDateBise->ReportErrors(sql);
+      ok = false;
+      break;
+    }
+    st.BindInt(1, s->RivalId);
+    st.BindInt(2, s->jcSum);
+    st.BindInt(3, s->order);
+    st.BindInt(4, s->result);
+    st.BindInt(5, s->warning);
+    st.BindReal(6, static_cast<double>(s->score));
+    st.BindReal(7, static_cast<double>(s->score1));
+    st.BindReal(8, static_cast<double>(s->score2));
+    st.BindInt(9, s->rival);
+    if (s->id != 0) st.BindInt(10, s->id);
+    if (!st.Run()) {
+      pDateBise->ReportErrors(sql);
+      ok = false;
+      break;
+    }
+    if (s->id == 0) {
+      s->id = static_cast<int>(pDateBise->LastInsertId());
+      given.push_back(s);
+    }
+  }
+  PlayersImpl::SaveStatements kept;
+  const bool haveKept = ok && kept.Prepare(pDateBise);
+  for (const auto& [p, r] : rounds) {
+    if (!ok) break;
+    if (!PlayersImpl::StoreRival(self, p, r, nullptr, haveKept ? &kept : nullptr)) ok = false;
+    else PlayersImpl::NoteRivalBout(self, r->Bout);
+  }
+  if (ok) ok = batch.Flush();
+  if (ok) ok = tx.Commit() != 0;
+  if (!ok) {
+    tx.Rollback();
+    batch.Discard();
+    for (RivalScore* s : given) s->id = 0;
+  }
+  return ok ? 1 : 0;
+}
+
 // ---- member chains and the repeat check ----
 
 void CMainDataSever::DelDiskplare(diskplaer* first) {

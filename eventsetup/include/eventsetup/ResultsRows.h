@@ -124,15 +124,21 @@ class ES_API ResultsInputRows {
 
   // ---- OK and closing ----
   // Writes every row into the entrants' current round records; games are
-  // saved through the data manager and freed.
-  void WriteBack();
+  // saved through the data manager and freed. The games of a two-game round
+  // and the round results that follow from them are stored as one apply, in
+  // one transaction: false when the file refused it (reported), and then the
+  // round records hold what they held before, as the file does.
+  bool WriteBack();
   // Frees the per-game records still held (Cancel, closing).
   void FreeGames();
 
   // The games of a two-game match.
   int AddMultibureauItem(player* first, player* second, int table);
   int SaveMultibureauItem(int row);
-  void SymMultibureauCf(int flag);
+  // 0: clears the round records for the games; 1: computes the round
+  // results from the games, stores both (0 returned when the file refused
+  // them) and frees the games.
+  int SymMultibureauCf(int flag);
   void BalanceMultibureauCf();
 
   // ---- display ----

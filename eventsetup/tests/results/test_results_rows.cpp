@@ -5,6 +5,7 @@
 #include "datastore/DateBise.h"
 #include "eventsetup/ResultsRows.h"
 #include "matchedit/fixture.h"
+#include "matchedit/MainDataSever.h"
 #include "matchedit/levels.h"
 #include "platform/folders.h"
 #include "results_support.h"
@@ -396,6 +397,61 @@ TEST(ResultsTwoGames, GamesAreStoredWithTheirIndexAndReloaded) {
   EXPECT_EQ(again.Rows()[0].code, 1);
   EXPECT_EQ(again.Rows()[1].code, 5);
   again.FreeGames();
+}
+
+// A two-game round of a competition the data manager opened: the games and
+// the round results they give are one apply. A file that refuses any part
+// of it keeps all of it as before, and so do the round records in memory;
+// once it takes writes, the same entries store whole.
+TEST(ResultsTwoGames, TheGamesAndTheRoundResultsAreStoredWholeOrNotAtAll) {
+  const std::string path = pf::test::MakeTempDir("apply") + "/apply.kvex";
+  CDateBise db;
+  me::fixture::Spec spec;
+  spec.group.BpType = 1;
+  spec.group.Bout = 3;
+  spec.group.doneBout = 0;
+  spec.perGroup = [](CDateBise& d, int, int id) {
+    if (me::fixture::AddEntrants(d, id, {.players = 8, .rounds = 3}).empty()) return false;
+    return d.ExecuteSql("UPDATE GroupParameter SET Multibureau=1") != 0 &&
+           d.ExecuteSql("UPDATE Rival SET result=0, score=0, jf=0, warning=0, rival=0") != 0;
+  };
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  CMainDataSever dm;
+  dm.SetDateBise(&db);
+  fGroup* g = dm.pSysParameter->pCurGroup;
+  ASSERT_GT(g->Match.Multibureau, 0);
+  auto count = [&db](const char* sql) {
+    DbValue v;
+    db.QueryValue(sql, {}, v);
+    return v.AsInt(-1);
+  };
+  auto apply = [&] {
+    ResultsInputRows rows(dm.PlayerHead, nullptr, g, 0, &dm, nullptr);
+    rows.AddData();
+    EXPECT_EQ(rows.Rows().size(), 8u);
+    for (int i = 0; i < int(rows.Rows().size()); ++i) rows.ApplyResult(i, 0);  // the first side wins
+    return rows.WriteBack();
+  };
+  // The last game cannot be stored: every game and round record before it
+  // went into the same transaction.
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER refuse BEFORE INSERT ON RivalScore WHEN "
+                            "(SELECT count(*) FROM RivalScore) >= 15 BEGIN SELECT RAISE(ABORT,'full'); END"));
+  pf::test::Ui()->Clear();
+  EXPECT_FALSE(apply());
+  EXPECT_EQ(count("SELECT count(*) FROM RivalScore"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM Rival WHERE Bout=1 AND (result<>0 OR score<>0)"), 0);
+  for (player* p = dm.PlayerHead; p; p = p->next) {
+    ASSERT_NE(p->CurRival, nullptr);
+    EXPECT_EQ(p->CurRival->result, 0);
+    EXPECT_FLOAT_EQ(p->CurRival->score, 0.0f);
+  }
+  ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER refuse"));
+  EXPECT_TRUE(apply());
+  EXPECT_EQ(count("SELECT count(*) FROM RivalScore"), 16);
+  // One win each: every table drawn, stored with the games.
+  EXPECT_EQ(count("SELECT count(*) FROM Rival WHERE Bout=1 AND result=3"), 8);
+  for (player* p = dm.PlayerHead; p; p = p->next) EXPECT_EQ(p->CurRival->result, 3);
+  dm.SetDateBise(nullptr);
 }
 
 // ---- card levels ----
