@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <optional>
 
 #include "bout_sele_view.h"
 #include "datastore/DateBise.h"
@@ -134,7 +135,7 @@ void CCycleBoutSeleBiew::UpdateNextText() {
   const fGroup* g = Group();
   if (!g) return;
   int id = IDS_CYCLE_NEXT;
-  if (m_nShownRound >= g->Bout) id = g->BoutExit ? IDS_ROUND_RESUME : IDS_MATCH_OVER;
+  if (m_nShownRound >= g->Bout) id = g->BoutExit ? int(IDS_ROUND_RESUME) : int(IDS_MATCH_OVER);
   next_->setText(Q(pf::LoadStr(id)));
 }
 
@@ -209,8 +210,7 @@ void CCycleBoutSeleBiew::RunStandings(CMainDataSever* dm, const CycleStandings& 
   }
 }
 
-void CCycleBoutSeleBiew::standings(fGroup* g, int n) {
-  CMainDataSever* dm = Dm();
+CycleStandings CCycleBoutSeleBiew::StandingsOf(CMainDataSever* dm, fGroup* g, int n, int shownRound) {
   CycleStandings s;
   s.group = g;
   s.sumBout = n;
@@ -220,15 +220,20 @@ void CCycleBoutSeleBiew::standings(fGroup* g, int n) {
   } else if (g->ToopType <= 0) {
     s.kind = CycleStandings::Individuals;
     s.list = dm->PlayerHead;
-    s.curBout = m_nShownRound;
+    s.curBout = shownRound;
   } else {
     s.kind = g->BpType == 5 ? CycleStandings::TeamMatch : CycleStandings::Teams;
     s.list = dm->TroopHead;
     s.curBout = dm->CurBout;
     s.members = dm->PlayerHead;
   }
+  return s;
+}
+
+void CCycleBoutSeleBiew::standings(fGroup* g, int n) {
+  const CycleStandings s = StandingsOf(Dm(), g, n, m_nShownRound);
   if (hooks_.standings) hooks_.standings(s);
-  else RunStandings(dm, s);
+  else RunStandings(Dm(), s);
 }
 
 void CCycleBoutSeleBiew::saveAll(int mode) {
@@ -237,10 +242,48 @@ void CCycleBoutSeleBiew::saveAll(int mode) {
   else if (CMainDataSever* dm = Dm()) dm->SaveAllPlay(static_cast<unsigned char>(mode));
 }
 
-bool CCycleBoutSeleBiew::storeRounds(fGroup* g) {
-  CDateBise* db = Dm()->pDateBise;
-  return !db || db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ",
-                               {int(g->Bout), int(g->doneBout), g->id});
+bool CCycleBoutSeleBiew::CloseRound(CMainDataSever* dm, fGroup* g, int shownRound, bool last,
+                                    const CycleRoundHooks& hooks) {
+  if (!dm || !g) return false;
+  auto standings = [&](int n) {
+    const CycleStandings s = StandingsOf(dm, g, n, shownRound);
+    if (hooks.standings) hooks.standings(s);
+    else RunStandings(dm, s);
+  };
+  const short done = g->doneBout, planned = g->Bout;
+  CDateBise* db = dm->pDateBise;
+  // The round counter, the standings, ratings and places computed for it and
+  // every record go in one transaction: a program killed half way leaves the
+  // round open with the standings before it, never closed without them.
+  std::optional<CDbTransaction> tx;
+  if (db) {
+    tx.emplace(*db);
+    if (!tx->Active()) return false;
+  }
+  if (last) {
+    g->Bout = static_cast<short>(g->doneBout + 1);
+  } else {
+    if (TeamRounds(g)) dm->CyAddBoutToopField();
+    ++g->doneBout;
+  }
+  standings(g->doneBout + 1);
+  bool ok = !db || db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ",
+                                  {int(g->Bout), int(g->doneBout), g->id});
+  if (ok && !last) {
+    dm->SetStirplayer(shownRound + 1, false);
+    if (TeamRounds(g))
+      for (player* t = dm->TroopHead; t; t = t->next) dm->SetChildXh(t, false);
+  }
+  if (ok) ok = hooks.saveAll ? hooks.saveAll(0) : dm->SaveAllPlay(0) == 1;
+  if (ok && tx) ok = tx->Commit() == 1;
+  if (ok) return true;
+  // The file keeps the round open; so does memory, with its standings.
+  if (tx) tx->Rollback();
+  g->doneBout = done;
+  g->Bout = planned;
+  if (!last) dm->SetStirplayer(shownRound, false);
+  standings(g->doneBout + 1);
+  return false;
 }
 
 void CCycleBoutSeleBiew::OnNextRound() {
@@ -249,28 +292,17 @@ void CCycleBoutSeleBiew::OnNextRound() {
   if (!dm || !g) return;
   CDateBise* db = dm->pDateBise;
   if (m_nShownRound < g->Bout) {
-    bool closed = false;
     if (m_nShownRound > g->doneBout) {
       if (m_board && !m_board->AttorneyDisk()) return;
       if (db) db->Output(1);
-      if (TeamRounds(g)) dm->CyAddBoutToopField();
-      ++g->doneBout;
-      standings(g, g->doneBout + 1);
-      if (!storeRounds(g)) {
-        // The file keeps the round open; so does memory.
-        --g->doneBout;
+      if (!CloseRound(dm, g, m_nShownRound, false, hooks_)) {
+        if (m_board) m_board->SetPlayReseat(dm);
         return;
       }
-      closed = true;
     }
     ++m_nShownRound;
     showLabel();
     dm->SetStirplayer(m_nShownRound, false);
-    if (closed) {
-      if (TeamRounds(g))
-        for (player* t = dm->TroopHead; t; t = t->next) dm->SetChildXh(t, false);
-      saveAll(0);
-    }
     if (m_board) m_board->SetPlayReseat(dm);
     updateQuick();
     UpdateNextText();
@@ -280,14 +312,7 @@ void CCycleBoutSeleBiew::OnNextRound() {
   const bool latest = m_nShownRound > g->doneBout;
   if (!g->BoutExit && latest) {
     if (m_board && !m_board->AttorneyDisk()) return;
-    const short planned = g->Bout;
-    g->Bout = static_cast<short>(g->doneBout + 1);
-    standings(g, g->doneBout + 1);
-    saveAll(0);
-    if (!storeRounds(g)) {
-      g->Bout = planned;
-      return;
-    }
+    if (!CloseRound(dm, g, m_nShownRound, true, hooks_)) return;
   }
   if (!g->BoutExit && g->Match.event_group_id != 0) CLinkVantora(dm, true).ZodidMatchFinish(g);
   const int was = g->BoutExit;

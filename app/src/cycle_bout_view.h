@@ -34,8 +34,10 @@ struct CycleStandings {
 // tests observe or script them.
 struct CycleRoundHooks {
   std::function<void(const CycleStandings&)> standings;
-  // Saves every record (the frame's wait-dialog job when unset).
-  std::function<void(int mode)> saveAll;
+  // Saves every record: true when saved. Unset: the data manager's save,
+  // run inside the round close's transaction (quick scoring's save then goes
+  // through the frame's wait-dialog job).
+  std::function<bool(int mode)> saveAll;
   // The results-entry dialog on the shown round: true on OK.
   std::function<bool(CMainDataSever* dm, fGroup* group, player* list, int round,
                      CListEx<RefereeArrange*>* referees, QWidget* parent)>
@@ -72,6 +74,16 @@ class CCycleBoutSeleBiew : public CPaneView {
   static bool TeamClicks(const fGroup* g);
   // Runs one standings computation on the engine.
   static void RunStandings(CMainDataSever* dm, const CycleStandings& s);
+  // The standings computation of round count `n` while round `shownRound`
+  // is shown.
+  static CycleStandings StandingsOf(CMainDataSever* dm, fGroup* g, int n, int shownRound);
+  // Closes the latest round `shownRound` (with `last`, ends the planned
+  // rounds there instead: Bout becomes doneBout + 1): the round counter, the
+  // standings computed for it and every record are stored in one
+  // transaction, and the next round is made current. False when the file
+  // refused it: then the file and memory keep the round open, with the
+  // standings they had. Needs no window.
+  static bool CloseRound(CMainDataSever* dm, fGroup* g, int shownRound, bool last, const CycleRoundHooks& hooks);
 
  public slots:
   void OnRefreshView(int lParam = 0) override;
@@ -87,7 +99,6 @@ class CCycleBoutSeleBiew : public CPaneView {
   void updateQuick();
   void standings(fGroup* g, int n);
   void saveAll(int mode);
-  bool storeRounds(fGroup* g);
   void clearReferees();
 
   QFrame* frame_;

@@ -47,7 +47,7 @@ class CycleRoundsTest : public bars::BarsTest {
       view->SetDataManager(Dm());
       view->Hooks().saveAll = [this](int mode) {
         saves.push_back(mode);
-        Dm()->SaveAllPlay(static_cast<unsigned char>(mode));
+        return Dm()->SaveAllPlay(static_cast<unsigned char>(mode)) == 1;
       };
       view->Hooks().standings = [this](const CycleStandings& s) {
         sums.push_back(s);
@@ -191,6 +191,48 @@ TEST_F(CycleRoundsTest, ABoardWithoutResultOrARefusedWriteChangesNothing) {
   EXPECT_EQ(Group()->BoutExit, 0);
   EXPECT_EQ(Stored("BoutExit"), 0);
   EXPECT_EQ(Button("1093")->text(), S(41));
+}
+
+// Closing a round stores its counter with the standings and every record in
+// one transaction: when the records cannot be written, the round stays open
+// in the file and in memory, and the entrants keep their stored places.
+TEST_F(CycleRoundsTest, AClosedRoundIsStoredWithItsStandingsOrNotAtAll) {
+  for (bool last : {false, true}) {
+    SCOPED_TRACE(last ? "ending the match" : "closing a round");
+    view.reset();
+    if (last) Make(6, 3, 1);
+    else Make(6, 5, 1);
+    CCycleBoutSeleBiew& v = View();
+    if (last) v.OnNextRound();  // round 2 closed: round 3, the last, shown
+    ASSERT_EQ(Stored("doneBout"), last ? 2 : 1);
+    auto places = [this] {
+      DbValue v;
+      Dm()->pDateBise->QueryValue("SELECT group_concat(compositor || ':' || integral) FROM achievement", {}, v);
+      return v.AsString();
+    };
+    const std::string before = places();
+    const int planned = Stored("Bout");
+    Dm()->pDateBise->ExecuteSql(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON achievement BEGIN SELECT RAISE(ABORT,'read-only'); END", {});
+    pf::test::Ui()->Clear();
+    v.OnNextRound();
+    EXPECT_EQ(Stored("doneBout"), last ? 2 : 1);
+    EXPECT_EQ(Stored("Bout"), planned);
+    EXPECT_EQ(Stored("BoutExit"), 0);
+    EXPECT_EQ(Group()->doneBout, last ? 2 : 1);
+    EXPECT_EQ(Group()->Bout, planned);
+    EXPECT_EQ(Group()->BoutExit, 0);
+    EXPECT_EQ(v.ShownRound(), last ? 3 : 2);
+    EXPECT_EQ(places(), before);
+
+    // Once the file takes writes again the same button closes it whole.
+    Dm()->pDateBise->ExecuteSql("DROP TRIGGER refuse", {});
+    v.OnNextRound();
+    EXPECT_EQ(Stored("doneBout"), last ? 2 : 2);
+    EXPECT_EQ(Stored("Bout"), last ? 3 : 5);
+    EXPECT_EQ(Stored("BoutExit"), last ? -1 : 0);
+    EXPECT_EQ(Group()->doneBout, Stored("doneBout"));
+  }
 }
 
 TEST_F(CycleRoundsTest, QuickScoringButtonAndDoubleClickList) {

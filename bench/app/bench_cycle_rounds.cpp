@@ -43,7 +43,7 @@ struct RoundRobin {
     dm.SetDateBise(&db);
     view = std::make_unique<CCycleBoutSeleBiew>();
     view->SetDataManager(&dm);
-    view->Hooks().saveAll = [this](int mode) { dm.SaveAllPlay(static_cast<unsigned char>(mode)); };
+    view->Hooks().saveAll = [this](int mode) { return dm.SaveAllPlay(static_cast<unsigned char>(mode)) == 1; };
     view->resize(1200, 800);
     view->OnInitialUpdate();
   }
