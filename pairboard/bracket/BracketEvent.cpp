@@ -22,7 +22,8 @@ int CEliminateEditDoc::AutoInpuBout(bool update) {
     }
     if (answer) break;
   }
-  if (!update) return answer;
+  // Without a readable bracket there is nothing to count the rounds from.
+  if (!update || unreadable_) return answer;
   if (answer == 0) answer = last ? last : 1;
   fGroup* g = Group();
   CDateBise* db = m_pDataSever ? m_pDataSever->pDateBise : nullptr;
@@ -103,7 +104,7 @@ bool CEliminateEditDoc::readRaList(int round) {
 }
 
 void CEliminateEditDoc::Resultsinput(int round) {
-  if (!m_pDataSever || !Group()) return;
+  if (!m_pDataSever || !Group() || unreadable_) return;
   if (round > 0) {
     const RoundsDat* rd = nullptr;
     for (const RoundsDat& r : m_RoundsList)
@@ -130,16 +131,7 @@ void CEliminateEditDoc::Resultsinput(int round) {
       player* first = FindPlayer(static_cast<short>(round), d->on, 0);
       player* second = FindPlayer(static_cast<short>(round), d->on, 1);
       if (!first || !second) continue;
-      const int a = d->GetRival(first)->result, b = d->GetRival(second)->result;
-      int code = -1;
-      if (a == 1 && b == 2) code = 0;
-      else if (a == 2 && b == 1) code = 1;
-      else if (a == 6 && b == 6) code = 4;
-      else if (a == 6 && b == 1) code = 2;
-      else if (a == 1 && b == 6) code = 3;
-      else if (a == 4 && b == 4) code = 4;
-      else if (a == 4) code = 2;
-      else if (b == 4) code = 3;
+      const int code = MatchCode(d->GetRival(first)->result, d->GetRival(second)->result);
       if (code < 0) continue;
       d->SetResult(code, false);
       changed = true;
@@ -152,6 +144,7 @@ void CEliminateEditDoc::Resultsinput(int round) {
 }
 
 void CEliminateEditDoc::SetWinner(int slot) {
+  if (unreadable_) return;
   auto* d = dynamic_cast<CDiskBox*>(m_pSeleBox);
   if (!d || d->bHidden || !d->players[0] || !d->players[1] || d->Result == slot) return;
   d->SetResult(slot, false);
@@ -193,7 +186,7 @@ void CEliminateEditDoc::SetHeadRouPlayEdit() {
 
 void CEliminateEditDoc::OnEndOff() {
   fGroup* g = Group();
-  if (!g || !m_pDataSever) return;
+  if (!g || !m_pDataSever || unreadable_) return;
   if (!m_bEndOff) {
     const int d = AutoInpuBout(false);
     if (d > 0) {

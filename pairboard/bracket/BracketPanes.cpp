@@ -250,6 +250,10 @@ CElimEditAttri::CElimEditAttri(CEliminateEditDoc* doc, QWidget* parent) : QWidge
   row->addWidget(list_);
   QPushButton* attri = button(1400, "设置");
   QPushButton* exportBut = button(1403, "导出");
+  // Offered only while the stored bracket cannot be read.
+  QPushButton* rebuild = button(1410, "");
+  rebuild->setText(Str(pf::LoadStr(61117)));
+  rebuild->hide();
   row->addWidget(new QLabel(QString::fromUtf8("在轮次上点右键添加附加赛"), this));
   row->addStretch();
   connect(print, &QPushButton::clicked, this, [this] {
@@ -270,6 +274,15 @@ CElimEditAttri::CElimEditAttri(CEliminateEditDoc* doc, QWidget* parent) : QWidge
     doc_->Resultsinput(0);
     if (m_pView) m_pView->viewport()->update();
   });
+  connect(rebuild, &QPushButton::clicked, this, [this] {
+    if (!doc_ || !doc_->RebuildFromRounds()) return;
+    uPdataProjectBoxList();
+    SetButStite();
+    if (m_pView) {
+      m_pView->upDataImageSize();
+      m_pView->viewport()->update();
+    }
+  });
   connect(list_, &QComboBox::activated, this, &CElimEditAttri::OnProListcobox);
   connect(attri, &QPushButton::clicked, this, &CElimEditAttri::OnAttriBut);
   connect(exportBut, &QPushButton::clicked, this, &CElimEditAttri::OnExportBut);
@@ -277,7 +290,11 @@ CElimEditAttri::CElimEditAttri(CEliminateEditDoc* doc, QWidget* parent) : QWidge
 
 void CElimEditAttri::SetButStite() {
   const bool ended = doc_ && doc_->m_bEndOff;
-  findChild<QPushButton*>("1106")->setEnabled(!ended);
+  // An unreadable bracket takes no results and cannot be ended.
+  const bool unreadable = doc_ && doc_->Unreadable();
+  findChild<QPushButton*>("1106")->setEnabled(!ended && !unreadable);
+  findChild<QPushButton*>("1088")->setEnabled(!unreadable);
+  findChild<QPushButton*>("1410")->setVisible(unreadable);
   findChild<QPushButton*>("1088")->setText(Str(pf::LoadStr(ended ? 62513 : 62514)));
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "datastore/DateBise.h"
 #include "engine/ScoreSum.h"
@@ -10,6 +12,7 @@
 #include "matchedit/player.h"
 #include "matchedit/records.h"
 #include "matchedit/teams.h"
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/strings.h"
@@ -112,6 +115,8 @@ std::vector<CDiskBox*> CEliminateEditDoc::RoundMatches(const RoundsDat& r) const
 // ---- saving and loading ----
 
 int CEliminateEditDoc::OnSaveDat(int) {
+  // An unreadable text is never replaced by what little was shown of it.
+  if (unreadable_) return 0;
   if (!m_pDataSever) {
     ui::MessageBox(kNoData);
     return 0;
@@ -172,6 +177,7 @@ void CEliminateEditDoc::LoadData() {
   title = pf::LoadStr(291);
   delRaList();
   Clear();
+  unreadable_ = false;
   fGroup* g = Group();
   m_bEndOff = g ? g->BoutExit : 0;
   if (!m_pDataSever) {
@@ -194,9 +200,9 @@ void CEliminateEditDoc::LoadData() {
   Json::Value root;
   if (!pf::json::Parse(text_, root) || !root.isObject()) {
     // A damaged text is kept as it is: generating anew would overwrite the
-    // bracket and its results.
-    ui::MessageBox(pf::Format("组别[%s]的对阵图数据无法读取，未作任何改动", g ? g->name.c_str() : ""), "",
-                   MB_OK | MB_ICONWARNING);
+    // bracket and its results. The user may rebuild it from the rounds.
+    unreadable_ = true;
+    ui::MessageBox(pf::Format(pf::LoadStr(61114).c_str(), g ? g->name.c_str() : ""), "", MB_OK | MB_ICONWARNING);
     return;
   }
   const Json::Value& pv = root["PAGE_VALE"];
@@ -292,7 +298,14 @@ void CEliminateEditDoc::ReplayResults(const Json::Value& results) {
 // ---- a new bracket ----
 
 void CEliminateEditDoc::GenerateSections(fGroup* g) {
-  const unsigned entrants = g->ToopType == 1 ? m_pDataSever->TroopSum : m_pDataSever->PlayerSum;
+  // The bracket holds the entrants the draw seated: the draw leaves out those
+  // sitting out round 1, and a slot for each of them would make first-round
+  // matches nobody plays and later ones nobody can decide.
+  unsigned entrants = 0;
+  for (player* p = EntrantList(); p; p = p->next) {
+    const Rival* r = p->FindRival(1);
+    if (!r || r->result != RESULT_OUT) ++entrants;
+  }
   if (g->BpType == 3) {
     auto* s = new CEliminateBox(pf::LoadStr(292), &m_Slot, 0, 1);
     s->CreateElimRounds(entrants, m_nSerial++, 0, 1, nullptr, 0, false);
@@ -372,6 +385,68 @@ void CEliminateEditDoc::upDatTh() {
       }
   }
   AutoInpuBout(true);
+}
+
+// ---- rebuilding an unreadable bracket ----
+
+bool CEliminateEditDoc::RebuildFromRounds() {
+  fGroup* g = Group();
+  if (!unreadable_ || !g || !m_pDataSever || !m_pDataSever->pDateBise) return false;
+  // The damaged text goes into a file of its own beside the competition.
+  const std::string base = m_pDataSever->pDateBise->FilePath + pf::Format(".bracket-%d", g->id);
+  std::string kept = base + ".txt";
+  for (int n = 2; pf::FileExists(kept) && n < 1000; ++n) kept = base + pf::Format("-%d.txt", n);
+  if (ui::MessageBox(pf::Format(pf::LoadStr(61115).c_str(), g->name.c_str(), kept.c_str()), "",
+                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
+  std::string err;
+  if (!pf::WriteFileAtomic(kept, text_, &err)) {
+    ui::MessageBox(pf::Format(pf::LoadStr(61116).c_str(), kept.c_str(), err.c_str()), "", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  // The results as stored: a new bracket opens every match it seats.
+  std::map<std::pair<const player*, int>, int> stored;
+  for (player* p = EntrantList(); p; p = p->next)
+    for (const Rival* r = p->RivalHead; r; r = r->next) stored[{p, r->Bout}] = r->result;
+  unreadable_ = false;
+  Clear();
+  m_pCurPage = new CPageBox("page1");
+  m_PageList.push_back(m_pCurPage);
+  if (layoutCanvas) layoutCanvas();
+  Newdata();
+  ReplayStoredRounds(stored);
+  OnSaveDat(0);
+  SumRanking();
+  SetHeadRouPlayEdit();
+  for (CPageBox* p : m_PageList) RelayoutChildren(p);
+  return true;
+}
+
+void CEliminateEditDoc::ReplayStoredRounds(const std::map<std::pair<const player*, int>, int>& stored) {
+  auto result = [&stored](const player* p, int round) {
+    auto it = stored.find({p, round});
+    return it == stored.end() ? -1 : it->second;
+  };
+  // Round by round, so that each winner has moved on before the next round's
+  // results are read.
+  for (const RoundsDat& r : m_RoundsList)
+    for (CDiskBox* d : RoundMatches(r)) {
+      if (d->bHidden || d->Result >= 0 || !d->players[0] || !d->players[1]) continue;
+      const int code = MatchCode(result(d->players[0], r.round + 1), result(d->players[1], r.round + 1));
+      if (code >= 0) d->SetResult(code, false);
+    }
+}
+
+int CEliminateEditDoc::MatchCode(int a, int b) {
+  if (a == 1 && b == 2) return 0;
+  if (a == 2 && b == 1) return 1;
+  if (a == 6 && b == 6) return 4;
+  if (a == 6 && b == 1) return 2;
+  if (a == 1 && b == 6) return 3;
+  if (a == 4 && b == 4) return 4;
+  if (a == 4) return 2;
+  if (b == 4) return 3;
+  return -1;
 }
 
 // ---- placing boxes ----
@@ -506,7 +581,7 @@ void CEliminateEditDoc::AddBox(CBox* box) {
 }
 
 bool CEliminateEditDoc::SetPaperSize(short code) {
-  if (code == m_dmPaperSize) return false;
+  if (unreadable_ || code == m_dmPaperSize) return false;
   int w, h;
   if (code == 9) {
     w = 210;

@@ -512,7 +512,7 @@ QMenu* EliminateEditView::CreateContextMenu(QWidget* parent) {
   QAction* style = add(menu, ID_ELIM_STYLE, "设置对阵图样式");
   style->setProperty("pos", 2);
   QAction* addSection = add(menu, ID_ELIM_ADD_SECTION, "添加新阶段");
-  add(menu, ID_ELIM_NEW_PAGE, "新页");
+  QAction* newPage = add(menu, ID_ELIM_NEW_PAGE, "新页");
   QAction* del = add(menu, ID_ELIM_DELETE, "删除");
   menu->addSeparator();
   QMenu* layout = menu->addMenu(QString::fromUtf8("页面布局"));
@@ -560,6 +560,11 @@ QMenu* EliminateEditView::CreateContextMenu(QWidget* parent) {
       }
     }
   }
+  // While the stored bracket cannot be read nothing here may change it.
+  if (doc_->Unreadable())
+    for (QAction* a : {results, winner->menuAction(), style, addSection, newPage, del, layout->menuAction(),
+                       paper->menuAction()})
+      a->setEnabled(false);
   hitMode_ = 0;
   return menu;
 }

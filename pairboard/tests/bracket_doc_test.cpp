@@ -4,6 +4,7 @@
 
 #include "board_test_util.h"
 #include "pairboard/EliminateEditDoc.h"
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 
@@ -121,6 +122,66 @@ TEST_F(BracketDocTest, SaveLoadSaveGivesTheSameTextAndWritesNoRound) {
   EXPECT_FALSE(pf::test::Ui()->LastText().empty());
 }
 
+// A stored bracket that cannot be read: the commands that write do nothing
+// (no round counters of 0, no empty bracket over the kept text, no end of
+// the event), and the bracket is rebuilt from the group's stored rounds only
+// after the user confirms, the damaged text kept in a file beside the
+// competition.
+TEST_F(BracketDocTest, AnUnreadableBracketIsLeftAloneUntilItIsRebuiltFromTheRounds) {
+  Make(8, 3, Pairs(8));
+  doc.LoadData();
+  PlayRound(0);  // round 1 decided: the first seat wins
+  ASSERT_EQ(doc.AutoInpuBout(false), 2);
+  const std::string good = Stored();
+  const int gid = Group()->id;
+  const std::string counters = "SELECT Bout*1000+doneBout*10+BoutExit FROM [Group] WHERE id=" + std::to_string(gid);
+  const int stored = Count(counters);
+  const std::string damaged = good.substr(0, good.size() / 2);
+  ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), damaged));
+
+  CEliminateEditDoc broken;
+  broken.m_pDataSever = &m;
+  pf::test::Ui()->Clear();
+  broken.LoadData();
+  EXPECT_TRUE(broken.Unreadable());
+  EXPECT_FALSE(pf::test::Ui()->LastText().empty());
+  broken.resultsDialog = [](CEliminateEditDoc&, int) { return true; };
+  broken.Resultsinput(0);
+  EXPECT_FALSE(broken.SetPaperSize(8));
+  EXPECT_EQ(broken.OnSaveDat(0), 0);
+  broken.OnEndOff();
+  EXPECT_EQ(broken.m_bEndOff, 0);
+  EXPECT_EQ(Stored(), damaged);
+  EXPECT_EQ(Count(counters), stored);
+
+  // Declined: nothing happens.
+  const std::string beside = db.FilePath + ".bracket-" + std::to_string(gid) + ".txt";
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  EXPECT_FALSE(broken.RebuildFromRounds());
+  EXPECT_EQ(Stored(), damaged);
+  EXPECT_FALSE(pf::FileExists(beside));
+
+  // Confirmed: the damaged text is kept beside the file, and the bracket comes
+  // back from the stored rounds with round 1's results.
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  ASSERT_TRUE(broken.RebuildFromRounds());
+  EXPECT_FALSE(broken.Unreadable());
+  std::string kept;
+  ASSERT_TRUE(pf::ReadWholeFile(beside, kept));
+  EXPECT_EQ(kept, damaged);
+  EXPECT_EQ(broken.AutoInpuBout(false), 2);
+  CEliminateEditDoc again;
+  again.m_pDataSever = &m;
+  again.LoadData();
+  EXPECT_FALSE(again.Unreadable());
+  ASSERT_FALSE(again.m_RoundsList.empty());
+  for (const CDiskBox* x : again.RoundMatches(again.m_RoundsList.front())) {
+    EXPECT_EQ(x->Result, 0);
+    ASSERT_NE(x->pWinTo, nullptr);
+  }
+  EXPECT_EQ(again.AutoInpuBout(false), 2);
+}
+
 TEST_F(BracketDocTest, ResultsRoundByRoundAndTheEndOfTheEvent) {
   Make(8, 3, Pairs(8));
   doc.LoadData();
@@ -167,6 +228,41 @@ TEST_F(BracketDocTest, ResultsRoundByRoundAndTheEndOfTheEvent) {
   e.OnEndOff();
   EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(303).c_str(), 1));
   EXPECT_EQ(e.m_bEndOff, 0);
+}
+
+// Entrants sitting out round 1 are left out by the draw and so by the
+// bracket: with one of 9 or 17 out, the bracket has the size of the 8 or 16
+// seated, every match can be decided and the event ends.
+TEST_F(BracketDocTest, TheBracketHoldsTheEntrantsTheDrawSeated) {
+  for (int n : {9, 17}) {
+    SCOPED_TRACE(n);
+    std::vector<board_test::Seating> seating = Pairs(n - 1);
+    seating.push_back({n - 1, -1, 0, RESULT_OUT});
+    Make(n, 3, seating);
+    CEliminateEditDoc d;
+    d.m_pDataSever = &m;
+    d.LoadData();
+    ASSERT_FALSE(d.m_RoundsList.empty());
+    const std::vector<CDiskBox*> first = d.RoundMatches(d.m_RoundsList.front());
+    EXPECT_EQ(first.size(), static_cast<size_t>((n - 1) / 2));
+    for (const CDiskBox* x : first) EXPECT_TRUE(x->players[0] && x->players[1]);
+    d.resultsDialog = [](CEliminateEditDoc& dd, int round) {
+      for (const RoundsDat& r : dd.m_RoundsList) {
+        if (r.round != round - 1) continue;
+        for (CDiskBox* x : dd.RoundMatches(r)) {
+          if (x->bHidden || !x->players[0] || !x->players[1]) continue;
+          x->GetRival(x->players[0])->result = 1;
+          x->GetRival(x->players[1])->result = 2;
+        }
+      }
+      return true;
+    };
+    for (int guard = 0; guard < 10 && d.AutoInpuBout(false) != 0; ++guard) d.Resultsinput(0);
+    EXPECT_EQ(d.AutoInpuBout(false), 0) << "a match nobody can decide";
+    pf::test::Ui()->Clear();
+    d.OnEndOff();
+    EXPECT_EQ(d.m_bEndOff, 1);
+  }
 }
 
 TEST_F(BracketDocTest, DoubleKnockoutPlayedToTheEndAndReloaded) {

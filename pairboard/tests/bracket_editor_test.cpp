@@ -329,6 +329,40 @@ TEST_F(BracketEditorTest, AMatchDroppedOnEmptyPaperBecomesAPageChildAtTheGhost) 
   EXPECT_EQ(dynamic_cast<CElminBox*>(other->pParent) == nullptr || other->pParent == section, true);
 }
 
+// While the stored bracket cannot be read, the editor greys what writes and
+// offers the rebuild; the rebuild brings the commands back.
+TEST_F(BracketEditorTest, AnUnreadableBracketGreysItsWritingCommandsAndOffersTheRebuild) {
+  Make(8, 3);
+  CElimEditAttri* bar = editor->Attri();
+  auto* rebuild = bar->findChild<QPushButton*>("1410");
+  ASSERT_NE(rebuild, nullptr);
+  EXPECT_FALSE(rebuild->isVisible());
+  ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), "{\"face\": [ {"));
+  pf::test::Ui()->Clear();
+  editor->RefreshShow(&m);
+  ASSERT_TRUE(doc.Unreadable());
+  EXPECT_FALSE(bar->findChild<QPushButton*>("1106")->isEnabled());
+  EXPECT_FALSE(bar->findChild<QPushButton*>("1088")->isEnabled());
+  EXPECT_TRUE(rebuild->isVisible());
+  doc.m_pSeleBox = nullptr;
+  std::unique_ptr<QMenu> menu(canvas->CreateContextMenu(nullptr));
+  EXPECT_FALSE(menu->findChild<QAction*>("cmd32857")->isEnabled());  // new page
+  int submenus = 0;
+  for (QAction* a : menu->actions())
+    if (a->menu() && (a->text() == QString::fromUtf8("纸张大小") || a->text() == QString::fromUtf8("页面布局"))) {
+      EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+      ++submenus;
+    }
+  EXPECT_EQ(submenus, 2);
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  rebuild->click();
+  EXPECT_FALSE(doc.Unreadable());
+  EXPECT_FALSE(rebuild->isVisible());
+  EXPECT_TRUE(bar->findChild<QPushButton*>("1106")->isEnabled());
+  EXPECT_TRUE(bar->findChild<QPushButton*>("1088")->isEnabled());
+  EXPECT_FALSE(doc.m_PageList.empty());
+}
+
 TEST_F(BracketEditorTest, AttributeBarRulersAndSplitter) {
   Make(16, 2);
   CElimEditAttri* bar = editor->Attri();

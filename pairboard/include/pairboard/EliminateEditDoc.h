@@ -7,7 +7,9 @@
 // counters, the players' round records and their final places are kept in
 // step from here, and the event is ended or reopened.
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matchedit/listex.h"
@@ -68,6 +70,18 @@ class PB_API CEliminateEditDoc {
   player* EntrantList() const;
   // The stored text as saved last (or as found when it could not be read).
   const std::string& StoredText() const { return text_; }
+  // The stored text could not be read: the bracket shows nothing, and
+  // nothing that writes (results, paper, ending the event, saving) runs, so
+  // the kept text and the group's rounds stay as they are.
+  bool Unreadable() const { return unreadable_; }
+  // While the stored text cannot be read: after the user confirms, keeps that
+  // text in a file beside the competition file and builds the bracket anew
+  // from the group's stored rounds (the round-1 draw and the results of
+  // every round), then saves it. True when rebuilt.
+  bool RebuildFromRounds();
+  // The match result code (0..4) of two stored round results, or -1 when
+  // they decide nothing.
+  static int MatchCode(int first, int second);
 
   // The results dialog for a round; true when it ended with OK. The program
   // runs the shared results-entry grid; tests script it.
@@ -97,7 +111,10 @@ class PB_API CEliminateEditDoc {
   void GenerateSections(fGroup* g);
   void FillFirstRound();
   void PlaceRect(CBox* box);
+  // Sets the results of the stored rounds, (entrant, round) to its result.
+  void ReplayStoredRounds(const std::map<std::pair<const player*, int>, int>& stored);
   std::string text_;
+  bool unreadable_ = false;
 };
 
 // Free areas of a page around its children, and the search for room.
