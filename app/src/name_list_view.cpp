@@ -20,7 +20,6 @@
 #include "commands.h"
 #include "datastore/DateBise.h"
 #include "helpers.h"
-#include "lots/BalotShow.h"
 #include "main_frame.h"
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
@@ -29,6 +28,7 @@
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
+#include "roster_bar.h"
 #include "roster_dialogs.h"
 #include "rosterimport/RosterImport.h"
 
@@ -289,25 +289,17 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   model_ = new CNameListModel(this);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  lay->addLayout(bar);
-  auto mk = [&](const char* name, const char* text) {
-    QPushButton* b = button(name, text);
-    bar->addWidget(b);
-    return b;
-  };
-  add_ = mk("addButton", "添加");
-  import_ = mk("importButton", "批量导入");
-  delete_ = mk("deleteButton", "删除");
-  edit_ = mk("editButton", "更改/编辑");
-  computerDraw_ = mk("computerDrawButton", "电脑抽签");
-  manualDraw_ = mk("manualDrawButton", "手工抽签");
-  createMatch_ = mk("createMatchButton", "创建比赛");
-  distribute_ = mk("distributeButton", "分配到它组");
-  connect(mk("helpButton", "帮助"), &QPushButton::clicked, this, &OpenRosterHelp);
-  download_ = mk("downloadButton", "报名下载");
-  levelSync_ = mk("levelSyncButton", "等级同步");
-  bar->addStretch();
+  const RosterBar bar = AddRosterBar(this, lay, "更改/编辑", true);
+  add_ = bar.add;
+  import_ = bar.import;
+  delete_ = bar.remove;
+  edit_ = bar.edit;
+  computerDraw_ = bar.computerDraw;
+  manualDraw_ = bar.manualDraw;
+  createMatch_ = bar.createMatch;
+  distribute_ = bar.distribute;
+  download_ = bar.download;
+  levelSync_ = bar.levelSync;
   list_ = new QTableView(this);
   list_->setObjectName("nameList");
   list_->setModel(model_);
@@ -329,10 +321,7 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
     }
   });
   connect(list_, &QTableView::doubleClicked, this, [this] {
-    const fGroup* g = Group();
-    CMainDataSever* dm = Dm();
-    if (!g || !dm || g->BoutExit || dm->Lock) return;
-    OnEdit();
+    if (RosterEditable(Group(), Dm())) OnEdit();
   });
   connect(add_, &QPushButton::clicked, this, &CNameListView::OnAdd);
   connect(delete_, &QPushButton::clicked, this, &CNameListView::OnDelete);
@@ -341,22 +330,8 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   connect(levelSync_, &QPushButton::clicked, this, &CNameListView::OnLevelSync);
   connect(download_, &QPushButton::clicked, this, &CNameListView::OnDownloadEntries);
   connect(manualDraw_, &QPushButton::clicked, this, [this] {
-    // The hand-numbering menu: quick numbering and the on-stage drawing.
     CMainDataSever* dm = Dm();
-    if (!dm || !dm->PlayerHead) return;
-    QMenu menu(this);
-    menu.setObjectName("manualDrawMenu");
-    QAction* quick = menu.addAction(QString::fromUtf8("快速抽签"), this, &CNameListView::OnQuickNumbering);
-    quick->setEnabled(GetMatchEngines().HasQuickNumbering());
-    menu.addAction(QString::fromUtf8("运动员上台自主抽签"), this, [this] {
-      CMainDataSever* dm = Dm();
-      if (!dm || !dm->PlayerHead) return;
-      const std::string title = dm->pSysParameter ? dm->pSysParameter->title : std::string();
-      CBalotShow show;
-      if (!show.BallotStart(dm->PlayerHead, title, this)) return;
-      afterNumbering();
-    });
-    menu.exec(QCursor::pos());
+    ShowHandNumberingMenu(this, dm, dm ? dm->PlayerHead : nullptr, [this] { afterNumbering(); });
   });
   connect(createMatch_, &QPushButton::clicked, this, &CNameListView::OnCreateMatch);
   connect(distribute_, &QPushButton::clicked, this, &CNameListView::showDistributeMenu);
@@ -378,12 +353,6 @@ void CNameListView::OnBatchImport() {
 }
 
 CNameListView::~CNameListView() = default;
-
-QPushButton* CNameListView::button(const char* name, const char* text) {
-  auto* b = new QPushButton(QString::fromUtf8(text), this);
-  b->setObjectName(name);
-  return b;
-}
 
 void CNameListView::OnInitialUpdate() {
   if (initialised_) return;

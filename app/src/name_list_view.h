@@ -115,7 +115,6 @@ class CNameListView : public CPaneView {
  private:
   int runPlayEdit(player* p, int numberEditable);
   void afterNumbering();
-  QPushButton* button(const char* name, const char* text);
   void showDistributeMenu();
 
   CNameListModel* model_;

@@ -16,7 +16,6 @@
 #include "entry_sync.h"
 #include "find_dialog.h"
 #include "helpers.h"
-#include "lots/BalotShow.h"
 #include "main_frame.h"
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
@@ -26,6 +25,7 @@
 #include "platform/random.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "roster_bar.h"
 #include "roster_dialogs.h"
 #include "rosterimport/RosterImport.h"
 
@@ -244,25 +244,17 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   model_ = new CTroopListModel(this);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  lay->addLayout(bar);
-  auto mk = [&](const char* name, const char* text) {
-    QPushButton* b = button(name, text);
-    bar->addWidget(b);
-    return b;
-  };
-  add_ = mk("addButton", "添加");
-  import_ = mk("importButton", "批量导入");
-  delete_ = mk("deleteButton", "删除");
-  edit_ = mk("editButton", "更改");
-  computerDraw_ = mk("computerDrawButton", "电脑抽签");
-  manualDraw_ = mk("manualDrawButton", "手工抽签");
-  createMatch_ = mk("createMatchButton", "创建比赛");
-  help_ = mk("helpButton", "帮助");
-  connect(help_, &QPushButton::clicked, this, &OpenRosterHelp);
-  download_ = mk("downloadButton", "报名下载");
-  levelSync_ = mk("levelSyncButton", "等级同步");
-  bar->addStretch();
+  const RosterBar bar = AddRosterBar(this, lay, "更改", false);
+  add_ = bar.add;
+  import_ = bar.import;
+  delete_ = bar.remove;
+  edit_ = bar.edit;
+  computerDraw_ = bar.computerDraw;
+  manualDraw_ = bar.manualDraw;
+  createMatch_ = bar.createMatch;
+  help_ = bar.help;
+  download_ = bar.download;
+  levelSync_ = bar.levelSync;
   tree_ = new QTreeView(this);
   tree_->setObjectName("troopTree");
   tree_->setModel(model_);
@@ -272,9 +264,7 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   lay->addWidget(tree_);
   connect(tree_, &QTreeView::doubleClicked, this, [this] {
-    const fGroup* g = Group();
-    CMainDataSever* dm = Dm();
-    if (g && dm && !g->BoutExit && !dm->Lock) OnEdit();
+    if (RosterEditable(Group(), Dm())) OnEdit();
   });
   connect(add_, &QPushButton::clicked, this, &CTroopListView::OnAdd);
   connect(import_, &QPushButton::clicked, this, &CTroopListView::OnImport);
@@ -286,35 +276,14 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   connect(createMatch_, &QPushButton::clicked, this, &CTroopListView::OnCreateMatch);
   connect(manualDraw_, &QPushButton::clicked, this, [this] {
     CMainDataSever* dm = Dm();
-    if (!dm || !dm->TroopHead) return;
-    QMenu menu(this);
-    menu.setObjectName("manualDrawMenu");
-    auto after = [this] {
-      CMainDataSever* dm = Dm();
+    ShowHandNumberingMenu(this, dm, dm ? dm->TroopHead : nullptr, [this, dm] {
       for (player* t = dm->TroopHead; t; t = t->next) dm->SavePlay(t, 0);
       FillTree();
-    };
-    QAction* quick = menu.addAction(QString::fromUtf8("快速抽签"), this, [this, after] {
-      if (GetMatchEngines().QuickNumbering(Dm()->TroopHead)) after();
     });
-    quick->setEnabled(GetMatchEngines().HasQuickNumbering());
-    menu.addAction(QString::fromUtf8("运动员上台自主抽签"), this, [this, after] {
-      CMainDataSever* dm = Dm();
-      const std::string title = dm->pSysParameter ? dm->pSysParameter->title : std::string();
-      CBalotShow show;
-      if (show.BallotStart(dm->TroopHead, title, this)) after();
-    });
-    menu.exec(QCursor::pos());
   });
 }
 
 CTroopListView::~CTroopListView() = default;
-
-QPushButton* CTroopListView::button(const char* name, const char* text) {
-  auto* b = new QPushButton(QString::fromUtf8(text), this);
-  b->setObjectName(name);
-  return b;
-}
 
 void CTroopListView::OnInitialUpdate() {
   if (initialised_) return;

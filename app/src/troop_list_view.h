@@ -136,7 +136,6 @@ class CTroopListView : public CPaneView {
   int runPlayEdit(player* p, int unitEditable, int unitTypedFreely);
   int runRoopEdit(player* team, int numberEditable, int& orderChanged);
   void expandTeams();
-  QPushButton* button(const char* name, const char* text);
 
   CTroopListModel* model_;
   QTreeView* tree_;
