@@ -289,17 +289,7 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   model_ = new CNameListModel(this);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  const RosterBar bar = AddRosterBar(this, lay, "更改/编辑", true);
-  add_ = bar.add;
-  import_ = bar.import;
-  delete_ = bar.remove;
-  edit_ = bar.edit;
-  computerDraw_ = bar.computerDraw;
-  manualDraw_ = bar.manualDraw;
-  createMatch_ = bar.createMatch;
-  distribute_ = bar.distribute;
-  download_ = bar.download;
-  levelSync_ = bar.levelSync;
+  bar_ = AddRosterBar(this, lay, "更改/编辑", true);
   list_ = new QTableView(this);
   list_->setObjectName("nameList");
   list_->setModel(model_);
@@ -323,19 +313,19 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   connect(list_, &QTableView::doubleClicked, this, [this] {
     if (RosterEditable(Group(), Dm())) OnEdit();
   });
-  connect(add_, &QPushButton::clicked, this, &CNameListView::OnAdd);
-  connect(delete_, &QPushButton::clicked, this, &CNameListView::OnDelete);
-  connect(edit_, &QPushButton::clicked, this, &CNameListView::OnEdit);
-  connect(computerDraw_, &QPushButton::clicked, this, &CNameListView::OnComputerDraw);
-  connect(levelSync_, &QPushButton::clicked, this, &CNameListView::OnLevelSync);
-  connect(download_, &QPushButton::clicked, this, &CNameListView::OnDownloadEntries);
-  connect(manualDraw_, &QPushButton::clicked, this, [this] {
+  connect(bar_.add, &QPushButton::clicked, this, &CNameListView::OnAdd);
+  connect(bar_.remove, &QPushButton::clicked, this, &CNameListView::OnDelete);
+  connect(bar_.edit, &QPushButton::clicked, this, &CNameListView::OnEdit);
+  connect(bar_.computerDraw, &QPushButton::clicked, this, &CNameListView::OnComputerDraw);
+  connect(bar_.levelSync, &QPushButton::clicked, this, &CNameListView::OnLevelSync);
+  connect(bar_.download, &QPushButton::clicked, this, &CNameListView::OnDownloadEntries);
+  connect(bar_.manualDraw, &QPushButton::clicked, this, [this] {
     CMainDataSever* dm = Dm();
     ShowHandNumberingMenu(this, dm, dm ? dm->PlayerHead : nullptr, [this] { afterNumbering(); });
   });
-  connect(createMatch_, &QPushButton::clicked, this, &CNameListView::OnCreateMatch);
-  connect(distribute_, &QPushButton::clicked, this, &CNameListView::showDistributeMenu);
-  connect(import_, &QPushButton::clicked, this, &CNameListView::OnBatchImport);
+  connect(bar_.createMatch, &QPushButton::clicked, this, &CNameListView::OnCreateMatch);
+  connect(bar_.distribute, &QPushButton::clicked, this, &CNameListView::showDistributeMenu);
+  connect(bar_.import, &QPushButton::clicked, this, &CNameListView::OnBatchImport);
 }
 
 void CNameListView::OnBatchImport() {
@@ -393,22 +383,23 @@ void CNameListView::RefreshButtons() {
   const fGroup* g = Group();
   CMainDataSever* dm = Dm();
   const bool started = g && g->doneBout >= 0;
-  for (QPushButton* b : {import_, delete_, computerDraw_, manualDraw_, download_}) b->setEnabled(!started);
-  createMatch_->setText(Q(pf::LoadStr(started ? 62568 : 62569)));
+  for (QPushButton* b : {bar_.import, bar_.remove, bar_.computerDraw, bar_.manualDraw, bar_.download})
+    b->setEnabled(!started);
+  bar_.createMatch->setText(Q(pf::LoadStr(started ? 62568 : 62569)));
   // Libraries that have not joined the program stay greyed.
-  levelSync_->setEnabled(true);
-  if (!started) computerDraw_->setEnabled(GetMatchEngines().HasComputerDraw());
+  bar_.levelSync->setEnabled(true);
+  if (!started) bar_.computerDraw->setEnabled(GetMatchEngines().HasComputerDraw());
   if (!g || !dm || g->BoutExit || dm->Lock) {
-    for (QPushButton* b : {add_, import_, edit_, delete_, computerDraw_, manualDraw_, download_, createMatch_,
-                           levelSync_})
+    for (QPushButton* b : {bar_.add, bar_.import, bar_.edit, bar_.remove, bar_.computerDraw, bar_.manualDraw,
+                           bar_.download, bar_.createMatch, bar_.levelSync})
       b->setEnabled(false);
-    distribute_->setEnabled(false);
+    bar_.distribute->setEnabled(false);
     return;
   }
-  add_->setEnabled(g->BpType == 0 || g->doneBout < 0);
-  edit_->setEnabled(true);
-  createMatch_->setEnabled(started || g->BpType < 5 || GetMatchEngines().Offers(g->BpType));
-  distribute_->setEnabled(true);
+  bar_.add->setEnabled(g->BpType == 0 || g->doneBout < 0);
+  bar_.edit->setEnabled(true);
+  bar_.createMatch->setEnabled(started || g->BpType < 5 || GetMatchEngines().Offers(g->BpType));
+  bar_.distribute->setEnabled(true);
 }
 
 void CNameListView::UpdateStatusPanes() {

@@ -8,6 +8,7 @@
 
 #include "controls.h"
 #include "panes.h"
+#include "roster_bar.h"
 
 class CMainDataSever;
 class CDateBise;
@@ -122,16 +123,7 @@ class CNameListView : public CPaneView {
   CHeaderEx header_;
   bool initialised_ = false;
   PlayEdit playEdit_;
-  QPushButton* add_;
-  QPushButton* import_;
-  QPushButton* delete_;
-  QPushButton* edit_;
-  QPushButton* computerDraw_;
-  QPushButton* manualDraw_;
-  QPushButton* createMatch_;
-  QPushButton* distribute_;
-  QPushButton* download_;
-  QPushButton* levelSync_;
+  RosterBar bar_;
 };
 
 // Registers the roster as the view of PaneKind::NameList.

@@ -244,17 +244,7 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   model_ = new CTroopListModel(this);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  const RosterBar bar = AddRosterBar(this, lay, "更改", false);
-  add_ = bar.add;
-  import_ = bar.import;
-  delete_ = bar.remove;
-  edit_ = bar.edit;
-  computerDraw_ = bar.computerDraw;
-  manualDraw_ = bar.manualDraw;
-  createMatch_ = bar.createMatch;
-  help_ = bar.help;
-  download_ = bar.download;
-  levelSync_ = bar.levelSync;
+  bar_ = AddRosterBar(this, lay, "更改", false);
   tree_ = new QTreeView(this);
   tree_->setObjectName("troopTree");
   tree_->setModel(model_);
@@ -266,15 +256,15 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   connect(tree_, &QTreeView::doubleClicked, this, [this] {
     if (RosterEditable(Group(), Dm())) OnEdit();
   });
-  connect(add_, &QPushButton::clicked, this, &CTroopListView::OnAdd);
-  connect(import_, &QPushButton::clicked, this, &CTroopListView::OnImport);
-  connect(delete_, &QPushButton::clicked, this, &CTroopListView::OnDelete);
-  connect(edit_, &QPushButton::clicked, this, &CTroopListView::OnEdit);
-  connect(computerDraw_, &QPushButton::clicked, this, &CTroopListView::OnComputerNumbering);
-  connect(levelSync_, &QPushButton::clicked, this, &CTroopListView::OnLevelSync);
-  connect(download_, &QPushButton::clicked, this, &CTroopListView::OnDownloadEntries);
-  connect(createMatch_, &QPushButton::clicked, this, &CTroopListView::OnCreateMatch);
-  connect(manualDraw_, &QPushButton::clicked, this, [this] {
+  connect(bar_.add, &QPushButton::clicked, this, &CTroopListView::OnAdd);
+  connect(bar_.import, &QPushButton::clicked, this, &CTroopListView::OnImport);
+  connect(bar_.remove, &QPushButton::clicked, this, &CTroopListView::OnDelete);
+  connect(bar_.edit, &QPushButton::clicked, this, &CTroopListView::OnEdit);
+  connect(bar_.computerDraw, &QPushButton::clicked, this, &CTroopListView::OnComputerNumbering);
+  connect(bar_.levelSync, &QPushButton::clicked, this, &CTroopListView::OnLevelSync);
+  connect(bar_.download, &QPushButton::clicked, this, &CTroopListView::OnDownloadEntries);
+  connect(bar_.createMatch, &QPushButton::clicked, this, &CTroopListView::OnCreateMatch);
+  connect(bar_.manualDraw, &QPushButton::clicked, this, [this] {
     CMainDataSever* dm = Dm();
     ShowHandNumberingMenu(this, dm, dm ? dm->TroopHead : nullptr, [this, dm] {
       for (player* t = dm->TroopHead; t; t = t->next) dm->SavePlay(t, 0);
@@ -310,25 +300,26 @@ void CTroopListView::RefreshButtons() {
   const fGroup* g = Group();
   CMainDataSever* dm = Dm();
   const bool started = g && g->doneBout >= 0;
-  computerDraw_->setVisible(true);
-  manualDraw_->setVisible(!(g && g->BpType == 5));
-  for (QPushButton* b : {delete_, computerDraw_, manualDraw_}) b->setEnabled(!started);
-  createMatch_->setText(Q(pf::LoadStr(started ? 62568 : 62569)));
+  bar_.computerDraw->setVisible(true);
+  bar_.manualDraw->setVisible(!(g && g->BpType == 5));
+  for (QPushButton* b : {bar_.remove, bar_.computerDraw, bar_.manualDraw}) b->setEnabled(!started);
+  bar_.createMatch->setText(Q(pf::LoadStr(started ? 62568 : 62569)));
   if (!g || !dm || g->BoutExit || dm->Lock) {
-    for (QPushButton* b : {add_, import_, download_, edit_, delete_, computerDraw_, manualDraw_, createMatch_})
+    for (QPushButton* b : {bar_.add, bar_.import, bar_.download, bar_.edit, bar_.remove, bar_.computerDraw,
+                           bar_.manualDraw, bar_.createMatch})
       b->setEnabled(false);
-    levelSync_->setEnabled(false);
+    bar_.levelSync->setEnabled(false);
     return;
   }
-  add_->setEnabled(!started || g->BpType != 5);
-  edit_->setEnabled(true);
-  createMatch_->setEnabled(true);
-  import_->setEnabled(!started);
-  download_->setEnabled(!started);
-  levelSync_->setEnabled(true);
+  bar_.add->setEnabled(!started || g->BpType != 5);
+  bar_.edit->setEnabled(true);
+  bar_.createMatch->setEnabled(true);
+  bar_.import->setEnabled(!started);
+  bar_.download->setEnabled(!started);
+  bar_.levelSync->setEnabled(true);
   // Computer numbering of teams needs the numbering engine; a team
   // tournament's button offers the member order instead.
-  if (!started && g->BpType != 5) computerDraw_->setEnabled(GetMatchEngines().HasComputerDraw());
+  if (!started && g->BpType != 5) bar_.computerDraw->setEnabled(GetMatchEngines().HasComputerDraw());
 }
 
 void CTroopListView::UpdateStatusPanes() {

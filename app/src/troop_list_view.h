@@ -11,6 +11,7 @@
 
 #include "find_dialog.h"
 #include "panes.h"
+#include "roster_bar.h"
 
 class CMainDataSever;
 class QPushButton;
@@ -152,16 +153,7 @@ class CTroopListView : public CPaneView {
   // What the last added member had, offered for the next one.
   std::string unit_ = "--", remark_;
   int sex_ = 1;
-  QPushButton* add_;
-  QPushButton* import_;
-  QPushButton* delete_;
-  QPushButton* edit_;
-  QPushButton* computerDraw_;
-  QPushButton* manualDraw_;
-  QPushButton* createMatch_;
-  QPushButton* help_;
-  QPushButton* download_;
-  QPushButton* levelSync_;
+  RosterBar bar_;
 };
 
 // Registers the team roster as the view of PaneKind::TroopList.
