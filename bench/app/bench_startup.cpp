@@ -4,8 +4,12 @@
 // ends (TAVRIX_STARTUP_PROBE). Each iteration is one whole process. Beside
 // it, interleaved, runs a bare Qt main window shown the same way
 // (`tavrix_bare_window`): `x_bare` is the program's best over the bare best.
+// `peak_mib` is the program's peak resident memory; with a competition, the
+// same entrants before any round (which opens on the roster) run too, and
+// `x_roster_peak` is the peak over theirs.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,20 +30,22 @@ extern char** environ;
 
 namespace {
 
-// The competition of `entrants`; 0 gives no file (the start page).
-std::string Fixture(int entrants) {
+// The competition of `entrants` with five of its eleven rounds played (it
+// opens on the round view), or before any round (it opens on the roster); 0
+// entrants give no file (the start page).
+std::string Fixture(int entrants, bool started = true) {
   if (entrants == 0) return {};
-  std::string p = ScratchDir() + "/startup" + std::to_string(entrants) + ".kvex";
+  std::string p = ScratchDir() + "/startup" + std::to_string(entrants) + (started ? "" : "-roster") + ".kvex";
   if (pf::FileExists(p)) return p;
   me::fixture::Spec spec;
   spec.title = "启动测试赛";
   spec.group.Bout = 11;
-  spec.group.doneBout = 4;
+  spec.group.doneBout = started ? 4 : -1;
   spec.perGroup = [&](CDateBise& db, int, int groupId) {
     me::fixture::EntrantsSpec e;
     e.players = entrants;
     e.teams = entrants / 8;
-    e.rounds = 5;
+    e.rounds = started ? 5 : 0;
     return !me::fixture::AddEntrants(db, groupId, e).empty();
   };
   CDateBise db;
@@ -47,8 +53,13 @@ std::string Fixture(int entrants) {
   return p;
 }
 
-// Runs `program` once; the milliseconds it reported, or -1.
-double RunOnce(const char* program, const std::string& file) {
+struct Run {
+  double ms = -1;        // start-up as the program reported it, -1 for none
+  double peakMib = 0;    // peak resident memory
+};
+
+// Runs `program` once.
+Run RunOnce(const char* program, const std::string& file) {
   const std::string probe = ScratchDir() + "/probe.txt";
   std::remove(probe.c_str());
   timespec ts;
@@ -66,38 +77,50 @@ double RunOnce(const char* program, const std::string& file) {
   std::string arg = file;
   char* argv[] = {exe.data(), file.empty() ? nullptr : arg.data(), nullptr};
   pid_t pid;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  Run run;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return run;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
   std::ifstream in(probe);
   std::string key;
-  double ms = -1;
   while (in >> key) {
     if (key == "startup_ms") {
-      in >> ms;
+      in >> run.ms;
       break;
     }
   }
-  return ms;
+  return run;
 }
 
 void BM_StartupToMainWindow(benchmark::State& state) {
-  const std::string file = Fixture(static_cast<int>(state.range(0)));
-  double best = 1e300, bestBare = 1e300;
+  const int entrants = static_cast<int>(state.range(0));
+  const std::string file = Fixture(entrants);
+  const std::string roster = Fixture(entrants, false);
+  double best = 1e300, bestBare = 1e300, peak = 1e300, rosterPeak = 1e300;
   for (auto _ : state) {
-    const double bare = RunOnce("tavrix_bare_window", {});
-    const double ms = RunOnce("pairvix", file);
-    if (ms < 0 || bare < 0) {
+    const Run bare = RunOnce("tavrix_bare_window", {});
+    const Run run = RunOnce("pairvix", file);
+    const Run onRoster = roster.empty() ? Run{} : RunOnce("pairvix", roster);
+    if (run.ms < 0 || bare.ms < 0 || (!roster.empty() && onRoster.ms < 0)) {
       state.SkipWithError("the program or the bare window did not report its start-up");
       return;
     }
-    best = std::min(best, ms);
-    bestBare = std::min(bestBare, bare);
-    state.SetIterationTime(ms / 1000.0);
+    best = std::min(best, run.ms);
+    bestBare = std::min(bestBare, bare.ms);
+    peak = std::min(peak, run.peakMib);
+    if (!roster.empty()) rosterPeak = std::min(rosterPeak, onRoster.peakMib);
+    state.SetIterationTime(run.ms / 1000.0);
   }
-  state.counters["entrants"] = static_cast<double>(state.range(0));
+  state.counters["entrants"] = static_cast<double>(entrants);
   state.counters["bare_window_ms"] = bestBare;
   state.counters["x_bare"] = best / bestBare;
+  state.counters["peak_mib"] = peak;
+  if (!roster.empty()) {
+    state.counters["roster_peak_mib"] = rosterPeak;
+    state.counters["x_roster_peak"] = peak / rosterPeak;
+  }
 }
 BENCHMARK(BM_StartupToMainWindow)->Arg(0)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

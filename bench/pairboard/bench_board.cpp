@@ -1,5 +1,5 @@
 // The round board of a large points round: 2,000 entrants, 1,000 desks.
-// Binding the view (every desk built and composed), and one hover change
+// Binding the view (every desk built, those in view composed), and one hover change
 // (one desk recomposed and a full-HD layer rendered).
 #include <benchmark/benchmark.h>
 

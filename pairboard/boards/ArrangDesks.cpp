@@ -129,7 +129,7 @@ void CArrangPlay::BuildDesks() {
     }
     if (partial && k == desks) desk->d.bRepeat = 0;
     else pData->ComparisonDisk(&desk->d);
-    DrawDesk(desk);
+    // Composed when it comes into view (RenderDeskLayer).
     desk->d.prev = last;
     if (last) last->d.next = desk; else first = desk;
     last = desk;

@@ -337,10 +337,29 @@ void CArrangPlay::DrawDesk(DeskItem* desk) {
   desk->image.fill(Qt::transparent);
   QPainter painter(&desk->image);
   PlaySteps(painter, out);
+  desk->composed = true;
+}
+
+void CArrangPlay::ForgetDesk(DeskItem* desk) {
+  if (!desk) return;
+  desk->image = QImage();
+  desk->steps.clear();
+  desk->steps.shrink_to_fit();
+  desk->composed = false;
 }
 
 void CArrangPlay::RedrawAll() {
-  for (DeskItem* d = first; d; d = d->d.next) DrawDesk(d);
+  for (DeskItem* d = first; d; d = d->d.next) ForgetDesk(d);
+}
+
+bool CArrangPlay::InView(const DeskItem* d) const {
+  return d && d->bottom > scrollY && d->top < scrollY + client.height();
+}
+
+int CArrangPlay::ComposedCount() const {
+  int n = 0;
+  for (DeskItem* d = first; d; d = d->d.next) n += d->composed ? 1 : 0;
+  return n;
 }
 
 void CArrangPlay::RenderDeskLayer() {
@@ -348,10 +367,17 @@ void CArrangPlay::RenderDeskLayer() {
   if (deskLayer.size() != size) deskLayer = QImage(size, QImage::Format_ARGB32_Premultiplied);
   deskLayer.fill(Qt::transparent);
   QPainter p(&deskLayer);
-  const int bottomEdge = scrollY + client.height();
+  // Pictures of desks within a client height of the visible part are kept,
+  // so that scrolling a little composes nothing again.
+  const int h = client.height();
+  const int keepTop = scrollY - h, keepBottom = scrollY + 2 * h;
   for (DeskItem* d = first; d; d = d->d.next) {
-    if (d->bottom <= scrollY || d->top >= bottomEdge) continue;
-    p.drawImage(d->left, d->top - scrollY, d->image);
+    if (InView(d)) {
+      if (!d->composed) DrawDesk(d);
+      p.drawImage(d->left, d->top - scrollY, d->image);
+    } else if (d->composed && (d->bottom <= keepTop || d->top >= keepBottom)) {
+      ForgetDesk(d);
+    }
   }
 }
 

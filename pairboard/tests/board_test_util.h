@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -69,6 +70,20 @@ struct Seating {
   int result;
 };
 
+// The text steps of a desk that draw `text`.
+inline std::vector<const DrawStep*> Texts(const DeskItem* d, const std::string& text) {
+  std::vector<const DrawStep*> out;
+  for (const DrawStep& s : d->steps)
+    if (s.kind == DrawStep::Text && s.name == text) out.push_back(&s);
+  return out;
+}
+
+// Whether a desk draws the picture of file `name`.
+inline bool HasImage(const DeskItem* d, const std::string& name) {
+  return std::any_of(d->steps.begin(), d->steps.end(),
+                     [&](const DrawStep& s) { return s.kind == DrawStep::Image && s.name == name; });
+}
+
 class BoardTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -115,6 +130,8 @@ class BoardTest : public ::testing::Test {
     r->client = QRect(0, 0, clientWidth, 800);
     r->BuildDesks();
     r->LayoutDesks();
+    // The visible desks are composed as the view's layer is rendered.
+    r->RenderDeskLayer();
   }
 
   // A program folder whose img folder holds one skin file with `text`.

@@ -14,18 +14,6 @@ extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 
 namespace {
 
-std::vector<const DrawStep*> Texts(const DeskItem* d, const std::string& text) {
-  std::vector<const DrawStep*> out;
-  for (const DrawStep& s : d->steps)
-    if (s.kind == DrawStep::Text && s.name == text) out.push_back(&s);
-  return out;
-}
-
-bool HasImage(const DeskItem* d, const std::string& name) {
-  return std::any_of(d->steps.begin(), d->steps.end(),
-                     [&](const DrawStep& s) { return s.kind == DrawStep::Image && s.name == name; });
-}
-
 me::fixture::GroupSpec Points() {
   me::fixture::GroupSpec g;
   g.BpType = 0;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextBrowser>
@@ -397,4 +398,52 @@ TEST_F(TestIntegralView, MultiGameGroupsHaveNoWinOrLossButtons) {
   view->SetPlayReseat(&m);
   EXPECT_FALSE(r->seats[0].Victory.image.isNull());
   EXPECT_FALSE(r->seats[1].Fail.image.isNull());
+}
+
+// A round of 200 desks: only the desks in view are composed. A desk scrolled
+// into view is composed with its own entrants and reaches the layer, desks far
+// out of view give their pictures back, and a result set on a desk out of view
+// shows once it is scrolled back.
+TEST_F(TestIntegralView, DesksAreComposedAsTheyComeIntoView) {
+  Build(Kind(0), 400);
+  Open();
+  Show(1000, 700);
+  ASSERT_EQ(r->Count(), 200);
+  const int shown = r->ComposedCount();
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, 40);
+  for (DeskItem* d = r->first; d; d = d->d.next) EXPECT_EQ(d->composed, r->InView(d)) << d->d.number;
+
+  QScrollBar* bar = view->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  DeskItem* lastDesk = Desk(200);
+  ASSERT_TRUE(r->InView(lastDesk));
+  ASSERT_TRUE(lastDesk->composed);
+  for (int n : {399, 400}) {
+    EXPECT_FALSE(Texts(lastDesk, pf::Format("%d", n)).empty()) << n;
+    EXPECT_FALSE(Texts(lastDesk, ByNumber(n)->name).empty()) << n;
+  }
+  EXPECT_FALSE(Desk(1)->composed);
+  EXPECT_TRUE(Desk(1)->image.isNull());
+  EXPECT_LE(r->ComposedCount(), 3 * shown);
+  // A desk wholly in view is on the layer as it was composed.
+  DeskItem* whole = nullptr;
+  for (DeskItem* d = r->first; d && !whole; d = d->d.next)
+    if (d->top >= r->scrollY && d->bottom <= r->scrollY + r->client.height()) whole = d;
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(r->deskLayer.copy(whole->left, whole->top - r->scrollY, r->deskWidth, r->deskHeight), whole->image);
+
+  // A win set on desk 1 while it is far out of view.
+  ASSERT_EQ(r->SetResult(Desk(1), 1, CODE_WIN), 1);
+  EXPECT_FALSE(Desk(1)->composed);
+  bar->setValue(0);
+  ASSERT_TRUE(Desk(1)->composed);
+  EXPECT_TRUE(HasImage(Desk(1), "Success.png"));
+  EXPECT_TRUE(HasImage(Desk(1), "Lost.png"));
+  EXPECT_FALSE(Desk(200)->composed);
+
+  // A change of the icon style recomposes what is in view, and only that.
+  Group()->bXhIco = Group()->bXhIco == 2 ? 0 : 2;
+  view->RefreshAllShow();
+  for (DeskItem* d = r->first; d; d = d->d.next) EXPECT_EQ(d->composed, r->InView(d)) << d->d.number;
 }

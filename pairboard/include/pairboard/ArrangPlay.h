@@ -8,6 +8,9 @@
 //
 // A desk is composed as a list of drawing steps which QPainter then plays:
 // what a desk shows can be checked from the list without looking at pixels.
+// Desks are composed when they first come into view (a round of a thousand
+// desks shows a couple of dozen at a time), recomposed when their data or
+// state changes, and give their pictures back once they are far out of view.
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -106,7 +109,7 @@ struct DrawStep {
 
 // One desk of the shown round.
 struct DeskItem {
-  QImage image;  // the composed desk
+  QImage image;  // the composed desk (empty while `composed` is false)
   int left = 0;
   int top = 0;
   int right = 0;
@@ -114,6 +117,7 @@ struct DeskItem {
   unsigned short state = 0;  // see the bit masks below
   disk d;
   std::vector<DrawStep> steps;  // how `image` was drawn
+  bool composed = false;        // image and steps are those of the desk now
 
   DeskItem() = default;
   DeskItem(const DeskItem&) = delete;
@@ -204,10 +208,20 @@ class PB_API CArrangPlay {
   void DrawDealStrip(std::vector<DrawStep>& out, const DealStrip& strip, unsigned bits, int count) const;
   // Plays a list of steps.
   static void PlaySteps(QPainter& p, const std::vector<DrawStep>& steps);
+  // Composes a desk now.
   void DrawDesk(DeskItem* desk);
+  // Drops a desk's picture: it is composed again when it is next shown.
+  static void ForgetDesk(DeskItem* desk);
+  // Every desk is composed again when it is next shown.
   void RedrawAll();
-  // The client-sized layer of the visible desks.
+  // The client-sized layer of the visible desks; visible desks without a
+  // picture are composed, desks more than a client height out of view give
+  // theirs back.
   void RenderDeskLayer();
+  // Whether a desk lies (partly) in the visible part of the view.
+  bool InView(const DeskItem* desk) const;
+  // How many desks hold a picture now.
+  int ComposedCount() const;
   // Paints the view: background, desk layer, frame.
   void Paint(QPainter& p);
 
