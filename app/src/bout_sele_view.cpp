@@ -456,20 +456,18 @@ void CBoutSeleView::UpdateStatusCounts() {
 void LoadRoundReferees(CMainDataSever* dm, fGroup* g, int round, CListEx<RefereeArrange*>& list) {
   if (!dm || !g) return;
   const long platformGroup = g->Match.event_group_id;
-  auto read = [&](int board, int sub) {
-    auto* r = new RefereeArrange;
-    if (dm->ReadArrange(r, platformGroup, round, board, sub)) list.AddTail(r);
-    else delete r;
-  };
+  // Every table (and board) of the round, read in one go.
+  std::vector<std::pair<int, int>> boards;
   if (g->ToopType <= 0 || g->BpType == 5 || g->ToopType == 2) {
-    const int boards = (dm->PlayerInSum + 1) / 2;
-    for (int b = 1; b <= boards; ++b) read(b, 0);
+    const int tables = (dm->PlayerInSum + 1) / 2;
+    for (int b = 1; b <= tables; ++b) boards.emplace_back(b, 0);
   } else {
     const int matches = (dm->TroopInSum + 1) / 2;
     const int subs = std::max<int>(1, g->iThs) + 1;
     for (int b = 1; b <= matches; ++b)
-      for (int s = 1; s <= subs; ++s) read(b, s);
+      for (int s = 1; s <= subs; ++s) boards.emplace_back(b, s);
   }
+  for (RefereeArrange* r : dm->ReadArranges(platformGroup, round, boards)) list.AddTail(r);
 }
 
 void ShowStatusCounts(CMainFrame* f, CMainDataSever* dm, bool teams) {

@@ -2,7 +2,10 @@
 // board of a team match), its score-sheet photos in RefereeImag and the
 // recognised go position in ChessRecognition. Every text comes from the
 // platform or a referee's terminal and reaches SQL only as a bound value.
+#include <map>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "DbRead.h"
@@ -114,6 +117,31 @@ bool StoreRecognition(CDateBise& db, const ChessRecognition& c, int arrangeId) {
 
 }  // namespace
 
+namespace {
+
+// The fields of the record at the recordset's row; a NULL column leaves its
+// field as it was.
+void FillArrange(const DbRecordset& rs, RefereeArrange* r) {
+  auto readInt = [&rs](const char* col, auto& field) {
+    if (!rs.IsNull(col)) field = static_cast<std::remove_reference_t<decltype(field)>>(rs.GetInt64(col));
+  };
+  auto readText = [&rs](const char* col, std::string& field) {
+    if (!rs.IsNull(col)) field = rs.GetString(col);
+  };
+  readInt("id", r->id);
+  readInt("result", r->result);
+  if (!rs.IsNull("p1")) r->p1 = me::RFloat(rs, "p1");
+  if (!rs.IsNull("p2")) r->p2 = me::RFloat(rs, "p2");
+  readText("Referee", r->Referee);
+  readText("tel", r->tel);
+  readText("device_id", r->device_id);
+  readText("chess_id", r->chess_id);
+  readText("update", r->update);
+  readInt("exchange", r->exchange);
+}
+
+}  // namespace
+
 bool CMainDataSever::ReadArrange(RefereeArrange* r, long group, int bout, int seat, int seat1) {
   if (!r || !pDateBise) return false;
   CDateBise& db = *pDateBise;
@@ -133,27 +161,48 @@ bool CMainDataSever::ReadArrange(RefereeArrange* r, long group, int bout, int se
   r->Bout = bout;
   r->Seat = seat;
   r->Seat1 = seat1;
-  // A NULL column leaves the field as it was.
-  auto readInt = [&rs](const char* col, auto& field) {
-    if (!rs.IsNull(col)) field = static_cast<std::remove_reference_t<decltype(field)>>(rs.GetInt64(col));
-  };
-  auto readText = [&rs](const char* col, std::string& field) {
-    if (!rs.IsNull(col)) field = rs.GetString(col);
-  };
-  readInt("id", r->id);
-  readInt("result", r->result);
-  if (!rs.IsNull("p1")) r->p1 = me::RFloat(rs, "p1");
-  if (!rs.IsNull("p2")) r->p2 = me::RFloat(rs, "p2");
-  readText("Referee", r->Referee);
-  readText("tel", r->tel);
-  readText("device_id", r->device_id);
-  readText("chess_id", r->chess_id);
-  readText("update", r->update);
-  readInt("exchange", r->exchange);
+  FillArrange(rs, r);
   rs.Close();
   ReadRefereeImagS(r);
   ReadChessRecognition(r);
   return true;
+}
+
+std::vector<RefereeArrange*> CMainDataSever::ReadArranges(long group, int bout,
+                                                          const std::vector<std::pair<int, int>>& boards) {
+  std::vector<RefereeArrange*> out;
+  if (!pDateBise || boards.empty()) return out;
+  CDateBise& db = *pDateBise;
+  if (!EnsureTable(db, "arrange", kArrangeCreate)) return out;
+  UpgradeArrange(db);
+  DbRecordset rs;
+  if (!db.ExctSql("SELECT * FROM arrange WHERE [Group]=? AND [Bout]=? ORDER BY id",
+                  {static_cast<long long>(group), bout}, rs))
+    return out;
+  // The first row of each (table, board), as ReadArrange takes it.
+  std::map<std::pair<int, int>, std::unique_ptr<RefereeArrange>> rows;
+  for (bool more = rs.MoveFirst() && !rs.IsEOF(); more; more = rs.MoveNext() && !rs.IsEOF()) {
+    const std::pair<int, int> key(static_cast<int>(rs.GetInt64("Seat")),
+                                  rs.IsNull("Seat1") ? 0 : static_cast<int>(rs.GetInt64("Seat1")));
+    if (rows.count(key)) continue;
+    auto r = std::make_unique<RefereeArrange>();
+    r->Group = static_cast<int>(group);
+    r->Bout = bout;
+    r->Seat = key.first;
+    r->Seat1 = key.second;
+    FillArrange(rs, r.get());
+    rows.emplace(key, std::move(r));
+  }
+  rs.Close();
+  for (const auto& key : boards) {
+    auto it = rows.find(key);
+    if (it == rows.end() || !it->second) continue;
+    RefereeArrange* r = it->second.release();
+    ReadRefereeImagS(r);
+    ReadChessRecognition(r);
+    out.push_back(r);
+  }
+  return out;
 }
 
 bool CMainDataSever::updatArrange(RefereeArrange* r) {

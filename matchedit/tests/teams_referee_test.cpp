@@ -24,6 +24,56 @@ class RefereeRecords : public TeamsFile {
   }
 };
 
+// The whole round read at once gives, board by board and in the order asked,
+// what reading each board alone gives: the first row of a board, old rows
+// without a board as the table's record, photos and the recognised board.
+TEST_F(RefereeRecords, RoundReadMatchesBoardByBoardReads) {
+  auto add = [&](int group, int bout, int seat, int seat1, const char* referee) {
+    RefereeArrange r;
+    r.Group = group;
+    r.Bout = bout;
+    r.Seat = seat;
+    r.Seat1 = seat1;
+    r.Referee = referee;
+    if (std::string(referee) == "乙") {
+      r.Images.AddTail(Photo("https://x/p.jpg"));
+      r.Recognition.sWebpath = "https://x/b.png";
+    }
+    ASSERT_TRUE(m.updatArrange(&r));
+  };
+  add(7, 2, 1, 0, "甲");
+  add(7, 2, 3, 0, "乙");
+  add(7, 2, 3, 0, "乙二");  // a second row of table 3: the first counts
+  add(7, 2, 5, 2, "丙");
+  add(7, 3, 2, 0, "别轮");
+  add(8, 2, 2, 0, "别组");
+  ASSERT_TRUE(m.pDateBise->ExecuteSql("INSERT INTO arrange([Group],[Bout],[Seat],[Referee]) VALUES (7,2,4,'旧')"));
+  ASSERT_TRUE(m.pDateBise->ExecuteSql("UPDATE arrange SET [Seat1]=NULL WHERE [Referee]='旧'"));
+
+  const std::vector<std::pair<int, int>> boards = {{5, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}};
+  std::vector<RefereeArrange*> all = m.ReadArranges(7, 2, boards);
+  std::vector<std::string> seen;
+  size_t k = 0;
+  for (const auto& [seat, seat1] : boards) {
+    RefereeArrange one;
+    if (!m.ReadArrange(&one, 7, 2, seat, seat1)) continue;
+    ASSERT_LT(k, all.size());
+    const RefereeArrange* r = all[k++];
+    EXPECT_EQ(r->id, one.id);
+    EXPECT_EQ(r->Seat, one.Seat);
+    EXPECT_EQ(r->Seat1, one.Seat1);
+    EXPECT_EQ(r->Group, 7);
+    EXPECT_EQ(r->Referee, one.Referee);
+    EXPECT_EQ(r->Images.size(), one.Images.size());
+    EXPECT_EQ(r->Recognition.sWebpath, one.Recognition.sWebpath);
+    seen.push_back(r->Referee);
+  }
+  EXPECT_EQ(k, all.size());
+  EXPECT_EQ(seen, (std::vector<std::string>{"丙", "甲", "乙", "旧"}));
+  for (RefereeArrange* r : all) delete r;
+  EXPECT_TRUE(m.ReadArranges(7, 2, {}).empty());
+}
+
 TEST_F(RefereeRecords, RecordWithPhotosAndBoardRoundTrips) {
   RefereeArrange r;
   r.Group = 9001;

@@ -292,6 +292,11 @@ class ME_API CMainDataSever {
 
   // Referee records of a round (tables arrange, RefereeImag, ChessRecognition).
   bool ReadArrange(struct RefereeArrange* r, long group, int bout, int seat, int seat1);
+  // The records of round `bout` for the (table, board) pairs of `boards`, in
+  // that order, each as ReadArrange reads it; a pair without a record gives
+  // none. One query for the whole round. The caller owns the records.
+  std::vector<struct RefereeArrange*> ReadArranges(long group, int bout,
+                                                   const std::vector<std::pair<int, int>>& boards);
   // Inserts or updates the record with its photos and recognised board in one
   // transaction. False for a null record or when a statement failed (then the
   // file and the record are as they were).
