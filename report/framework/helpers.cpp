@@ -134,22 +134,39 @@ std::string TeamLetters(int number) {
   return letters;
 }
 
+namespace {
+// The label of `p` in team `t` (the first team of its unit's name), or its
+// number without one.
+std::string LabelIn(const player* t, const player* p) {
+  // Team letters continue past Z as AA, AB, ... (a team number below 1 has
+  // no letters and keeps the player's number).
+  if (!t || t->number < 1) return pf::Format("%d", p->number);
+  const std::string letters = TeamLetters(t->number);
+  int pos = 0, count = 0, found = 0;
+  for (diskplaer* m = t->MemberHead; m; m = m->next) {
+    ++count;
+    if (!found && m->pPlayer == p) found = pos = count;
+  }
+  return letters + std::to_string(found ? pos : count);
+}
+}  // namespace
+
 std::string PlayerNumberLabel(player* teams, player* p) {
   if (!p) return {};
-  for (player* t = teams; t; t = t->next) {
-    if (t->name != p->troop) continue;
-    // Team letters continue past Z as AA, AB, ... (a team number below 1 has
-    // no letters and keeps the player's number).
-    if (t->number < 1) break;
-    const std::string letters = TeamLetters(t->number);
-    int pos = 0, count = 0, found = 0;
-    for (diskplaer* m = t->MemberHead; m; m = m->next) {
-      ++count;
-      if (!found && m->pPlayer == p) found = pos = count;
-    }
-    return letters + std::to_string(found ? pos : count);
-  }
-  return pf::Format("%d", p->number);
+  for (player* t = teams; t; t = t->next)
+    if (t->name == p->troop) return LabelIn(t, p);
+  return LabelIn(nullptr, p);
+}
+
+void TeamLabelIndex::Build(player* teams) {
+  first_.clear();
+  for (const player* t = teams; t; t = t->next) first_.emplace(t->name, t);
+}
+
+std::string TeamLabelIndex::Label(const player* p) const {
+  if (!p) return {};
+  const auto it = first_.find(p->troop);
+  return LabelIn(it == first_.end() ? nullptr : it->second, p);
 }
 
 std::string GradeTitle(stuctGrade* grades, float value, float firstBound, bool descending, player* p,

@@ -133,13 +133,8 @@ void CReportEventRank::OnReportInitialize() {
 }
 
 void CReportEventRank::OnReportFetchRecord() {
-  int place = m_RankStart - 1;
-  for (int pass = 0; pass <= m_PlayerSum; ++pass) {
-    for (player* p = m_pPlayerHead; p; p = p->next)
-      if (p->compositor == place) Line(p);
-    ++place;
-    if (m_iRanking >= 1 && place > m_iRanking) break;
-  }
+  if (m_BpType == 5 && m_bMemberRanking) labels_.Build(m_pTroopHead);
+  ForEachByPlace(m_pPlayerHead, m_RankStart - 1, m_PlayerSum, m_iRanking, [this](player* p) { Line(p); });
   if (m_bSeparateRanking) GroupByCategory(CategoryField());
 }
 
@@ -147,7 +142,7 @@ void CReportEventRank::Line(player* p) {
   Records()->Append();
   SetInt("id", p->id);
   if (m_BpType == 5 && m_bMemberRanking)
-    SetText("number", PlayerNumberLabel(m_pTroopHead, p));
+    SetText("number", labels_.Label(p));
   else
     SetInt("number", p->number);
   if (m_ToopType == 2 && p->iType == 1) {

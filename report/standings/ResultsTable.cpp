@@ -192,24 +192,21 @@ void CReportEvent1::AddCriterionColumns(bool members) {
 
 void CReportEvent1::OnReportFetchRecord() {
   players_.Build(m_pPlayerHead);
-  if (m_BpType == 5) others_.Build(m_pOtherHead);
-  int place = m_RankStart - 1;
-  for (int pass = 0; pass <= m_PlayerSum; ++pass) {
-    for (player* e = m_pPlayerHead; e; e = e->next) {
-      if (e->compositor != place) continue;
-      if (m_ToopType == 3)
-        FillMultiGameRows(e);
-      else if (m_ToopType == 0 || !m_bTbdz)
-        EntrantRecord(e);
-      else {
-        int k = 1;
-        for (diskplaer* d = e->MemberHead; d; d = d->next)
-          if (d->pPlayer) MemberRecord(e, d->pPlayer, k++);
-      }
-    }
-    ++place;
-    if (m_iRanking >= 1 && place > m_iRanking) break;
+  if (m_BpType == 5) {
+    others_.Build(m_pOtherHead);
+    labels_.Build(m_pPlayerHead);
   }
+  ForEachByPlace(m_pPlayerHead, m_RankStart - 1, m_PlayerSum, m_iRanking, [this](player* e) {
+    if (m_ToopType == 3)
+      FillMultiGameRows(e);
+    else if (m_ToopType == 0 || !m_bTbdz)
+      EntrantRecord(e);
+    else {
+      int k = 1;
+      for (diskplaer* d = e->MemberHead; d; d = d->next)
+        if (d->pPlayer) MemberRecord(e, d->pPlayer, k++);
+    }
+  });
   if (m_BpType == 5) {
     if (rpt::Ref<rpt::Group> g = Grid()->GroupAt(0)) g->byField = "troop";
     Records()->SortRecords("troop;compositor", 1, 1);
@@ -299,7 +296,7 @@ void CReportEvent1::MemberRecord(player* t, player* m, int k) {
   if (m_BpType != 5)
     SetInt("number", t->number);
   else
-    SetText("number", PlayerNumberLabel(m_pPlayerHead, m));
+    SetText("number", labels_.Label(m));
   SetText("name", m_BpType == 5 || m_ToopType == 2 ? m->name : pf::Format("%d.%s", k, m->name.c_str()));
   SetText("troop", t->name);
   SetText("Club", t->troop);
@@ -333,7 +330,7 @@ void CReportEvent1::MemberRoundCells(player* t, player* m) {
       if (q->Seat < 1) continue;
       const player* opp = others_.Find(m, q);
       SetRound(m_RivalFields, r,
-               opp ? Cat(q->order == 0 && m_bXhIco < 3 ? "*" : "", PlayerNumberLabel(m_pPlayerHead, const_cast<player*>(opp)))
+               opp ? Cat(q->order == 0 && m_bXhIco < 3 ? "*" : "", labels_.Label(opp))
                    : std::string());
       if (q->result != 0) SetRound(m_ScoreFields, r, q->result == 6 ? std::string("-") : Cat(Sign(q), G(s)));
       continue;

@@ -1,8 +1,13 @@
 #pragma once
 // The criterion columns of the standings tables: one row per column a
-// criterion code adds, in a table's test order.
+// criterion code adds, in a table's test order; and the walk of a list in
+// place order that the standings tables share.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "matchedit/player.h"
 
 enum CritTitle : int {
   kTitleN = 0,        // the criterion's own title
@@ -42,3 +47,21 @@ std::vector<SelectedCrit> SelectCriteria(const std::string& ptfFormat, const Cri
                                          const std::vector<std::string>& T, const std::vector<std::string>& N,
                                          const std::vector<std::string>& W, int qiandsType, int toopType,
                                          const std::string& decr);
+
+// Calls `fn(entrant)` for the entrants of `head` in place order (`compositor`):
+// place `first` and the `count` places after it, entrants of one place in list
+// order. With `last` at least 1 no place beyond `last` is taken, though
+// `first` always is. The list is indexed once, so the walk costs the same for
+// every entrant however many places there are.
+template <class Fn>
+void ForEachByPlace(player* head, int first, int count, int last, Fn&& fn) {
+  if (count < 0) return;
+  long long top = static_cast<long long>(first) + count;
+  if (last >= 1) top = std::min<long long>(top, std::max(first, last));
+  std::vector<std::pair<int, player*>> placed;
+  for (player* p = head; p; p = p->next)
+    if (p->compositor >= first && p->compositor <= top) placed.emplace_back(p->compositor, p);
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [place, p] : placed) fn(p);
+}

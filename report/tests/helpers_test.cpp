@@ -122,6 +122,17 @@ TEST(PlayerNumberLabelTest, TeamLettersAndPlaceOrTheOwnNumber) {
   // Past Z the letters go on as spreadsheet columns do; a player missing
   // from its team's members takes the member count.
   EXPECT_EQ(PlayerNumberLabel(&a.team, &late), "AA0");
+  // The index of the list gives the same labels; of two teams of one name
+  // the first counts.
+  player twin;
+  twin.name = "乙队";
+  twin.number = 5;
+  other.next = &twin;
+  const TeamLabelIndex index(&a.team);
+  for (player* p : {a.members[2].get(), &stranger, &late, a.members[0].get()})
+    EXPECT_EQ(index.Label(p), PlayerNumberLabel(&a.team, p)) << p->number;
+  EXPECT_EQ(index.Label(&late), "AA0");
+  other.next = nullptr;
   const struct {
     int number;
     const char* label;

@@ -256,6 +256,39 @@ TEST(ResultsTableTest, RoundCellsShowOpponentMarkAndPoints) {
   EXPECT_EQ(s.Cell(0, "integral4"), "2");
 }
 
+// Both tables take places from the start place on, entrants of one place in
+// list order, and stop at the limit, though the first place is always taken.
+TEST(ResultsTableTest, BothTablesListEntrantsInPlaceOrder) {
+  struct Case {
+    int rankStart, limit;
+    const char* order;  // numbers of the records
+  };
+  const Case cases[] = {{1, 0, "2|3|1|4"}, {1, 1, "2|3"}, {4, 0, "1|4"}, {4, 2, "1|4"}, {2, 3, "3|1|4"}};
+  for (const Case& k : cases) {
+    for (bool ranking : {false, true}) {
+      Competition c;
+      const int places[] = {3, 0, 1, 3, 9};  // the last beyond every place of five
+      for (int i = 0; i < 5; ++i) c.AddPlayer("选手" + std::to_string(i + 1), "队", i + 1)->compositor = places[i];
+      std::vector<std::string> order;
+      auto run = [&](auto& b) {
+        b.List(c);
+        b.e->m_RankStart = k.rankStart;
+        b.e->m_iRanking = k.limit;
+        ASSERT_TRUE(b.Run());
+        for (size_t i = 0; i < b.Records(); ++i) order.push_back(b.Cell(i, "number"));
+      };
+      if (ranking) {
+        Built<CReportEventRank> b("名次表.grf");
+        run(b);
+      } else {
+        Built<CReportEvent1> b("空成绩表.grf");
+        run(b);
+      }
+      EXPECT_EQ(Join(order), k.order) << "start " << k.rankStart << " limit " << k.limit << " ranking " << ranking;
+    }
+  }
+}
+
 TEST(ResultsTableTest, TeamMembersTakeOneRecordEach) {
   Competition c;
   player* t1 = c.AddTeam("甲队", 1, 2);

@@ -16,6 +16,7 @@
 #include "matchedit/listex.h"
 #include "matchedit/player.h"
 #include "report/ReportEvent.h"
+#include "report/helpers.h"
 
 class CMainDataSever;
 
@@ -230,6 +231,7 @@ class RP_API CReportEvent1 : public CStandingsEvent {
  private:
   bool fouls_ = false;
   rp::standings::OpponentIndex players_, others_;
+  TeamLabelIndex labels_;  // members' labels in team matches
   void AddCriterionColumns(bool members);
   void EntrantRecord(player* e);
   void MemberRecord(player* team, player* m, int k);
@@ -254,6 +256,7 @@ class RP_API CReportEventRank : public CStandingsEvent {
 
  private:
   bool fouls_ = false;
+  TeamLabelIndex labels_;  // members' labels in team matches
   rpt::Ref<rpt::Column> Col(const std::string& name, const std::string& title, const std::string& field,
                             double width, bool plain = false);
   void Line(player* p);

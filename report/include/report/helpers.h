@@ -5,6 +5,7 @@
 // They work on the caller's data and keep no state. The program folder, the
 // data folder and SplitString come from platform/folders.h.
 #include <string>
+#include <unordered_map>
 
 #include "matchedit/levels.h"
 #include "matchedit/player.h"
@@ -36,6 +37,19 @@ RP_API std::string TeamLetters(int number);
 // 27 "AA", 28 "AB", ...) followed by the member's 1-based place in the team
 // record; the player's own number when its team is not in the list.
 RP_API std::string PlayerNumberLabel(player* teams, player* p);
+
+// PlayerNumberLabel for many players of one list of teams: the teams are
+// indexed by name once, so each label costs the size of one team.
+class RP_API TeamLabelIndex {
+ public:
+  TeamLabelIndex() = default;
+  explicit TeamLabelIndex(player* teams) { Build(teams); }
+  void Build(player* teams);
+  std::string Label(const player* p) const;
+
+ private:
+  std::unordered_map<std::string, const player*> first_;  // the first team of each name
+};
 
 // The level title that the grade bands give for `value` (levels::GradeTitleOf
 // with the player's level title as the starting level).
