@@ -1,7 +1,8 @@
 // The points-system round view over a 2,000-entrant group with ten rounds
 // played: the new-round sequence around a pairer that only seats (standings,
 // both saves, the backup copy, the new round's records, the pre-set rules
-// and the new tab), and a change of the shown round.
+// and the new tab), and a change of the shown round. The view is shown
+// offscreen at 1200 x 800, so the board draws the desks in view as on screen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -74,7 +75,11 @@ struct Rounds {
     view->SetDataManager(&dm);
     view->Panel()->Hooks().saveAll = [this](int mode) { dm.SaveAllPlay(static_cast<unsigned char>(mode)); };
     view->resize(1200, 800);
+    // Shown, so that the board has its size and draws the desks in view.
+    view->show();
+    QApplication::processEvents();
     view->OnInitialUpdate();
+    QApplication::processEvents();
   }
   fGroup* Group() { return dm.pSysParameter->pCurGroup; }
 };
