@@ -937,7 +937,7 @@ TEST_F(RosterTest, ContextMenuFollowsSelectionAndState) {
   Select({0, 1, 2, 3});
   std::unique_ptr<QMenu> all(v.BuildContextMenu());
   for (QAction* x : all->actions())
-    if (x->text() == QString::fromUtf8("全部选取[&S]")) EXPECT_TRUE(x->isChecked());
+    if (x->text() == QString::fromUtf8("全部选取[&S]")) { EXPECT_TRUE(x->isChecked()); }
   v.InvertSelection();
   EXPECT_TRUE(v.SelectedRows().empty());
   Group()->BoutExit = 1;

@@ -202,7 +202,7 @@ TEST_F(RoundsTest, RuleChecksAskReplaceOrRefuse) {
       ASSERT_EQ(pf::test::Ui()->Count(), 1u);
       EXPECT_EQ(pf::test::Ui()->Messages()[0].caption, c.caption);
     }
-    if (c.result == R::Replaced) EXPECT_EQ(rules.SelectedRule()->pFirst, Nth(L, c.add[1]));
+    if (c.result == R::Replaced) { EXPECT_EQ(rules.SelectedRule()->pFirst, Nth(L, c.add[1])); }
   }
   // The overlap names both rules it meets.
   CPresetRules rules(Dm(), Group(), L, true);

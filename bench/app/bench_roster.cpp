@@ -17,7 +17,7 @@ namespace {
 
 // An identity number with its check character, for a birth date.
 std::string IdNumber(int i) {
-  char body[18];
+  char body[32];
   std::snprintf(body, sizeof body, "110105%04d%02d%02d%03d", 1950 + i % 50, 1 + i % 12, 1 + i % 28, i % 1000);
   static const int w[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
   int sum = 0;

@@ -26,7 +26,7 @@ struct Fixture {
     band.title = "一级";
     for (int i = 0; i < kPlayers; ++i) {
       CUpLevelList::event_cost_play r{};
-      std::snprintf(r.idCard, sizeof r.idCard, " 1101011990%08d ", i + 1);
+      std::snprintf(r.idCard, sizeof r.idCard, " 1101011990%08d", i + 1);
       std::snprintf(r.name, sizeof r.name, "P%d", i);
       paid.push_back(r);
     }

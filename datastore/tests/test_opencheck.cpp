@@ -55,7 +55,7 @@ class TestOpenCheck : public DbFixture {
     EXPECT_EQ(d.CreateMDB(p), 1);
     EXPECT_EQ(d.OpenMDB(p), 1);
     EXPECT_EQ(d.ExecuteSql("CREATE TABLE filler(a TEXT)"), 1);
-    if (competition) EXPECT_EQ(d.ExecuteSql("CREATE TABLE [Group](id INTEGER)"), 1);
+    if (competition) { EXPECT_EQ(d.ExecuteSql("CREATE TABLE [Group](id INTEGER)"), 1); }
     EXPECT_EQ(d.BeginTrans(), 1);
     for (int i = 0; i < rows; ++i)
       EXPECT_EQ(d.ExecuteSql("INSERT INTO filler VALUES(?)", {std::string(1000, char('a' + i % 26))}), 1);

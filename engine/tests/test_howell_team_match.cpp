@@ -258,8 +258,9 @@ TEST(TeamMatchTable, EveryShippedScheduleMeetsEveryOtherTeamsPlayerOnce) {
   // The sizes the team dialogs offer are all there.
   for (int teams = 2; teams <= 10; ++teams)
     for (int size = 1; size <= 8; ++size)
-      if (!(teams % 2 && size % 2))
+      if (!(teams % 2 && size % 2)) {
         EXPECT_GT(GetPrivateProfileInt("D" + std::to_string(teams) + "-" + std::to_string(size), "SUML", 0, file), 0);
+      }
 }
 
 TEST(TeamMatchRotation, EvenTeamsRotateUntilEveryTeamHasMetThenStopWithAMessage) {

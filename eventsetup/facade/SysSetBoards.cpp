@@ -67,8 +67,8 @@ bool CSysSet::SaveChessclock_sd(Chessclock_sd_Basics* period, CDateBise* db) {
   const DbParams values{static_cast<int>(period->type), period->time_left, static_cast<int>(period->steps),
                         static_cast<int>(period->sec), static_cast<int>(period->count)};
   if (period->Chessclock_sd_id != 0) {
-    DbParams p = values;
-    p.push_back(period->Chessclock_sd_id);
+    const DbParams p{static_cast<int>(period->type), period->time_left, static_cast<int>(period->steps),
+                     static_cast<int>(period->sec), static_cast<int>(period->count), period->Chessclock_sd_id};
     return db->ExecuteSql("UPDATE Chessclock_sd SET [type]=?,[time_left]=?,[steps]=?,[sec]=?,[count]=? WHERE ([id]=?)",
                           p) != 0;
   }

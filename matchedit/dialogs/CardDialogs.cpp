@@ -61,13 +61,6 @@ SideLabels AddSide(QWidget* d, QGridLayout* grid, int col, int firstId, QLabel* 
   return s;
 }
 
-void ShowTeam(const SideLabels& s, const player* p) {
-  if (!p) return;
-  s.number->setText(QString::number(p->number));
-  s.name->setText(Q(p->name));
-  s.club->setText(Q(p->troop));
-}
-
 // Caption, table number and both sides' labels, common to both dialogs.
 QGridLayout* AddTableHead(QDialog* d, QVBoxLayout* top) {
   d->setWindowTitle(Str(64460));

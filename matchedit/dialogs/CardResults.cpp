@@ -212,7 +212,8 @@ bool SaveDeals(CMainDataSever& m, player* left, player* right, const std::vector
   }
   const bool all = counted == static_cast<int>(deals.size());
   float oldScore[2] = {lr ? lr->score : 0, rr ? rr->score : 0};
-  unsigned char oldResult[2] = {lr ? lr->result : 0, rr ? rr->result : 0};
+  unsigned char oldResult[2] = {static_cast<unsigned char>(lr ? lr->result : 0),
+                                static_cast<unsigned char>(rr ? rr->result : 0)};
   Rival* rv[2] = {lr, rr};
   for (int i = 0; i < 2; ++i) {
     if (!rv[i]) continue;

@@ -18,7 +18,9 @@ unsigned char PairCode(unsigned char l, unsigned char r) {
   return GRID_NONE;
 }
 
-unsigned char LeftOnlyCode(unsigned char l) { return l == 4 || l == 6 ? GRID_LEFT_FORFEITS : l; }
+unsigned char LeftOnlyCode(unsigned char l) {
+  return l == 4 || l == 6 ? static_cast<unsigned char>(GRID_LEFT_FORFEITS) : l;
+}
 
 unsigned char RightOnlyCode(unsigned char r) {
   switch (r) {

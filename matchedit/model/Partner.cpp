@@ -90,7 +90,8 @@ bool SaveEntry(CDateBise& db, const PartnerTable& t, T* e) {
   if (e->id != 0) {
     DbValue found;
     if (db.QueryValue("SELECT id FROM " + table + " WHERE ((id=?))", {e->id}, found) != 1) return false;
-    values.push_back(e->id);
+    values.reserve(values.size() + 1);
+    values.emplace_back(e->id);
     return db.ExecuteSql("UPDATE [" + table + "] SET [number]=?,[iType]=?,[name]=?,[" + t.textColumn +
                              "]=?,[webID]=? WHERE [id]=?",
                          values) != 0;

@@ -123,7 +123,6 @@ int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* e
   }
   // Numbers go in bound at full precision: the points of a round must come
   // back exactly as they were entered.
-  const std::string& kUpdate = kRivalUpdate;
   DbParams v{p->id,
              int(r->Bout),
              r->Seat,

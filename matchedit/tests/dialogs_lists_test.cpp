@@ -397,7 +397,7 @@ TEST_F(Seeding, AFailureMidwayAddsNothing) {
       }
       Click(d, IDOK);
       EXPECT_TRUE(d->isVisible());
-      if (balanced) EXPECT_EQ(Text(Tree(d, 3106)->topLevelItem(0), 2), "0");
+      if (balanced) { EXPECT_EQ(Text(Tree(d, 3106)->topLevelItem(0), 2), "0"); }
       d->reject();
     });
     EXPECT_FALSE(dt::Shown().empty());  // the refusal was reported

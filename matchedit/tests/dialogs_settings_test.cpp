@@ -307,7 +307,7 @@ TEST_F(SysSettingsDialog, UnlockComparesDigests) {
     pf::test::Ui()->Clear();
     EXPECT_EQ(Unlock(refs.passWd, c.typed, c.cancel), c.result) << c.typed;
     ASSERT_EQ(pf::test::Ui()->Count(), static_cast<size_t>(c.messages)) << c.typed;
-    if (c.messages) EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(83));
+    if (c.messages) { EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(83)); }
   }
 }
 

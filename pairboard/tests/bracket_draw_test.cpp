@@ -48,7 +48,7 @@ TEST(BracketLayout, DirectionsPlaceEveryMatchInsideItsSection) {
   auto one = Section(2, 0);
   EXPECT_EQ(CountKids<CRoundsBox>(*one), 1);
   for (CObject* c : one->SonBox)
-    if (auto* h = dynamic_cast<CRoundsBox*>(c)) EXPECT_EQ(h->flags, 0);
+    if (auto* h = dynamic_cast<CRoundsBox*>(c)) { EXPECT_EQ(h->flags, 0); }
   EXPECT_EQ(CountKids<cConnLine>(*one), 0);
   // The remaining direction keeps positions and loses title, headers and lines.
   auto s = Section(8, 0);
@@ -64,7 +64,7 @@ TEST(BracketLayout, DirectionsPlaceEveryMatchInsideItsSection) {
   big->Rect = BRect{0, 0, 600, 600};
   big->Relayout();
   for (CDiskBox* d : big->Matches())
-    if (d->Rounds > 0) EXPECT_LE(d->Rect.bottom - d->Rect.top, 80);
+    if (d->Rounds > 0) { EXPECT_LE(d->Rect.bottom - d->Rect.top, 80); }
 }
 
 TEST(BracketLayout, MatchBoxesLosersAndDragging) {
@@ -150,10 +150,12 @@ TEST(BracketRoute, AroundBoxesAndOntoBorders) {
   EXPECT_EQ(around->points.back(), (std::pair<int, int>{49, 100}));
   for (size_t i = 0; i + 1 < around->points.size(); ++i) {
     const auto p = around->points[i], q = around->points[i + 1];
-    if (p.first == q.first && p.first >= 116 && p.first < 144)
+    if (p.first == q.first && p.first >= 116 && p.first < 144) {
       EXPECT_TRUE(std::max(p.second, q.second) < 56 || std::min(p.second, q.second) >= 144);
-    if (p.second == q.second && p.second >= 56 && p.second < 144)
+    }
+    if (p.second == q.second && p.second >= 56 && p.second < 144) {
       EXPECT_TRUE(std::max(p.first, q.first) < 116 || std::min(p.first, q.first) >= 144);
+    }
   }
   // Walled in: no points. Zero rectangles: no route.
   auto* cage = new CBox("cage");

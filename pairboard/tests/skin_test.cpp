@@ -248,7 +248,7 @@ TEST_F(TestDealStrip, CellsWrapAndANarrowStripDrawsNothing) {
     if (out.empty()) continue;
     EXPECT_EQ(out[0].dst.width(), c.cellWidth);
     EXPECT_EQ(out[0].color, 0xC0FF0000u);
-    if (out.size() > 1) EXPECT_EQ(out[1].color, 0xC0000000u);
+    if (out.size() > 1) { EXPECT_EQ(out[1].color, 0xC0000000u); }
     if (c.secondRowAt >= 0) {
       EXPECT_EQ(out[c.secondRowAt].dst.left(), 10);
       EXPECT_GT(out[c.secondRowAt].dst.top(), 20);

@@ -103,7 +103,7 @@ TEST_F(NameCardsTest, TeamGroupsCardsByTheirKind) {
     EXPECT_EQ(Join(Values(*dlg->m_pReport, "Name")), k.names) << k.toop << "/" << k.bp;
     EXPECT_EQ(dlg->m_pReport->FieldByName("Number")->DataType(), k.bp == 5 ? rpt::kText : rpt::kInteger);
     for (const std::string& link : Values(*dlg->m_pReport, "Http")) EXPECT_EQ(link, "");  // no links on team cards
-    if (k.toop == 2) EXPECT_EQ(Join(Values(*dlg->m_pReport, "troop")), "一队|二队");
+    if (k.toop == 2) { EXPECT_EQ(Join(Values(*dlg->m_pReport, "troop")), "一队|二队"); }
     dlg->reject();
   }
 }

@@ -320,7 +320,9 @@ TEST(ReportMainDlgTest, TraditionalInterfaceUsesTheTcTemplates) {
     dlg.CurrentEvent()->m_sExportName = out + "/t";
     ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out + "/x"));
     const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
-    if (k.results) EXPECT_NE(text.find("成績表"), std::string::npos) << text;
+    if (k.results) {
+      EXPECT_NE(text.find("成績表"), std::string::npos) << text;
+    }
     EXPECT_NE(text.find("裁判長"), std::string::npos) << text;
     for (const char* simplified : {"成绩", "裁判长", "编排长", "轮"})
       EXPECT_EQ(text.find(simplified), std::string::npos) << simplified << text;

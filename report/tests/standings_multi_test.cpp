@@ -127,7 +127,7 @@ TEST(ComprehensiveTest, RowsMergeThePlacesOfEveryGroup) {
     ASSERT_TRUE(r.Run());
     ASSERT_EQ(r.Records(), k.rows) << k.ranking;
     EXPECT_EQ(Row(r, 0, 3), k.first);
-    if (k.rows > 5) EXPECT_EQ(Row(r, 5, 3), k.sixth);
+    if (k.rows > 5) { EXPECT_EQ(Row(r, 5, 3), k.sixth); }
   }
 
   // Ranked separately by team: runs of a team, places within each run.
@@ -234,8 +234,8 @@ TEST(PokerPairsTest, GameColumnsAndCriteriaColumns) {
     b.e->m_pDataSever = &p.f.c.dm;
     ASSERT_TRUE(b.Run());
     EXPECT_EQ(Join(b.Names()), k.columns);
-    if (k.bPtf) EXPECT_EQ(b.Col("MpScore")->title, "MP总分");
-    if (k.bPtf) EXPECT_EQ(b.Col("Warningsum")->title, "犯规次数");
+    if (k.bPtf) { EXPECT_EQ(b.Col("MpScore")->title, "MP总分"); }
+    if (k.bPtf) { EXPECT_EQ(b.Col("Warningsum")->title, "犯规次数"); }
   }
   Pairs p(2, 1, 1);
   Poker b("扑克双人赛(成绩表).grf");

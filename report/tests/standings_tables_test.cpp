@@ -171,13 +171,13 @@ TEST(ResultsTableTest, ColumnsOfEachKindOfGroup) {
       EXPECT_EQ(b.Grid().titleGroups[2]->text, "第3轮");
       EXPECT_EQ(b.Grid().titleGroups[2]->items.size(), 2u);
     }
-    if (std::string(k.what) == "teams") EXPECT_DOUBLE_EQ(b.Col("Club")->width, 2.7);
+    if (std::string(k.what) == "teams") { EXPECT_DOUBLE_EQ(b.Col("Club")->width, 2.7); }
     if (std::string(k.what) == "teams with members") {
       EXPECT_DOUBLE_EQ(b.Col("Club")->width, 1.0);
       EXPECT_EQ(b.Grid().groups[0]->header.spanColumn, "编号");
       EXPECT_EQ(b.Grid().groups[0]->byField, "number");
     }
-    if (k.bpType == 5) EXPECT_EQ(b.r->FieldByName("number")->DataType(), rpt::kText);
+    if (k.bpType == 5) { EXPECT_EQ(b.r->FieldByName("number")->DataType(), rpt::kText); }
   }
 }
 

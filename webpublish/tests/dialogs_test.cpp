@@ -120,7 +120,7 @@ TEST(HtmlCtrl, AppLinksPostTheCommand) {
     EXPECT_TRUE(posted.empty()) << c.link;  // posted, not sent
     QApplication::processEvents();
     EXPECT_EQ(posted, c.posts ? std::vector<int>{77} : std::vector<int>{}) << c.link;
-    if (c.posts) EXPECT_EQ(page.CommandArg().toStdString(), c.arg) << c.link;
+    if (c.posts) { EXPECT_EQ(page.CommandArg().toStdString(), c.arg) << c.link; }
   }
   page.setParent(nullptr);
 }

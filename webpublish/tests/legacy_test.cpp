@@ -150,7 +150,7 @@ TEST_F(Legacy, EventListLogin) {
     EXPECT_EQ(r.isNull(), !k.ok);
     EXPECT_EQ(fake.Requests().at(before).path, "/api/get?act=getEventList&p=d1&u=alice");
     EXPECT_EQ(m.WebPasswd.empty(), !k.digestKept);
-    if (!k.ok) EXPECT_EQ(pf::test::Ui()->LastText(), ParseJson(k.reply)["msg"].asString());
+    if (!k.ok) { EXPECT_EQ(pf::test::Ui()->LastText(), ParseJson(k.reply)["msg"].asString()); }
   }
 
   // A cancelled login sends nothing.
@@ -293,7 +293,7 @@ TEST_F(DownloadNameTest, FailuresLeaveTheListEmpty) {
     EXPECT_EQ(dlg.Items().size(), 0u);
     EXPECT_EQ(dlg.findChild<QLabel*>("static2036")->text(), "总人数:0");
     EXPECT_EQ(m.WebPasswd.empty(), !k.digestKept);
-    if (*k.shown) EXPECT_EQ(pf::test::Ui()->Messages().front().text, k.shown);
+    if (*k.shown) { EXPECT_EQ(pf::test::Ui()->Messages().front().text, k.shown); }
     dlg.findChild<QPushButton*>("button1")->click();
     EXPECT_EQ(pf::test::Ui()->LastText(), "当前报表人数为空，无法下载");
     EXPECT_TRUE(dlg.isVisible());

@@ -517,7 +517,7 @@ TEST(OutsideGoSite, StateAndSystem) {
     e.g.BpType = short(c.bp);
     const std::string r = GoRecord(e);
     EXPECT_NE(r.find(c.has), std::string::npos) << c.has;
-    if (c.lacks) EXPECT_EQ(r.find(c.lacks), std::string::npos) << c.lacks;
+    if (c.lacks) { EXPECT_EQ(r.find(c.lacks), std::string::npos) << c.lacks; }
   }
   Event e;  // no tie-breaks: the criteria alone
   e.g.bGmcType = 1;

@@ -48,7 +48,7 @@ TEST_F(Publish, EntrantsGoInPagesAndTheirIdsComeBack) {
   // in the current group's list.
   EXPECT_EQ(Query("SELECT webLoginID FROM achievement WHERE number=25").AsInt(), 1004);
   for (player* p = m.PlayerHead; p; p = p->next)
-    if (p->number == 25) EXPECT_EQ(p->webLoginID, 1004);
+    if (p->number == 25) { EXPECT_EQ(p->webLoginID, 1004); }
 
   // A group that is not the current one: only the file changes.
   ev->Group = g2->id;

@@ -106,7 +106,7 @@ std::vector<std::string> Dump(TeamBucket* head) {
     int n = 0;
     for (TeamEntry* e = b->first; e; e = e->next, ++n) s += e->name;
     EXPECT_EQ(n, b->count);
-    if (b->next) EXPECT_EQ(b->next->prev, b);
+    if (b->next) { EXPECT_EQ(b->next->prev, b); }
     out.push_back(s);
   }
   return out;

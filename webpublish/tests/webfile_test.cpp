@@ -145,9 +145,9 @@ TEST_F(WebFileTest, FailuresShowWhyAndKeepTheOldFile) {
     CWebFile web;
     EXPECT_EQ(web.FilseDownload(url, local), 0);
     EXPECT_TRUE(closer.status.contains(QString::fromUtf8(k.status))) << closer.status.toStdString();
-    if (k.folderInTheWay) EXPECT_TRUE(closer.status.startsWith(QString::fromStdString("写文件" + local)));
+    if (k.folderInTheWay) { EXPECT_TRUE(closer.status.startsWith(QString::fromStdString("写文件" + local))); }
     EXPECT_EQ(ReadAll(local), "old style");
-    if (!k.folderInTheWay) EXPECT_FALSE(fs::exists(local + ".upg"));
+    if (!k.folderInTheWay) { EXPECT_FALSE(fs::exists(local + ".upg")); }
     fs::remove_all(local + ".upg");
   }
 }

@@ -334,7 +334,7 @@ TEST(CompeteInfo, PartnerAndCommitteePagesKeepMarksForTheSaver) {
   Click(dlg.Committee(), 1117);
   EXPECT_EQ(Row(ct, "社会体育指导员")->childCount(), 1);
   for (auto& e : dlg.Committee()->Entries())
-    if (e.name == "主任") EXPECT_EQ(e.code, 345);
+    if (e.name == "主任") { EXPECT_EQ(e.code, 345); }
 }
 
 TEST(CompeteInfo, OfficialsPageEditsTheRostersInPlace) {

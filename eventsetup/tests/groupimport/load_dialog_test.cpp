@@ -136,7 +136,7 @@ TEST_F(LoadDialog, AnAccountsLoginIsCheckedByThePlatform) {
     es::CLoadGroup dlg(sourcePath, &target, &m.GroupHead, &m.GroupTail);
     if (c.passes) WhenModal([](QWidget* d) { d->findChild<QPushButton*>("2")->click(); });
     EXPECT_EQ(dlg.DoModal(), c.passes ? 2 : 0);
-    if (!c.passes) EXPECT_EQ(pf::test::Ui()->LastText(), c.message);
+    if (!c.passes) { EXPECT_EQ(pf::test::Ui()->LastText(), c.message); }
   }
   const Json::Value sent = wptest::ParseJson(fake.Requests().back().body);
   EXPECT_EQ(sent["act"].asString(), "checklogin");
