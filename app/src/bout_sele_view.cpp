@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 
+#include "matchedit/HelpWindow.h"
 #include "datastore/DateBise.h"
 #include "engine/ScoreSum.h"
 #include "eventsetup/ResultsInput.h"
@@ -27,6 +28,8 @@
 #include "report/ReportPrint.h"
 #include "round_strings.h"
 #include "sele_arrang_dlg.h"
+#include "web_dlg.h"
+#include "webpublish/LinkVantora.h"
 
 namespace {
 
@@ -75,7 +78,7 @@ CReportView::CReportView(QWidget* parent) : QWidget(parent) {
   connect(manual_, &QPushButton::clicked, this, &CReportView::OnManualPairing);
   connect(endMatch_, &QPushButton::clicked, this, &CReportView::OnEndMatch);
   connect(help_, &QPushButton::clicked, this,
-          [] { es::ShellExecute("open", pf::JoinPath(GetProgramDir(), "kvexpr.chm")); });
+          [] { help::OpenProgramHelp(); });
   connect(clicks_, &QComboBox::activated, this, &CReportView::OnDoubleClickChanged);
 
   hooks_.revocationList = [](player* list, short team, unsigned char mode) {
@@ -221,6 +224,9 @@ void CReportView::MakeRound(int algorithm, PresetList& presets) {
   // that it can be paired again or deleted.
   saveAll(0);
   if (m_hHostWnd) m_hHostWnd->OnRoundCreated();
+  fGroup* g = group();
+  if (done && g && g->Match.event_group_id != 0 && !g->BoutExit)
+    OfferGroupPublish(m, g, pf::LoadStr(IDS_ASK_PUBLISH_ROUND), "", true, this);
 }
 
 void CReportView::OnNewRound() {
@@ -347,6 +353,13 @@ void CReportView::OnEndMatch() {
     if (m_hHostWnd && m_hHostWnd->Frame()) m_hHostWnd->Frame()->OnRunRecalc(0);
     else CScoreSum(m).BeginSum(entrants(), m->CurBout, static_cast<BYTE>(g->doneBout + 1), g, m->DpFormHead,
                                TeamGroup(g) ? m->PlayerHead : nullptr);
+    if (g->Match.event_group_id != 0) {
+      // The platform hears of the end whatever it answers; the results go
+      // up only when the organiser says so.
+      CLinkVantora(m, true).ZodidMatchFinish(g);
+      OfferGroupPublish(m, g, pf::LoadStr(IDS_ROUND_END_PUBLISH), pf::LoadStr(IDS_CLOUD_PUBLISH_CAPTION), false,
+                        this);
+    }
   }
   const int was = g->BoutExit;
   g->BoutExit = was ? 0 : -1;

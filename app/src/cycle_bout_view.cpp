@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <optional>
 
+#include "matchedit/HelpWindow.h"
 #include "bout_sele_view.h"
 #include "datastore/DateBise.h"
 #include "engine/ScoreSum.h"
@@ -76,7 +77,7 @@ CCycleBoutSeleBiew::CCycleBoutSeleBiew(QWidget* parent) : CPaneView(PaneKind::Cy
     if (m_bInitialised) OnQuickScoring();
   });
   connect(help_, &QPushButton::clicked, this,
-          [] { es::ShellExecute("open", pf::JoinPath(GetProgramDir(), "kvexpr.chm")); });
+          [] { help::OpenProgramHelp(); });
   connect(clicks_, &QComboBox::activated, this, [this](int i) {
     if (m_bInitialised) OnDoubleClickChanged(i);
   });

@@ -11,7 +11,21 @@
 
 namespace {
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
+std::string Upper(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return s;
+}
 }  // namespace
+
+bool FindCellMatches(std::string cell, std::string text, bool wholeWord, bool matchCase) {
+  if (!matchCase) {
+    cell = Upper(std::move(cell));
+    text = Upper(std::move(text));
+  }
+  return wholeWord ? cell == text : cell.find(text) != std::string::npos;
+}
 
 CFindDialog::CFindDialog(FindNext next, QWidget* parent) : QDialog(parent), next_(std::move(next)) {
   setObjectName("CFindDialog");

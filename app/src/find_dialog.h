@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+// One cell against the searched text as the roster finds compare them: the
+// whole cell or a part of it, ASCII letters folded unless the case must match.
+bool FindCellMatches(std::string cell, std::string text, bool wholeWord, bool matchCase);
+
 class CFindDialog : public QDialog {
   Q_OBJECT
  public:

@@ -642,6 +642,8 @@ QMenu* CNameListView::BuildContextMenu() {
   QAction* del = m->addAction(QString::fromUtf8("删除(&D)"), this, &CNameListView::OnDelete);
   QAction* edit = m->addAction(QString::fromUtf8("编辑(&E)"), this, &CNameListView::OnEdit);
   m->addSeparator();
+  QAction* find = m->addAction(QString::fromUtf8("查找(&F)"), this, &CNameListView::OnFindInView);
+  find->setObjectName("32822");
   QAction* all = m->addAction(QString::fromUtf8("全部选取[&S]"), this, &CNameListView::SelectAll);
   QAction* inv = m->addAction(QString::fromUtf8("反向选择"), this, &CNameListView::InvertSelection);
   if (selected) {
@@ -664,6 +666,49 @@ QMenu* CNameListView::BuildContextMenu() {
   all->setCheckable(true);
   all->setChecked(model_->rowCount() > 0 && int(SelectedRows().size()) == model_->rowCount());
   return m;
+}
+
+void CNameListView::OnFindInView() {
+  CPaneView::OnFindInView();
+  if (findDialog_) {
+    findDialog_->raise();
+    return;
+  }
+  const QModelIndex cur = list_->currentIndex();
+  findStart_ = cur.isValid() && list_->selectionModel()->isRowSelected(cur.row(), {}) ? cur.row() : -1;
+  findDialog_ = new CFindDialog(
+      [this](const std::string& text, bool wholeWord, bool matchCase) { return FindNext(text, wholeWord, matchCase); },
+      this);
+  findDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  findDialog_->show();
+}
+
+int CNameListView::FindRow(int start, const std::string& text, bool wholeWord, bool matchCase) const {
+  const fGroup* g = Group();
+  const int rows = model_->rowCount();
+  const int columns = model_->columnCount();
+  auto matches = [&](int row) {
+    const player* p = model_->At(row);
+    for (int c = 0; c < columns; ++c)
+      if (FindCellMatches(CNameListModel::CellText(p, c, g), text, wholeWord, matchCase)) return true;
+    return false;
+  };
+  for (int r = start + 1; r < rows; ++r)
+    if (matches(r)) return r;
+  for (int r = 0; r <= start && r < rows; ++r)
+    if (matches(r)) return r;
+  return -1;
+}
+
+bool CNameListView::FindNext(const std::string& text, bool wholeWord, bool matchCase) {
+  list_->clearSelection();
+  const int row = FindRow(findStart_, text, wholeWord, matchCase);
+  if (row < 0) return false;
+  list_->selectRow(row);
+  list_->scrollTo(model_->index(row, 0));
+  list_->setFocus();
+  findStart_ = row;
+  return true;
 }
 
 void CNameListView::SelectAll() {

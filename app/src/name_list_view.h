@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "controls.h"
+#include "find_dialog.h"
 #include "panes.h"
 #include "roster_bar.h"
 
@@ -105,6 +108,16 @@ class CNameListView : public CPaneView {
   // Selected rows, ascending.
   std::vector<int> SelectedRows() const;
 
+  // Find (Ctrl+F, "查找(&F)"): the modeless find dialog from the selected
+  // row; each search goes down from the last row found and round from the
+  // top once, selecting the row it finds (none when nothing matches).
+  void OnFindInView() override;
+  bool FindNext(const std::string& text, bool wholeWord, bool matchCase);
+  // The first matching row after `start` (-1: from the top), round once; -1
+  // when none.
+  int FindRow(int start, const std::string& text, bool wholeWord, bool matchCase) const;
+  CFindDialog* FindDialog() const { return findDialog_; }
+
   // The member editor (DataViwe::ShowPlayEdit by default): 1 on OK.
   using PlayEdit = std::function<int(player* p, int numberEditable)>;
   void SetPlayEdit(PlayEdit edit) { playEdit_ = std::move(edit); }
@@ -124,6 +137,8 @@ class CNameListView : public CPaneView {
   bool initialised_ = false;
   PlayEdit playEdit_;
   RosterBar bar_;
+  QPointer<CFindDialog> findDialog_;
+  int findStart_ = -1;
 };
 
 // Registers the roster as the view of PaneKind::NameList.

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "matchedit/HelpWindow.h"
 #include "app_strings.h"
 #include "competition_service.h"
 #include "controls.h"
@@ -15,8 +16,10 @@
 #include "matchedit/MainDataSever.h"
 #include "pairvix_app.h"
 #include "platform/folders.h"
+#include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "report/ReportEvent.h"
 
 namespace {
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
@@ -132,6 +135,24 @@ std::string COutbarView::DocumentFile(int id) {
     case ID_DOC_CEREMONY: return "grf/开闭幕式程序.rtf";
     default: return {};
   }
+}
+
+bool COutbarView::OpenDocument(int id) {
+  const std::string file = DocumentFile(id);
+  if (file.empty()) return false;
+  // The shipped form is copied into the data folder the first time, where
+  // the organiser may change it as the report templates.
+  const std::string path = pf::JoinPath(GetDocumentsDir(), file);
+  rp::EnsureTemplate(path);
+  if (!pf::FileExists(path)) {
+    ui::MessageBox(pf::Format(pf::LoadStr(IDS_FILE_MISSING).c_str(), path.c_str()));
+    return false;
+  }
+  if (!es::ShellExecute("open", path)) {
+    ui::MessageBox(pf::Format(pf::LoadStr(IDS_CANNOT_OPEN).c_str(), path.c_str()));
+    return false;
+  }
+  return true;
 }
 
 QString COutbarView::Label(int id) {
@@ -327,7 +348,7 @@ void COutbarView::OnCommand(int id) {
     case ID_DOC_SPORTSMANSHIP:
     case ID_DOC_PROTEST:
     case ID_DOC_CEREMONY:
-      es::ShellExecute("open", pf::JoinPath(GetDocumentsDir(), DocumentFile(id)));
+      OpenDocument(id);
       return;
     case ID_LEVEL_HANDICAP:
       if (HasCommandAction(id))
@@ -336,7 +357,7 @@ void COutbarView::OnCommand(int id) {
         ctx.dm->SetLevelman();
       return;
     case ID_HELP:
-      es::ShellExecute("open", pf::JoinPath(GetProgramDir(), "kvexpr.chm"));
+      help::OpenProgramHelp();
       return;
     case ID_APP_ABOUT: {
       if (HasCommandAction(id)) {

@@ -32,6 +32,10 @@ class COutbarView : public QWidget {
   static const std::vector<int>& AttachmentItems();
   // The file a document command opens, under the data folder; empty for others.
   static std::string DocumentFile(int id);
+  // Opens a document command's form from the data folder (copied there from
+  // the program's forms when missing); false, said in a message, when there
+  // is none or nothing opens it.
+  static bool OpenDocument(int id);
 
   QToolButton* Item(int id) const;
   QWidget* GroupHeader(int index) const;

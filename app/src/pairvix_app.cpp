@@ -2,6 +2,7 @@
 
 #include "edit_actions.h"
 #include "library_engines.h"
+#include "matchedit/HelpWindow.h"
 #include "online_actions.h"
 #include "online_update.h"
 #include "publish_hooks.h"
@@ -202,6 +203,7 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
 
   ui_ = std::make_shared<QtUiHandler>();
   InstallQtUiHooks(ui_);
+  help::InstallHelpKey();
   if (QFontDatabase::hasFamily(kAppFont)) {
     QFont f(kAppFont);
     f.setPointSize(QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 10);

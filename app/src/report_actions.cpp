@@ -34,6 +34,12 @@ CommandAction WithSetUp(void (*print)(CReportPrint&)) {
   };
 }
 
+// The current group is a team group of kind 1.
+bool MembersTeamGroup(const CReportPrint& r) {
+  const SysParameter* sys = r.m_pDataSever ? r.m_pDataSever->pSysParameter : nullptr;
+  return sys && sys->pCurGroup && sys->pCurGroup->ToopType == 1;
+}
+
 }  // namespace
 
 std::string FetchEventQrPicture(CMainDataSever& dm) {
@@ -71,7 +77,10 @@ void RegisterReportActions() {
   });
   RegisterCommandAction(ID_REPORT_DISK, WithSetUp([](CReportPrint& r) { r.ReportDisk(); }));
   RegisterCommandAction(ID_REPORT_RESULTS, WithSetUp([](CReportPrint& r) { r.ReportMain(); }));
-  RegisterCommandAction(ID_REPORT_RANKING, WithSetUp([](CReportPrint& r) { r.ReportCjb(0); }));
+  // A group whose teams field their own members (team kind 1) ranks those
+  // members here; its teams are ranked under "团体(多组)名次".
+  RegisterCommandAction(ID_REPORT_RANKING,
+                        WithSetUp([](CReportPrint& r) { r.ReportCjb(MembersTeamGroup(r) ? 1 : 0); }));
   RegisterCommandAction(ID_REPORT_NAMEFROM, WithSetUp([](CReportPrint& r) { r.ReportNamefrom(); }));
   RegisterCommandAction(ID_REPORT_NAME, WithSetUp([](CReportPrint& r) { r.ReportName(-1); }));
   RegisterCommandAction(ID_REPORT_JFCAR, WithSetUp([](CReportPrint& r) { r.ReportJfCar(-1); }));
@@ -81,7 +90,10 @@ void RegisterReportActions() {
     r.ReportCount(-1, g ? g->ToopType : 0);
   }));
   RegisterCommandAction(ID_REPORT_DATASHEET, WithSetUp([](CReportPrint& r) { r.ReportCount(-1, 2); }));
-  RegisterCommandAction(ID_REPORT_TEAM, WithSetUp([](CReportPrint& r) { r.ReportTdcjb(); }));
+  RegisterCommandAction(ID_REPORT_TEAM, WithSetUp([](CReportPrint& r) {
+    if (MembersTeamGroup(r)) r.ReportCjb(0);
+    else r.ReportTdcjb();
+  }));
   RegisterCommandAction(ID_REPORT_ROLLCALL, WithSetUp([](CReportPrint& r) { r.ReportRollCalling(); }));
   RegisterCommandAction(ID_REPORT_DJBP, WithSetUp([](CReportPrint& r) { r.ReportDjbp(); }));
   RegisterCommandAction(ID_REPORT_DJJFK, WithSetUp([](CReportPrint& r) { r.ReportDjjfk(); }));

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWizard>
 
+#include "eventsetup/ConteTimeSet.h"
 #include "helpers.h"
 #include "matchedit/EditHooks.h"
 #include "matchedit/levels.h"
@@ -141,13 +142,51 @@ bool CCreateGamePag::validatePage() {
 }
 
 namespace {
+
+// The round schedule as the wizard's last page: filled for the round count
+// the first page decided, checked and stored on Finish.
+class ScheduleWizardPage : public QWizardPage {
+ public:
+  ScheduleWizardPage(CMainDataSever* dm, fGroup* group, QWidget* parent) : QWizardPage(parent) {
+    setObjectName("ScheduleWizardPage");
+    setTitle(QString::fromUtf8("赛程安排"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page_ = new CConteTimeSet(group, true, dm, this);
+    layout->addWidget(page_);
+  }
+  void SetRounds(int rounds) {
+    page_->BoutCount = static_cast<short>(rounds);
+    page_->OnSetActive();
+  }
+  void initializePage() override { page_->OnSetActive(); }
+  bool validatePage() override { return page_->OnWizardFinish() == 1; }
+
+ private:
+  CConteTimeSet* page_;
+};
+
+SchedulePageHooks StandardSchedulePage() {
+  SchedulePageHooks h;
+  h.make = [](CMainDataSever* dm, fGroup* group, QWidget* parent) -> QWizardPage* {
+    if (!dm || !group) return nullptr;
+    return new ScheduleWizardPage(dm, group, parent);
+  };
+  h.setRounds = [](QWizardPage* page, int rounds) {
+    if (auto* p = dynamic_cast<ScheduleWizardPage*>(page)) p->SetRounds(rounds);
+  };
+  return h;
+}
+
 SchedulePageHooks& schedulePage() {
-  static SchedulePageHooks hooks;
+  static SchedulePageHooks hooks = StandardSchedulePage();
   return hooks;
 }
 }  // namespace
 
-void RegisterSchedulePage(SchedulePageHooks hooks) { schedulePage() = std::move(hooks); }
+void RegisterSchedulePage(SchedulePageHooks hooks) {
+  schedulePage() = hooks.make ? std::move(hooks) : StandardSchedulePage();
+}
 
 bool RunCreateGameSheet(CreateGameChoice& c, int entrants, int bpType, int towOrder, bool team,
                         QWidget* parent, CMainDataSever* dm, fGroup* group) {

@@ -59,9 +59,10 @@ class CCreateGamePag : public QWizardPage {
   CreateGameChoice result_;
 };
 
-// The schedule page that follows the first page once its library registers
-// it: made for the group, told the round count as the first page is left; it
-// stores its schedule itself when the sheet finishes.
+// The schedule page that follows the first page (the round schedule of the
+// group unless a test registers another; empty hooks put it back): made for
+// the group, told the round count as the first page is left; it stores its
+// schedule itself when the sheet finishes.
 struct SchedulePageHooks {
   std::function<QWizardPage*(CMainDataSever* dm, fGroup* group, QWidget* parent)> make;
   std::function<void(QWizardPage* page, int rounds)> setRounds;

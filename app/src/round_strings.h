@@ -76,6 +76,8 @@ enum : int {
   IDS_EDIT_RULE_ITEM = 66457,
   IDS_PANEL_BUTTONS = 66458,
   IDS_SCHEME_TIME_LABELS = 66459,
+  IDS_CLOUD_PUBLISH_CAPTION = 41140,
+  IDS_ROUND_END_PUBLISH = 69631,
 };
 
 // The items of a ';'-separated list string.

@@ -78,12 +78,6 @@ bool Unlink(player* team, const player* member) {
   return true;
 }
 
-std::string Upper(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return s;
-}
-
 }  // namespace
 
 // ---- the model ----
@@ -746,6 +740,9 @@ void CTroopListView::OnCreateMatch() {
   creator.runSheet = [this, dm, g](CreateGameChoice& c, int n, int bp, int tow, bool team) {
     return RunCreateGameSheet(c, n, bp, tow, team, this, dm, g);
   };
+  creator.runHowell = [this](int& dealing, int& boardsIndex) {
+    return CCreatePkGameSele::Run(dealing, boardsIndex, this);
+  };
   creator.selectTeam = [this](player* t) { Select(t); };
   creator.created = [this](int bpType) {
     if (CMainFrame* f = Frame()) f->OnMatchCreated(bpType);
@@ -756,14 +753,10 @@ void CTroopListView::OnCreateMatch() {
 }
 
 bool CTroopListView::FindNext(const std::string& text, bool wholeWord, bool matchCase) {
-  const std::string needle = matchCase ? text : Upper(text);
   const fGroup* g = Group();
   auto matches = [&](const player* p, const player* team, int pos) {
-    for (int c = 0; c < 6; ++c) {
-      std::string cell = CTroopListModel::CellText(p, team, pos, c, g);
-      if (!matchCase) cell = Upper(cell);
-      if (wholeWord ? cell == needle : cell.find(needle) != std::string::npos) return true;
-    }
+    for (int c = 0; c < 6; ++c)
+      if (FindCellMatches(CTroopListModel::CellText(p, team, pos, c, g), text, wholeWord, matchCase)) return true;
     return false;
   };
   if (findTeam_ < 0) {

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "matchedit/HelpWindow.h"
 #include "eventsetup/SelectionHooks.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
@@ -134,7 +135,7 @@ CWebDlg::CWebDlg(CMainDataSever* dm, QWidget* parent) : QDialog(parent), dm_(dm)
   connect(ok, &QPushButton::clicked, this, &CWebDlg::OnOK);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this,
-          [] { es::ShellExecute("open", pf::JoinPath(GetProgramDir(), "kvexpr.chm")); });
+          [] { help::OpenProgramHelp(); });
 }
 
 void CWebDlg::showEvent(QShowEvent* e) {
@@ -260,4 +261,20 @@ void OnPublishEvent(CMainDataSever* dm, QWidget* parent) {
       dlg.m_lstGroups.clear();
     }
   }
+}
+
+bool OfferGroupPublish(CMainDataSever* dm, fGroup* group, const std::string& question,
+                       const std::string& caption, bool withSchedule, QWidget* parent) {
+  if (!dm || !group) return false;
+  if (ui::MessageBox(question, caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  const std::string ini = QorlIni();
+  PlatformPublish p;
+  p.dm = dm;
+  p.groups = {group};
+  p.bShowToop = GetPrivateProfileInt("Web", "bShowToop", 0, ini) > 0 ? 1 : 0;
+  p.bRanking = GetPrivateProfileInt("Web", "bRanking", 0, ini) > 0 ? 1 : 0;
+  p.bSchedule = withSchedule ? (GetPrivateProfileInt("Web", "bSchedule", 1, ini) > 0 ? 1 : 0) : 0;
+  p.parent = parent;
+  Publisher()(p);
+  return true;
 }

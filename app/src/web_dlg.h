@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <functional>
 #include <list>
+#include <string>
 
 class CMainDataSever;
 class QButtonGroup;
@@ -71,3 +72,11 @@ void SaveWebOptions(const CWebDlg& dlg);
 
 // The publish command over the open competition.
 void OnPublishEvent(CMainDataSever* dm, QWidget* parent);
+
+// The offer to publish one platform group after a new round or at the end of
+// its match: asks `question` (Yes and No) and on Yes runs the platform's
+// publish sequence on that group alone, with the per-user options of
+// "qorl.ini"; the schedule option is read only when `withSchedule`, else
+// the publish dialog's own default (off) stands. True when it ran.
+bool OfferGroupPublish(CMainDataSever* dm, fGroup* group, const std::string& question,
+                       const std::string& caption, bool withSchedule, QWidget* parent);

@@ -19,6 +19,7 @@
 #include "platform/folders.h"
 #include "platform/strings.h"
 #include "publish_hooks.h"
+#include "report_actions.h"
 #include "report/ReportMainDlg.h"
 #include "report/TeamResults.h"
 #include "test_support.h"
@@ -188,6 +189,50 @@ TEST_F(PublishHooks, TheRatingReportChoosesTheGroupsThenSendsTheCurrentOne) {
   answerChooser(true);
   EXPECT_FALSE(RunCommandAction(ID_REPORT_RATINGS, c).ok);
   EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(261));
+}
+
+// "名次表" ranks the members of a group whose teams field their own members
+// (kind 1) and "团体(多组)名次" its teams; other team groups keep the team
+// ranking and the team results.
+TEST_F(PublishHooks, RankingCommandsFollowTheTeamKindOfTheGroup) {
+  RegisterReportActions();
+  TwoGroups f;
+  fGroup* g = f.dm.pSysParameter->pCurGroup;
+  ASSERT_NE(g, nullptr);
+  struct Case {
+    short toopType;
+    int command;
+    const char* dialog;
+    int memberRanking;
+  };
+  const Case cases[] = {{1, ID_REPORT_RANKING, "CReportMainDlg", 1},
+                        {1, ID_REPORT_TEAM, "CReportMainDlg", 0},
+                        {2, ID_REPORT_RANKING, "CReportMainDlg", 0},
+                        {2, ID_REPORT_TEAM, "CReportTdcjb", -1}};
+  for (const Case& c : cases) {
+    g->ToopType = c.toopType;
+    QString shown;
+    int member = -1, results = -1;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      shown = d->objectName();
+      if (auto* main = qobject_cast<CReportMainDlg*>(d)) {
+        member = main->m_bMemberRanking;
+        results = main->m_bResults;
+      }
+      d->reject();
+    });
+    CommandContext ctx;
+    ctx.dm = &f.dm;
+    ctx.db = &f.db;
+    EXPECT_TRUE(RunCommandAction(c.command, ctx).ok);
+    EXPECT_EQ(shown.toStdString(), c.dialog) << c.toopType << " " << c.command;
+    EXPECT_EQ(member, c.memberRanking) << c.toopType << " " << c.command;
+    if (member >= 0) {
+      EXPECT_EQ(results, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -19,7 +20,9 @@
 #include <set>
 
 #include "bars_support.h"
+#include "eventsetup/ConteTimeSet.h"
 #include "helpers.h"
+#include "library_engines.h"
 #include "lots/BallotFrame.h"
 #include "lots/BalotShow.h"
 #include "lots/Board.h"
@@ -312,6 +315,41 @@ TEST_F(RosterTest, HeaderClicksSortAscendingThenDescending) {
   v.OnSortColumn(1);
   EXPECT_TRUE(v.Header().GetSortAscending());
   EXPECT_EQ(v.Header().GetSortColumn(), 1);
+}
+
+// "查找(&F)" from the list's menu: from the selected row down, round once
+// from the top, each row found selected; nothing matching selects nothing.
+TEST_F(RosterTest, FindSelectsEachMatchingRowInTurn) {
+  Make(12);
+  CNameListView& v = View();
+  Select({2});
+  v.List()->setCurrentIndex(v.Model()->index(2, 0));
+  std::unique_ptr<QMenu> menu(v.BuildContextMenu());
+  ASSERT_NE(menu, nullptr);
+  auto* find = menu->findChild<QAction*>("32822");
+  ASSERT_NE(find, nullptr);
+  find->trigger();
+  QPointer<CFindDialog> d = v.FindDialog();
+  ASSERT_NE(d, nullptr);
+  v.OnFindInView();  // one at a time
+  EXPECT_EQ(v.FindDialog(), d);
+  d->findChild<QLineEdit*>("findWhat")->setText("选手1");
+  std::vector<int> found;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(d->OnFindNext());
+    ASSERT_EQ(v.SelectedRows().size(), 1u);
+    found.push_back(v.Model()->At(v.SelectedRows().front())->number);
+  }
+  EXPECT_EQ(found, (std::vector<int>{10, 11, 12, 1, 10}));
+  d->findChild<QCheckBox*>("wholeWord")->setChecked(true);
+  EXPECT_TRUE(d->OnFindNext());
+  EXPECT_EQ(v.Model()->At(v.SelectedRows().front())->number, 1);
+  d->findChild<QLineEdit*>("findWhat")->setText("没有这个人");
+  EXPECT_FALSE(d->OnFindNext());
+  EXPECT_TRUE(v.SelectedRows().empty());
+  menu.reset();
+  view.reset();  // the dialog goes with its view
+  EXPECT_EQ(d, nullptr);
 }
 
 TEST_F(RosterTest, ButtonsFollowTheGroupsState) {
@@ -983,6 +1021,50 @@ TEST_F(RosterTest, AFixtureRosterIsSortedEditedAndItsMatchCreatedThroughTheSheet
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM BoutParameter WHERE [Group]=? AND Bout=1", {id}), 1);
   EXPECT_TRUE(std::filesystem::exists(path + ".bak"));
   EXPECT_EQ(f.RightPaneKind(), PaneKind::BoutSele);
+}
+
+// The match-creation sheet ends on the round schedule: one row per round the
+// first page decided, a bad time refused on Finish, and the schedule stored
+// per round beside the created match.
+TEST_F(RosterTest, TheCreationSheetEndsOnTheRoundScheduleOfItsRounds) {
+  Make(6);
+  SetMatchEngines(CreateLibraryEngines());
+  CMainFrame& f = Frame();
+  f.OnSwitchPane(0, 10);
+  Settle(30);
+  auto* v = qobject_cast<CNameListView*>(f.RightPane());
+  ASSERT_NE(v, nullptr);
+  int rows = -1;
+  bool refused = false;
+  QTimer::singleShot(0, [&] {
+    auto* sheet = qobject_cast<QWizard*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QRadioButton*>("system1")->click();  // single round robin: 5 rounds
+    sheet->next();
+    auto* page = sheet->currentPage()->findChild<CConteTimeSet*>();
+    ASSERT_NE(page, nullptr);
+    rows = page->List()->rowCount();
+    // Round 2 ending before it starts is refused and the sheet stays.
+    page->List()->item(1, CConteTimeSet::kColEnd)->setText("08:00");
+    pf::test::Ui()->Clear();
+    sheet->button(QWizard::FinishButton)->click();
+    refused = sheet->isVisible() && pf::test::Ui()->Count() == 1;
+    page->List()->item(1, CConteTimeSet::kColEnd)->setText("10:30");
+    sheet->button(QWizard::FinishButton)->click();
+  });
+  v->findChild<QPushButton*>("createMatchButton")->click();
+  Settle(100);
+  EXPECT_EQ(rows, 5);
+  EXPECT_TRUE(refused);
+  const int id = Group()->id;
+  EXPECT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {id}), 0);
+  for (int r = 1; r <= 5; ++r)
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM BoutParameter WHERE [Group]=? AND Bout=? AND Mess LIKE '%;%;%'", {id, r}),
+              1)
+        << r;
+  DbValue mess;
+  Dm()->pDateBise->QueryValue("SELECT Mess FROM BoutParameter WHERE [Group]=? AND Bout=2", {id}, mess);
+  EXPECT_NE(mess.AsString().find(";10:30"), std::string::npos) << mess.AsString();
 }
 
 }  // namespace

@@ -20,6 +20,10 @@
 
 #include "bars_support.h"
 #include "bout_sele_view.h"
+#include "fake_platform.h"
+#include "platform/folders.h"
+#include "platform/profile.h"
+#include "web_dlg.h"
 #include "library_engines.h"
 #include "pairboard/IntegralView.h"
 #include "platform/strings.h"
@@ -825,6 +829,76 @@ TEST_F(RoundsTest, TeamRefereeListReadsEverySubBoard) {
   std::vector<int> subs;
   for (RefereeArrange* r : View().RefereeList()) subs.push_back(r->Seat1);
   EXPECT_EQ(subs, (std::vector<int>{1, 5}));
+}
+
+// A group on the platform: after a new round the panel offers to publish the
+// pairings of that group alone; ending the match tells the platform and offers
+// the results, without the schedule; No publishes nothing.
+TEST_F(RoundsTest, APlatformGroupIsOfferedPublishingAfterARoundAndAtTheEnd) {
+  Make(8, 1, 3);
+  Script();
+  wptest::FakePlatform fake;
+  fake.Answer({R"({"result":0})"});
+  const std::string programDir = pf::test::MakeTempDir("prog");
+  const char* was = std::getenv("TAVRIX_PROGRAM_DIR");
+  const std::string old = was ? was : "";
+  wptest::UseFakePlatform(fake, programDir);
+  Dm()->pSysParameter->platform_id = 3;
+  Dm()->pSysParameter->webLoginName = "alice";
+  Dm()->WebPasswd = "d";
+  Group()->Match.event_group_id = 41;
+  const std::string qorl = pf::JoinPath(GetDocumentsDir(), "qorl.ini");
+  WritePrivateProfileString("Web", "bRanking", "1", qorl);
+  WritePrivateProfileString("Web", "bSchedule", "1", qorl);
+  std::vector<PlatformPublish> runs;
+  SetPlatformPublisher([&](PlatformPublish& p) { runs.push_back(p); });
+  auto asked = [](const std::string& text) {
+    int n = 0;
+    for (const auto& m : pf::test::Ui()->Messages()) n += m.text == text;
+    return n;
+  };
+  View();
+
+  SetResults();
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  NewRound(true);
+  ASSERT_EQ(Group()->doneBout, 1);
+  EXPECT_EQ(asked(pf::LoadStr(352)), 1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].groups, std::list<fGroup*>{Group()});
+  EXPECT_EQ(runs[0].bRanking, 1);
+  EXPECT_EQ(runs[0].bSchedule, 1);
+
+  SetResults();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  NewRound(true);
+  ASSERT_EQ(Group()->doneBout, 2);
+  EXPECT_EQ(runs.size(), 1u);
+
+  SetResults();
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  Button("1088")->click();
+  Settle(10);
+  if (was) setenv("TAVRIX_PROGRAM_DIR", old.c_str(), 1);
+  else unsetenv("TAVRIX_PROGRAM_DIR");
+  SetPlatformPublisher(nullptr);
+  EXPECT_EQ(Scalar("SELECT BoutExit FROM [Group] WHERE id=?", {Group()->id}), -1);
+  int finishes = 0;
+  for (const wptest::FakeRequest& r : fake.Requests())
+    if (r.body.find("jiayimatchfinish") != std::string::npos) ++finishes;
+  EXPECT_EQ(finishes, 1);
+  const std::string endQuestion = "是否现在将成绩公布到Vantora网上?";
+  ASSERT_EQ(asked(endQuestion), 1);
+  for (const auto& m : pf::test::Ui()->Messages())
+    if (m.text == endQuestion) {
+      EXPECT_EQ(m.caption, "云端发布");
+    }
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].groups, std::list<fGroup*>{Group()});
+  EXPECT_EQ(runs[1].bRanking, 1);
+  EXPECT_EQ(runs[1].bSchedule, 0);
 }
 
 // ---- end to end through the frame ----

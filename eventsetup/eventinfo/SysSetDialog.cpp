@@ -1,6 +1,9 @@
 // The competition-information dialog and its pages.
 #include "eventsetup/SysSetDialog.h"
 
+#include "eventsetup/OptionDialogs.h"
+#include "matchedit/HelpWindow.h"
+
 #include <QBuffer>
 #include <QComboBox>
 #include <QFileDialog>
@@ -623,7 +626,7 @@ CSysSetDialog::CSysSetDialog(QWidget* parent) : QDialog(parent) {
   connect(findChild<QPushButton*>("1"), &QPushButton::clicked, this, &CSysSetDialog::accept);
   connect(findChild<QPushButton*>("2"), &QPushButton::clicked, this, &QDialog::reject);
   connect(findChild<QPushButton*>("1129"), &QPushButton::clicked, this,
-          [] { ui::ShellOpen(pf::JoinPath(GetProgramDir(), "kvexpr.chm")); });
+          [] { help::OpenProgramHelp(); });
 }
 
 void CSysSetDialog::Prepare(SysParameter* record, fGroup* first) {
@@ -654,6 +657,10 @@ void CSysSetDialog::Prepare(SysParameter* record, fGroup* first) {
   step4_.compositorType = record->compositorType;
   step4_.multiGroup = 1;
   step4Page_->SetRecord(&step4_);
+  // The counted players of each group, changed in memory; the competition's
+  // save writes them when the dialog ends with OK.
+  step4Page_->SetGroupCountsHook(
+      [this](void* head) { es::RunSetGroupsPlayNumber(static_cast<fGroup*>(head), this); }, first);
   step4Page_->FillFromRecord();
   tabs_->setCurrentIndex(0);
 }

@@ -1,5 +1,7 @@
 // Saving the competition record from the competition-information dialog.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "GroupRanking.h"
 #include "datastore/DateBise.h"
@@ -79,8 +81,18 @@ bool AddEntries(es::SettingsSaver& saver, std::list<EventPcEntry>& entries, T*& 
 
 int CSysSet::SetCompete(SysParameter* record, fGroup* first, CDateBise* db) {
   if (!record || !db) return 0;
+  // The counted players per group are changed in memory by the team-ranking
+  // page; a cancelled dialog or a refused save puts them back.
+  std::vector<std::pair<fGroup*, short>> counted;
+  for (fGroup* g = first; g; g = g->next) counted.emplace_back(g, g->iThs);
+  auto restoreCounted = [&counted] {
+    for (auto& [g, n] : counted) g->iThs = n;
+  };
   CSysSetDialog dlg;
-  if (dlg.Run(record, first) != 1) return 0;  // the pages' entries go with the dialog
+  if (dlg.Run(record, first) != 1) {  // the pages' entries go with the dialog
+    restoreCounted();
+    return 0;
+  }
 
   const CSysDialog& b = *dlg.Basic();
   const Step4Data& t = dlg.TeamRanking();
@@ -123,9 +135,11 @@ int CSysSet::SetCompete(SysParameter* record, fGroup* first, CDateBise* db) {
                             record->county_id != b.county_id || record->add != b.add;
   if (basicChanged) saver.AddMarker("upEvent");
 
-  return saver.Run([&] {
+  const int saved = saver.Run([&] {
     for (auto& f : after) f();
     es::CopyBasicFields(b, *record);
     es::ApplyCompeteTeamRanking(t, *record);
   });
+  if (!saved) restoreCounted();
+  return saved;
 }

@@ -30,6 +30,7 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "platform/vkeys.h"
+#include "webpublish/endpoints.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
   auto* link = new QPushButton("如何开启裁判端录分?", this);
   link->setObjectName("1342");
   link->setFlat(true);
-  link->setEnabled(false);  // the platform's help page comes with the referee terminal
+  link->setCursor(Qt::PointingHandCursor);
   auto* help = new QPushButton("帮助", this);
   help->setObjectName("1129");
   auto* ok = new QPushButton("确认", this);
@@ -287,6 +288,7 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
   connect(speak_, &QPushButton::clicked, this, &CResultsInput::OnSpeakBtn);
   connect(tts, &QPushButton::clicked, this, &CResultsInput::OnSetTtsButt);
   connect(help, &QPushButton::clicked, this, &CResultsInput::OnHelp);
+  connect(link, &QPushButton::clicked, this, &CResultsInput::OnRerereeHelp);
   connect(ok, &QPushButton::clicked, this, &CResultsInput::OnOK);
   connect(sync, &QPushButton::clicked, this, &CResultsInput::OnDnBut);
   connect(grid_, &QTableView::clicked, this,
@@ -563,6 +565,12 @@ void CResultsInput::ReadingEnded() {
 
 // ---------------------------------------------------------------------------
 // Closing
+
+void CResultsInput::OnRerereeHelp() {
+  const std::string base = wp::PlatformSiteBase();
+  const std::string page = base + "/Tpl/Help/help.php#id=id_63";
+  if (base.empty() || !ui::ShellOpen(page)) ui::MessageBox(pf::Format(pf::LoadStr(69632).c_str(), page.c_str()));
+}
 
 void CResultsInput::OnHelp() {
   auto& hooks = EditHooks();

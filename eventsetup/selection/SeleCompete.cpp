@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "matchedit/HelpWindow.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/CompeteFileActions.h"
 #include "eventsetup/CompeteFileModel.h"
@@ -265,7 +266,7 @@ bool CSeleCompete::DeleteCloudFile(const std::string& title, const std::string& 
 
 void CSeleCompete::OnOpenDataFolder() { es::ShellExecute("explore", GetDocumentsDir() + "/dat/"); }
 
-void CSeleCompete::OnHelp() { es::ShellExecute("open", pf::JoinPath(GetProgramDir(), "kvexpr.chm")); }
+void CSeleCompete::OnHelp() { help::OpenProgramHelp(); }
 
 std::string RunCompetitionChooser(CMainDataSever* dm, QWidget* parent) {
   CSeleCompete dlg(dm, parent);

@@ -1,9 +1,8 @@
 #include "matchedit/EditHooks.h"
+#include "matchedit/HelpWindow.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QStringList>
-#include <QUrl>
 
 #include "matchedit/ResultDialogs.h"
 #include "platform/folders.h"
@@ -48,13 +47,8 @@ DataEditHooks DefaultEditHooks() {
                                              QString::fromStdString(start))
         .toStdString();
   };
-  // Help pages are opened in the system browser; the topic travels as the
-  // fragment of the address.
-  h.openHelp = [](const std::string& helpFile, unsigned long context) {
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(helpFile));
-    url.setFragment(QString::number(context));
-    QDesktopServices::openUrl(url);
-  };
+  // The program's help window at the topic.
+  h.openHelp = [](const std::string& helpFile, unsigned long context) { help::ShowTopic(helpFile, context); };
   // The result keys are edited in the library's own dialog.
   h.editResultHotKeys = [](ResultsInputHotKey& keys, QWidget* parent) {
     CResultsInputKey dlg(&keys, parent);

@@ -25,6 +25,7 @@
 #include "matchedit/teams.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "converted_text.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -548,28 +549,8 @@ TEST_F(BookletLists, StyleThreeWithoutEntrantsHasNoCountLine) {
 
 // ---- LibreOffice reads the booklet ----
 
-bool HaveSoffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
-
-std::string PdfText(const std::string& docx) {
-  const std::string dir = pf::test::MakeTempDir("lo");
-  const std::string cmd = "cd '" + dir + "' && HOME='" + dir +
-                          "' soffice -env:UserInstallation=file://" + dir +
-                          "/profile --headless --convert-to pdf --outdir '" + dir + "' '" + docx +
-                          "' >/dev/null 2>&1 && pdftotext -enc UTF-8 '" + dir + "/" +
-                          fs::path(docx).stem().string() + ".pdf' '" + dir + "/out.txt'";
-  if (std::system(cmd.c_str()) != 0) return {};
-  std::string text;
-  pf::ReadWholeFile(dir + "/out.txt", text);
-  // The PDF's text spaces CJK glyphs and table columns freely: compare
-  // without white space.
-  std::string packed;
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') packed += c;
-  return packed;
-}
-
 TEST_F(BookletLists, LibreOfficeConvertsTheBooklet) {
-  if (!HaveSoffice()) GTEST_SKIP() << "soffice is not installed: the conversion check is skipped";
+  if (!pf::test::HaveSoffice()) GTEST_SKIP() << "soffice is not installed: the conversion check is skipped";
   Group(0)->Bout = 7;
   Group(1)->bTroop = 0;
   Mess(a, 2, "下午<两点>&");
@@ -577,7 +558,7 @@ TEST_F(BookletLists, LibreOfficeConvertsTheBooklet) {
   dlg.m_nStyle = 2;
   ASSERT_TRUE(dlg.BuildProgramme());
   ASSERT_TRUE(pf::FileExists(dlg.m_sPath));
-  const std::string text = PdfText(dlg.m_sPath);
+  const std::string text = pf::test::ConvertedText(dlg.m_sPath);
   ASSERT_FALSE(text.empty()) << "conversion failed";
   EXPECT_NE(text.find("竞赛程序"), std::string::npos) << text;
   EXPECT_NE(text.find("竞赛组织机构"), std::string::npos) << text;

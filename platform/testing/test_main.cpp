@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/random.h"
+#include "converted_text.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +46,22 @@ std::string MakeTempDir(const std::string& hint) {
   fs::remove_all(p);
   fs::create_directories(p);
   return p.string();
+}
+
+bool HaveSoffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+
+std::string ConvertedText(const std::string& document) {
+  const std::string dir = MakeTempDir("lo");
+  const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' soffice -env:UserInstallation=file://" + dir +
+                          "/profile --headless --convert-to pdf --outdir '" + dir + "' '" + document +
+                          "' >/dev/null 2>&1 && pdftotext -enc UTF-8 '" + dir + "/" +
+                          fs::path(document).stem().string() + ".pdf' '" + dir + "/out.txt'";
+  if (std::system(cmd.c_str()) != 0) return {};
+  std::ifstream in(dir + "/out.txt", std::ios::binary);
+  std::string packed;
+  for (char c; in.get(c);)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') packed += c;
+  return packed;
 }
 
 }  // namespace pf::test

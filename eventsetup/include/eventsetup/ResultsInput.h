@@ -75,6 +75,9 @@ class ES_API CResultsInput : public QDialog {
   void OnSpeakBtn();
   void OnSetTtsButt();
   void OnHelp();
+  // Link 1342: the platform's page on entering results from the referees'
+  // terminals, in the browser; a page that cannot be opened is said.
+  void OnRerereeHelp();
   void OnOK();
   void OnCancel();
   // Button 1251: takes the referees' results of the round from the platform.

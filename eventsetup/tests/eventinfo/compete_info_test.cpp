@@ -5,11 +5,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -522,4 +526,82 @@ TEST(CompeteSave, TheCommandOnAFileAsTheDataManagerLoadsIt) {
   EXPECT_EQ(again.pSysParameter->PartnerHead->name, "主办甲");
   EXPECT_EQ(again.pSysParameter->PartnerHead->iType, 10);
   EXPECT_EQ(again.pSysParameter->PartnerHead->number, 1);
+}
+
+// The team-ranking tab's "设置" (1203) opens the counted players per group:
+// OK on the whole dialog stores the changed number of a team group, Cancel
+// puts the number in memory back as well.
+TEST(CompeteSave, CountedPlayersPerGroupReachTheFileOnlyWithOk) {
+  CDateBise db;
+  me::fixture::Spec spec;
+  me::fixture::GroupSpec a, b;
+  a.name = "甲组";
+  b.name = "乙组";
+  spec.groupList = {a, b};
+  const std::string path = pf::test::MakeTempDir("counted") + "/counted.kvex";
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  CMainDataSever dm;
+  dm.pDateBise = &db;
+  ASSERT_EQ(dm.LoadSysParameter(), 1);
+  dm.LoadGroup();
+  dm.LoadRoots();
+  fGroup* g = dm.GroupHead;
+  ASSERT_NE(g, nullptr);
+  g->bTroop = 1;
+  const std::string stored = "SELECT iThs FROM [Group] WHERE id=" + std::to_string(g->id);
+  const std::string before = Q1(db, stored);
+  g->iThs = 2;
+  for (int button : {2, 1}) {
+    bool offered = false;
+    WhenModal([&offered, button](QWidget* w) {
+      auto* d = qobject_cast<CSysSetDialog*>(w);
+      ASSERT_NE(d, nullptr);
+      auto* sum = d->findChild<QCheckBox*>("ctl1135");
+      auto* counts = d->findChild<QPushButton*>("ctl1203");
+      ASSERT_NE(sum, nullptr);
+      ASSERT_NE(counts, nullptr);
+      if (!sum->isChecked()) sum->click();
+      offered = !counts->isHidden() && counts->isEnabled();
+      auto* timer = new QTimer;
+      QObject::connect(timer, &QTimer::timeout, [timer, d] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || m == d) return;
+        timer->stop();
+        timer->deleteLater();
+        auto* dlg = qobject_cast<QDialog*>(m);
+        auto* t = m->findChild<QTableWidget*>();
+        if (!dlg || !t || t->rowCount() != 1) {
+          ADD_FAILURE() << "not the counted-players list";
+          if (dlg) dlg->reject();
+          return;
+        }
+        t->setCurrentCell(0, 1);
+        t->edit(t->model()->index(0, 1));
+        auto* editor = m->findChild<QLineEdit*>();
+        if (!editor) {
+          ADD_FAILURE() << "no cell editor";
+          dlg->reject();
+          return;
+        }
+        editor->setText("5");
+        dlg->accept();
+      });
+      timer->start(5);
+      QPointer<QTimer> watch(timer);
+      counts->click();
+      if (watch && watch->isActive()) {
+        ADD_FAILURE() << "the counted-players dialog did not open";
+        delete watch.data();
+      }
+      Type(d->Basic(), 1011, "杯赛");
+      Type(d->Basic(), 1017, "联系人");
+      Type(d->Basic(), 1238, "123");
+      Click(d, button);
+    });
+    const int saved = CSysSet().SetCompete(dm.pSysParameter, dm.GroupHead, &db);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(saved, button == 1 ? 1 : 0);
+    EXPECT_EQ(g->iThs, button == 1 ? 5 : 2) << button;
+    EXPECT_EQ(Q1(db, stored), button == 1 ? "5" : before);
+  }
 }

@@ -16,7 +16,9 @@
 #include "matchedit/fixture.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
+#include "platform/ui.h"
 #include "platform/vkeys.h"
+#include "webpublish/endpoints.h"
 #include "results_support.h"
 #include "test_support.h"
 
@@ -69,6 +71,39 @@ TEST_F(ResultsDialog, HotKeyCaptionsFollowTheStoredKeys) {
     }
   ASSERT_TRUE(found);
   EXPECT_EQ(dlg.Rows().Rows()[0].code, 1);
+}
+
+// "如何开启裁判端录分?" opens the platform's page in the browser; a browser
+// that cannot open it leaves a message naming the page.
+TEST_F(ResultsDialog, TheRefereeHelpLinkOpensThePlatformsPage) {
+  Entrants e;
+  e.Add(1, "甲", 1, 0);
+  e.Add(2, "乙", 1, 1);
+  fGroup g;
+  ResultsInputHotKey keys;
+  CResultsInput dlg("成绩录入", e.head, nullptr, &g, 0, 1, &keys, nullptr, nullptr);
+  const std::string page = wp::PlatformSiteBase() + "/Tpl/Help/help.php#id=id_63";
+  for (bool opens : {true, false}) {
+    std::vector<std::string> opened;
+    ui::ShellOpener was = ui::SetShellOpener([&](const std::string& target) {
+      opened.push_back(target);
+      return opens;
+    });
+    pf::test::Ui()->Clear();
+    ASSERT_TRUE(Button(dlg, "1342")->isEnabled());
+    Button(dlg, "1342")->click();
+    ui::SetShellOpener(was);
+    if (wp::PlatformSiteBase().empty()) {
+      EXPECT_TRUE(opened.empty());
+      EXPECT_EQ(pf::test::Ui()->Count(), 1u);
+      continue;
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{page});
+    EXPECT_EQ(pf::test::Ui()->Count(), opens ? 0u : 1u);
+    if (!opens) {
+      EXPECT_NE(pf::test::Ui()->LastText().find(page), std::string::npos);
+    }
+  }
 }
 
 TEST_F(ResultsDialog, KnockoutIgnoresDrawAndForfeitKeys) {

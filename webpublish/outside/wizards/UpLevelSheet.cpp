@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "matchedit/HelpWindow.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/records.h"
@@ -555,7 +556,7 @@ CUpLevelDlg::CUpLevelDlg(CMainDataSever* dm, QWidget* parent)
     for (size_t i = 0; i < groups_.items.size(); ++i) SetGroupTicked(int(i), on);
   });
   connect(grades, &QPushButton::clicked, this, &CUpLevelDlg::OnGradeSet);
-  connect(help, &QPushButton::clicked, this, [] { ui::ShellOpen(pf::JoinPath(GetProgramDir(), "kvexpr.chm")); });
+  connect(help, &QPushButton::clicked, this, [] { help::OpenProgramHelp(); });
   connect(report, &QPushButton::clicked, this,
           [] { ui::ShellOpen(pf::JoinPath(GetDocumentsDir(), "报告.html")); });
   connect(ok, &QPushButton::clicked, this, &CUpLevelDlg::OnOK);
