@@ -7,6 +7,7 @@
 #include "online_update.h"
 #include "publish_hooks.h"
 #include "report_actions.h"
+#include "roster_dialogs.h"
 
 #include <time.h>
 
@@ -284,6 +285,7 @@ int PairvixMain(int argc, char** argv) {
   RegisterPublishHooks();
   RegisterOnlineActions();
   SetMatchEngines(CreateLibraryEngines());
+  RegisterStandardSchedulePage();
   CPairvixApp app(CreateLibraryService());
   if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();
   QApplication::exec();

@@ -179,14 +179,14 @@ SchedulePageHooks StandardSchedulePage() {
 }
 
 SchedulePageHooks& schedulePage() {
-  static SchedulePageHooks hooks = StandardSchedulePage();
+  static SchedulePageHooks hooks;
   return hooks;
 }
 }  // namespace
 
-void RegisterSchedulePage(SchedulePageHooks hooks) {
-  schedulePage() = hooks.make ? std::move(hooks) : StandardSchedulePage();
-}
+void RegisterSchedulePage(SchedulePageHooks hooks) { schedulePage() = std::move(hooks); }
+
+void RegisterStandardSchedulePage() { schedulePage() = StandardSchedulePage(); }
 
 bool RunCreateGameSheet(CreateGameChoice& c, int entrants, int bpType, int towOrder, bool team,
                         QWidget* parent, CMainDataSever* dm, fGroup* group) {

@@ -59,15 +59,17 @@ class CCreateGamePag : public QWizardPage {
   CreateGameChoice result_;
 };
 
-// The schedule page that follows the first page (the round schedule of the
-// group unless a test registers another; empty hooks put it back): made for
-// the group, told the round count as the first page is left; it stores its
+// The schedule page that follows the first page once it is registered (the
+// program registers the group's round schedule at start-up): made for the
+// group, told the round count as the first page is left; it stores its
 // schedule itself when the sheet finishes.
 struct SchedulePageHooks {
   std::function<QWizardPage*(CMainDataSever* dm, fGroup* group, QWidget* parent)> make;
   std::function<void(QWizardPage* page, int rounds)> setRounds;
 };
 void RegisterSchedulePage(SchedulePageHooks hooks);
+// Registers the round schedule of the group (CConteTimeSet) as that page.
+void RegisterStandardSchedulePage();
 
 // Runs the sheet (object name "CreateGameSheet") modally; true on Finish.
 bool RunCreateGameSheet(CreateGameChoice& c, int entrants, int bpType, int towOrder, bool team,

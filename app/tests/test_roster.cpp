@@ -1029,6 +1029,7 @@ TEST_F(RosterTest, AFixtureRosterIsSortedEditedAndItsMatchCreatedThroughTheSheet
 TEST_F(RosterTest, TheCreationSheetEndsOnTheRoundScheduleOfItsRounds) {
   Make(6);
   SetMatchEngines(CreateLibraryEngines());
+  RegisterStandardSchedulePage();
   CMainFrame& f = Frame();
   f.OnSwitchPane(0, 10);
   Settle(30);
@@ -1054,6 +1055,7 @@ TEST_F(RosterTest, TheCreationSheetEndsOnTheRoundScheduleOfItsRounds) {
   });
   v->findChild<QPushButton*>("createMatchButton")->click();
   Settle(100);
+  RegisterSchedulePage({});
   EXPECT_EQ(rows, 5);
   EXPECT_TRUE(refused);
   const int id = Group()->id;
