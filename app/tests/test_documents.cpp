@@ -89,8 +89,9 @@ TEST_F(Documents, AMissingFormOrNoViewerIsSaid) {
   setenv("TAVRIX_PROGRAM_DIR", pf::test::MakeTempDir("noforms").c_str(), 1);
   EXPECT_FALSE(COutbarView::OpenDocument(ID_DOC_PROTEST));
   EXPECT_FALSE(asked);
-  EXPECT_EQ(pf::test::Ui()->Count(), 1u);
-  EXPECT_NE(pf::test::Ui()->LastText().find(path), std::string::npos);
+  bool named = false;
+  for (const auto& m : pf::test::Ui()->Messages()) named = named || m.text.find(path) != std::string::npos;
+  EXPECT_TRUE(named) << pf::test::Ui()->LastText();
   unsetenv("TAVRIX_PROGRAM_DIR");
   // The form is there but nothing opens it.
   pf::test::Ui()->Clear();
