@@ -148,11 +148,8 @@ bool COutbarView::OpenDocument(int id) {
     ui::MessageBox(pf::Format(pf::LoadStr(IDS_FILE_MISSING).c_str(), path.c_str()));
     return false;
   }
-  if (!es::ShellExecute("open", path)) {
-    ui::MessageBox(pf::Format(pf::LoadStr(IDS_CANNOT_OPEN).c_str(), path.c_str()));
-    return false;
-  }
-  return true;
+  // A form nothing opens is said by the shell's open.
+  return es::ShellExecute("open", path);
 }
 
 QString COutbarView::Label(int id) {
