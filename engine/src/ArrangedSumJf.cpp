@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "PairingSides.h"
+#include "PairFault.h"
 #include "RoundRepair.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -704,18 +705,7 @@ struct CArrangedSumJf::Search {
   // What a table of a and b (b the phantom: a has the bye) would break,
   // under the same rules as the search.
   pairing::PairFault Fault(const Member* a, const Member* b) const {
-    pairing::PairFault f;
-    if (!a->p || !b->p) {
-      const player* real = a->p ? a->p : b->p;
-      f.secondBye = real && pairing::CheckNull(real, bout, tcNull);
-      return f;
-    }
-    const bool nullA = pairing::IsNullPlayer(a->p), nullB = pairing::IsNullPlayer(b->p);
-    if ((nullA && pairing::CheckNull(b->p, bout, tcNull)) || (nullB && pairing::CheckNull(a->p, bout, tcNull)))
-      f.secondBye = true;
-    f.repeat = pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver);
-    f.sameTeam = evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam);
-    return f;
+    return pairing::OldRuleFault(a->p, b->p, bout, tcNull, waiver, evite > 0, o.strNoTeam);
   }
 
   // However the search ended (its step guard, an abort, a frozen table),

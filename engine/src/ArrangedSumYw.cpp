@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PairingSides.h"
+#include "PairFault.h"
 #include "RoundRepair.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -531,18 +532,7 @@ struct CArrangedSumYw::Search {
   // What a table of a and b (one of them the phantom: the other has the
   // bye) would break.
   pairing::PairFault Fault(const YMember* a, const YMember* b) const {
-    pairing::PairFault f;
-    if (!a->p || !b->p) {
-      const player* real = a->p ? a->p : b->p;
-      f.secondBye = real && pairing::CheckNull(real, bout, tcNull);
-      return f;
-    }
-    const bool nullA = pairing::IsNullPlayer(a->p), nullB = pairing::IsNullPlayer(b->p);
-    if ((nullA && pairing::CheckNull(b->p, bout, tcNull)) || (nullB && pairing::CheckNull(a->p, bout, tcNull)))
-      f.secondBye = true;
-    f.repeat = pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver);
-    f.sameTeam = evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam);
-    return f;
+    return pairing::OldRuleFault(a->p, b->p, bout, tcNull, waiver, evite > 0, o.strNoTeam);
   }
 
   // The windows' tables never go out with a repeat meeting or a second bye

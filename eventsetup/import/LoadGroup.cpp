@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <json/json.h>
 
-#include "../facade/SystemStrings.h"
 #include "eventsetup/GroupCopy.h"
 #include "matchedit/records.h"
+#include "matchedit/systems.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/json.h"

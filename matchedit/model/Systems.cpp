@@ -3,22 +3,7 @@
 #include "matchedit/records.h"
 #include "platform/strings.h"
 
-namespace {
-// String numbers of the systems and the team kinds.
-enum : int {
-  kPoints = 34,
-  kSingleRobin = 35,
-  kDoubleRobin = 36,
-  kKnockout = 37,
-  kTeamTotal = 38,
-  kTeamFixed = 39,
-  kTeamMatch = 74,
-  kHowell = 357,
-  kCardTeam = 62544,
-  kCardFree = 62565,
-  kDoubleKnockout = 62570,
-};
-}  // namespace
+using namespace systext;
 
 std::string GroupSystemName(const fGroup& g) {
   int id = kPoints;
