@@ -39,6 +39,9 @@ class CompetitionService {
   // true when the new file is open. Failures are reported by the database
   // object's own messages.
   virtual bool OpenCandidate(const std::string& path, bool compact) = 0;
+  // Lets the check that opening `path` makes start now, in the background,
+  // when the service can do so; OpenCandidate then takes its answer.
+  virtual void CheckAhead(const std::string& path) { (void)path; }
   // Makes the candidate the open file and closes the previous one.
   virtual void AdoptCandidate() = 0;
 

@@ -67,6 +67,10 @@ bool LibraryService::OpenCandidate(const std::string& path, bool compact) {
   return true;
 }
 
+void LibraryService::CheckAhead(const std::string& path) {
+  CDateBise::ExamineAhead(path, &CMainDataSever::VetCompetitionFile);
+}
+
 void LibraryService::AdoptCandidate() {
   if (!candidate_) return;
   retired_ = std::move(db_);

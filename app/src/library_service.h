@@ -20,6 +20,7 @@ class LibraryService : public CompetitionService {
   std::string FilePath() const override { return db_->FileName.empty() ? std::string() : db_->FilePath; }
   std::string FileName() const override { return db_->FileName; }
   bool OpenCandidate(const std::string& path, bool compact) override;
+  void CheckAhead(const std::string& path) override;
   void AdoptCandidate() override;
   void InitSettings() override;
   void LoadCompetition() override;

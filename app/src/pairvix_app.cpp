@@ -3,6 +3,7 @@
 #include "edit_actions.h"
 #include "library_engines.h"
 #include "matchedit/HelpWindow.h"
+#include "pairboard/BoardImages.h"
 #include "online_actions.h"
 #include "online_update.h"
 #include "publish_hooks.h"
@@ -201,7 +202,8 @@ bool CPairvixApp::CheckSingleInstance(const QString& file) {
 bool CPairvixApp::InitInstance(const QStringList& args) {
   const QString file = CommandLineFile(args);
   if (!CheckSingleInstance(file)) return false;
-
+  // The file's check runs while the window is being prepared.
+  if (!file.isEmpty()) svc_->CheckAhead(file.toStdString());
   ui_ = std::make_shared<QtUiHandler>();
   InstallQtUiHooks(ui_);
   help::InstallHelpKey();
@@ -277,6 +279,8 @@ int CPairvixApp::ExitInstance() {
 int PairvixMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("pairvix");
+  // The round view's pictures are decoded meanwhile on a thread of their own.
+  pb::BoardImagePreload boardImages(pb::BoardImageDir());
   // Before the first window: standard buttons take their texts when made.
   pf::InstallQtTranslations(&qapp);
   RegisterMainProgramViews();

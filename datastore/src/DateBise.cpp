@@ -8,6 +8,9 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "Internal.h"
 #include "JetDdl.h"
@@ -134,6 +137,7 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
     return 0;
   };
 
+  const bool acceptedAhead = AcceptedAhead(path);
   const FileKind kind = ProbeFile(path);
   switch (kind) {
     case FileKind::Jet:
@@ -144,7 +148,7 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
       break;
   }
   if (kind == FileKind::Sqlite || (kind == FileKind::Empty && Vet)) {
-    std::string why = Examine(path);
+    std::string why = acceptedAhead ? std::string() : Examine(path);
     if (!why.empty()) return refuse(why);
     RemoveStaleWorkFiles(path);
   }
@@ -215,8 +219,85 @@ std::string CDateBise::Examine(const std::string& path) {
   probe.FilePath = probe.ConnectionText = path;
   const size_t sep = path.find_last_of("/\\");
   probe.FileName = sep == std::string::npos ? path : path.substr(sep + 1);
+  probe.silent_ = silent_;
   probe.TableNames = probe.GetAllFrom();
-  return Vet(probe);
+  std::string why = Vet(probe);
+  if (probe.silenced_) silenced_ = true;
+  return why;
+}
+
+namespace {
+
+// The one check started ahead of its open.
+struct AheadCheck {
+  std::string path;
+  CDateBise::VetFunction vet = nullptr;
+  pf::FileStamp stamp;  // the file as the check found it
+  std::thread worker;
+  std::string why;  // the answer, once the worker is joined
+  bool silenced = false;  // an error was kept from the screen
+  ~AheadCheck() {
+    if (worker.joinable()) worker.join();
+  }
+};
+std::mutex g_aheadMu;
+std::unique_ptr<AheadCheck> g_ahead;
+
+// Joins and drops the check ahead, if any; its answer when it checked `path`
+// under `vet` and the file is still as it found it.
+std::optional<std::string> TakeAhead(const std::string& path, CDateBise::VetFunction vet) {
+  std::unique_ptr<AheadCheck> check;
+  {
+    std::lock_guard<std::mutex> lock(g_aheadMu);
+    check = std::move(g_ahead);
+  }
+  if (!check) return std::nullopt;
+  if (check->worker.joinable()) check->worker.join();
+  if (check->path != path || check->vet != vet || check->silenced || !check->stamp.exists ||
+      pf::StampOfFile(path) != check->stamp)
+    return std::nullopt;
+  return check->why;
+}
+
+}  // namespace
+
+void CDateBise::ExamineAhead(const std::string& path, VetFunction vet) {
+  TakeAhead(std::string(), nullptr);
+  auto check = std::make_unique<AheadCheck>();
+  check->path = path;
+  check->vet = vet;
+  AheadCheck* c = check.get();
+  c->worker = std::thread([c] {
+    // The stamp comes first: a change during the check shows as a change.
+    c->stamp = pf::StampOfFile(c->path);
+    CDateBise probe;
+    probe.silent_ = true;
+    if (c->vet) probe.Vet = c->vet;
+    c->why = probe.Examine(c->path);
+    c->silenced = probe.silenced_;
+    // A check that opened the file to roll a save cut short back changed
+    // it: that answer is about the file as it is now.
+    if (c->why.empty()) {
+      const pf::FileStamp now = pf::StampOfFile(c->path);
+      if (now != c->stamp) c->stamp = pf::FileStamp{};
+    }
+  });
+  std::lock_guard<std::mutex> lock(g_aheadMu);
+  g_ahead = std::move(check);
+}
+
+bool CDateBise::AcceptedAhead(const std::string& path) {
+  VetFunction vet = nullptr;
+  if (Vet) {
+    const VetFunction* target = Vet.target<VetFunction>();
+    if (!target) {
+      TakeAhead(std::string(), nullptr);
+      return false;
+    }
+    vet = *target;
+  }
+  const std::optional<std::string> why = TakeAhead(path, vet);
+  return why && why->empty();
 }
 
 int CDateBise::CloseMDB(bool release) {
@@ -236,6 +317,10 @@ bool CDateBise::ready(const std::string& sql) {
 }
 
 void CDateBise::ReportErrors(const std::string& sql) const {
+  if (silent_) {
+    silenced_ = true;
+    return;
+  }
   std::string text;
   if (!sql.empty()) text = sql + "\n";
   text += ErrorText();

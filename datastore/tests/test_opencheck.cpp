@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "DbFixture.h"
 #include "platform/format.h"
@@ -237,4 +239,90 @@ TEST_F(TestOpenCheck, AFileInAFolderThatTakesNoWritesIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Bytes(p), before);
   ::chmod(ro.c_str(), 0755);
+}
+
+namespace {
+int g_vetCalls = 0;
+std::string CountingVet(CDateBise& probe) {
+  ++g_vetCalls;
+  return VetTables(probe);
+}
+}  // namespace
+
+// A check started ahead of the open stands in for the open's own only for
+// the file as it checked it, under the same vet, and only when it accepted:
+// anything else is decided again at the open, with its message shown once.
+TEST_F(TestOpenCheck, ACheckAheadIsTakenOnlyForTheUnchangedFileItAccepted) {
+  const std::string p = MakeDatabase("ahead.kvex", 300, true);
+  pf::test::Ui()->Clear();
+
+  // Accepted ahead: the open does not check again.
+  g_vetCalls = 0;
+  CDateBise::ExamineAhead(p, CountingVet);
+  {
+    CDateBise d;
+    d.Vet = CountingVet;
+    EXPECT_EQ(d.OpenMDB(p), 1);
+  }
+  EXPECT_EQ(g_vetCalls, 1);
+
+  // Another vet (or one that is no plain function) at the open: checked again.
+  g_vetCalls = 0;
+  CDateBise::ExamineAhead(p, VetTables);
+  {
+    CDateBise d;
+    d.Vet = CountingVet;
+    EXPECT_EQ(d.OpenMDB(p), 1);
+    CDateBise::ExamineAhead(p, CountingVet);
+    d.Vet = [](CDateBise& probe) { return CountingVet(probe); };
+    EXPECT_EQ(d.OpenMDB(p), 1);
+  }
+  EXPECT_EQ(g_vetCalls, 3);
+  EXPECT_TRUE(Shown().empty());
+
+  // Damaged after it was accepted ahead (the check has had time to end; the
+  // damage is dated later, as any later write is): the open checks again and
+  // refuses.
+  CDateBise::ExamineAhead(p, CountingVet);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  struct stat before{};
+  ASSERT_EQ(::stat(p.c_str(), &before), 0);
+  std::string bytes = Bytes(p);
+  ASSERT_GT(bytes.size(), 20u * 4096);
+  for (size_t i = 10 * 4096; i < 10 * 4096 + 64; ++i) bytes[i] = '\xA5';
+  { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
+  const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 2, before.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), later, 0), 0);
+  {
+    CDateBise d;
+    d.Vet = CountingVet;
+    EXPECT_EQ(d.OpenMDB(p), 0);
+  }
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(Shown()[0].find(p), std::string::npos);
+
+  // Refused ahead: nothing is shown from the check's thread; the open shows
+  // its refusal once.
+  pf::test::Ui()->Clear();
+  const std::string foreign = MakeDatabase("foreign-ahead.kvex", 10, false);
+  CDateBise::ExamineAhead(foreign, VetTables);
+  {
+    CDateBise d;
+    d.Vet = VetTables;
+    EXPECT_EQ(d.OpenMDB(foreign), 0);
+  }
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "no competition: " + foreign);
+
+  // A check ahead of a file that is then never opened is ended by the next
+  // open of another file, which checks its own.
+  CDateBise::ExamineAhead(foreign, VetTables);
+  const std::string other = MakeDatabase("other-ahead.kvex", 10, true);
+  g_vetCalls = 0;
+  {
+    CDateBise d;
+    d.Vet = CountingVet;
+    EXPECT_EQ(d.OpenMDB(other), 1);
+  }
+  EXPECT_EQ(g_vetCalls, 1);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -125,64 +126,59 @@ bool UpgradeAchievement(CDateBise* db, const DbRecordset& rs, const fGroup* g, i
 
 // Round records of every entrant of a group, read with one query and handed
 // out per entrant id: one query for the whole group instead of one per entrant.
+// The query runs on a connection of its own on a worker thread while the
+// loader reads the entrant rows, when the file's committed state is all there
+// is to read; inside a transaction it runs on the file's own connection.
 class GroupRivals {
  public:
   ~GroupRivals() {
+    if (worker_.joinable()) worker_.join();
     for (auto& [id, chain] : chains_) FreeChain(chain.head, chain.tail);
   }
-  // Reads straight from the prepared statement: a group's round records are
-  // the bulk of every load.
-  bool Load(CDateBise* db, int groupId, int limit) {
-    if (!db->pConn) return false;
-    const std::string sql =
-        "SELECT [playid],[Bout],[id],[Seat],[order],[result],[rival],[warning],[jf],[integral],[score],"
-        "[move],[compositor] FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) "
-        "AND Bout>0 AND Bout<=?";
+  // Starts reading the records of rounds 1 to `limit` of group `groupId`.
+  void Start(CDateBise* db, int groupId, int limit) {
+    groupId_ = groupId;
+    limit_ = limit;
+    if (!db->pConn) return;
     {
       DbRecordset probe;
-      if (!db->ExctSql("SELECT * FROM Rival WHERE 0", probe)) return false;
+      if (!db->ExctSql("SELECT * FROM Rival WHERE 0", probe)) return;
       if (db->FindField(probe, "compositor") < 0)
         db->AddField("Rival", "compositor", "SMALLINT not null default 0");
     }
+    started_ = true;
     DbConnection& conn = *db->pConn;
-    sqlite3_stmt* st = conn.Prepare(sql);
-    if (!st || !conn.Bind(st, {groupId, limit})) {
-      if (st) sqlite3_reset(st);
-      db->ReportErrors(sql);
-      return false;
+    const std::string path = conn.Path();
+    if (!conn.IsOpen() || path.empty() || path == ":memory:" || sqlite3_get_autocommit(conn.Handle()) == 0)
+      return;
+    worker_ = std::thread([this, path] {
+      DbConnection own;
+      if (!own.Open(path, true)) return;
+      workerRc_ = Read(own);
+      if (workerRc_ != SQLITE_DONE) workerError_ = sqlite3_errmsg(own.Handle());
+      workerRan_ = true;
+    });
+  }
+  // Waits for the reading (or does it here); false when it failed, reported.
+  bool Finish(CDateBise* db) {
+    if (!started_) return false;
+    if (worker_.joinable()) worker_.join();
+    if (!db->pConn) return false;
+    DbConnection& conn = *db->pConn;
+    int rc = workerRc_;
+    if (!workerRan_) {
+      // No worker, or it could not open the file: read on the file's own
+      // connection, from the start.
+      for (auto& [id, chain] : chains_) FreeChain(chain.head, chain.tail);
+      chains_.clear();
+      rc = Read(conn);
+      if (rc != SQLITE_DONE && rc != kNotPrepared) conn.AddSqliteError(rc);
+    } else if (rc != SQLITE_DONE) {
+      conn.AddError(workerError_, rc);
     }
-    auto num = [st](int c, int def) { return sqlite3_column_type(st, c) == SQLITE_NULL ? def : sqlite3_column_int(st, c); };
-    auto real = [st](int c) {
-      return sqlite3_column_type(st, c) == SQLITE_NULL ? 0.0f : static_cast<float>(sqlite3_column_double(st, c));
-    };
-    // Each record goes straight into its entrant's chain, in (Bout, id)
-    // order. Rows mostly arrive in that order already, so the walk back from
-    // the tail is short; nothing is gathered first.
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      auto* r = new Rival;
-      const int playId = num(0, 0);
-      r->Bout = static_cast<short>(num(1, -1));
-      r->id = num(2, 0);
-      r->Seat = num(3, -1);
-      const int order = num(4, 0);
-      r->order = static_cast<short>(order == 255 ? 1 : order);
-      r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(num(5, 0));
-      r->rival = static_cast<unsigned short>(num(6, 0));
-      r->warning = static_cast<unsigned char>(num(7, 0));
-      r->jf = real(8);
-      r->integral = real(9);
-      r->score = real(10);
-      r->move = static_cast<unsigned char>(num(11, 0));
-      r->compositor = num(12, 0);
-      InsertOrdered(chains_[playId], r);
-    }
-    const bool ok = rc == SQLITE_DONE;
-    if (!ok) conn.AddSqliteError(rc);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    if (!ok) db->ReportErrors(sql);
-    return ok;
+    if (rc == SQLITE_DONE) return true;
+    db->ReportErrors(kSql);
+    return false;
   }
   // Moves the round records of entrant `id` into `p`.
   void Give(player* p) {
@@ -211,7 +207,58 @@ class GroupRivals {
     while (after && Before(r, after)) after = after->prev;
     LinkBefore(c.head, c.tail, r, after ? after->next : c.head);
   }
+  static constexpr const char* kSql =
+      "SELECT [playid],[Bout],[id],[Seat],[order],[result],[rival],[warning],[jf],[integral],[score],"
+      "[move],[compositor] FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) "
+      "AND Bout>0 AND Bout<=?";
+  static constexpr int kNotPrepared = -1;
+  // Reads straight from the prepared statement into the chains: a group's
+  // round records are the bulk of every load. The last step's result code,
+  // or kNotPrepared with the connection's errors set.
+  int Read(DbConnection& conn) {
+    sqlite3_stmt* st = conn.Prepare(kSql);
+    if (!st || !conn.Bind(st, {groupId_, limit_})) {
+      if (st) sqlite3_reset(st);
+      return kNotPrepared;
+    }
+    auto num = [st](int c, int def) { return sqlite3_column_type(st, c) == SQLITE_NULL ? def : sqlite3_column_int(st, c); };
+    auto real = [st](int c) {
+      return sqlite3_column_type(st, c) == SQLITE_NULL ? 0.0f : static_cast<float>(sqlite3_column_double(st, c));
+    };
+    // Each record goes straight into its entrant's chain, in (Bout, id)
+    // order. Rows mostly arrive in that order already, so the walk back from
+    // the tail is short; nothing is gathered first.
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      auto* r = new Rival;
+      const int playId = num(0, 0);
+      r->Bout = static_cast<short>(num(1, -1));
+      r->id = num(2, 0);
+      r->Seat = num(3, -1);
+      const int order = num(4, 0);
+      r->order = static_cast<short>(order == 255 ? 1 : order);
+      r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(num(5, 0));
+      r->rival = static_cast<unsigned short>(num(6, 0));
+      r->warning = static_cast<unsigned char>(num(7, 0));
+      r->jf = real(8);
+      r->integral = real(9);
+      r->score = real(10);
+      r->move = static_cast<unsigned char>(num(11, 0));
+      r->compositor = num(12, 0);
+      InsertOrdered(chains_[playId], r);
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc;
+  }
   std::unordered_map<int, Chain> chains_;
+  int groupId_ = 0;
+  int limit_ = 0;
+  bool started_ = false;
+  std::thread worker_;
+  bool workerRan_ = false;  // the worker read (successfully or not)
+  int workerRc_ = SQLITE_DONE;
+  std::string workerError_;
 };
 
 // Positions of the columns the loader reads, looked up once per load.
@@ -505,11 +552,12 @@ void CMainDataSever::LoadPlayrs() {
   const bool converting = firstFormat && rounds > 0;
   if (converting && !db->Output(1)) return;
   GroupRivals rivals;
-  if (!firstFormat) rivals.Load(db, CurGroupID, [&] {
+  if (!firstFormat) rivals.Start(db, CurGroupID, [&] {
       if (g->BpType == 0) return g->doneBout + 1;
       if (g->BpType == 3) return g->Bout + 1;
       return g->doneBout < 0 ? g->doneBout + 1 : int(g->Bout);
     }());
+
 
   const std::string selectSql = "SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number";
   DbStatement rs;
@@ -534,6 +582,8 @@ void CMainDataSever::LoadPlayrs() {
   // Rows without a GUID get one; it is stored once the reading is over.
   std::vector<std::pair<int, std::string>> newGuids;
   std::unordered_set<std::string> teamsSeen;
+  // The entrants whose round records the rival reading hands out.
+  std::vector<player*> withRivals;
 
   int counter = 0;
   for (; rs.Next(); ++counter, bar.Step()) {
@@ -621,7 +671,7 @@ void CMainDataSever::LoadPlayrs() {
         if (!write() || !SaveRival(p, r)) writeFailed = true;
       }
     } else {
-      rivals.Give(p);
+      withRivals.push_back(p);
     }
 
   p->MemberHead = p->MemberTail = nullptr;
@@ -630,6 +680,7 @@ void CMainDataSever::LoadPlayrs() {
     LinkTail(head, tail, p);
     if (&head == &TroopHead) ++TroopSum; else ++PlayerSum;
   }
+
   const bool readFailed = rs.Failed();
   rs.Reset();
   bar.Finish();
@@ -643,6 +694,11 @@ void CMainDataSever::LoadPlayrs() {
     DelePlayrs();
     return;
   }
+  if (!firstFormat) {
+    rivals.Finish(db);
+    for (player* p : withRivals) rivals.Give(p);
+  }
+
   for (const auto& [id, guid] : newGuids)
     if (!write() || !db->ExecuteSql("UPDATE achievement SET [MYGUID]=? WHERE [id]=?", {guid, id})) writeFailed = true;
 

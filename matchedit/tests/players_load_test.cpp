@@ -285,6 +285,56 @@ TEST_F(PlayersLoad, OldEntrantTableIsBroughtUpToDateOnceAndKeepsItsRows) {
   EXPECT_EQ(Query("SELECT sql FROM sqlite_master WHERE name='achievement'").AsString(), before);
 }
 
+// Round records are read on a connection of their own while the entrant rows
+// are read, from the file as committed; inside a transaction they are read on
+// the file's own connection, so that what the transaction wrote is seen.
+TEST_F(PlayersLoad, RoundRecordsAreTheFilesAlsoInsideATransaction) {
+  GroupSpec g;
+  g.doneBout = 2;
+  Build(g, EntrantsSpec{.players = 9, .rounds = 3});
+  using Rounds = std::vector<std::vector<int>>;
+  auto rounds = [this] {
+    Rounds out;
+    for (player* p = m.PlayerHead; p; p = p->next) {
+      std::vector<int> chain{p->number};
+      for (Rival* r = p->RivalHead; r; r = r->next) chain.insert(chain.end(), {r->Bout, r->Seat, r->result});
+      out.push_back(chain);
+    }
+    return out;
+  };
+  auto stored = [this] {
+    Rounds out;
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql("SELECT a.[number],r.[Bout],r.[Seat],r.[result] FROM achievement a "
+                           "LEFT JOIN Rival r ON r.[playid]=a.[id] AND r.[Bout]>0 AND r.[Bout]<=3 "
+                           "ORDER BY a.[number],r.[Bout],r.[id]",
+                           rs));
+    for (bool more = rs.MoveFirst(); more && !rs.IsEOF(); more = rs.MoveNext()) {
+      const int n = rs.Value(0).AsInt();
+      if (out.empty() || out.back()[0] != n) out.push_back({n});
+      if (!rs.Value(1).IsNull())
+        out.back().insert(out.back().end(), {rs.Value(1).AsInt(), rs.Value(2).AsInt(), rs.Value(3).AsInt()});
+    }
+    return out;
+  };
+  Open();
+  ASSERT_EQ(m.PlayerSum, 9);
+  const Rounds committed = rounds();
+  EXPECT_EQ(committed, stored());
+  ASSERT_EQ(committed[0].size(), 1u + 3 * 3);
+
+  ASSERT_EQ(db.BeginTrans(), 1);
+  ASSERT_EQ(db.ExecuteSql("UPDATE Rival SET [Seat]=[Seat]+40 WHERE [Bout]=2"), 1);
+  m.SetDateBise(&db);
+  const Rounds inside = rounds();
+  EXPECT_NE(inside, committed);
+  EXPECT_EQ(inside, stored());
+  ASSERT_EQ(db.RollbackTrans(), 1);
+
+  m.SetDateBise(&db);
+  EXPECT_EQ(rounds(), committed);
+}
+
 TEST(PlayersCardLevel, TextOfALevel) {
   CMainDataSever m;
   const std::pair<int, const char*> cases[] = {{-3, ""},  {0, ""},    {1, "2"},    {9, "10"},  {10, "J"},

@@ -5,12 +5,13 @@
 #include <map>
 
 #include "pairboard/ArrangPlay.h"
+#include "pairboard/BoardImages.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 
 CArrangPlay::CArrangPlay() {
   const std::string bk = GetProgramDir() + "/img/bk.jpg";
-  if (pf::FileExists(bk)) background.load(QString::fromStdString(bk));
+  background = pb::BoardImage(bk);
   framePath = GetProgramDir() + "/img/index_0.png";
   LoadFrameImage();
   LoadSkin(GetProgramDir() + "/img/disk1.ini");

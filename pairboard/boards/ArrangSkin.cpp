@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "pairboard/ArrangPlay.h"
+#include "pairboard/BoardImages.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/profile.h"
@@ -38,12 +39,8 @@ class SkinReader {
 
 std::string ImgPath(const std::string& name) { return GetProgramDir() + "/img/" + name; }
 
-// Loads a picture of the img folder; a missing file leaves it empty.
-QImage LoadImg(const std::string& path) {
-  QImage img;
-  if (!path.empty() && pf::FileExists(path)) img.load(QString::fromStdString(path));
-  return img;
-}
+// A picture of the img folder; a missing file leaves it empty.
+QImage LoadImg(const std::string& path) { return pb::BoardImage(path); }
 
 struct TextDefaults {
   int left, top, right, bottom, size;

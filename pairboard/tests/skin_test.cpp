@@ -1,7 +1,11 @@
 // Desk skins, the composed desks and their layout.
+#include <QColor>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 #include "board_test_util.h"
+#include "pairboard/BoardImages.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 
@@ -89,9 +93,61 @@ TEST_F(TestDeskSkin, BindingTheSamePathKeepsTheLoadedImages) {
   const qint64 key = r->deskBox.image.cacheKey();
   r->LoadSkin(CArrangPlay::SkinFileFor(Group()));
   EXPECT_EQ(r->deskBox.image.cacheKey(), key);
+  // Another skin and back: the skin is read again (the other one shows no
+  // seat picture); its unchanged pictures are the ones decoded before.
+  ASSERT_FALSE(r->seats[0].ImagBox.image.isNull());
   r->LoadSkin(GetProgramDir() + "/img/disk1.ini");
+  EXPECT_TRUE(r->seats[0].ImagBox.image.isNull());
   r->LoadSkin(CArrangPlay::SkinFileFor(Group()));
-  EXPECT_NE(r->deskBox.image.cacheKey(), key);
+  EXPECT_FALSE(r->seats[0].ImagBox.image.isNull());
+  EXPECT_EQ(r->deskBox.image.cacheKey(), key);
+}
+
+namespace {
+// A picture file of `size` filled with `colour`, dated `secondsLater` after
+// now so that a rewrite within the same clock tick still shows as a change.
+void WritePicture(const std::string& path, QSize size, QColor colour, int secondsLater = 0) {
+  QImage img(size, QImage::Format_ARGB32);
+  img.fill(colour);
+  ASSERT_TRUE(img.save(QString::fromStdString(path)));
+  if (secondsLater) {
+    const auto t = std::filesystem::last_write_time(path) + std::chrono::seconds(secondsLater);
+    std::filesystem::last_write_time(path, t);
+  }
+}
+}  // namespace
+
+// The board's pictures are decoded once, also when a preload decodes them on
+// its own thread, and again when their file changes; a missing file is an
+// empty picture.
+TEST(TestBoardImages, DecodedOnceUntilTheFileChanges) {
+  const std::string dir = pf::test::MakeTempDir("pictures");
+  for (int i = 0; i < 12; ++i) WritePicture(pf::Format("%s/p%02d.png", dir.c_str(), i), QSize(40 + i, 30), Qt::red);
+  WritePicture(dir + "/bk.jpg", QSize(800, 600), Qt::blue);
+  {
+    pb::BoardImagePreload preload(dir);
+    const QImage bk = pb::BoardImage(dir + "/bk.jpg");
+    EXPECT_EQ(bk.size(), QSize(800, 600));
+    for (int i = 0; i < 12; ++i) {
+      const QImage p = pb::BoardImage(pf::Format("%s/p%02d.png", dir.c_str(), i));
+      EXPECT_EQ(p.size(), QSize(40 + i, 30)) << i;
+      EXPECT_EQ(p.pixelColor(0, 0), QColor(Qt::red)) << i;
+    }
+    EXPECT_EQ(pb::BoardImage(dir + "/bk.jpg").cacheKey(), bk.cacheKey());
+  }
+  const std::string p0 = dir + "/p00.png";
+  const qint64 before = pb::BoardImage(p0).cacheKey();
+  EXPECT_EQ(pb::BoardImage(p0).cacheKey(), before);
+  WritePicture(p0, QSize(40, 30), Qt::green, 2);
+  const QImage changed = pb::BoardImage(p0);
+  EXPECT_NE(changed.cacheKey(), before);
+  EXPECT_EQ(changed.pixelColor(0, 0), QColor(Qt::green));
+
+  std::filesystem::remove(p0);
+  EXPECT_TRUE(pb::BoardImage(p0).isNull());
+  EXPECT_TRUE(pb::BoardImage(dir + "/none.png").isNull());
+  // A preload of a folder that does not exist decodes nothing and ends.
+  { pb::BoardImagePreload none(dir + "/missing"); }
 }
 
 TEST(TestSkinChoice, EachGroupKindPicksItsFile) {

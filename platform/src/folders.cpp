@@ -86,6 +86,17 @@ bool FileExists(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
+FileStamp StampOfFile(const std::string& path) {
+  FileStamp s;
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+  s.exists = true;
+  s.size = static_cast<long long>(st.st_size);
+  s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  s.inode = static_cast<long long>(st.st_ino);
+  return s;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;

@@ -51,6 +51,14 @@ class DS_API CDateBise {
   // bytes is compacted. A file whose folder takes no writes is refused, since
   // its first save would fail.
   int OpenMDB(const std::string& path, bool compact = false);
+  // Starts, on a thread of its own, the decision OpenMDB makes on `path`
+  // before it changes anything (the quick check, then `vet`), so that it
+  // runs while the caller does other work. The next OpenMDB of that file
+  // with the same vet takes an acceptance from it while the file is unchanged
+  // since the check began; a refusal, a changed file or another vet are
+  // decided again at the open, with their messages, as without it.
+  using VetFunction = std::string (*)(CDateBise& probe);
+  static void ExamineAhead(const std::string& path, VetFunction vet);
   // Always 1. With `release` the connection object is dropped too.
   int CloseMDB(bool release = false);
   std::shared_ptr<DbConnection> GetConn() { return pConn; }
@@ -140,6 +148,13 @@ class DS_API CDateBise {
   // empty when it can. Writes nothing.
   std::string Examine(const std::string& path);
   bool ready(const std::string& sql);
+  // Whether an ExamineAhead of `path` under this object's Vet accepted the
+  // file as it is now.
+  bool AcceptedAhead(const std::string& path);
+  // Set on the probe of an ExamineAhead: errors are not shown (a worker
+  // must not wait for a message box); the open decides again instead.
+  bool silent_ = false;
+  mutable bool silenced_ = false;
   int rebuildColumn(const std::string& table, const std::string& column, const std::string& type,
                     const std::string& shownSql);
   int alterTable(const std::string& sql, const DbParams& params);

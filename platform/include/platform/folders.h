@@ -23,6 +23,16 @@ PF_API std::string JoinPath(const std::string& dir, const std::string& name);
 // Creates a folder and its parents; true when it exists afterwards.
 PF_API bool MakeDirs(const std::string& dir);
 PF_API bool FileExists(const std::string& path);
+// What tells one version of a file from another. Two equal stamps of a path:
+// the file was not replaced or written between them.
+struct FileStamp {
+  bool exists = false;
+  long long size = 0;
+  long long mtimeNs = 0;
+  long long inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+PF_API FileStamp StampOfFile(const std::string& path);
 // Whole-file read; false when the file cannot be read.
 PF_API bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a file through a temporary file in the same folder and a rename, so a
