@@ -24,6 +24,8 @@ PACKAGES=(
   liblemon-dev
   # fonts, locales, test tools
   fonts-wqy-microhei locales poppler-utils
+  # the font configuration, read ahead while the program starts
+  libfontconfig-dev
   # converts written .docx documents to PDF in the document tests
   libreoffice-writer-nogui
   # a real X display for the program's rendered-window test

@@ -10,6 +10,7 @@
 #include "report_actions.h"
 #include "roster_dialogs.h"
 
+#include <fontconfig/fontconfig.h>
 #include <time.h>
 
 #include <QApplication>
@@ -199,6 +200,14 @@ bool CPairvixApp::CheckSingleInstance(const QString& file) {
   return false;
 }
 
+FontConfigReader::FontConfigReader() : worker_([] { FcInit(); }) {}
+
+FontConfigReader::~FontConfigReader() { Wait(); }
+
+void FontConfigReader::Wait() {
+  if (worker_.joinable()) worker_.join();
+}
+
 bool CPairvixApp::InitInstance(const QStringList& args) {
   const QString file = CommandLineFile(args);
   if (!CheckSingleInstance(file)) return false;
@@ -207,7 +216,8 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
   ui_ = std::make_shared<QtUiHandler>();
   InstallQtUiHooks(ui_);
   help::InstallHelpKey();
-  if (QFontDatabase::hasFamily(kAppFont)) {
+  if (fonts_) fonts_->Wait();
+  if (QFontDatabase::families().contains(kAppFont, Qt::CaseInsensitive)) {
     QFont f(kAppFont);
     f.setPointSize(QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 10);
     QApplication::setFont(f);
@@ -277,6 +287,9 @@ int CPairvixApp::ExitInstance() {
 }
 
 int PairvixMain(int argc, char** argv) {
+  // The font configuration (the system's font lists and their caches) is
+  // read on a thread of its own while the rest starts up.
+  FontConfigReader fonts;
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("pairvix");
   // The round view's pictures are decoded meanwhile on a thread of their own.
@@ -291,6 +304,7 @@ int PairvixMain(int argc, char** argv) {
   SetMatchEngines(CreateLibraryEngines());
   RegisterStandardSchedulePage();
   CPairvixApp app(CreateLibraryService());
+  app.SetFontConfigReader(&fonts);
   if (!app.InitInstance(QApplication::arguments())) return app.FailureCode();
   QApplication::exec();
   return app.ExitInstance();

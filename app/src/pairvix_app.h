@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "competition_service.h"
 #include "job_manager.h"
@@ -27,6 +28,21 @@ class CAboutDlg : public QDialog {
   explicit CAboutDlg(QWidget* parent = nullptr);
 };
 
+// Reads the system's font configuration on a thread of its own from its
+// making; the font list Qt builds later then finds it read.
+class FontConfigReader {
+ public:
+  FontConfigReader();
+  ~FontConfigReader();
+  FontConfigReader(const FontConfigReader&) = delete;
+  FontConfigReader& operator=(const FontConfigReader&) = delete;
+  // Returns once the configuration is read.
+  void Wait();
+
+ private:
+  std::thread worker_;
+};
+
 class CPairvixApp {
  public:
   // The services are built before start-up and live until after the loop.
@@ -46,6 +62,8 @@ class CPairvixApp {
   CompetitionService& Service() { return *svc_; }
   JCThreadManager& Jobs() { return jobs_; }
   const std::string& HelpPath() const { return helpPath_; }
+  // The font configuration read ahead; waited for before the first font.
+  void SetFontConfigReader(FontConfigReader* fonts) { fonts_ = fonts; }
 
  private:
   std::unique_ptr<CompetitionService> svc_;
@@ -55,6 +73,7 @@ class CPairvixApp {
   std::unique_ptr<CMainFrame> frame_;
   std::string helpPath_;
   int failureCode_ = 0;
+  FontConfigReader* fonts_ = nullptr;
 };
 
 // The running program's application object (null outside the program).
