@@ -96,3 +96,18 @@ function(tavrix_add_fuzzer target)
     set_tests_properties(${target} PROPERTIES LABELS ${F_LABEL} TIMEOUT 300)
   endif()
 endfunction()
+
+# tavrix_soname(<out> <library file> <fallback>): the SONAME recorded in a
+# shared library (the name a program loading it at run time asks for), or the
+# fallback when the file or objdump cannot tell.
+function(tavrix_soname out lib fallback)
+  set(name "${fallback}")
+  if(lib AND EXISTS "${lib}" AND CMAKE_OBJDUMP)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${lib}" OUTPUT_VARIABLE dump ERROR_QUIET
+                    RESULT_VARIABLE rc)
+    if(rc EQUAL 0 AND dump MATCHES "SONAME +([^ \r\n]+)")
+      set(name "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()

@@ -335,9 +335,9 @@ int CFilesPup::UploadFile(const char* url, const char* path, const char* extra,
   Outcome out = Perform(nullptr, ex);
   if (!out.Ok()) {
     if (out.ConnectFailed())
-      ShowError(nc::ids::kOpenRequest);
+      ShowText(WithLoadError(pf::LoadStr(nc::ids::kOpenRequest), out));
     else
-      ShowText(pf::Format(pf::LoadStr(nc::ids::kInternetException).c_str(), curl_easy_strerror(out.code)));
+      ShowText(pf::Format(pf::LoadStr(nc::ids::kInternetException).c_str(), nc::CurlErrorText(out.code).c_str()));
     return 0;
   }
   if (!reply.body.empty()) ShowText(reply.body);

@@ -44,16 +44,23 @@ struct LiveRequest {
   }
 };
 
+// The session's handle, made by its first operation (under the request
+// lock): a client made at start-up loads libcurl only once it is used. Null
+// when libcurl is missing; the exchange then fails with the reason.
+CURL* SessionHandle(HttpSession* s) {
+  if (!s->handle)
+    if (const nc::CurlApi* c = nc::Curl()) s->handle = c->easy_init();
+  return s->handle;
+}
+
 }  // namespace
 
 CHttpClient::CHttpClient(const char* agent) : pSession(new HttpSession) {
   pSession->agent = agent ? agent : kDefaultAgent;
-  EnsureCurl();
-  pSession->handle = curl_easy_init();
 }
 
 CHttpClient::~CHttpClient() {
-  if (pSession->handle) curl_easy_cleanup(pSession->handle);
+  if (pSession->handle) nc::Curl()->easy_cleanup(pSession->handle);
   delete pSession;
 }
 
@@ -73,7 +80,8 @@ int CHttpClient::request(const char* verb, const char* url, const char* body, st
                          unsigned long timeout) {
   reply.clear();
   CAutoLock lock(HttpRequestLock());
-  if (!url || !IsServableUrl(url) || !pSession->handle) return 1;
+  if (!url || !IsServableUrl(url)) return 1;
+  CURL* handle = SessionHandle(pSession);
   pSession->options.connectMs = 5000;
   pSession->options.idleMs = long(timeout);
   LiveRequest live(*this);
@@ -112,7 +120,7 @@ int CHttpClient::request(const char* verb, const char* url, const char* body, st
     reply.append(d);
     return true;
   };
-  Outcome out = Perform(pSession->handle, ex);
+  Outcome out = Perform(handle, ex);
   if (tooLarge) {
     reply.clear();
     return 1;
@@ -137,7 +145,8 @@ int CHttpClient::DownLoadFile(const char* url, const char* path, std::string& te
     return 1;
   };
   if (!url || !path) return 1;
-  if (!IsServableUrl(url) || !pSession->handle) return fail(pf::LoadStr(nc::ids::kConnectionErr));
+  if (!IsServableUrl(url)) return fail(pf::LoadStr(nc::ids::kConnectionErr));
+  CURL* handle = SessionHandle(pSession);
   pSession->options.connectMs = 2000;
   LiveRequest live(*this);
 
@@ -184,7 +193,7 @@ int CHttpClient::DownLoadFile(const char* url, const char* path, std::string& te
     prog.Set(file.Written());
     return true;
   };
-  Outcome out = Perform(pSession->handle, ex);
+  Outcome out = Perform(handle, ex);
   prog.End();
   if (createFailed || tooLarge) return 1;
   if (fileError) return fail(pf::LoadStr(nc::ids::kFileException));
@@ -204,7 +213,8 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
                             ui::ProgressBar* progress) {
   reply.clear();
   CAutoLock lock(HttpRequestLock());
-  if (!url || !path || !IsServableUrl(url) || !pSession->handle) return 1;
+  if (!url || !path || !IsServableUrl(url)) return 1;
+  CURL* handle = SessionHandle(pSession);
   pSession->options.connectMs = 5000;
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return 1;
@@ -243,7 +253,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
   };
   ReplySink body{MaxReplyBytes};
   ex.onData = [&](std::string_view d) { return body.Add(d); };
-  Outcome out = Perform(pSession->handle, ex);
+  Outcome out = Perform(handle, ex);
   std::fclose(f);
   prog.End();
   if (fileError) {
@@ -262,10 +272,11 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
 int CHttpClient::DeleteFileA(const char* url, std::string& reply) {
   reply.clear();
   CAutoLock lock(HttpRequestLock());
-  if (!url || !IsServableUrl(url) || !pSession->handle) {
+  if (!url || !IsServableUrl(url)) {
     ui::MessageBox(pf::LoadStr(nc::ids::kConnectionErr));
     return 1;
   }
+  CURL* handle = SessionHandle(pSession);
   pSession->options.connectMs = 2000;
   LiveRequest live(*this);
 
@@ -279,7 +290,7 @@ int CHttpClient::DeleteFileA(const char* url, std::string& reply) {
   if (!AuthorizationHeader.empty()) ex.headers.push_back(AuthorizationHeader);
   ReplySink body{MaxReplyBytes};
   ex.onData = [&](std::string_view d) { return body.Add(d); };
-  Outcome out = Perform(pSession->handle, ex);
+  Outcome out = Perform(handle, ex);
   if (body.tooLarge) return 1;
   if (!out.Ok()) {
     ui::MessageBox(NetErrorText(out));

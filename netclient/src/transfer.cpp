@@ -19,11 +19,6 @@
 namespace nc::detail {
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
@@ -40,6 +35,7 @@ bool IsRedirect(long status) {
 }
 
 struct State {
+  const CurlApi* curl;
   Exchange* ex;
   CURL* h;
   Outcome out;
@@ -101,7 +97,7 @@ int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
   auto* st = static_cast<State*>(ud);
   auto now = std::chrono::steady_clock::now();
   curl_off_t pre = 0;
-  curl_easy_getinfo(st->h, CURLINFO_PRETRANSFER_TIME_T, &pre);
+  st->curl->easy_getinfo(st->h, CURLINFO_PRETRANSFER_TIME_T, &pre);
   // Until the connection (and its TLS handshake) stands, the connect time-out rules.
   if (pre == 0 || dlnow != st->lastDl || ulnow != st->lastUl) {
     st->lastDl = dlnow;
@@ -126,80 +122,79 @@ std::string NoProxyList() {
   return list;
 }
 
-Outcome PerformOnce(CURL* h, Exchange& ex) {
+Outcome PerformOnce(const CurlApi& c, CURL* h, Exchange& ex) {
   State st;
+  st.curl = &c;
   st.ex = &ex;
   st.h = h;
   st.lastMove = std::chrono::steady_clock::now();
 
-  curl_easy_reset(h);
-  curl_easy_setopt(h, CURLOPT_URL, ex.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  c.easy_reset(h);
+  c.easy_setopt(h, CURLOPT_URL, ex.url.c_str());
+  c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  c.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   std::string noProxy = NoProxyList();
-  curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.c_str());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ex.options.connectMs);
+  c.easy_setopt(h, CURLOPT_NOPROXY, noProxy.c_str());
+  c.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ex.options.connectMs);
   if (ex.followRedirects) {
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
   }
-  if (ex.acceptEncoding) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  if (!ex.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, ex.userAgent.c_str());
+  if (ex.acceptEncoding) c.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  if (!ex.userAgent.empty()) c.easy_setopt(h, CURLOPT_USERAGENT, ex.userAgent.c_str());
 
   curl_slist* hdrs = nullptr;
-  for (const auto& line : ex.headers) hdrs = curl_slist_append(hdrs, line.c_str());
+  for (const auto& line : ex.headers) hdrs = c.slist_append(hdrs, line.c_str());
   // Large bodies would otherwise wait for a "100 Continue" first.
-  hdrs = curl_slist_append(hdrs, "Expect:");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, hdrs);
+  hdrs = c.slist_append(hdrs, "Expect:");
+  c.easy_setopt(h, CURLOPT_HTTPHEADER, hdrs);
 
   std::string method = ex.method;
   if (ex.reader) {
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, OnRead);
-    curl_easy_setopt(h, CURLOPT_READDATA, &st);
+    c.easy_setopt(h, CURLOPT_READFUNCTION, OnRead);
+    c.easy_setopt(h, CURLOPT_READDATA, &st);
     if (method == "PUT") {
-      curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-      curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(ex.uploadTotal));
+      c.easy_setopt(h, CURLOPT_UPLOAD, 1L);
+      c.easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(ex.uploadTotal));
     } else {
-      curl_easy_setopt(h, CURLOPT_POST, 1L);
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ex.uploadTotal));
-      if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
+      c.easy_setopt(h, CURLOPT_POST, 1L);
+      c.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ex.uploadTotal));
+      if (method != "POST") c.easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
     }
   } else if (ex.body) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ex.body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, ex.body->data());
-    if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
+    c.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ex.body->size()));
+    c.easy_setopt(h, CURLOPT_POSTFIELDS, ex.body->data());
+    if (method != "POST") c.easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
   } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    if (method != "GET") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
+    c.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    if (method != "GET") c.easy_setopt(h, CURLOPT_CUSTOMREQUEST, ex.method);
   }
 
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &st);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &st);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnXfer);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &st);
+  c.easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+  c.easy_setopt(h, CURLOPT_HEADERDATA, &st);
+  c.easy_setopt(h, CURLOPT_WRITEFUNCTION, OnData);
+  c.easy_setopt(h, CURLOPT_WRITEDATA, &st);
+  c.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  c.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnXfer);
+  c.easy_setopt(h, CURLOPT_XFERINFODATA, &st);
 
-  st.out.code = curl_easy_perform(h);
+  st.out.code = c.easy_perform(h);
   if (!st.responseSeen && st.out.code == CURLE_OK) {
     // Bodyless replies end without a blank-line callback only in odd cases;
     // take curl's own view then.
     long code = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    c.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     st.out.status = code;
   }
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(hdrs);
+  c.easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  c.slist_free_all(hdrs);
   return st.out;
 }
 
 }  // namespace
-
-void EnsureCurl() { GlobalInit(); }
 
 int Outcome::NetError() const {
   if (timedOut) return 12002;
@@ -227,44 +222,59 @@ int Outcome::NetError() const {
 }
 
 bool Outcome::ConnectFailed() const {
-  return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT || NetError() == 12175 ||
+  return noLibrary || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT || NetError() == 12175 ||
          (code == CURLE_OPERATION_TIMEDOUT && !timedOut);
 }
 
 bool IsServableUrl(const std::string& url) {
-  GlobalInit();
-  CURLU* u = curl_url();
+  const CurlApi* c = Curl();
+  if (!c) {
+    // Without libcurl nothing is sent; a plain look at the scheme and host
+    // lets the exchange fail with the reason, as a failed connection does.
+    for (std::string_view scheme : {"http://", "https://"})
+      if (StartsWithNoCase(url, scheme)) {
+        std::string_view rest = std::string_view(url).substr(scheme.size());
+        return !rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#';
+      }
+    return false;
+  }
+  CURLU* u = c->url();
   if (!u) return false;
   bool ok = false;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+  if (c->url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
     char* scheme = nullptr;
     char* host = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    if (c->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        c->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
       ok = (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0) && *host;
     }
-    curl_free(scheme);
-    curl_free(host);
+    c->free(scheme);
+    c->free(host);
   }
-  curl_url_cleanup(u);
+  c->url_cleanup(u);
   return ok;
 }
 
 Outcome Perform(CURL* handle, Exchange& ex) {
-  GlobalInit();
-  CURL* own = nullptr;
-  if (!handle) handle = own = curl_easy_init();
   Outcome out;
+  const CurlApi* c = Curl();
+  if (!c) {
+    out.code = CURLE_FAILED_INIT;
+    out.noLibrary = true;
+    return out;
+  }
+  CURL* own = nullptr;
+  if (!handle) handle = own = c->easy_init();
   if (!handle) {
     out.code = CURLE_FAILED_INIT;
     return out;
   }
   // The session's one connect retry: nothing has moved when a connection fails.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    out = PerformOnce(handle, ex);
+    out = PerformOnce(*c, handle, ex);
     if (out.code != CURLE_COULDNT_CONNECT) break;
   }
-  if (own) curl_easy_cleanup(own);
+  if (own) c->easy_cleanup(own);
   return out;
 }
 
@@ -375,12 +385,17 @@ void ShowErrorCode(int id, int code) { ui::MessageBox(pf::Format(pf::LoadStr(id)
 
 void ShowText(const std::string& text) { ui::MessageBox(text); }
 
+std::string WithLoadError(std::string text, const Outcome& out) {
+  if (out.noLibrary) text += "\n" + CurlLoadError();
+  return text;
+}
+
 std::string NetErrorText(const Outcome& out) {
-  return pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError());
+  return WithLoadError(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()), out);
 }
 
 std::string UploadErrorText(const Outcome& out, int64_t sent, int64_t total) {
-  if (out.ConnectFailed() && sent == 0) return pf::LoadStr(nc::ids::kSendRequestExErr);
+  if (out.ConnectFailed() && sent == 0) return WithLoadError(pf::LoadStr(nc::ids::kSendRequestExErr), out);
   if (sent < total) return pf::LoadStr(nc::ids::kWriteFileErr);
   return NetErrorText(out);
 }

@@ -1,8 +1,6 @@
 #pragma once
 // One HTTP exchange over libcurl, shared by every client of this library.
 // Certificates and host names are always verified; only http and https run.
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "netclient/curl_api.h"
 #include "netclient/export.h"
 
 namespace ui {
@@ -56,17 +55,15 @@ struct NC_API Outcome {
   int64_t contentLength = -1;
   bool timedOut = false;    // no byte moved within the receive time-out
   bool stoppedByUs = false;  // a callback asked to stop
+  bool noLibrary = false;    // libcurl could not be loaded: nothing was sent
   bool Ok() const { return code == CURLE_OK; }
   // The error number the messages show (the classic internet error numbers:
   // 12002 time-out, 12007 name not resolved, 12029 no connection, ...).
   int NetError() const;
-  // The server was never reached (name, connection or TLS failed, or the
-  // connect time-out ran out).
+  // The server was never reached (name, connection or TLS failed, the
+  // connect time-out ran out, or there is no libcurl to reach it with).
   bool ConnectFailed() const;
 };
-
-// libcurl's process-wide initialisation, once.
-NC_API void EnsureCurl();
 
 // The scheme is http or https and the URL can be split; checked before any
 // traffic.
@@ -127,8 +124,11 @@ class StagedFile {
 void ShowError(int id);
 void ShowErrorCode(int id, int code);
 void ShowText(const std::string& text);
-// The message for a failed exchange, with its error number.
-std::string NetErrorText(const Outcome& out);
+// The message for a failed exchange, with its error number (and, when
+// libcurl could not be loaded, the loader's reason on a line of its own).
+NC_API std::string NetErrorText(const Outcome& out);
+// `text`, followed by the loader's reason when libcurl could not be loaded.
+NC_API std::string WithLoadError(std::string text, const Outcome& out);
 // The message for a failed upload of `total` bytes of which `sent` went out:
 // the server never reached, the body cut short, or the exchange's error.
 std::string UploadErrorText(const Outcome& out, int64_t sent, int64_t total);

@@ -1,6 +1,7 @@
 // The speech engine behind pf::Speech, and the recording sink of the tests.
 #include "platform/speech.h"
 
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <strings.h>
 
@@ -8,22 +9,72 @@
 #include <cstdlib>
 #include <mutex>
 
+#ifndef PF_ESPEAK_SONAME
+#define PF_ESPEAK_SONAME "libespeak-ng.so.1"
+#endif
+
 namespace pf {
 
 Speech::~Speech() = default;
 
 namespace {
 
+// The engine's functions. Its library (with the sound libraries it pulls in)
+// is opened when speech is first asked for, so that a start of the program
+// that never speaks does not pay for loading it.
+struct EngineApi {
+  decltype(&::espeak_Initialize) Initialize;
+  decltype(&::espeak_ListVoices) ListVoices;
+  decltype(&::espeak_SetVoiceByName) SetVoiceByName;
+  decltype(&::espeak_GetCurrentVoice) GetCurrentVoice;
+  decltype(&::espeak_SetParameter) SetParameter;
+  decltype(&::espeak_Synth) Synth;
+  decltype(&::espeak_IsPlaying) IsPlaying;
+  decltype(&::espeak_Cancel) Cancel;
+  decltype(&::espeak_Terminate) Terminate;
+};
+
+template <typename F>
+bool Resolve(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
+// Opened once and kept for the life of the process (its playback thread may
+// still run until EndEngineSpeech); null when the library is missing or
+// lacks a function.
+const EngineApi* LoadEngine() {
+  static const EngineApi* const api = []() -> const EngineApi* {
+    void* lib = dlopen(PF_ESPEAK_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static EngineApi a;
+    if (Resolve(lib, "espeak_Initialize", a.Initialize) && Resolve(lib, "espeak_ListVoices", a.ListVoices) &&
+        Resolve(lib, "espeak_SetVoiceByName", a.SetVoiceByName) &&
+        Resolve(lib, "espeak_GetCurrentVoice", a.GetCurrentVoice) &&
+        Resolve(lib, "espeak_SetParameter", a.SetParameter) && Resolve(lib, "espeak_Synth", a.Synth) &&
+        Resolve(lib, "espeak_IsPlaying", a.IsPlaying) && Resolve(lib, "espeak_Cancel", a.Cancel) &&
+        Resolve(lib, "espeak_Terminate", a.Terminate))
+      return &a;
+    dlclose(lib);
+    return nullptr;
+  }();
+  return api;
+}
+
 // The engine keeps one state per process, with a playback thread of its
 // own: started on first use and kept, since a later dialog may speak again,
 // and ended at exit so that no thread of it outlives the program.
 std::mutex g_engineMu;
 bool g_engineUp = false;
+// Set before the engine is first up and never changed after.
+const EngineApi* g_api = nullptr;
 
 bool EngineReady() {
   std::lock_guard<std::mutex> lock(g_engineMu);
   if (!g_engineUp) {
-    g_engineUp = espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) > 0;
+    if (!g_api) g_api = LoadEngine();
+    if (!g_api) return false;
+    g_engineUp = g_api->Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) > 0;
     static std::once_flag atExit;
     if (g_engineUp) std::call_once(atExit, [] { std::atexit(EndEngineSpeech); });
   }
@@ -34,7 +85,7 @@ class EngineSpeech : public Speech {
  public:
   std::vector<std::string> Voices() override {
     std::vector<std::string> out;
-    if (const espeak_VOICE** list = espeak_ListVoices(nullptr))
+    if (const espeak_VOICE** list = g_api->ListVoices(nullptr))
       for (; *list; ++list)
         if ((*list)->name) out.emplace_back((*list)->name);
     return out;
@@ -44,7 +95,7 @@ class EngineSpeech : public Speech {
     std::string id = kDefaultVoice, shown = name;
     if (!name.empty()) {
       bool found = false;
-      if (const espeak_VOICE** list = espeak_ListVoices(nullptr))
+      if (const espeak_VOICE** list = g_api->ListVoices(nullptr))
         for (; *list && !found; ++list)
           if ((*list)->name && strcasecmp((*list)->name, name.c_str()) == 0) {
             // The file name identifies the voice where display names repeat.
@@ -54,9 +105,9 @@ class EngineSpeech : public Speech {
           }
       if (!found) return false;
     }
-    if (espeak_SetVoiceByName(id.c_str()) != EE_OK) return false;
+    if (g_api->SetVoiceByName(id.c_str()) != EE_OK) return false;
     if (shown.empty()) {
-      const espeak_VOICE* v = espeak_GetCurrentVoice();
+      const espeak_VOICE* v = g_api->GetCurrentVoice();
       shown = v && v->name ? v->name : id;
     }
     current_ = shown;
@@ -69,17 +120,17 @@ class EngineSpeech : public Speech {
     rate = std::clamp(rate, -10, 10);
     // 0 is the engine's normal 175 words a minute; the ends are its limits.
     const int wpm = rate < 0 ? 175 + rate * 95 / 10 : 175 + rate * 275 / 10;
-    espeak_SetParameter(espeakRATE, wpm, 0);
+    g_api->SetParameter(espeakRATE, wpm, 0);
   }
 
   bool SpeakAsync(const std::string& text) override {
-    return espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+    return g_api->Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                         nullptr, nullptr) == EE_OK;
   }
 
-  bool IsDone() override { return espeak_IsPlaying() == 0; }
+  bool IsDone() override { return g_api->IsPlaying() == 0; }
 
-  void Purge() override { espeak_Cancel(); }
+  void Purge() override { g_api->Cancel(); }
 
  private:
   std::string current_;
@@ -100,7 +151,7 @@ std::unique_ptr<Speech> CreateEngineSpeech() {
 void EndEngineSpeech() {
   std::lock_guard<std::mutex> lock(g_engineMu);
   if (!g_engineUp) return;
-  espeak_Terminate();
+  g_api->Terminate();
   g_engineUp = false;
 }
 

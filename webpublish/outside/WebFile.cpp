@@ -1,6 +1,6 @@
 #include "webpublish/WebFile.h"
 
-#include <curl/curl.h>
+#include "netclient/curl_api.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -124,6 +124,7 @@ void CWebFilseDownload::reject() {
 namespace {
 
 struct Transfer {
+  const nc::CurlApi* api = nullptr;
   CURL* curl = nullptr;
   std::string part;  // the ".upg" file
   std::FILE* file = nullptr;
@@ -144,12 +145,12 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t len = size * n;
   if (*t->aborted) return 0;
-  if (t->status == 0) curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &t->status);
+  if (t->status == 0) t->api->easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &t->status);
   if (t->status != 200) return len;  // an error page is not kept
   if (!t->file && !t->Open()) return 0;
   t->bytes += curl_off_t(len);
   curl_off_t total = -1;
-  curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+  t->api->easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
   // Without a length the bar stays where it is.
   if (total > 0) t->progress->setValue(int(std::min<curl_off_t>(100, t->bytes * 100 / total)));
   QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -178,42 +179,45 @@ CWebFilseDownload::Outcome CWebFilseDownload::Download() {
   const std::string body = "username=" + account.user + "&password=" + account.password;
 
   Transfer t;
-  t.curl = curl_easy_init();
+  t.api = nc::Curl();
+  t.curl = t.api ? t.api->easy_init() : nullptr;
   t.part = path_ + ".upg";
   t.progress = progress_;
   t.aborted = &aborted_;
   if (!t.curl) {
-    SetStatus("连接服务器失败！");
+    // Without libcurl the reason goes with the message.
+    SetStatus(t.api ? std::string("连接服务器失败！") : "连接服务器失败！\n" + nc::CurlLoadError());
     return Outcome::Failed;
   }
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded;charset=UTF-8");
+  const nc::CurlApi& api = *t.api;
+  curl_slist* headers = api.slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded;charset=UTF-8");
   const std::string origin = parts.origin + "/";
-  curl_easy_setopt(t.curl, CURLOPT_URL, origin.c_str());
-  curl_easy_setopt(t.curl, CURLOPT_REQUEST_TARGET, target.c_str());
-  curl_easy_setopt(t.curl, CURLOPT_CUSTOMREQUEST, "GET");
-  curl_easy_setopt(t.curl, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(t.curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
-  curl_easy_setopt(t.curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(t.curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(t.curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-  curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME, 7L);
-  curl_easy_setopt(t.curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(t.curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(t.curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(t.curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(t.curl, CURLOPT_XFERINFODATA, &t);
+  api.easy_setopt(t.curl, CURLOPT_URL, origin.c_str());
+  api.easy_setopt(t.curl, CURLOPT_REQUEST_TARGET, target.c_str());
+  api.easy_setopt(t.curl, CURLOPT_CUSTOMREQUEST, "GET");
+  api.easy_setopt(t.curl, CURLOPT_POSTFIELDS, body.c_str());
+  api.easy_setopt(t.curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
+  api.easy_setopt(t.curl, CURLOPT_HTTPHEADER, headers);
+  api.easy_setopt(t.curl, CURLOPT_NOPROXY, "*");
+  api.easy_setopt(t.curl, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 0L);
+  api.easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  api.easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api.easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME, 7L);
+  api.easy_setopt(t.curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(t.curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, OnData);
+  api.easy_setopt(t.curl, CURLOPT_WRITEDATA, &t);
+  api.easy_setopt(t.curl, CURLOPT_NOPROGRESS, 0L);
+  api.easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  api.easy_setopt(t.curl, CURLOPT_XFERINFODATA, &t);
 
   running_ = true;
-  CURLcode rc = curl_easy_perform(t.curl);
+  CURLcode rc = api.easy_perform(t.curl);
   running_ = false;
-  if (t.status == 0) curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.status);
-  curl_easy_cleanup(t.curl);
-  curl_slist_free_all(headers);
+  if (t.status == 0) api.easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.status);
+  api.easy_cleanup(t.curl);
+  api.slist_free_all(headers);
 
   // An empty file is a whole file too.
   if (rc == CURLE_OK && t.status == 200 && !t.file && !t.Open()) rc = CURLE_WRITE_ERROR;
@@ -242,7 +246,7 @@ CWebFilseDownload::Outcome CWebFilseDownload::Download() {
   if (rc != CURLE_OK || !written) {
     // A cut-off or unreadable answer: the old file stays.
     dropPart();
-    SetStatus(path_ + " 下载中断：" + (rc != CURLE_OK ? curl_easy_strerror(rc) : std::strerror(errno)));
+    SetStatus(path_ + " 下载中断：" + (rc != CURLE_OK ? nc::CurlErrorText(rc) : std::string(std::strerror(errno))));
     return Outcome::Failed;
   }
   // One rename over the old file: it is either the old one or the new one.

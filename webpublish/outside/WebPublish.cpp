@@ -1,7 +1,5 @@
 // The form-post client of the outside results sites, on the network client's
 // libcurl exchange (certificates and host names verified).
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <map>
 
@@ -24,14 +22,11 @@
 
 CWebPublish::CWebPublish() : CWebPublish(kOutsideAgent) {}
 
-CWebPublish::CWebPublish(const char* agent) : agent_(agent ? agent : "") {
-  nc::detail::EnsureCurl();
-  session_ = curl_easy_init();
-}
+CWebPublish::CWebPublish(const char* agent) : agent_(agent ? agent : "") {}
 
 CWebPublish::~CWebPublish() {
   Clear();
-  if (session_) curl_easy_cleanup(static_cast<CURL*>(session_));
+  if (session_) nc::Curl()->easy_cleanup(static_cast<CURL*>(session_));
 }
 
 void CWebPublish::Clear() {}
@@ -68,6 +63,10 @@ int CWebPublish::ExecuteRequest(const char* verb, const char* url, const char* b
     got.append(d);
     return true;
   };
+  // The handle is made by the first request, so that libcurl is loaded only
+  // once something is sent; without it the request fails with the reason.
+  if (!session_)
+    if (const nc::CurlApi* c = nc::Curl()) session_ = c->easy_init();
   const nc::detail::Outcome out = nc::detail::Perform(static_cast<CURL*>(session_), ex);
   Clear();
   reply.clear();
@@ -77,7 +76,7 @@ int CWebPublish::ExecuteRequest(const char* verb, const char* url, const char* b
       ui::MessageBox("操作超时");
       return 2;
     }
-    ui::MessageBox("操作失败");
+    ui::MessageBox(nc::detail::WithLoadError("操作失败", out));
     return 1;
   }
   reply = std::move(got);

@@ -1,13 +1,12 @@
 #include "webpublish/LinkData.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "../wizard_strings.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
+#include "netclient/curl_api.h"
 #include "netclient/httpclient.h"
 #include "netclient/rawhttp.h"
 #include "platform/json.h"
@@ -56,24 +55,25 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
 
 // An https base goes through libcurl with the certificate and host checked.
 bool CurlExchange(bool post, const std::string& url, const std::string& body, std::string& reply) {
-  CURL* c = curl_easy_init();
+  const nc::CurlApi* api = nc::Curl();
+  CURL* c = api ? api->easy_init() : nullptr;
   if (!c) return false;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  curl_slist* headers = api->slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+  api->easy_setopt(c, CURLOPT_URL, url.c_str());
+  api->easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   if (post) {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    api->easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
+    api->easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(body.size()));
   }
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 60000L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
-  const CURLcode rc = curl_easy_perform(c);
-  curl_easy_cleanup(c);
-  curl_slist_free_all(headers);
+  api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(c, CURLOPT_TIMEOUT_MS, 60000L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+  api->easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+  const CURLcode rc = api->easy_perform(c);
+  api->easy_cleanup(c);
+  api->slist_free_all(headers);
   return rc == CURLE_OK;
 }
 

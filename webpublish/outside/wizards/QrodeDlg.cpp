@@ -1,6 +1,5 @@
 #include "webpublish/QrodeDlg.h"
 
-#include <curl/curl.h>
 #include <json/json.h>
 #include <qrencode.h>
 
@@ -13,6 +12,7 @@
 #include <mutex>
 
 #include "../level_strings.h"
+#include "netclient/curl_api.h"
 #include "netclient/httpclient.h"
 #include "platform/format.h"
 #include "platform/json.h"
@@ -66,27 +66,30 @@ void PollPayment(std::shared_ptr<CQrodeDlg::PollState> s) {
     std::string reply;
     long status = 0;
     CURLcode rc = CURLE_FAILED_INIT;
-    if (CURL* c = curl_easy_init()) {
-      curl_easy_setopt(c, CURLOPT_URL, s->url.c_str());
-      curl_easy_setopt(c, CURLOPT_USERAGENT, CHttpClient::kDefaultAgent);
-      curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-      curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 50000L);
-      curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-      curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-      curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-      curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+    const nc::CurlApi* api = nc::Curl();
+    if (CURL* c = api ? api->easy_init() : nullptr) {
+      api->easy_setopt(c, CURLOPT_URL, s->url.c_str());
+      api->easy_setopt(c, CURLOPT_USERAGENT, CHttpClient::kDefaultAgent);
+      api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+      api->easy_setopt(c, CURLOPT_TIMEOUT_MS, 50000L);
+      api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+      api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+      api->easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+      api->easy_setopt(c, CURLOPT_WRITEDATA, &reply);
       // Closing the dialog cuts a request short.
-      curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-      curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Abort);
-      curl_easy_setopt(c, CURLOPT_XFERINFODATA, s.get());
-      rc = curl_easy_perform(c);
-      curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-      curl_easy_cleanup(c);
+      api->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+      api->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Abort);
+      api->easy_setopt(c, CURLOPT_XFERINFODATA, s.get());
+      rc = api->easy_perform(c);
+      api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+      api->easy_cleanup(c);
     }
     if (s->closed) return;
     if (rc != CURLE_OK || status != 200) {
-      ToDialog(s, [](CQrodeDlg* d) {
-        ui::MessageBox(pf::LoadStr(lvs::kConnectFailed));
+      // Without libcurl the loader's reason goes with the message.
+      const std::string why = api ? std::string() : "\n" + nc::CurlLoadError();
+      ToDialog(s, [why](CQrodeDlg* d) {
+        ui::MessageBox(pf::LoadStr(lvs::kConnectFailed) + why);
         d->reject();
       });
       return;
