@@ -14,7 +14,12 @@ namespace fs = std::filesystem;
 // Sanitizer settings live in the binary, so a test behaves the same whether
 // ctest, a debugger or a shell starts it.
 extern "C" {
-const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1"; }
+// intercept_tls_get_addr=0: this compiler's runtime (up to GCC 13) takes some
+// thread-local blocks of libraries opened at run time (the speech engine,
+// libcurl, Qt's plugins) for an old glibc layout, reads a bogus range from
+// them, and the leak checker's tracer then crashes at exit after every test
+// has passed.
+const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 // Leaks inside system libraries that tests cannot free (fonts, D-Bus, GLib).
 const char* __lsan_default_suppressions() {
