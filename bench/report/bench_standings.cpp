@@ -3,7 +3,7 @@
 // PDF, and the published results text of the same standings. Beside them, how
 // the records of each standings report grow with the entrants: 500, 2,000 and
 // 8,000 after 11 rounds, `x4_low` and `x4_high` the cost of each fourfold step
-// (best of a few runs each).
+// (best of a few runs each, the sizes taken in turn).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -87,27 +87,22 @@ Opened& Sized(int players) {
   return *o;
 }
 
-// Best milliseconds of `runs` runs of `work`.
-double BestMs(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
-
-// `fetch(o)` over 500, 2,000 and 8,000 entrants.
-void Growth(benchmark::State& state, const std::function<void(Opened&)>& fetch, int runs = 3) {
+// `fetch(o)` over 500, 2,000 and 8,000 entrants: the best milliseconds of
+// `runs` runs of each size, the sizes taken in turn within every run so that
+// a busy moment of the machine does not fall on one size alone.
+void Growth(benchmark::State& state, const std::function<void(Opened&)>& fetch, int runs = 5) {
   OffscreenApp("report_standings_bench");
   const int sizes[] = {500, 2000, 8000};
   double ms[3] = {};
   for (auto _ : state) {
-    for (int i = 0; i < 3; ++i) {
-      Opened& o = Sized(sizes[i]);
-      ms[i] = BestMs(runs, [&] { fetch(o); });
-    }
+    for (double& m : ms) m = 1e300;
+    for (int run = 0; run < runs; ++run)
+      for (int i = 0; i < 3; ++i) {
+        Opened& o = Sized(sizes[i]);
+        const auto t0 = std::chrono::steady_clock::now();
+        fetch(o);
+        ms[i] = std::min(ms[i], std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      }
     state.SetIterationTime(ms[1] / 1000.0);
   }
   state.counters["ms_500"] = ms[0];
@@ -158,7 +153,7 @@ void BM_ResultsTablePdfGrowth(benchmark::State& state) {
         if (!report->ExportDirect(rpt::kExportPdf, out)) state.SkipWithError("export failed");
         e->Disconnect(report.get());
       },
-      1);
+      2);
 }
 BENCHMARK(BM_ResultsTablePdfGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -402,8 +402,8 @@ std::string BuildStandingsText(CMainDataSever* dm, const PublishOptions& o, std:
             row += ";;";
             continue;
           }
-          const player* opp = games.Find(p, rv);
-          row += opp ? pf::Format("%s%d;", rv->order == 0 ? "*" : "", opp->number) : std::string(";");
+          const OpponentIndex::Seated opp = games.Opponent(p, rv);
+          row += opp.p ? pf::Format("%s%d;", rv->order == 0 ? "*" : "", opp.number) : std::string(";");
           row += rv->result == 0 ? std::string(";") : rv->result == 6 ? std::string("-;") : G(rv->score + rv->integral) + ";";
         }
       }

@@ -216,9 +216,9 @@ void CReportEvent1::OnReportFetchRecord() {
 }
 
 std::string CReportEvent1::OpponentText(const player* e, const Rival* r) const {
-  const player* opp = players_.Find(e, r);
-  if (!opp) return {};
-  return Cat(r->order == 0 && m_bXhIco < 3 ? "*" : "", pf::Format("%d", opp->number));
+  const OpponentIndex::Seated opp = players_.Opponent(e, r);
+  if (!opp.p) return {};
+  return Cat(r->order == 0 && m_bXhIco < 3 ? "*" : "", pf::Format("%d", opp.number));
 }
 
 void CReportEvent1::SetRound(std::vector<rpt::Ref<rpt::Field>>& f, int round, const std::string& v) const {

@@ -1,5 +1,6 @@
 // The vocabulary of standings fields shared by the results, ranking and
 // cross tables: criterion items, field binding, value rules and grade titles.
+#include <algorithm>
 #include <cstdlib>
 
 #include "matchedit/MainDataSever.h"
@@ -82,18 +83,112 @@ void CenterColumn(rpt::Column& c, bool plainTitle) {
 }
 
 void OpponentIndex::Build(player* list) {
-  games_.clear();
-  for (player* p = list; p; p = p->next)
+  seated_.clear();
+  starts_.clear();
+  keys_.clear();
+  met_.clear();
+  own_.clear();
+  firstBout_ = 0, lastBout_ = -1, seats_ = 0;
+  // A record without a table meets nobody.
+  std::vector<Key> keys;
+  for (player* p = list; p; p = p->next) {
+    const size_t first = seated_.size();
     for (Rival* r = p->RivalHead; r; r = r->next)
-      if (r->Seat >= 1) games_[{r->Bout, r->Seat}].push_back({p, r});  // a record without a table meets nobody
+      if (r->Seat >= 1) {
+        keys.push_back({r->Bout, r->Seat});
+        seated_.push_back({p, r, p->number});
+      }
+    if (seated_.size() > first) own_.emplace(p, std::make_pair(first, seated_.size()));
+  }
+  if (keys.empty()) return;
+  met_.resize(seated_.size());
+  for (size_t i = 0; i < seated_.size(); ++i) met_[i].r = seated_[i].r;
+
+  // Grouped by (round, table), list order kept within a group; where each
+  // grouped record came from.
+  std::vector<Seated> grouped(seated_.size());
+  std::vector<size_t> from(seated_.size());
+  int first = keys[0].bout, last = first, seats = 1;
+  for (const Key& k : keys) {
+    first = std::min(first, k.bout);
+    last = std::max(last, k.bout);
+    seats = std::max(seats, k.seat);
+  }
+  const unsigned long long cells = (static_cast<unsigned long long>(last - first) + 1) * static_cast<unsigned>(seats);
+  if (cells <= 4 * keys.size() + 4096) {
+    // Rounds and tables numbered from 1 as a group's are: a table of every
+    // round and table, the records placed by a counting sort.
+    firstBout_ = first, lastBout_ = last, seats_ = seats;
+    starts_.assign(static_cast<size_t>(cells) + 1, 0);
+    auto cell = [&](const Key& k) {
+      return static_cast<size_t>(k.bout - first) * static_cast<size_t>(seats) + static_cast<size_t>(k.seat - 1);
+    };
+    for (const Key& k : keys) ++starts_[cell(k) + 1];
+    for (size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+    std::vector<unsigned> next(starts_.begin(), starts_.end() - 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const unsigned at = next[cell(keys[i])]++;
+      grouped[at] = seated_[i];
+      from[at] = i;
+    }
+  } else {
+    for (size_t i = 0; i < from.size(); ++i) from[i] = i;
+    std::stable_sort(from.begin(), from.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    keys_.reserve(from.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+      grouped[i] = seated_[from[i]];
+      keys_.push_back(keys[from[i]]);
+    }
+  }
+  seated_ = std::move(grouped);
+
+  // Each record's opponent: the group's first record, or for the first
+  // record's own entrant the first record of another.
+  auto meet = [&](size_t begin, size_t end) {
+    if (begin == end) return;
+    const Seated& head = seated_[begin];
+    Seated other;
+    for (size_t i = begin; i < end; ++i)
+      if (seated_[i].p != head.p) {
+        other = seated_[i];
+        break;
+      }
+    for (size_t i = begin; i < end; ++i) met_[from[i]].opponent = seated_[i].p != head.p ? head : other;
+  };
+  if (!starts_.empty()) {
+    for (size_t c = 0; c + 1 < starts_.size(); ++c) meet(starts_[c], starts_[c + 1]);
+  } else {
+    for (size_t begin = 0, end = 0; begin < keys_.size(); begin = end) {
+      while (end < keys_.size() && keys_[end] == keys_[begin]) ++end;
+      meet(begin, end);
+    }
+  }
+}
+
+OpponentIndex::Seated OpponentIndex::Opponent(const player* self, const Rival* r) const {
+  if (r->Seat < 1) return {};
+  if (auto it = own_.find(self); it != own_.end())
+    for (size_t i = it->second.first; i < it->second.second; ++i)
+      if (met_[i].r == r) return met_[i].opponent;
+  return At(self, r->Bout, r->Seat);
+}
+
+std::pair<size_t, size_t> OpponentIndex::Group(int bout, int seat) const {
+  if (!starts_.empty()) {
+    if (bout < firstBout_ || bout > lastBout_ || seat > seats_) return {0, 0};
+    const size_t cell = static_cast<size_t>(bout - firstBout_) * static_cast<size_t>(seats_) +
+                        static_cast<size_t>(seat - 1);
+    return {starts_[cell], starts_[cell + 1]};
+  }
+  const auto [from, to] = std::equal_range(keys_.begin(), keys_.end(), Key{bout, seat});
+  return {static_cast<size_t>(from - keys_.begin()), static_cast<size_t>(to - keys_.begin())};
 }
 
 OpponentIndex::Seated OpponentIndex::At(const player* self, int bout, int seat) const {
   if (seat < 1) return {};
-  auto it = games_.find({bout, seat});
-  if (it == games_.end()) return {};
-  for (const Seated& e : it->second)
-    if (e.p != self) return e;
+  const auto [from, to] = Group(bout, seat);
+  for (size_t i = from; i < to; ++i)
+    if (seated_[i].p != self) return seated_[i];
   return {};
 }
 

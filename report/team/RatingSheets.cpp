@@ -33,7 +33,7 @@ OpponentIndex::Seated MemberAt(player* t, int round, int seat) {
   if (!t || seat < 1) return {nullptr, nullptr};
   for (diskplaer* m = t->MemberHead; m; m = m->next) {
     if (!m->pPlayer) continue;
-    if (Rival* r = m->pPlayer->FindRival(round); r && r->Seat == seat) return {m->pPlayer, r};
+    if (Rival* r = m->pPlayer->FindRival(round); r && r->Seat == seat) return {m->pPlayer, r, m->pPlayer->number};
   }
   return {nullptr, nullptr};
 }

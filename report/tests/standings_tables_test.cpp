@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <tuple>
 
 #include "platform/format.h"
@@ -677,6 +678,71 @@ TEST(StandingsExportTest, SpreadsheetStoresRoundPointsAsNumbers) {
   Built<CReportEventXhs> cross("空成绩表.grf");
   cross.e->m_BpType = 1;
   check(cross, "cross", {"1", "0", "0.5"}, {}, true);
+}
+
+// ---------------------------------------------------------------------------
+// Opponents by round and table
+
+// The index answers as a walk of the whole list would: the first other
+// entrant, in list order, with a record of the round and table; for tables
+// numbered densely and for numbers too scattered for a table of them, for
+// tables of three and for an entrant seated twice at one table.
+TEST(OpponentIndexTest, AnswersAsAWalkOfTheList) {
+  using Seats = std::vector<std::pair<int, int>>;  // (round, table) of each record
+  const std::vector<std::vector<Seats>> lists = {
+      {{{1, 1}, {2, 2}, {3, 0}}, {{1, 1}, {2, 1}, {3, 1}}, {{1, 2}, {2, 1}, {3, 1}}, {{1, 2}, {2, 2}, {3, -1}}},
+      // Three at a table, one twice at a table, one without records.
+      {{{1, 1}, {1, 1}, {2, 3}}, {{1, 1}, {2, 3}}, {}, {{1, 1}, {2, 3}, {2, 3}}, {{2, 1}}},
+      // Table numbers far apart.
+      {{{1, 1}, {2, 1000000}}, {{1, 1}, {2, 7}}, {{1, 5}, {2, 1000000}}, {{1, 5}, {2, 7}}},
+      {{{-2, 3}, {40000, 3}}, {{-2, 3}, {40000, 3}}},
+  };
+  for (size_t l = 0; l < lists.size(); ++l) {
+    std::vector<std::unique_ptr<player>> owned;
+    player* head = nullptr;
+    player* tail = nullptr;
+    for (size_t i = 0; i < lists[l].size(); ++i) {
+      owned.push_back(std::make_unique<player>());
+      player* p = owned.back().get();
+      p->number = static_cast<int>(i) + 11;
+      for (const auto& [bout, seat] : lists[l][i]) {
+        auto* r = new Rival;
+        r->Bout = static_cast<short>(bout);
+        r->Seat = seat;
+        p->AppendRival(r);
+      }
+      (tail ? tail->next : head) = p;
+      tail = p;
+    }
+    player stranger;
+    auto* strange = new Rival;
+    strange->Bout = 1;
+    strange->Seat = 1;
+    stranger.AppendRival(strange);
+
+    auto walk = [&](const player* self, int bout, int seat) {
+      for (player* p = head; p && seat >= 1; p = p->next)
+        for (Rival* r = p->RivalHead; r && p != self; r = r->next)
+          if (r->Bout == bout && r->Seat == seat) return rp::standings::OpponentIndex::Seated{p, r, p->number};
+      return rp::standings::OpponentIndex::Seated{};
+    };
+    auto same = [](const rp::standings::OpponentIndex::Seated& a, const rp::standings::OpponentIndex::Seated& b) {
+      return a.p == b.p && a.r == b.r && a.number == b.number;
+    };
+    const rp::standings::OpponentIndex index(head);
+    for (player* p = head; p; p = p->next) {
+      for (Rival* r = p->RivalHead; r; r = r->next) {
+        EXPECT_TRUE(same(index.Opponent(p, r), walk(p, r->Bout, r->Seat)))
+            << "list " << l << " entrant " << p->number << " round " << r->Bout << " table " << r->Seat;
+        EXPECT_EQ(index.Find(p, r), walk(p, r->Bout, r->Seat).p);
+      }
+      for (int bout : {-2, 0, 1, 2, 3, 4, 40000})
+        for (int seat : {-1, 0, 1, 2, 3, 5, 7, 8, 1000000, 1000001})
+          EXPECT_TRUE(same(index.At(p, bout, seat), walk(p, bout, seat)))
+              << "list " << l << " entrant " << p->number << " round " << bout << " table " << seat;
+    }
+    EXPECT_TRUE(same(index.Opponent(&stranger, strange), walk(&stranger, 1, 1))) << "list " << l;
+  }
 }
 
 }  // namespace

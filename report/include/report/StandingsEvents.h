@@ -58,32 +58,61 @@ inline std::string Cat(const char* a, const std::string& b) {
 
 // The first other entrant of `list` that has a round record of the same
 // round and table as `r`; null for none. Indexes built once per report make
-// it a lookup.
+// it a lookup. The records sit in one array grouped by (round, table), in list
+// order within a group; beside it every entrant's own seated records, one
+// entrant after another, carry their opponent already found, so the rounds of
+// one entrant read a few neighbouring records however large the list is and
+// wherever its entrants and records lie in memory.
 class RP_API OpponentIndex {
  public:
   OpponentIndex() = default;
   explicit OpponentIndex(player* list) { Build(list); }
   void Build(player* list);
-  player* Find(const player* self, const Rival* r) const { return At(self, r->Bout, r->Seat).p; }
+  player* Find(const player* self, const Rival* r) const { return Opponent(self, r).p; }
   // Whether any other entrant shares the game of `r`.
   bool Shared(const player* self, const Rival* r) const { return Find(self, r) != nullptr; }
   // The first other entrant with a record of round `bout` at table `seat`,
-  // with that record; both null for none (tables below 1 seat nobody).
+  // with that record and the entrant's start number as it was indexed; null
+  // and 0 for none (tables below 1 seat nobody). The number comes with the
+  // record, so a table of opponents' numbers never reads the opponents.
   struct Seated {
     player* p = nullptr;
     Rival* r = nullptr;
+    int number = 0;
   };
   Seated At(const player* self, int bout, int seat) const;
+  // At(self, r->Bout, r->Seat); read from the entrant's own records when `r`
+  // is one of them.
+  Seated Opponent(const player* self, const Rival* r) const;
 
  private:
+  // The records of the group of (round, table): [first, last) of seated_.
+  std::pair<size_t, size_t> Group(int bout, int seat) const;
+
+  // Round and table numbers a group of records is known by.
   struct Key {
     int bout, seat;
+    bool operator<(const Key& o) const { return bout != o.bout ? bout < o.bout : seat < o.seat; }
     bool operator==(const Key& o) const { return bout == o.bout && seat == o.seat; }
   };
-  struct Hash {
-    size_t operator()(const Key& k) const { return std::hash<long long>()((long long)k.bout << 32 ^ (unsigned)k.seat); }
+  // The seated records, grouped by (round, table).
+  std::vector<Seated> seated_;
+  // Rounds firstBout_.. with tables 1..seats_: the group of (bout, seat)
+  // starts at starts_[(bout - firstBout_) * seats_ + seat - 1] and ends where
+  // the next one starts.
+  int firstBout_ = 0, lastBout_ = -1, seats_ = 0;
+  std::vector<unsigned> starts_;
+  // Instead of starts_ when the numbers are too scattered for a table of every
+  // round and table: the key of each record of seated_, in the same order.
+  std::vector<Key> keys_;
+  // Every seated record in list order with its opponent; each entrant's
+  // records [first, last) of them.
+  struct Met {
+    const Rival* r;
+    Seated opponent;
   };
-  std::unordered_map<Key, std::vector<Seated>, Hash> games_;
+  std::vector<Met> met_;
+  std::unordered_map<const player*, std::pair<size_t, size_t>> own_;
 };
 
 // One side of a card-game table: the pair's record and its round row.
