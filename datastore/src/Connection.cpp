@@ -120,7 +120,7 @@ DbConnection::DbConnection() = default;
 
 DbConnection::~DbConnection() { Close(); }
 
-bool DbConnection::Open(const std::string& path, bool readOnly) {
+bool DbConnection::Open(const std::string& path, bool readOnly, bool oneThread) {
   Close();
   errors_.clear();
   if (!RegisterOpenFile(path, fileKeyDev_, fileKeyIno_)) {
@@ -130,7 +130,8 @@ bool DbConnection::Open(const std::string& path, bool readOnly) {
   }
   registered_ = fileKeyIno_ != 0;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (oneThread ? SQLITE_OPEN_NOMUTEX : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);

@@ -188,7 +188,7 @@ std::string CDateBise::Examine(const std::string& path) {
   // journal (a save cut short) needs a writer to roll it back: that restores
   // the file's last committed state, which is what opening it would do anyway.
   auto conn = std::make_shared<DbConnection>();
-  if (!conn->Open(path, true)) {
+  if (!conn->Open(path, true, true)) {
     const int code = conn->Errors().empty() ? 0 : conn->Errors().front().native;
     if (code != SQLITE_READONLY_ROLLBACK && (code & 0xff) != SQLITE_BUSY)
       return damaged(conn->Errors().empty() ? std::string() : conn->Errors().front().description);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <memory>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -153,7 +154,7 @@ class GroupRivals {
       return;
     worker_ = std::thread([this, path] {
       DbConnection own;
-      if (!own.Open(path, true)) return;
+      if (!own.Open(path, true, true)) return;
       workerRc_ = Read(own);
       if (workerRc_ != SQLITE_DONE) workerError_ = sqlite3_errmsg(own.Handle());
       workerRan_ = true;
@@ -357,6 +358,160 @@ struct FirstFormatRound {
   int Seat, order, result, rival, warning, jf, score, move;
 };
 
+// Groups from this many rows on are read in two halves at once.
+constexpr int kSplitRows = 1000;
+
+// Which rows of the table are the group's entrants, and what is read of them.
+struct RowChoice {
+  int groupId = 0;
+  bool individualsOnly = false;  // rows of team records are left out
+  bool legs = false;             // the per-leg subtotals' text is read
+};
+
+// One entrant row as read, before it joins the lists.
+struct EntrantRow {
+  int id = 0;
+  std::string guid;
+  bool hasRRating = false;
+  std::string legs;           // the per-leg subtotals' text
+  std::unique_ptr<player> p;  // the entrant, for a live row of the group
+};
+
+// Reads the row `rs` stands on into `row`. Only what needs nothing but the
+// row is done here, so that a worker thread can do it.
+void ReadEntrantRow(const DbStatement& rs, const AchievementColumns& col, const RowChoice& choice,
+                    EntrantRow& row) {
+  const int group = rs.Int(col.Group, 0);
+  const bool isDel = rs.Flag(col.isDel, false);
+  row.id = rs.Int(col.id, 0);
+  row.guid = rs.Text(col.MYGUID);
+  const short iType = static_cast<short>(rs.Int(col.iType, 0));
+  if (group != choice.groupId || isDel || (choice.individualsOnly && iType != 0)) return;
+
+  row.p = std::make_unique<player>();
+  player* p = row.p.get();
+  p->id = row.id;
+  p->member_ID = rs.Int(col.member_ID, 0);
+  p->webLoginID = rs.Int(col.webLoginID, 0);
+  p->Group = group;
+  p->number = rs.Int(col.number, 0);
+  p->name = rs.Text(col.name, "--");
+  p->Aliases = rs.Text(col.Aliases);
+  p->troop = rs.Text(col.troop, "--");
+  p->iType = iType;
+  p->TEL = rs.Text(col.TEL, " ");
+  p->bSms = rs.Flag(col.bSms, true) ? 1 : 0;
+  p->sex = rs.Flag(col.sex, true) ? 1 : 0;
+  p->bTroop = rs.Flag(col.bTroop, false) ? 1 : 0;
+  p->bCompos = rs.Flag(col.bCompos, true) ? 1 : 0;
+  p->bSeeds = rs.Flag(col.bSeeds, false) ? 1 : 0;
+  p->IDNumber = rs.Text(col.IDNumber, " ");
+  p->Native = rs.Text(col.Native, " ");
+
+  // A photo column holding anything but bytes gives no photo at all, never
+  // a byte count without bytes.
+  if (!rs.IsNull(col.photo)) {
+    const DbValue photo = rs.Value(col.photo);
+    if (photo.type() == DbValue::Blob && !photo.AsBlob().empty())
+      p->photo.Assign(photo.AsBlob().data(), static_cast<unsigned>(photo.AsBlob().size()));
+  }
+
+  if (choice.legs) row.legs = rs.Text(col.other);
+
+  p->warning = rs.Int(col.warning, 0);
+  p->sumwarning = rs.Int(col.sumwarning, 0);
+  p->IRating = static_cast<float>(rs.Real(col.IRating, 0.0));
+  p->K = static_cast<float>(rs.Real(col.K, 0.0));
+  p->pLevel = nullptr;
+  p->RRating = rs.Text(col.RRating);
+  row.hasRRating = !rs.IsNull(col.RRating);
+  for (size_t i = 0; i < col.floats.size(); ++i)
+    p->*AchievementColumns::kFloats[i].field = static_cast<float>(rs.Real(col.floats[i], 0.0));
+  for (size_t i = 0; i < col.ints.size(); ++i)
+    p->*AchievementColumns::kInts[i].field = rs.Int(col.ints[i], 0);
+  for (size_t i = 0; i < col.texts.size(); ++i)
+    p->*AchievementColumns::kTexts[i].field = rs.Text(col.texts[i]);
+  p->CompH = rs.Int(col.CompH, 0) != 0;
+  p->Move1Sum = p->Move2Sum = 0;
+  p->MemberHead = p->MemberTail = nullptr;
+}
+
+// The second half of a group's rows, read on a connection of its own on a
+// worker thread.
+class EntrantRows {
+ public:
+  ~EntrantRows() { Discard(); }
+  void Start(const std::string& path, std::string sql, DbParams params, const RowChoice& choice) {
+    sql_ = std::move(sql);
+    params_ = std::move(params);
+    choice_ = choice;
+    worker_ = std::thread([this, path] {
+      DbConnection own;
+      if (!own.Open(path, true, true)) return;
+      ran_ = true;
+      failed_ = !Read(own);
+      if (failed_ && !own.Errors().empty()) error_ = own.Errors().front();
+    });
+  }
+  // Waits for the worker; when it could not open the file, reads on `conn`.
+  // False when the reading failed, with the error on `conn`.
+  bool Finish(DbConnection& conn) {
+    if (worker_.joinable()) worker_.join();
+    if (!ran_) {
+      rows_.clear();
+      return Read(conn);
+    }
+    if (failed_) conn.AddError(error_.description, error_.native, error_.source);
+    return !failed_;
+  }
+  std::vector<EntrantRow>& Rows() { return rows_; }
+  const std::string& Sql() const { return sql_; }
+  // Waits for the worker and drops what it read and no one took.
+  void Discard() {
+    if (worker_.joinable()) worker_.join();
+    rows_.clear();
+  }
+
+ private:
+  bool Read(DbConnection& conn) {
+    DbStatement rs;
+    if (!rs.Prepare(conn, sql_) || !rs.Bind(params_)) return false;
+    const AchievementColumns col(rs);
+    while (rs.Next()) ReadEntrantRow(rs, col, choice_, rows_.emplace_back());
+    const bool ok = !rs.Failed();
+    rs.Reset();
+    return ok;
+  }
+  std::string sql_;
+  DbParams params_;
+  RowChoice choice_;
+  std::thread worker_;
+  bool ran_ = false;
+  bool failed_ = false;
+  DbError error_;
+  std::vector<EntrantRow> rows_;
+};
+
+// A read transaction on a connection while it lives: no other connection
+// can commit a write meanwhile.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(DbConnection& conn) : conn_(conn) {
+    // The first read takes the lock that the transaction then holds.
+    on_ = sqlite3_exec(conn_.Handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (on_) sqlite3_exec(conn_.Handle(), "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+  }
+  ~ReadSnapshot() {
+    if (on_) sqlite3_exec(conn_.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  DbConnection& conn_;
+  bool on_ = false;
+};
+
 }  // namespace
 
 // ---- per-leg subtotals ----
@@ -558,10 +713,21 @@ void CMainDataSever::LoadPlayrs() {
       return g->doneBout < 0 ? g->doneBout + 1 : int(g->Bout);
     }());
 
-
+  // The rows in number order. A large group whose file holds nothing
+  // uncommitted is read in two halves: the second on a connection of its own
+  // on a worker thread. A read transaction on the file's connection keeps
+  // other writers out until both halves are read, so they are of one state.
   const std::string selectSql = "SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number";
+  const int total = rowCount.AsInt(0);
+  DbConnection& conn = *db->pConn;
+  const bool split = !firstFormat && total >= kSplitRows && !conn.Path().empty() && conn.Path() != ":memory:" &&
+                     sqlite3_get_autocommit(conn.Handle()) != 0;
+  const int half = split ? total / 2 : 0;
+  std::optional<ReadSnapshot> snapshot;
+  if (split) snapshot.emplace(conn);
   DbStatement rs;
-  if (!db->pConn || !rs.Prepare(*db->pConn, selectSql) || !rs.Bind({CurGroupID})) {
+  if (!rs.Prepare(conn, split ? selectSql + " LIMIT ?" : selectSql) ||
+      !rs.Bind(split ? DbParams{CurGroupID, half} : DbParams{CurGroupID})) {
     db->ReportErrors(selectSql);
     return;
   }
@@ -574,11 +740,15 @@ void CMainDataSever::LoadPlayrs() {
                     rs.FieldIndex(pf::Format("warning%d", n)), rs.FieldIndex(pf::Format("jf%d", n)),
                     rs.FieldIndex(pf::Format("score%d", n)), rs.FieldIndex(pf::Format("move%d", n))});
 
+  const RowChoice choice{CurGroupID, g->ToopType == 0 && g->datFormat < 2, g->BpType == 2};
+  EntrantRows tail;
+  if (split) tail.Start(conn.Path(), selectSql + " LIMIT -1 OFFSET ?", {CurGroupID, half}, choice);
+
   const std::string& individual = pf::LoadStr(272);
   const bool teamRecordsAreEntrants = g->ToopType == 1 || g->ToopType == 2 || g->BpType == 6;
   const bool groupByTeams = g->ToopType == 0 && g->BpType != 6 && g->datFormat < 2;
 
-  LoopProgress bar(ProgressCtrl, rowCount.AsInt(0));
+  LoopProgress bar(ProgressCtrl, total);
   // Rows without a GUID get one; it is stored once the reading is over.
   std::vector<std::pair<int, std::string>> newGuids;
   std::unordered_set<std::string> teamsSeen;
@@ -586,85 +756,43 @@ void CMainDataSever::LoadPlayrs() {
   std::vector<player*> withRivals;
 
   int counter = 0;
-  for (; rs.Next(); ++counter, bar.Step()) {
-    const int group = rs.Int(col.Group, 0);
-    const bool isDel = rs.Flag(col.isDel, false);
-    const int id = rs.Int(col.id, 0);
-    std::string guid = rs.Text(col.MYGUID);
-    const short iType = static_cast<short>(rs.Int(col.iType, 0));
-    if (guid.empty()) {
-      guid = CDateBise::newGUID();
-      newGuids.emplace_back(id, guid);
+  // A row joins the lists in file order; `firstFormatRow` is the statement
+  // the row stands on, for the rounds of a first-format group.
+  auto join = [&](EntrantRow& row, const DbStatement* firstFormatRow) {
+    const int order = counter++;
+    bar.Step();
+    if (row.guid.empty()) {
+      row.guid = CDateBise::newGUID();
+      newGuids.emplace_back(row.id, row.guid);
     }
-    if (group != CurGroupID || isDel || (g->ToopType == 0 && g->datFormat < 2 && iType != 0)) continue;
-
-    auto* p = new player;
-    p->EntryOrder = counter;
-    p->id = id;
-    p->MYGUID = guid;
-    p->member_ID = rs.Int(col.member_ID, 0);
-    p->webLoginID = rs.Int(col.webLoginID, 0);
-    p->Group = group;
-    p->number = rs.Int(col.number, 0);
-    p->name = rs.Text(col.name, "--");
-    p->Aliases = rs.Text(col.Aliases);
-    p->troop = rs.Text(col.troop, "--");
+    player* p = row.p.release();
+    if (!p) return;
+    p->EntryOrder = order;
+    p->MYGUID = row.guid;
     if (p->troop == "--") p->troop = individual;
     // A team is looked for in the team list only the first time it shows.
     if (groupByTeams && teamsSeen.insert(p->troop).second) AddRoop(0, p->troop, &TroopHead, &TroopTail, nullptr);
-    p->iType = iType;
-    p->TEL = rs.Text(col.TEL, " ");
-    p->bSms = rs.Flag(col.bSms, true) ? 1 : 0;
-    p->sex = rs.Flag(col.sex, true) ? 1 : 0;
-    p->bTroop = rs.Flag(col.bTroop, false) ? 1 : 0;
-    p->bCompos = rs.Flag(col.bCompos, true) ? 1 : 0;
-    p->bSeeds = rs.Flag(col.bSeeds, false) ? 1 : 0;
-    p->IDNumber = rs.Text(col.IDNumber, " ");
-    p->Native = rs.Text(col.Native, " ");
+    if (row.hasRRating) p->pLevel = FindLevel(p->RRating);
+    if (g->BpType == 2) LoadXhAssistant(p, row.legs);
 
-    // A photo column holding anything but bytes gives no photo at all, never
-    // a byte count without bytes.
-    if (!rs.IsNull(col.photo)) {
-      const DbValue photo = rs.Value(col.photo);
-      if (photo.type() == DbValue::Blob && !photo.AsBlob().empty())
-        p->photo.Assign(photo.AsBlob().data(), static_cast<unsigned>(photo.AsBlob().size()));
-    }
-
-    if (g->BpType == 2) LoadXhAssistant(p, rs.Text(col.other));
-
-    p->warning = rs.Int(col.warning, 0);
-    p->sumwarning = rs.Int(col.sumwarning, 0);
-    p->IRating = static_cast<float>(rs.Real(col.IRating, 0.0));
-    p->K = static_cast<float>(rs.Real(col.K, 0.0));
-    p->pLevel = nullptr;
-    p->RRating = rs.Text(col.RRating);
-    if (!rs.IsNull(col.RRating)) p->pLevel = FindLevel(p->RRating);
-    for (size_t i = 0; i < col.floats.size(); ++i)
-      p->*AchievementColumns::kFloats[i].field = static_cast<float>(rs.Real(col.floats[i], 0.0));
-    for (size_t i = 0; i < col.ints.size(); ++i)
-      p->*AchievementColumns::kInts[i].field = rs.Int(col.ints[i], 0);
-    for (size_t i = 0; i < col.texts.size(); ++i)
-      p->*AchievementColumns::kTexts[i].field = rs.Text(col.texts[i]);
-    p->CompH = rs.Int(col.CompH, 0) != 0;
-
-    p->Move1Sum = p->Move2Sum = 0;
-    if (firstFormat) {
-      float total = 0.0f;
+    if (firstFormat && firstFormatRow) {
+      const DbStatement& r0 = *firstFormatRow;
+      float sum = 0.0f;
       for (int n = 1; n <= rounds; ++n) {
         const FirstFormatRound& c = ff[static_cast<size_t>(n - 1)];
         auto* r = new Rival;
         r->Bout = static_cast<short>(n);
-        r->Seat = rs.Int(c.Seat, -1);
-        r->integral = total;
-        const int order = rs.Int(c.order, 0);
-        r->order = static_cast<short>(order == 255 ? 1 : order);
-        r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(rs.Int(c.result, 0));
-        r->rival = static_cast<unsigned short>(rs.Int(c.rival, 0));
-        r->warning = static_cast<unsigned char>(rs.Int(c.warning, 0));
-        r->jf = static_cast<float>(rs.Real(c.jf, 0.0));
-        r->score = static_cast<float>(rs.Real(c.score, 0.0));
-        total += r->score;
-        r->move = static_cast<unsigned char>(rs.Int(c.move, 0));
+        r->Seat = r0.Int(c.Seat, -1);
+        r->integral = sum;
+        const int seatOrder = r0.Int(c.order, 0);
+        r->order = static_cast<short>(seatOrder == 255 ? 1 : seatOrder);
+        r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(r0.Int(c.result, 0));
+        r->rival = static_cast<unsigned short>(r0.Int(c.rival, 0));
+        r->warning = static_cast<unsigned char>(r0.Int(c.warning, 0));
+        r->jf = static_cast<float>(r0.Real(c.jf, 0.0));
+        r->score = static_cast<float>(r0.Real(c.score, 0.0));
+        sum += r->score;
+        r->move = static_cast<unsigned char>(r0.Int(c.move, 0));
         if (r->move == 1) ++p->Move1Sum;
         if (r->move == 2) ++p->Move2Sum;
         p->AppendRival(r);
@@ -674,19 +802,34 @@ void CMainDataSever::LoadPlayrs() {
       withRivals.push_back(p);
     }
 
-  p->MemberHead = p->MemberTail = nullptr;
-    player*& head = (iType == 1 && teamRecordsAreEntrants) ? TroopHead : PlayerHead;
-    player*& tail = (iType == 1 && teamRecordsAreEntrants) ? TroopTail : PlayerTail;
+    player*& head = (p->iType == 1 && teamRecordsAreEntrants) ? TroopHead : PlayerHead;
+    player*& tail = (p->iType == 1 && teamRecordsAreEntrants) ? TroopTail : PlayerTail;
     LinkTail(head, tail, p);
     if (&head == &TroopHead) ++TroopSum; else ++PlayerSum;
-  }
+  };
 
-  const bool readFailed = rs.Failed();
+  while (rs.Next()) {
+    EntrantRow row;
+    ReadEntrantRow(rs, col, choice, row);
+    join(row, &rs);
+  }
+  bool readFailed = rs.Failed();
   rs.Reset();
+  std::string failedSql = selectSql;
+  if (split && !readFailed) {
+    if (!tail.Finish(conn)) {
+      readFailed = true;
+      failedSql = tail.Sql();
+    } else {
+      for (EntrantRow& row : tail.Rows()) join(row, nullptr);
+    }
+  }
+  tail.Discard();
+  snapshot.reset();
   bar.Finish();
   if (readFailed) {
     // A file that fails in the middle of the rows gives no half list.
-    db->ReportErrors(selectSql);
+    db->ReportErrors(failedSql);
     if (tx) {
       tx->Rollback();
       batch.Discard();

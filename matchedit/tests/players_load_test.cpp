@@ -335,6 +335,60 @@ TEST_F(PlayersLoad, RoundRecordsAreTheFilesAlsoInsideATransaction) {
   EXPECT_EQ(rounds(), committed);
 }
 
+// A large group is read in two halves at once; what it gives is what one
+// reading in file order gives (inside a transaction the file is read in one
+// go): the same entrants in the same order, deleted and team rows left out in
+// both halves, teams, levels and round records, and rows without a GUID get
+// one, stored once.
+TEST_F(PlayersLoad, ALargeGroupReadInTwoHalvesIsTheSameAsInOne) {
+  GroupSpec g;
+  g.doneBout = 2;
+  Build(g, EntrantsSpec{.players = 1300, .teams = 40, .rounds = 3}, [](CDateBise& d, int gid) {
+    // In both halves: deleted rows, rows of team records, rows without a GUID
+    // and entrants with a level title.
+    return d.ExecuteSql("UPDATE achievement SET [isDel]=-1 WHERE [Group]=? AND [number] IN (5, 900)", {gid}) &&
+           d.ExecuteSql("UPDATE achievement SET [iType]=1 WHERE [Group]=? AND [number] IN (7, 1100)", {gid}) &&
+           d.ExecuteSql("UPDATE achievement SET [MYGUID]=NULL WHERE [Group]=? AND [number] IN (3, 1200)", {gid}) &&
+           d.ExecuteSql("UPDATE achievement SET [RRating]='1' WHERE [Group]=? AND [number] % 97 = 0", {gid});
+  });
+  struct Seen {
+    std::vector<std::vector<std::string>> entrants, teams;
+    bool operator==(const Seen&) const = default;
+  };
+  auto seen = [this] {
+    Seen out;
+    for (player* p = m.PlayerHead; p; p = p->next) {
+      std::vector<std::string> e{std::to_string(p->number), std::to_string(p->EntryOrder), p->name, p->troop,
+                                 p->MYGUID, p->RRating, p->pLevel ? "level" : "-"};
+      for (Rival* r = p->RivalHead; r; r = r->next)
+        e.push_back(pf::Format("%d/%d/%d/%d", int(r->Bout), r->Seat, int(r->order), int(r->result)));
+      out.entrants.push_back(e);
+    }
+    for (player* t = m.TroopHead; t; t = t->next) out.teams.push_back({t->name, std::to_string(t->number)});
+    return out;
+  };
+  Open();
+  const Seen halves = seen();
+  ASSERT_EQ(halves.entrants.size(), 1296u);
+  EXPECT_EQ(halves.teams.size(), 40u);
+  EXPECT_EQ(halves.entrants.front()[0], "1");
+  EXPECT_EQ(halves.entrants.back()[0], "1300");
+  // Both rows without a GUID got one, stored.
+  EXPECT_EQ(Query("SELECT count(*) FROM achievement WHERE [MYGUID] IS NULL OR [MYGUID]=''").AsInt(-1), 0);
+  EXPECT_EQ(Query("SELECT count(DISTINCT [MYGUID]) FROM achievement").AsInt(), 1300);
+
+  ASSERT_EQ(db.BeginTrans(), 1);
+  m.SetDateBise(&db);
+  const Seen whole = seen();
+  ASSERT_EQ(db.RollbackTrans(), 1);
+  EXPECT_TRUE(whole == halves);
+  for (size_t i = 0; i < whole.entrants.size() && i < halves.entrants.size(); ++i)
+    if (whole.entrants[i] != halves.entrants[i]) {
+      ADD_FAILURE() << "first difference at entrant " << i;
+      break;
+    }
+}
+
 TEST(PlayersCardLevel, TextOfALevel) {
   CMainDataSever m;
   const std::pair<int, const char*> cases[] = {{-3, ""},  {0, ""},    {1, "2"},    {9, "10"},  {10, "J"},

@@ -22,7 +22,9 @@ class DS_API DbConnection {
   // Opens an existing file read/write, or with `readOnly` for reading only
   // (nothing is written, not even a hot journal rolled back: SQLite then
   // reports SQLITE_READONLY_ROLLBACK). False with the reason in Errors().
-  bool Open(const std::string& path, bool readOnly = false);
+  // With `oneThread` the connection takes no lock of its own around each
+  // call: for a connection that one thread makes, uses and closes.
+  bool Open(const std::string& path, bool readOnly = false, bool oneThread = false);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   const std::string& Path() const { return path_; }
