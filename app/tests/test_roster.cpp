@@ -1026,10 +1026,7 @@ TEST_F(RosterTest, AFixtureRosterIsSortedEditedAndItsMatchCreatedThroughTheSheet
 // The match-creation sheet ends on the round schedule: one row per round the
 // first page decided, a bad time refused on Finish, and the schedule stored
 // per round beside the created match.
-// Disabled: in about one run of three the leak checker's tracer crashes
-// at the exit of this test binary (a segfault reading a thread's dynamic TLS)
-// after every check has passed; enable once that exit is clean.
-TEST_F(RosterTest, DISABLED_TheCreationSheetEndsOnTheRoundScheduleOfItsRounds) {
+TEST_F(RosterTest, TheCreationSheetEndsOnTheRoundScheduleOfItsRounds) {
   Make(6);
   SetMatchEngines(CreateLibraryEngines());
   RegisterStandardSchedulePage();
