@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "layout.h"
+#include "text_fits.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -458,9 +459,10 @@ bool writePdf(Report& r, const LayoutData& L, const std::string& path, std::stri
     err = "cannot start the PDF file";
     return false;
   }
+  TextFits fits;
   for (size_t i = 0; i < L.pages.size(); ++i) {
     if (i > 0) w.newPage();
-    RenderPage(p, L, static_cast<int>(i), kDpi);
+    RenderPage(p, L, static_cast<int>(i), kDpi, &fits);
   }
   if (!p.end()) {
     err = "cannot finish the PDF file";

@@ -110,8 +110,12 @@ std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_
 
 LayoutData LayoutReport(Report& report);
 
-// Paints one page with the painter's device at `dpi` dots per inch.
-void RenderPage(QPainter& p, const LayoutData& layout, int page, double dpi);
+// How the texts of a painter's pages fit their boxes (text_fits.h).
+class TextFits;
+
+// Paints one page with the painter's device at `dpi` dots per inch; `fits`
+// (may be null) keeps how texts fit from page to page of one painter.
+void RenderPage(QPainter& p, const LayoutData& layout, int page, double dpi, TextFits* fits = nullptr);
 
 // A page as an image at `dpi`.
 QImage RenderPageImage(const LayoutData& layout, int page, double dpi);

@@ -6,6 +6,7 @@
 #include <QPrinter>
 
 #include "layout.h"
+#include "text_fits.h"
 #include "platform/strings.h"
 
 namespace rpt {
@@ -21,9 +22,10 @@ bool PaintToPrinter(Report& report, QPrinter& printer) {
   QPainter p;
   if (!p.begin(&printer)) return false;
   const double dpi = printer.resolution();
+  TextFits fits;
   for (size_t i = 0; i < L.pages.size(); ++i) {
     if (i > 0) printer.newPage();
-    RenderPage(p, L, static_cast<int>(i), dpi);
+    RenderPage(p, L, static_cast<int>(i), dpi, &fits);
   }
   return p.end();
 }

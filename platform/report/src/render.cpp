@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "layout.h"
+#include "text_fits.h"
 
 namespace rpt {
 
@@ -50,19 +51,15 @@ void drawQr(QPainter& p, const QRectF& r, const std::string& text) {
   p.fillPath(path, Qt::black);
 }
 
-// Draws `text` in `r` so that nothing is cut: on one line when it fits the
-// width; otherwise wrapped over the lines the box has room for; otherwise in
-// a smaller size, on one line or wrapped, whichever fits first. The painter's
-// font is left as it was.
-void drawFitted(QPainter& p, const QRectF& r, int align, const QString& text) {
-  const int flags = qtAlign(align);
+// How `text` fits `r` in the painter's font, so that nothing is cut: on one
+// line when it fits the width; otherwise wrapped over the lines the box has
+// room for; otherwise in a smaller size, on one line or wrapped, whichever
+// fits first. The painter's font is left as it was.
+TextFits::Fit fitOf(QPainter& p, const QRectF& r, int flags, const QString& text) {
   const QFont base = p.font();
   {
     const QFontMetricsF fm(base, p.device());
-    if (!text.contains('\n') && fm.horizontalAdvance(text) <= r.width() + 0.5) {
-      p.drawText(r, flags, text);
-      return;
-    }
+    if (!text.contains('\n') && fm.horizontalAdvance(text) <= r.width() + 0.5) return {0, false};
   }
   auto fitsWrapped = [&] {
     const QRectF b = p.boundingRect(r, flags | Qt::TextWordWrap, text);
@@ -72,37 +69,65 @@ void drawFitted(QPainter& p, const QRectF& r, int align, const QString& text) {
     const QRectF b = p.boundingRect(r, flags, text);
     return b.width() <= r.width() + 0.5;
   };
-  if (fitsWrapped()) {
-    p.drawText(r, flags | Qt::TextWordWrap, text);
-    return;
-  }
+  if (fitsWrapped()) return {0, true};
   QFont f = base;
   const double from = base.pointSizeF() > 0 ? base.pointSizeF() : 10;
   const double smallest = std::max(3.0, from * 0.4);
-  bool drawn = false;
-  for (double size = from * 0.9; size >= smallest && !drawn; size *= 0.9) {
+  TextFits::Fit fit{smallest, true};
+  for (double size = from * 0.9; size >= smallest; size *= 0.9) {
     f.setPointSizeF(size);
     p.setFont(f);
     if (fitsLine()) {
-      p.drawText(r, flags, text);
-      drawn = true;
-    } else if (fitsWrapped()) {
-      p.drawText(r, flags | Qt::TextWordWrap, text);
-      drawn = true;
+      fit = {size, false};
+      break;
+    }
+    if (fitsWrapped()) {
+      fit = {size, true};
+      break;
     }
   }
-  if (!drawn) {
-    f.setPointSizeF(smallest);
-    p.setFont(f);
-    p.drawText(r, flags | Qt::TextWordWrap, text);
+  p.setFont(base);
+  return fit;
+}
+
+// Draws `text` in `r` as it fits (fitOf), measured once for all the boxes
+// of `fits` that show it at the same size and font.
+void drawFitted(QPainter& p, const QRectF& r, int align, const QString& text, TextFits& fits) {
+  const int flags = qtAlign(align);
+  const QFont base = p.font();
+  TextFits::Key key{text, r.width(), r.height(), base.pointSizeF(), base.bold(), flags};
+  auto it = fits.fits.find(key);
+  if (it == fits.fits.end()) {
+    constexpr size_t kMostFits = 1 << 18;  // a bound on the memory a huge document holds
+    if (fits.fits.size() >= kMostFits) fits.fits.clear();
+    const TextFits::Fit fit = fitOf(p, r, flags, text);
+    it = fits.fits.emplace(std::move(key), fit).first;
   }
+  const TextFits::Fit fit = it->second;
+  const int drawFlags = fit.wrap ? flags | Qt::TextWordWrap : flags;
+  if (fit.size <= 0) {
+    p.drawText(r, drawFlags, text);
+    return;
+  }
+  QFont f = base;
+  f.setPointSizeF(fit.size);
+  p.setFont(f);
+  p.drawText(r, drawFlags, text);
   p.setFont(base);
 }
 
 }  // namespace
 
-void RenderPage(QPainter& p, const LayoutData& layout, int pageNo, double dpi) {
+size_t TextFits::Hash::operator()(const Key& k) const {
+  size_t h = qHash(k.text);
+  for (double v : {k.w, k.h, k.size}) h = h * 1000003u ^ std::hash<double>()(v);
+  return (h * 31u + static_cast<size_t>(k.flags)) * 2u + (k.bold ? 1u : 0u);
+}
+
+void RenderPage(QPainter& p, const LayoutData& layout, int pageNo, double dpi, TextFits* fits) {
   if (pageNo < 0 || static_cast<size_t>(pageNo) >= layout.pages.size()) return;
+  TextFits pageFits;
+  TextFits& known = fits ? *fits : pageFits;
   const LayoutPage& page = layout.pages[static_cast<size_t>(pageNo)];
   const double k = dpi / 2.54;
   const double pad = 0.08 * k;
@@ -129,7 +154,7 @@ void RenderPage(QPainter& p, const LayoutData& layout, int pageNo, double dpi) {
           p.setPen(Qt::black);
           // A narrow box gives up its padding before its text shrinks.
           const double inset = std::min(pad, r.width() / 8);
-          drawFitted(p, r.adjusted(inset, 0, -inset, 0), it.align, QString::fromStdString(it.text));
+          drawFitted(p, r.adjusted(inset, 0, -inset, 0), it.align, QString::fromStdString(it.text), known);
         }
         break;
       case Item::Image: {

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/folders.h"
@@ -208,6 +209,37 @@ TEST(Layout, GroupHeaderStaysWithItsFirstRow) {
     }
   }
   EXPECT_EQ(headers, 18);
+}
+
+// How a text fits its box is measured once for the whole document, yet each
+// box keeps its own fit: a name that fits the wide name column prints there
+// in full size on every row of every page, and the same name in a narrow
+// column beside it, on the same rows, shrinks or wraps there.
+TEST(Export, ARepeatedTextFitsEachBoxItShowsIn) {
+  Sheet s;
+  const std::string name = "欧阳东方明亮";
+  for (int i = 0; i < 120; ++i) s.rows.push_back({"队", name, i + 1, "R", 0});
+  s.r.GetDetailGrid()->AddColumn("narrow", "窄", "name", 1);
+  const std::string path = s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("fits"), "fits"));
+  ASSERT_GE(s.r.PageCount(), 3);
+  const std::string html = RunTool("pdftotext -bbox '" + path + "' - 2>/dev/null");
+  // The heights of the words that are the whole name.
+  std::vector<double> heights;
+  const std::string tail = "\">" + name + "</word>";
+  for (size_t at = html.find(tail); at != std::string::npos; at = html.find(tail, at + 1)) {
+    const size_t word = html.rfind("<word", at);
+    ASSERT_NE(word, std::string::npos);
+    const std::string attrs = html.substr(word, at - word);
+    auto value = [&](const char* key) {
+      const size_t k = attrs.find(std::string(key) + "=\"");
+      return k == std::string::npos ? -1.0 : std::stod(attrs.substr(k + std::string(key).size() + 2));
+    };
+    heights.push_back(value("yMax") - value("yMin"));
+  }
+  ASSERT_FALSE(heights.empty());
+  const double full = *std::max_element(heights.begin(), heights.end());
+  const auto fullSize = std::count_if(heights.begin(), heights.end(), [&](double h) { return h > full - 0.5; });
+  EXPECT_EQ(fullSize, 120) << "of " << heights.size() << " words of the whole name";
 }
 
 // A sink hides the report header for the spreadsheet at export-begin and
