@@ -275,8 +275,8 @@ void CDateBise::ExamineAhead(const std::string& path, VetFunction vet) {
     if (c->vet) probe.Vet = c->vet;
     c->why = probe.Examine(c->path);
     c->silenced = probe.silenced_;
-    // A check that opened the file to roll a save cut short back changed
-    // it: that answer is about the file as it is now.
+    // A check that had to open the file for writing, to roll a save cut
+    // short back, changed it: the open then decides again.
     if (c->why.empty()) {
       const pf::FileStamp now = pf::StampOfFile(c->path);
       if (now != c->stamp) c->stamp = pf::FileStamp{};
