@@ -95,7 +95,11 @@ void CReportEventXhs::OnReportInitialize() {
   multi3_ = multi_ || m_ToopType == 3;
   pair_ = (m_BpType == 2 && m_jusum >= 1) || (m_ToopType >= 1 && m_bTbdz);
   entrants_.clear();
-  for (player* p = m_pPlayerHead; p; p = p->next) entrants_.push_back(p);
+  columns_.clear();
+  for (player* p = m_pPlayerHead; p; p = p->next) {
+    entrants_.push_back(p);
+    columns_.emplace(p, static_cast<int>(entrants_.size()));
+  }
   n_ = static_cast<int>(entrants_.size());
   nEven_ = n_ % 2 ? n_ + 1 : n_;
   // One cross field per opponent, the bye and the total, however many
@@ -250,14 +254,11 @@ void CReportEventXhs::Identity(player* e) {
   SetInt("IRating", static_cast<long long>(e->IRating));
 }
 
-namespace {
-// The column of each entrant of the list.
-int ColumnOf(const std::vector<player*>& entrants, const player* p) {
-  for (size_t i = 0; i < entrants.size(); ++i)
-    if (entrants[i] == p) return static_cast<int>(i) + 1;
-  return 0;
+// The column of an entrant of the list; 0 for one outside it.
+int CReportEventXhs::ColumnOf(const player* p) const {
+  const auto it = columns_.find(p);
+  return it == columns_.end() ? 0 : it->second;
 }
-}  // namespace
 
 void CReportEventXhs::EntrantRecord(player* e, int y) {
   Records()->Append();
@@ -275,14 +276,14 @@ void CReportEventXhs::EntrantRecord(player* e, int y) {
     b += result == 1 ? 1 : result == 2 ? -1 : 0;
     IntegralCell(j, G(b > 0 ? m_victory_c : b < 0 ? m_fail_c : m_deuce_c));
   };
-  const int self = ColumnOf(entrants_, e);
+  const int self = ColumnOf(e);
   if (self) {
     RivalCell(self, "--");
     if (m_BpType == 2) IntegralCell(self, "--");
   }
   for (Rival* r = e->RivalHead; r; r = r->next) {
     player* opp = r->Seat >= 1 ? games_.Find(e, r) : nullptr;
-    const int j = opp ? ColumnOf(entrants_, opp) : 0;
+    const int j = opp ? ColumnOf(opp) : 0;
     if (opp && (!j || j == self)) continue;
     if (j) {
       if (r->result == 0) continue;
@@ -314,14 +315,14 @@ void CReportEventXhs::MemberRecord(player* t, player* x, int k, int y) {
   }
   if (m_bGrade) WriteGrade(t, false);
   if (m_BpType == 2) SetText("juchi", pf::Format(pf::LoadStr(kStrCycle).c_str(), FormatChineseNumber(y + 1).c_str()));
-  const int self = ColumnOf(entrants_, t);
+  const int self = ColumnOf(t);
   if (self) {
     RivalCell(self, "--");
     IntegralCell(self, "--");
   }
   for (Rival* r = t->RivalHead; r; r = r->next) {
     player* opp = r->Seat >= 1 ? games_.Find(t, r) : nullptr;
-    int j = opp ? ColumnOf(entrants_, opp) : 0;
+    int j = opp ? ColumnOf(opp) : 0;
     if (opp && (!j || j == self)) continue;
     if (!j) {
       if (n_ % 2 == 0) continue;
@@ -340,14 +341,14 @@ void CReportEventXhs::MemberRecord(player* t, player* x, int k, int y) {
 
 void CReportEventXhs::FillMultiGameRows(player* e, const std::vector<std::string>&) {
   std::vector<cditem> items(static_cast<size_t>(n_));
-  const int self = ColumnOf(entrants_, e);
+  const int self = ColumnOf(e);
   if (self) {
     cditem& own = items[static_cast<size_t>(self - 1)];
     own.game1 = own.game2 = own.match = "-";
   }
   for (Rival* r = e->RivalHead; r; r = r->next) {
     player* opp = r->Seat >= 1 ? games_.Find(e, r) : nullptr;
-    const int j = opp ? ColumnOf(entrants_, opp) : 0;
+    const int j = opp ? ColumnOf(opp) : 0;
     if (!j || j == self || r->result == 0) continue;
     cditem& item = items[static_cast<size_t>(j - 1)];
     if (r->result == 6) {

@@ -3,6 +3,7 @@
 // separated by ';', so every competition text in a cell is escaped for JSON
 // and has its own ';' written full-width.
 #include <algorithm>
+#include <unordered_map>
 
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
@@ -261,6 +262,8 @@ std::string BuildCrossTableText(CMainDataSever* dm, const PublishOptions& o, std
   if (n % 2) h2 += pf::Format(";%s,F=%d", At(c.W, 14).c_str(), s + n);
 
   OpponentIndex games(teamTable ? dm->TroopHead : dm->PlayerHead);
+  std::unordered_map<const player*, size_t> column;  // each entrant's place in the list
+  for (size_t j = 0; j < list.size(); ++j) column.emplace(list[j], j);
   auto cell = [&](double sum, int balance, bool any) {
     if (!any) return std::string(";");
     if (!g->jusum) return G(sum) + ";";
@@ -284,10 +287,10 @@ std::string BuildCrossTableText(CMainDataSever* dm, const PublishOptions& o, std
       bool bye = false;
       for (Rival* r = p->RivalHead; r; r = r->next) {
         player* opp = r->Seat >= 1 ? games.Find(p, r) : nullptr;
-        const auto at = std::find(list.begin(), list.end(), opp);
-        if (opp && at != list.end()) {
+        const auto at = opp ? column.find(opp) : column.end();
+        if (opp && at != column.end()) {
           if (r->result == 0) continue;
-          const size_t j = static_cast<size_t>(at - list.begin());
+          const size_t j = at->second;
           sum[j] += r->score;
           balance[j] += r->result == 1 ? 1 : r->result == 2 ? -1 : 0;
           any[j] = true;

@@ -305,6 +305,9 @@ class RP_API CReportEventXhs : public CStandingsEvent {
 
  private:
   std::vector<player*> entrants_;
+  // The column of each entrant: its place in entrants_ from 1.
+  std::unordered_map<const player*, int> columns_;
+  int ColumnOf(const player* p) const;
   rp::standings::OpponentIndex games_;
   bool multi_ = false, multi3_ = false, pair_ = false;
   int n_ = 0, nEven_ = 0;
