@@ -153,7 +153,7 @@ void BM_ResultsTablePdfGrowth(benchmark::State& state) {
         if (!report->ExportDirect(rpt::kExportPdf, out)) state.SkipWithError("export failed");
         e->Disconnect(report.get());
       },
-      2);
+      3);
 }
 BENCHMARK(BM_ResultsTablePdfGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
