@@ -29,6 +29,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app_strings.h"
 #include "commands.h"
@@ -80,6 +81,20 @@ double msSinceProcessStart() {
   return (nowNs(CLOCK_BOOTTIME) - startNs) / 1e6;
 }
 
+// Runs `then` once, as soon as the window of `w` is on screen (and so drawn).
+void WhenOnScreen(QWidget* w, std::function<void()> then) {
+  auto* poll = new QTimer(w);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, w, [w, poll, then = std::move(then)] {
+    QWindow* h = w->windowHandle();
+    if (!h || !h->isExposed()) return;
+    poll->stop();
+    poll->deleteLater();
+    then();
+  });
+  poll->start();
+}
+
 // For the start-up measurement and the rendered-window check: once the main
 // window is on screen, write the time it took, the font and a picture of the
 // window, then end the program.
@@ -89,13 +104,7 @@ void startupProbe(CMainFrame* frame) {
   const std::string path = probe;
   // "Shown" is when the window system has the frame on screen; the picture
   // is taken a moment later, once it has been painted.
-  auto* poll = new QTimer(frame);
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, frame, [frame, path, poll] {
-    QWindow* w = frame->windowHandle();
-    if (!w || !w->isExposed()) return;
-    poll->stop();
-    poll->deleteLater();
+  WhenOnScreen(frame, [frame, path] {
     const double ms = msSinceProcessStart();
     QTimer::singleShot(300, frame, [frame, path, ms] {
       QImage shot = frame->grab().toImage();
@@ -119,7 +128,6 @@ void startupProbe(CMainFrame* frame) {
       QApplication::exit(0);
     });
   });
-  poll->start();
 }
 }  // namespace
 
@@ -274,9 +282,14 @@ bool CPairvixApp::InitInstance(const QStringList& args) {
       });
   startupProbe(frame);
   // Reference data and the silent update check in the background; the check
-  // speaks only when a newer version is offered.
-  StartReferenceRefresh(svc_->DataManager());
-  StartSilentUpdateCheck(&jobs_, frame);
+  // speaks only when a newer version is offered. They start once the window
+  // is on screen: they open the network library, which would otherwise
+  // compete with the window's first drawing.
+  CMainDataSever* dm = svc_->DataManager();
+  WhenOnScreen(frame, [this, frame, dm] {
+    StartReferenceRefresh(dm);
+    StartSilentUpdateCheck(&jobs_, frame);
+  });
   return true;
 }
 
