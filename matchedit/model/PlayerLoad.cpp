@@ -127,14 +127,18 @@ bool UpgradeAchievement(CDateBise* db, const DbRecordset& rs, const fGroup* g, i
 
 // Round records of every entrant of a group, read with one query and handed
 // out per entrant id: one query for the whole group instead of one per entrant.
-// The query runs on a connection of its own on a worker thread while the
-// loader reads the entrant rows, when the file's committed state is all there
-// is to read; inside a transaction it runs on the file's own connection.
+// When the file's committed state is all there is to read, the rounds are read
+// in two ranges at once, each on a connection of its own on a worker thread,
+// while the loader reads the entrant rows; inside a transaction they are read
+// on the file's own connection.
 class GroupRivals {
  public:
   ~GroupRivals() {
-    if (worker_.joinable()) worker_.join();
-    for (auto& [id, chain] : chains_) FreeChain(chain.head, chain.tail);
+    for (Part& part : parts_) {
+      if (part.worker.joinable()) part.worker.join();
+      Free(part.chains);
+    }
+    Free(chains_);
   }
   // Starts reading the records of rounds 1 to `limit` of group `groupId`.
   void Start(CDateBise* db, int groupId, int limit) {
@@ -152,30 +156,60 @@ class GroupRivals {
     const std::string path = conn.Path();
     if (!conn.IsOpen() || path.empty() || path == ":memory:" || sqlite3_get_autocommit(conn.Handle()) == 0)
       return;
-    worker_ = std::thread([this, path] {
-      DbConnection own;
-      if (!own.Open(path, true, true)) return;
-      workerRc_ = Read(own);
-      if (workerRc_ != SQLITE_DONE) workerError_ = sqlite3_errmsg(own.Handle());
-      workerRan_ = true;
-    });
+    const int mid = limit / 2;
+    parts_[0].from = 0;
+    parts_[0].to = limit > 1 ? mid : limit;
+    parts_[1].from = parts_[0].to;
+    parts_[1].to = limit;
+    for (Part& part : parts_) {
+      if (part.from >= part.to) continue;
+      part.worker = std::thread([this, &part, path] {
+        DbConnection own;
+        if (!own.Open(path, true, true)) return;
+        part.rc = Read(own, part.from, part.to, part.chains);
+        if (part.rc != SQLITE_DONE) part.error = sqlite3_errmsg(own.Handle());
+        part.ran = true;
+      });
+      part.started = true;
+    }
   }
   // Waits for the reading (or does it here); false when it failed, reported.
   bool Finish(CDateBise* db) {
     if (!started_) return false;
-    if (worker_.joinable()) worker_.join();
+    bool allRan = true;
+    for (Part& part : parts_) {
+      if (part.worker.joinable()) part.worker.join();
+      if (part.started && !part.ran) allRan = false;
+    }
     if (!db->pConn) return false;
     DbConnection& conn = *db->pConn;
-    int rc = workerRc_;
-    if (!workerRan_) {
-      // No worker, or it could not open the file: read on the file's own
-      // connection, from the start.
-      for (auto& [id, chain] : chains_) FreeChain(chain.head, chain.tail);
-      chains_.clear();
-      rc = Read(conn);
+    int rc = SQLITE_DONE;
+    if (!parts_[0].started || !allRan) {
+      // No workers, or one could not open the file: read on the file's own
+      // connection, all rounds at once.
+      for (Part& part : parts_) Free(part.chains);
+      rc = Read(conn, 0, limit_, chains_);
       if (rc != SQLITE_DONE && rc != kNotPrepared) conn.AddSqliteError(rc);
-    } else if (rc != SQLITE_DONE) {
-      conn.AddError(workerError_, rc);
+    } else {
+      for (Part& part : parts_)
+        if (part.rc != SQLITE_DONE && rc == SQLITE_DONE) {
+          rc = part.rc;
+          conn.AddError(part.error, part.rc);
+        }
+      // The later rounds follow the earlier ones in each entrant's chain.
+      chains_ = std::move(parts_[0].chains);
+      parts_[0].chains.clear();
+      for (auto& [id, later] : parts_[1].chains) {
+        Chain& c = chains_[id];
+        if (!c.head) {
+          c = later;
+        } else {
+          c.tail->next = later.head;
+          later.head->prev = c.tail;
+          c.tail = later.tail;
+        }
+      }
+      parts_[1].chains.clear();
     }
     if (rc == SQLITE_DONE) return true;
     db->ReportErrors(kSql);
@@ -208,17 +242,33 @@ class GroupRivals {
     while (after && Before(r, after)) after = after->prev;
     LinkBefore(c.head, c.tail, r, after ? after->next : c.head);
   }
+  using Chains = std::unordered_map<int, Chain>;
+  // Rounds `from` + 1 to `to`, read on a thread of its own.
+  struct Part {
+    int from = 0;
+    int to = 0;
+    std::thread worker;
+    bool started = false;
+    bool ran = false;  // the worker read (successfully or not)
+    int rc = SQLITE_DONE;
+    std::string error;
+    Chains chains;
+  };
+  static void Free(Chains& chains) {
+    for (auto& [id, chain] : chains) FreeChain(chain.head, chain.tail);
+    chains.clear();
+  }
   static constexpr const char* kSql =
       "SELECT [playid],[Bout],[id],[Seat],[order],[result],[rival],[warning],[jf],[integral],[score],"
       "[move],[compositor] FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) "
-      "AND Bout>0 AND Bout<=?";
+      "AND Bout>? AND Bout<=?";
   static constexpr int kNotPrepared = -1;
-  // Reads straight from the prepared statement into the chains: a group's
-  // round records are the bulk of every load. The last step's result code,
-  // or kNotPrepared with the connection's errors set.
-  int Read(DbConnection& conn) {
+  // Reads rounds `from` + 1 to `to` straight from the prepared statement
+  // into `chains`: a group's round records are the bulk of every load. The
+  // last step's result code, or kNotPrepared with the connection's errors set.
+  int Read(DbConnection& conn, int from, int to, Chains& chains) const {
     sqlite3_stmt* st = conn.Prepare(kSql);
-    if (!st || !conn.Bind(st, {groupId_, limit_})) {
+    if (!st || !conn.Bind(st, {groupId_, from, to})) {
       if (st) sqlite3_reset(st);
       return kNotPrepared;
     }
@@ -246,20 +296,17 @@ class GroupRivals {
       r->score = real(10);
       r->move = static_cast<unsigned char>(num(11, 0));
       r->compositor = num(12, 0);
-      InsertOrdered(chains_[playId], r);
+      InsertOrdered(chains[playId], r);
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return rc;
   }
-  std::unordered_map<int, Chain> chains_;
+  Chains chains_;
   int groupId_ = 0;
   int limit_ = 0;
   bool started_ = false;
-  std::thread worker_;
-  bool workerRan_ = false;  // the worker read (successfully or not)
-  int workerRc_ = SQLITE_DONE;
-  std::string workerError_;
+  Part parts_[2];
 };
 
 // Positions of the columns the loader reads, looked up once per load.

@@ -285,9 +285,10 @@ TEST_F(PlayersLoad, OldEntrantTableIsBroughtUpToDateOnceAndKeepsItsRows) {
   EXPECT_EQ(Query("SELECT sql FROM sqlite_master WHERE name='achievement'").AsString(), before);
 }
 
-// Round records are read on a connection of their own while the entrant rows
-// are read, from the file as committed; inside a transaction they are read on
-// the file's own connection, so that what the transaction wrote is seen.
+// Round records are read on connections of their own (two ranges of rounds at
+// once) while the entrant rows are read, from the file as committed; inside a
+// transaction they are read on the file's own connection, so that what the
+// transaction wrote is seen.
 TEST_F(PlayersLoad, RoundRecordsAreTheFilesAlsoInsideATransaction) {
   GroupSpec g;
   g.doneBout = 2;
