@@ -136,12 +136,20 @@ void ProfileFile::Parse(const std::string& bytes) {
 std::string ProfileFile::Serialize() const {
   std::string out;
   for (const Sect& s : sects_) {
-    if (!s.name.empty()) out += "[" + s.name + "]\n";
+    // Only the lines before the first header go without one: a section of
+    // the file named "[]" keeps its header.
+    if (!s.name.empty() || &s != &sects_.front()) out += "[" + s.name + "]\n";
     for (const Entry& e : s.entries) {
       if (e.key.empty()) out += e.value + "\n";
       else out += e.key + "=" + e.value + "\n";
     }
   }
+  // Marks at the very start are read as the file's byte-order mark, never as
+  // text: a first line that begins with some is written without them.
+  static const std::string kBom = "\xEF\xBB\xBF";
+  size_t lead = 0;
+  while (out.compare(lead, kBom.size(), kBom) == 0) lead += kBom.size();
+  out.erase(0, lead);
   return out;
 }
 
