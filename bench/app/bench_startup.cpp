@@ -3,7 +3,8 @@
 // command line and, once its window is up, writes how long that took and
 // ends (TAVRIX_STARTUP_PROBE). Each iteration is one whole process. Beside
 // it, interleaved, runs a bare Qt main window shown the same way
-// (`tavrix_bare_window`): `x_bare` is the program's best over the bare best.
+// (`tavrix_bare_window`): `x_bare` is the program's best over the bare best,
+// of ten runs each, since a shared machine slows single runs of either.
 // `peak_mib` is the program's peak resident memory; with a competition, the
 // same entrants before any round (which opens on the roster) run too, and
 // `x_roster_peak` is the peak over theirs.
@@ -122,6 +123,6 @@ void BM_StartupToMainWindow(benchmark::State& state) {
     state.counters["x_roster_peak"] = peak / rosterPeak;
   }
 }
-BENCHMARK(BM_StartupToMainWindow)->Arg(0)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToMainWindow)->Arg(0)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
