@@ -1,6 +1,6 @@
 #include "netclient/curl_api.h"
 
-#include <dlfcn.h>
+#include "platform/runtime_library.h"
 
 #ifndef NC_CURL_SONAME
 #define NC_CURL_SONAME "libcurl.so.4"
@@ -15,36 +15,21 @@ struct Loaded {
   std::string error;
 };
 
-template <typename F>
-bool Resolve(void* lib, const char* name, F& fn, std::string& error) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  if (!fn) error = std::string(NC_CURL_SONAME ": ") + name + " not found";
-  return fn != nullptr;
-}
-
 Loaded Load() {
   Loaded l;
-  void* lib = dlopen(NC_CURL_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    const char* why = dlerror();
-    l.error = why && *why ? why : NC_CURL_SONAME ": cannot be loaded";
-    return l;
-  }
+  pf::RuntimeLibrary lib(NC_CURL_SONAME);
   CurlApi& a = l.api;
-  std::string& e = l.error;
-  l.ok = Resolve(lib, "curl_global_init", a.global_init, e) && Resolve(lib, "curl_easy_init", a.easy_init, e) &&
-         Resolve(lib, "curl_easy_setopt", a.easy_setopt, e) &&
-         Resolve(lib, "curl_easy_getinfo", a.easy_getinfo, e) &&
-         Resolve(lib, "curl_easy_perform", a.easy_perform, e) &&
-         Resolve(lib, "curl_easy_reset", a.easy_reset, e) &&
-         Resolve(lib, "curl_easy_cleanup", a.easy_cleanup, e) &&
-         Resolve(lib, "curl_easy_strerror", a.easy_strerror, e) &&
-         Resolve(lib, "curl_slist_append", a.slist_append, e) &&
-         Resolve(lib, "curl_slist_free_all", a.slist_free_all, e) && Resolve(lib, "curl_url", a.url, e) &&
-         Resolve(lib, "curl_url_set", a.url_set, e) && Resolve(lib, "curl_url_get", a.url_get, e) &&
-         Resolve(lib, "curl_url_cleanup", a.url_cleanup, e) && Resolve(lib, "curl_free", a.free, e);
+  l.ok = lib.Resolve("curl_global_init", a.global_init) && lib.Resolve("curl_easy_init", a.easy_init) &&
+         lib.Resolve("curl_easy_setopt", a.easy_setopt) && lib.Resolve("curl_easy_getinfo", a.easy_getinfo) &&
+         lib.Resolve("curl_easy_perform", a.easy_perform) && lib.Resolve("curl_easy_reset", a.easy_reset) &&
+         lib.Resolve("curl_easy_cleanup", a.easy_cleanup) && lib.Resolve("curl_easy_strerror", a.easy_strerror) &&
+         lib.Resolve("curl_slist_append", a.slist_append) &&
+         lib.Resolve("curl_slist_free_all", a.slist_free_all) && lib.Resolve("curl_url", a.url) &&
+         lib.Resolve("curl_url_set", a.url_set) && lib.Resolve("curl_url_get", a.url_get) &&
+         lib.Resolve("curl_url_cleanup", a.url_cleanup) && lib.Resolve("curl_free", a.free);
   if (!l.ok) {
-    dlclose(lib);
+    l.error = lib.Error();
+    lib.Close();
     return l;
   }
   // Once per process, before any handle; the library stays open from here on

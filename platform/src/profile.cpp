@@ -1,7 +1,6 @@
 #include "platform/profile.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <mutex>
@@ -43,39 +42,27 @@ std::string cut(const std::string& v, size_t bufSize) {
 // Parsed files kept between calls, dropped when the file's time or size change,
 // so that readers of long tables do not parse the file once per key.
 struct Cached {
-  timespec mtime{};
-  off_t size = -1;
+  FileStamp stamp;
   ProfileFile pf;
 };
 std::mutex g_mu;
 std::map<std::string, Cached> g_cache;
 
-bool statFile(const std::string& path, timespec& t, off_t& size) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  t = st.st_mtim;
-  size = st.st_size;
-  return true;
-}
-
 // Calls f(const ProfileFile&) on the current content of `path`, under the lock.
 template <class F>
 auto withFile(const std::string& path, F f) {
   std::lock_guard<std::mutex> l(g_mu);
-  timespec t{};
-  off_t size = -1;
-  if (!statFile(path, t, size)) {
+  const FileStamp stamp = StampOfFile(path);
+  if (!stamp.exists) {
     g_cache.erase(path);
     static const ProfileFile empty;
     return f(empty);
   }
   auto it = g_cache.find(path);
-  if (it == g_cache.end() || it->second.size != size || it->second.mtime.tv_sec != t.tv_sec ||
-      it->second.mtime.tv_nsec != t.tv_nsec) {
+  if (it == g_cache.end() || it->second.stamp != stamp) {
     Cached c;
     c.pf.Load(path);
-    c.mtime = t;
-    c.size = size;
+    c.stamp = stamp;
     if (g_cache.size() > 64) g_cache.clear();
     it = g_cache.insert_or_assign(path, std::move(c)).first;
   }

@@ -1,13 +1,14 @@
 // The speech engine behind pf::Speech, and the recording sink of the tests.
 #include "platform/speech.h"
 
-#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+
+#include "platform/runtime_library.h"
 
 #ifndef PF_ESPEAK_SONAME
 #define PF_ESPEAK_SONAME "libespeak-ng.so.1"
@@ -34,28 +35,21 @@ struct EngineApi {
   decltype(&::espeak_Terminate) Terminate;
 };
 
-template <typename F>
-bool Resolve(void* lib, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  return fn != nullptr;
-}
-
 // Opened once and kept for the life of the process (its playback thread may
 // still run until EndEngineSpeech); null when the library is missing or
 // lacks a function.
 const EngineApi* LoadEngine() {
   static const EngineApi* const api = []() -> const EngineApi* {
-    void* lib = dlopen(PF_ESPEAK_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
+    RuntimeLibrary lib(PF_ESPEAK_SONAME);
     static EngineApi a;
-    if (Resolve(lib, "espeak_Initialize", a.Initialize) && Resolve(lib, "espeak_ListVoices", a.ListVoices) &&
-        Resolve(lib, "espeak_SetVoiceByName", a.SetVoiceByName) &&
-        Resolve(lib, "espeak_GetCurrentVoice", a.GetCurrentVoice) &&
-        Resolve(lib, "espeak_SetParameter", a.SetParameter) && Resolve(lib, "espeak_Synth", a.Synth) &&
-        Resolve(lib, "espeak_IsPlaying", a.IsPlaying) && Resolve(lib, "espeak_Cancel", a.Cancel) &&
-        Resolve(lib, "espeak_Terminate", a.Terminate))
+    if (lib.Resolve("espeak_Initialize", a.Initialize) && lib.Resolve("espeak_ListVoices", a.ListVoices) &&
+        lib.Resolve("espeak_SetVoiceByName", a.SetVoiceByName) &&
+        lib.Resolve("espeak_GetCurrentVoice", a.GetCurrentVoice) &&
+        lib.Resolve("espeak_SetParameter", a.SetParameter) && lib.Resolve("espeak_Synth", a.Synth) &&
+        lib.Resolve("espeak_IsPlaying", a.IsPlaying) && lib.Resolve("espeak_Cancel", a.Cancel) &&
+        lib.Resolve("espeak_Terminate", a.Terminate))
       return &a;
-    dlclose(lib);
+    lib.Close();
     return nullptr;
   }();
   return api;
