@@ -29,6 +29,7 @@
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
 #include "name_list_view.h"
+#include "platform/format.h"
 #include "platform/strings.h"
 #include "roster_dialogs.h"
 
@@ -785,6 +786,53 @@ TEST_F(RosterTest, HowellWithoutRoundsStoresNothingButPosts) {
   EXPECT_EQ(posts, 1);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival"), 0);
   EXPECT_EQ(Scalar("SELECT pkScore FROM GroupParameter WHERE [Group]=?", {Group()->id}), 0);
+}
+
+// Six pairs admit no rotating movement in which no pair plays a set twice:
+// creating the match says so and offers the same set at every table of a
+// round; declined, nothing is created.
+TEST_F(RosterTest, SixPairsAreOfferedOneSetARound) {
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer);
+    const std::string file = path + std::to_string(answer) + ".kvex";
+    me::fixture::GroupSpec g;
+    g.doneBout = -1;
+    g.BpType = 6;
+    g.ToopType = 1;
+    {
+      CDateBise db;
+      me::fixture::Spec spec;
+      spec.groupList = {g};
+      spec.perGroup = [](CDateBise& d, int, int id) {
+        me::fixture::EntrantsSpec e;
+        e.players = 12;
+        e.teams = 6;
+        e.teamRecords = true;
+        return !me::fixture::AddEntrants(d, id, e).empty();
+      };
+      ASSERT_TRUE(me::fixture::BuildCompetition(db, file, spec));
+      db.CloseMDB(true);
+    }
+    ASSERT_TRUE(Open(file));
+    ASSERT_EQ(Dm()->TroopSum, 6);
+    SetMatchEngines(CreateLibraryEngines());
+    CMatchCreator c(*Dm(), *Group(), GetMatchEngines());
+    c.runHowell = [](int& dealing, int&) {
+      dealing = 0;  // 常规(轮转法)
+      return true;
+    };
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(answer);
+    EXPECT_EQ(c.CreateTeam(), answer == IDYES ? 1 : 0);
+    const auto shown = pf::test::Ui()->Messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().text, pf::Format(pf::LoadStr(70100).c_str(), 6));
+    const int id = Group()->id;
+    const std::string rows = "FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.iType=1 AND a.[Group]=? AND r.Seat>0";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) " + rows, {id}), answer == IDYES ? 30 : 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) " + rows + " AND r.warning<>r.Bout", {id}), 0);
+    SetMatchEngines(nullptr);
+  }
 }
 
 // A fixed schedule whose third round cannot be paired.

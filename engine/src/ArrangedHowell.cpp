@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "FixedSchedule.h"
 #include "platform/folders.h"
+#include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -26,6 +28,19 @@ int CArrangedHowell::PardonArrang(int mode, std::string& section) {
   odd_ = teams_ % 2 != 0;
   const std::string name = "H-" + std::to_string(teams_ + (odd_ ? 1 : 0));
   const int rounds = GetPrivateProfileInt(name, "SUML", 0, sFile);
+  if (rounds > 0 && mode_ == 0 &&
+      !CheckMovement(ReadRounds(sFile, name, rounds), teams_).repeatedSets.empty()) {
+    // A deal played twice by one pair is compared with that pair's own
+    // earlier result; the same set at every table of a round never repeats.
+    const int answer = ui::MessageBox(pf::Format(pf::LoadStr(70100).c_str(), teams_), pf::LoadStr(70101),
+                                      MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) {
+      sorted_.clear();
+      haveSorted_ = false;
+      return 0;
+    }
+    mode_ = 1;
+  }
   if (rounds > 0) {
     char text[512];
     std::snprintf(text, sizeof text, "当前 团队数:%d,所需轮次%d   %s ", teams_, rounds, section.c_str());
@@ -64,6 +79,33 @@ std::vector<CArrangedHowell::H_desk> CArrangedHowell::ParseRound(const std::stri
     }
   }
   return out;
+}
+
+std::vector<std::vector<CArrangedHowell::H_desk>> CArrangedHowell::ReadRounds(const std::string& file,
+                                                                             const std::string& section,
+                                                                             int rounds) {
+  std::vector<std::vector<H_desk>> out;
+  for (int r = 1; r <= rounds; ++r)
+    out.push_back(ParseRound(GetPrivateProfileString(section, "L" + std::to_string(r), "", file, 500)));
+  return out;
+}
+
+CArrangedHowell::MovementCheck CArrangedHowell::CheckMovement(const std::vector<std::vector<H_desk>>& rounds,
+                                                              int pairs) {
+  MovementCheck check;
+  std::set<std::pair<int, int>> met, played;
+  auto real = [&](int pos) { return pos >= 1 && pos <= pairs; };
+  for (const std::vector<H_desk>& round : rounds)
+    for (const H_desk& e : round) {
+      if (real(e.first) && real(e.second)) {
+        const std::pair<int, int> meeting{std::min(e.first, e.second), std::max(e.first, e.second)};
+        if (!met.insert(meeting).second) check.repeatedMeetings.push_back(meeting);
+      }
+      // A pair facing the phantom still sits at a table with the set.
+      for (int pos : {e.first, e.second})
+        if (real(pos) && !played.insert({pos, e.value}).second) check.repeatedSets.push_back({pos, e.value});
+    }
+  return check;
 }
 
 bool CArrangedHowell::lookupStart(int round) {

@@ -94,23 +94,37 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
     perTeam[pos->second].items.push_back(ItemPkPf{item, score});
   };
 
+  // A team that met an item at two tables (a movement that deals it a set
+  // twice) is not scored against its own other result.
+  auto shareTeam = [](const SonItemInfo& a, const SonItemInfo& b) {
+    for (const player* t : {a.pFirstTeam, a.pSecondTeam})
+      if (t && (t == b.pFirstTeam || t == b.pSecondTeam)) return true;
+    return false;
+  };
   for (ItemInfoScore& item : items) {
-    const int s = static_cast<int>(item.tables.size()) - 1;
     for (SonItemInfo& x : item.tables) {
       float m = 0.0f;
+      int s = 0;
       for (const SonItemInfo& other : item.tables) {
-        if (&other == &x) continue;
+        if (&other == &x || shareTeam(x, other)) continue;
+        ++s;
         if (other.difference < x.difference) m += 1.0f;
         else if (other.difference == x.difference) m += 0.5f;
       }
+      // An item no other table has played has nothing to be compared with:
+      // neither side is ahead until another table plays it, so both hold
+      // half the percentage and no match points.
+      const float percent =
+          s > 0 ? static_cast<float>(std::trunc(m / s * 1000.0 + 0.5) / 10.0) : 50.0f;
       if (x.pFirst) {
-        x.pFirst->score1 += m;
-        if (m > 0.0f)
-          x.pFirst->score2 = static_cast<float>(std::trunc(m / s * 1000.0 + 0.5) / 10.0);
+        x.pFirst->score1 = m;
+        x.pFirst->score2 = percent;
       }
-      if (x.pFirst && x.pSecond) {
-        x.pSecond->score1 = static_cast<float>(s) - x.pFirst->score1;
-        x.pSecond->score2 = 100.0f - x.pFirst->score2;
+      // The second side's share is the rest of the comparison, whether or
+      // not the first side has a row.
+      if (x.pSecond) {
+        x.pSecond->score1 = static_cast<float>(s) - m;
+        x.pSecond->score2 = 100.0f - percent;
       }
       if (x.pFirst) store.Save(x.pFirst);
       if (x.pSecond) store.Save(x.pSecond);

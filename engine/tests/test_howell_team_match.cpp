@@ -12,6 +12,7 @@
 #include "engine/ArrangedTournament.h"
 #include "pairing_field.h"
 #include "platform/folders.h"
+#include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "test_support.h"
@@ -36,30 +37,111 @@ std::map<int, std::vector<player*>> Seated(const PairField& f) {
   return tables;
 }
 
-TEST(HowellTable, EveryShippedMovementMeetsEachPairExactlyOnce) {
+TEST(HowellTable, EveryShippedMovementMeetsEachPairOnceAndGivesNoPairASetTwice) {
   const std::string file = pf::JoinPath(kDist, "HOWELLMOVEMENT.ini");
-  for (int n = 4; n <= 16; n += 2) {
+  struct Case {
+    int pairs;
+    bool setsOnce;  // 4 and 6 pairs admit no such movement
+  };
+  const Case cases[] = {{4, false}, {6, false}, {8, true}, {10, true}, {12, true}, {14, true}, {16, true}};
+  for (const Case& c : cases) {
+    const int n = c.pairs;
     SCOPED_TRACE(n);
     const std::string section = "H-" + std::to_string(n);
     const int rounds = GetPrivateProfileInt(section, "SUML", 0, file);
     ASSERT_EQ(rounds, n - 1);
+    const auto movement = CArrangedHowell::ReadRounds(file, section, rounds);
     std::map<std::pair<int, int>, int> met;
+    std::map<int, int> setPlays;
     for (int r = 1; r <= rounds; ++r) {
-      const auto entries = CArrangedHowell::ParseRound(
-          GetPrivateProfileString(section, "L" + std::to_string(r), "", file, 500));
+      const auto& entries = movement[static_cast<std::size_t>(r - 1)];
       ASSERT_EQ(static_cast<int>(entries.size()), n / 2) << "round " << r;
       std::set<int> seen, sets;
       for (const auto& e : entries) {
         EXPECT_TRUE(seen.insert(e.first).second);
         EXPECT_TRUE(seen.insert(e.second).second);
         EXPECT_TRUE(sets.insert(e.value).second) << "board set twice in round " << r;
+        EXPECT_GE(e.value, 1);
+        EXPECT_LE(e.value, n - 1);
         ++met[{std::min(e.first, e.second), std::max(e.first, e.second)}];
+        ++setPlays[e.value];
       }
       EXPECT_EQ(*seen.begin(), 1);
       EXPECT_EQ(*seen.rbegin(), n);
     }
     EXPECT_EQ(static_cast<int>(met.size()), n * (n - 1) / 2);
     for (auto& [pair, count] : met) EXPECT_EQ(count, 1);
+    // Every pair plays each set once: a set goes round every pair.
+    if (c.setsOnce) {
+      for (auto& [set, plays] : setPlays) EXPECT_EQ(plays, n / 2) << "set " << set;
+    }
+    // The checker agrees, for the full field and for the odd field below it.
+    for (int field : {n, n - 1}) {
+      const auto check = CArrangedHowell::CheckMovement(movement, field);
+      EXPECT_TRUE(check.repeatedMeetings.empty()) << field;
+      EXPECT_EQ(check.repeatedSets.empty(), c.setsOnce) << field;
+    }
+  }
+}
+
+TEST(HowellTable, TheCheckerNamesRepeatedMeetingsAndSets) {
+  // Pair 1 meets 2 twice; pairs 1 and 3 play set 1 a second time in round
+  // 3 (3 met the phantom, pair 5, over set 1 in round 2).
+  const auto movement = std::vector<std::vector<CArrangedHowell::H_desk>>{
+      CArrangedHowell::ParseRound("1:2>1;3:4>2;"), CArrangedHowell::ParseRound("2:1>2;3:5>1;"),
+      CArrangedHowell::ParseRound("1:3>1;4:5>3;")};
+  const auto check = CArrangedHowell::CheckMovement(movement, 4);
+  EXPECT_EQ(check.repeatedMeetings, (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_EQ(check.repeatedSets, (std::vector<std::pair<int, int>>{{1, 1}, {3, 1}}));
+  EXPECT_FALSE(check.Sound());
+}
+
+TEST(Howell, WhereNoRotatingMovementExistsTheSameSetEveryRoundIsOffered) {
+  const std::string file = pf::JoinPath(kDist, "HOWELLMOVEMENT.ini");
+  struct Case {
+    int pairs, mode, answer;
+    int rounds;        // what PardonArrang returns
+    bool asked;
+    int modeAfter;
+  };
+  const Case cases[] = {
+      {6, 0, IDYES, 5, true, 1},   // accepted: one set a round
+      {5, 0, IDNO, 0, true, 0},    // declined: nothing is created
+      {4, 1, IDYES, 3, false, 1},  // already one set a round: no question
+      {10, 0, IDYES, 9, false, 0}, // a sound rotating movement: no question
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pairs * 10 + c.mode);
+    PairField f;
+    f.AddMany(c.pairs);
+    CArrangedHowell howell(f.head);
+    howell.sFile = file;
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(c.answer);
+    std::string section = "keep";
+    EXPECT_EQ(howell.PardonArrang(c.mode, section), c.rounds);
+    const auto& shown = pf::test::Ui()->Messages();
+    const bool asked = !shown.empty() && shown.front().text == pf::Format(pf::LoadStr(70100).c_str(), c.pairs);
+    EXPECT_EQ(asked, c.asked);
+    if (c.rounds == 0) {
+      EXPECT_EQ(section, "keep");
+      EXPECT_FALSE(howell.lookupStart(1));
+      continue;
+    }
+    EXPECT_EQ(howell.Mode(), c.modeAfter);
+    for (int r = 1; r <= c.rounds; ++r) {
+      f.StartRound(r);
+      ASSERT_TRUE(howell.lookupStart(r));
+    }
+    // Played sets, pair by pair: never one twice.
+    std::set<std::pair<int, int>> played;
+    for (player* p : f.All())
+      for (Rival* r = p->RivalHead; r; r = r->next) {
+        if (c.modeAfter == 1) {
+          EXPECT_EQ(r->warning, r->Bout);
+        }
+        EXPECT_TRUE(played.insert({p->number, r->warning}).second) << p->number << " set " << int(r->warning);
+      }
   }
 }
 

@@ -3,6 +3,7 @@
 // team events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "datastore/DateBise.h"
@@ -261,7 +262,7 @@ TEST(CardGameItems, MatchPointsComeFromEveryTableOfAnItem) {
       {'E', 0.5f, 25.0f},  {'F', 1.5f, 75.0f},
       {'G', 0.0f, 0.0f},   {'H', 1.0f, 100.0f},  // set 2: I's 20 beats G-H's 5
       {'I', 1.0f, 100.0f},                        // no opponent: counts as 0 against it
-      {'J', 0.0f, 0.0f},   {'K', 0.0f, 100.0f},  // the only table of its item
+      {'J', 0.0f, 50.0f},  {'K', 0.0f, 50.0f},   // the only table of its item: nothing to compare
   };
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.team);
@@ -277,6 +278,139 @@ TEST(CardGameItems, MatchPointsComeFromEveryTableOfAnItem) {
   EXPECT_EQ(store.saved[1], f.Item('B'));
   EXPECT_FLOAT_EQ(CardRound::Item(f.teams[0], 2)->score1, 9.0f);
   EXPECT_EQ(store.loads, std::vector<unsigned short>(11, 1));
+}
+
+// Six pairs A-F, two deals a table. Round 1: A-B and C-D play set 1 (deals
+// 1-2), E-F alone set 2 (deals 3-4). Round 2: B-C plays set 2, D-E and F-A
+// play set 3 (deals 5-6). Each table is (round, seat, first, second, set,
+// the first's and the second's score on each deal).
+struct TwoRounds : Field {
+  std::vector<player*> pairs;
+  explicit TwoRounds(bool tables = true) {
+    group.BpType = 6;
+    group.Match.pkScore = 1;
+    for (int i = 0; i < 6; ++i) pairs.push_back(AddTeam(std::string(1, static_cast<char>('A' + i)), i + 1));
+    if (!tables) return;
+    Table(1, 1, 'A', 'B', 1, {3, 0}, {0, 2});
+    Table(1, 2, 'C', 'D', 1, {1, 0}, {0, 2});
+    Table(1, 3, 'E', 'F', 2, {2, 0}, {0, 1});
+    Table(2, 1, 'B', 'C', 2, {0, 0}, {1, 0});
+    Table(2, 2, 'D', 'E', 3, {2, 0}, {0, 3});
+    Table(2, 3, 'F', 'A', 3, {1, 0}, {0, 1});
+  }
+  player* Pair(char c) { return pairs[static_cast<std::size_t>(c - 'A')]; }
+  void Table(int bout, int seat, char a, char b, int set, std::vector<float> sa, std::vector<float> sb) {
+    Rival* ra = Row(Pair(a), bout, seat, 1, 0.0f, 0);
+    Rival* rb = Row(Pair(b), bout, seat, 2, 0.0f, 1);
+    ra->warning = static_cast<unsigned char>(set);
+    for (std::size_t k = 0; k < sa.size(); ++k) {
+      for (auto [r, score] : {std::pair{ra, sa[k]}, std::pair{rb, sb[k]}}) {
+        auto* item = new RivalScore;
+        item->jcSum = static_cast<int>(k) + 1;
+        item->score = score;
+        r->Games.AddTail(item);
+      }
+    }
+  }
+  // The pair's percentage on each of its deals, round by round.
+  std::vector<float> Percentages(char c, int rounds) {
+    std::vector<float> out;
+    for (int n = 1; n <= rounds; ++n)
+      for (const RivalScore* item : Pair(c)->FindRival(n)->Games) out.push_back(item->score2);
+    return out;
+  }
+};
+
+TEST(CardGameItems, ADealPlayedAtOneTableFavoursNeitherSideUntilAnotherTablePlaysIt) {
+  struct Expect {
+    char pair;
+    std::vector<float> percent;  // by hand from the differences above
+    float points, average;
+  };
+  struct Case {
+    int doneBout;
+    std::vector<Expect> expected;
+  };
+  const Case cases[] = {
+      // After round 1 deals 3 and 4 have only E-F: 50 % each way, no points.
+      {0,
+       {{'A', {100, 50}, 1.5f, 75.0f},
+        {'B', {0, 50}, 0.5f, 25.0f},
+        {'C', {0, 50}, 0.5f, 25.0f},
+        {'D', {100, 50}, 1.5f, 75.0f},
+        {'E', {50, 50}, 0.0f, 50.0f},
+        {'F', {50, 50}, 0.0f, 50.0f}}},
+      // Round 2 brings B-C to deals 3-4 and two tables to the new deals 5-6.
+      {1,
+       {{'A', {100, 50, 100, 0}, 2.5f, 62.5f},
+        {'B', {0, 50, 0, 100}, 1.5f, 37.5f},
+        {'C', {0, 50, 100, 0}, 1.5f, 37.5f},
+        {'D', {100, 50, 100, 0}, 2.5f, 62.5f},
+        {'E', {100, 0, 0, 100}, 2.0f, 50.0f},
+        {'F', {0, 100, 0, 100}, 2.0f, 50.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doneBout);
+    TwoRounds f;
+    f.group.doneBout = static_cast<short>(c.doneBout);
+    MemoryItems store;
+    CScoreSumPkpf::SumMp(f.head, 6, f.group, store);
+    for (const Expect& e : c.expected) {
+      SCOPED_TRACE(e.pair);
+      const std::vector<float> got = f.Percentages(e.pair, c.doneBout + 1);
+      ASSERT_EQ(got.size(), e.percent.size());
+      for (std::size_t k = 0; k < got.size(); ++k) EXPECT_FLOAT_EQ(got[k], e.percent[k]) << "deal " << k;
+      EXPECT_FLOAT_EQ(f.Pair(e.pair)->dszjf, e.points);
+      EXPECT_FLOAT_EQ(f.Pair(e.pair)->summation, e.average);
+    }
+  }
+}
+
+TEST(CardGameItems, APairThatMetADealTwiceIsNotComparedWithItself) {
+  // A movement that deals set 1 to A twice: A-B and C-D in round 1, A-E in
+  // round 2, one deal each (differences 3, 1 and 2).
+  TwoRounds f(false);
+  f.group.Match.pkScore = 0;
+  f.group.doneBout = 1;
+  f.Table(1, 1, 'A', 'B', 1, {3}, {0});
+  f.Table(1, 2, 'C', 'D', 1, {1}, {0});
+  f.Table(2, 1, 'A', 'E', 1, {2}, {0});
+  MemoryItems store;
+  CScoreSumPkpf::SumMp(f.head, 6, f.group, store);
+  struct Expect {
+    char pair;
+    int round;
+    float points, percent;
+  };
+  const Expect expected[] = {
+      {'A', 1, 1, 100}, {'B', 1, 0, 0},  // against C-D only
+      {'C', 1, 0, 0},   {'D', 1, 2, 100},  // against both of A's tables
+      {'A', 2, 1, 100}, {'E', 2, 0, 0},  // against C-D only
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(std::string(1, e.pair) + std::to_string(e.round));
+    const RivalScore* item = f.Pair(e.pair)->FindRival(e.round)->Games.front();
+    EXPECT_FLOAT_EQ(item->score1, e.points);
+    EXPECT_FLOAT_EQ(item->score2, e.percent);
+  }
+}
+
+TEST(CardGameItems, ASecondSideWithoutAFirstRowStillGetsItsShare) {
+  // C has no row for deal 2: its side counts 0 there (difference 0 - 2,
+  // equal to A-B's), and D takes what the comparison leaves it.
+  TwoRounds f;
+  f.group.doneBout = 0;
+  Rival* c = f.Pair('C')->FindRival(1);
+  RivalScore* gone = c->Games.back();
+  c->Games.pop_back();
+  delete gone;
+  MemoryItems store;
+  CScoreSumPkpf::SumMp(f.head, 6, f.group, store);
+  const RivalScore* d2 = f.Pair('D')->FindRival(1)->Games.back();
+  EXPECT_FLOAT_EQ(d2->score1, 0.5f);
+  EXPECT_FLOAT_EQ(d2->score2, 50.0f);
+  EXPECT_FLOAT_EQ(f.Pair('D')->dszjf, 1.5f);
+  EXPECT_EQ(std::count(store.saved.begin(), store.saved.end(), d2), 1);
 }
 
 }  // namespace

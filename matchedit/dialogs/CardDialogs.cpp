@@ -1,5 +1,6 @@
 // Card-game results: one result per table, or one row per deal; and the
 // on-site referee's report of a board.
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -265,6 +267,9 @@ bool CPkRepeatSultsDlg::OnInitDialog() {
   for (int c = 0; c < 4; ++c) list_->setColumnWidth(c, widths[c]);
   list_->setRowCount(static_cast<int>(deals_.size()));
   for (int r = 0; r < list_->rowCount(); ++r) FillRow(r);
+  // Every column in view, with room for the scroll bar a long list brings.
+  list_->setMinimumWidth(list_->horizontalHeader()->length() + list_->verticalScrollBar()->sizeHint().width() +
+                         2 * list_->frameWidth() + 2);
   return true;
 }
 
@@ -293,14 +298,20 @@ void CPkRepeatSultsDlg::FillRow(int row) {
   list_->setCellWidget(row, 3, levels);
   connect(winner, &QComboBox::currentIndexChanged, this, [this, row](int i) {
     deals_[row].winner = static_cast<unsigned char>(i < 0 ? 0 : i);
+    entered_ = true;
   });
   connect(levels, &QComboBox::currentIndexChanged, this, [this, row](int i) {
     deals_[row].levels = static_cast<unsigned char>(i < 0 ? 0 : i);
+    entered_ = true;
   });
 }
 
 void CPkRepeatSultsDlg::keyPressEvent(QKeyEvent* e) {
   const int key = e->key();
+  if (key == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
   const bool move = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down;
   QWidget* focus = focusWidget();
   const bool onButton = focus && (focus->objectName() == QString::number(IDOK) ||
@@ -311,6 +322,25 @@ void CPkRepeatSultsDlg::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QDialog::keyPressEvent(e);
+}
+
+void CPkRepeatSultsDlg::closeEvent(QCloseEvent* e) {
+  if (entered_ && result() != QDialog::Accepted) {
+    const int answer =
+        ui::MessageBox(pf::LoadStr(70102), windowTitle().toStdString(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) {
+      // Stored as OK stores them; an open deal or a refused save keeps the
+      // dialog (and the deals) on screen.
+      e->ignore();
+      accept();
+      return;
+    }
+    if (answer != IDNO) {
+      e->ignore();
+      return;
+    }
+  }
+  QDialog::closeEvent(e);
 }
 
 void CPkRepeatSultsDlg::accept() {

@@ -1,5 +1,7 @@
 #include "GradePage.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -51,14 +54,24 @@ CGradeEditDLg::CGradeEditDLg(int mode, int firstBand, int gradeType, float low, 
   step_ = Named(new QRadioButton(Str(67168), this), 1356);
   title_ = Named(new QComboBox(this), 3037);
   increment_ = Named(new QLineEdit(this), 1017);
-  auto* spin = Named(new QSpinBox(this), 1357);
-  spin->setRange(1, 30);
-  connect(spin, &QSpinBox::valueChanged, this, [this](int v) { increment_->setText(QString::number(v)); });
+  spin_ = Named(new QSpinBox(this), 1357);
+  spin_->setRange(1, 30);
+  connect(spin_, &QSpinBox::valueChanged, this, [this](int v) { increment_->setText(QString::number(v)); });
+  // A step typed in the box moves the spin box with it, so both show the
+  // step that is saved.
+  connect(increment_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok && v >= spin_->minimum() && v <= spin_->maximum()) {
+      const QSignalBlocker block(spin_);
+      spin_->setValue(v);
+    }
+  });
   kind->addWidget(named_, 0, 0);
   kind->addWidget(title_, 0, 1);
   kind->addWidget(step_, 1, 0);
   kind->addWidget(increment_, 1, 1);
-  kind->addWidget(spin, 1, 2);
+  kind->addWidget(spin_, 1, 2);
   top->addLayout(kind);
 
   const int frameField = gradeType == CGradeSets::kByPoints ? 3 : gradeType == CGradeSets::kByWinRate ? 4 : 2;
@@ -89,7 +102,13 @@ void CGradeEditDLg::OnInitDialog() {
   start_->setText(Num(Start));
   end_->setText(Num(End));
   (NamedTitle ? named_ : step_)->setChecked(true);
-  increment_->setText(QString::number(Increment));
+  // A band without a step of its own (a named title, or a new band) starts
+  // at the spin box's lowest step, so the box beside it shows what OK saves.
+  {
+    const QSignalBlocker block(spin_);
+    spin_->setValue(std::clamp(Increment, spin_->minimum(), spin_->maximum()));
+  }
+  increment_->setText(QString::number(Increment == 0 ? spin_->value() : Increment));
   if (minRating_ > 0) {
     const int i = title_->findText(Q(Title));
     title_->setCurrentIndex(i >= 0 ? i : 0);
@@ -118,7 +137,7 @@ void CGradeEditDLg::accept() {
       return;
     }
   }
-  if (!ReadInt(increment_, 0, 30, inc)) return;
+  if (!ReadInt(increment_, named ? 0 : 1, 30, inc)) return;
   Title = title;
   Start = s;
   End = e;

@@ -17,6 +17,7 @@ class QLineEdit;
 class QRadioButton;
 class QTabBar;
 class QTableView;
+class QSpinBox;
 class QStandardItemModel;
 
 class CGradeEditDLg : public QDialog {
@@ -45,6 +46,7 @@ class CGradeEditDLg : public QDialog {
   QRadioButton* named_;
   QRadioButton* step_;
   QLineEdit* increment_;
+  QSpinBox* spin_;
 };
 
 class CSetGradePage : public QWidget {

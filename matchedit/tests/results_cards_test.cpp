@@ -337,6 +337,57 @@ TEST_F(TestPkRepeatSults, CompleteDealsAreStored) {
             IDCANCEL);
 }
 
+// The window's close button and Esc ask before entered deals are dropped:
+// Yes stores them as OK does, No drops them, Cancel goes back to the list.
+TEST_F(TestPkRepeatSults, ClosingTheWindowAsksBeforeDroppingEnteredDeals) {
+  struct Case {
+    const char* name;
+    bool esc;        // Esc rather than the close button
+    bool enter;      // deals entered first
+    int answer;      // the answer to the question
+    bool asked, open;
+    int result, stored;  // dialog result, deal rows stored
+  };
+  const Case cases[] = {
+      {"nothing entered closes", false, false, IDNO, false, false, IDCANCEL, 0},
+      {"close, keep them", false, true, IDYES, true, false, IDOK, 8},
+      {"Esc, drop them", true, true, IDNO, true, false, IDCANCEL, 0},
+      {"Esc, back to the list", true, true, IDCANCEL, true, true, IDCANCEL, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db.ExecuteSql("DELETE FROM RivalScore", {}));
+    pf::test::Ui()->Clear();
+    bool open = false;
+    const int result = Run([&](QDialog* d) {
+      if (c.enter) Enter(d, {{1, 2}, {2, 1}, {1, 3}, {2, 3}});
+      pf::test::Ui()->SetNextAnswer(c.answer);
+      if (c.esc) QTest::keyClick(d, Qt::Key_Escape);
+      else d->close();
+      open = d->isVisible();
+      if (open) d->reject();  // the Cancel button: a deliberate drop
+    });
+    EXPECT_EQ(open, c.open);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(dt::CountShown(pf::LoadStr(70102)), c.asked ? 1 : 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM RivalScore"), c.stored);
+  }
+}
+
+// The list shows its four columns whole, the 得分 drop-downs included.
+TEST_F(TestPkRepeatSults, EveryColumnIsInView) {
+  int right = 0, width = 0;
+  ASSERT_EQ(Run([&](QDialog* d) {
+              auto* list = Find<QTableWidget>(d, 3119);
+              right = list->columnViewportPosition(3) + list->columnWidth(3);
+              width = list->viewport()->width();
+              d->reject();
+            }),
+            IDCANCEL);
+  EXPECT_GT(right, 0);
+  EXPECT_LE(right, width);
+}
+
 // ---- the referee's report ----
 
 TEST(TestRefereeMesDlg, ResultTexts) {

@@ -1,6 +1,7 @@
 // The grade page: bands by set, their ranges, the band editor and the apply.
 #include <QComboBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
 
@@ -202,6 +203,54 @@ TEST_F(TestSetGradePage, AddingBands) {
   EXPECT_EQ(v.AsString(), "棋'王");
   EXPECT_EQ(Count("SELECT increment FROM Grade WHERE Ordinal=2"), 2);
   EXPECT_GT(m.GradeTail->id, 0);
+}
+
+// "原等级增级": the step the spin box shows is the step saved, whether the
+// spin box was left alone, turned, or the step typed beside it.
+TEST_F(TestSetGradePage, TheStepShownIsTheStepSaved) {
+  struct Case {
+    const char* name;
+    int spin;          // turned to this, 0 left alone
+    const char* typed;  // typed into the box, or null
+    int shown, saved;
+  };
+  const Case cases[] = {
+      {"left alone", 0, nullptr, 1, 1},
+      {"turned", 4, nullptr, 4, 4},
+      {"typed", 0, "6", 6, 6},
+  };
+  int ordinal = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int shown = -1;
+    ASSERT_EQ(Show([&](QDialog* d) {
+                Edit(d, 1166, [&](QDialog* e) {
+                  Find<QRadioButton>(e, 1356)->setChecked(true);
+                  auto* spin = Find<QSpinBox>(e, 1357);
+                  EXPECT_EQ(spin->value(), 1);
+                  EXPECT_EQ(dt::Text(e, 1017), "1");
+                  if (c.spin) spin->setValue(c.spin);
+                  if (c.typed) dt::SetText(e, 1017, c.typed);
+                  dt::SetText(e, 3040, std::to_string(10 * ordinal));
+                  shown = spin->value();
+                });
+                Click(d, IDOK);
+              }),
+              2);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(Count("SELECT increment FROM Grade WHERE Ordinal=?", {ordinal - 1}), c.saved);
+    ++ordinal;
+  }
+  // A band stored with its step opens with that step in the spin box.
+  int reopened = -1;
+  Reload();
+  ASSERT_EQ(Show([&](QDialog* d) {
+              Select(d, 1);
+              Edit(d, 3042, [&](QDialog* e) { reopened = Find<QSpinBox>(e, 1357)->value(); });
+              Click(d, IDCANCEL);
+            }),
+            1);
+  EXPECT_EQ(reopened, 4);
 }
 
 TEST_F(TestSetGradePage, ALowestRatingFixesTheTitles) {

@@ -125,6 +125,10 @@ void CReportEventNameList::OnReportInitialize() {
   grid.RemoveAllGroups();
   for (int i = 0; i < kFields; ++i) m_pFields[i] = LookUpField(kFieldNames[i]);
   if (F(kNumber)) F(kNumber)->SetDataType(m_nMode == 5 ? rpt::kText : rpt::kInteger);
+  // The total prints rounded as the results table prints it (a card pair's
+  // average share is a float such as 41.666668), in the spreadsheet too;
+  // a template that formats the field itself keeps its own format.
+  if (F(kSummation) && F(kSummation)->Format().empty()) F(kSummation)->SetFormat("0.00");
 
   if (m_bSex && grid.groups.empty()) {
     rpt::Ref<rpt::Group> g = grid.AddGroup("Category");

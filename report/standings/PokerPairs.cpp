@@ -2,6 +2,7 @@
 // the results sheet with one column per game holding each pair's match-point
 // share on that game, regrouped from the tables' game rows.
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "matchedit/MainDataSever.h"
@@ -21,6 +22,71 @@ constexpr const char* kRankingTemplate = "grf/扑克双人赛(名次表).grf";
 fGroup* Current(CMainDataSever* dm) {
   return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
 }
+
+using Side = rp::standings::TableSide;
+
+// One table's result on one game: both sides and their game rows.
+struct Result {
+  Side side[2];
+  const RivalScore* s[2] = {nullptr, nullptr};
+};
+
+// The games of rounds 1 .. doneBout + 1, in order of first appearance, each
+// with every table's result. The game rows are read into the round rows in
+// `seats`; the caller frees them with Release.
+struct PlayedGames {
+  rp::standings::TableSides seats;
+  std::vector<std::pair<int, std::vector<Result>>> games;
+
+  PlayedGames(CMainDataSever& dm, const fGroup& g) {
+    const int perBlock = g.Match.pkScore + 1;
+    const int tables = (dm.TroopSum + 1) / 2;
+    seats = rp::standings::SeatedSides(dm.TroopHead, g.doneBout + 1, tables);
+    for (int round = 1; round <= g.doneBout + 1; ++round)
+      for (int table = 1; table <= tables; ++table) {
+        auto it = seats.find({round, table});
+        if (it == seats.end()) continue;
+        const std::array<Side, 2>& sides = it->second;
+        for (int side = 0; side < 2; ++side)
+          if (sides[side].r) dm.LoadRivalScore(sides[side].r, static_cast<unsigned short>(perBlock));
+        int block = sides[0].r ? sides[0].r->warning : 0;
+        if (block == 0 && sides[1].r) block = sides[1].r->warning;
+        const int first = perBlock * (block - 1) + 1;
+        CListEx<RivalScore*>::iterator next[2];
+        for (int side = 0; side < 2; ++side)
+          if (sides[side].r) next[side] = sides[side].r->Games.begin();
+        for (int k = 0; k < perBlock; ++k) {
+          Result res;
+          for (int side = 0; side < 2; ++side) {
+            res.side[side] = sides[side];
+            Rival* r = sides[side].r;
+            if (r && next[side] != r->Games.end()) res.s[side] = *next[side]++;
+          }
+          if (!res.s[0] && !res.s[1]) continue;
+          const int number = first + k;
+          auto at = std::find_if(games.begin(), games.end(), [&](const auto& e) { return e.first == number; });
+          if (at == games.end()) at = games.insert(games.end(), {number, {}});
+          at->second.push_back(res);
+        }
+      }
+  }
+  PlayedGames(const PlayedGames&) = delete;
+  PlayedGames& operator=(const PlayedGames&) = delete;
+  // The game rows were read for this sheet only.
+  ~PlayedGames() {
+    for (auto& [key, sides] : seats)
+      for (Side& s : sides)
+        if (s.r) s.r->ClearGames();
+  }
+
+  // The numbers of the games played, in ascending order.
+  std::vector<int> Numbers() const {
+    std::vector<int> out;
+    for (const auto& [number, results] : games) out.push_back(number);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -48,15 +114,20 @@ void CReportPkXLEvent::OnReportInitialize() {
   };
   add("number", "编号", 0.82);
   add("name", "名称", 3.0);
+  m_PropoGames.clear();
   if (m_bResults && g && m_pDataSever) {
-    const int games = (g->Match.pkScore + 1) * (g->doneBout + 1);
-    for (int i = 0; i < games; ++i) {
-      const std::string name = pf::Format("Propo_%d", i);
+    // One column per game played so far, titled with its number: a rotating
+    // movement numbers the games of a round by the sets its tables play, so
+    // the numbers run past the count of games played and leave gaps.
+    const std::vector<int> numbers = PlayedGames(*m_pDataSever, *g).Numbers();
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const std::string name = pf::Format("Propo_%d", static_cast<int>(i));
       rpt::Ref<rpt::Field> f = rs->FieldByName(name);
       if (!f) f = rs->AddField(name, rpt::kNumber);
       f->SetFormat("0.#");
       m_PropoFields.push_back(f);
-      add(name, m_pDataSever->Pk_pjToChr(i + 1), 0.85);
+      m_PropoGames.push_back(numbers[i]);
+      add(name, std::to_string(numbers[i]), 0.85);
     }
   }
   add("Score", "得分", 0.85);
@@ -88,7 +159,16 @@ void CReportPkXLEvent::OnReportFetchRecord() {
   if (!m_pReport || !m_pDataSever) return;
   rpt::Ref<rpt::Recordset> rs = m_pReport->GetDetailGrid()->GetRecordset();
   if (!m_bResults) {
-    for (player* p = m_pDataSever->TroopHead; p; p = p->next) {
+    // The ranking sheet lists the pairs by place; pairs without one follow
+    // in the list's order.
+    std::vector<player*> byPlace;
+    for (player* p = m_pDataSever->TroopHead; p; p = p->next) byPlace.push_back(p);
+    std::stable_sort(byPlace.begin(), byPlace.end(), [](const player* a, const player* b) {
+      const bool ra = a->compositor > 0, rb = b->compositor > 0;
+      if (ra != rb) return ra;
+      return ra && a->compositor < b->compositor;
+    });
+    for (player* p : byPlace) {
       rs->Append();
       Totals(p);
       rs->Post();
@@ -97,49 +177,11 @@ void CReportPkXLEvent::OnReportFetchRecord() {
   }
   fGroup* g = Current(m_pDataSever);
   if (!g) return;
-  const int perBlock = g->Match.pkScore + 1;
-  const int tables = (m_pDataSever->TroopSum + 1) / 2;
-
-  using Side = rp::standings::TableSide;
-  rp::standings::TableSides seats = rp::standings::SeatedSides(m_pDataSever->TroopHead, g->doneBout + 1, tables);
-
-  // Games in order of first appearance, each with every table's result.
-  struct Result {
-    Side side[2];
-    const RivalScore* s[2] = {nullptr, nullptr};
-  };
-  std::vector<std::pair<int, std::vector<Result>>> games;
-  for (int round = 1; round <= g->doneBout + 1; ++round)
-    for (int table = 1; table <= tables; ++table) {
-      auto it = seats.find({round, table});
-      if (it == seats.end()) continue;
-      const std::array<Side, 2>& sides = it->second;
-      for (int side = 0; side < 2; ++side)
-        if (sides[side].r) m_pDataSever->LoadRivalScore(sides[side].r, static_cast<unsigned short>(perBlock));
-      int block = sides[0].r ? sides[0].r->warning : 0;
-      if (block == 0 && sides[1].r) block = sides[1].r->warning;
-      const int first = perBlock * (block - 1) + 1;
-      CListEx<RivalScore*>::iterator next[2];
-      for (int side = 0; side < 2; ++side)
-        if (sides[side].r) next[side] = sides[side].r->Games.begin();
-      for (int k = 0; k < perBlock; ++k) {
-        Result res;
-        for (int side = 0; side < 2; ++side) {
-          res.side[side] = sides[side];
-          Rival* r = sides[side].r;
-          if (r && next[side] != r->Games.end()) res.s[side] = *next[side]++;
-        }
-        if (!res.s[0] && !res.s[1]) continue;
-        const int number = first + k;
-        auto at = std::find_if(games.begin(), games.end(), [&](const auto& e) { return e.first == number; });
-        if (at == games.end()) at = games.insert(games.end(), {number, {}});
-        at->second.push_back(res);
-      }
-    }
+  const PlayedGames played(*m_pDataSever, *g);
 
   // Regrouped by pair, pairs in order of first appearance.
   std::vector<PairGames> pairs;
-  for (const auto& [number, results] : games)
+  for (const auto& [number, results] : played.games)
     for (const Result& res : results)
       for (int side = 0; side < 2; ++side) {
         player* p = res.side[side].p;
@@ -149,22 +191,20 @@ void CReportPkXLEvent::OnReportFetchRecord() {
         at->items.push_back({number, res.s[side]});
       }
 
+  std::map<int, size_t> column;
+  for (size_t i = 0; i < m_PropoGames.size() && i < m_PropoFields.size(); ++i) column[m_PropoGames[i]] = i;
   for (const PairGames& pair : pairs) {
     rs->Append();
     Totals(pair.pPlayer);
-    // Each game stands under its own number's column, so a game nobody
-    // played leaves its column empty instead of shifting the later ones.
+    // Each game stands under its own number's column; a game the pair did
+    // not play leaves its column empty.
     for (const auto& [number, score] : pair.items) {
-      const size_t column = static_cast<size_t>(number - 1);
-      if (score && number >= 1 && column < m_PropoFields.size() && m_PropoFields[column])
-        m_PropoFields[column]->SetAsFloat(score->score2);
+      auto at = column.find(number);
+      if (score && at != column.end() && m_PropoFields[at->second])
+        m_PropoFields[at->second]->SetAsFloat(score->score2);
     }
     rs->Post();
   }
-  // The game rows were read for this sheet only.
-  for (auto& [key, sides] : seats)
-    for (Side& s : sides)
-      if (s.r) s.r->ClearGames();
 }
 
 void CReportPkXLEvent::OnExportBegin(rpt::ExportOption& option) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "datastore/DateBise.h"
@@ -257,6 +258,62 @@ TEST_F(ListsTest, FloatPointsPrintAsMeantAndExportAsNumbers) {
   for (const char* v : {"8.4", "12.3", "1", "2"})
     EXPECT_NE(std::find(cells.numbers.begin(), cells.numbers.end(), v), cells.numbers.end()) << v;
   for (const std::string& t : cells.texts) EXPECT_FALSE(LooksLikeNumber(t)) << t;
+  dlg.reject();
+}
+
+// The number format an xlsx gives the first cell whose stored value starts
+// with `value`: the cell's style, looked up in the workbook's styles.
+std::string XlsxCellFormat(const std::string& xlsx, const std::string& value) {
+  const std::string sheet = XlsxEntry(xlsx, "xl/worksheets/sheet1.xml");
+  const size_t v = sheet.find("<v>" + value);
+  if (v == std::string::npos) return "no cell " + value;
+  const size_t cell = sheet.rfind("<c ", v);
+  const size_t s = sheet.find(" s=\"", cell);
+  if (s == std::string::npos || s > v) return "no style";
+  const int xf = std::atoi(sheet.c_str() + s + 4);
+  const std::string styles = XlsxEntry(xlsx, "xl/styles.xml");
+  size_t at = styles.find("<cellXfs");
+  for (int i = 0; i <= xf && at != std::string::npos; ++i) at = styles.find("<xf ", at + 1);
+  if (at == std::string::npos) return "no xf";
+  const size_t id = styles.find("numFmtId=\"", at);
+  const std::string numFmt = styles.substr(id + 10, styles.find('"', id + 10) - id - 10);
+  const size_t def = styles.find("numFmtId=\"" + numFmt + "\" formatCode=\"");
+  if (def == std::string::npos) return numFmt == "2" ? "0.00" : "built-in " + numFmt;  // Excel's own 2 is 0.00
+  const size_t code = def + 10 + numFmt.size() + 14;
+  return styles.substr(code, styles.find('"', code) - code);
+}
+
+// A card pair's average share is a float: the entry list prints it rounded
+// as the results table does, and the spreadsheet keeps the number with that
+// format.
+TEST_F(ListsTest, ACardPairsAverageShareIsRoundedInPrintAndSpreadsheet) {
+  Competition c("桥牌赛", "双人组");
+  c.g->BpType = 6;
+  c.g->ToopType = 1;
+  player* a = c.AddTeam("东对", 1, 2);
+  a->summation = 125.0f / 3;
+  a->compositor = 2;
+  player* b = c.AddTeam("西对", 2, 2);
+  b->summation = 175.0f / 3;
+  b->compositor = 1;
+  fs::create_directories(c.dm.ReportSavePath);
+  PrintRecorder print;
+  CReportNameListDlg dlg;
+  dlg.m_pDataSever = &c.dm;
+  ASSERT_TRUE(dlg.OnInitDialog());
+  ASSERT_TRUE(dlg.m_pViewer->ExportReport(rpt::kExportPdf));
+  const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
+  EXPECT_NE(text.find("41.67"), std::string::npos) << text;
+  EXPECT_NE(text.find("58.33"), std::string::npos) << text;
+  EXPECT_EQ(text.find("41.666"), std::string::npos) << text;
+
+  ASSERT_TRUE(dlg.m_pViewer->ExportReport(rpt::kExportXlsx));
+  const std::string xlsx = dlg.m_pReport->LastExportFiles().at(0);
+  const XlsxCells cells = ReadXlsxCells(xlsx);
+  EXPECT_NE(std::find_if(cells.numbers.begin(), cells.numbers.end(),
+                         [](const std::string& n) { return n.rfind("41.66", 0) == 0; }),
+            cells.numbers.end());
+  EXPECT_EQ(XlsxCellFormat(xlsx, "41.66"), "0.00");
   dlg.reject();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <tuple>
 
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
@@ -228,6 +229,11 @@ TEST(PokerPairsTest, GameColumnsAndCriteriaColumns) {
   };
   for (const Case& k : cases) {
     Pairs p(2, k.pkScore, k.doneBout);
+    // Pairs 1 and 2 play block r in round r.
+    for (int r = 1; r <= k.doneBout + 1; ++r) {
+      p.Seat(1, r, 1, 0, r, std::vector<double>(static_cast<size_t>(k.pkScore + 1), 50));
+      p.Seat(2, r, 1, 1, r, std::vector<double>(static_cast<size_t>(k.pkScore + 1), 50));
+    }
     p.f.c.g->bPtf = k.bPtf;
     p.f.c.g->sPtfFormat = k.criteria;
     Poker b("扑克双人赛(成绩表).grf");
@@ -237,19 +243,68 @@ TEST(PokerPairsTest, GameColumnsAndCriteriaColumns) {
     if (k.bPtf) { EXPECT_EQ(b.Col("MpScore")->title, "MP总分"); }
     if (k.bPtf) { EXPECT_EQ(b.Col("Warningsum")->title, "犯规次数"); }
   }
-  Pairs p(2, 1, 1);
-  Poker b("扑克双人赛(成绩表).grf");
+}
+
+// A rotating movement numbers a table's games by the set it plays, so the
+// games played so far run past their count and leave gaps: every game
+// played gets a column titled with its number, and no other.
+TEST(PokerPairsTest, EveryGamePlayedHasAColumnTitledWithItsNumber) {
+  App();
+  struct Case {
+    const char* name;
+    int pairs, pkScore, doneBout;
+    // (pair, round, table, side, set, games' shares)
+    std::vector<std::tuple<int, int, int, short, int, std::vector<double>>> seats;
+    const char* titles;
+    std::vector<std::string> rows;  // "name:share,…" over the columns
+  };
+  const Case cases[] = {
+      {"sets 3 and 5 of three games",
+       4, 2, 0,
+       {{1, 1, 1, 0, 3, {60, 50, 40}}, {2, 1, 1, 1, 3, {40, 50, 60}}, {3, 1, 2, 0, 5, {50, 50, 50}},
+        {4, 1, 2, 1, 5, {50, 50, 50}}},
+       "7|8|9|13|14|15",
+       {"对1:60,50,40,,,,", "对2:40,50,60,,,,", "对3:,,,50,50,50,", "对4:,,,50,50,50,"}},
+      {"ten pairs' deals 1 to 14 after round 3 of a rotating movement",
+       4, 1, 2,
+       {{1, 1, 1, 0, 7, {100, 0}}, {2, 1, 1, 1, 7, {0, 100}}, {1, 2, 1, 0, 1, {50, 50}},
+        {3, 2, 1, 1, 1, {50, 50}}, {4, 3, 2, 0, 4, {25, 75}}, {2, 3, 2, 1, 4, {75, 25}}},
+       "1|2|7|8|13|14",
+       {"对1:50,50,,,100,0,", "对2:,,75,25,0,100,", "对3:50,50,,,,,", "对4:,,25,75,,,"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pairs p(c.pairs, c.pkScore, c.doneBout);
+    for (const auto& [pair, round, table, side, set, games] : c.seats) p.Seat(pair, round, table, side, set, games);
+    Poker b("扑克双人赛(成绩表).grf");
+    b.e->m_pDataSever = &p.f.c.dm;
+    ASSERT_TRUE(b.Run());
+    const std::vector<std::string> all = b.Titles();
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(Join(std::vector<std::string>(all.begin() + 2, all.end() - 2)), c.titles);
+    const size_t columns = all.size() - 4;
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < b.Records(); ++i) {
+      std::string s = b.Cell(i, "name") + ":";
+      for (size_t k = 0; k < columns; ++k) s += b.Cell(i, pf::Format("Propo_%d", static_cast<int>(k))) + ",";
+      rows.push_back(s);
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+TEST(PokerPairsTest, RankingSheetListsThePairsByPlace) {
+  App();
+  Pairs p(4);
+  const int places[] = {3, 0, 1, 2};  // pair 2 has no place yet
+  for (int i = 0; i < 4; ++i) p.Pair(i + 1)->compositor = places[i];
+  Poker b("扑克双人赛(名次表).grf");
   b.e->m_pDataSever = &p.f.c.dm;
+  b.e->m_bResults = 0;
   ASSERT_TRUE(b.Run());
-  const std::vector<std::string> all = b.Titles();
-  const std::vector<std::string> titles(all.begin() + 2, all.begin() + 6);
-  EXPECT_EQ(Join(titles), "2|3|4|5");
-  Pairs q(2, 6, 1);  // 14 games
-  Poker c("扑克双人赛(成绩表).grf");
-  c.e->m_pDataSever = &q.f.c.dm;
-  ASSERT_TRUE(c.Run());
-  EXPECT_EQ(c.Col("Propo_12")->title, "A");
-  EXPECT_EQ(c.Col("Propo_13")->title, "A2");
+  std::vector<std::string> names;
+  for (size_t i = 0; i < b.Records(); ++i) names.push_back(b.Cell(i, "name") + "@" + b.Cell(i, "compositor"));
+  EXPECT_EQ(names, (std::vector<std::string>{"对3@1", "对4@2", "对1@3", "对2@0"}));
 }
 
 TEST(PokerPairsTest, ResultsSheetPutsEachGameUnderItsNumber) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include "platform/format.h"
@@ -347,6 +349,53 @@ TEST(ResultsTableTest, TeamGroupPrintsWholeNamesAndFillsItsPages) {
   const int pages = PdfPages(pdf);
   EXPECT_GE(pages, 1);
   EXPECT_LE(pages, 3) << "48 member rows";
+}
+
+// A card group of pairs in a points system: a pair's two member lines share
+// its merged number, points and place, so a page never ends between them.
+TEST(ResultsTableTest, CardPairsKeepBothMemberLinesOnOnePage) {
+  App();
+  // Whatever the page holds, one of the two runs puts a page end inside a
+  // pair unless pairs are kept whole: the second starts with a pair that
+  // lists one member only, moving every later pair down by a line.
+  for (bool oneMemberFirst : {false, true}) {
+    SCOPED_TRACE(oneMemberFirst);
+    Competition c;
+    c.g->BpType = 1;
+    c.g->ToopType = 2;
+    const int pairs = 45;
+    for (int i = 1; i <= pairs; ++i)
+      c.AddTeam("对" + std::to_string(i), i, i == 1 && oneMemberFirst ? 1 : 2)->compositor = i;
+    Built<CReportEvent1> b("空成绩表.grf");
+    b.List(c, true);
+    b.e->m_ToopType = 2;
+    b.e->m_bTbdz = 1;
+    b.e->m_Bout = 5;
+    b.e->m_doneBout = 5;
+    b.e->m_PlayerSum = pairs;
+    const std::string dir = pf::test::MakeTempDir("card_pairs_pdf");
+    b.e->m_sExportName = dir + "/pairs";
+    ASSERT_TRUE(b.Run());
+    const int lines = 2 * pairs - (oneMemberFirst ? 1 : 0);
+    ASSERT_EQ(b.Records(), static_cast<size_t>(lines));
+    ASSERT_TRUE(b.r->ExportDirect(rpt::kExportPdf, dir + "/ignored"));
+    const std::string pdf = b.r->LastExportFiles().at(0);
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 2) << "the sheet must break somewhere";
+    std::map<int, std::set<int>> pagesOf;
+    int seen = 0;
+    for (int page = 1; page <= pages; ++page) {
+      const std::string text = PdfPageText(pdf, page);
+      for (int i = 1; i <= pairs; ++i)
+        for (int m = 1; m <= 2; ++m)
+          if (text.find("对" + std::to_string(i) + "队员" + std::to_string(m)) != std::string::npos) {
+            pagesOf[i].insert(page);
+            ++seen;
+          }
+    }
+    EXPECT_EQ(seen, lines);
+    for (const auto& [pair, on] : pagesOf) EXPECT_EQ(on.size(), 1u) << "pair " << pair << " split over pages";
+  }
 }
 
 // Two games per pairing: one record per game, the round's points over both.

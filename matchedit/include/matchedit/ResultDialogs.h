@@ -121,12 +121,17 @@ class ME_API CPkRepeatSultsDlg : public QDialog {
 
  protected:
   // Enter, Up and Down bring the keyboard to the deal list (Enter still
-  // presses OK or Cancel when one of them has the focus).
+  // presses OK or Cancel when one of them has the focus); Esc closes the
+  // window as its close button does.
   void keyPressEvent(QKeyEvent* e) override;
+  // Deals entered are not dropped by the close button or Esc without a
+  // word: store them, drop them, or go back to the list.
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   bool OnInitDialog();
   void FillRow(int row);
+  bool entered_ = false;  // a winner or levels was chosen since the dialog opened
 
   disk* table_;
   CMainDataSever* data_;

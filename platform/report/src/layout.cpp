@@ -353,22 +353,51 @@ class Layouter {
     };
     titles();
 
+    // Rows whose merged cells join (one pair's member lines under its
+    // merged number and totals) stay on one page like a group header with
+    // its first row: sameRun[r] tells that record r continues r - 1's run.
+    std::vector<bool> sameRun(records, false);
+    {
+      std::vector<int> merging;
+      for (int mg : gm.mergeGroup)
+        if (mg >= 0 && std::find(merging.begin(), merging.end(), mg) == merging.end()) merging.push_back(mg);
+      for (size_t rec = 1; rec < records && !merging.empty(); ++rec)
+        sameRun[rec] = std::all_of(merging.begin(), merging.end(), [&](int mg) {
+          const auto& inst = gm.instance[static_cast<size_t>(mg)];
+          return inst[rec] == inst[rec - 1];
+        });
+    }
+
+    // Whether the bands from `b` on, through the end of the run that a
+    // record at `b` opens, fit below `above` more of height: a run taller
+    // than a whole set fits nowhere, so it breaks where it must.
+    auto fits = [&](size_t b, double above = 0) {
+      double need = above + bands[b].height;
+      if (bands[b].kind == Band::Record) {
+        for (size_t k = b + 1; k < bands.size(); ++k) {
+          if (bands[k].kind == Band::Record && !sameRun[bands[k].index]) break;
+          need += bands[k].height;
+        }
+      }
+      const double room = bottom_ - (setTop + gm.titleRows * titleH);
+      return y_ + need <= bottom_ + 1e-9 || need > room + 1e-9;
+    };
+
     std::vector<Placed> placed;
     placed.reserve(records);
     for (size_t b = 0; b < bands.size(); ++b) {
       const Band& band = bands[b];
       bool full = inSet > 0 && y_ + band.height > bottom_ + 1e-9;
       bool quota = band.kind == Band::Record && g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
+      if (band.kind == Band::Record && inSet > 0 && !full && !sameRun[band.index]) full = !fits(b);
       if (band.kind == Band::Header && inSet > 0 && !full) {
-        // A group header stays with its first row: the headers that open
-        // with it and that row must fit below it, or they all start the
-        // next set.
+        // A group header stays with its first row (and that row's run): the
+        // headers that open with it and the row must fit below it, or they
+        // all start the next set.
+        size_t k = b;
         double need = 0;
-        for (size_t k = b; k < bands.size(); ++k) {
-          need += bands[k].height;
-          if (bands[k].kind != Band::Header) break;
-        }
-        full = y_ + need > bottom_ + 1e-9;
+        while (k + 1 < bands.size() && bands[k].kind == Band::Header) need += bands[k++].height;
+        full = !fits(k, need);
         quota = g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
       }
       if (full || quota) nextSet();

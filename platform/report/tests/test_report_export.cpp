@@ -6,6 +6,8 @@
 #include <QImage>
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/folders.h"
 #include "platform/report/report.h"
@@ -209,6 +211,43 @@ TEST(Layout, GroupHeaderStaysWithItsFirstRow) {
     }
   }
   EXPECT_EQ(headers, 18);
+}
+
+// Rows whose merged cells join are one entrant's lines (a pair's two members
+// under one number): a page never ends between them, while a run longer
+// than a page still breaks and loses no row.
+TEST(Layout, MergedRowsStayOnOnePage) {
+  struct Case {
+    int entrants, rowsEach;
+    bool together;  // a run that fits a page is never split
+  };
+  for (const Case c : {Case{70, 2, true}, Case{30, 3, true}, Case{2, 60, false}}) {
+    SCOPED_TRACE(c.rowsEach);
+    Sheet s;
+    for (int e = 0; e < c.entrants; ++e)
+      for (int row = 1; row <= c.rowsEach; ++row)
+        s.rows.push_back({"队", "员" + std::to_string(100 + e) + "-" + std::to_string(row) + "号", 500 + e, "R", 0});
+    s.mergeOn("number", "number");
+    const std::string path = s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("runs"), "runs"));
+    const int pages = s.r.PageCount();
+    ASSERT_GE(pages, 2);
+    std::map<std::string, std::set<int>> pagesOf;  // entrant -> pages its rows print on
+    int rowsSeen = 0;
+    for (int p = 1; p <= pages; ++p) {
+      const std::string text =
+          RunTool("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + path + "' - 2>/dev/null");
+      for (int e = 0; e < c.entrants; ++e)
+        for (int row = 1; row <= c.rowsEach; ++row)
+          if (text.find("员" + std::to_string(100 + e) + "-" + std::to_string(row) + "号") != std::string::npos) {
+            pagesOf[std::to_string(e)].insert(p);
+            ++rowsSeen;
+          }
+    }
+    EXPECT_EQ(rowsSeen, c.entrants * c.rowsEach);
+    int split = 0;
+    for (const auto& [entrant, on] : pagesOf) split += on.size() > 1 ? 1 : 0;
+    EXPECT_EQ(split > 0, !c.together) << split;
+  }
 }
 
 // How a text fits its box is measured once for the whole document, yet each

@@ -49,6 +49,7 @@ class RP_API CReportPkXLEvent : public CGridppReportEventImpl {
   rpt::Ref<rpt::Field> m_pFieldNumber, m_pFieldName, m_pFieldTroop, m_pFieldScore, m_pFieldMpScore,
       m_pFieldWarningsum, m_pFieldCompositor;
   std::vector<rpt::Ref<rpt::Field>> m_PropoFields;
+  std::vector<int> m_PropoGames;  // the game number of each "Propo_%d" field
 
   void OnReportInitialize() override;
   void OnReportFetchRecord() override;
