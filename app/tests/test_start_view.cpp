@@ -92,6 +92,10 @@ TEST_F(StartPageTest, ListsTitlesSortsAndDeletesToTheTrash) {
   EXPECT_EQ(cell(2, 1).toStdString(), es::FormatFileTime(1500000000));
 
   auto* list = child<QTreeView>("ctl1000");
+  // The times are when each file was last written, and the column says so
+  // (the chooser's column, which shows creation times, says that).
+  EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), StringPart(55, 0));
+  EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), "修改日期");
   emit list->header()->sectionClicked(1);
   EXPECT_EQ(cell(0, 0).toStdString(), "早的比赛");
   EXPECT_EQ(start->Files().HeaderImage(1), 2);

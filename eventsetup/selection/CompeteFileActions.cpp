@@ -20,8 +20,10 @@ std::string StringPart(int id, size_t n) {
 void ShowNoSelection() { ui::MessageBox(pf::LoadStr(49), pf::LoadStr(50), MB_OK); }
 
 CompeteFileModel* CreateCompeteFileModel(CompeteFileList& files, QObject* parent) {
+  // The start page lists the time each file was last written: its column
+  // says so, where the chooser's shows the time it was created.
   std::vector<std::string> cols;
-  SplitString(cols, pf::LoadStr(55), ',');
+  SplitString(cols, pf::LoadStr(files.TimeSource() == FileTimeSource::LastWrite ? 70313 : 55), ',');
   QStringList headers;
   for (const auto& c : cols) headers << QString::fromStdString(c);
   return new CompeteFileModel(files, headers, parent);

@@ -694,7 +694,15 @@ bool CEliminateEditDoc::CreateSonElimBox() {
 // ---- export ----
 
 bool CEliminateEditDoc::ExportHtml(const std::string& path) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+  // A web page that holds the drawings, as the file's name and type say: a
+  // browser shows each page's SVG in turn.
+  std::vector<std::string> names;
+  SplitString(names, pf::LoadStr(316), ';');
+  std::string title = names.empty() ? std::string() : names.front();
+  std::string escaped;
+  for (char c : title) escaped += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+  std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escaped +
+                    "</title>\n</head>\n<body>\n";
   for (CPageBox* p : m_PageList) {
     const int w = p->Rect.right - p->Rect.left, h = p->Rect.bottom - p->Rect.top;
     out += pf::Format("<svg width=\"100%%\" height=\"%d\" viewBox=\"0 0 %d %d\"", h, w, h + 10);
@@ -702,6 +710,7 @@ bool CEliminateEditDoc::ExportHtml(const std::string& path) {
     p->WriteSvg(out, 0, 0);
     out += "</svg>\n";
   }
+  out += "</body>\n</html>\n";
   FILE* f = std::fopen(path.c_str(), "wb");
   bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
   if (f && std::fclose(f) != 0) ok = false;

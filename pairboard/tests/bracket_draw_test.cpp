@@ -279,8 +279,15 @@ TEST(BracketSvg, ElementsAndTheExportedPage) {
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string html = ss.str();
-  EXPECT_EQ(html.find("<?xml"), 0u);
-  EXPECT_EQ(html.find("<?xml", 1), std::string::npos);
+  // A web page, as offered: the document type first, the drawings inside
+  // its body, no XML declaration in the middle of it.
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html>", 0), 0u) << html.substr(0, 80);
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_EQ(html.find("<?xml"), std::string::npos);
+  ASSERT_NE(html.find("<body>"), std::string::npos);
+  EXPECT_LT(html.find("<body>"), html.find("<svg"));
+  EXPECT_GT(html.find("</body>"), html.rfind("</svg>"));
+  EXPECT_EQ(html.size() - html.rfind("</html>\n"), 8u);
   size_t from = 0, svgs = 0;
   while ((from = html.find("<svg", from)) != std::string::npos) {
     const size_t end = html.find("</svg>\n", from);

@@ -547,7 +547,7 @@ TEST_F(BracketEditorTest, PrintingAndExportThroughTheirHooks) {
   std::ifstream in(dir + "/bracket.html");
   std::stringstream ss;
   ss << in.rdbuf();
-  EXPECT_EQ(ss.str().rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u);
+  EXPECT_EQ(ss.str().rfind("<!DOCTYPE html>\n", 0), 0u);
   EXPECT_NE(ss.str().find("<svg"), std::string::npos);
 }
 

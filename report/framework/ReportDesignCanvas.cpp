@@ -223,8 +223,9 @@ void CReportDesignCanvas::mousePressEvent(QMouseEvent* e) {
   if (onHandle) {
     drag_ = kResizeBox;
   } else {
-    // A column's right edge widens it; a section's lower edge heightens it.
-    for (const rpt::DesignColumn& c : layout_.columns) {
+    // A column's right edge widens it (unless the report builds its
+    // columns itself); a section's lower edge heightens it.
+    for (const rpt::DesignColumn& c : model_->GridBuiltByReport() ? std::vector<rpt::DesignColumn>() : layout_.columns) {
       const QRectF r = ToPixels(c.title).united(ToPixels(c.content));
       if (std::fabs(at.x() - r.right()) <= kGrab && at.y() >= r.top() && at.y() <= r.bottom()) {
         Select({CReportDesignModel::kColumn, -1, int(c.column)});
@@ -267,10 +268,12 @@ void CReportDesignCanvas::mouseMoveEvent(QMouseEvent* e) {
     if (sel_.kind == CReportDesignModel::kBox)
       for (const rpt::DesignRect& r : RectsOf(sel_))
         if (Handle(ToPixels(r)).contains(at)) shape = Qt::SizeFDiagCursor;
-    for (const rpt::DesignColumn& c : layout_.columns) {
-      const QRectF r = ToPixels(c.title).united(ToPixels(c.content));
-      if (std::fabs(at.x() - r.right()) <= kGrab && at.y() >= r.top() && at.y() <= r.bottom()) shape = Qt::SizeHorCursor;
-    }
+    if (!model_->GridBuiltByReport())
+      for (const rpt::DesignColumn& c : layout_.columns) {
+        const QRectF r = ToPixels(c.title).united(ToPixels(c.content));
+        if (std::fabs(at.x() - r.right()) <= kGrab && at.y() >= r.top() && at.y() <= r.bottom())
+          shape = Qt::SizeHorCursor;
+      }
     for (const PlacedBand& b : bands_) {
       const QRectF r = ToPixels(b.rect);
       if (std::fabs(at.y() - r.bottom()) <= kGrab && at.x() >= r.left() && at.x() <= r.right()) shape = Qt::SizeVerCursor;

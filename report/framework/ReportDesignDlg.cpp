@@ -45,7 +45,8 @@ constexpr int kStrAddText = 66510, kStrAddParameter = 66511, kStrAddField = 6651
               kStrMarginBottom = 66549, kStrAlignNames = 66550, kStrPaperNames = 66551, kStrAskSave = 66552,
               kStrPictureUnreadable = 66553, kStrPictureFilter = 66554, kStrGroups = 66555,
               kStrGroupHeader = 66556, kStrGroupFooter = 66557, kStrLineWidth = 66558,
-              kStrUnreadable = 66559, kStrPictureTooLarge = 66560;
+              kStrPictureTooLarge = 66560;
+constexpr int kStrRecovered = 70309, kStrStartsEmpty = 70310, kStrKeptAsBak = 70311, kStrBuiltGrid = 70312;
 // Largest picture file a picture box takes, in megabytes.
 constexpr int kMaxPictureMb = 8;
 
@@ -164,6 +165,13 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
   bar->addSeparator();
   for (QWidget* w : std::initializer_list<QWidget*>{pagePrev, pageLabel_, pageNext, pageSetup}) bar->addWidget(w);
   top->addWidget(bar);
+  // A grid the report builds itself is shown as it prints; this says why its
+  // columns are not offered for editing.
+  gridNote_ = new QLabel(Str(kStrBuiltGrid), this);
+  gridNote_->setObjectName("gridNote");
+  gridNote_->setWordWrap(true);
+  gridNote_->hide();
+  top->addWidget(gridNote_);
 
   // Outline and properties on the left, the page on the right.
   auto* split = new QSplitter(Qt::Horizontal, this);
@@ -434,11 +442,22 @@ bool CReportDesignDlg::OnInitDialog() {
   setWindowState(windowState() | Qt::WindowMaximized);
   if (!m_pReport) return false;  // nothing to attach: the caller rebuilds as before
   model_->TakeSample(*m_pReport);
-  if (!model_->Open(m_pReport, m_sTemplatePath) && model_->Unreadable())
-    ui::MessageBox(pf::Format(pf::LoadStr(kStrUnreadable).c_str(), m_sTemplatePath.c_str(),
-                              m_pReport->LastError().c_str()),
-                   "", MB_OK | MB_ICONWARNING);
+  // A file that is not there and has no shipped copy is a new template: no
+  // word about it.
+  if (!model_->Open(m_pReport, m_sTemplatePath) && (model_->Unreadable() || !model_->Recovered().empty())) {
+    const std::string& shipped = model_->Recovered();
+    std::string text = shipped.empty() ? pf::Format(pf::LoadStr(kStrStartsEmpty).c_str(), m_sTemplatePath.c_str(),
+                                                    model_->Problem().c_str())
+                                       : pf::Format(pf::LoadStr(kStrRecovered).c_str(), m_sTemplatePath.c_str(),
+                                                    model_->Problem().c_str(), shipped.c_str());
+    if (model_->Unreadable()) text += pf::LoadStr(kStrKeptAsBak);
+    ui::MessageBox(text, "", MB_OK | MB_ICONWARNING);
+  }
+  const bool built = model_->GridBuiltByReport();
+  gridNote_->setVisible(built);
+  if (auto* b = findChild<QPushButton*>("addColumn")) b->setToolTip(built ? Str(kStrBuiltGrid) : QString());
   Fill();
+  UpdateButtons();
   return true;
 }
 
@@ -470,10 +489,20 @@ void CReportDesignDlg::Fill() {
   }
   auto* columns = new QTreeWidgetItem(m_pDesigner, QStringList{Str(kStrColumns)});
   columns->setData(0, kKindRole, kHeading);
-  const auto& cols = r.GetDetailGrid()->columns;
-  for (size_t i = 0; i < cols.size(); ++i) Item(columns, kColumnItem, int(i), 0, cols[i]->name, cols[i]->title, true);
+  if (const rpt::DetailGrid* built = model_->BuiltGrid()) {
+    // The columns as the report builds them, listed for reading only.
+    columns->setToolTip(0, Str(kStrBuiltGrid));
+    for (const auto& c : built->columns) {
+      QTreeWidgetItem* it = Item(columns, kHeading, -1, 0, c->name, c->title, false);
+      it->setToolTip(0, Str(kStrBuiltGrid));
+    }
+  } else {
+    const auto& cols = r.GetDetailGrid()->columns;
+    for (size_t i = 0; i < cols.size(); ++i)
+      Item(columns, kColumnItem, int(i), 0, cols[i]->name, cols[i]->title, true);
+  }
   const auto& groups = r.GetDetailGrid()->groups;
-  if (!groups.empty()) {
+  if (!groups.empty() && !model_->GridBuiltByReport()) {
     auto* heading = new QTreeWidgetItem(m_pDesigner, QStringList{Str(kStrGroups)});
     heading->setData(0, kKindRole, kHeading);
     for (size_t g = 0; g < groups.size(); ++g)
@@ -654,6 +683,7 @@ void CReportDesignDlg::UpdateButtons() {
     b->setEnabled(s.kind == CReportDesignModel::kBox || column);
   if (auto* b = findChild<QPushButton*>("columnLeft")) b->setEnabled(column && s.index > 0);
   if (auto* b = findChild<QPushButton*>("columnRight")) b->setEnabled(column && s.index + 1 < ncol);
+  if (auto* b = findChild<QPushButton*>("addColumn")) b->setEnabled(!model_->GridBuiltByReport());
   const bool sections = !model_->Doc().Sections().empty() ||
                         (s.kind == CReportDesignModel::kSection && model_->HeightOf(s));
   for (const char* n : {"addText", "addParameter", "addField", "addPicture", "addLine", "addQr"})

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/folders.h"
+#include "report/ReportEvent.h"
 
 namespace {
 // Smallest box, column and section sizes the designer makes, in centimetres.
@@ -24,9 +25,45 @@ struct CReportDesignModel::Sample {
   std::vector<rpt::Recordset::Record> records;
   std::vector<std::pair<std::string, std::string>> params;
   std::vector<std::string> pictures;
+  // The grid the calling report built itself, without records; null when it
+  // prints the template's.
+  std::shared_ptr<rpt::DetailGrid> grid;
 };
 
 namespace {
+
+std::shared_ptr<rpt::ColumnTitleGroup> CopyTitleGroup(const rpt::ColumnTitleGroup& from) {
+  auto to = std::make_shared<rpt::ColumnTitleGroup>(from);
+  for (auto& item : to->items)
+    if (item.group) item.group = CopyTitleGroup(*item.group);
+  return to;
+}
+
+void CopyBoxes(std::vector<std::shared_ptr<rpt::Control>>& boxes) {
+  for (auto& b : boxes) b = std::make_shared<rpt::Control>(*b);
+}
+
+// Lays `to` out as `from` is (columns, column titles, record groups and the
+// rows' look), each object its own copy; its records are left alone.
+void CopyGridLayout(const rpt::DetailGrid& from, rpt::DetailGrid& to) {
+  to.columns.clear();
+  for (const auto& c : from.columns) to.columns.push_back(std::make_shared<rpt::Column>(*c));
+  to.titleGroups.clear();
+  for (const auto& g : from.titleGroups) to.titleGroups.push_back(CopyTitleGroup(*g));
+  to.groups.clear();
+  for (const auto& g : from.groups) {
+    auto copy = std::make_shared<rpt::Group>(*g);
+    CopyBoxes(copy->header.boxes);
+    CopyBoxes(copy->footer.boxes);
+    to.groups.push_back(copy);
+  }
+  to.titleSection = from.titleSection;
+  to.contentSection = from.contentSection;
+  to.setting = from.setting;
+  to.pageColumns = from.pageColumns;
+  to.recordsPerPage = from.recordsPerPage;
+  to.fillWidth = from.fillWidth;
+}
 
 // Feeds the sample's records into the design page's copy of the template;
 // fields the calling report added at run time are added here too.
@@ -121,17 +158,34 @@ void CReportDesignModel::TakeSample(const rpt::Report& caller) {
   for (size_t i = 0; i < rs.RecordCount() && i < kSampleRecords; ++i) sample_->records.push_back(rs.RecordAt(i));
   for (const auto& p : caller.Parameters()) sample_->params.emplace_back(p->Name(), p->AsString());
   sample_->pictures = caller.Pictures();
+  const rpt::DetailGrid& grid = *caller.GetDetailGrid();
+  if (grid.ColumnsBuiltByReport()) {
+    sample_->grid = std::make_shared<rpt::DetailGrid>();
+    CopyGridLayout(grid, *sample_->grid);
+  }
   preview_.reset();
 }
+
+bool CReportDesignModel::GridBuiltByReport() const { return sample_->grid != nullptr; }
+
+const rpt::DetailGrid* CReportDesignModel::BuiltGrid() const { return sample_->grid.get(); }
 
 bool CReportDesignModel::Open(std::shared_ptr<rpt::Report> doc, const std::string& path) {
   doc_ = doc ? std::move(doc) : std::make_shared<rpt::Report>();
   path_ = path;
   undo_->clear();
   readBytes_.clear();
+  recovered_.clear();
   hadFile_ = pf::ReadWholeFile(path, readBytes_);
-  read_ = hadFile_ && doc_->LoadFromText(readBytes_);
-  if (!read_) doc_->LoadFromFile(path);  // an empty template, with the reason kept
+  problem_ = rp::LoadTemplateFile(*doc_, path);
+  read_ = problem_.empty();
+  if (!read_) {
+    // Edits start from the shipped template, so that a save does not put
+    // an empty one in the file's place.
+    const std::string shipped = rp::ShippedTemplatePath(path);
+    if (!shipped.empty() && rp::LoadTemplateFile(*doc_, shipped).empty()) recovered_ = shipped;
+    else doc_->Clear();
+  }
   readText_ = read_ ? doc_->SaveToText() : std::string();
   doc_->SetModified(false);
   Changed();
@@ -163,6 +217,7 @@ rpt::Report& CReportDesignModel::Preview() {
   if (preview_) return *preview_;
   preview_ = std::make_shared<rpt::Report>();
   preview_->LoadFromText(doc_->SaveToText());
+  if (sample_->grid) CopyGridLayout(*sample_->grid, *preview_->GetDetailGrid());
   for (const auto& [name, value] : sample_->params)
     if (rpt::Ref<rpt::Parameter> p = preview_->ParameterByName(name)) p->SetAsString(value);
   if (!sample_->pictures.empty()) {
@@ -206,6 +261,8 @@ rpt::Section* CReportDesignModel::SectionOf(const Selection& s) const {
 }
 
 rpt::GroupBand* CReportDesignModel::GroupBandOf(const Selection& s) const {
+  // The report rebuilds its record groups each time: nothing to edit.
+  if (GridBuiltByReport()) return nullptr;
   const auto& groups = doc_->GetDetailGrid()->groups;
   if ((s.kind != kSection && s.kind != kBox) || s.section >= 0 || s.group < 0 || size_t(s.group) >= groups.size())
     return nullptr;
@@ -232,6 +289,8 @@ rpt::Control* CReportDesignModel::BoxOf(const Selection& s) const {
 }
 
 rpt::Column* CReportDesignModel::ColumnOf(const Selection& s) const {
+  // A column the report builds itself is not the template's to edit.
+  if (GridBuiltByReport()) return nullptr;
   const auto& cols = doc_->GetDetailGrid()->columns;
   if (s.kind != kColumn || s.index < 0 || size_t(s.index) >= cols.size()) return nullptr;
   return cols[size_t(s.index)].get();
@@ -423,6 +482,8 @@ bool CReportDesignModel::SetBandHeight(const Selection& band, double height, int
 }
 
 CReportDesignModel::Selection CReportDesignModel::AddColumn(const std::string& field, int after) {
+  // The report would drop it when it builds its grid.
+  if (GridBuiltByReport()) return {};
   int at = -1;
   Edit([&](rpt::Report& r) {
     rpt::DetailGrid& g = *r.GetDetailGrid();
@@ -445,6 +506,7 @@ CReportDesignModel::Selection CReportDesignModel::AddColumn(const std::string& f
 }
 
 bool CReportDesignModel::MoveColumn(int from, int to) {
+  if (GridBuiltByReport()) return false;
   const int n = int(doc_->GetDetailGrid()->columns.size());
   if (from < 0 || from >= n || to < 0 || to >= n || from == to) return false;
   return Edit([&](rpt::Report& r) {

@@ -35,6 +35,14 @@ CReportDlgBase::CReportDlgBase(int templateStringId, unsigned long helpId, QWidg
   auto* top = new QVBoxLayout(this);
   optionRow_ = new QHBoxLayout;
   top->addLayout(optionRow_);
+  // Where the window says that its template cannot serve and what was done.
+  templateNote_ = new QLabel(this);
+  templateNote_->setObjectName("templateNote");
+  templateNote_->setWordWrap(true);
+  templateNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  templateNote_->setStyleSheet("QLabel { color: #a00000; }");
+  templateNote_->hide();
+  top->addWidget(templateNote_);
   m_pViewer = new rpt::ReportViewer(this);
   m_pViewer->setObjectName("viewer1009");
   top->addWidget(m_pViewer, 1);
@@ -142,8 +150,9 @@ std::vector<std::string> CReportDlgBase::ParameterNames() const {
 
 void CReportDlgBase::LoadTemplate() {
   if (!m_pReport) return;
-  rp::EnsureTemplate(m_sTemplatePath);
-  m_pReport->LoadFromFile(m_sTemplatePath);
+  templateLoad_ = rp::LoadReportTemplate(*m_pReport, m_sTemplatePath);
+  templateNote_->setText(QString::fromStdString(templateLoad_.message));
+  templateNote_->setVisible(!templateLoad_.message.empty());
 }
 
 void CReportDlgBase::SetParameter(const std::string& name, const std::string& value) {
@@ -187,6 +196,12 @@ void CReportDlgBase::ConnectAndStart(std::shared_ptr<CGridppReportEventImpl> sin
   if (!m_pReport) return;  // no report object: the viewer stays empty
   m_pReportEvent->m_pReport = m_pReport;
   m_pReportEvent->Connect(m_pReport.get());
+  // A report without a template shows no page, rather than a blank one that
+  // could be printed for it; the note says why.
+  if (!templateLoad_.ok) {
+    m_pViewer->Attach(nullptr);
+    return;
+  }
   m_pViewer->Attach(m_pReport);
   m_pViewer->SetDisplaySetting(1);
   m_pViewer->Start();

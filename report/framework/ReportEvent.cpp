@@ -79,6 +79,68 @@ std::string DataPath(int stringId) {
   return pf::Format(pf::LoadStr(stringId).c_str(), GetDocumentsDir().c_str());
 }
 
+std::string ShippedTemplatePath(const std::string& path) {
+  const fs::path data = fs::path(GetDocumentsDir()).lexically_normal();
+  const fs::path rel = fs::path(path).lexically_normal().lexically_relative(data);
+  if (rel.empty() || *rel.begin() == "..") return {};
+  const fs::path shipped = fs::path(GetProgramDir()) / rel;
+  std::error_code ec;
+  if (fs::equivalent(shipped, fs::path(path), ec)) return {};
+  return shipped.string();
+}
+
+std::string LoadTemplateFile(rpt::Report& report, const std::string& path) {
+  constexpr int kMissing = 70301, kUnreadable = 70302, kEmptyFile = 70303, kNotTemplate = 70304, kNothing = 70305;
+  std::string bytes, why;
+  std::error_code ec;
+  if (!fs::exists(fs::path(path), ec)) why = pf::LoadStr(kMissing);
+  else if (!pf::ReadWholeFile(path, bytes)) why = pf::LoadStr(kUnreadable);
+  else if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) why = pf::LoadStr(kEmptyFile);
+  else if (!report.LoadFromText(bytes)) {
+    // The reader's own words stay as the detail, on one line.
+    std::string detail;
+    for (char c : report.LastError()) {
+      const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+      if (!blank) detail += c;
+      else if (!detail.empty() && detail.back() != ' ') detail += ' ';
+    }
+    while (!detail.empty() && detail.back() == ' ') detail.pop_back();
+    why = pf::Format(pf::LoadStr(kNotTemplate).c_str(), detail.c_str());
+  } else if (report.Sections().empty() && report.GetDetailGrid()->columns.empty() && report.Parameters().empty() &&
+             report.GetDetailGrid()->GetRecordset()->FieldCount() == 0) {
+    // A template emptied of everything prints a blank page.
+    why = pf::LoadStr(kNothing);
+  }
+  if (!why.empty()) report.RefuseTemplate(path + ": " + why);
+  return why;
+}
+
+TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path) {
+  constexpr int kUsingShipped = 70306, kNeitherReadable = 70307, kNoShipped = 70308;
+  EnsureTemplate(path);
+  TemplateLoad out;
+  const std::string why = LoadTemplateFile(report, path);
+  if (why.empty()) return out;
+  const std::string shipped = ShippedTemplatePath(path);
+  if (shipped.empty()) {
+    out.ok = false;
+    out.message = pf::Format(pf::LoadStr(kNoShipped).c_str(), path.c_str(), why.c_str());
+    return out;
+  }
+  const std::string shippedWhy = LoadTemplateFile(report, shipped);
+  if (shippedWhy.empty()) {
+    out.shipped = true;
+    out.message = pf::Format(pf::LoadStr(kUsingShipped).c_str(), path.c_str(), why.c_str(), shipped.c_str());
+  } else {
+    out.ok = false;
+    out.message = pf::Format(pf::LoadStr(kNeitherReadable).c_str(), path.c_str(), why.c_str(), shipped.c_str(),
+                             shippedWhy.c_str());
+    // The report names the file the user keeps, not the shipped one.
+    report.RefuseTemplate(path + ": " + why);
+  }
+  return out;
+}
+
 }  // namespace rp
 
 CGridppReportEventImpl::~CGridppReportEventImpl() = default;

@@ -27,9 +27,12 @@ std::string Title(const CMainDataSever* dm) {
 }
 std::string DataFile(const char* rel) { return pf::JoinPath(GetDocumentsDir(), rel); }
 
-void Load(rpt::Report& r, const std::string& path) {
-  rp::EnsureTemplate(path);
-  r.LoadFromFile(path);
+// False when no template could be loaded; a file that cannot serve is
+// named in a message, with what was done instead.
+bool Load(rpt::Report& r, const std::string& path) {
+  const rp::TemplateLoad load = rp::LoadReportTemplate(r, path);
+  if (!load.message.empty()) ui::MessageBox(load.message, "", MB_OK | (load.ok ? MB_ICONWARNING : MB_ICONERROR));
+  return load.ok;
 }
 void SetParam(rpt::Report& r, const std::string& name, const std::string& value) {
   if (rpt::Ref<rpt::Parameter> p = r.ParameterByName(name)) p->SetAsString(value);
@@ -145,7 +148,7 @@ void CReportPrint::ConnectSheet(std::shared_ptr<CGridppReportEventImpl> sink) {
 void CReportPrint::OrCode(const std::string& picturePath) {
   if (!BeginSheet()) return;
   rpt::Report& r = *m_pReport;
-  Load(r, DataFile(picturePath.empty() ? "grf/OrCode.grf" : "grf/OrCodeImg.grf"));
+  if (!Load(r, DataFile(picturePath.empty() ? "grf/OrCode.grf" : "grf/OrCodeImg.grf"))) return;
   SetParam(r, "title", Title(m_pDataSever));
   const int eventId = m_pDataSever && m_pDataSever->pSysParameter ? m_pDataSever->pSysParameter->event_id : 0;
   if (picturePath.empty() && eventId > 0)
@@ -162,7 +165,7 @@ void CReportPrint::ReportRollCalling() {
   fGroup* g = CurrentGroup(m_pDataSever);
   std::vector<std::string> names;
   SplitString(names, pf::LoadStr(kStrParamNames), ',');
-  Load(r, rp::DataPath(kStrRollCallTemplate));
+  if (!Load(r, rp::DataPath(kStrRollCallTemplate))) return;
   const std::string group = g ? g->name : std::string();
   if (names.size() > 11) {
     SetParam(r, names[0], Title(m_pDataSever));
@@ -185,7 +188,7 @@ void CReportPrint::ReportRollCalling() {
 void CReportPrint::ReportCzt(const IMAGE* pictures, int count, int layout, bool print) {
   if (!BeginSheet()) return;
   rpt::Report& r = *m_pReport;
-  Load(r, DataFile(layout != 0 ? "grf/对阵图(横排).grf" : "grf/对阵图(坚排).grf"));
+  if (!Load(r, DataFile(layout != 0 ? "grf/对阵图(横排).grf" : "grf/对阵图(坚排).grf"))) return;
   SetParam(r, "Title", "对阵图");
   SetParam(r, "Group", "冠亚赛");
   auto sink = std::make_shared<CReportEventDzt>();

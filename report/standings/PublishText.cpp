@@ -367,6 +367,7 @@ std::string BuildStandingsText(CMainDataSever* dm, const PublishOptions& o, std:
   if (o.bGrade) h1 += pf::Format(";%s,F=%d,R=%d", At(c.W, 13).c_str(), f + 1, r);
 
   OpponentIndex games(head);
+  std::vector<const Rival*> byRound;
   std::vector<std::string> rows;
   auto byPlace = [](const player* a, const player* b) { return a->compositor < b->compositor; };
   for (auto& [category, members] : Groups(c, list, byPlace)) {
@@ -399,8 +400,14 @@ std::string BuildStandingsText(CMainDataSever* dm, const PublishOptions& o, std:
           break;
       }
       if (o.results) {
+        // Each round's record from one walk of the entrant's list (the first
+        // record of a round counts, as a search by round finds it).
+        byRound.assign(static_cast<size_t>(std::max(0, int(g->Bout))) + 1, nullptr);
+        for (const Rival* r = p->RivalHead; r; r = r->next)
+          if (r->Bout >= 1 && r->Bout <= g->Bout && !byRound[static_cast<size_t>(r->Bout)])
+            byRound[static_cast<size_t>(r->Bout)] = r;
         for (int i = 1; i <= g->Bout; ++i) {
-          const Rival* rv = i <= g->doneBout + 1 || g->BpType == 3 ? p->FindRival(i) : nullptr;
+          const Rival* rv = i <= g->doneBout + 1 || g->BpType == 3 ? byRound[static_cast<size_t>(i)] : nullptr;
           if (!rv || rv->Seat < 1) {
             row += ";;";
             continue;

@@ -1,3 +1,4 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
 # Tests of the standings reports: the field catalogue, the results, ranking
 # and cross tables, the results-table dialog and the published results text.
 tavrix_add_gtest(report_standings_tests
@@ -5,4 +6,5 @@ tavrix_add_gtest(report_standings_tests
           ${CMAKE_CURRENT_LIST_DIR}/standings_dialog_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standings_publish_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standings_multi_test.cpp
-  LIBS report)
+          ${CMAKE_CURRENT_LIST_DIR}/standings_design_test.cpp
+  LIBS report Qt6::Test)

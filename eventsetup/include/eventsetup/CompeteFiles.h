@@ -111,6 +111,8 @@ class ES_API CompeteFileList {
 
   // Where local titles are read from (the scan's folder).
   const std::string& Folder() const { return folder_; }
+  // Which time of a file the list shows.
+  FileTimeSource TimeSource() const { return source_; }
 
  private:
   FileTimeSource source_;

@@ -35,6 +35,7 @@ namespace {
 // String numbers of the engine's messages.
 constexpr int kMsgExportFailed = 63700;
 constexpr int kMsgNoExportName = 63712;
+constexpr int kMsgTemplateFailed = 70300;
 
 PrintHooks& hooks() {
   static PrintHooks h = DefaultPrintHooks();
@@ -504,8 +505,19 @@ PrintHooks SetPrintHooks(PrintHooks h) {
 }
 const PrintHooks& GetPrintHooks() { return hooks(); }
 
+// A report whose template failed says so instead of printing a blank page.
+bool Report::RefusedForTemplate() const {
+  if (!templateFailed_) return false;
+  ui::MessageBox(pf::Format(pf::LoadStr(kMsgTemplateFailed).c_str(), lastError_.c_str()), "", MB_OK | MB_ICONERROR);
+  return true;
+}
+
 bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog) {
   if (!extensionOf(kind)) throw ReportError("unknown export kind " + std::to_string(kind));
+  if (RefusedForTemplate()) {
+    lastExport_.clear();
+    return false;
+  }
   if (!generated_) Generate();
   ExportOption opt;
   opt.fileName = fileName;
@@ -565,12 +577,14 @@ bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog
 }
 
 bool Report::PrintPreview() {
+  if (RefusedForTemplate()) return false;
   if (!generated_) Generate();
   InvalidateLayout();
   return hooks().preview ? hooks().preview(*this) : false;
 }
 
 bool Report::Print(bool showDialog) {
+  if (RefusedForTemplate()) return false;
   if (!generated_) Generate();
   InvalidateLayout();
   return hooks().print ? hooks().print(*this, showDialog) : false;

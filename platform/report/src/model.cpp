@@ -442,7 +442,10 @@ Ref<Column> DetailGrid::ColumnByName(const std::string& name) const { return fin
 
 bool DetailGrid::RemoveColumn(const std::string& name) { return eraseNamed(columns, name); }
 
-void DetailGrid::RemoveAllColumns() { columns.clear(); }
+void DetailGrid::RemoveAllColumns() {
+  columns.clear();
+  builtByReport_ = true;
+}
 void DetailGrid::RemoveAllTitleGroups() { titleGroups.clear(); }
 
 Ref<ColumnTitleGroup> DetailGrid::AddTitleGroup(const std::string& name, const std::string& text) {
@@ -507,7 +510,14 @@ ReportEventSink::~ReportEventSink() = default;
 Report::Report() : grid_(std::make_shared<DetailGrid>()) {}
 Report::~Report() = default;
 
+void Report::RefuseTemplate(const std::string& why) {
+  Clear();
+  lastError_ = why;
+  templateFailed_ = true;
+}
+
 void Report::Clear() {
+  templateFailed_ = false;
   params_.clear();
   sections_.clear();
   grid_->recordset->Reset();

@@ -396,17 +396,16 @@ bool Report::LoadFromText(const std::string& json) {
   std::string why;
   if (!pf::json::Parse(json, root, &why)) {
     lastError_ = why.empty() ? "unreadable template" : why;
+    templateFailed_ = true;
     return false;
   }
   try {
     TemplateIo::load(*this, root);
   } catch (const ReportError& e) {
-    Clear();
-    lastError_ = e.what();
+    RefuseTemplate(e.what());
     return false;
   } catch (const std::exception& e) {
-    Clear();
-    lastError_ = std::string("unreadable template: ") + e.what();
+    RefuseTemplate(std::string("unreadable template: ") + e.what());
     return false;
   }
   modified_ = false;
@@ -416,8 +415,7 @@ bool Report::LoadFromText(const std::string& json) {
 bool Report::LoadFromFile(const std::string& path) {
   std::string bytes;
   if (!pf::ReadWholeFile(path, bytes)) {
-    Clear();
-    lastError_ = path + ": cannot be read";
+    RefuseTemplate(path + ": cannot be read");
     return false;
   }
   if (!LoadFromText(bytes)) {

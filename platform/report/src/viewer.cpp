@@ -124,6 +124,8 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
   };
   QToolButton* print = button(kPrintButton, kCapPrint);
   QToolButton* exportB = button(kExportButton, kCapExport);
+  printButton_ = print;
+  exportButton_ = exportB;
   QToolButton* zoomIn = button(kZoomInButton, kCapZoomIn);
   QToolButton* zoomOut = button(kZoomOutButton, kCapZoomOut);
   pageLabel_ = new QLabel(this);
@@ -221,6 +223,9 @@ void ReportViewer::rowDoubleClicked(long record) {
 void ReportViewer::refreshLabel() {
   int n = PageCount();
   pageLabel_->setText(n > 0 ? QString::fromStdString(pf::Format(pf::LoadStr(kPageOf).c_str(), n)) : QString());
+  // Nothing shown is nothing to print or export.
+  printButton_->setEnabled(running_);
+  exportButton_->setEnabled(running_);
 }
 
 }  // namespace rpt

@@ -88,6 +88,7 @@ class RP_API CReportDesignDlg : public QDialog {
   QDoubleSpinBox *marginLeft_ = nullptr, *marginTop_ = nullptr, *marginRight_ = nullptr, *marginBottom_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
   QLabel* pageLabel_ = nullptr;
+  QLabel* gridNote_ = nullptr;
   bool filling_ = false;
   bool fillPending_ = false;
   bool treeEditing_ = false;  // an edit made in the outline is being applied

@@ -41,13 +41,27 @@ class RP_API CReportDesignModel : public QObject {
   ~CReportDesignModel() override;
 
   // Keeps what `caller` holds now (its fields, records, parameter values and
-  // pictures), before the template is loaded into it.
+  // pictures, and a grid the report built itself), before the template is
+  // loaded into it.
   void TakeSample(const rpt::Report& caller);
   // Loads the template file into `doc`, the report edited from now on. False
-  // when the file cannot be read (the document is then empty).
+  // when the file cannot serve (`Problem` says why); the document then
+  // starts from the shipped template (`Recovered`), or empty where there is
+  // none that can serve.
   bool Open(std::shared_ptr<rpt::Report> doc, const std::string& path);
   // Whether the file was there but could not be read as a template.
   bool Unreadable() const { return !read_ && hadFile_; }
+  // Why the file cannot serve, in the user's words; empty when it can.
+  const std::string& Problem() const { return problem_; }
+  // The shipped template the document started from; empty when none.
+  const std::string& Recovered() const { return recovered_; }
+  // Whether the calling report builds its grid itself each time it runs (its
+  // options choose the columns): the page shows that grid as it prints, and
+  // its columns and record groups are not edited here.
+  bool GridBuiltByReport() const;
+  // The grid as the calling report built it; null when it uses the
+  // template's.
+  const rpt::DetailGrid* BuiltGrid() const;
   // Writes the template back; a template whose edits were all undone is
   // written as it was read, and a file that could not be read is first kept
   // beside it with ".bak" added. False with `error` when it cannot be
@@ -120,6 +134,8 @@ class RP_API CReportDesignModel : public QObject {
   std::string path_;
   std::string readBytes_;  // the file as read
   std::string readText_;   // the template as read, in the engine's form
+  std::string problem_;
+  std::string recovered_;
   bool read_ = false;
   bool hadFile_ = false;  // the file could be read, as a template or not
 };

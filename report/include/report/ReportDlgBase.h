@@ -16,6 +16,7 @@
 
 class CMainDataSever;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 struct fGroup;
 
@@ -49,6 +50,8 @@ class RP_API CReportDlgBase : public QDialog {
   std::shared_ptr<CGridppReportEventImpl> m_pReportEvent;
   CMainDataSever* m_pDataSever = nullptr;
   std::string m_sTemplatePath;
+  // How the latest build loaded its template.
+  const rp::TemplateLoad& TemplateState() const { return templateLoad_; }
 
   void done(int r) override;
 
@@ -72,7 +75,9 @@ class RP_API CReportDlgBase : public QDialog {
   // Builder steps shared by every report.
   std::vector<std::string> ParameterNames() const;
   // Loads m_sTemplatePath (the shipped copy first when the data folder has
-  // none).
+  // none). A file that cannot serve is named with the reason in the window
+  // ("templateNote") and the shipped copy used in its place; where neither
+  // can, the viewer shows and exports nothing.
   void LoadTemplate();
   void SetParameter(const std::string& name, const std::string& value);
   // Item `i` of the parameter names; empty past the end.
@@ -112,4 +117,6 @@ class RP_API CReportDlgBase : public QDialog {
   unsigned long helpId_;
   bool destroyed_ = false;
   QHBoxLayout* optionRow_ = nullptr;
+  QLabel* templateNote_ = nullptr;
+  rp::TemplateLoad templateLoad_;
 };

@@ -36,6 +36,34 @@ RP_API void EnsureTemplate(const std::string& path);
 // table ("%s/grf/...").
 RP_API std::string DataPath(int stringId);
 
+// The shipped copy of a template path of the data folder (the same path
+// under the program folder); empty for a path outside the data folder, or
+// one that is the shipped file itself.
+RP_API std::string ShippedTemplatePath(const std::string& path);
+
+// Loads a template file into `report`. Returns why it cannot serve, in the
+// user's words with the reader's detail (missing, unreadable, empty, not a
+// template, a template with nothing in it); empty when `report` now holds
+// it. A template that cannot serve leaves the report empty and failed
+// (rpt::Report::TemplateFailed), so it prints nothing.
+RP_API std::string LoadTemplateFile(rpt::Report& report, const std::string& path);
+
+// How a report's template was loaded.
+struct RP_API TemplateLoad {
+  // A template is loaded: the file's, or the shipped copy in its place.
+  bool ok = true;
+  // The shipped copy stands in for a file that cannot serve.
+  bool shipped = false;
+  // What the report window says (the file, the reason, what was done);
+  // empty when the file itself loaded.
+  std::string message;
+};
+// The template of a report: the file (the shipped copy put in the data
+// folder first when it has none); when the file cannot serve, the shipped
+// copy, said in the message; when neither can, nothing (the report prints
+// and exports nothing), and the message says so.
+RP_API TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path);
+
 }  // namespace rp
 
 // The base of every report's event class: the sink the engine calls while a

@@ -338,7 +338,12 @@ class PFR_API DetailGrid {
   Ref<Column> ColumnByName(const std::string& name) const;
   // Removes one column; false when the grid has none of that name.
   bool RemoveColumn(const std::string& name);
+  // Also marks the grid as built by the report (ColumnsBuiltByReport).
   void RemoveAllColumns();
+  // Whether the columns were removed since the template was loaded: the
+  // report builds its grid itself each time it runs, so the template's
+  // columns are not what prints.
+  bool ColumnsBuiltByReport() const { return builtByReport_; }
   // Removes every column-title group (the columns stay, untitled groups gone).
   void RemoveAllTitleGroups();
   Ref<ColumnTitleGroup> AddTitleGroup(const std::string& name, const std::string& text);
@@ -366,6 +371,9 @@ class PFR_API DetailGrid {
   std::vector<std::shared_ptr<Column>> columns;
   std::vector<std::shared_ptr<ColumnTitleGroup>> titleGroups;
   std::vector<std::shared_ptr<Group>> groups;
+
+ private:
+  bool builtByReport_ = false;
 };
 
 struct PFR_API PageSetup {
@@ -439,6 +447,13 @@ class PFR_API Report {
   bool LoadFromText(const std::string& json);
   std::string SaveToText() const;
   const std::string& LastError() const { return lastError_; }
+  // Whether the latest template load failed (or the template was refused):
+  // such a report is neither printed nor exported, since an empty page would
+  // pass for the report. A template that loads, or Clear(), ends it.
+  bool TemplateFailed() const { return templateFailed_; }
+  // Empties the report and marks its template failed for `why` (a template
+  // that reads but cannot serve).
+  void RefuseTemplate(const std::string& why);
   // Empties the template (no sections, columns, fields or parameters).
   void Clear();
   // The designer's edit mark.
@@ -506,6 +521,7 @@ class PFR_API Report {
 
  private:
   friend struct TemplateIo;
+  bool RefusedForTemplate() const;
   std::vector<std::shared_ptr<Parameter>> params_;
   std::vector<std::shared_ptr<Section>> sections_;
   std::shared_ptr<DetailGrid> grid_;
@@ -515,6 +531,7 @@ class PFR_API Report {
   unsigned long nextCookie_ = 1;
   bool generated_ = false;
   bool modified_ = false;
+  bool templateFailed_ = false;
   std::string lastError_;
   std::shared_ptr<const LayoutData> layout_;
   std::vector<std::string> lastExport_;

@@ -63,6 +63,8 @@ class PFR_API ReportViewer : public QWidget {
   PageCanvas* canvas_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QLabel* pageLabel_ = nullptr;
+  QWidget* printButton_ = nullptr;
+  QWidget* exportButton_ = nullptr;
   int displaySetting_ = 0;
   bool running_ = false;
   double zoom_ = 1.0;

@@ -1,0 +1,262 @@
+// A report template in the data folder that cannot serve: the report window
+// names it with the reason and prints from the shipped copy; where the shipped
+// copy cannot serve either, nothing is shown, printed or exported and the
+// window says so. The sheets printed without a window say the same in a
+// message, and the designer starts its recovery from the shipped template.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/format.h"
+#include "platform/report/viewer.h"
+#include "report/Certificates.h"
+#include "report/ReportDesignDlg.h"
+#include "report/ReportDesignModel.h"
+#include "report/ReportEvent.h"
+#include "report/ReportPrint.h"
+#include "report_fixture.h"
+#include "test_support.h"
+
+using namespace rptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::string s;
+  pf::ReadWholeFile(path, s);
+  return s;
+}
+
+std::string Shipped(const std::string& rel) { return pf::JoinPath(GetProgramDir(), rel); }
+
+// Ways a template file is found damaged, each with the words the window
+// gives as its reason.
+struct Damage {
+  const char* what;
+  std::string bytes;
+  const char* reason;
+};
+std::vector<Damage> Damages(const std::string& shipped) {
+  const std::string whole = ReadFile(shipped);
+  return {
+      {"truncated", whole.substr(0, whole.size() / 2), "不是可用的报表模板"},
+      {"empty file", "", "文件是空的"},
+      {"emptied by an earlier designer", rpt::Report().SaveToText(), "模板中没有任何内容"},
+      {"not text", std::string("\x01\x02\xff\xfe", 4), "不是可用的报表模板"},
+  };
+}
+
+// Points the program folder somewhere else while it lives.
+struct ProgramDirGuard {
+  std::string old;
+  bool had = false;
+  explicit ProgramDirGuard(const std::string& dir) {
+    if (const char* v = std::getenv("TAVRIX_PROGRAM_DIR")) {
+      had = true;
+      old = v;
+    }
+    setenv("TAVRIX_PROGRAM_DIR", dir.c_str(), 1);
+  }
+  ~ProgramDirGuard() {
+    if (had) setenv("TAVRIX_PROGRAM_DIR", old.c_str(), 1);
+    else unsetenv("TAVRIX_PROGRAM_DIR");
+  }
+};
+
+// Two placed players, an organiser and a date: what every certificate shows.
+struct Placed : Competition {
+  Placed() : Competition("全国象棋赛", "男子组") {
+    g->time = "2026年12月";
+    AddPlayer("张三", "北队", 1)->compositor = 2;
+    AddPlayer("李四", "东队", 2)->compositor = 1;
+    dm.PlayerSum = 2;
+    auto* organiser = new Event_partner;
+    organiser->iType = 10;
+    organiser->name = "市棋协";
+    LinkTail(dm.pSysParameter->PartnerHead, dm.pSysParameter->PartnerTail, organiser);
+    fs::create_directories(dm.ReportSavePath);
+  }
+};
+
+const std::string kCertificate = "grf/荣誉证书.grf";
+
+struct TemplateFallbackTest : ::testing::Test {
+  void SetUp() override {
+    App();
+    pf::test::Ui()->Clear();
+    fs::remove(CMainDataSever::SettingsFile());
+  }
+  // The data folder's file goes, so that the next test starts from the
+  // shipped copy again.
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(pf::JoinPath(GetDocumentsDir(), kCertificate), ec);
+    fs::remove(pf::JoinPath(GetDocumentsDir(), kCertificate) + ".bak", ec);
+  }
+  static std::string DataFile() { return pf::JoinPath(GetDocumentsDir(), kCertificate); }
+  static void DamageFile(const std::string& bytes) {
+    fs::create_directories(fs::path(DataFile()).parent_path());
+    ASSERT_TRUE(pf::WriteFileAtomic(DataFile(), bytes));
+  }
+};
+
+// Each damage of the data folder's certificate template: the window names
+// the file, the reason and the shipped copy it prints from instead, the
+// certificates print whole from it, and the damaged file is left as it was.
+TEST_F(TemplateFallbackTest, DamagedTemplatePrintsFromTheShippedCopyAndSaysSo) {
+  for (const auto& d : Damages(Shipped(kCertificate))) {
+    SCOPED_TRACE(d.what);
+    DamageFile(d.bytes);
+    Placed c;
+    CReportLyzsDlg dlg;
+    dlg.m_pDataSever = &c.dm;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    ASSERT_EQ(dlg.m_sTemplatePath, DataFile());
+    EXPECT_TRUE(dlg.TemplateState().ok);
+    EXPECT_TRUE(dlg.TemplateState().shipped);
+    auto* note = dlg.findChild<QLabel*>("templateNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(&dlg));
+    const std::string said = note->text().toStdString();
+    for (const std::string& part : {DataFile(), std::string(d.reason), Shipped(kCertificate)})
+      EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
+    // No message box: the window says it.
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+
+    EXPECT_EQ(dlg.m_pViewer->PageCount(), 2);
+    ASSERT_TRUE(dlg.m_pViewer->ExportReport(rpt::kExportPdf));
+    const std::string pdf = dlg.m_pReport->LastExportFiles().at(0);
+    ASSERT_EQ(PdfPages(pdf), 2);
+    for (int page = 1; page <= 2; ++page) {
+      const std::string sheet = PdfPageText(pdf, page);
+      for (const char* s : {"全国象棋赛", "男子组", "市棋协", page == 1 ? "李四" : "张三"})
+        EXPECT_NE(sheet.find(s), std::string::npos) << "page " << page << ": " << s << "\n" << sheet;
+    }
+    EXPECT_EQ(ReadFile(DataFile()), d.bytes);
+
+    // A file mended (here: the shipped one put back) loads without a word.
+    fs::copy_file(Shipped(kCertificate), DataFile(), fs::copy_options::overwrite_existing);
+    dlg.findChild<QPushButton*>("button1014")->click();
+    EXPECT_FALSE(dlg.TemplateState().shipped);
+    EXPECT_FALSE(note->isVisibleTo(&dlg));
+    EXPECT_EQ(dlg.m_pViewer->PageCount(), 2);
+    dlg.reject();
+  }
+}
+
+// Neither the data folder's file nor the shipped copy can serve: no page is
+// shown, print and export are not offered, an export asked for anyway writes
+// nothing and says why, and the window names both files.
+TEST_F(TemplateFallbackTest, WithNoTemplateThatServesNothingIsShownOrExported) {
+  const std::string program = pf::test::MakeTempDir("program");
+  fs::create_directories(pf::JoinPath(program, "grf"));
+  const std::string whole = ReadFile(Shipped(kCertificate));
+  ASSERT_TRUE(pf::WriteFileAtomic(pf::JoinPath(program, kCertificate), whole.substr(0, 40)));
+  DamageFile(whole.substr(0, whole.size() / 3));
+  ProgramDirGuard guard(program);
+  Placed c;
+  const std::string out = pf::JoinPath(pf::test::MakeTempDir("out"), "证书");
+  CReportLyzsDlg dlg;
+  dlg.m_pDataSever = &c.dm;
+  ASSERT_TRUE(dlg.OnInitDialog());
+  EXPECT_FALSE(dlg.TemplateState().ok);
+  auto* note = dlg.findChild<QLabel*>("templateNote");
+  ASSERT_NE(note, nullptr);
+  ASSERT_TRUE(note->isVisibleTo(&dlg));
+  const std::string said = note->text().toStdString();
+  for (const std::string& part : {DataFile(), pf::JoinPath(program, kCertificate), std::string("不能预览、打印或导出")})
+    EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
+  EXPECT_EQ(dlg.m_pViewer->PageCount(), 0);
+  EXPECT_FALSE(dlg.m_pViewer->findChild<QWidget*>(rpt::ReportViewer::kExportButton)->isEnabled());
+  EXPECT_FALSE(dlg.m_pViewer->findChild<QWidget*>(rpt::ReportViewer::kPrintButton)->isEnabled());
+  EXPECT_FALSE(dlg.m_pViewer->ExportReport(rpt::kExportPdf));
+
+  pf::test::Ui()->Clear();
+  EXPECT_FALSE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out));
+  EXPECT_FALSE(fs::exists(out + ".pdf"));
+  EXPECT_TRUE(dlg.m_pReport->LastExportFiles().empty());
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_NE(pf::test::Ui()->LastText().find("不能打印或导出"), std::string::npos) << pf::test::Ui()->LastText();
+  EXPECT_NE(pf::test::Ui()->LastText().find(DataFile()), std::string::npos) << pf::test::Ui()->LastText();
+  PrintRecorder print;
+  EXPECT_FALSE(dlg.m_pReport->Print(false));
+  EXPECT_FALSE(dlg.m_pReport->PrintPreview());
+  EXPECT_EQ(print.prints + print.previews, 0);
+  dlg.reject();
+}
+
+// The roll-call sheet prints without a window: a damaged template is named
+// in a message and the sheet previews from the shipped copy; with none that
+// serves, the message says so and nothing is previewed.
+TEST_F(TemplateFallbackTest, SheetsWithoutAWindowSayItInAMessage) {
+  Placed c;
+  c.g->Bout = 5;
+  CReportPrint facade;
+  facade.m_pDataSever = &c.dm;
+  const std::string file = rp::DataPath(277);
+  fs::create_directories(fs::path(file).parent_path());
+  const std::string whole = ReadFile(rp::ShippedTemplatePath(file));
+  ASSERT_FALSE(whole.empty()) << rp::ShippedTemplatePath(file);
+  ASSERT_TRUE(pf::WriteFileAtomic(file, whole.substr(0, whole.size() / 2)));
+  {
+    PrintRecorder print;
+    pf::test::Ui()->Clear();
+    facade.ReportRollCalling();
+    EXPECT_EQ(print.previews, 1);
+    ASSERT_EQ(print.recordsAtPreview.size(), 1u);
+    EXPECT_EQ(print.recordsAtPreview[0], 2u);
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    EXPECT_NE(pf::test::Ui()->LastText().find(file), std::string::npos) << pf::test::Ui()->LastText();
+    EXPECT_NE(pf::test::Ui()->LastText().find("原始模板"), std::string::npos) << pf::test::Ui()->LastText();
+  }
+  const std::string program = pf::test::MakeTempDir("program");
+  {
+    ProgramDirGuard guard(program);  // no shipped copy there
+    PrintRecorder print;
+    pf::test::Ui()->Clear();
+    facade.ReportRollCalling();
+    EXPECT_EQ(print.previews, 0);
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    EXPECT_NE(pf::test::Ui()->LastText().find("不能预览、打印或导出"), std::string::npos)
+        << pf::test::Ui()->LastText();
+  }
+  fs::remove(file);
+}
+
+// The designer on a damaged template starts from the shipped one, says so
+// in Chinese with the reader's detail, and its save keeps the damaged file
+// as ".bak" and writes a template that prints.
+TEST_F(TemplateFallbackTest, DesignerRecoversFromTheShippedTemplate) {
+  const std::string whole = ReadFile(Shipped(kCertificate));
+  const std::string damaged = whole.substr(0, whole.size() / 2);
+  DamageFile(damaged);
+  rpt::Report shipped;
+  ASSERT_TRUE(shipped.LoadFromFile(Shipped(kCertificate)));
+  CReportDesignDlg d(DataFile());
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  const std::string said = pf::test::Ui()->LastText();
+  for (const std::string& part : {DataFile(), Shipped(kCertificate), std::string("不是可用的报表模板"),
+                                  std::string(".bak")})
+    EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
+  EXPECT_EQ(d.Model()->Recovered(), Shipped(kCertificate));
+  EXPECT_EQ(d.Model()->Doc().SaveToText(), shipped.SaveToText());
+  // Every box command works on the recovered template.
+  for (const char* add : {"addText", "addParameter", "addField", "addPicture", "addLine", "addQr"})
+    EXPECT_TRUE(d.findChild<QPushButton*>(add)->isEnabled()) << add;
+  d.findChild<QPushButton*>("addText")->click();
+  d.findChild<QPushButton*>("designerSave")->click();
+  EXPECT_EQ(ReadFile(DataFile() + ".bak"), damaged);
+  rpt::Report back;
+  ASSERT_TRUE(back.LoadFromFile(DataFile())) << back.LastError();
+  EXPECT_EQ(back.Sections().size(), shipped.Sections().size());
+  EXPECT_EQ(rp::LoadTemplateFile(back, DataFile()), "");
+  d.done(0);
+}
+
+}  // namespace
