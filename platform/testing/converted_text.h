@@ -11,5 +11,8 @@ bool HaveSoffice();
 // removed (PDF text spaces CJK glyphs and table columns freely). Empty when
 // the conversion failed.
 std::string ConvertedText(const std::string& document);
+// The PDF LibreOffice makes of a document (for its page size and laid-out
+// text); empty when the conversion failed.
+std::string ConvertedPdf(const std::string& document);
 
 }  // namespace pf::test

@@ -55,14 +55,23 @@ std::string MakeTempDir(const std::string& hint) {
 
 bool HaveSoffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
-std::string ConvertedText(const std::string& document) {
+std::string ConvertedPdf(const std::string& document) {
   const std::string dir = MakeTempDir("lo");
   const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' soffice -env:UserInstallation=file://" + dir +
                           "/profile --headless --convert-to pdf --outdir '" + dir + "' '" + document +
-                          "' >/dev/null 2>&1 && pdftotext -enc UTF-8 '" + dir + "/" +
-                          fs::path(document).stem().string() + ".pdf' '" + dir + "/out.txt'";
+                          "' >/dev/null 2>&1";
+  const std::string pdf = dir + "/" + fs::path(document).stem().string() + ".pdf";
+  if (std::system(cmd.c_str()) != 0 || !fs::exists(pdf)) return {};
+  return pdf;
+}
+
+std::string ConvertedText(const std::string& document) {
+  const std::string pdf = ConvertedPdf(document);
+  if (pdf.empty()) return {};
+  const std::string out = fs::path(pdf).parent_path().string() + "/out.txt";
+  const std::string cmd = "pdftotext -enc UTF-8 '" + pdf + "' '" + out + "'";
   if (std::system(cmd.c_str()) != 0) return {};
-  std::ifstream in(dir + "/out.txt", std::ios::binary);
+  std::ifstream in(out, std::ios::binary);
   std::string packed;
   for (char c; in.get(c);)
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') packed += c;

@@ -7,10 +7,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentWriter>
-#include <QTextTable>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -21,6 +17,7 @@
 #include <unistd.h>
 
 #include "layout.h"
+#include "odt.h"
 #include "text_fits.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -209,10 +206,6 @@ void forEachRun(const TablePlan& t, size_t c, size_t records, F f) {
   }
 }
 
-int qtAlignH(int align) {
-  return (align & 0x0F) == 2 ? Qt::AlignHCenter : (align & 0x0F) == 4 ? Qt::AlignRight : Qt::AlignLeft;
-}
-
 // ------------------------------------------------------------ spreadsheet
 
 class XlsxFormats {
@@ -353,92 +346,6 @@ bool writeXlsx(Report& r, const std::string& path, std::string& err) {
   return true;
 }
 
-// ------------------------------------------------------------ ODT
-
-bool writeOdt(Report& r, const std::string& path, std::string& err) {
-  QTextDocument doc;
-  QFont base("WenQuanYi Micro Hei");
-  base.setPointSizeF(10);
-  doc.setDefaultFont(base);
-  QTextCursor cur(&doc);
-  bool firstBlock = true;
-  auto lines = [&](const std::vector<Line>& ls) {
-    for (const Line& l : ls) {
-      QTextBlockFormat bf;
-      bf.setAlignment(Qt::Alignment(qtAlignH(l.align)));
-      QTextCharFormat cf;
-      cf.setFontPointSize(l.size);
-      cf.setFontWeight(l.bold ? QFont::Bold : QFont::Normal);
-      if (firstBlock) {
-        cur.setBlockFormat(bf);
-        cur.setCharFormat(cf);
-        firstBlock = false;
-      } else {
-        cur.insertBlock(bf, cf);
-      }
-      cur.insertText(QString::fromStdString(l.text), cf);
-    }
-  };
-  TablePlan t = planTable(r);
-  const GridModel& gm = t.gm;
-  lines(t.head);
-  const Recordset& rs = *r.GetDetailGrid()->recordset;
-  if (!gm.columns.empty()) {
-    const int ncol = static_cast<int>(gm.columns.size());
-    QTextTableFormat tf;
-    tf.setBorder(0.5);
-    tf.setCellPadding(2);
-    tf.setCellSpacing(0);
-    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    tf.setHeaderRowCount(gm.titleRows);
-    QList<QTextLength> widths;
-    double total = 0;
-    for (const Column* c : gm.columns) total += c->width;
-    for (const Column* c : gm.columns)
-      widths << QTextLength(QTextLength::PercentageLength, total > 0 ? 100.0 * c->width / total : 100.0 / ncol);
-    tf.setColumnWidthConstraints(widths);
-    cur.movePosition(QTextCursor::End);
-    QTextTable* table = cur.insertTable(gm.titleRows + static_cast<int>(t.rows.size()), ncol, tf);
-    auto put = [&](int row, int col, const std::string& text, int align, bool bold) {
-      QTextCursor cc = table->cellAt(row, col).firstCursorPosition();
-      QTextBlockFormat bf;
-      bf.setAlignment(Qt::Alignment(qtAlignH(align)));
-      cc.setBlockFormat(bf);
-      QTextCharFormat cf;
-      if (bold) cf.setFontWeight(QFont::Bold);
-      cc.insertText(QString::fromStdString(text), cf);
-    };
-    for (const TitleCell& tc : gm.titles) {
-      put(tc.row0, tc.col0, tc.text, tc.style->align, tc.style->bold);
-      if (tc.row1 > tc.row0 || tc.col1 > tc.col0)
-        table->mergeCells(tc.row0, tc.col0, tc.row1 - tc.row0 + 1, tc.col1 - tc.col0 + 1);
-    }
-    for (size_t i = 0; i < t.rows.size(); ++i) {
-      if (t.rows[i].record) continue;
-      const Line& l = t.bandLines[t.rows[i].index];
-      const int row = gm.titleRows + static_cast<int>(i);
-      put(row, 0, l.text, l.align, l.bold);
-      if (ncol > 1) table->mergeCells(row, 0, 1, ncol);
-    }
-    for (size_t c = 0; c < gm.columns.size(); ++c) {
-      const Column& col = *gm.columns[c];
-      forEachRun(t, c, rs.RecordCount(), [&](size_t a, size_t b) {
-        const int r0 = gm.titleRows + static_cast<int>(t.rowOf[a]);
-        put(r0, static_cast<int>(c), CellText(rs, gm, c, a), col.contentCell.align, col.contentCell.bold);
-        if (b > a) table->mergeCells(r0, static_cast<int>(c), static_cast<int>(t.rowOf[b] - t.rowOf[a] + 1), 1);
-      });
-    }
-    cur.movePosition(QTextCursor::End);
-  }
-  lines(t.foot);
-  QTextDocumentWriter w(QString::fromStdString(path), "odf");
-  if (!w.write(&doc)) {
-    err = w.device() ? w.device()->errorString().toStdString() : std::string("cannot write the document");
-    return false;
-  }
-  return true;
-}
-
 // ------------------------------------------------------------ PDF, PNG
 
 QPageLayout pageLayoutOf(const PageSetup& p) {
@@ -552,7 +459,7 @@ bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog
       }
       switch (opt.kind) {
         case kExportXlsx: ok = writeXlsx(*this, tmp.path(), err); break;
-        case kExportOdt: ok = writeOdt(*this, tmp.path(), err); break;
+        case kExportOdt: ok = WriteOdt(*this, L, tmp.path(), err); break;
         case kExportPdf: ok = writePdf(*this, L, tmp.path(), err); break;
         case kExportPng:
           ok = pageImage(L, static_cast<int>(i), 150).save(QString::fromStdString(tmp.path()), "PNG");

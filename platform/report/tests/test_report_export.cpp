@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/report/report.h"
 #include "report_test_util.h"
+#include "converted_text.h"
 #include "test_support.h"
 
 using namespace rpt;
@@ -568,3 +569,94 @@ TEST(Layout, PageHeaderAndFooterWithPageNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Page size: 841.89 x 595.28 pts (A4)" of pdfinfo as width and height.
+std::pair<double, double> PdfPageSize(const std::string& pdf) {
+  const std::string info = RunTool("pdfinfo '" + pdf + "' 2>/dev/null");
+  const size_t at = info.find("Page size:");
+  if (at == std::string::npos) return {0, 0};
+  double w = 0, h = 0;
+  std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h);
+  return {w, h};
+}
+
+int PdfPages(const std::string& pdf) {
+  const std::string info = RunTool("pdfinfo '" + pdf + "' 2>/dev/null");
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+}  // namespace
+
+// The document carries the paper, its orientation and margins and every band,
+// and a word processor lays the table out with the printed column widths:
+// a record reads on one line, the page header and footer repeat on every
+// page, and the report header and footer are there once.
+TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
+  struct Case {
+    int orientation;
+    bool landscape;
+  } cases[] = {{2, true}, {1, false}};
+  const std::string dir = pf::test::MakeTempDir("odt-pages");
+  for (const Case& c : cases) {
+    Sheet s;
+    s.many(70);
+    s.r.Page().orientation = c.orientation;
+    s.r.Page().leftMargin = 2.0;
+    // Wider than either paper: the document narrows the columns to the page,
+    // as the printed sheet does.
+    DetailGrid& g = *s.r.GetDetailGrid();
+    g.ColumnByName("name")->width = 12;
+    Ref<Section> top = s.r.AddSection("PageHeader1", Section::PageHeader);
+    top->AddControl(Control::Text, "running")->text = "象棋公开赛名单";
+    Ref<Section> bottom = s.r.AddSection("PageFooter1", Section::PageFooter);
+    Ref<Control> n = bottom->AddControl(Control::Text, "n");
+    n->text = "第[#PageNumber#]页";
+    n->align = kAlignRight;
+    s.r.AddSection("ReportFooter1", Section::ReportFooter)->AddControl(Control::Text, "sign")->text = "裁判长签字:";
+    const std::string odt = s.exportTo(kExportOdt, pf::JoinPath(dir, c.landscape ? "wide" : "tall"));
+
+    const std::string styles = ZipEntry(odt, "styles.xml");
+    EXPECT_NE(styles.find(c.landscape ? "fo:page-width=\"29.700cm\" fo:page-height=\"21.000cm\""
+                                      : "fo:page-width=\"21.000cm\" fo:page-height=\"29.700cm\""),
+              std::string::npos)
+        << styles;
+    EXPECT_NE(styles.find(c.landscape ? "style:print-orientation=\"landscape\"" : "style:print-orientation=\"portrait\""),
+              std::string::npos);
+    EXPECT_NE(styles.find("fo:margin-left=\"2.000cm\""), std::string::npos) << styles;
+    const std::string content = ZipEntry(odt, "content.xml");
+    EXPECT_EQ(CountOf(content, "<table:table-column "), 5u);
+    EXPECT_EQ(CountOf(content, "全国象棋公开赛"), 1u);
+    EXPECT_EQ(CountOf(content, "裁判长签字:"), 1u);
+
+    if (!pf::test::HaveSoffice()) continue;
+    const std::string pdf = pf::test::ConvertedPdf(odt);
+    ASSERT_FALSE(pdf.empty()) << "LibreOffice did not read " << odt;
+    const auto [w, h] = PdfPageSize(pdf);
+    EXPECT_NEAR(w, c.landscape ? 841.9 : 595.3, 2) << c.landscape;
+    EXPECT_NEAR(h, c.landscape ? 595.3 : 841.9, 2) << c.landscape;
+    const int pages = PdfPages(pdf);
+    EXPECT_GE(pages, 2);
+    const std::string laid = PdfText(pdf, true);
+    // Each record's team, name and number on one line: no column is a
+    // character wide.
+    for (int i : {0, 33, 69}) {
+      const std::string number = std::to_string(1000 + i);
+      const size_t at = laid.find(" " + number + " ");
+      ASSERT_NE(at, std::string::npos) << number << "\n" << laid;
+      const size_t eol = laid.find('\n', at);
+      const size_t bol = laid.rfind('\n', at);
+      const std::string line = laid.substr(bol + 1, eol - bol - 1);
+      // pdftotext sets a blank between the characters and the digits.
+      EXPECT_NE(line.find("选手 " + std::to_string(i) + " "), std::string::npos) << line;
+      EXPECT_NE(line.find("队" + std::to_string(i % 7)), std::string::npos) << line;
+    }
+    EXPECT_EQ(CountOf(laid, "象棋公开赛名单"), static_cast<size_t>(pages)) << laid;
+    EXPECT_NE(laid.find("第" + std::to_string(pages) + "页"), std::string::npos) << laid;
+    EXPECT_EQ(CountOf(laid, "裁判长签字:"), 1u);
+    // The column titles repeat at the top of every page.
+    EXPECT_EQ(CountOf(laid, "姓名"), static_cast<size_t>(pages)) << laid;
+  }
+}

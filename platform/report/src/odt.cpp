@@ -1,0 +1,470 @@
+// OpenDocument text export. A word processor lays the document out itself,
+// so the file carries what the printed page is made of: the paper, its
+// orientation and margins (styles.xml), the page bands as the page's header
+// and footer, and a table whose columns keep the widths they print with.
+#include "odt.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string_view>
+
+#include "platform/format.h"
+
+namespace rpt {
+
+namespace {
+
+const char* const kFont = "WenQuanYi Micro Hei";
+
+std::string cm(double v) { return pf::FormatFixed(std::max(0.0, v), 3) + "cm"; }
+std::string pt(double v) { return pf::FormatFixed(std::max(1.0, v), 1) + "pt"; }
+
+std::string escAttr(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters are not allowed in XML 1.0.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
+    }
+  }
+  return out;
+}
+
+// Paragraph text: tabs, line breaks and runs of blanks are elements in ODF
+// (a plain run of blanks would collapse to one).
+std::string escText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\t') {
+      out += "<text:tab/>";
+    } else if (c == '\n') {
+      out += "<text:line-break/>";
+    } else if (c == '\r') {
+    } else if (c == ' ' && i + 1 < s.size() && s[i + 1] == ' ') {
+      size_t n = 0;
+      while (i < s.size() && s[i] == ' ') ++n, ++i;
+      --i;
+      out += "<text:s text:c=\"" + std::to_string(n) + "\"/>";
+    } else {
+      out += escAttr(std::string_view(&s[i], 1));
+    }
+  }
+  return out;
+}
+
+// Page numbers are fields the word processor fills on each page.
+std::string textWithPageFields(const std::string& s) {
+  std::string out;
+  size_t at = 0;
+  while (at < s.size()) {
+    const size_t n = s.find(std::string("[#") + kPageNumberRef + "#]", at);
+    const size_t c = s.find(std::string("[#") + kPageCountRef + "#]", at);
+    const size_t next = std::min(n, c);
+    if (next == std::string::npos) {
+      out += escText(s.substr(at));
+      break;
+    }
+    out += escText(s.substr(at, next - at));
+    if (next == n) {
+      out += "<text:page-number text:select-page=\"current\"/>";
+      at = next + std::string(kPageNumberRef).size() + 4;
+    } else {
+      out += "<text:page-count/>";
+      at = next + std::string(kPageCountRef).size() + 4;
+    }
+  }
+  return out;
+}
+
+std::string alignOf(int align) {
+  switch (align & 0x0F) {
+    case 2: return "center";
+    case 4: return "end";
+    default: return "start";
+  }
+}
+
+std::string colour(std::uint32_t rgb) { return pf::Format("#%06X", rgb & 0xFFFFFFu); }
+
+// Automatic styles, made once per distinct look and named in order.
+class Styles {
+ public:
+  std::string paragraph(int align, double size, bool bold, double spaceBefore = 0) {
+    const std::string key = pf::Format("%d|%.1f|%d|%.2f", align & 0x0F, size, bold ? 1 : 0, spaceBefore);
+    return name(paragraphs_, key, "P", [&](const std::string& n) {
+      std::string x = "<style:style style:name=\"" + n + "\" style:family=\"paragraph\">";
+      x += "<style:paragraph-properties fo:text-align=\"" + alignOf(align) + "\" fo:margin-top=\"" + cm(spaceBefore) +
+           "\" fo:margin-bottom=\"0cm\"/>";
+      x += "<style:text-properties fo:font-size=\"" + pt(size) + "\" style:font-size-asian=\"" + pt(size) + "\"";
+      if (bold) x += " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\"";
+      x += "/></style:style>";
+      return x;
+    });
+  }
+  std::string cell(std::uint32_t fill, int align) {
+    const int v = (align & 0xF0) == 0x10 ? 0 : (align & 0xF0) == 0x40 ? 2 : 1;
+    const std::string key = pf::Format("%06X|%d", fill & 0xFFFFFFu, v);
+    return name(cells_, key, "C", [&](const std::string& n) {
+      std::string x = "<style:style style:name=\"" + n + "\" style:family=\"table-cell\">";
+      x += "<style:table-cell-properties fo:border=\"0.5pt solid #000000\" fo:padding=\"0.05cm\" style:vertical-align=\"";
+      x += v == 0 ? "top" : v == 2 ? "bottom" : "middle";
+      x += "\"";
+      if ((fill & 0xFFFFFFu) != 0xFFFFFFu) x += " fo:background-color=\"" + colour(fill) + "\"";
+      x += "/></style:style>";
+      return x;
+    });
+  }
+  std::string column(double width) {
+    return name(columns_, cm(width), "K", [&](const std::string& n) {
+      return "<style:style style:name=\"" + n + "\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"" +
+             cm(width) + "\"/></style:style>";
+    });
+  }
+  std::string row(double height) {
+    return name(rows_, cm(height), "R", [&](const std::string& n) {
+      return "<style:style style:name=\"" + n + "\" style:family=\"table-row\"><style:table-row-properties style:min-row-height=\"" +
+             cm(height) + "\" fo:keep-together=\"always\"/></style:style>";
+    });
+  }
+  std::string table(double width, bool pageBreak) {
+    const std::string key = cm(width) + (pageBreak ? "|b" : "");
+    return name(tables_, key, "T", [&](const std::string& n) {
+      std::string x = "<style:style style:name=\"" + n + "\" style:family=\"table\"><style:table-properties style:width=\"" +
+                      cm(width) + "\" table:align=\"center\"";
+      if (pageBreak) x += " fo:break-before=\"page\"";
+      return x + "/></style:style>";
+    });
+  }
+  std::string xml() const { return out_; }
+
+ private:
+  template <class Make>
+  std::string name(std::map<std::string, std::string>& m, const std::string& key, const char* prefix, Make make) {
+    auto it = m.find(key);
+    if (it != m.end()) return it->second;
+    const std::string n = prefix + std::to_string(m.size() + 1);
+    m.emplace(key, n);
+    out_ += make(n);
+    return n;
+  }
+  std::map<std::string, std::string> paragraphs_, cells_, columns_, rows_, tables_;
+  std::string out_;
+};
+
+// The text boxes of a band as paragraphs, top to bottom; boxes side by side
+// (the same top) share a paragraph, and the gap above a box is kept.
+std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Control>>& boxes, long record,
+                           Styles& st, bool pageFields) {
+  std::vector<const Control*> cs;
+  for (const auto& c : boxes)
+    if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox))
+      cs.push_back(c.get());
+  std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
+    return a->top != b->top ? a->top < b->top : a->left < b->left;
+  });
+  std::string out;
+  double bottom = 0;
+  for (size_t i = 0; i < cs.size();) {
+    size_t j = i;
+    std::string text;
+    double lineBottom = bottom;
+    for (; j < cs.size() && std::fabs(cs[j]->top - cs[i]->top) < 0.1; ++j) {
+      std::string t = ContentOf(r, *cs[j], record).data;
+      if (!pageFields) t = ResolvePageRefs(std::move(t), 0, 0);
+      if (t.empty()) continue;
+      if (!text.empty()) text += "    ";
+      text += t;
+      lineBottom = std::max(lineBottom, cs[j]->top + cs[j]->height);
+    }
+    if (!text.empty()) {
+      const Control& c = *cs[i];
+      const double gap = std::round(std::max(0.0, c.top - bottom) * 10) / 10;
+      out += "<text:p text:style-name=\"" + st.paragraph(c.align, c.fontSize, c.bold, gap) + "\">" +
+             (pageFields ? textWithPageFields(text) : escText(text)) + "</text:p>";
+      bottom = lineBottom;
+    }
+    i = j;
+  }
+  return out;
+}
+
+std::string sectionParagraphs(const Report& r, int kind, Styles& st, bool pageFields) {
+  std::string out;
+  for (const auto& s : r.Sections())
+    if (s->visible && s->kind == kind) out += bandParagraphs(r, s->controls, -1, st, pageFields);
+  return out;
+}
+
+// One cell of the written table.
+struct OutCell {
+  bool covered = false;
+  int rows = 1, cols = 1;
+  std::string text;  // paragraphs, already XML
+  std::string style;
+};
+
+struct OutRow {
+  std::string style;
+  std::vector<OutCell> cells;
+};
+
+// The grid as tables: one, or one per page when the template prints a fixed
+// number of records per page (a certificate per page).
+std::string gridTables(Report& r, const LayoutData& L, Styles& st) {
+  const DetailGrid& g = *r.GetDetailGrid();
+  const Recordset& rs = *g.recordset;
+  const GridModel gm = BuildGridModel(g);
+  const size_t ncol = gm.columns.size();
+  if (ncol == 0) return {};
+
+  // The widths the page prints with (narrowed to the page, or widened where
+  // the grid asks); the layout has worked them out already.
+  std::vector<double> widths;
+  if (L.gridColumns == gm.columns && L.columnW.size() == ncol) {
+    widths = L.columnW;
+  } else {
+    for (const Column* c : gm.columns) widths.push_back(c->width);
+  }
+  double tableWidth = 0;
+  for (double& w : widths) {
+    w = std::max(0.2, w);
+    tableWidth += w;
+  }
+
+  auto textCell = [&](const std::string& text, int align, double size, bool bold) {
+    return "<text:p text:style-name=\"" + st.paragraph(align, size, bold) + "\">" + escText(text) + "</text:p>";
+  };
+
+  // Title rows (none when the template gives them no height).
+  std::vector<OutRow> titleRows;
+  if (g.titleSection.height > 0) {
+    titleRows.assign(static_cast<size_t>(gm.titleRows), OutRow{st.row(g.titleSection.height), {}});
+    for (OutRow& row : titleRows) row.cells.assign(ncol, OutCell{true, 1, 1, {}, {}});
+    for (const TitleCell& tc : gm.titles) {
+      OutCell& c = titleRows[static_cast<size_t>(tc.row0)].cells[static_cast<size_t>(tc.col0)];
+      c.covered = false;
+      c.rows = tc.row1 - tc.row0 + 1;
+      c.cols = tc.col1 - tc.col0 + 1;
+      const double size = tc.style->fontSize > 0 ? tc.style->fontSize : g.titleSection.fontSize;
+      c.text = textCell(tc.text, tc.style->align, size, tc.style->bold);
+      c.style = st.cell(0xFFFFFF, tc.style->align);
+    }
+  }
+
+  // Body rows, split into pages by the records-per-page quota.
+  struct Chunk {
+    std::vector<OutRow> rows;
+    std::vector<size_t> records;  // per row: its record, or npos for a band
+  };
+  std::vector<Chunk> chunks(1);
+  int inChunk = 0;
+  const std::string rowStyle = st.row(std::max(0.05, g.contentSection.height));
+  for (const Band& b : BuildBands(g, gm)) {
+    if (b.kind != Band::Footer && g.recordsPerPage > 0 && inChunk >= g.recordsPerPage) {
+      chunks.emplace_back();
+      inChunk = 0;
+    }
+    Chunk& ch = chunks.back();
+    if (b.kind == Band::Record) {
+      OutRow row{rowStyle, std::vector<OutCell>(ncol)};
+      const std::uint32_t fill =
+          b.index % 2 == 1 ? BgrToRgb(g.contentSection.alternatingColor) : 0xFFFFFFu;
+      for (size_t c = 0; c < ncol; ++c) {
+        const Column& col = *gm.columns[c];
+        const double size = col.contentCell.fontSize > 0 ? col.contentCell.fontSize : g.contentSection.fontSize;
+        const int fi = gm.fieldIndex[c];
+        const bool picture = fi >= 0 && static_cast<size_t>(fi) < rs.RecordAt(b.index).size() &&
+                             rs.RecordAt(b.index)[static_cast<size_t>(fi)].kind == Value::Bytes;
+        row.cells[c].text = textCell(picture ? std::string() : CellText(rs, gm, c, b.index), col.contentCell.align, size,
+                                     col.contentCell.bold);
+        row.cells[c].style = st.cell(fill, col.contentCell.align);
+      }
+      ch.rows.push_back(std::move(row));
+      ch.records.push_back(b.index);
+      ++inChunk;
+      continue;
+    }
+    const GroupBand& gb = b.kind == Band::Header ? g.groups[b.index]->header : g.groups[b.index]->footer;
+    std::string paras = bandParagraphs(r, gb.boxes, b.record, st, false);
+    if (paras.empty()) continue;
+    OutRow row{st.row(b.height), std::vector<OutCell>(ncol, OutCell{true, 1, 1, {}, {}})};
+    row.cells[0] = OutCell{false, 1, static_cast<int>(ncol), std::move(paras), st.cell(0xFFFFFF, 0x21)};
+    ch.rows.push_back(std::move(row));
+    ch.records.push_back(static_cast<size_t>(-1));
+  }
+
+  // Cells of a merged column join over the adjacent rows of one run.
+  for (Chunk& ch : chunks) {
+    for (size_t c = 0; c < ncol; ++c) {
+      const int mg = gm.mergeGroup[c];
+      if (mg < 0) continue;
+      const auto& inst = gm.instance[static_cast<size_t>(mg)];
+      for (size_t i = 0; i < ch.rows.size();) {
+        size_t j = i + 1;
+        if (ch.records[i] != static_cast<size_t>(-1))
+          while (j < ch.rows.size() && ch.records[j] != static_cast<size_t>(-1) &&
+                 inst[ch.records[j]] == inst[ch.records[i]])
+            ++j;
+        if (j > i + 1) {
+          ch.rows[i].cells[c].rows = static_cast<int>(j - i);
+          for (size_t k = i + 1; k < j; ++k) ch.rows[k].cells[c] = OutCell{true, 1, 1, {}, {}};
+        }
+        i = j;
+      }
+    }
+  }
+
+  auto writeRow = [](const OutRow& row) {
+    std::string x = "<table:table-row table:style-name=\"" + row.style + "\">";
+    for (const OutCell& c : row.cells) {
+      if (c.covered) {
+        x += "<table:covered-table-cell/>";
+        continue;
+      }
+      x += "<table:table-cell table:style-name=\"" + c.style + "\" office:value-type=\"string\"";
+      if (c.rows > 1) x += " table:number-rows-spanned=\"" + std::to_string(c.rows) + "\"";
+      if (c.cols > 1) x += " table:number-columns-spanned=\"" + std::to_string(c.cols) + "\"";
+      x += ">" + (c.text.empty() ? std::string("<text:p/>") : c.text) + "</table:table-cell>";
+    }
+    return x + "</table:table-row>";
+  };
+
+  std::string out;
+  for (size_t k = 0; k < chunks.size(); ++k) {
+    if (k > 0 && chunks[k].rows.empty()) continue;
+    out += "<table:table table:name=\"Table" + std::to_string(k + 1) + "\" table:style-name=\"" +
+           st.table(tableWidth, k > 0) + "\">";
+    for (double w : widths) out += "<table:table-column table:style-name=\"" + st.column(w) + "\"/>";
+    if (!titleRows.empty()) {
+      // Repeated at the top of every page the table runs onto.
+      out += "<table:table-header-rows>";
+      for (const OutRow& row : titleRows) out += writeRow(row);
+      out += "</table:table-header-rows>";
+    }
+    for (const OutRow& row : chunks[k].rows) out += writeRow(row);
+    out += "</table:table>";
+  }
+  return out;
+}
+
+const char* const kNs =
+    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+    " office:version=\"1.2\"";
+
+std::string fontDecls() {
+  return std::string("<office:font-face-decls><style:font-face style:name=\"") + kFont + "\" svg:font-family=\"'" + kFont +
+         "'\"/></office:font-face-decls>";
+}
+
+std::string stylesXml(const Report& r, const LayoutData& L, Styles& st) {
+  const PageSetup& p = r.Page();
+  const std::string header = sectionParagraphs(r, Section::PageHeader, st, true);
+  const std::string footer = sectionParagraphs(r, Section::PageFooter, st, true);
+  std::string x = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles") + kNs + ">";
+  x += fontDecls();
+  x += "<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties style:font-name=\"";
+  x += std::string(kFont) + "\" style:font-name-asian=\"" + kFont + "\" fo:font-size=\"10pt\" style:font-size-asian=\"10pt\"" +
+       " fo:language=\"zh\" fo:country=\"CN\" style:language-asian=\"zh\" style:country-asian=\"CN\"/>" +
+       "</style:default-style><style:style style:name=\"Standard\" style:family=\"paragraph\"/></office:styles>";
+  x += "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties";
+  x += " fo:page-width=\"" + cm(L.pageWidth) + "\" fo:page-height=\"" + cm(L.pageHeight) + "\"";
+  x += std::string(" style:print-orientation=\"") + (L.pageWidth > L.pageHeight ? "landscape" : "portrait") + "\"";
+  x += " fo:margin-left=\"" + cm(p.leftMargin) + "\" fo:margin-right=\"" + cm(p.rightMargin) + "\"";
+  x += " fo:margin-top=\"" + cm(p.topMargin) + "\" fo:margin-bottom=\"" + cm(p.bottomMargin) + "\"/>";
+  x += "<style:header-style><style:header-footer-properties fo:min-height=\"0cm\" fo:margin-bottom=\"0.2cm\"/></style:header-style>";
+  x += "<style:footer-style><style:header-footer-properties fo:min-height=\"0cm\" fo:margin-top=\"0.2cm\"/></style:footer-style>";
+  x += "</style:page-layout>" + st.xml() + "</office:automatic-styles>";
+  x += "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">";
+  if (!header.empty()) x += "<style:header>" + header + "</style:header>";
+  if (!footer.empty()) x += "<style:footer>" + footer + "</style:footer>";
+  x += "</style:master-page></office:master-styles></office:document-styles>";
+  return x;
+}
+
+std::string contentXml(Report& r, const LayoutData& L, Styles& st) {
+  std::string body = sectionParagraphs(r, Section::ReportHeader, st, false);
+  body += gridTables(r, L, st);
+  body += sectionParagraphs(r, Section::ReportFooter, st, false);
+  if (body.empty()) body = "<text:p/>";
+  std::string x = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content") + kNs + ">";
+  x += fontDecls();
+  x += "<office:automatic-styles>" + st.xml() + "</office:automatic-styles>";
+  x += "<office:body><office:text>" + body + "</office:text></office:body></office:document-content>";
+  return x;
+}
+
+const char* const kManifest =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+    "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
+    "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+    "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+    "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+    "</manifest:manifest>";
+
+}  // namespace
+
+bool WriteOdt(Report& r, const LayoutData& L, const std::string& path, std::string& err) {
+  // The body's styles are made while the body is written; the page bands'
+  // styles go with styles.xml, so each part carries the styles it names.
+  Styles bodyStyles, pageStyles;
+  const std::string content = contentXml(r, L, bodyStyles);
+  const std::string styles = stylesXml(r, L, pageStyles);
+  const std::pair<const char*, const std::string*> parts[] = {
+      {"content.xml", &content}, {"styles.xml", &styles}};
+  const std::string mimetype = "application/vnd.oasis.opendocument.text";
+  const std::string manifest = kManifest;
+
+  int code = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!z) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    err = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return false;
+  }
+  auto add = [&](const char* name, const std::string& data, bool store) {
+    zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+    if (!src) return false;
+    const zip_int64_t i = zip_file_add(z, name, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (i < 0) {
+      zip_source_free(src);
+      return false;
+    }
+    return !store || zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0) == 0;
+  };
+  // The media type comes first and uncompressed, so a reader knows the file
+  // by its first bytes.
+  bool ok = add("mimetype", mimetype, true) && add("META-INF/manifest.xml", manifest, false);
+  for (const auto& [name, data] : parts) ok = ok && add(name, *data, false);
+  if (!ok) {
+    err = zip_strerror(z);
+    zip_discard(z);
+    return false;
+  }
+  if (zip_close(z) != 0) {
+    err = zip_strerror(z);
+    zip_discard(z);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rpt
