@@ -2,6 +2,7 @@
 // competition the program's own wizard made.
 #include "match_day.h"
 
+#include "platform/format.h"
 #include "sele_arrang_dlg.h"
 
 namespace {
@@ -241,6 +242,59 @@ TEST_F(WizardRoadTest, TheCountersAreRightAtOnceAfterAnOpen) {
   Settle(30);
   ASSERT_NE(Roster(), nullptr);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Frame().StatusCounter(i).toStdString(), shown[size_t(i)]);
+}
+
+// A file the open cannot trust keeps the competition the organiser played:
+// a format mark beyond a byte (read as the first format, it had every result
+// rewritten as a round sat out) is refused naming the file and the reason; a
+// lock another program holds is named as in use, not as damage; the results
+// stay as the frame stored them, and the file opens again once it is sound.
+TEST_F(WizardRoadTest, AFileTheOpenCannotTrustIsRefusedAndKeepsItsResults) {
+  NewCompetition("成绩不变");
+  AddByHand(Players(6, 3));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5});
+  auto stored = [this] {
+    CDateBise db;
+    EXPECT_EQ(db.OpenMDB(path), 1);
+    DbValue v;
+    db.QueryValue("SELECT group_concat(playid || '/' || Bout || '/' || result, ',') FROM "
+                  "(SELECT playid, Bout, result FROM Rival ORDER BY id)",
+                  {}, v);
+    return v.AsString();
+  };
+  frame.reset();
+  Settle(20);
+  const std::string results = stored();
+  ASSERT_NE(results, "");
+  const int groupId = Group()->id;
+
+  SqlOnFile("UPDATE [Group] SET datFormat=256");
+  pf::test::Ui()->Clear();
+  EXPECT_FALSE(Open(path));
+  const std::string why = pf::test::Ui()->LastText();
+  EXPECT_NE(why.find(path), std::string::npos) << why;
+  EXPECT_NE(why.find(pf::Format(pf::LoadStr(70400).c_str(), groupId, "256")), std::string::npos) << why;
+  EXPECT_EQ(stored(), results);
+
+  SqlOnFile("UPDATE [Group] SET datFormat=1");
+  {
+    CDateBise other;
+    ASSERT_EQ(other.OpenMDB(path), 1);
+    ASSERT_EQ(other.ExecuteSql("BEGIN EXCLUSIVE"), 1);
+    pf::test::Ui()->Clear();
+    EXPECT_FALSE(Open(path));
+    EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(70402).c_str(), path.c_str()));
+    other.ExecuteSql("ROLLBACK");
+  }
+  pf::test::Ui()->Clear();
+  Reopen();
+  ASSERT_NE(Rounds(), nullptr);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0) << pf::test::Ui()->LastText();
+  frame.reset();
+  Settle(20);
+  EXPECT_EQ(stored(), results);
 }
 
 }  // namespace

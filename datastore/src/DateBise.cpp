@@ -92,9 +92,24 @@ FileKind ProbeFile(const std::string& path) {
   return FileKind::Other;
 }
 
+// Whether a rollback journal lies beside the file: a save cut short, which
+// the next writer rolls back.
+bool JournalBeside(const std::string& path) {
+  struct stat st{};
+  return ::stat((path + "-journal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
 }  // namespace
 
 namespace ds {
+
+bool LockedElsewhere(const DbConnection& conn) {
+  for (const DbError& e : conn.Errors())
+    if ((e.native & 0xff) == SQLITE_BUSY || (e.native & 0xff) == SQLITE_LOCKED) return true;
+  return false;
+}
+
+std::string InUseText(const std::string& path) { return pf::Format(pf::LoadStr(70402).c_str(), path.c_str()); }
 
 std::string FormatStr(int id, const std::string& arg) {
   std::string text = pf::LoadStr(id);
@@ -187,13 +202,19 @@ std::string CDateBise::Examine(const std::string& path) {
   // Read-only, so that nothing of a file that is refused changes. A hot
   // journal (a save cut short) needs a writer to roll it back: that restores
   // the file's last committed state, which is what opening it would do anyway.
+  // A file another connection holds locked is sound as far as anyone knows:
+  // it is named as in use, never as damaged.
   auto conn = std::make_shared<DbConnection>();
   if (!conn->Open(path, true, true)) {
     const int code = conn->Errors().empty() ? 0 : conn->Errors().front().native;
+    // Busy with no save of ours cut short beside it: a lock held elsewhere.
+    if (LockedElsewhere(*conn) && !JournalBeside(path)) return InUseText(path);
     if (code != SQLITE_READONLY_ROLLBACK && (code & 0xff) != SQLITE_BUSY)
       return damaged(conn->Errors().empty() ? std::string() : conn->Errors().front().description);
-    if (!conn->Open(path, false) && !conn->Open(path, true))
+    if (!conn->Open(path, false) && !conn->Open(path, true)) {
+      if (LockedElsewhere(*conn)) return InUseText(path);
       return damaged(conn->Errors().empty() ? std::string() : conn->Errors().front().description);
+    }
   }
   std::string problems;
   {
@@ -207,6 +228,10 @@ std::string CDateBise::Examine(const std::string& path) {
       problems += line;
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        sqlite3_finalize(st);
+        return InUseText(path);
+      }
       if (!problems.empty()) problems += "\n";
       problems += sqlite3_errmsg(conn->Handle());
     }
@@ -222,17 +247,48 @@ std::string CDateBise::Examine(const std::string& path) {
   probe.silent_ = silent_;
   probe.TableNames = probe.GetAllFrom();
   std::string why = Vet(probe);
+  if (!why.empty() && conn && LockedElsewhere(*conn)) why = InUseText(path);
   if (probe.silenced_) silenced_ = true;
   return why;
 }
 
 namespace {
 
+// What the file holds as far as a commit can change it without touching the
+// file's stamp: a save in rollback mode counts up the header's change counter
+// (and an in-place rewrite brings another header with it); a commit in WAL
+// mode stays in the "-wal" file, whose size, stamp or header (new salts once
+// the log starts over) then differ.
+struct FileIdentity {
+  pf::FileStamp file;
+  std::string header;
+  pf::FileStamp wal;
+  std::string walHeader;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::string Head(const std::string& path, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(n, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(n));
+  head.resize(in ? n : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity id;
+  id.file = pf::StampOfFile(path);
+  id.header = Head(path, 100);
+  id.wal = pf::StampOfFile(path + "-wal");
+  if (id.wal.exists) id.walHeader = Head(path + "-wal", 32);
+  return id;
+}
+
 // The one check started ahead of its open.
 struct AheadCheck {
   std::string path;
   CDateBise::VetFunction vet = nullptr;
-  pf::FileStamp stamp;  // the file as the check found it
+  FileIdentity stamp;  // the file as the check found it
   std::thread worker;
   std::string why;  // the answer, once the worker is joined
   bool silenced = false;  // an error was kept from the screen
@@ -253,8 +309,8 @@ std::optional<std::string> TakeAhead(const std::string& path, CDateBise::VetFunc
   }
   if (!check) return std::nullopt;
   if (check->worker.joinable()) check->worker.join();
-  if (check->path != path || check->vet != vet || check->silenced || !check->stamp.exists ||
-      pf::StampOfFile(path) != check->stamp)
+  if (check->path != path || check->vet != vet || check->silenced || !check->stamp.file.exists ||
+      IdentityOf(path) != check->stamp)
     return std::nullopt;
   return check->why;
 }
@@ -269,7 +325,7 @@ void CDateBise::ExamineAhead(const std::string& path, VetFunction vet) {
   AheadCheck* c = check.get();
   c->worker = std::thread([c] {
     // The stamp comes first: a change during the check shows as a change.
-    c->stamp = pf::StampOfFile(c->path);
+    c->stamp = IdentityOf(c->path);
     CDateBise probe;
     probe.silent_ = true;
     if (c->vet) probe.Vet = c->vet;
@@ -277,10 +333,7 @@ void CDateBise::ExamineAhead(const std::string& path, VetFunction vet) {
     c->silenced = probe.silenced_;
     // A check that had to open the file for writing, to roll a save cut
     // short back, changed it: the open then decides again.
-    if (c->why.empty()) {
-      const pf::FileStamp now = pf::StampOfFile(c->path);
-      if (now != c->stamp) c->stamp = pf::FileStamp{};
-    }
+    if (c->why.empty() && IdentityOf(c->path) != c->stamp) c->stamp = FileIdentity{};
   });
   std::lock_guard<std::mutex> lock(g_aheadMu);
   g_ahead = std::move(check);
@@ -322,10 +375,14 @@ void CDateBise::ReportErrors(const std::string& sql) const {
     return;
   }
   std::string text;
-  if (!sql.empty()) text = sql + "\n";
+  // A file locked by another program is named as such before the details.
+  if (pConn && LockedElsewhere(*pConn))
+    text = FormatStr(70403, FilePath.empty() ? ConnectionText : FilePath) + "\n";
+  if (!sql.empty()) text += sql + "\n";
   text += ErrorText();
   ui::MessageBox(text);
 }
+
 
 std::string CDateBise::ErrorText() const {
   std::string text;
@@ -502,7 +559,13 @@ std::string CDateBise::GetAllFrom() {
 }
 
 int CDateBise::FindFromName(const std::string& table) {
-  TableNames = GetAllFrom();
+  const std::string listed = GetAllFrom();
+  // A list that could not be read (the file locked by another program, a
+  // read error; the connection keeps the error) tells nothing of the table:
+  // it is not taken as missing, so no caller makes it again over the one the
+  // file may hold. The list of the last read stays.
+  if (pConn && pConn->IsOpen() && !pConn->Errors().empty()) return 1;
+  TableNames = listed;
   std::vector<std::string> names;
   SplitString(names, TableNames, ',');
   return std::find(names.begin(), names.end(), table) != names.end() ? 1 : 0;

@@ -99,6 +99,56 @@ bool OpenElsewhere(const std::string& path, int& lockFd) {
   return false;
 }
 
+// The work files beside `path` that no one is making any more. `fileHeld`:
+// the caller holds `path` exclusively, so no compaction, creation or backup
+// of it is under way anywhere.
+std::vector<std::string> LeftWorkFiles(const std::string& path, bool fileHeld) {
+  const std::string dir = DirOf(path);
+  const size_t sep = path.find_last_of('/');
+  const std::string base = sep == std::string::npos ? path : path.substr(sep + 1);
+  // "<name>.XXXXXXXX.compact|tmp[suffix]", and the hidden ".<name>.XXXXXXXX.tmp.XXXXXX"
+  // an earlier creation's atomic write made of its work file. The name is the
+  // file's own, or its backup's ("<base>.bak"), whose copy is made only from
+  // a connection that has the file open.
+  auto isWorkFile = [&](std::string_view name) {
+    const bool hidden = !name.empty() && name[0] == '.';
+    if (hidden) name.remove_prefix(1);
+    if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) return false;
+    std::string_view after = name.substr(base.size());
+    const bool ofBackup = !hidden && after.substr(0, 5) == ".bak.";
+    if (ofBackup) {
+      if (!fileHeld) return false;  // a backup may be under way
+      after.remove_prefix(4);
+    }
+    if (after.size() < 10 || after[0] != '.' || after[9] != '.') return false;
+    for (size_t i = 1; i < 9; ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(after[i]))) return false;
+    std::string_view rest = after.substr(10);
+    if (hidden) {
+      if (rest.size() != 10 || rest.substr(0, 4) != "tmp.") return false;
+      for (char c : rest.substr(4))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+      return true;
+    }
+    for (std::string_view kind : {"compact", "tmp"}) {
+      if (rest.substr(0, kind.size()) != kind) continue;
+      if (!fileHeld && kind != "tmp") return false;  // a compaction needs the file
+      if (ofBackup && kind != "tmp") return false;
+      std::string_view tail = rest.substr(kind.size());
+      for (std::string_view t : {"", "-journal", "-wal", "-shm", "-journal.old", "-wal.old"})
+        if (tail == t) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> found;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (isWorkFile(e->d_name)) found.push_back(dir + "/" + e->d_name);
+    ::closedir(d);
+  }
+  return found;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa{}, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
@@ -123,6 +173,10 @@ bool BackupDatabase(sqlite3* src, const std::string& dest, std::string& err) {
       if (fd >= 0) ::close(fd);
     }
   } unlock{lockFd};
+  // Holding the old copy, no other copy to `dest` is under way: work files
+  // beside it are what a copy cut short left.
+  if (lockFd >= 0)
+    for (const std::string& f : LeftWorkFiles(dest, true)) std::remove(f.c_str());
   const std::string work = WorkFileBeside(dest, "tmp");
   sqlite3* out = nullptr;
   int rc = sqlite3_open_v2(work.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -186,35 +240,6 @@ void RemoveStaleWorkFiles(const std::string& path) {
   int lockFd = -1;
   if (OpenElsewhere(path, lockFd)) return;
   const bool fileHeld = lockFd >= 0;
-  const std::string dir = DirOf(path);
-  const size_t sep = path.find_last_of('/');
-  const std::string base = sep == std::string::npos ? path : path.substr(sep + 1);
-  // "<base>.XXXXXXXX.compact|tmp[suffix]", and the hidden ".<base>.XXXXXXXX.tmp.XXXXXX"
-  // an earlier creation's atomic write made of its work file.
-  auto isWorkFile = [&](std::string_view name) {
-    const bool hidden = !name.empty() && name[0] == '.';
-    if (hidden) name.remove_prefix(1);
-    if (name.size() < base.size() + 10 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
-      return false;
-    for (size_t i = base.size() + 1; i < base.size() + 9; ++i)
-      if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
-    if (name[base.size() + 9] != '.') return false;
-    std::string_view rest = name.substr(base.size() + 10);
-    if (hidden) {
-      if (rest.size() != 10 || rest.substr(0, 4) != "tmp.") return false;
-      for (char c : rest.substr(4))
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-      return true;
-    }
-    for (std::string_view kind : {"compact", "tmp"}) {
-      if (rest.substr(0, kind.size()) != kind) continue;
-      if (!fileHeld && kind != "tmp") return false;  // a compaction needs the file
-      std::string_view tail = rest.substr(kind.size());
-      for (std::string_view t : {"", "-journal", "-wal", "-shm", "-journal.old", "-wal.old"})
-        if (tail == t) return true;
-    }
-    return false;
-  };
   // Without the file's lock, a work file is left only when nobody holds it.
   auto unheld = [](const std::string& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -223,14 +248,8 @@ void RemoveStaleWorkFiles(const std::string& path) {
     ::close(fd);
     return free;
   };
-  if (DIR* d = ::opendir(dir.c_str())) {
-    std::vector<std::string> stale;
-    while (dirent* e = ::readdir(d))
-      if (isWorkFile(e->d_name)) stale.push_back(dir + "/" + e->d_name);
-    ::closedir(d);
-    for (const std::string& f : stale)
-      if (fileHeld || unheld(f)) std::remove(f.c_str());
-  }
+  for (const std::string& f : LeftWorkFiles(path, fileHeld))
+    if (fileHeld || unheld(f)) std::remove(f.c_str());
   if (lockFd >= 0) ::close(lockFd);
 }
 

@@ -18,6 +18,10 @@ DbValue ColumnValue(sqlite3_stmt* st, int col);
 DbError SqliteError(sqlite3* db, int rc);
 // "%s" in a string-table text replaced by `arg`.
 std::string FormatStr(int id, const std::string& arg);
+// The message that names `path` as locked by another program.
+std::string InUseText(const std::string& path);
+// Whether the connection's last failure was a lock another connection holds.
+bool LockedElsewhere(const DbConnection& conn);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // ASCII letters in upper case; other bytes unchanged.
 std::string UpperAscii(std::string s);
@@ -32,9 +36,10 @@ bool RegisterOpenFile(const std::string& path, unsigned long long& dev, unsigned
 void UnregisterOpenFile(unsigned long long dev, unsigned long long ino);
 bool IsFileOpenHere(const std::string& path);
 
-// Removes the work files that an interrupted compaction or creation of `path`
-// left beside it ("<name>.<8 hex>.compact", "<name>.<8 hex>.tmp" and their
-// journals), unless someone has the file open or is replacing it.
+// Removes the work files that an interrupted compaction, creation or backup
+// of `path` left beside it ("<name>.<8 hex>.compact", "<name>.<8 hex>.tmp",
+// "<name>.bak.<8 hex>.tmp" and their journals), unless someone has the file
+// open or is replacing it.
 void RemoveStaleWorkFiles(const std::string& path);
 // Whether the folder of `path` takes new files (SQLite writes its journal
 // there at every save).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,8 @@ ino_t Inode(const std::string& file) {
   ::stat(file.c_str(), &st);
   return st.st_ino;
 }
+
+std::string FormatStrForTest(int id, const std::string& arg) { return pf::Format(pf::LoadStr(id).c_str(), arg.c_str()); }
 
 std::string VetTables(CDateBise& probe) {
   return probe.FindFromName("Group") ? std::string() : "no competition: " + probe.FilePath;
@@ -151,6 +154,81 @@ TEST_F(TestOpenCheck, StaleWorkFilesOfTheFileGoAtTheNextOpen) {
   for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
+// A backup killed half way leaves a full-size copy "<file>.bak.<8 hex>.tmp"
+// (and its journal) beside the file. The next open of the file removes it,
+// and so does the next backup; while another connection has the file open a
+// backup of it may be under way, so the open leaves them.
+TEST_F(TestOpenCheck, AKilledBackupsWorkFilesGoAtTheNextOpenOrBackup) {
+  ASSERT_EQ(db.ExecuteSql("CREATE TABLE t(a TEXT)"), 1);
+  ASSERT_EQ(db.Output(1), 1);
+  auto leftovers = [&] {
+    return std::vector<std::string>{path + ".bak.1A2B3C4D.tmp", path + ".bak.1A2B3C4D.tmp-journal"};
+  };
+  const std::vector<std::string> kept = {path + ".bak", path + ".bak.notes.tmp",
+                                         pf::JoinPath(dir, "other.kvex.bak.1A2B3C4D.tmp")};
+  auto lay = [&] {
+    for (const auto& f : leftovers()) fs::copy_file(path, f, fs::copy_options::overwrite_existing);
+    for (const auto& f : kept)
+      if (!fs::exists(f)) std::ofstream(f) << "x";
+  };
+  lay();
+  const std::string backup = Bytes(path + ".bak");
+
+  // Open here: a backup of it may be running, so its work files stay.
+  {
+    CDateBise second;
+    ASSERT_EQ(second.OpenMDB(path), 1);
+    for (const auto& f : leftovers()) EXPECT_TRUE(fs::exists(f)) << f;
+  }
+  db.CloseMDB(true);
+  {
+    CDateBise d;
+    ASSERT_EQ(d.OpenMDB(path), 1);
+    for (const auto& f : leftovers()) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(Bytes(path + ".bak"), backup);
+
+    // Left again while the file is open: the next backup takes them.
+    lay();
+    ASSERT_EQ(d.ExecuteSql("INSERT INTO t VALUES('after')"), 1);
+    ASSERT_EQ(d.Output(1), 1);
+    for (const auto& f : leftovers()) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+  }
+  // The new backup is the file as it is now.
+  sqlite3* b = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((path + ".bak").c_str(), &b, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(b, "SELECT a FROM t", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "after");
+  sqlite3_finalize(st);
+  sqlite3_close(b);
+}
+
+// A file another connection holds locked: the table list cannot be read, and
+// that is not taken for a missing table (callers would make it again); the
+// message names the file as in use.
+TEST_F(TestOpenCheck, ATableListThatCannotBeReadIsNoMissingTable) {
+  ASSERT_EQ(db.ExecuteSql("CREATE TABLE kept(a TEXT)"), 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string listed = db.TableNames;
+  EXPECT_EQ(db.FindFromName("absent"), 1);
+  ASSERT_FALSE(db.pConn->Errors().empty());
+  EXPECT_EQ(db.pConn->Errors().front().native & 0xff, SQLITE_BUSY);
+  EXPECT_EQ(db.TableNames, listed);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].rfind(FormatStrForTest(70403, path), 0), 0u) << Shown()[0];
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // Read again: the answers are the file's.
+  EXPECT_EQ(db.FindFromName("absent"), 0);
+  EXPECT_TRUE(db.pConn->Errors().empty());
+  EXPECT_EQ(db.FindFromName("kept"), 1);
+}
+
 // A creation killed half way leaves its work file, visible or (as the atomic
 // write of earlier builds made it) hidden. The next creation of that name
 // removes them, the next open of the file as well; a work file that a
@@ -242,12 +320,80 @@ TEST_F(TestOpenCheck, AFileInAFolderThatTakesNoWritesIsRefused) {
 }
 
 namespace {
-int g_vetCalls = 0;
+std::atomic<int> g_vetCalls = 0;
 std::string CountingVet(CDateBise& probe) {
+  const std::string why = VetTables(probe);
   ++g_vetCalls;
-  return VetTables(probe);
+  return why;
+}
+// Waits until the check ahead has run its vet (it is counted last).
+void AwaitCheckAhead() {
+  while (g_vetCalls.load() == 0) std::this_thread::yield();
 }
 }  // namespace
+
+// Changes that keep the file's size, time and inode: the check ahead is not
+// taken for them. A rewrite in place with its time put back (a file of the
+// same size whose vet refuses it), and a commit of another connection to a
+// WAL-mode file, which stays in "-wal" and leaves the file itself untouched.
+TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
+  struct Case {
+    const char* what;
+    bool wal;
+  } cases[] = {{"rewritten in place, time put back", false}, {"a WAL commit elsewhere", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string p = MakeDatabase(std::string(c.wal ? "wal" : "rewrite") + ".kvex", 50, true);
+    sqlite3* other = nullptr;
+    std::string rewritten;
+    if (c.wal) {
+      ASSERT_EQ(sqlite3_open(p.c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "INSERT INTO filler VALUES('w')", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+      // The same file with its competition table gone, as bytes.
+      const std::string copy = p + ".copy";
+      fs::copy_file(p, copy);
+      sqlite3* d = nullptr;
+      ASSERT_EQ(sqlite3_open(copy.c_str(), &d), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(d, "DROP TABLE [Group]", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(d);
+      rewritten = Bytes(copy);
+      fs::remove(copy);
+      ASSERT_EQ(rewritten.size(), Bytes(p).size());
+    }
+    struct stat before{};
+    ASSERT_EQ(::stat(p.c_str(), &before), 0);
+
+    g_vetCalls = 0;
+    CDateBise::ExamineAhead(p, CountingVet);
+    AwaitCheckAhead();
+    if (c.wal) {
+      ASSERT_EQ(sqlite3_exec(other, "DROP TABLE [Group]", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+      { std::ofstream(p, std::ios::binary | std::ios::in | std::ios::out) << rewritten; }
+      const timespec back[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), back, 0), 0);
+    }
+    struct stat now{};
+    ASSERT_EQ(::stat(p.c_str(), &now), 0);
+    ASSERT_EQ(now.st_size, before.st_size);
+    ASSERT_EQ(now.st_ino, before.st_ino);
+    ASSERT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    pf::test::Ui()->Clear();
+    {
+      CDateBise d;
+      d.Vet = CountingVet;
+      EXPECT_EQ(d.OpenMDB(p), 0);
+    }
+    EXPECT_EQ(g_vetCalls.load(), 2);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "no competition: " + p);
+    if (other) sqlite3_close(other);
+  }
+}
 
 // A check started ahead of the open stands in for the open's own only for
 // the file as it checked it, under the same vet, and only when it accepted:
@@ -264,7 +410,7 @@ TEST_F(TestOpenCheck, ACheckAheadIsTakenOnlyForTheUnchangedFileItAccepted) {
     d.Vet = CountingVet;
     EXPECT_EQ(d.OpenMDB(p), 1);
   }
-  EXPECT_EQ(g_vetCalls, 1);
+  EXPECT_EQ(g_vetCalls.load(), 1);
 
   // Another vet (or one that is no plain function) at the open: checked again.
   g_vetCalls = 0;
@@ -277,7 +423,7 @@ TEST_F(TestOpenCheck, ACheckAheadIsTakenOnlyForTheUnchangedFileItAccepted) {
     d.Vet = [](CDateBise& probe) { return CountingVet(probe); };
     EXPECT_EQ(d.OpenMDB(p), 1);
   }
-  EXPECT_EQ(g_vetCalls, 3);
+  EXPECT_EQ(g_vetCalls.load(), 3);
   EXPECT_TRUE(Shown().empty());
 
   // Damaged after it was accepted ahead (the check has had time to end; the
@@ -324,5 +470,5 @@ TEST_F(TestOpenCheck, ACheckAheadIsTakenOnlyForTheUnchangedFileItAccepted) {
     d.Vet = CountingVet;
     EXPECT_EQ(d.OpenMDB(other), 1);
   }
-  EXPECT_EQ(g_vetCalls, 1);
+  EXPECT_EQ(g_vetCalls.load(), 1);
 }

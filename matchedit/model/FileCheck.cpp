@@ -1,5 +1,7 @@
 // What makes a file a competition this program can open, decided before the
 // open writes anything (upgrades, new round records, compaction).
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "datastore/DateBise.h"
@@ -10,9 +12,24 @@
 
 std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
   const std::string& path = db.FilePath;
+  // A file that cannot be read now (another program holds it locked) is
+  // neither foreign nor damaged: it is named as in use.
+  const std::string inUse = pf::Format(pf::LoadStr(70402).c_str(), path.c_str());
+  // The connection keeps the errors of the last failed read.
+  auto lockedElsewhere = [&db] {
+    if (!db.pConn) return false;
+    for (const DbError& e : db.pConn->Errors())
+      if ((e.native & 0xff) == SQLITE_BUSY || (e.native & 0xff) == SQLITE_LOCKED) return true;
+    return false;
+  };
+  db.GetAllFrom();
+  if (db.pConn && !db.pConn->Errors().empty())
+    return lockedElsewhere() ? inUse
+                             : pf::Format(pf::LoadStr(61102).c_str(), path.c_str(), db.ErrorText().c_str());
   if (!db.FindFromName("SysParameter") || !db.FindFromName("Group"))
     return pf::Format(pf::LoadStr(61100).c_str(), path.c_str());
   auto damaged = [&](const std::string& reason) {
+    if (lockedElsewhere()) return inUse;
     std::string text = pf::Format(pf::LoadStr(61102).c_str(), path.c_str(), reason.c_str());
     if (pf::FileExists(path + ".bak"))
       text += "\n" + pf::Format(pf::LoadStr(61103).c_str(), (path + ".bak").c_str());
@@ -60,6 +77,11 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
     // into a round sat out, so such a mark is refused.
     const DbValue formatValue = hasFormat ? rs.Value("datFormat") : DbValue();
     const long long format = whole(formatValue) ? formatValue.AsInt64(0) : 0;
+    // The loader keeps the mark in a byte: a larger one would be read as
+    // another mark (256 as 0, the first format, whose conversion rewrites
+    // every result), so the check and the load must see the same value.
+    if (format < 0 || format > 255)
+      return damaged(pf::Format(pf::LoadStr(70400).c_str(), int(id), formatValue.AsString().c_str()));
     const long long bpType = rs.Value("BpType").AsInt64(0);
     const long long rounds = bpType == 0 ? done + 1 : (done < 0 ? 0 : bout);
     if (format < 1 && rounds > 0 && !firstFormatColumns)
@@ -76,6 +98,22 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
                         {last, id}, outside) &&
           outside.type() != DbValue::Null)
         return damaged(pf::Format(pf::LoadStr(61110).c_str(), int(id), outside.AsString().c_str(), int(bout)));
+      // Entrants none of whose round records the open reads (every record
+      // of another round number, or naming no entrant): the open would give
+      // each of them a round sat out in place of the results the file lost.
+      DbValue entrants, named;
+      if (!db.QueryValue("SELECT count(*) FROM achievement WHERE [Group]=?", {id}, entrants))
+        return damaged("achievement");
+      // The rounds the load reads, as it counts them.
+      const long long read = bpType == 0 ? done + 1 : bpType == 3 ? bout + 1 : bout;
+      if (entrants.AsInt64(0) > 0 && read >= 1) {
+        if (!db.QueryValue("SELECT count(*) FROM (SELECT 1 FROM Rival WHERE Bout>=1 AND Bout<=? AND playid IN "
+                           "(SELECT id FROM achievement WHERE [Group]=?) LIMIT 1)",
+                           {read, id}, named))
+          return damaged("Rival");
+        if (named.AsInt64(0) == 0)
+          return damaged(pf::Format(pf::LoadStr(70401).c_str(), int(id), int(entrants.AsInt64(0)), int(read)));
+      }
     }
   }
   return {};

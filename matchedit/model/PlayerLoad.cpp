@@ -19,6 +19,7 @@
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/strings.h"
+#include "platform/textcodec.h"
 #include "platform/ui.h"
 
 std::string Utf8Prefix(const std::string& s, size_t n) {
@@ -140,8 +141,9 @@ class GroupRivals {
     }
     Free(chains_);
   }
-  // Starts reading the records of rounds 1 to `limit` of group `groupId`.
-  void Start(CDateBise* db, int groupId, int limit) {
+  // Starts reading the records of rounds 1 to `limit` of group `groupId`;
+  // with `oneConnection` they are read on the file's own connection.
+  void Start(CDateBise* db, int groupId, int limit, bool oneConnection) {
     groupId_ = groupId;
     limit_ = limit;
     if (!db->pConn) return;
@@ -154,7 +156,8 @@ class GroupRivals {
     started_ = true;
     DbConnection& conn = *db->pConn;
     const std::string path = conn.Path();
-    if (!conn.IsOpen() || path.empty() || path == ":memory:" || sqlite3_get_autocommit(conn.Handle()) == 0)
+    if (oneConnection || !conn.IsOpen() || path.empty() || path == ":memory:" ||
+        sqlite3_get_autocommit(conn.Handle()) == 0)
       return;
     const int mid = limit / 2;
     parts_[0].from = 0;
@@ -753,12 +756,26 @@ void CMainDataSever::LoadPlayrs() {
   // as it was is kept first, and the conversion is announced.
   const bool converting = firstFormat && rounds > 0;
   if (converting && !db->Output(1)) return;
+  // In WAL mode a reader's lock keeps no writer from committing, and each
+  // connection reads the commit that was last when it began: readers on
+  // connections of their own could each see another commit. There the rows
+  // and the round records are read on the file's own connection, in one read
+  // transaction, so they are all of one commit.
+  DbConnection& conn = *db->pConn;
+  const bool oneCommitOneConnection = [&] {
+    if (firstFormat || sqlite3_get_autocommit(conn.Handle()) == 0) return false;
+    DbValue mode;
+    return db->QueryValue("PRAGMA journal_mode", {}, mode) && pf::EqualsNoCaseAscii(mode.AsString(), "wal");
+  }();
   GroupRivals rivals;
   if (!firstFormat) rivals.Start(db, CurGroupID, [&] {
       if (g->BpType == 0) return g->doneBout + 1;
       if (g->BpType == 3) return g->Bout + 1;
       return g->doneBout < 0 ? g->doneBout + 1 : int(g->Bout);
-    }());
+    }(), oneCommitOneConnection);
+  // Begun after the round table's upgrade, which writes.
+  std::optional<ReadSnapshot> snapshot;
+  if (oneCommitOneConnection) snapshot.emplace(conn);
 
   // The rows in number order. A large group whose file holds nothing
   // uncommitted is read in two halves: the second on a connection of its own
@@ -766,11 +783,9 @@ void CMainDataSever::LoadPlayrs() {
   // other writers out until both halves are read, so they are of one state.
   const std::string selectSql = "SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number";
   const int total = rowCount.AsInt(0);
-  DbConnection& conn = *db->pConn;
-  const bool split = !firstFormat && total >= kSplitRows && !conn.Path().empty() && conn.Path() != ":memory:" &&
-                     sqlite3_get_autocommit(conn.Handle()) != 0;
+  const bool split = !firstFormat && !oneCommitOneConnection && total >= kSplitRows && !conn.Path().empty() &&
+                     conn.Path() != ":memory:" && sqlite3_get_autocommit(conn.Handle()) != 0;
   const int half = split ? total / 2 : 0;
-  std::optional<ReadSnapshot> snapshot;
   if (split) snapshot.emplace(conn);
   DbStatement rs;
   if (!rs.Prepare(conn, split ? selectSql + " LIMIT ?" : selectSql) ||
@@ -872,9 +887,10 @@ void CMainDataSever::LoadPlayrs() {
     }
   }
   tail.Discard();
-  snapshot.reset();
+  if (!oneCommitOneConnection) snapshot.reset();
   bar.Finish();
   if (readFailed) {
+    snapshot.reset();
     // A file that fails in the middle of the rows gives no half list.
     db->ReportErrors(failedSql);
     if (tx) {
@@ -888,6 +904,7 @@ void CMainDataSever::LoadPlayrs() {
     rivals.Finish(db);
     for (player* p : withRivals) rivals.Give(p);
   }
+  snapshot.reset();
 
   for (const auto& [id, guid] : newGuids)
     if (!write() || !db->ExecuteSql("UPDATE achievement SET [MYGUID]=? WHERE [id]=?", {guid, id})) writeFailed = true;

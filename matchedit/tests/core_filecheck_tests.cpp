@@ -53,6 +53,30 @@ class CoreFileCheck : public ::testing::Test {
     const auto& shown = pf::test::Ui()->Messages();
     return shown.empty() ? "(no message)" : shown.back().text;
   }
+  // A fresh file changed by `sql`, then opened: the refusal shown (empty when
+  // it opened); a refused file is checked to be left byte for byte.
+  std::string RefusalAfter(const std::string& sql) {
+    SetUp();
+    Tamper(path, sql.c_str());
+    const std::string before = Bytes(path);
+    const std::string why = OpenRefused();
+    if (!why.empty()) {
+      EXPECT_NE(why.find(path), std::string::npos) << why;
+      EXPECT_EQ(Bytes(path), before) << sql;
+    }
+    return why;
+  }
+  int GroupId() {
+    sqlite3* d = nullptr;
+    sqlite3_stmt* st = nullptr;
+    int id = 0;
+    if (sqlite3_open(path.c_str(), &d) == SQLITE_OK &&
+        sqlite3_prepare_v2(d, "SELECT id FROM [Group]", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      id = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(d);
+    return id;
+  }
   std::string path;
 };
 
@@ -138,6 +162,77 @@ TEST_F(CoreFileCheck, FilesTheOpenWouldRewriteAreRefusedUntouched) {
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     EXPECT_EQ(Bytes(path), before);
   }
+}
+
+// The check and the load must read the same format mark. The loader keeps it
+// in a byte, so a mark beyond one (256 became 0, the first format, and the
+// conversion turned every stored result into a round sat out) is refused
+// whether or not the group has started; marks a byte holds keep their meaning.
+TEST_F(CoreFileCheck, FormatMarksBeyondAByteAreRefusedUntouched) {
+  struct Case {
+    const char* mark;
+    int doneBout;
+    bool refused;
+  } cases[] = {
+      {"256", 2, true},  {"512", 2, true},  {"65536", 2, true}, {"4294967296", 2, true},
+      {"-1", 2, true},   {"256", -1, true}, {"255", 2, false},  {"2", 2, false},
+      {"1.0", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    const std::string why =
+        RefusalAfter(pf::Format("UPDATE [Group] SET datFormat=%s, doneBout=%d", c.mark, c.doneBout));
+    if (c.refused)
+      EXPECT_NE(why.find(pf::Format(pf::LoadStr(70400).c_str(), GroupId(), c.mark)), std::string::npos) << why;
+    else
+      EXPECT_EQ(why, "");
+  }
+}
+
+// Round records that the open reads for nobody: every record of a round
+// number that is no round, or naming no entrant. The open would give every
+// entrant a round sat out (200 records for 200 entrants) in place of the
+// results the file lost, so the file is refused. A stray record beside
+// sound ones is never read and stays accepted.
+TEST_F(CoreFileCheck, RoundRecordsNamingNobodyAreRefusedNotPadded) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    bool refused;
+  } cases[] = {
+      {"every record of round -3", "UPDATE Rival SET Bout=-3", true},
+      {"every record of round 0", "UPDATE Rival SET Bout=0", true},
+      {"every record naming no entrant", "UPDATE Rival SET playid=playid+1000000", true},
+      {"one record naming no entrant", "UPDATE Rival SET playid=playid+1000000 WHERE id=(SELECT min(id) FROM Rival)",
+       false},
+      {"no records, not started", "UPDATE Rival SET Bout=-3; UPDATE [Group] SET doneBout=-1", false},
+      {"no records, no entrants", "UPDATE Rival SET Bout=-3; DELETE FROM achievement", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string why = RefusalAfter(c.sql);
+    if (c.refused)
+      EXPECT_NE(why.find(pf::Format(pf::LoadStr(70401).c_str(), GroupId(), 6, 3)), std::string::npos) << why;
+    else
+      EXPECT_EQ(why, "");
+  }
+}
+
+// A file that another program holds locked is sound as far as anyone knows:
+// the open names it as in use, never as damaged or foreign, and leaves it
+// as it is.
+TEST_F(CoreFileCheck, AFileLockedByAnotherProgramIsNamedAsInUse) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string before = Bytes(path);
+  EXPECT_EQ(OpenRefused(), pf::Format(pf::LoadStr(70402).c_str(), path.c_str()));
+  EXPECT_EQ(pf::test::Ui()->Messages().size(), 1u);
+  EXPECT_EQ(Bytes(path), before);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // Once the other program lets go, the same file opens.
+  EXPECT_EQ(OpenRefused(), "");
 }
 
 TEST_F(CoreFileCheck, ADatabaseOfAnotherProgramIsRefusedUntouched) {

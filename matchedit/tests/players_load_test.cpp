@@ -3,7 +3,12 @@
 // old entrant table.
 #include <json/json.h>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <memory>
+#include <set>
+#include <thread>
 
 #include "players_test_util.h"
 #include "platform/format.h"
@@ -388,6 +393,55 @@ TEST_F(PlayersLoad, ALargeGroupReadInTwoHalvesIsTheSameAsInOne) {
       ADD_FAILURE() << "first difference at entrant " << i;
       break;
     }
+}
+
+// A WAL-mode file with a writer of another connection committing all the
+// time: each load gives the entrants and their round records of one commit,
+// never the first rows of one and the rest (or the later rounds) of the next.
+TEST_F(PlayersLoad, AWalFileWithAWriterLoadsOneCommit) {
+  GroupSpec g;
+  g.doneBout = 1;
+  Build(g, EntrantsSpec{.players = 2000, .rounds = 2});
+  ASSERT_EQ(Query("PRAGMA journal_mode=WAL").AsString(), "wal");
+
+  // Each commit stamps every entrant's name and every round record of the
+  // group with its own number.
+  std::atomic<bool> stop = false;
+  std::atomic<int> commits = 0;
+  std::thread writer([&] {
+    sqlite3* w = nullptr;
+    if (sqlite3_open(path.c_str(), &w) != SQLITE_OK) return;
+    sqlite3_busy_timeout(w, 5000);
+    for (int k = 1; k <= 100000 && !stop; ++k) {
+      const std::string n = std::to_string(k);
+      const std::string sql = "BEGIN IMMEDIATE; UPDATE achievement SET name='w" + n +
+                              "'; UPDATE Rival SET jf=" + n + "; COMMIT;";
+      if (sqlite3_exec(w, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(w, "ROLLBACK", nullptr, nullptr, nullptr);
+        continue;
+      }
+      ++commits;
+    }
+    sqlite3_close(w);
+  });
+  while (commits < 1) std::this_thread::yield();
+
+  for (int load = 0; load < 6; ++load) {
+    SCOPED_TRACE(load);
+    Open();
+    ASSERT_EQ(m.PlayerSum, 2000);
+    std::set<std::string> names, rounds;
+    for (player* p = m.PlayerHead; p; p = p->next) {
+      names.insert(p->name);
+      for (Rival* r = p->RivalHead; r; r = r->next)
+        if (r->id > 0) rounds.insert("w" + pf::FormatG(r->jf));
+    }
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_EQ(rounds, names);
+  }
+  stop = true;
+  writer.join();
+  EXPECT_GT(commits.load(), 1);
 }
 
 TEST(PlayersCardLevel, TextOfALevel) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "eventsetup/MatchMethodRules.h"
 #include "eventsetup/OptionDialogs.h"
@@ -179,12 +180,16 @@ TEST(OptionDialogs, TotalScoreOptionsFromTheRankingPage) {
 }
 
 TEST(OptionDialogs, ByePointsPerRound) {
+  // The test keeps no pointer of its own to the records it hands over: the
+  // list owns them, so one the dialog replaces without freeing is
+  // unreachable and the leak check of the sanitizer build reports it. (An
+  // allocator may give a new record the address of a freed one, so addresses
+  // tell nothing about ownership.)
   CListEx<BoutUpPoints*> list;
-  std::vector<BoutUpPoints*> old;
   for (float p : {0.5f, 1.0f, 2.0f}) {
-    old.push_back(new BoutUpPoints);
-    old.back()->UpPoints = p;
-    list.AddTail(old.back());
+    auto* e = new BoutUpPoints;
+    e->UpPoints = p;
+    list.AddTail(e);
   }
   CupPointsSet dlg(5, &list);
   dlg.show();
@@ -203,9 +208,10 @@ TEST(OptionDialogs, ByePointsPerRound) {
   std::vector<std::string> got;
   for (BoutUpPoints* e : list) got.push_back(std::to_string(e->Bout) + "=" + pf::FormatG(e->UpPoints));
   EXPECT_EQ(got, (std::vector<std::string>{"1=0.5", "2=1.5", "3=2", "4=0", "5=0"}));
-  // The list owns its records: the replaced ones were freed by the dialog
-  // (the sanitizer build reports any left behind).
-  for (BoutUpPoints* e : list) EXPECT_EQ(std::find(old.begin(), old.end(), e), old.end());
+  // Every record is held once, so freeing the list frees each exactly once
+  // (the sanitizer build reports a record freed twice).
+  std::set<BoutUpPoints*> distinct(list.begin(), list.end());
+  EXPECT_EQ(distinct.size(), list.size());
 
   // From the ranking page's button, with the record's round count.
   RankingMethodRecord rec;
