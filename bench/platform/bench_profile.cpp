@@ -23,3 +23,20 @@ static void BM_ProfileReadEveryKey(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileReadEveryKey)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
+
+// The same with every key in one section (a long table kept as key=value
+// lines): each key is found through the section's own index.
+static void BM_ProfileReadKeysOfOneSection(benchmark::State& state) {
+  const int keys = static_cast<int>(state.range(0));
+  std::string text = "[Table]\n";
+  for (int i = 0; i < keys; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  pf::ProfileFile ini;
+  ini.Parse(text);
+  for (auto _ : state) {
+    size_t total = 0;
+    for (int i = 0; i < keys; ++i) total += ini.Get("Table", "key" + std::to_string(i)).size();
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetComplexityN(keys);
+}
+BENCHMARK(BM_ProfileReadKeysOfOneSection)->Arg(1000)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,29 @@ std::string Quoted(const std::string& name) {
   return out + "\"";
 }
 
+// The whole text of the memo value of the row just fetched ("" for null).
+// The library converts a memo into a buffer of its bind size; it is raised
+// for this one value to what the stored length can become in UTF-8 (at most
+// three bytes for each two stored), and put back for the bound columns.
+bool MemoText(MdbHandle* mdb, MdbColumn* col, std::string& out) {
+  out.clear();
+  if (col->cur_value_len <= 0) return true;
+  if (col->cur_value_len < MDB_MEMO_OVERHEAD) return false;
+  const unsigned char* head = mdb->pg_buf + col->cur_value_start;
+  const size_t stored = (size_t(head[0]) | size_t(head[1]) << 8 | size_t(head[2]) << 16 | size_t(head[3] & 0x3F) << 24);
+  // A memo is at most 1 GB; a longer stored length is a damaged value.
+  if (stored > (size_t(1) << 30)) return false;
+  const size_t room = std::max<size_t>(MDB_BIND_SIZE, std::max<size_t>(stored, size_t(col->cur_value_len)) * 2 + 16);
+  mdb_set_bind_size(mdb, room);
+  char* text = mdb_col_to_string(mdb, mdb->pg_buf, col->cur_value_start, MDB_MEMO, col->cur_value_len);
+  mdb_set_bind_size(mdb, MDB_BIND_SIZE);
+  if (!text) return false;
+  out = text;
+  g_free(text);
+  // Filling the room would mean the text was cut after all.
+  return out.size() + 1 < room;
+}
+
 struct MdbCloser {
   void operator()(MdbHandle* h) const { mdb_close(h); }
 };
@@ -71,6 +95,7 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
     int type;
     std::vector<char> buf;
     int len = 0;
+    MdbColumn* column = nullptr;
   };
   std::vector<Col> cols;
   std::string create = "CREATE TABLE " + Quoted(name) + " (";
@@ -85,7 +110,10 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
     }
     create += Quoted(col->name) + " " + type;
     insert += "?";
-    cols.push_back({static_cast<int>(i), col->col_type, std::vector<char>(MDB_BIND_SIZE + 1)});
+    // A memo is read whole after each row (below); its column is not bound,
+    // as a bound value is cut at the library's bind size (16 KB).
+    cols.push_back({static_cast<int>(i), col->col_type,
+                    std::vector<char>(col->col_type == MDB_MEMO ? 0 : MDB_BIND_SIZE + 1), 0, col});
   }
   create += ")";
   insert += ")";
@@ -97,7 +125,8 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
              sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr) != SQLITE_OK) {
     error = sqlite3_errmsg(db);
   } else {
-    for (Col& c : cols) mdb_bind_column(table, c.index + 1, c.buf.data(), &c.len);
+    for (Col& c : cols)
+      if (c.type != MDB_MEMO) mdb_bind_column(table, c.index + 1, c.buf.data(), &c.len);
     mdb_rewind_table(table);
     ok = true;
     unsigned long long read = 0;
@@ -111,20 +140,28 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
         if (c.type == MDB_BOOL) {
           // A yes/no column is never null; stored the way competition files keep it.
           sqlite3_bind_int(st, at, c.buf[0] == '1' ? -1 : 0);
+        } else if (c.type == MDB_MEMO) {
+          std::string text;
+          if (!MemoText(mdb, c.column, text)) {
+            error = "表 " + name + " 第 " + std::to_string(read) + " 行的备注字段 " + c.column->name + " 已损坏";
+            ok = false;
+            break;
+          }
+          if (!text.empty()) sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         } else if (c.len > 0) {
           sqlite3_bind_text(st, at, c.buf.data(), c.len, SQLITE_TRANSIENT);
         }
       }
-      if (sqlite3_step(st) != SQLITE_DONE) {
+      if (ok && sqlite3_step(st) != SQLITE_DONE) {
         error = sqlite3_errmsg(db);
         ok = false;
       }
     }
-    // A damaged file ends its rows early without a word from the reader:
-    // the table definition keeps how many rows there are.
-    if (ok && read < table->num_rows) {
-      error = "表 " + name + " 只读出 " + std::to_string(read) + " 行，表定义记有 " +
-              std::to_string(table->num_rows) + " 行，文件已损坏";
+    // A damaged file ends its rows early, or lists some twice, without a
+    // word from the reader: the table definition keeps how many rows there are.
+    if (ok && read != table->num_rows) {
+      error = "表 " + name + (read < table->num_rows ? " 只读出 " : " 读出了 ") + std::to_string(read) +
+              " 行，表定义记有 " + std::to_string(table->num_rows) + " 行，文件已损坏";
       ok = false;
     }
   }

@@ -1,5 +1,6 @@
 #include "netclient/httpclient.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "netstrings.h"
@@ -80,10 +81,14 @@ int CHttpClient::request(const char* verb, const char* url, const char* body, st
                          unsigned long timeout) {
   reply.clear();
   CAutoLock lock(HttpRequestLock());
+  LastError.clear();
   if (!url || !IsServableUrl(url)) return 1;
   CURL* handle = SessionHandle(pSession);
   pSession->options.connectMs = 5000;
   pSession->options.idleMs = long(timeout);
+  // A request's reply is small: one that is still coming after three
+  // receive time-outs is not going to be an answer.
+  pSession->options.totalMs = long(std::min<unsigned long>(timeout, 600000) * 3);
   LiveRequest live(*this);
 
   Exchange ex;
@@ -127,6 +132,7 @@ int CHttpClient::request(const char* verb, const char* url, const char* body, st
   }
   if (!out.Ok()) {
     reply.clear();
+    LastError = NetErrorText(out);
     return out.NetError() == 12002 ? 2 : 1;
   }
   if (out.status == 200) return 0;

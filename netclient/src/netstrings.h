@@ -10,4 +10,7 @@ inline constexpr int kWriteFileErr = 62835;      // "Error on InternetWriteFile 
 inline constexpr int kEndRequestErr = 62836;     // "Error on HttpEndRequest "
 inline constexpr int kInternetException = 62837; // "InternetException occur!\r\n%s"
 inline constexpr int kOpenRequest = 62840;       // "OpenRequest"
+inline constexpr int kIdleLimit = 70710;         // no byte within the receive time-out
+inline constexpr int kLowSpeedLimit = 70711;     // too few bytes in a low-speed window
+inline constexpr int kTotalLimit = 70712;        // the whole exchange ran too long
 }  // namespace nc::ids

@@ -43,12 +43,26 @@ struct State {
   bool hasLocation = false;
   int64_t uploadSent = 0;
   curl_off_t lastDl = -1, lastUl = -1;
-  std::chrono::steady_clock::time_point lastMove;
+  std::chrono::steady_clock::time_point start, lastMove;
+  // Header bytes count as movement for the low-speed limit: a server may
+  // trickle its status line as well as its body.
+  int64_t headerBytes = 0;
+  bool windowOpen = false;
+  std::chrono::steady_clock::time_point windowStart;
+  int64_t windowBytes = 0;
 };
+
+void Stop(State* st, Outcome::Limit limit, long ms, long bytes = 0) {
+  st->out.timedOut = true;
+  st->out.limit = limit;
+  st->out.limitMs = ms;
+  st->out.limitBytes = bytes;
+}
 
 size_t OnHeader(char* b, size_t size, size_t n, void* ud) {
   auto* st = static_cast<State*>(ud);
   size_t len = size * n;
+  st->headerBytes += int64_t(len);
   std::string_view line(b, len);
   if (StartsWithNoCase(line, "HTTP/")) {
     st->out.status = 0;
@@ -96,22 +110,53 @@ size_t OnRead(char* b, size_t size, size_t n, void* ud) {
 int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* st = static_cast<State*>(ud);
   auto now = std::chrono::steady_clock::now();
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  const SessionOptions& o = st->ex->options;
+  // The limits passed by now; curl calls in here about once a second while
+  // nothing moves, so more than one may have run out since the last call:
+  // the one that ran out first is the one that ended the exchange.
+  struct Passed {
+    Outcome::Limit limit = Outcome::Limit::None;
+    std::chrono::steady_clock::time_point at;
+    long ms = 0, bytes = 0;
+  } first;
+  auto passed = [&](Outcome::Limit limit, std::chrono::steady_clock::time_point at, long ms, long bytes = 0) {
+    if (at < now && (first.limit == Outcome::Limit::None || at < first.at)) first = {limit, at, ms, bytes};
+  };
+  if (o.totalMs > 0) passed(Outcome::Limit::Total, st->start + milliseconds(o.totalMs), o.totalMs);
+  // The low-speed windows start with the reply's first byte, so that a
+  // server's thinking time is left to the receive time-out.
+  const int64_t moved = st->headerBytes + int64_t(dlnow) + int64_t(ulnow);
+  if (o.lowSpeedBytes > 0 && o.lowSpeedMs > 0 && (st->headerBytes > 0 || dlnow > 0)) {
+    if (!st->windowOpen) {
+      st->windowOpen = true;
+      st->windowStart = now;
+      st->windowBytes = moved;
+    } else if (duration_cast<milliseconds>(now - st->windowStart).count() >= o.lowSpeedMs) {
+      if (moved - st->windowBytes < o.lowSpeedBytes) {
+        passed(Outcome::Limit::LowSpeed, st->windowStart + milliseconds(o.lowSpeedMs), o.lowSpeedMs,
+               o.lowSpeedBytes);
+      } else {
+        st->windowStart = now;
+        st->windowBytes = moved;
+      }
+    }
+  }
   curl_off_t pre = 0;
   st->curl->easy_getinfo(st->h, CURLINFO_PRETRANSFER_TIME_T, &pre);
-  // Until the connection (and its TLS handshake) stands, the connect time-out rules.
+  // Until the connection (and its TLS handshake) stands, the connect time-out
+  // rules the idle wait.
   if (pre == 0 || dlnow != st->lastDl || ulnow != st->lastUl) {
     st->lastDl = dlnow;
     st->lastUl = ulnow;
     st->lastMove = now;
-    return 0;
+  } else if (o.idleMs > 0) {
+    passed(Outcome::Limit::Idle, st->lastMove + milliseconds(o.idleMs), o.idleMs);
   }
-  long idle = st->ex->options.idleMs;
-  if (idle > 0 &&
-      std::chrono::duration_cast<std::chrono::milliseconds>(now - st->lastMove).count() > idle) {
-    st->out.timedOut = true;
-    return 1;
-  }
-  return 0;
+  if (first.limit == Outcome::Limit::None) return 0;
+  Stop(st, first.limit, first.ms, first.bytes);
+  return 1;
 }
 
 std::string NoProxyList() {
@@ -127,7 +172,7 @@ Outcome PerformOnce(const CurlApi& c, CURL* h, Exchange& ex) {
   st.curl = &c;
   st.ex = &ex;
   st.h = h;
-  st.lastMove = std::chrono::steady_clock::now();
+  st.start = st.lastMove = std::chrono::steady_clock::now();
 
   c.easy_reset(h);
   c.easy_setopt(h, CURLOPT_URL, ex.url.c_str());
@@ -390,8 +435,23 @@ std::string WithLoadError(std::string text, const Outcome& out) {
   return text;
 }
 
+std::string TimeLimitText(const Outcome& out) {
+  const int seconds = int((out.limitMs + 999) / 1000);
+  switch (out.limit) {
+    case Outcome::Limit::Idle: return pf::Format(pf::LoadStr(nc::ids::kIdleLimit).c_str(), seconds);
+    case Outcome::Limit::LowSpeed:
+      return pf::Format(pf::LoadStr(nc::ids::kLowSpeedLimit).c_str(), seconds, int(out.limitBytes));
+    case Outcome::Limit::Total: return pf::Format(pf::LoadStr(nc::ids::kTotalLimit).c_str(), seconds);
+    case Outcome::Limit::None: break;
+  }
+  return {};
+}
+
 std::string NetErrorText(const Outcome& out) {
-  return WithLoadError(pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError()), out);
+  std::string text = pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError());
+  const std::string limit = TimeLimitText(out);
+  if (!limit.empty()) text += "\n" + limit;
+  return WithLoadError(std::move(text), out);
 }
 
 std::string UploadErrorText(const Outcome& out, int64_t sent, int64_t total) {

@@ -23,6 +23,14 @@ struct SessionOptions {
   long connectMs = 5000;
   // Longest wait for any byte to move (the receive time-out).
   long idleMs = 30000;
+  // Once the reply has begun, fewer than `lowSpeedBytes` moved in any
+  // `lowSpeedMs` ends the exchange: a server that trickles a byte now and then
+  // never trips the receive time-out. 0 in either: no such limit.
+  long lowSpeedBytes = 1024;
+  long lowSpeedMs = 30000;
+  // Longest whole exchange, from the request to the reply's last byte
+  // (0: none).
+  long totalMs = 0;
 };
 
 struct Exchange {
@@ -53,7 +61,12 @@ struct NC_API Outcome {
   CURLcode code = CURLE_OK;
   long status = 0;
   int64_t contentLength = -1;
-  bool timedOut = false;    // no byte moved within the receive time-out
+  // Which of the session's limits ended the exchange.
+  enum class Limit { None, Idle, LowSpeed, Total };
+  bool timedOut = false;    // one of the limits below ended the exchange
+  Limit limit = Limit::None;
+  long limitMs = 0;         // that limit's time
+  long limitBytes = 0;      // the low-speed limit's bytes
   bool stoppedByUs = false;  // a callback asked to stop
   bool noLibrary = false;    // libcurl could not be loaded: nothing was sent
   bool Ok() const { return code == CURLE_OK; }
@@ -124,7 +137,11 @@ class StagedFile {
 void ShowError(int id);
 void ShowErrorCode(int id, int code);
 void ShowText(const std::string& text);
-// The message for a failed exchange, with its error number (and, when
+// Which limit ended a timed-out exchange, as the messages name it; empty
+// when none did.
+NC_API std::string TimeLimitText(const Outcome& out);
+// The message for a failed exchange, with its error number, the limit that
+// ended it (and, when
 // libcurl could not be loaded, the loader's reason on a line of its own).
 NC_API std::string NetErrorText(const Outcome& out);
 // `text`, followed by the loader's reason when libcurl could not be loaded.

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "net_test_util.h"
+#include "../src/transfer.h"
 #include "netclient/httpclient.h"
 #include "platform/folders.h"
 #include "platform/ui.h"
@@ -114,6 +115,93 @@ TEST_F(HttpClientTest, TimeOutGivesTwo) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(ms, 2400);
   EXPECT_EQ(reply, "");
+  // The failure says which limit ended it.
+  EXPECT_NE(c.LastError.find("没有传来任何数据"), std::string::npos) << c.LastError;
+  EXPECT_EQ(c.HttpGet(srv.Url("/json").c_str(), nullptr, reply, 5000), 0);
+  EXPECT_EQ(c.LastError, "");
+}
+
+// A server that answers at its own pace: the status line and a length, then
+// `chunk` bytes every `everyMs` until the client goes away.
+nctest::SocketServer PacedServer(size_t chunk, int everyMs) {
+  return nctest::SocketServer([chunk, everyMs](int fd, int) {
+    nctest::ReadUntil(fd, "\r\n\r\n");
+    if (!nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n")) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < until) {
+      if (chunk > 0 && !nctest::WriteAll(fd, std::string(chunk, 'x'))) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+      // Anything from the client (or its end) stops the server.
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0) return;
+    }
+  });
+}
+
+TEST(TransferLimits, EachLimitEndsTheExchangeAndSaysWhich) {
+  using nc::detail::Outcome;
+  const struct {
+    const char* what;
+    size_t chunk;
+    int everyMs;
+    nc::detail::SessionOptions options;
+    Outcome::Limit limit;
+    const char* named;
+  } cases[] = {
+      // Nothing after the headers: the receive time-out.
+      {"silent", 0, 50, {5000, 600, 0, 0, 0}, Outcome::Limit::Idle, "1秒内没有传来任何数据"},
+      // A byte every 100 ms never trips the receive time-out.
+      {"trickle", 1, 100, {5000, 5000, 64, 800, 0}, Outcome::Limit::LowSpeed, "传送过慢(1秒内不足64字节)"},
+      // Brisk enough for the low-speed limit, but endless.
+      {"endless", 2000, 20, {5000, 5000, 64, 500, 1500}, Outcome::Limit::Total, "超过了2秒的时限"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto server = PacedServer(k.chunk, k.everyMs);
+    nc::detail::Exchange ex;
+    ex.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    ex.options = k.options;
+    int64_t got = 0;
+    ex.onData = [&got](std::string_view d) {
+      got += int64_t(d.size());
+      return true;
+    };
+    const Outcome out = nc::detail::Perform(nullptr, ex);
+    EXPECT_FALSE(out.Ok());
+    EXPECT_TRUE(out.timedOut);
+    EXPECT_EQ(out.limit, k.limit);
+    EXPECT_EQ(out.NetError(), 12002);
+    EXPECT_FALSE(out.ConnectFailed());
+    const std::string text = nc::detail::NetErrorText(out);
+    EXPECT_NE(text.find("12002"), std::string::npos) << text;
+    EXPECT_NE(text.find(k.named), std::string::npos) << text;
+    if (k.limit != Outcome::Limit::Idle) {
+      EXPECT_GT(got, 0);
+    }
+  }
+}
+
+TEST(TransferLimits, AQuickReplyIsNotCutByTheLimits) {
+  // A server that thinks longer than a low-speed window before a short
+  // reply: the window starts with the reply, so only the idle limit waits.
+  nctest::SocketServer server([](int fd, int) {
+    nctest::ReadUntil(fd, "\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+  });
+  nc::detail::Exchange ex;
+  ex.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+  ex.options = {5000, 5000, 1024, 300, 5000};
+  std::string body;
+  ex.onData = [&body](std::string_view d) {
+    body.append(d);
+    return true;
+  };
+  const auto out = nc::detail::Perform(nullptr, ex);
+  EXPECT_TRUE(out.Ok());
+  EXPECT_EQ(out.limit, nc::detail::Outcome::Limit::None);
+  EXPECT_EQ(body, "hello");
+  EXPECT_EQ(nc::detail::TimeLimitText(out), "");
 }
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreServed) {

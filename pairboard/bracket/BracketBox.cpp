@@ -115,10 +115,17 @@ CBox::CBox(const Json::Value& v) {
   objname = Str(v, "objname");
   const Json::Value r = pf::json::Member(v, "Rect");
   if (r.isObject()) {
-    Rect.left = Int(r, "left");
-    Rect.top = Int(r, "top");
-    Rect.right = Int(r, "right");
-    Rect.bottom = Int(r, "bottom");
+    // Boxes nest and add their parents' corners while drawing; a stored
+    // corner far outside any page would overflow those sums.
+    auto coord = [&r](const char* key) {
+      const Json::Value& m = pf::json::Member(r, key);
+      const int64_t at = m.isIntegral() ? pf::json::AsInt64(m, 0) : 0;
+      return static_cast<int>(std::clamp<int64_t>(at, -kMaxStoredCoord, kMaxStoredCoord));
+    };
+    Rect.left = coord("left");
+    Rect.top = coord("top");
+    Rect.right = coord("right");
+    Rect.bottom = coord("bottom");
   } else {
     Rect = BRect{0, 0, 0, 0};
   }

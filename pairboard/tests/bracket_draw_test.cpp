@@ -347,3 +347,66 @@ TEST(BracketDrawing, ChampionsNameShowsWhole) {
   }
   EXPECT_EQ(svgText, "王八方") << svg;
 }
+
+// A stored page whose boxes lie at the ends of the int range (a damaged or
+// hand-edited bracket): read, the corners are brought into range, so that
+// drawing, hit-testing and the SVG add up nested corners without overflow,
+// and what is written back is what was kept.
+TEST(BracketStore, HugeCornersAreBroughtIntoRangeWhenRead) {
+  const struct {
+    long long left, top, right, bottom;
+    BRect kept;
+  } cases[] = {
+      {2147483647LL, 2147483647LL, 2147483647LL, 2147483647LL,
+       BRect{kMaxStoredCoord, kMaxStoredCoord, kMaxStoredCoord, kMaxStoredCoord}},
+      {-2147483648LL, -2147483648LL, 2147483647LL, 2147483647LL,
+       BRect{-kMaxStoredCoord, -kMaxStoredCoord, kMaxStoredCoord, kMaxStoredCoord}},
+      {-5, 10, 300, 400, BRect{-5, 10, 300, 400}},
+      {99999999999LL, 0, 10, 10, BRect{kMaxStoredCoord, 0, 10, 10}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.left);
+    // Three levels of boxes, each at the same corners inside its parent,
+    // the innermost a match box with its texts.
+    auto box = [&k](const char* cls) {
+      Json::Value v(Json::objectValue);
+      v["CLASS"] = cls;
+      v["objname"] = "b";
+      v["iWidth"] = 1;
+      v["BkColor"] = ColorToJson(0x00FF00);
+      Json::Value r(Json::objectValue);
+      r["left"] = Json::Int64(k.left);
+      r["top"] = Json::Int64(k.top);
+      r["right"] = Json::Int64(k.right);
+      r["bottom"] = Json::Int64(k.bottom);
+      v["Rect"] = r;
+      return v;
+    };
+    Json::Value page = box("CPageBox");
+    Json::Value mid = box("CBox");
+    mid["SonBox"].append(box("CDiskBox"));
+    page["SonBox"].append(mid);
+    CPageBox read(page);
+    ASSERT_EQ(read.BoxChildren().size(), 1u);
+    CBox* inner = read.BoxChildren()[0];
+    ASSERT_EQ(inner->BoxChildren().size(), 1u);
+    CBox* disk = inner->BoxChildren()[0];
+    for (const CBox* b : {static_cast<const CBox*>(&read), static_cast<const CBox*>(inner), static_cast<const CBox*>(disk)}) {
+      EXPECT_EQ(b->Rect.left, k.kept.left);
+      EXPECT_EQ(b->Rect.top, k.kept.top);
+      EXPECT_EQ(b->Rect.right, k.kept.right);
+      EXPECT_EQ(b->Rect.bottom, k.kept.bottom);
+    }
+    BoxDrawList steps;
+    read.Draw(steps, k.kept.left, k.kept.top);
+    EXPECT_FALSE(steps.steps.empty());
+    std::string svg;
+    read.WriteSvg(svg, k.kept.left, k.kept.top);
+    EXPECT_NE(svg.find("<rect"), std::string::npos);
+    read.SetAbsRects(0, 0);
+    read.HitTest(0, 0, 0, 0, true);
+    const Json::Value back = read.ToJson();
+    EXPECT_EQ(back["Rect"]["left"].asInt(), k.kept.left);
+    EXPECT_EQ(back["Rect"]["bottom"].asInt(), k.kept.bottom);
+  }
+}

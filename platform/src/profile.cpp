@@ -82,6 +82,13 @@ bool modifyFile(const std::string& path, F f) {
 
 }  // namespace
 
+static std::string foldCase(const std::string& s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 int ProfileAtoi(const std::string& text) { return static_cast<int>(ParseInt(text)); }
 
 bool ProfileFile::Load(const std::string& path) {
@@ -97,7 +104,7 @@ void ProfileFile::Parse(const std::string& bytes) {
   sects_.clear();
   std::string text = DecodeLegacyText(bytes);
   // Lines before the first section header are kept in a nameless section.
-  sects_.push_back({"", {}});
+  sects_.push_back({"", {}, {}});
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);
@@ -108,7 +115,7 @@ void ProfileFile::Parse(const std::string& bytes) {
     while (!line.empty() && line.back() == '\r') line.pop_back();
     std::string t = trim(line);
     if (!t.empty() && t.front() == '[' && t.find(']') != std::string::npos) {
-      sects_.push_back({trim(t.substr(1, t.find(']') - 1)), {}});
+      sects_.push_back({trim(t.substr(1, t.find(']') - 1)), {}, {}});
     } else if (size_t eq = line.find('='); eq != std::string::npos && !trim(line.substr(0, eq)).empty()) {
       sects_.back().entries.push_back({trim(line.substr(0, eq)), trim(line.substr(eq + 1))});
     } else if (!(nl == text.size() && line.empty())) {
@@ -144,17 +151,24 @@ bool ProfileFile::Save(const std::string& path, std::string* err) const {
   return WriteFileAtomic(path, Serialize(), err);
 }
 
-static std::string foldCase(const std::string& s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+void ProfileFile::Sect::reindexKeys() {
+  keys.clear();
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].key.empty()) keys.emplace(foldCase(entries[i].key), i);
+}
+
+const ProfileFile::Entry* ProfileFile::Sect::findKey(const std::string& key) const {
+  if (key.empty()) return nullptr;
+  auto it = keys.find(foldCase(key));
+  return it == keys.end() ? nullptr : &entries[it->second];
 }
 
 void ProfileFile::reindex() {
   index_.clear();
-  for (size_t i = 0; i < sects_.size(); ++i)
+  for (size_t i = 0; i < sects_.size(); ++i) {
     if (!sects_[i].name.empty()) index_.emplace(foldCase(sects_[i].name), i);
+    sects_[i].reindexKeys();
+  }
 }
 
 ProfileFile::Sect* ProfileFile::find(const std::string& section) {
@@ -171,17 +185,13 @@ bool ProfileFile::HasSection(const std::string& section) const { return find(sec
 
 bool ProfileFile::HasKey(const std::string& section, const std::string& key) const {
   const Sect* s = find(section);
-  if (!s) return false;
-  for (const Entry& e : s->entries)
-    if (!e.key.empty() && ieq(e.key, key)) return true;
-  return false;
+  return s && s->findKey(key);
 }
 
 std::string ProfileFile::Get(const std::string& section, const std::string& key, const std::string& def,
                              size_t bufSize) const {
   if (const Sect* s = find(section))
-    for (const Entry& e : s->entries)
-      if (!e.key.empty() && ieq(e.key, key)) return cut(e.value, bufSize);
+    if (const Entry* e = s->findKey(key)) return cut(e->value, bufSize);
   return cut(def, bufSize);
 }
 
@@ -195,24 +205,28 @@ int ProfileFile::GetInt(const std::string& section, const std::string& key, int 
 void ProfileFile::Set(const std::string& section, const std::string& key, const std::string& value) {
   Sect* s = find(section);
   if (!s) {
-    sects_.push_back({section, {}});
+    sects_.push_back({section, {}, {}});
     s = &sects_.back();
     if (!section.empty()) index_.emplace(foldCase(section), sects_.size() - 1);
   }
-  for (Entry& e : s->entries)
-    if (!e.key.empty() && ieq(e.key, key)) {
-      e.value = value;
-      return;
-    }
-  // New keys go after the last key, before trailing blank lines.
+  if (auto it = s->keys.find(foldCase(key)); !key.empty() && it != s->keys.end()) {
+    s->entries[it->second].value = value;
+    return;
+  }
+  // New keys go after the last key, before trailing blank lines. Only those
+  // keyless lines move, so no indexed position changes.
   auto pos = s->entries.end();
   while (pos != s->entries.begin() && std::prev(pos)->key.empty() && trim(std::prev(pos)->value).empty()) --pos;
-  s->entries.insert(pos, {key, value});
+  pos = s->entries.insert(pos, {key, value});
+  if (!key.empty()) s->keys.emplace(foldCase(key), size_t(pos - s->entries.begin()));
 }
 
 void ProfileFile::RemoveKey(const std::string& section, const std::string& key) {
-  if (Sect* s = find(section))
+  if (Sect* s = find(section)) {
+    if (!s->findKey(key)) return;
     std::erase_if(s->entries, [&](const Entry& e) { return !e.key.empty() && ieq(e.key, key); });
+    s->reindexKeys();
+  }
 }
 
 void ProfileFile::RemoveSection(const std::string& section) {

@@ -176,8 +176,10 @@ bool IsValidUtf8(std::string_view s) {
 
 std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
-  fromGb18030().run(gbk, out, [](size_t, std::string& o) {
-    o += "\xEF\xBF\xBD";
+  fromGb18030().run(gbk, out, [gbk](size_t pos, std::string& o) {
+    // GBK as Windows writes it keeps the euro sign in the single byte 0x80,
+    // which GB18030 left unassigned.
+    o += static_cast<unsigned char>(gbk[pos]) == 0x80 ? "\xE2\x82\xAC" : "\xEF\xBF\xBD";
     return size_t{1};
   });
   return out;

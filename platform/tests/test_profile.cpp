@@ -52,6 +52,40 @@ TEST(Profile, SectionLookupFollowsEveryChange) {
   EXPECT_EQ(ini.Get("Item4", "name", "none"), "none");
 }
 
+// Keys are found through each section's index: the first of equal keys
+// answers, and writes, removals and reloads keep every lookup right.
+TEST(Profile, KeyLookupFollowsEveryChange) {
+  pf::ProfileFile ini;
+  std::string text = "[T]\n";
+  for (int i = 0; i < 5000; ++i) text += "Key" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+  text += "KEY7=second\n\n; trailing comment\n\n[Other]\nkey7=other\n";
+  ini.Parse(text);
+  for (int i = 0; i < 5000; i += 71) EXPECT_EQ(ini.Get("t", "kEY" + std::to_string(i)), "v" + std::to_string(i));
+  EXPECT_EQ(ini.Get("T", "key7"), "v7");
+  EXPECT_EQ(ini.Get("other", "KEY7"), "other");
+  EXPECT_FALSE(ini.HasKey("T", ""));
+  EXPECT_FALSE(ini.HasKey("T", "Key5000"));
+  ini.RemoveKey("T", "key7");  // both lines of that key go
+  EXPECT_FALSE(ini.HasKey("T", "Key7"));
+  EXPECT_EQ(ini.Get("T", "Key8"), "v8");
+  EXPECT_EQ(ini.Get("T", "Key4999"), "v4999");
+  ini.Set("T", "New", "1");
+  ini.Set("t", "key8", "changed");
+  ini.Set("T", "Key7", "back");
+  EXPECT_EQ(ini.Get("T", "new"), "1");
+  EXPECT_EQ(ini.Get("T", "KEY8"), "changed");
+  EXPECT_EQ(ini.Get("T", "key7"), "back");
+  EXPECT_EQ(ini.Get("T", "Key9"), "v9");
+  ini.RemoveSection("Other");
+  EXPECT_EQ(ini.Get("T", "Key4999"), "v4999");
+  // What is written reads back the same, comment included.
+  pf::ProfileFile again;
+  again.Parse(ini.Serialize());
+  EXPECT_EQ(again.Serialize(), ini.Serialize());
+  EXPECT_EQ(again.Get("T", "new"), "1");
+  EXPECT_NE(ini.Serialize().find("Key4999=v4999\n\n; trailing comment\nNew=1\nKey7=back\n\n"), std::string::npos);
+}
+
 TEST(Profile, ValuesKeepEveryCharacterAndCut) {
   std::string f = pf::JoinPath(pf::test::MakeTempDir("ini"), "b.ini");
   const std::string v = "0;21;99;a,b,c;\"q\"=x";
@@ -86,6 +120,13 @@ TEST(Profile, ReadsGbkFilesAndWritesUtf8) {
   ASSERT_TRUE(pf::ReadWholeFile(f, bytes));
   EXPECT_TRUE(pf::IsValidUtf8(bytes));
   EXPECT_EQ(GetPrivateProfileString("一级", "名称", "", f), "特级大师");
+  // GBK as Windows writes it: 0x80 is the euro sign, other stray bytes are
+  // not characters.
+  const std::string euro =
+      tempIni("euro.ini", ChttpStr::U2G("[费用]\n报名费=") + "\x80" + ChttpStr::U2G("50\n损坏=") + "\xFF\n");
+  EXPECT_EQ(GetPrivateProfileString("费用", "报名费", "", euro), "€50");
+  EXPECT_EQ(GetPrivateProfileString("费用", "损坏", "", euro), "\xEF\xBF\xBD");
+  EXPECT_EQ(pf::GbkToUtf8("\x80"), "€");
 }
 
 TEST(Profile, WriteKeepsCommentsAndFailsCleanly) {

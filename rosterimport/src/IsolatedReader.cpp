@@ -49,8 +49,18 @@ uint64_t ResidentBytes(pid_t pid) {
 }
 
 std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s;
+  auto blank = [](char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.back())) s.pop_back();
+  size_t b = 0;
+  while (b < s.size() && blank(s[b])) ++b;
+  return s.substr(b);
+}
+
+// What the helper says is kept up to kMaxReply bytes; its reason comes last,
+// so when a library's output runs over, the oldest bytes make room.
+void Keep(std::string& said, const char* data, size_t n) {
+  said.append(data, n);
+  if (said.size() > 2 * kMaxReply) said.erase(0, said.size() - kMaxReply);
 }
 
 }  // namespace
@@ -129,7 +139,7 @@ bool RunIsolated(const std::string& program, const std::vector<std::string>& arg
         char buf[4096];
         const ssize_t n = ::read(out[0], buf, sizeof buf);
         if (n > 0) {
-          if (said.size() < kMaxReply) said.append(buf, static_cast<size_t>(n));
+          Keep(said, buf, static_cast<size_t>(n));
         } else if (n == 0 || errno != EINTR) {
           outOpen = false;
         }
@@ -154,7 +164,7 @@ bool RunIsolated(const std::string& program, const std::vector<std::string>& arg
     char buf[4096];
     const ssize_t n = ::read(out[0], buf, sizeof buf);
     if (n <= 0) break;
-    if (said.size() < kMaxReply) said.append(buf, static_cast<size_t>(n));
+    Keep(said, buf, static_cast<size_t>(n));
   }
   ::close(out[0]);
 
@@ -174,6 +184,7 @@ bool RunIsolated(const std::string& program, const std::vector<std::string>& arg
   }
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (code == 0) return true;
+  if (said.size() > kMaxReply) said.erase(0, said.size() - kMaxReply);
   said = Trimmed(said);
   if (code == 127 && said.empty()) {
     error = "无法启动读取程序 " + program;

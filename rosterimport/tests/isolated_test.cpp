@@ -9,6 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sqlite3.h>
+#include <tuple>
 
 #include "datastore/DateBise.h"
 #include "eventsetup/SelectionHooks.h"
@@ -117,6 +120,7 @@ TEST(IsolatedReader, StopsAReaderThatHangsEatsMemoryOrCrashes) {
       {"eat", false, "可能已损坏"},
       {"crash", false, "可能已损坏"},
       {"say", false, "表 achievement 已损坏"},
+      {"noise", false, "表 achievement 的备注已损坏"},
       {"silent", false, "代码 3"},
       {"fine", true, ""},
   };
@@ -129,6 +133,10 @@ TEST(IsolatedReader, StopsAReaderThatHangsEatsMemoryOrCrashes) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10);
     EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    // The reason alone, not the lines around it.
+    if (!c.ok) {
+      EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
   }
   std::string error;
   EXPECT_FALSE(RunIsolated("/nonexistent/pairvix_reader", {"jet"}, limits, error));
@@ -197,6 +205,139 @@ TEST(IsolatedReader, XlsIsReadByTheHelperAndADamagedOneRefused) {
   EXPECT_EQ(Workbook::Open(DamagedXls(dir), error), nullptr);
   EXPECT_NE(error.find("工作簿"), std::string::npos) << error;
   EXPECT_EQ(LeftoverResults(), before);
+}
+
+// Damaged .xls books that the binary-workbook library opens without a word:
+// each is refused with what does not add up, and nothing is left behind.
+TEST(IsolatedReader, XlsWhoseRecordsDoNotAddUpIsRefused) {
+  const std::string dir = pf::test::MakeTempDir("xlsbad");
+  const std::vector<std::vector<std::string>> rows = {{"姓名", "团队"}, {"张三", "红队"}, {"李四", "蓝队"},
+                                                      {"王五", "绿队"}, {"赵六", "紫队"}};
+  using Damage = std::function<void(std::string&, size_t)>;
+  // The type and length of the record at `at`.
+  auto put16 = [](std::string& s, size_t at, uint16_t v) {
+    s[at] = char(v & 0xFF);
+    s[at + 1] = char(v >> 8);
+  };
+  auto find = [](const std::string& s, size_t from, uint16_t type) {
+    for (size_t at = from; at + 4 <= s.size();) {
+      const uint16_t t = uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+      if (t == type) return at;
+      at += 4 + (uint8_t(s[at + 2]) | uint8_t(s[at + 3]) << 8);
+    }
+    return std::string::npos;
+  };
+  const struct {
+    const char* why;
+    int statedRows;
+    Damage damage;
+    const char* reason;
+  } cases[] = {
+      // The sheet says it has two rows, and holds five.
+      {"rows past the stated size", 2, nullptr, "无法读取"},
+      // An end record after the second row: the rows after it belong to no
+      // sheet, and the library stops reading the sheet there.
+      {"a sheet that ends early", -1,
+       [&](std::string& s, size_t sheetAt) {
+         size_t cell = sheetAt;
+         for (int i = 0; i < 4; ++i) cell = find(s, cell, 0x00FD) + 4 + 10;
+         s.insert(cell, std::string("\x0A\x00\x00\x00", 4));
+       },
+       "不属于任何工作表的记录"},
+      {"a sheet that is not where the directory says", -1,
+       [&](std::string& s, size_t sheetAt) {
+         const size_t dir = find(s, 0, 0x0085);
+         put16(s, dir + 4, uint16_t(sheetAt + 4));
+       },
+       "不在目录所记的位置"},
+      {"a shared text that does not exist", -1,
+       [&](std::string& s, size_t sheetAt) {
+         const size_t cell = find(s, sheetAt, 0x00FD);
+         put16(s, cell + 4 + 6, 40);
+       },
+       "不存在的共享字符串"},
+      {"a record running past the stream", -1,
+       [&](std::string& s, size_t sheetAt) {
+         const size_t last = find(s, sheetAt, 0x000A);
+         s.resize(last);
+         std::string tail;
+         ritest::Record(tail, 0x00FD, std::string(6, '\0'));
+         put16(tail, 2, 0x1F00);
+         s += tail;
+       },
+       "残缺"},
+      {"a sheet without its end", -1, [&](std::string& s, size_t sheetAt) { s.resize(find(s, sheetAt, 0x000A)); },
+       "没有结束"},
+  };
+  const int before = LeftoverResults();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string path = pf::JoinPath(dir, std::string(c.why) + ".xls");
+    ritest::XlsExtras extras;
+    extras.statedRows = c.statedRows;
+    extras.damage = c.damage;
+    ritest::WriteXls(path, "报名", rows, extras);
+    std::string error;
+    EXPECT_EQ(Workbook::Open(path, error), nullptr);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  // The same book whole reads every row.
+  const std::string whole = pf::JoinPath(dir, "完整.xls");
+  ritest::WriteXls(whole, "报名", rows);
+  std::string error;
+  auto book = Workbook::Open(whole, error);
+  ASSERT_NE(book, nullptr) << error;
+  ASSERT_TRUE(book->SelectSheet(0, error));
+  EXPECT_EQ(book->RowCount(), 5);
+  EXPECT_EQ(book->CellText(5, 2), "紫队");
+  EXPECT_EQ(LeftoverResults(), before);
+}
+
+// Jet tables read whole: a memo far past the library's 16 KB bind size comes
+// through entire, and a table with more rows than its definition counts (a
+// damaged file listing entrants twice) is refused as a shorter one is.
+TEST(IsolatedReader, JetMemosWholeAndExtraRowsRefused) {
+  using ritest::JetColumn;
+  const std::string dir = pf::test::MakeTempDir("jetmemo");
+  std::string longText;
+  for (int i = 0; longText.size() < 60000; ++i) longText += "第" + std::to_string(i) + "条备注;";
+  const std::vector<ritest::JetTable> tables = {
+      {"notes",
+       {{"id", JetColumn::Long}, {"memo", JetColumn::Memo}, {"name", JetColumn::Text}},
+       {{"1", longText, "甲"}, {"2", "短备注", "乙"}, {"3", "", "丙"}}}};
+  const std::string path = WriteJetFile(dir, "备注.mdb", tables);
+  const std::string target = pf::JoinPath(dir, "copy.db");
+  std::string error;
+  ASSERT_TRUE(CopyJetTablesIsolated(path, target, {"notes"}, error)) << error;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id, memo, name FROM notes ORDER BY id", -1, &st, nullptr), SQLITE_OK);
+  std::vector<std::tuple<int, std::string, std::string, bool>> got;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const auto* m = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    got.emplace_back(sqlite3_column_int(st, 0), m ? m : "", reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                     sqlite3_column_type(st, 1) == SQLITE_NULL);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(std::get<1>(got[0]).size(), longText.size());
+  EXPECT_EQ(std::get<1>(got[0]), longText);
+  EXPECT_EQ(std::get<2>(got[0]), "甲");
+  EXPECT_EQ(std::get<1>(got[1]), "短备注");
+  EXPECT_TRUE(std::get<3>(got[2]));
+
+  for (int declared : {2, 4}) {
+    SCOPED_TRACE(declared);
+    auto damaged = JetCompetition(declared);
+    const std::string bad = WriteJetFile(dir, "多行" + std::to_string(declared) + ".mdb", damaged);
+    RosterSource s;
+    EXPECT_FALSE(s.Open(bad));
+    EXPECT_NE(s.LastError().find("表定义记有 " + std::to_string(declared) + " 行"), std::string::npos)
+        << s.LastError();
+    EXPECT_NE(s.LastError().find(declared < 3 ? "读出了 3 行" : "只读出 3 行"), std::string::npos) << s.LastError();
+  }
 }
 
 // The wizard as the organiser walks it: the damaged file is named with its

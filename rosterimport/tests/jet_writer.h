@@ -1,9 +1,11 @@
 #pragma once
 // The smallest Jet 4 database the Jet reader takes: a catalogue and user
-// tables of long, short, yes/no and text columns, each table's rows on one
-// data page. Test-only; written from the format's public descriptions.
+// tables of long, short, yes/no, text and memo columns, each table's rows on
+// one data page, memo texts in parts on pages of their own. Test-only;
+// written from the format's public descriptions.
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +14,7 @@ namespace ritest {
 
 struct JetColumn {
   std::string name;
-  enum Kind { Long, Short, Bool, Text, Blob } kind;
+  enum Kind { Long, Short, Bool, Text, Blob, Memo } kind;
 };
 // One value per column: text for Text, decimal digits otherwise; an empty
 // text is NULL (a yes/no column reads "" as false).
@@ -73,6 +75,7 @@ inline void Rc4(const unsigned char* key, size_t keyLen, unsigned char* data, si
     data[k] ^= s[(s[i] + s[j]) & 255];
   }
 }
+inline bool IsVar(JetColumn::Kind k) { return k == JetColumn::Text || k == JetColumn::Blob || k == JetColumn::Memo; }
 inline uint32_t FixedSize(JetColumn::Kind k) { return k == JetColumn::Long ? 4 : k == JetColumn::Short ? 2 : 0; }
 inline uint8_t TypeCode(JetColumn::Kind k) {
   switch (k) {
@@ -80,6 +83,7 @@ inline uint8_t TypeCode(JetColumn::Kind k) {
     case JetColumn::Short: return 0x03;
     case JetColumn::Bool: return 0x01;
     case JetColumn::Blob: return 0x0B;
+    case JetColumn::Memo: return 0x0C;
     default: return 0x0A;
   }
 }
@@ -93,7 +97,7 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
   Put32(p, 16, uint32_t(t.declaredRows >= 0 ? t.declaredRows : int(t.rows.size())));
   p[40] = 0x4E;
   uint32_t vars = 0;
-  for (const JetColumn& c : t.columns) vars += c.kind == JetColumn::Text || c.kind == JetColumn::Blob;
+  for (const JetColumn& c : t.columns) vars += IsVar(c.kind);
   Put16(p, 41, uint32_t(t.columns.size()));
   Put16(p, 43, vars);
   Put16(p, 45, uint32_t(t.columns.size()));
@@ -105,7 +109,7 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
     const JetColumn& c = t.columns[i];
     p[at] = char(TypeCode(c.kind));
     Put16(p, at + 5, uint32_t(i));
-    const bool isVar = c.kind == JetColumn::Text || c.kind == JetColumn::Blob;
+    const bool isVar = IsVar(c.kind);
     Put16(p, at + 7, isVar ? varNo++ : 0);
     Put16(p, at + 9, uint32_t(i));
     p[at + 15] = char(isVar ? 0x02 : 0x03);
@@ -124,7 +128,11 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
   return p;
 }
 
-inline std::string Row(const JetTable& t, const JetRow& values) {
+// Memo texts go to pages of their own: `memo` takes the stored bytes and
+// gives the row's 12-byte reference to them.
+using MemoSink = std::function<std::string(const std::string& stored)>;
+
+inline std::string Row(const JetTable& t, const JetRow& values, const MemoSink& memo = {}) {
   const size_t n = t.columns.size();
   std::string fixed, var;
   std::vector<uint32_t> varStarts;
@@ -140,7 +148,7 @@ inline std::string Row(const JetTable& t, const JetRow& values) {
       App16(fixed, present ? uint32_t(std::stol(v)) & 0xFFFF : 0);
     } else if (c.kind != JetColumn::Bool) {  // a yes/no value is its bit in the null mask
       varStarts.push_back(uint32_t(var.size()));
-      var += c.kind == JetColumn::Text ? Ucs2(v) : v;
+      var += c.kind == JetColumn::Text ? Ucs2(v) : c.kind == JetColumn::Memo && present ? memo(Ucs2(v)) : v;
     }
   }
   std::string row;
@@ -208,13 +216,32 @@ inline void WriteJet(const std::string& path, const std::vector<JetTable>& table
                      {}};
   std::vector<std::string> maps = {std::string(1, '\0') + std::string(4, '\0'), MapOf(3)};
   std::string pages;
+  // Memo parts, 4000 bytes on a page each, after the tables' pages; each
+  // part starts with the page and row of the next one (0 for the last).
+  std::string memoPages;
+  uint32_t nextMemoPage = uint32_t(4 + 2 * tables.size());
+  const MemoSink memo = [&](const std::string& stored) {
+    std::string ref;
+    App32(ref, uint32_t(stored.size()));
+    App32(ref, (nextMemoPage << 8) | 0u);
+    App32(ref, 0);
+    for (size_t at = 0; at < stored.size(); at += 4000) {
+      const bool last = at + 4000 >= stored.size();
+      std::string part;
+      App32(part, last ? 0u : ((nextMemoPage + 1) << 8));
+      part += stored.substr(at, 4000);
+      memoPages += DataPage(0, {part});
+      ++nextMemoPage;
+    }
+    return ref;
+  };
   for (size_t i = 0; i < tables.size(); ++i) {
     const uint32_t tdef = uint32_t(4 + 2 * i);
     catalogue.rows.push_back({std::to_string(tdef), tables[i].name, "1", "0", ""});
     maps.push_back(MapOf(tdef + 1));
     pages += Definition(tables[i], uint32_t(maps.size() - 1));
     std::vector<std::string> rows;
-    for (const JetRow& r : tables[i].rows) rows.push_back(Row(tables[i], r));
+    for (const JetRow& r : tables[i].rows) rows.push_back(Row(tables[i], r, memo));
     pages += DataPage(tdef, rows);
   }
   if (loopingProperties) {
@@ -235,7 +262,7 @@ inline void WriteJet(const std::string& path, const std::vector<JetTable>& table
   std::vector<std::string> catRows;
   for (const JetRow& r : catalogue.rows) catRows.push_back(Row(catalogue, r));
   file.replace(3 * kPage, kPage, DataPage(2, catRows));
-  file += pages;
+  file += pages + memoPages;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
 }
 

@@ -28,6 +28,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     _exit(1);
   }
+  if (mode == "noise") {
+    // A library that prints blank lines by the hundred thousand before the
+    // reader can say why it stopped.
+    const std::string blanks(4096, '\n');
+    for (int i = 0; i < 50; ++i) std::fwrite(blanks.data(), 1, blanks.size(), stdout);
+    std::fputs("表 achievement 的备注已损坏\n\n\n", stdout);
+    std::fflush(stdout);
+    _exit(1);
+  }
   if (mode == "silent") _exit(3);
   _exit(0);
 }

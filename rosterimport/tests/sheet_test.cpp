@@ -185,6 +185,56 @@ TEST(Workbooks, XlsGivesTheSameEntriesAsXlsx) {
   EXPECT_EQ(got[0].back().troop, "蓝队");
 }
 
+// Formulas keep their last result in the book, and TRUE/FALSE cells their
+// value: the old binary format reads them as the zipped one does.
+TEST(Workbooks, XlsFormulaResultsAndTrueFalseCells) {
+  const std::string xls = pf::JoinPath(pf::test::MakeTempDir("xlsf"), "公式.xls");
+  ritest::XlsExtras extras;
+  extras.sheetRecords = ritest::FormulaNumber(1, 1, 3.5) + ritest::FormulaSpecial(1, 2, 1, 1) +
+                        ritest::FormulaText(1, 3, "红队") + ritest::FormulaSpecial(2, 1, 2, 0x07) +
+                        ritest::BoolErr(2, 2, 0, false) + ritest::BoolErr(2, 3, 0x2A, true) +
+                        ritest::FormulaSpecial(3, 1, 3, 0) + ritest::FormulaNumber(3, 2, 1234567.25);
+  ritest::WriteXls(xls, "报名", {{"姓名", "积分", "报名", "团队"}, {"张三"}, {"李四"}, {"王五"}}, extras);
+  const std::string xlsx = [] {
+    const std::string path = pf::JoinPath(pf::test::MakeTempDir("xlsxf"), "公式.xlsx");
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "报名");
+    const char* head[] = {"姓名", "积分", "报名", "团队"};
+    for (int c = 0; c < 4; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
+    worksheet_write_string(ws, 1, 0, "张三", nullptr);
+    worksheet_write_string(ws, 2, 0, "李四", nullptr);
+    worksheet_write_string(ws, 3, 0, "王五", nullptr);
+    worksheet_write_formula_num(ws, 1, 1, "=1+2.5", nullptr, 3.5);
+    worksheet_write_boolean(ws, 1, 2, 1, nullptr);
+    worksheet_write_formula_str(ws, 1, 3, "=\"红\"&\"队\"", nullptr, "红队");
+    worksheet_write_boolean(ws, 2, 2, 0, nullptr);
+    worksheet_write_formula_num(ws, 3, 2, "=1234567.25", nullptr, 1234567.25);
+    workbook_close(wb);
+    return path;
+  }();
+  const struct {
+    int row, col;
+    const char* text;
+    bool inBoth;
+  } cells[] = {
+      {2, 2, "3.5", true},    {2, 3, "TRUE", true},    {2, 4, "红队", true}, {3, 3, "FALSE", true},
+      {4, 3, "1234567.25", true}, {3, 2, "#DIV/0!", false}, {3, 4, "#N/A", false}, {4, 2, "", true},
+      {2, 1, "张三", true},
+  };
+  for (const std::string& p : {xls, xlsx}) {
+    SCOPED_TRACE(p);
+    std::string error;
+    auto book = Workbook::Open(p, error);
+    ASSERT_NE(book, nullptr) << error;
+    ASSERT_TRUE(book->SelectSheet(0, error)) << error;
+    for (const auto& c : cells) {
+      if (c.inBoth || p == xls) {
+        EXPECT_EQ(book->CellText(c.row, c.col), c.text) << c.row << "," << c.col;
+      }
+    }
+  }
+}
+
 TEST(Workbooks, RichTextCellsReadAsPlainText) {
   const std::string path = pf::JoinPath(pf::test::MakeTempDir("rich"), "rich.xlsx");
   lxw_workbook* wb = workbook_new(path.c_str());

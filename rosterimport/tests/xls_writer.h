@@ -4,6 +4,8 @@
 // text cells. Test-only; written from the formats' public descriptions.
 #include <QString>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -24,9 +26,69 @@ inline std::string Utf16(const std::string& utf8) {
   return out;
 }
 
+// Cells beside the texts, as raw records of the sheet: a formula with its
+// last result (a number, a text, TRUE/FALSE or an error code) and a
+// TRUE/FALSE or error cell.
+inline std::string CellHead(uint16_t row, uint16_t col) {
+  std::string b;
+  Put16(b, row);
+  Put16(b, col);
+  Put16(b, 0);
+  return b;
+}
+inline std::string Formula(uint16_t row, uint16_t col, const std::string& result8) {
+  std::string b = CellHead(row, col) + result8;
+  Put16(b, 0);  // flags
+  Put32(b, 0);
+  Put16(b, 3);  // the formula itself: the integer 1
+  b += char(0x1E);
+  Put16(b, 1);
+  std::string rec;
+  Record(rec, 0x0006, b);
+  return rec;
+}
+inline std::string FormulaNumber(uint16_t row, uint16_t col, double v) {
+  std::string r(8, '\0');
+  std::memcpy(r.data(), &v, 8);
+  return Formula(row, col, r);
+}
+inline std::string FormulaSpecial(uint16_t row, uint16_t col, uint8_t kind, uint8_t value) {
+  std::string r(8, '\0');
+  r[0] = char(kind);
+  r[2] = char(value);
+  r[6] = r[7] = char(0xFF);
+  return Formula(row, col, r);
+}
+inline std::string FormulaText(uint16_t row, uint16_t col, const std::string& text) {
+  std::string body;
+  const std::string u = Utf16(text);
+  Put16(body, uint16_t(u.size() / 2));
+  body += char(1);
+  body += u;
+  std::string rec = FormulaSpecial(row, col, 0, 0);
+  Record(rec, 0x0207, body);
+  return rec;
+}
+inline std::string BoolErr(uint16_t row, uint16_t col, uint8_t value, bool error) {
+  std::string b = CellHead(row, col);
+  b += char(value);
+  b += char(error ? 1 : 0);
+  std::string rec;
+  Record(rec, 0x0205, b);
+  return rec;
+}
+
+// What a test changes in a written book: records added to the sheet, the
+// sheet's stated row count, and the workbook stream as a whole (to damage it).
+struct XlsExtras {
+  std::string sheetRecords;
+  int statedRows = -1;
+  std::function<void(std::string& stream, size_t sheetAt)> damage;
+};
+
 // rows[r][c] is the text of sheet cell (r, c), from A1; empty cells are left out.
 inline void WriteXls(const std::string& path, const std::string& sheetName,
-                     const std::vector<std::vector<std::string>>& rows) {
+                     const std::vector<std::vector<std::string>>& rows, const XlsExtras& extras = {}) {
   std::vector<std::string> strings;
   std::map<std::string, uint32_t> index;
   for (const auto& row : rows)
@@ -79,7 +141,7 @@ inline void WriteXls(const std::string& path, const std::string& sheetName,
   for (const auto& r : rows) maxCol = std::max(maxCol, r.size());
   std::string dim;
   Put32(dim, 0);
-  Put32(dim, uint32_t(rows.size()));
+  Put32(dim, uint32_t(extras.statedRows >= 0 ? size_t(extras.statedRows) : rows.size()));
   Put16(dim, 0);
   Put16(dim, uint16_t(maxCol));
   Put16(dim, 0);
@@ -94,8 +156,10 @@ inline void WriteXls(const std::string& path, const std::string& sheetName,
       Put32(cell, index[rows[r][c]]);
       Record(sheet, 0x00FD, cell);
     }
+  sheet += extras.sheetRecords;
   Record(sheet, 0x000A, "");
   std::string stream = globals + sheet;
+  if (extras.damage) extras.damage(stream, sheetPos);
   const uint32_t streamSize = uint32_t(std::max<size_t>(stream.size(), 4096));
   stream.resize((streamSize + 511) / 512 * 512, '\0');
   const uint32_t n = uint32_t(stream.size() / 512);

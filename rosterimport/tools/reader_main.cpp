@@ -10,25 +10,49 @@
 // Exit status 0 when the target is whole; otherwise 1 with the reason, in
 // UTF-8, on the standard output, and no target.
 #include <freexl.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "datastore/JetCopy.h"
+#include "xls_scan.h"
 
 namespace {
 
+// Where the reason goes: the standard output as the program found it. The
+// libraries' own output (blank lines and warnings by the thousand on a
+// damaged file) goes to /dev/null instead, so that it never buries the reason.
+int g_reply = 1;
+
+void QuietLibraries() {
+  g_reply = ::dup(1);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (g_reply < 0 || null < 0) {
+    g_reply = 1;
+  } else {
+    ::dup2(null, 1);
+  }
+  if (null >= 0) ::close(null);
+}
+
 [[noreturn]] void Finish(bool ok, const std::string& reason, const std::string& target) {
+  std::fflush(stdout);
   if (!ok) {
     std::error_code ec;
     std::filesystem::remove(target, ec);
-    std::fputs(reason.c_str(), stdout);
+    for (size_t at = 0; at < reason.size();) {
+      const ssize_t n = ::write(g_reply, reason.data() + at, reason.size() - at);
+      if (n <= 0) break;
+      at += size_t(n);
+    }
   }
-  std::fflush(stdout);
   // Straight out: the libraries' leftovers are the system's to free.
   _exit(ok ? 0 : 1);
 }
@@ -41,8 +65,27 @@ std::string Number(double v) {
 
 // The sheets and the non-empty cells of an .xls as the workbook reader shows
 // them: tables sheets(idx, name) and cells(sheet, row, col, text), rows and
-// columns from 1.
+// columns from 1. The library reads numbers and texts; the book's own records
+// give the formulas' last results and the TRUE/FALSE cells, and tell whether
+// the library read every cell they hold.
 bool DumpXls(const std::string& path, const std::string& target, std::string& error) {
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    if (!in || !(all << in.rdbuf())) {
+      error = "无法读取工作簿文件";
+      return false;
+    }
+    bytes = all.str();
+  }
+  xlsscan::Book book;
+  if (!xlsscan::Scan(bytes, book, error)) {
+    error = "无法读取工作簿(文件已损坏): " + error;
+    return false;
+  }
+  bytes.clear();
+  bytes.shrink_to_fit();
   const void* h = nullptr;
   if (freexl_open(path.c_str(), &h) != FREEXL_OK) {
     error = "无法读取工作簿(不是有效的 .xls 文件或已损坏)";
@@ -65,25 +108,62 @@ bool DumpXls(const std::string& path, const std::string& target, std::string& er
     error = "无法读取工作表目录";
     ok = false;
   }
+  auto putCell = [&](unsigned sheet, sqlite3_int64 row, int col, const std::string& text) {
+    sqlite3_reset(cellSt);
+    sqlite3_bind_int(cellSt, 1, static_cast<int>(sheet));
+    sqlite3_bind_int64(cellSt, 2, row + 1);
+    sqlite3_bind_int(cellSt, 3, col + 1);
+    sqlite3_bind_text(cellSt, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(cellSt) == SQLITE_DONE) return true;
+    error = "无法写入临时文件";
+    return false;
+  };
+  std::vector<bool> matched(book.sheets.size(), false);
   for (unsigned i = 0; ok && i < count && i < 65536; ++i) {
     const char* name = nullptr;
     freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name);
+    const std::string sheetName = name ? name : "";
     sqlite3_reset(sheetSt);
     sqlite3_bind_int(sheetSt, 1, static_cast<int>(i));
-    sqlite3_bind_text(sheetSt, 2, name ? name : "", -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(sheetSt, 2, sheetName.c_str(), -1, SQLITE_TRANSIENT);
     ok = sqlite3_step(sheetSt) == SQLITE_DONE;
+    // The library's sheet and the records' one: the same place in both lists
+    // when they are as long, else the first of the same name.
+    const xlsscan::Sheet* records = nullptr;
+    if (count == book.sheets.size()) {
+      records = &book.sheets[i];
+      matched[i] = true;
+    } else {
+      for (size_t k = 0; k < book.sheets.size() && !records; ++k)
+        if (!matched[k] && book.sheets[k].name == sheetName) {
+          records = &book.sheets[k];
+          matched[k] = true;
+        }
+    }
     unsigned rows = 0;
     unsigned short cols = 0;
-    // A sheet that cannot be selected is listed and shows no cells.
     if (!ok || freexl_select_active_worksheet(h, static_cast<unsigned short>(i)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
+        freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
+      if (ok && records && records->worksheet && !records->plainCells.empty()) {
+        error = "无法读取工作表“" + sheetName + "”，文件可能已损坏";
+        ok = false;
+      }
       continue;
+    }
+    size_t plainRead = 0;
     for (unsigned r = 0; ok && r < rows; ++r)
       for (unsigned short c = 0; ok && c < cols; ++c) {
         FreeXL_CellValue v;
-        if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
+        if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) {
+          error = "工作表“" + sheetName + "”的单元格读不出来，文件可能已损坏";
+          ok = false;
+          break;
+        }
+        // The records' result wins where the library saw a formula.
+        if (records && records->extraCells.count({r, c})) continue;
         std::string text;
         switch (v.type) {
+          case FREEXL_CELL_NULL: continue;
           case FREEXL_CELL_INT: text = std::to_string(v.value.int_value); break;
           case FREEXL_CELL_DOUBLE: text = Number(v.value.double_value); break;
           case FREEXL_CELL_TEXT:
@@ -93,15 +173,21 @@ bool DumpXls(const std::string& path, const std::string& target, std::string& er
           case FREEXL_CELL_TIME: text = v.value.text_value ? v.value.text_value : ""; break;
           default: break;
         }
-        if (text.empty()) continue;
-        sqlite3_reset(cellSt);
-        sqlite3_bind_int(cellSt, 1, static_cast<int>(i));
-        sqlite3_bind_int64(cellSt, 2, static_cast<sqlite3_int64>(r) + 1);
-        sqlite3_bind_int(cellSt, 3, c + 1);
-        sqlite3_bind_text(cellSt, 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        ok = sqlite3_step(cellSt) == SQLITE_DONE;
-        if (!ok) error = "无法写入临时文件";
+        if (records && records->plainCells.count({r, c})) ++plainRead;
+        if (!text.empty()) ok = putCell(i, r, c, text);
       }
+    if (!ok || !records) continue;
+    // Cells the records hold but the library left out (outside the sheet's
+    // stated size, or dropped on a damaged record) would go missing without
+    // a word.
+    if (plainRead < records->plainCells.size()) {
+      error = "工作表“" + sheetName + "”有 " + std::to_string(records->plainCells.size() - plainRead) +
+              " 个单元格读不出来(记录与工作表范围不符)，文件可能已损坏";
+      ok = false;
+      break;
+    }
+    for (const auto& [at, text] : records->extraCells)
+      if (ok && !text.empty()) ok = putCell(i, at.first, at.second, text);
   }
   sqlite3_finalize(sheetSt);
   sqlite3_finalize(cellSt);
@@ -120,6 +206,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: pairvix_reader jet <database> <target> <table>... | xls <workbook> <target>\n", stderr);
     return 2;
   }
+  QuietLibraries();
   const std::string& source = args[1];
   const std::string& target = args[2];
   std::error_code ec;

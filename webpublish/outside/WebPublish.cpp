@@ -56,6 +56,8 @@ int CWebPublish::ExecuteRequest(const char* verb, const char* url, const char* b
   ex.headers.assign(std::begin(kHeaders), std::end(kHeaders));
   ex.options.connectMs = 5000;
   ex.options.idleMs = long(receiveMs);
+  // The form's reply is a short page: three receive time-outs bound it whole.
+  ex.options.totalMs = long(std::min<unsigned long>(receiveMs, 600000)) * 3;
   const std::string data = body ? body : "";
   ex.body = &data;  // a null body is a POST of no data
   std::string got;
@@ -73,7 +75,7 @@ int CWebPublish::ExecuteRequest(const char* verb, const char* url, const char* b
   if (!out.Ok()) {
     // What arrived before the failure is no answer.
     if (out.NetError() == 12002) {
-      ui::MessageBox("操作超时");
+      ui::MessageBox("操作超时\n" + nc::detail::TimeLimitText(out));
       return 2;
     }
     ui::MessageBox(nc::detail::WithLoadError("操作失败", out));
@@ -234,9 +236,24 @@ CrossColumns::CrossColumns(const std::vector<player*>& list) : list_(list), idx_
   for (size_t i = 0; i < list.size(); ++i) column_.emplace(list[i], i);
 }
 
+namespace {
+// The site shows a header cell as markup (hence its "<br/>"), so a name's own
+// angle brackets must not reach it as tags. Entities are no way out: the
+// record's cleaning blanks "&" and ";". The full-width forms read the same.
+std::string MarkupFreeName(const std::string& name) {
+  std::string out;
+  for (char c : Clean(name)) {
+    if (c == '<') out += "＜";
+    else if (c == '>') out += "＞";
+    else out += c;
+  }
+  return out;
+}
+}  // namespace
+
 std::string CrossColumns::Titles(const fGroup* g) const {
   std::string o;
-  for (const player* p : list_) o += pf::Format("%d<br/>%s,", p->number, Clean(p->name).c_str());
+  for (const player* p : list_) o += pf::Format("%d<br/>%s,", p->number, MarkupFreeName(p->name).c_str());
   if (list_.size() % 2 == 1) o += pf::Format("%d<br/>轮空,", int(list_.size()) + 1);
   return o + (g->bGmcType ? "积分," : "总得分,");
 }

@@ -28,4 +28,5 @@ inline constexpr int kStartImport = 47464;      // "开始导入"
 inline constexpr int kCancel = 41162;           // "取消"
 inline constexpr int kOldColumns = 47465;       // "单位;姓名;性别;生日;证件;手机;时间"
 inline constexpr int kTotalCount = 47466;       // "总人数:%d"
+inline constexpr int kDownloadingNames = 263;   // "正在下载名单,请稍等"
 }  // namespace wpw

@@ -9,7 +9,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "fake_platform.h"
 #include "login_script.h"
@@ -146,6 +150,63 @@ TEST_F(DownNameSheetTest, PagesMarksAndTicks) {
   EXPECT_EQ(List(s.get())->model()->rowCount(), 5);
   EXPECT_EQ(s->currentPage()->findChild<QLabel*>("static2036")->text(), "5人");
   EXPECT_EQ(guid, "G-5");
+}
+
+TEST_F(DownNameSheetTest, TheWindowAnswersWhileThePagesArrive) {
+  // The platform holds page 2 until the window thread has run a timer: a
+  // download on the window thread would hold both until the deadline.
+  std::atomic<bool> windowRan{false}, heldPageSawIt{false};
+  fake.SetHandler([&](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    const Json::Value body = wptest::ParseJson(r.body);
+    if (r.path == "/api/post") {
+      reply.body = R"({"result":0,"access_token":"tok"})";
+    } else if (r.path == "/dc/api/kvex/apply-name/groups") {
+      reply.body = groups;
+    } else {
+      const int page = body["page"].asInt();
+      if (page == 2) {
+        for (int i = 0; i < 1000 && !windowRan; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        heldPageSawIt = windowRan.load();
+      }
+      reply.body = R"({"result":0,"current_page":)" + std::to_string(page) + R"(,"total":3,"last_page":3,"data":[)" +
+                   Row("p" + std::to_string(page), std::to_string(page), "0", "") + "]}";
+    }
+    return reply;
+  });
+  auto s = Sheet();
+  s->show();
+  Select(s.get(), 0);
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (fake.Requests().size() >= 3) windowRan = true;
+  });
+  tick.start(5);
+  s->button(QWizard::NextButton)->click();
+  EXPECT_TRUE(heldPageSawIt.load());
+  ASSERT_EQ(s->currentPage()->objectName(), "10021");
+  EXPECT_EQ(List(s.get())->model()->rowCount(), 3);
+  EXPECT_EQ(s->currentPage()->findChild<QLabel*>("static2036")->text(), "3人");
+}
+
+TEST_F(DownNameSheetTest, APageThatDoesNotAdvanceEndsTheList) {
+  auto s = Sheet();
+  s->show();
+  Select(s.get(), 0);
+  fake.SetHandler([this](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    if (r.path == "/api/post")
+      reply.body = R"({"result":0,"access_token":"tok"})";
+    else
+      reply.body = R"({"result":0,"current_page":0,"total":40,"last_page":2,"data":[)" + Row("甲", "1", "0", "") +
+                   "]}";
+    return reply;
+  });
+  s->button(QWizard::NextButton)->click();
+  ASSERT_EQ(s->currentPage()->objectName(), "10021");
+  EXPECT_EQ(DataBodies().size(), 2u);  // the groups and page 1, once
+  EXPECT_EQ(List(s.get())->model()->rowCount(), 1);
+  EXPECT_NE(pf::test::Ui()->LastText().find("已停止下载"), std::string::npos) << pf::test::Ui()->LastText();
 }
 
 TEST_F(DownNameSheetTest, FinishNeedsATickAndHandsBackTheChain) {

@@ -2,12 +2,14 @@
 // paging of a group's entrants and the records made from ticked rows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "fake_platform.h"
 #include "login_script.h"
 #include "matchedit/player.h"
+#include "platform/format.h"
 #include "test_support.h"
 #include "webpublish/DownNames.h"
 #include "webpublish/RosterIds.h"
@@ -122,6 +124,57 @@ TEST_F(DownNames, PagesInOrderAndAStuckPageEnds) {
     std::vector<std::string> names;
     for (const WebEntrant& e : rows) names.push_back(e.name);
     EXPECT_EQ(names, stuck ? (std::vector<std::string>{"p1", "p2"}) : (std::vector<std::string>{"p1", "p2", "p3"}));
+  }
+}
+
+TEST_F(DownNames, PagesThatDoNotFollowOnEndWithAMessage) {
+  // Each platform answers page `page` with the "current_page" and "last_page"
+  // given; the download must end after the pages listed, keep the rows of
+  // the pages that could be placed, and name the fault when there is one.
+  const struct {
+    const char* what;
+    std::function<std::string(int page)> current;
+    std::function<int(int page)> last;
+    std::vector<int> asked;
+    std::vector<std::string> names;
+    bool told;
+  } cases[] = {
+      {"page 0", [](int) { return std::string("0"); }, [](int) { return 3; }, {1}, {"p1"}, true},
+      {"not a number", [](int) { return std::string("\"x\""); }, [](int) { return 3; }, {1}, {"p1"}, true},
+      {"null", [](int) { return std::string("null"); }, [](int) { return 3; }, {1}, {"p1"}, true},
+      {"stuck at 2", [](int p) { return std::to_string(p > 2 ? 2 : p); }, [](int) { return 5; }, {1, 2, 3},
+       {"p1", "p2"}, true},
+      {"count raised by every reply", [](int p) { return std::to_string(p); }, [](int p) { return p + 1; },
+       {1, 2}, {"p1", "p2"}, false},
+      {"count lowered later", [](int p) { return std::to_string(p); }, [](int p) { return p == 1 ? 9 : 2; },
+       {1, 2}, {"p1", "p2"}, false},
+      {"no pages", [](int p) { return std::to_string(p); }, [](int) { return 0; }, {1}, {"p1"}, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    pf::test::Ui()->Clear();
+    data = [&k](const wptest::FakeRequest& r) {
+      const int page = wptest::ParseJson(r.body)["page"].asInt();
+      return R"({"result":0,"current_page":)" + k.current(page) + R"(,"total":9,"last_page":)" +
+             std::to_string(k.last(page)) + R"(,"data":[{"idCardName":"p)" + std::to_string(page) + R"("}]})";
+    };
+    const size_t before = DataRequests().size();
+    std::vector<WebEntrant> rows;
+    EXPECT_EQ(LoadAllWebNames(login, 4, CRosterIds(nullptr), rows), !k.told);
+    const auto reqs = DataRequests();
+    std::vector<int> pages;
+    for (size_t i = before; i < reqs.size(); ++i) pages.push_back(wptest::ParseJson(reqs[i].body)["page"].asInt());
+    EXPECT_EQ(pages, k.asked);
+    std::vector<std::string> names;
+    for (const WebEntrant& e : rows) names.push_back(e.name);
+    EXPECT_EQ(names, k.names);
+    const std::string shown = pf::test::Ui()->LastText();
+    if (k.told) {
+      EXPECT_NE(shown.find("分页有误"), std::string::npos) << shown;
+      EXPECT_NE(shown.find(pf::Format("请求第%d页", k.asked.back())), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(shown, "");
+    }
   }
 }
 

@@ -294,7 +294,28 @@ TEST(OutsideTransport, Outcomes) {
     RawAnswer silent("");
     EXPECT_EQ(web.HttpPost(silent.Url().c_str(), "a=1", reply, 300), 2);
     silent.done = true;
-    EXPECT_EQ(ui->LastText(), "操作超时");
+    // The message says which limit ended the exchange.
+    EXPECT_EQ(ui->LastText(), "操作超时\n服务器在1秒内没有传来任何数据，已停止等待");
+    EXPECT_TRUE(reply.empty());
+  }
+
+  // A site that trickles its reply a byte at a time never trips the receive
+  // time-out; the whole exchange is bounded all the same, and said so.
+  {
+    std::atomic<bool> stop{false};
+    nctest::SocketServer trickle([&stop](int fd, int) {
+      nctest::ReadUntil(fd, "\r\n\r\n");
+      nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+      for (int i = 0; i < 300 && !stop; ++i) {
+        if (!nctest::WriteAll(fd, "x")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    reply = "old";
+    EXPECT_EQ(web.HttpPost(("http://127.0.0.1:" + std::to_string(trickle.Port()) + "/p").c_str(), "a=1", reply, 400),
+              2);
+    stop = true;
+    EXPECT_EQ(ui->LastText(), "操作超时\n整个传送超过了2秒的时限，已停止等待");
     EXPECT_TRUE(reply.empty());
   }
 
@@ -432,6 +453,27 @@ TEST(OutsideTables, CrossTable) {
       "{总成绩表=数据,5,P5,红队,,,,,,7,0.00,0}",  // the bye cell
   };
   for (const char* w : want) EXPECT_NE(t.find(w), std::string::npos) << w << "\n" << t;
+
+  // A name with markup in it: the header cell beside "<br/>" carries no tag
+  // of the name's own.
+  const struct {
+    const char* name;
+    const char* column;
+  } names[] = {
+      {"<b>强</b>", "1<br/>＜b＞强＜\\/b＞,"},
+      {"<img src=x onerror=alert(1)>", "1<br/>＜img src x onerror alert(1)＞,"},
+      {"a>b<c", "1<br/>a＞b＜c,"},
+  };
+  const std::string kept = e.ps[0]->name;
+  for (const auto& n : names) {
+    e.ps[0]->name = n.name;
+    const std::string marked = s.xhbpzcjb(&e.sys, e.Players(), e.Teams(), e.PS(), e.TS());
+    const std::string header = marked.substr(0, marked.find('}') + 1);
+    EXPECT_NE(header.find(n.column), std::string::npos) << header;
+    const size_t after = header.find("1<br/>") + 6;
+    EXPECT_EQ(header.find_first_of("<>", after), header.find("<br/>", after)) << header;
+  }
+  e.ps[0]->name = kept;
 
   // Grade bands ending at ranks 3 and 8 on the go site's cross table.
   e.Band("甲级", 3);

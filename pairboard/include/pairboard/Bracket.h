@@ -21,6 +21,10 @@ class CDiskBox;
 class CElminBox;
 
 // Rectangle relative to the parent's top-left corner.
+// Farthest a stored box corner may lie from its parent's; larger values in
+// a file are brought to it when read.
+inline constexpr int kMaxStoredCoord = 1 << 20;
+
 struct BRect {
   int left = 0, top = 0, right = 20, bottom = 20;
   bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }

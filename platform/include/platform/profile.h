@@ -69,6 +69,11 @@ class PF_API ProfileFile {
   struct Sect {
     std::string name;
     std::vector<Entry> entries;
+    // Position in entries of the first entry of each key (ASCII case
+    // folded), so that a lookup does not walk every key of a long table.
+    std::unordered_map<std::string, size_t> keys;
+    const Entry* findKey(const std::string& key) const;
+    void reindexKeys();
   };
   Sect* find(const std::string& section);
   const Sect* find(const std::string& section) const;

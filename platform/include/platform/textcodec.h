@@ -11,7 +11,8 @@ namespace pf {
 
 PF_API bool IsValidUtf8(std::string_view s);
 // Legacy bytes to UTF-8, decoded as GB18030 (a superset of GBK). Invalid
-// sequences become U+FFFD.
+// sequences become U+FFFD, except the single byte 0x80, the euro sign of
+// Windows' GBK.
 PF_API std::string GbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK bytes. Fails (false) on a character GBK cannot hold or on
 // invalid UTF-8; `err` tells which character.

@@ -51,10 +51,12 @@ WP_API bool LoadWebGroups(const WebDownLogin& login, int eventId, std::vector<We
 // reply that answers a later page with an earlier one adds nothing (false).
 WP_API bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging, const CRosterIds& roster,
                          std::vector<WebEntrant>& out);
-// Every page in order, from page 1 up to "last_page". A reply whose
-// "current_page" does not advance ends the paging (a platform that keeps
-// answering the same page would otherwise be asked forever).
-WP_API void LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& roster,
+// Every page in order, from page 1 up to "last_page" (as the first reply
+// states it, or a later one lowers it). A reply whose "current_page" is not
+// the page asked (0, not a number, an earlier or a later page) ends the
+// paging with a message naming both pages; the rows read so far stay. True
+// when every page was read.
+WP_API bool LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& roster,
                             std::vector<WebEntrant>& out);
 // New records for the ticked entrants, chained from the last ticked row to
 // the first; null when none is ticked. The caller owns the chain.

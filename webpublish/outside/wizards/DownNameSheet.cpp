@@ -14,6 +14,7 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "webpublish/RosterIds.h"
+#include "webpublish/WairDlg.h"
 #include "../wizard_strings.h"
 
 namespace {
@@ -196,9 +197,23 @@ CNameList::CNameList(QWidget* parent) : QWizardPage(parent), model_({1, 2, 3, 6,
 void CNameList::initializePage() {
   heading_->setText(QString::fromStdString(m_heading + "\n" + m_groupName));
   model_.Reset({});
-  std::vector<WebEntrant> rows;
-  LoadAllWebNames({m_pWebRequest, m_pWebLoginName, m_pWebPasswd}, m_groupId, CRosterIds(m_pRoster), rows);
-  model_.Reset(std::move(rows));
+  // The pages are fetched on the wait dialog's worker: a slow or misbehaving
+  // platform must not freeze the window while the organiser waits.
+  struct Job {
+    WebDownLogin login;
+    int groupId;
+    CRosterIds roster;
+    std::vector<WebEntrant> rows;
+  } job{{m_pWebRequest, m_pWebLoginName, m_pWebPasswd}, m_groupId, CRosterIds(m_pRoster), {}};
+  CWairDlg wait(unsigned(wpw::kDownloadingNames),
+                [](void* a) {
+                  auto* j = static_cast<Job*>(a);
+                  LoadAllWebNames(j->login, j->groupId, j->roster, j->rows);
+                  return 0;
+                },
+                &job, this);
+  wait.DoModal();
+  model_.Reset(std::move(job.rows));
   count_->setText(QString::fromStdString(pf::Format(pf::LoadStr(wpw::kPersons).c_str(), model_.rowCount())));
 }
 

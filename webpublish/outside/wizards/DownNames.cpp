@@ -1,6 +1,9 @@
 #include "webpublish/DownNames.h"
 
+#include <algorithm>
+
 #include "matchedit/player.h"
+#include "platform/format.h"
 #include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kServiceError = 47301;  // "服务通讯错误"
 constexpr int kSingle = 272;          // "个人"
+constexpr int kPagingStopped = 70700;  // the platform's pages did not follow on
 
 std::string Text(const Json::Value& v, const char* key) {
   const Json::Value& m = pf::json::Member(v, key);
@@ -92,10 +96,25 @@ bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging
   return true;
 }
 
-void LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& roster, std::vector<WebEntrant>& out) {
+bool LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& roster, std::vector<WebEntrant>& out) {
   WebNamesPaging paging;
-  paging.page = 1;
-  while (LoadWebNames(login, groupId, paging, roster, out) && paging.page < paging.last_page) ++paging.page;
+  // The page count the first reply states bounds the paging: a platform
+  // that raises it with every reply would otherwise be asked without end.
+  int stated = 0;
+  for (int asked = 1;; ++asked) {
+    paging.page = asked;
+    const bool added = LoadWebNames(login, groupId, paging, roster, out);
+    // "current_page" was read only when the reply was good up to it; another
+    // page than the one asked (0 or not a number among them) means the next
+    // request cannot be told, and asking the same page again never ends.
+    if (paging.page != asked) {
+      ui::MessageBox(pf::Format(pf::LoadStr(kPagingStopped).c_str(), asked, paging.page, paging.last_page));
+      return false;
+    }
+    if (!added) return false;
+    if (asked == 1) stated = paging.last_page;
+    if (asked >= std::min(stated, paging.last_page)) return true;
+  }
 }
 
 player* NewPlayersFromEntrants(const std::vector<WebEntrant>& rows, const std::vector<bool>& ticked, int groupId) {

@@ -1,0 +1,475 @@
+#include "xls_scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "platform/format.h"
+#include "platform/textcodec.h"
+
+namespace xlsscan {
+namespace {
+
+uint16_t U16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t U32(const unsigned char* p) { return uint32_t(U16(p)) | (uint32_t(U16(p + 2)) << 16); }
+
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr uint32_t kFreeSect = 0xFFFFFFFF;
+
+// ---- the compound file ----
+
+class Compound {
+ public:
+  explicit Compound(const std::string& f) : f_(reinterpret_cast<const unsigned char*>(f.data())), size_(f.size()) {}
+
+  bool Workbook(std::string& out, int& biffName, std::string& error) {
+    static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    const uint16_t shift = size_ >= 512 ? U16(f_ + 0x1E) : 0;
+    if (size_ < 512 || std::memcmp(f_, kSig, 8) != 0 || (shift != 9 && shift != 12) || U16(f_ + 0x20) != 6) {
+      error = "不是有效的复合文档(文件头已损坏)";
+      return false;
+    }
+    sector_ = size_t(1) << shift;
+    if (!ReadFat(error)) return false;
+    std::string dir;
+    if (!Chain(fat_, U32(f_ + 0x30), dir, error)) return false;
+    // The root entry (the mini stream's container) and the workbook stream:
+    // "Workbook" in the current format, "Book" in the older one.
+    const unsigned char* root = nullptr;
+    const unsigned char* book = nullptr;
+    for (size_t at = 0; at + 128 <= dir.size(); at += 128) {
+      const auto* e = reinterpret_cast<const unsigned char*>(dir.data()) + at;
+      if (e[0x42] == 5 && !root) root = e;
+      if (e[0x42] != 2) continue;
+      const std::string name = EntryName(e);
+      for (const char* want : {"workbook", "book"})
+        if (!book && name == want) {
+          book = e;
+          biffName = name == "book" ? 5 : 8;
+        }
+    }
+    if (!book) {
+      error = "文件里没有工作簿数据流";
+      return false;
+    }
+    const uint32_t length = U32(book + 0x78);
+    std::string data;
+    if (length < U32(f_ + 0x38)) {
+      // Small streams live in the mini stream, 64-byte pieces chained by
+      // the mini allocation table.
+      std::string mini, miniFatBytes;
+      if (!root || !Chain(fat_, U32(root + 0x74), mini, error) ||
+          !Chain(fat_, U32(f_ + 0x3C), miniFatBytes, error))
+        return Broken(error);
+      std::vector<uint32_t> miniFat;
+      for (size_t at = 0; at + 4 <= miniFatBytes.size(); at += 4)
+        miniFat.push_back(U32(reinterpret_cast<const unsigned char*>(miniFatBytes.data()) + at));
+      std::set<uint32_t> seen;
+      for (uint32_t s = U32(book + 0x74); s != kEndOfChain && data.size() < length; s = miniFat[s]) {
+        if (s >= miniFat.size() || size_t(s) * 64 + 64 > mini.size() || !seen.insert(s).second) return Broken(error);
+        data.append(mini, size_t(s) * 64, 64);
+      }
+    } else if (!Chain(fat_, U32(book + 0x74), data, error, length)) {
+      return false;
+    }
+    if (data.size() < length) {
+      error = pf::Format("工作簿数据流不完整(应有 %u 字节，只读到 %zu 字节)", length, data.size());
+      return false;
+    }
+    data.resize(length);
+    out = std::move(data);
+    return true;
+  }
+
+ private:
+  static bool Broken(std::string& error) {
+    if (error.empty()) error = "复合文档的扇区链已损坏";
+    return false;
+  }
+
+  static std::string EntryName(const unsigned char* e) {
+    const size_t bytes = std::min<size_t>(U16(e + 0x40), 64);
+    std::string name;
+    for (size_t i = 0; i + 1 < bytes; i += 2) {
+      const uint16_t c = U16(e + i);
+      if (c == 0) break;
+      name += c < 0x80 ? char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) : '?';
+    }
+    return name;
+  }
+
+  const unsigned char* Sector(uint32_t n) const {
+    const size_t at = (size_t(n) + 1) * sector_;
+    return at + sector_ <= size_ ? f_ + at : nullptr;
+  }
+
+  bool ReadFat(std::string& error) {
+    std::vector<uint32_t> fatSectors;
+    for (int i = 0; i < 109; ++i) {
+      const uint32_t s = U32(f_ + 0x4C + 4 * i);
+      if (s == kFreeSect || s == kEndOfChain) break;
+      fatSectors.push_back(s);
+    }
+    const size_t perSector = sector_ / 4;
+    std::set<uint32_t> seen;
+    for (uint32_t d = U32(f_ + 0x44); d != kEndOfChain && d != kFreeSect;) {
+      const unsigned char* p = Sector(d);
+      if (!p || !seen.insert(d).second) return Broken(error);
+      for (size_t i = 0; i + 1 < perSector; ++i) {
+        const uint32_t s = U32(p + 4 * i);
+        if (s != kFreeSect) fatSectors.push_back(s);
+      }
+      d = U32(p + 4 * (perSector - 1));
+    }
+    for (uint32_t s : fatSectors) {
+      const unsigned char* p = Sector(s);
+      if (!p) return Broken(error);
+      for (size_t i = 0; i < perSector; ++i) fat_.push_back(U32(p + 4 * i));
+    }
+    return !fat_.empty() || Broken(error);
+  }
+
+  // The sectors of one chain, in order; a chain that leaves the file, loops
+  // or names no sector is broken. `want` stops reading once that many bytes
+  // are in.
+  bool Chain(const std::vector<uint32_t>& table, uint32_t start, std::string& out, std::string& error,
+             size_t want = SIZE_MAX) {
+    out.clear();
+    std::set<uint32_t> seen;
+    for (uint32_t s = start; s != kEndOfChain && out.size() < want; s = table[s]) {
+      const unsigned char* p = s < table.size() ? Sector(s) : nullptr;
+      if (!p || !seen.insert(s).second) return Broken(error);
+      out.append(reinterpret_cast<const char*>(p), sector_);
+    }
+    return true;
+  }
+
+  const unsigned char* f_;
+  size_t size_;
+  size_t sector_ = 512;
+  std::vector<uint32_t> fat_;
+};
+
+// ---- the workbook stream ----
+
+struct Record {
+  uint16_t type = 0;
+  const unsigned char* body = nullptr;
+  size_t len = 0;
+  size_t at = 0;
+};
+
+class Stream {
+ public:
+  explicit Stream(const std::string& s) : s_(reinterpret_cast<const unsigned char*>(s.data())), size_(s.size()) {}
+  size_t size() const { return size_; }
+  unsigned char Byte(size_t at) const { return s_[at]; }
+  // The record at `pos`; false at the stream's end or when the record runs
+  // past it (`cut` then says so).
+  bool At(size_t pos, Record& r, bool& cut) const {
+    cut = false;
+    if (pos + 4 > size_) {
+      cut = pos < size_;
+      return false;
+    }
+    r.type = U16(s_ + pos);
+    r.len = U16(s_ + pos + 2);
+    r.at = pos;
+    r.body = s_ + pos + 4;
+    if (r.len > 8224 || pos + 4 + r.len > size_) {
+      cut = true;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  const unsigned char* s_;
+  size_t size_;
+};
+
+std::string Utf16Text(const unsigned char* p, size_t chars) {
+  std::string out;
+  for (size_t i = 0; i < chars; ++i) {
+    uint32_t c = U16(p + 2 * i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < chars) {
+      const uint32_t lo = U16(p + 2 * i + 2);
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
+      }
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Latin-1 bytes of a "compressed" string (every high byte 0).
+std::string Latin1Text(const unsigned char* p, size_t chars) {
+  std::string units;
+  for (size_t i = 0; i < chars; ++i) {
+    units += char(p[i]);
+    units += '\0';
+  }
+  return Utf16Text(reinterpret_cast<const unsigned char*>(units.data()), chars);
+}
+
+std::string ErrorText(unsigned code) {
+  switch (code) {
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    case 0x2A: return "#N/A";
+    default: return "#ERR!";
+  }
+}
+
+std::string NumberText(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+double FromBits(const unsigned char* p) {
+  uint64_t bits = uint64_t(U32(p)) | (uint64_t(U32(p + 4)) << 32);
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+class Walker {
+ public:
+  Walker(const std::string& stream, Book& book, std::string& error) : st_(stream), book_(book), error_(error) {}
+
+  bool Run() {
+    Record r;
+    bool cut = false;
+    if (!st_.At(0, r, cut) || r.type != 0x0809 || r.len < 4) return Fail("工作簿数据流不是以工作簿记录开始");
+    const uint16_t version = U16(r.body);
+    book_.biff = version == 0x0600 ? 8 : version == 0x0500 ? 5 : 0;
+    if (book_.biff == 0) return Fail(pf::Format("不支持的工作簿版本(0x%04X)", version));
+    std::vector<uint32_t> offsets;
+    size_t pos = 0;
+    for (;;) {
+      if (!st_.At(pos, r, cut)) return Fail(pf::Format("工作簿的目录记录在第 %zu 字节处残缺", pos));
+      pos += 4 + r.len;
+      if (r.type == 0x000A) break;
+      if (r.type == 0x00FC) {
+        if (r.len < 8) return Fail("共享字符串表残缺");
+        sstCount_ = U32(r.body + 4);
+        haveSst_ = true;
+      } else if (r.type == 0x0085) {
+        if (!Sheet(r, offsets)) return false;
+      }
+    }
+    // The directory and the sheets tile the stream: records outside all of
+    // them (after an end record put in the middle of a sheet, say) would be
+    // lost without a word. Zeros that pad the stream are no records.
+    std::vector<std::pair<size_t, size_t>> spans = {{0, pos}};
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      size_t end = 0;
+      if (!Substream(offsets[i], book_.sheets[i], end)) return false;
+      spans.emplace_back(offsets[i], end);
+    }
+    std::sort(spans.begin(), spans.end());
+    size_t covered = 0;
+    for (size_t i = 0; i <= spans.size(); ++i) {
+      const size_t next = i < spans.size() ? spans[i].first : st_.size();
+      for (size_t at = covered; at < next; ++at)
+        if (st_.Byte(at) != 0)
+          return Fail(pf::Format("第 %zu 字节起有不属于任何工作表的记录(可能有工作表提前结束)", at));
+      if (i < spans.size()) covered = std::max(covered, spans[i].second);
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(std::string text) {
+    error_ = std::move(text);
+    return false;
+  }
+
+  bool Sheet(const Record& r, std::vector<uint32_t>& offsets) {
+    if (r.len < 8) return Fail("工作表目录记录残缺");
+    xlsscan::Sheet s;
+    s.worksheet = r.body[5] == 0;
+    const size_t chars = r.body[6];
+    if (book_.biff == 8) {
+      const bool wide = r.body[7] & 1;
+      if (8 + chars * (wide ? 2 : 1) > r.len) return Fail("工作表目录记录残缺");
+      s.name = wide ? Utf16Text(r.body + 8, chars) : Latin1Text(r.body + 8, chars);
+    } else {
+      if (7 + chars > r.len) return Fail("工作表目录记录残缺");
+      s.name = pf::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(r.body + 7), chars));
+    }
+    offsets.push_back(U32(r.body));
+    book_.sheets.push_back(std::move(s));
+    return true;
+  }
+
+  bool Damaged(const xlsscan::Sheet& s, const Record& r) {
+    return Fail(pf::Format("工作表“%s”有残缺的记录(类型 0x%04X，位于第 %zu 字节)", s.name.c_str(), r.type, r.at));
+  }
+  // True (with the reason set) when the record is shorter than its kind needs.
+  bool Short(const xlsscan::Sheet& s, const Record& r, size_t need) { return r.len < need && !Damaged(s, r); }
+
+  // One sheet's records from its opening record to the closing one; charts
+  // embedded in a worksheet open and close records of their own inside it.
+  bool Substream(uint32_t offset, xlsscan::Sheet& s, size_t& end) {
+    Record r;
+    bool cut = false;
+    if (!st_.At(offset, r, cut) || r.type != 0x0809)
+      return Fail(pf::Format("工作表“%s”不在目录所记的位置(第 %u 字节)", s.name.c_str(), offset));
+    int depth = 0;
+    std::pair<uint32_t, uint16_t> pendingString{0, 0};
+    bool pending = false;
+    for (size_t pos = offset;;) {
+      if (!st_.At(pos, r, cut))
+        return Fail(pf::Format("工作表“%s”的记录在第 %zu 字节处残缺或没有结束", s.name.c_str(), pos));
+      pos += 4 + r.len;
+      if (r.type == 0x0809) {
+        ++depth;
+        continue;
+      }
+      if (r.type == 0x000A) {
+        if (--depth == 0) {
+          end = pos;
+          return true;
+        }
+        continue;
+      }
+      if (depth != 1 || !s.worksheet) continue;
+      const bool wasPending = pending;
+      pending = false;
+      switch (r.type) {
+        case 0x0203:  // a number
+        case 0x027E:  // a packed number
+        case 0x0204:  // a text
+        case 0x00D6:  // a rich text of the older format
+          if (Short(s, r, r.type == 0x0203 ? 14 : r.type == 0x027E ? 10 : 8)) return false;
+          s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+          break;
+        case 0x00FD: {  // a shared text
+          if (Short(s, r, 10)) return false;
+          const uint32_t index = U32(r.body + 6);
+          if (!haveSst_ || index >= sstCount_)
+            return Fail(pf::Format("工作表“%s”的单元格引用了不存在的共享字符串(第 %u 个)", s.name.c_str(), index + 1));
+          s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+          break;
+        }
+        case 0x00BD: {  // several packed numbers in a row
+          const size_t count = r.len >= 12 ? (r.len - 6) / 6 : 0;
+          const uint16_t first = r.len >= 12 ? U16(r.body + 2) : 0;
+          if (count == 0 || (r.len - 6) % 6 != 0 || U16(r.body + r.len - 2) != first + count - 1)
+            return Damaged(s, r);
+          for (size_t i = 0; i < count; ++i) s.plainCells[{U16(r.body), uint16_t(first + i)}] = true;
+          break;
+        }
+        case 0x0006: {  // a formula with its last result
+          if (Short(s, r, 20)) return false;
+          const std::pair<uint32_t, uint16_t> at{U16(r.body), U16(r.body + 2)};
+          const unsigned char* v = r.body + 6;
+          if (U16(v + 6) != 0xFFFF) {
+            s.extraCells[at] = NumberText(FromBits(v));
+          } else if (v[0] == 0) {
+            pending = true;
+            pendingString = at;
+          } else if (v[0] == 1) {
+            s.extraCells[at] = v[2] ? "TRUE" : "FALSE";
+          } else if (v[0] == 2) {
+            s.extraCells[at] = ErrorText(v[2]);
+          } else {
+            s.extraCells[at] = "";
+          }
+          break;
+        }
+        case 0x04BC:  // a shared or array formula between a formula and its text
+        case 0x0221:
+        case 0x0236:
+          pending = wasPending;
+          break;
+        case 0x0207:  // the text result of the formula before
+          if (!wasPending) break;
+          if (!StringResult(s, r, pos, s.extraCells[pendingString])) return false;
+          break;
+        case 0x0205: {  // TRUE/FALSE or an error value
+          if (Short(s, r, 8)) return false;
+          s.extraCells[{U16(r.body), U16(r.body + 2)}] = r.body[7] ? ErrorText(r.body[6]) : r.body[6] ? "TRUE" : "FALSE";
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+
+  // A formula's text result; a long one goes on in continuation records,
+  // each of which starts with its own width flag.
+  bool StringResult(const xlsscan::Sheet& s, const Record& r, size_t next, std::string& out) {
+    if (Short(s, r, 3)) return false;
+    size_t chars = U16(r.body);
+    if (book_.biff == 5) {
+      if (Short(s, r, 2 + chars)) return false;
+      out = pf::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(r.body + 2), chars));
+      return true;
+    }
+    const unsigned char flags = r.body[2];
+    size_t at = 3 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0);
+    bool wide = flags & 1;
+    const unsigned char* body = r.body;
+    size_t len = r.len;
+    out.clear();
+    for (;;) {
+      if (at > len) return Damaged(s, r);
+      const size_t fit = std::min(chars, (len - at) / (wide ? 2 : 1));
+      out += wide ? Utf16Text(body + at, fit) : Latin1Text(body + at, fit);
+      chars -= fit;
+      if (chars == 0) return true;
+      Record c;
+      bool cut = false;
+      if (!st_.At(next, c, cut) || c.type != 0x003C || c.len < 1) return Damaged(s, r);
+      next += 4 + c.len;
+      body = c.body;
+      len = c.len;
+      wide = body[0] & 1;
+      at = 1;
+    }
+  }
+
+  Stream st_;
+  Book& book_;
+  std::string& error_;
+  bool haveSst_ = false;
+  uint32_t sstCount_ = 0;
+};
+
+}  // namespace
+
+bool Scan(const std::string& bytes, Book& book, std::string& error) {
+  book = Book{};
+  error.clear();
+  std::string stream;
+  int nameKind = 8;
+  if (!Compound(bytes).Workbook(stream, nameKind, error)) return false;
+  return Walker(stream, book, error).Run();
+}
+
+}  // namespace xlsscan
