@@ -752,35 +752,37 @@ struct CArrangSumDw::Pass {
     return false;
   }
 
-  // The greedy pass's choice of partner in a large group: the entrant the
-  // entrant order of the flags puts first among those still in the group.
-  // The pass's entrants are sorted once for each set of flags the pass asks
-  // for, so that a choice skips the entrants already paired instead of
-  // walking the whole group for every table. Smaller groups are walked.
+  // The greedy pass's choice of partner: the entrant the entrant order of
+  // the flags puts first among those still in the group. A pass that keeps
+  // choosing in a large group sorts the group once for each set of flags it
+  // asks for and then skips the entrants already paired, instead of walking
+  // the whole group for every table; a short pass walks.
   class PartnerIndex {
    public:
-    PartnerIndex(const Pass& r, const std::vector<player*>& members) : r_(r) {
-      if (members.size() < CArrangSumDw::greedyIndexFrom) return;
-      all_ = members;
-      state_.assign(all_.size(), kIn);
-      slot_.reserve(all_.size() * 2);
-      for (size_t i = 0; i < all_.size(); ++i) slot_.emplace(all_[i], static_cast<int>(i));
-    }
-    bool Active() const { return !all_.empty(); }
+    // Walks of this many times the group's size come before the sorting.
+    static constexpr size_t kWalksBeforeSorting = 4;
+    explicit PartnerIndex(const Pass& r) : r_(r) {}
     // Out of the group for now (the top entrant, or set aside).
     void Out(const player* p) { Set(p, kOut); }
     void In(const player* p) { Set(p, kIn); }
     // Paired: never back in this pass.
     void Gone(const player* p) { Set(p, kGone); }
-    // The position in `grp` of the entrant that comes first by `flags`
-    // (of equal ones, the earliest in `grp`).
-    size_t First(const std::vector<player*>& grp, int flags, bool grpSorted) {
-      if (!Active()) return r_.First(grp, flags, grpSorted);
+    // The position in `grp` of the entrant that comes first by `flags` (of
+    // equal ones, the earliest in `grp`). `aside` and `top` are out of the
+    // group for now and may come back.
+    size_t First(const std::vector<player*>& grp, const std::vector<player*>& aside, const player* top, int flags,
+                 bool grpSorted) {
+      if (all_.empty()) {
+        walked_ += grp.size();
+        if (grp.size() < CArrangSumDw::greedyIndexFrom || walked_ < kWalksBeforeSorting * grp.size())
+          return r_.First(grp, flags, grpSorted);
+        Start(grp, aside, top);
+      }
       Order& ord = OrderFor(flags);
       while (ord.front < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[ord.front])] == kGone) ++ord.front;
       size_t i = ord.front;
       while (i < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[i])] != kIn) ++i;
-      if (i == ord.sorted.size()) return 0;
+      if (i == ord.sorted.size()) return r_.First(grp, flags, grpSorted);
       const player* best = all_[static_cast<size_t>(ord.sorted[i])];
       size_t bestAt = Position(grp, best);
       for (size_t j = i + 1; j < ord.sorted.size(); ++j) {
@@ -789,7 +791,7 @@ struct CArrangSumDw::Pass {
         if (state_[static_cast<size_t>(ord.sorted[j])] != kIn) continue;
         bestAt = std::min(bestAt, Position(grp, e));
       }
-      return bestAt < grp.size() ? bestAt : 0;
+      return bestAt < grp.size() ? bestAt : r_.First(grp, flags, grpSorted);
     }
 
    private:
@@ -799,8 +801,22 @@ struct CArrangSumDw::Pass {
       std::vector<int> sorted;
       size_t front = 0;
     };
+    // The entrants who can still be chosen: those in the group, and those
+    // out of it for now.
+    void Start(const std::vector<player*>& grp, const std::vector<player*>& aside, const player* top) {
+      auto add = [this](const player* p, char st) {
+        if (!p || slot_.count(p)) return;
+        slot_.emplace(p, static_cast<int>(all_.size()));
+        all_.push_back(p);
+        state_.push_back(st);
+      };
+      slot_.reserve(2 * (grp.size() + aside.size() + 1));
+      for (const player* p : grp) add(p, kIn);
+      for (const player* p : aside) add(p, kOut);
+      add(top, kOut);
+    }
     void Set(const player* p, char v) {
-      if (!Active()) return;
+      if (all_.empty()) return;
       auto it = slot_.find(p);
       if (it != slot_.end()) state_[static_cast<size_t>(it->second)] = v;
     }
@@ -821,7 +837,8 @@ struct CArrangSumDw::Pass {
       return added;
     }
     const Pass& r_;
-    std::vector<player*> all_;
+    size_t walked_ = 0;
+    std::vector<const player*> all_;
     std::vector<char> state_;
     std::unordered_map<const player*, int> slot_;
     std::vector<Order> orders_;
@@ -862,7 +879,7 @@ struct CArrangSumDw::Pass {
     long budget = kGreedyBudget;
     // grp is in the restart order: taking entrants out keeps it so.
     bool grpSorted = false;
-    PartnerIndex index(*this, grp);
+    PartnerIndex index(*this);
     while (!grp.empty() && w.fastTables < w.tables) {
       player* top = grp.front();
       grp.erase(grp.begin());
@@ -893,7 +910,7 @@ struct CArrangSumDw::Pass {
           else if (w.tables < 3 && w.players % 2 != 0 && w.carried == 0)
             f |= o.bFromBottom ? kFewerUp : kMoreDown;
         }
-        if (f) pi = index.First(grp, f, grpSorted);
+        if (f) pi = index.First(grp, aside, top, f, grpSorted);
       }
       player* partner = grp[pi];
       --budget;

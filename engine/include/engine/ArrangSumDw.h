@@ -73,9 +73,10 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   // Above 0 it replaces the budget; a member so that tests can spend it at
   // once.
   static long searchBudget;
-  // Greedy passes over groups of at least this many entrants take partners
-  // from orders of the group sorted once instead of walking the group for
-  // every table; a member so that tests can compare both ways.
+  // A greedy pass over a group of at least this many entrants that keeps
+  // choosing partners takes them from orders of the group sorted once
+  // instead of walking the group for every table; a member so that tests
+  // can compare both ways.
   static size_t greedyIndexFrom;
   std::string strIndividual;
   // The group's colour-balance-only setting as this run uses it: the
