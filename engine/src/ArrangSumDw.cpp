@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -97,6 +99,10 @@ struct CArrangSumDw::Pass {
   // Pair tests of the greedy passes in this run; with the orders the
   // searches checked they bound the reopenings.
   long greedyTests = 0;
+  // The failed-state table of the lower-part search and the stamp of its
+  // current call.
+  std::vector<uint32_t> yFailed;
+  uint32_t yStamp = 0;
 
   explicit Pass(CArrangSumDw& owner) : o(owner) {}
 
@@ -198,6 +204,21 @@ struct CArrangSumDw::Pass {
         if (Before(v[j], v[choice], flags)) choice = j;
       std::swap(v[i], v[choice]);
     }
+  }
+
+  // `v` in the order of `flags` after entrants were appended to it from
+  // `from` on. Where the entrant order is a strict weak order and the front
+  // part is in order already, the appended entrants are sorted and merged in:
+  // the order a sort of the whole gives, at the cost of a merge.
+  void SortAppended(std::vector<player*>& v, size_t from, int flags) const {
+    auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
+    const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
+    if (!strict || from == 0 || from >= v.size() || !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before)) {
+      Sort(v, flags);
+      return;
+    }
+    Sort(v, flags, from);
+    std::inplace_merge(v.begin(), v.begin() + static_cast<long>(from), v.end(), before);
   }
 
   // The entrant of `v` that the entrant order would put first.
@@ -731,6 +752,98 @@ struct CArrangSumDw::Pass {
     return false;
   }
 
+  // The greedy pass's choice of partner: the entrant the entrant order of
+  // the flags puts first among those still in the group. A pass that keeps
+  // choosing in a large group sorts the group once for each set of flags it
+  // asks for and then skips the entrants already paired, instead of walking
+  // the whole group for every table; a short pass walks.
+  class PartnerIndex {
+   public:
+    // Walks of this many times the group's size come before the sorting.
+    static constexpr size_t kWalksBeforeSorting = 4;
+    explicit PartnerIndex(const Pass& r) : r_(r) {}
+    // Out of the group for now (the top entrant, or set aside).
+    void Out(const player* p) { Set(p, kOut); }
+    void In(const player* p) { Set(p, kIn); }
+    // Paired: never back in this pass.
+    void Gone(const player* p) { Set(p, kGone); }
+    // The position in `grp` of the entrant that comes first by `flags` (of
+    // equal ones, the earliest in `grp`). `aside` and `top` are out of the
+    // group for now and may come back.
+    size_t First(const std::vector<player*>& grp, const std::vector<player*>& aside, const player* top, int flags,
+                 bool grpSorted) {
+      if (all_.empty()) {
+        walked_ += grp.size();
+        if (grp.size() < CArrangSumDw::greedyIndexFrom || walked_ < kWalksBeforeSorting * grp.size())
+          return r_.First(grp, flags, grpSorted);
+        Start(grp, aside, top);
+      }
+      Order& ord = OrderFor(flags);
+      while (ord.front < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[ord.front])] == kGone) ++ord.front;
+      size_t i = ord.front;
+      while (i < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[i])] != kIn) ++i;
+      if (i == ord.sorted.size()) return r_.First(grp, flags, grpSorted);
+      const player* best = all_[static_cast<size_t>(ord.sorted[i])];
+      size_t bestAt = Position(grp, best);
+      for (size_t j = i + 1; j < ord.sorted.size(); ++j) {
+        const player* e = all_[static_cast<size_t>(ord.sorted[j])];
+        if (r_.Before(best, e, flags)) break;
+        if (state_[static_cast<size_t>(ord.sorted[j])] != kIn) continue;
+        bestAt = std::min(bestAt, Position(grp, e));
+      }
+      return bestAt < grp.size() ? bestAt : r_.First(grp, flags, grpSorted);
+    }
+
+   private:
+    enum : char { kOut = 0, kIn = 1, kGone = 2 };
+    struct Order {
+      int flags = 0;
+      std::vector<int> sorted;
+      size_t front = 0;
+    };
+    // The entrants who can still be chosen: those in the group, and those
+    // out of it for now.
+    void Start(const std::vector<player*>& grp, const std::vector<player*>& aside, const player* top) {
+      auto add = [this](const player* p, char st) {
+        if (!p || slot_.count(p)) return;
+        slot_.emplace(p, static_cast<int>(all_.size()));
+        all_.push_back(p);
+        state_.push_back(st);
+      };
+      slot_.reserve(2 * (grp.size() + aside.size() + 1));
+      for (const player* p : grp) add(p, kIn);
+      for (const player* p : aside) add(p, kOut);
+      add(top, kOut);
+    }
+    void Set(const player* p, char v) {
+      if (all_.empty()) return;
+      auto it = slot_.find(p);
+      if (it != slot_.end()) state_[static_cast<size_t>(it->second)] = v;
+    }
+    static size_t Position(const std::vector<player*>& grp, const player* p) {
+      return static_cast<size_t>(std::find(grp.begin(), grp.end(), p) - grp.begin());
+    }
+    Order& OrderFor(int flags) {
+      for (Order& known : orders_)
+        if (known.flags == flags) return known;
+      orders_.emplace_back();
+      Order& added = orders_.back();
+      added.flags = flags;
+      added.sorted.resize(all_.size());
+      for (size_t i = 0; i < all_.size(); ++i) added.sorted[i] = static_cast<int>(i);
+      std::stable_sort(added.sorted.begin(), added.sorted.end(), [&](int a, int b) {
+        return r_.Before(all_[static_cast<size_t>(a)], all_[static_cast<size_t>(b)], flags);
+      });
+      return added;
+    }
+    const Pass& r_;
+    size_t walked_ = 0;
+    std::vector<const player*> all_;
+    std::vector<char> state_;
+    std::unordered_map<const player*, int> slot_;
+    std::vector<Order> orders_;
+  };
+
   // Greedy pass of the adjacent method: 0 all tables, 1 fewer, 2 no partner
   // where one is needed (or nobody may take the bottom bye). Fills w.window
   // with the greedy pairs in front.
@@ -766,9 +879,11 @@ struct CArrangSumDw::Pass {
     long budget = kGreedyBudget;
     // grp is in the restart order: taking entrants out keeps it so.
     bool grpSorted = false;
+    PartnerIndex index(*this);
     while (!grp.empty() && w.fastTables < w.tables) {
       player* top = grp.front();
       grp.erase(grp.begin());
+      index.Out(top);
       if (grp.empty()) {
         if (!w.byeHere) {
           w.window.insert(w.window.end(), aside.begin(), aside.end());
@@ -795,7 +910,7 @@ struct CArrangSumDw::Pass {
           else if (w.tables < 3 && w.players % 2 != 0 && w.carried == 0)
             f |= o.bFromBottom ? kFewerUp : kMoreDown;
         }
-        if (f) pi = First(grp, f, grpSorted);
+        if (f) pi = index.First(grp, aside, top, f, grpSorted);
       }
       player* partner = grp[pi];
       --budget;
@@ -812,9 +927,11 @@ struct CArrangSumDw::Pass {
         }
       }
       grp.erase(grp.begin() + static_cast<long>(pi));
+      index.Out(partner);
       if (!ok) {
         if (!grp.empty()) {
           grp.insert(grp.begin(), top);
+          index.In(top);
           aside.push_back(partner);
           continue;
         }
@@ -826,16 +943,26 @@ struct CArrangSumDw::Pass {
           ++k;
           grp = std::move(aside);
           aside.clear();
+          for (const player* p : grp) index.In(p);
           grpSorted = false;
           Sort(grp, restartFlags);
           std::rotate(grp.begin(), grp.begin() + static_cast<long>(std::min(k, grp.size())), grp.end());
         }
         continue;
       }
+      index.Gone(top);
+      index.Gone(partner);
       if (!aside.empty()) {
-        grp.insert(grp.begin(), aside.begin(), aside.end());
+        for (const player* p : aside) index.In(p);
+        if (grpSorted) {
+          // The rest is still in order: the set-aside entrants merge into it.
+          const size_t kept = grp.size();
+          grp.insert(grp.end(), aside.begin(), aside.end());
+          SortAppended(grp, kept, restartFlags);
+        } else {
+          grp.insert(grp.begin(), aside.begin(), aside.end());
+        }
         aside.clear();
-        grpSorted = false;
       }
       if (!grpSorted) Sort(grp, restartFlags);
       grpSorted = true;
@@ -867,16 +994,24 @@ struct CArrangSumDw::Pass {
     Window& w;
     const std::vector<player*>& ps;
     bool compare = false;  // the reopened tables must not get worse
+    // The meeting, team and far-side tests of each ordered pair of window
+    // positions, which the window's rules fix for the whole search: -1 not
+    // yet asked.
+    std::vector<signed char> allowed;
     LjCheck(Pass& run, Window& win, const std::vector<player*>& v) : r(run), w(win), ps(v) {
       compare = !r.deskTrial.empty() && w.reopenCount > 0 && r.PlainTopDown() && w.oneMoreTry;
+      allowed.assign(ps.size() * ps.size(), -1);
     }
     bool Pair(const std::vector<int>& ord, int k, int& conflicts) override {
       ++r.o.compared;
       const size_t i = static_cast<size_t>(2 * k);
       if (i + 1 >= ord.size()) return w.byeHere && !r.Comparison(ps[static_cast<size_t>(ord[i])], nullptr);
-      const player* a = ps[static_cast<size_t>(ord[i])];
-      const player* b = ps[static_cast<size_t>(ord[i + 1])];
-      if (!r.PairAllowed(a, b, w, false)) return false;
+      const size_t ia = static_cast<size_t>(ord[i]), ib = static_cast<size_t>(ord[i + 1]);
+      const player* a = ps[ia];
+      const player* b = ps[ib];
+      signed char& known = allowed[ia * ps.size() + ib];
+      if (known < 0) known = r.PairAllowed(a, b, w, false) ? 1 : 0;
+      if (!known) return false;
       return r.ColourLj(a, b, w, conflicts);
     }
     DeskList Tables(const std::vector<int>& ord) const {
@@ -936,7 +1071,18 @@ struct CArrangSumDw::Pass {
     LjCheck c(*this, w, ps);
     long visited = 0;
     const int n = static_cast<int>(ps.size());
+    // A round whose windows keep failing their searches (each reopening,
+    // borrowing and relaxing searches again) stops searching once its
+    // budget is spent, so that its time stays in proportion to the field.
+    const long budget =
+        searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
+    if (o.compared >= budget) {
+      ++o.searchesSkipped;
+      return false;
+    }
+    const long before = o.compared;
     std::vector<int> found = PermPruned(n, w.tables, w.byeHere, c, visited, &o.bStop);
+    o.longestSearch = std::max(o.longestSearch, o.compared - before);
     if (found.empty()) return false;
     if (o.mergeStage > 0) deskTrial = c.Tables(found);
     std::vector<player*> out;
@@ -1117,7 +1263,18 @@ struct CArrangSumDw::Pass {
     // failed once fails again.
     const bool useFailed = nl <= 16;
     const int countSpan = depthNeeded + 2;
-    std::vector<char> failed(useFailed ? (static_cast<size_t>(1) << nl) * static_cast<size_t>(countSpan) : 0, 0);
+    // The failed states live in a table kept from call to call (the
+    // exchange search calls this many times over the same window): a state
+    // failed in this call when it carries this call's stamp.
+    if (useFailed) {
+      const size_t need = (static_cast<size_t>(1) << nl) * static_cast<size_t>(countSpan);
+      if (yFailed.size() < need) yFailed.resize(need, 0);
+      if (++yStamp == 0) {
+        std::fill(yFailed.begin(), yFailed.end(), 0u);
+        yStamp = 1;
+      }
+    }
+    const uint32_t stamp = yStamp;
     unsigned mask = 0;
     auto go = [&](auto& self, int depth) -> bool {
       if (Stopped()) return false;
@@ -1132,7 +1289,7 @@ struct CArrangSumDw::Pass {
       const bool keyed = useFailed && depth > 0 && c0 >= 0 && c0 < countSpan;
       if (keyed) {
         key = static_cast<size_t>(mask) * static_cast<size_t>(countSpan) + static_cast<size_t>(c0);
-        if (failed[key]) return false;
+        if (yFailed[key] == stamp) return false;
       }
       for (int j = 0; j < nl; ++j) {
         if (used[static_cast<size_t>(j)]) continue;
@@ -1154,7 +1311,7 @@ struct CArrangSumDw::Pass {
         mask &= ~(1u << (j & 31));
         used[static_cast<size_t>(j)] = 0;
       }
-      if (keyed && !Stopped()) failed[key] = 1;
+      if (keyed && !Stopped()) yFailed[key] = stamp;
       return false;
     };
     if (!go(go, 0)) return false;
@@ -1361,14 +1518,16 @@ struct CArrangSumDw::Pass {
       if (!aside.empty()) {
         size_t ai = 0;
         if (reversed) {
+          const size_t kept = up.size();
           while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
-          Sort(up, asideFlags);
+          SortAppended(up, kept, asideFlags);
         } else {
           Sort(aside, asideFlags);
           while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
         }
+        const size_t keptLow = low.size();
         low.insert(low.end(), aside.begin() + static_cast<long>(ai), aside.end());
-        Sort(low, lowFlags);
+        SortAppended(low, keptLow, lowFlags);
         aside.clear();
       }
       accU.push_back(u);
@@ -2408,15 +2567,76 @@ std::vector<int> CArrangSumDw::PermPlain(int n, int tables, bool byeHere, PermCh
   return {};
 }
 
+namespace {
+
+// A state of the pruned walk between two pairs: the entrants placed, the
+// same-side count so far and, when the last check reads the tables, the pairs
+// made. Windows of up to kPackedMax positions are packed into two words: a
+// nibble per position (its partner, or 15 when it is free; without the pairs
+// only placed or free) and the count.
+constexpr int kPackedMax = 15;
+struct PackedState {
+  uint64_t partners = 0;
+  int64_t conflicts = 0;
+  bool operator==(const PackedState& o) const { return partners == o.partners && conflicts == o.conflicts; }
+};
+struct PackedStateHash {
+  size_t operator()(const PackedState& k) const {
+    uint64_t h = k.partners * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(k.conflicts) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+}  // namespace
+
 std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermCheck& c, long& visited,
                                           const std::atomic<unsigned char>* stop) {
   visited = 0;
   std::vector<int> ord;
+  ord.reserve(static_cast<size_t>(n));
   std::vector<char> used(static_cast<size_t>(n), 0);
   std::vector<int> conflicts{0};
+  conflicts.reserve(static_cast<size_t>(n) + 1);
+  const bool tablesMatter = c.TablesMatter();
+  const bool packed = n <= kPackedMax;
+  std::unordered_set<PackedState, PackedStateHash> failedPacked;
   std::unordered_set<std::string> failed;
   const int checkedLen = std::min(n, 2 * tables);
-  std::function<bool()> go = [&]() -> bool {
+  auto packState = [&](int depth) {
+    PackedState k;
+    k.partners = ~uint64_t{0};
+    auto put = [&k](int pos, uint64_t v) {
+      const int shift = 4 * pos;
+      k.partners = (k.partners & ~(uint64_t{0xF} << shift)) | (v << shift);
+    };
+    if (tablesMatter) {
+      for (int i = 0; i + 1 < depth; i += 2) {
+        const int a = ord[static_cast<size_t>(i)], b = ord[static_cast<size_t>(i + 1)];
+        put(a, static_cast<uint64_t>(b));
+        put(b, static_cast<uint64_t>(a));
+      }
+    } else {
+      for (int i = 0; i < depth; ++i) put(ord[static_cast<size_t>(i)], 0);
+    }
+    k.conflicts = conflicts.back();
+    return k;
+  };
+  auto stringState = [&](int depth) {
+    std::string key(static_cast<size_t>(n), '\0');
+    for (int i = 0; i < n; ++i) key[static_cast<size_t>(i)] = used[static_cast<size_t>(i)];
+    key += std::to_string(conflicts.back());
+    if (tablesMatter) {
+      std::vector<int> pairs;
+      for (int i = 0; i + 1 < depth; i += 2) {
+        const int a = ord[static_cast<size_t>(i)], b = ord[static_cast<size_t>(i + 1)];
+        pairs.push_back(std::min(a, b) * 1024 + std::max(a, b));
+      }
+      std::sort(pairs.begin(), pairs.end());
+      for (int p : pairs) key += "," + std::to_string(p);
+    }
+    return key;
+  };
+  auto go = [&](auto& self) -> bool {
     const int depth = static_cast<int>(ord.size());
     if (depth == n) {
       ++visited;
@@ -2424,8 +2644,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
       // A last entrant alone (odd n) is the bye of the last pair.
       if (n % 2 != 0 && n <= 2 * tables - 1) {
         int cnt = conflicts.back();
-        std::vector<int> part(ord.begin(), ord.end());
-        return byeHere && c.Pair(part, n / 2, cnt) && c.Complete(ord);
+        return byeHere && c.Pair(ord, n / 2, cnt) && c.Complete(ord);
       }
       return c.Complete(ord);
     }
@@ -2433,21 +2652,17 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     // Between two pairs, what is left to search depends only on the entrants
     // placed, the same-side count so far and, when the last check reads the
     // tables, on the pairs made: a state that failed once fails again.
+    const bool between = depth % 2 == 0 && depth > 0;
+    PackedState packedKey;
     std::string key;
-    if (depth % 2 == 0 && depth > 0) {
-      key.assign(static_cast<size_t>(n), '\0');
-      for (int i = 0; i < n; ++i) key[static_cast<size_t>(i)] = used[static_cast<size_t>(i)];
-      key += std::to_string(conflicts.back());
-      if (c.TablesMatter()) {
-        std::vector<int> pairs;
-        for (int i = 0; i + 1 < depth; i += 2) {
-          const int a = ord[static_cast<size_t>(i)], b = ord[static_cast<size_t>(i + 1)];
-          pairs.push_back(std::min(a, b) * 1024 + std::max(a, b));
-        }
-        std::sort(pairs.begin(), pairs.end());
-        for (int p : pairs) key += "," + std::to_string(p);
+    if (between) {
+      if (packed) {
+        packedKey = packState(depth);
+        if (failedPacked.count(packedKey)) return false;
+      } else {
+        key = stringState(depth);
+        if (failed.count(key)) return false;
       }
-      if (failed.count(key)) return false;
     }
     for (int j = 0; j < n; ++j) {
       if (used[static_cast<size_t>(j)]) continue;
@@ -2458,18 +2673,26 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
       if (depth % 2 == 1 && depth < checkedLen) ok = c.Pair(ord, depth / 2, cnt);
       if (ok) {
         conflicts.push_back(cnt);
-        if (go()) return true;
+        if (self(self)) return true;
         conflicts.pop_back();
       }
       used[static_cast<size_t>(j)] = 0;
       ord.pop_back();
     }
-    if (!key.empty()) failed.insert(std::move(key));
+    if (between) {
+      if (packed)
+        failedPacked.insert(packedKey);
+      else
+        failed.insert(std::move(key));
+    }
     return false;
   };
-  if (go()) return ord;
+  if (go(go)) return ord;
   return {};
 }
+
+size_t CArrangSumDw::greedyIndexFrom = 48;
+long CArrangSumDw::searchBudget = 0;
 
 CArrangSumDw::CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
                            CListEx<Prefabricate*>* presets, CTextProgressCtrl* progress)

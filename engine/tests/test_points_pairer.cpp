@@ -6,12 +6,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "SelectionSort.h"
 #include "engine/ArrangSumDw.h"
 #include "pairing_fixture.h"
+#include "played_tournament.h"
 
 namespace {
 
@@ -150,6 +155,45 @@ TEST(PointsPairer, PrunedSearchAcceptsWhatThePlainEnumerationAccepts) {
     EXPECT_EQ(plain, pruned) << "seed " << seed << ", window of " << n;
     EXPECT_LE(v2, v1) << "seed " << seed;
   }
+}
+
+// The greedy pass of the adjacent method takes partners in large groups
+// from sorted orders of the group: whole played tournaments, under the
+// colour rules and team settings that steer the choice of partner, get the
+// same tables in every round as with the walk through the group.
+TEST(PointsPairer, GreedyPartnersFromSortedOrdersAsFromTheWalk) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    int order, evite;
+    bool longRuns;
+  };
+  const Case cases[] = {{160, 11, 0, 0, false}, {301, 12, 1, 0, false}, {240, 13, 0, 2, true},
+                        {415, 14, 1, 1, true}};
+  const size_t saved = CArrangSumDw::greedyIndexFrom;
+  for (const Case& k : cases) {
+    std::vector<std::map<int, std::vector<int>>> byWay[2];
+    for (int way = 0; way < 2; ++way) {
+      CArrangSumDw::greedyIndexFrom = way == 0 ? std::numeric_limits<size_t>::max() : 2;
+      PlayedTournament play(k.entrants, k.seed);
+      play.Field().group.bArrangeLj = k.longRuns ? 1 : 0;
+      ASSERT_TRUE(play.PairFirstRound());
+      play.Play();
+      for (int r = 2; r <= 7; ++r) {
+        play.StartRound(r, 0);
+        PairField& f = play.Field();
+        f.bout.order = k.order;
+        f.bout.evite = static_cast<unsigned char>(k.evite);
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        byWay[way].push_back(f.Numbers());
+        play.Play();
+      }
+    }
+    for (size_t r = 0; r < byWay[0].size(); ++r)
+      EXPECT_EQ(byWay[0][r], byWay[1][r]) << k.entrants << " entrants, seed " << k.seed << ", round " << r + 2;
+  }
+  CArrangSumDw::greedyIndexFrom = saved;
 }
 
 TEST(PointsPairer, PlaceholderSitsAloneAtTheBottomAndItsOpponentGetsRival3) {
@@ -583,6 +627,50 @@ Faults Check(const PairField& f) {
     if (ps.size() == 1 && pairing::CheckNull(ps[0], f.round, f.bout.tcNull != 0)) ++out.secondByes;
   }
   return out;
+}
+
+// A round whose search budget is spent goes on without searching its
+// windows: played tournaments of small and large fields still seat everyone,
+// with no repeat meeting and no second bye where a pairing without them
+// exists.
+TEST(PointsPairer, RoundPastItsSearchBudgetStaysClean) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    int order;
+    int tcNull;
+  };
+  const Case cases[] = {{12, 21, 0, 0}, {17, 22, 1, 1}, {40, 23, 0, 1}, {121, 24, 1, 0}, {300, 25, 0, 0}};
+  const long saved = CArrangSumDw::searchBudget;
+  CArrangSumDw::searchBudget = 1;
+  int skipped = 0;
+  for (const Case& k : cases) {
+    PlayedTournament play(k.entrants, k.seed);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    for (int r = 2; r <= 7; ++r) {
+      play.StartRound(r, 0);
+      PairField& f = play.Field();
+      f.bout.order = k.order;
+      f.bout.tcNull = k.tcNull;
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      skipped += dw.searchesSkipped;
+      const std::string what = std::to_string(k.entrants) + " entrants, round " + std::to_string(r);
+      ExpectWellFormed(f, what);
+      std::vector<player*> in;
+      for (player* p : f.All())
+        if (p->CurRival->result != RESULT_OUT) in.push_back(p);
+      const Faults faults = Check(f);
+      if (faults.repeats || faults.secondByes) {
+        EXPECT_FALSE(CleanPairingExists(in, r, f.bout.tcNull != 0))
+            << what << ": " << faults.repeats << " repeat(s), " << faults.secondByes << " second bye(s)";
+      }
+      play.Play();
+    }
+  }
+  CArrangSumDw::searchBudget = saved;
+  EXPECT_GT(skipped, 0) << "no round reached its budget";
 }
 
 // The side rule of a later round, written out from the rule tables: 1 when

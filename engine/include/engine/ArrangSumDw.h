@@ -62,6 +62,22 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   int borrowCount = 0;  // times a further score group joined a window
   int endDisk = 0;
   long compared = 0;    // orders checked by the window searches
+  long longestSearch = 0;  // pair tests of the longest single window search
+  int searchesSkipped = 0;  // window searches not run: the round's budget was spent
+  // The pair tests all window searches of one round may spend: this many
+  // per entrant, and never less than the floor. Past it a window is not
+  // searched and goes on as when no order passes (reopened, borrowed, at
+  // last paired by the bounded search that avoids repeats).
+  static constexpr long kSearchPerEntrant = 1000;
+  static constexpr long kSearchFloor = 4000000;
+  // Above 0 it replaces the budget; a member so that tests can spend it at
+  // once.
+  static long searchBudget;
+  // A greedy pass over a group of at least this many entrants that keeps
+  // choosing partners takes them from orders of the group sorted once
+  // instead of walking the group for every table; a member so that tests
+  // can compare both ways.
+  static size_t greedyIndexFrom;
   std::string strIndividual;
   // The group's colour-balance-only setting as this run uses it: the
   // constructor switches it off for events other than type 1 without

@@ -1,0 +1,151 @@
+// The new points-system pairer on the rounds the program really makes:
+// whole seven-round tournaments of 500, 2,000, 10,000 and 20,000 entrants whose
+// round 1 comes from the first-round pairer, with unplayed games, a few
+// withdrawals after every round and the pairing-scheme dialog's default
+// options (played_tournament.h), by each method. Only the pairer's own
+// processor time is counted. Per size a few tournaments with different
+// seeds are played; the counters give the slowest round of all of them
+// (`slowest_ms`), the median over the tournaments of each one's slowest
+// round (`median_slowest_ms`), the slowest odd-numbered round (3, 5, 7) and
+// the slowest even-numbered one apart (`odd_ms`, `even_ms`), the slowest
+// round's cost per entrant (`us_per_entrant`), the orders the window
+// searches compared in the slowest round (`compared`), the pair checks of
+// the longest single window search of all rounds (`longest_search`, which
+// the memo of a search bounds), the window searches skipped because a
+// round's search budget was spent (`searches_skipped`), and the repeat
+// meetings and second byes over all rounds (`repeats`, `second_byes`),
+// which a sound pairing of these fields keeps at 0. The label ends with a
+// digest of every table of every round, so that two builds can be shown to
+// pair the same tournaments alike.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "engine/ArrangSumDw.h"
+#include "played_tournament.h"
+
+namespace {
+
+constexpr int kRounds = 7;
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct RoundFaults {
+  int repeats = 0;
+  int secondByes = 0;
+};
+
+// FNV-1a over the round's tables: number, then the start numbers in side
+// order.
+void AddTables(const PairField& f, uint64_t& digest) {
+  auto mix = [&digest](int v) {
+    for (int b = 0; b < 4; ++b) {
+      digest ^= static_cast<uint64_t>((static_cast<unsigned>(v) >> (8 * b)) & 0xFFu);
+      digest *= 0x100000001B3ULL;
+    }
+  };
+  for (auto& [table, numbers] : f.Numbers()) {
+    mix(table);
+    for (int n : numbers) mix(n);
+    mix(-1);
+  }
+}
+
+RoundFaults Faults(const PairField& f) {
+  RoundFaults out;
+  for (auto& [n, ps] : f.Tables()) {
+    if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], f.round, pairing::MeetRule::Old)) ++out.repeats;
+    if (ps.size() == 1 && pairing::CheckNull(ps[0], f.round, f.bout.tcNull != 0)) ++out.secondByes;
+  }
+  return out;
+}
+
+void BM_PlayedTournament(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const int tournaments = static_cast<int>(state.range(2));
+  std::vector<double> slowestOfEach;
+  double slowest = 0, odd = 0, even = 0;
+  long comparedInSlowest = 0, longestSearch = 0;
+  int skipped = 0;
+  int repeats = 0, secondByes = 0;
+  uint64_t digest = 0xCBF29CE484222325ULL;
+  std::vector<double> roundMs(kRounds + 1, 0.0);
+  for (auto _ : state) {
+    for (int t = 0; t < tournaments; ++t) {
+      PlayedTournament play(n, static_cast<unsigned>(n * 31 + t * 7 + method));
+      if (!play.PairFirstRound()) {
+        state.SkipWithError("the first-round pairer made no tables");
+        return;
+      }
+      play.Play();
+      double own = 0;
+      for (int r = 2; r <= kRounds; ++r) {
+        play.StartRound(r, method);
+        PairField& f = play.Field();
+        const double t0 = ThreadCpuMs();
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        const double took = ThreadCpuMs() - t0;
+        longestSearch = std::max(longestSearch, dw.longestSearch);
+        skipped += dw.searchesSkipped;
+        const RoundFaults faults = Faults(f);
+        repeats += faults.repeats;
+        secondByes += faults.secondByes;
+        AddTables(f, digest);
+        roundMs[static_cast<size_t>(r)] = std::max(roundMs[static_cast<size_t>(r)], took);
+        own = std::max(own, took);
+        if (took > slowest) {
+          slowest = took;
+          comparedInSlowest = dw.compared;
+        }
+        double& sameParity = r % 2 ? odd : even;
+        sameParity = std::max(sameParity, took);
+        play.Play();
+      }
+      slowestOfEach.push_back(own);
+    }
+  }
+  std::sort(slowestOfEach.begin(), slowestOfEach.end());
+  for (int r = 2; r <= kRounds; ++r) {
+    std::string name = "r";
+    name += std::to_string(r);
+    name += "_ms";
+    state.counters[name] = roundMs[static_cast<size_t>(r)];
+  }
+  state.counters["slowest_ms"] = slowest;
+  state.counters["median_slowest_ms"] = slowestOfEach.empty() ? 0.0 : slowestOfEach[slowestOfEach.size() / 2];
+  state.counters["odd_ms"] = odd;
+  state.counters["even_ms"] = even;
+  state.counters["us_per_entrant"] = slowest * 1000.0 / n;
+  state.counters["compared"] = static_cast<double>(comparedInSlowest);
+  state.counters["longest_search"] = static_cast<double>(longestSearch);
+  state.counters["searches_skipped"] = skipped;
+  state.counters["repeats"] = repeats;
+  state.counters["second_byes"] = secondByes;
+  char hex[20];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+  state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
+                 ", pairings " + hex);
+}
+BENCHMARK(BM_PlayedTournament)
+    ->ArgNames({"method", "entrants", "tournaments"})
+    ->ArgsProduct({{0, 1, 2}, {500}, {5}})
+    ->ArgsProduct({{0, 1, 2}, {2000}, {3}})
+    ->ArgsProduct({{0, 1, 2}, {10000}, {1}})
+    ->ArgsProduct({{0, 1, 2}, {20000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
