@@ -182,12 +182,38 @@ bool CReportView::pair(int algorithm, PresetList& presets, bool firstRoundOld) {
   a.round = m->CurBout;
   PointsPairers& pairers = GetPointsPairers();
   if (algorithm == 0) {
-    if (!pairers.PairNew(a)) return true;
-    if (ui::MessageBox(pf::LoadStr(IDS_ASK_OLD_PAIRER), "", MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
-    return pairers.PairOld(a);
+    // The old pairer is offered for the new one's stop, with its reason: the
+    // organiser's abort, or repeats the new pairer could not show to be the
+    // fewest possible.
+    const bool aborted = pairers.PairNew(a);
+    const PairEnd end = pairers.LastEnd();
+    std::string ask;
+    if (aborted)
+      ask = pf::LoadStr(IDS_ASK_OLD_PAIRER);
+    else if (end.stop == PairStop::Unresolved)
+      ask = pf::Format(pf::LoadStr(IDS_ASK_OLD_PAIRER_UNRESOLVED).c_str(), end.repeats, end.secondByes);
+    else
+      return true;
+    if (ui::MessageBox(ask, "", MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
+    return pairOld(a);
   }
   if (firstRoundOld) return pairers.PairFirst(a);
-  return pairers.PairOld(a);
+  return pairOld(a);
+}
+
+bool CReportView::pairOld(const PointsPairing& a) {
+  PointsPairers& pairers = GetPointsPairers();
+  const bool done = pairers.PairOld(a);
+  // No pairer is left to offer: the organiser learns why the round may need
+  // a hand and what it holds.
+  const PairEnd end = pairers.LastEnd();
+  if (end.stop == PairStop::Aborted)
+    ui::MessageBox(pf::Format(pf::LoadStr(IDS_OLD_PAIRER_ABORTED).c_str(), end.repeats, end.secondByes), "",
+                   MB_OK | MB_ICONWARNING);
+  else if (end.stop == PairStop::Unresolved)
+    ui::MessageBox(pf::Format(pf::LoadStr(IDS_OLD_PAIRER_UNRESOLVED).c_str(), end.repeats, end.secondByes), "",
+                   MB_OK | MB_ICONWARNING);
+  return done;
 }
 
 bool CReportView::BeginNewRound() {

@@ -21,6 +21,7 @@ class QScrollArea;
 class QTabBar;
 struct fGroup;
 struct player;
+struct PointsPairing;
 struct RefereeArrange;
 
 // What the panel opens in other libraries' dialogs; each defaults to the
@@ -81,6 +82,8 @@ class CReportView : public QWidget {
   void saveAll(int mode);
   // Runs the chosen pairer with the fall-back question; true when done.
   bool pair(int algorithm, PresetList& presets, bool firstRoundOld);
+  // The old pairer, and what its stop leaves for the organiser to check.
+  bool pairOld(const PointsPairing& a);
   void orderTeams();
   QPushButton* button(int id, const std::string& text);
 

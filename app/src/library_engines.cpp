@@ -93,15 +93,22 @@ std::unique_ptr<MatchEngines> CreateLibraryEngines() { return std::make_unique<L
 
 PointsPairers::~PointsPairers() = default;
 
+namespace {
+PairEnd EndOf(const CArrangedPairer& p) { return {p.Ended(), p.RepeatsLeft(), p.SecondByesLeft()}; }
+}  // namespace
+
 bool PointsPairers::PairNew(const PointsPairing& a) {
   CArrangSumDw pairer(a.list, &a.dm->BoutPam, a.group, a.dm->RatingHead, a.presets, &a.dm->ProgressCtrl);
   pairer.CreateDisk();
+  last_ = EndOf(pairer);
   return pairer.Stopped();
 }
 
 bool PointsPairers::PairOld(const PointsPairing& a) {
   CArrangedSumJf pairer(a.list, &a.dm->BoutPam, a.group, a.dm->RatingHead, a.presets, &a.dm->ProgressCtrl);
-  return pairer.CreateDisk();
+  const bool done = pairer.CreateDisk();
+  last_ = EndOf(pairer);
+  return done;
 }
 
 bool PointsPairers::PairFirst(const PointsPairing& a) {

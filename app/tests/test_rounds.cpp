@@ -22,6 +22,7 @@
 #include "bout_sele_view.h"
 #include "fake_platform.h"
 #include "platform/folders.h"
+#include "platform/format.h"
 #include "platform/profile.h"
 #include "web_dlg.h"
 #include "library_engines.h"
@@ -49,6 +50,7 @@ struct ScriptedPairers : PointsPairers {
   std::vector<std::string> calls;
   bool abortNew = false;
   bool failOld = false;
+  PairEnd endNew, endOld;  // how the runs end, as the engine's pairers tell
   BoutParameter seen;
   size_t presets = 0;
   static void Seat(const PointsPairing& a) {
@@ -66,10 +68,13 @@ struct ScriptedPairers : PointsPairers {
     calls.push_back("new");
     presets = a.presets->size();
     Seat(a);
+    last_ = endNew;
+    if (abortNew) last_.stop = PairStop::Aborted;
     return abortNew;
   }
   bool PairOld(const PointsPairing& a) override {
     calls.push_back("old");
+    last_ = endOld;
     if (failOld) return false;
     Seat(a);
     return true;
@@ -605,6 +610,62 @@ TEST_F(RoundsTest, SchemeCancelAndOkAndAbortedPairing) {
   NewRound(true);
   EXPECT_EQ(Group()->doneBout, 5);
   EXPECT_EQ(View().Tabs()->count(), 6);
+}
+
+// Each pairer's stop comes with its own reason: the new pairer's abort asks
+// the old question, repeats it could not show to be the fewest ask a
+// question that says so (with the counts), and the old pairer, with nothing
+// left to offer, says why its round needs checking.
+TEST_F(RoundsTest, EachPairersStopIsReportedWithItsReason) {
+  struct Case {
+    const char* what;
+    int algorithm;  // 0 new, 1 old
+    bool abortNew;
+    PairEnd endNew, endOld;
+    int answer;
+    std::vector<std::string> texts;
+    std::vector<std::string> calls;
+  };
+  const PairEnd clean;
+  const PairEnd unresolved{PairStop::Unresolved, 2, 1};
+  const PairEnd oldAborted{PairStop::Aborted, 3, 0};
+  const std::vector<Case> cases = {
+      {"new clean", 0, false, clean, clean, IDYES, {}, {"new"}},
+      {"new unresolved, old taken", 0, false, unresolved, clean, IDYES,
+       {pf::Format(pf::LoadStr(70800).c_str(), 2, 1)}, {"new", "old"}},
+      {"new unresolved, kept", 0, false, unresolved, clean, IDNO,
+       {pf::Format(pf::LoadStr(70800).c_str(), 2, 1)}, {"new"}},
+      {"new aborted, old aborted", 0, true, clean, oldAborted, IDYES,
+       {pf::LoadStr(351), pf::Format(pf::LoadStr(70801).c_str(), 3, 0)}, {"new", "old"}},
+      {"new aborted, old unresolved", 0, true, clean, unresolved, IDYES,
+       {pf::LoadStr(351), pf::Format(pf::LoadStr(70802).c_str(), 2, 1)}, {"new", "old"}},
+      {"old chosen, unresolved", 1, false, clean, unresolved, IDYES,
+       {pf::Format(pf::LoadStr(70802).c_str(), 2, 1)}, {"old"}},
+      {"old chosen, clean", 1, false, clean, clean, IDYES, {}, {"old"}},
+  };
+  Make(8, 2, 12);
+  ScriptedPairers& s = Script();
+  View();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetResults();
+    s.calls.clear();
+    s.abortNew = c.abortNew;
+    s.endNew = c.endNew;
+    s.endOld = c.endOld;
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(c.answer);
+    const short before = Group()->doneBout;
+    NewRound(true, [&c](QDialog* d) {
+      if (c.algorithm == 1) d->findChild<QRadioButton*>("1091")->setChecked(true);
+    });
+    std::vector<std::string> texts;
+    for (const auto& m : pf::test::Ui()->Messages()) texts.push_back(m.text);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(s.calls, c.calls);
+    // Every stop keeps the round, to be checked, paired again or deleted.
+    EXPECT_EQ(Group()->doneBout, before + 1);
+  }
 }
 
 TEST_F(RoundsTest, RepairingUsesTheRoundsPairerWithoutNewRound) {

@@ -29,8 +29,6 @@ namespace {
 
 using pairing::kScoreEps;
 constexpr float kNull = pairing::kNullScoreNew;
-// "The round still holds a repeat meeting or a second bye ..."
-constexpr int kStrNotClean = 64309;
 
 bool IsNull(const player* p) { return p && p->WorkValue > 0; }
 float Score(const player* p) {
@@ -2357,8 +2355,7 @@ struct CArrangSumDw::Pass {
   // pairings and the preferred bye staying as they are. Tables the mending
   // leaves alone keep their place; new ones join the top-down tables. When
   // the mending cannot show that what is left is the fewest possible, the
-  // run says so through the stop flag and a message. A run the organiser
-  // aborted is left as it ended.
+  // run tells its caller. A run the organiser aborted is left as it ended.
   void Mend() {
     if (Stopped()) return;  // an aborted run keeps what it has; the flag tells
     std::vector<player*> ps;
@@ -2416,10 +2413,7 @@ struct CArrangSumDw::Pass {
         deskTop.push_back(MakeDesk(v, true));
       }
     }
-    if (!left.Clean() && !minimal) {
-      o.bStop = 1;
-      ui::MessageBox(pf::LoadStr(kStrNotClean));
-    }
+    o.SetLeft(left.repeats, left.secondByes, !left.Clean() && !minimal);
   }
 
   // ---------------------------------------------------------- write-back

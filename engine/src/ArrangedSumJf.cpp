@@ -17,8 +17,6 @@ using pairing::kScoreEps;
 
 constexpr int kStrErr1 = 64307;
 constexpr int kStrErr2 = 64308;
-// "The round still holds a repeat meeting or a second bye ..."
-constexpr int kStrNotClean = 64309;
 
 struct Group;
 
@@ -110,8 +108,14 @@ struct CArrangedSumJf::Search {
   std::vector<Table> record;  // best so far: tables record.front().number..record.back().number
   long finalDrops = 0;
   bool forced = false;
+  // The deepest table that has found no opponent in this mode, and the steps
+  // spent since at tables no deeper (searching them again).
+  int failDepth = 0;
+  long reworked = 0;
 
   static constexpr long kFinalDropLimit = 5000;
+  static constexpr long kBacktrackPerEntrant = CArrangedSumJf::kBacktrackPerEntrant;
+  static constexpr long kBacktrackFloor = CArrangedSumJf::kBacktrackFloor;
 
   explicit Search(CArrangedSumJf& owner) : o(owner) {}
 
@@ -397,8 +401,17 @@ struct CArrangedSumJf::Search {
 
   bool PreviousFrozen() const { return stack.size() >= 2 && stack[stack.size() - 2]->frozen; }
 
+  long BacktrackBudget() const {
+    return std::max(kBacktrackFloor, kBacktrackPerEntrant * static_cast<long>(toPlace));
+  }
+  bool BudgetSpent() const { return reworked > BacktrackBudget(); }
+
   int IntegPair() {
     Table& t = Top();
+    if (t.number <= failDepth) {
+      ++reworked;
+      ++o.Backtracked;
+    }
     Group* g = ChooseGroup(t);
     if (!g) return 3;
     const Found f = FindPlay(t, g);
@@ -414,6 +427,8 @@ struct CArrangedSumJf::Search {
     if (f == Placed) return Full(t) || placed == toPlace ? 0 : 2;
     if (f == Refused) return 2;
 
+    failDepth = std::max(failDepth, t.number);
+    if (BudgetSpent()) return o.bSecond ? ErrFoud() : Relax();
     if (o.bSecond) {
       if (RecordFar(t, o.Window2) || t.number == 1 || PreviousFrozen()) return ErrFoud();
       return RemRearr();
@@ -616,7 +631,7 @@ struct CArrangedSumJf::Search {
   void OnNoGroup() {
     Table& t = Top();
     const bool last = t.number >= tables;
-    if (last && !o.bSecond && ++finalDrops <= kFinalDropLimit) {
+    if (last && !o.bSecond && !BudgetSpent() && ++finalDrops <= kFinalDropLimit) {
       ReleaseAll(t);
       stack.pop_back();
       if (stack.empty()) {
@@ -654,6 +669,8 @@ struct CArrangedSumJf::Search {
     }
     record.clear();
     o.bSecond = true;
+    failDepth = 0;
+    reworked = 0;
     o.DeepDisk = 0;
     o.Attempts = 0;
     o.Window1 = o.Window2 = tables;
@@ -684,6 +701,7 @@ struct CArrangedSumJf::Search {
     o.Attempts = o.MaxAttempts = 0;
     o.bSecond = false;
     o.Steps = 0;
+    o.Backtracked = 0;
     while (placed < toPlace) {
       if (++o.Steps > kStepGuard) forced = true;
       if (stack.empty() || Full(Top())) NewTable();
@@ -702,21 +720,13 @@ struct CArrangedSumJf::Search {
     o.ProgressShow(false);
   }
 
-  // What a table of a and b (b the phantom: a has the bye) would break,
-  // under the same rules as the search.
-  pairing::PairFault Fault(const Member* a, const Member* b) const {
-    return pairing::OldRuleFault(a->p, b->p, bout, tcNull, waiver, evite > 0, o.strNoTeam);
-  }
-
-  // However the search ended (its step guard, an abort, a frozen table),
-  // the round does not go out with a repeat meeting or a second bye that a
-  // pairing of the same entrants avoids: the tables are mended by
-  // exchanges, else paired again by the fewest-repeat matching. When the
-  // mending cannot show that what is left is the fewest possible, the run
-  // says so through the stop flag and a message. A run the organiser
-  // aborted is left as it ended.
+  // However the search ended (its step guard, a frozen table), the round
+  // does not go out with a repeat meeting or a second bye that a pairing of
+  // the same entrants avoids: the tables are mended by exchanges, else
+  // paired again by the fewest-repeat matching. What is left, and whether it
+  // could be shown to be the fewest possible, goes to the caller. A run the
+  // organiser aborted is left as it ended, with what it holds counted.
   void Mend() {
-    if (o.Stopped()) return;  // an aborted run keeps what it has; the flag tells
     std::vector<Member*> ms;
     std::vector<pairing::RepairTable> tables;
     Member* phantom = nullptr;
@@ -737,16 +747,18 @@ struct CArrangedSumJf::Search {
       if (ids[0] < 0) continue;
       tables.push_back({ids[0], ids[1]});
     }
-    pairing::RepairRules rules;
-    rules.entrants = static_cast<int>(ms.size());
-    for (const Member* m : ms) rules.score.push_back(m->g->score);
-    rules.fault = [&](int i, int j) {
-      static const Member kAlone;
-      return Fault(ms[static_cast<size_t>(i)], j < 0 ? &kAlone : ms[static_cast<size_t>(j)]);
-    };
-    if (pairing::CountFaults(tables, rules).Clean()) return;
-    bool minimal = false;
-    const pairing::RepairCount left = pairing::MendRound(tables, rules, minimal);
+    std::vector<const player*> ps;
+    std::vector<float> scores;
+    for (const Member* m : ms) {
+      ps.push_back(m->p);
+      scores.push_back(m->g->score);
+    }
+    // Under the same rules as the search.
+    const pairing::OldRuleMend done =
+        pairing::MendOldRule(tables, std::move(ps), std::move(scores), bout, tcNull, waiver, evite > 0, o.strNoTeam,
+                             o.Stopped());
+    o.SetLeft(done.left.repeats, done.left.secondByes, done.unresolved);
+    if (!done.mended) return;
     // The mended tables take the places of the old ones in order.
     std::vector<Table*> free;
     for (const auto& t : stack) free.push_back(t.get());
@@ -760,10 +772,6 @@ struct CArrangedSumJf::Search {
         t->seats.push_back(ms[static_cast<size_t>(rt.second)]);
       else if (phantom)
         t->seats.push_back(phantom);
-    }
-    if (!left.Clean() && !minimal) {
-      o.bStop = 1;
-      ui::MessageBox(pf::LoadStr(kStrNotClean));
     }
   }
 

@@ -15,16 +15,12 @@
 #include "PairingSides.h"
 #include "PairFault.h"
 #include "RoundRepair.h"
-#include "platform/strings.h"
-#include "platform/ui.h"
 
 namespace {
 
 using pairing::kScoreEps;
 
 constexpr int kReopenLimit = 2000;   // reopenings of earlier windows in one run
-// "The round still holds a repeat meeting or a second bye ..."
-constexpr int kStrNotClean = 64309;
 
 struct YGroup;
 
@@ -73,8 +69,10 @@ struct Window {
     return v;
   }
   void Restart() {
-    std::sort(upper0.begin(), upper0.end(), ByLoad);
-    std::sort(lower0.begin(), lower0.end(), ByLoad);
+    // A window relaxes one step at a time and starts again after each: its
+    // lists are mostly in load order already.
+    if (!std::is_sorted(upper0.begin(), upper0.end(), ByLoad)) std::sort(upper0.begin(), upper0.end(), ByLoad);
+    if (!std::is_sorted(lower0.begin(), lower0.end(), ByLoad)) std::sort(lower0.begin(), lower0.end(), ByLoad);
     upper = upper0;
     lower = lower0;
     k = 0;
@@ -318,11 +316,18 @@ struct CArrangedSumYw::Search {
     return m;
   }
 
+  long WorkBudget() const {
+    return std::max(CArrangedSumYw::kWorkFloor,
+                    CArrangedSumYw::kWorkPerEntrant * static_cast<long>(members.size()));
+  }
+  bool WorkLeft() const { return o.Work < WorkBudget(); }
+
   // The first failing pair, or -1.
   int Test(const Window& w) {
     int sameSign = 0;
     const int n = w.Testable();
     for (int i = 0; i < n; ++i) {
+      ++o.Work;
       auto [a, b] = w.Pair(i);
       o.ProgressPos(w.offset + i + 1);
       if (!a->p || !b->p) {
@@ -352,9 +357,10 @@ struct CArrangedSumYw::Search {
   // ---- rearranging ----
 
   // The next arrangement in which pair i changes, keeping the pairs before.
-  static bool NextArrangement(Window& w, int i) {
+  bool NextArrangement(Window& w, int i) {
     std::vector<YMember*>& l = w.lower;
     const std::size_t from = static_cast<std::size_t>(w.adjacent ? 2 * i : i);
+    o.Work += static_cast<long>(l.size() - std::min(from, l.size()));
     const std::size_t tail = w.adjacent ? from + 2 : from + 1;
     if (tail < l.size()) std::sort(l.begin() + static_cast<std::ptrdiff_t>(tail), l.end(),
                                    [](const YMember* a, const YMember* b) { return a->load > b->load; });
@@ -365,6 +371,7 @@ struct CArrangedSumYw::Search {
   bool Reopen(std::unique_ptr<Window>& w) {
     if (!w->continues || done.empty() || reopenings >= kReopenLimit) return false;
     Window& prev = *done.back();
+    o.Work += static_cast<long>(prev.lower.size());
     const std::vector<YMember*> saved = prev.lower;
     if (!std::next_permutation(prev.lower.begin(), prev.lower.end(), ByLoad)) {
       prev.lower = saved;
@@ -381,10 +388,7 @@ struct CArrangedSumYw::Search {
 
   bool Exchange(Window& w) {
     if (w.adjacent) return false;
-    if (w.lower0.empty()) {
-      ui::MessageBox("PD->q==PD->p");
-      return false;
-    }
+    if (w.lower0.empty()) return false;  // nothing to exchange with
     const int nu = static_cast<int>(w.upper0.size()), nl = static_cast<int>(w.lower0.size());
     while (true) {
       // Next pair of subsets of the current size.
@@ -409,6 +413,7 @@ struct CArrangedSumYw::Search {
     const std::vector<int>& su = w.subU[static_cast<std::size_t>(w.j)];
     const std::vector<int>& sl = w.subL[static_cast<std::size_t>(w.sum - w.j)];
     std::vector<YMember*> upper = w.upper0, lower = w.lower0;
+    o.Work += static_cast<long>(upper.size() + lower.size());
     for (std::size_t x = 0; x < su.size(); ++x) {
       // Upper positions count from the boundary, lower ones from its start.
       const std::size_t iu = static_cast<std::size_t>(nu - 1 - su[x]);
@@ -517,11 +522,15 @@ struct CArrangedSumYw::Search {
       while (!o.Stopped()) {
         const int failed = Test(*w);
         if (failed < 0) break;
-        if (w->budget-- > 0 && NextArrangement(*w, failed)) continue;
-        if (Reopen(w)) continue;
-        if (w->budget-- > 0 && Exchange(*w)) continue;
+        const bool search = WorkLeft();
+        if (search && w->budget-- > 0 && NextArrangement(*w, failed)) continue;
+        if (search && Reopen(w)) continue;
+        if (search && w->budget-- > 0 && Exchange(*w)) continue;
         if (Relax(w)) continue;
-        ui::MessageBox("displaced err");
+        // Nothing is left to relax: the window goes as it stands, and the
+        // check before writing mends what it breaks. Only that check's
+        // verdict reaches the organiser.
+        ++o.GaveUp;
         break;
       }
       Commit(std::move(w));
@@ -529,20 +538,14 @@ struct CArrangedSumYw::Search {
     }
   }
 
-  // What a table of a and b (one of them the phantom: the other has the
-  // bye) would break.
-  pairing::PairFault Fault(const YMember* a, const YMember* b) const {
-    return pairing::OldRuleFault(a->p, b->p, bout, tcNull, waiver, evite > 0, o.strNoTeam);
-  }
-
   // The windows' tables never go out with a repeat meeting or a second bye
-  // that a pairing of the same entrants avoids (relaxed rules or a spent
-  // budget can leave them): they are mended by exchanges, else paired again
-  // by the fewest-repeat matching. When the mending cannot show that what
-  // is left is the fewest possible, the run says so through the stop flag
-  // and a message. A run the organiser aborted is left as it ended.
+  // that a pairing of the same entrants avoids (relaxed rules, a spent
+  // budget or a window given up can leave them): they are mended by
+  // exchanges, else paired again by the fewest-repeat matching. What is
+  // left, and whether it could be shown to be the fewest possible, goes to
+  // the caller. A run the organiser aborted is left as it ended, with what
+  // it holds counted.
   void Mend(std::vector<std::pair<YMember*, YMember*>>& list) {
-    if (o.Stopped()) return;  // an aborted run keeps what it has; the flag tells
     std::vector<YMember*> ms;
     std::vector<pairing::RepairTable> tables;
     YMember* phantom = nullptr;
@@ -560,24 +563,21 @@ struct CArrangedSumYw::Search {
       }
       tables.push_back({ia, ib});
     }
-    pairing::RepairRules rules;
-    rules.entrants = static_cast<int>(ms.size());
-    for (const YMember* m : ms) rules.score.push_back(m->score);
-    static const YMember kAlone;
-    rules.fault = [&](int i, int j) {
-      return Fault(ms[static_cast<size_t>(i)], j < 0 ? &kAlone : ms[static_cast<size_t>(j)]);
-    };
-    if (pairing::CountFaults(tables, rules).Clean()) return;
-    bool minimal = false;
-    const pairing::RepairCount left = pairing::MendRound(tables, rules, minimal);
+    std::vector<const player*> ps;
+    std::vector<float> scores;
+    for (const YMember* m : ms) {
+      ps.push_back(m->p);
+      scores.push_back(m->score);
+    }
+    const pairing::OldRuleMend done =
+        pairing::MendOldRule(tables, std::move(ps), std::move(scores), bout, tcNull, waiver, evite > 0, o.strNoTeam,
+                             o.Stopped());
+    o.SetLeft(done.left.repeats, done.left.secondByes, done.unresolved);
+    if (!done.mended) return;
     list.clear();
     for (const pairing::RepairTable& t : tables) {
       YMember* b = t.second >= 0 ? ms[static_cast<size_t>(t.second)] : phantom;
       if (b) list.push_back({ms[static_cast<size_t>(t.first)], b});
-    }
-    if (!left.Clean() && !minimal) {
-      o.bStop = 1;
-      ui::MessageBox(pf::LoadStr(kStrNotClean));
     }
   }
 
@@ -644,7 +644,8 @@ CArrangedSumYw::~CArrangedSumYw() = default;
 
 void CArrangedSumYw::ThreadAnimation() {
   if (!pGroup || !pBout) return;
-  Reopened = Exchanged = Relaxed = Reloaded = Merged = Reset = 0;
+  Reopened = Exchanged = Relaxed = Reloaded = Merged = Reset = GaveUp = 0;
+  Work = 0;
   Search run(*this);
   run.Prepare();
   ProgressRange(0, TableSum);

@@ -4,11 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/ArrangedSUM.h"
 #include "engine/Pairing.h"
 #include "pairing_field.h"
+
+// Round 1 paired by the first-round pairer with the pairing-scheme dialog's
+// default options, played at random, and round 2 made current: the field a
+// later-round pairer meets in a real event.
+inline void PlayFirstRound(PairField& f, std::mt19937& rng) {
+  f.StartRound(1);
+  CArrangedSUM first(0, 0, nullptr);
+  first.PardonArrang(f.head, 2, 1, 0, 1, 0, 0, 1, 0, 9, 0, 0, 0);
+  f.PlayRandom(rng);
+  f.StartRound(2);
+}
 
 // Whether the entrants of `ps` can all be paired with no repeat meeting and
 // with the bye (odd count) to someone who has had none, before `bout`.

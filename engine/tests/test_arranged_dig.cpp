@@ -128,11 +128,7 @@ TEST(ArrangedDig, AbortingTheOldAlgorithmStillPlacesEveryone) {
   PairField f;
   f.AddMany(61);
   std::mt19937 rng(5);
-  f.StartRound(1);
-  CArrangedSUM first(0, 0, nullptr);
-  first.PardonArrang(f.head, 2, 1, 0, 1, 0, 0, 1, 0, 9, 0, 0, 0);
-  f.PlayRandom(rng);
-  f.StartRound(2);
+  PlayFirstRound(f, rng);
   CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
   CArrangedDig dlg(&jf);
   for (int i = 0; i < 121; ++i) dlg.OnTimer();
@@ -145,12 +141,8 @@ TEST(ArrangedDig, AbortingTheOldAlgorithmStillPlacesEveryone) {
 TEST(ArrangedDig, CreateDiskRunsThePairerAndReturnsTrue) {
   PairField f;
   f.AddMany(9);
-  f.StartRound(1);
-  CArrangedSUM first(0, 0, nullptr);
-  first.PardonArrang(f.head, 2, 1, 0, 1, 0, 0, 1, 0, 9, 0, 0, 0);
   std::mt19937 rng(9);
-  f.PlayRandom(rng);
-  f.StartRound(2);
+  PlayFirstRound(f, rng);
   CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
   EXPECT_TRUE(jf.CreateDisk());
   EXPECT_FALSE(jf.Stopped());

@@ -86,21 +86,21 @@ Outcome Tournament(Pairer pairer, int n, int rounds, unsigned seed, bool withdra
         f.bout.priority = static_cast<unsigned char>(static_cast<int>(pairer));
         CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, &presets, nullptr);
         dw.Run();
-        stopped = dw.Stopped();
+        stopped = dw.Ended() != PairStop::None;
         break;
       }
       case Pairer::kOld: {
         f.bout.priority = static_cast<unsigned char>(rng() % 3);
         CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, &presets, nullptr);
         jf.Run();
-        stopped = jf.Stopped();
+        stopped = jf.Ended() != PairStop::None;
         break;
       }
       case Pairer::kWindow: {
         f.bout.priority = static_cast<unsigned char>(rng() % 3);
         CArrangedSumYw yw(f.head, &f.bout, &f.group, nullptr, nullptr);
         yw.Run();
-        stopped = yw.Stopped();
+        stopped = yw.Ended() != PairStop::None;
         break;
       }
     }

@@ -2,6 +2,8 @@
 // withdrawals and the abort; and the classic pairer asked for a later round.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/ArrangedSUM.h"
 #include "matchedit/MainDataSever.h"
 #include "engine/ArrangedSumJf.h"
@@ -174,6 +176,63 @@ TEST(OldAlgorithm, AbortPlacesEveryone) {
   EXPECT_TRUE(jf.Run());
   EXPECT_TRUE(jf.Stopped());
   ExpectWellFormed(f, "aborted");
+}
+
+// Round 1 all drawn (1-2, 3-4, ...): an abort before the search seats the
+// even round's descending order 8-7, 6-5, ... and so repeats every table;
+// the run reports the abort with what the round holds, counted here from
+// the tables it wrote.
+TEST(OldAlgorithm, AnAbortedRunReportsTheRepeatsItsRoundHolds) {
+  PairField f;
+  f.AddMany(8);
+  f.PlayedRound(1, {{1, 2}, {3, 4}, {5, 6}, {7, 8}});
+  f.StartRound(2);
+  CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+  jf.bStop = 1;
+  pf::test::Ui()->Clear();
+  EXPECT_TRUE(jf.Run());
+  ExpectWellFormed(f, "aborted");
+  int repeats = 0;
+  for (auto& [n, ps] : f.Tables())
+    if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Old)) ++repeats;
+  EXPECT_EQ(repeats, 4);
+  EXPECT_EQ(jf.Ended(), PairStop::Aborted);
+  EXPECT_EQ(jf.RepeatsLeft(), repeats);
+  EXPECT_EQ(jf.SecondByesLeft(), 0);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << "the caller reports the stop";
+  // The same round searched: nothing to report.
+  f.StartRound(2);
+  CArrangedSumJf again(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+  again.Run();
+  EXPECT_EQ(again.Ended(), PairStop::None);
+  EXPECT_EQ(again.RepeatsLeft(), 0);
+}
+
+// An odd field after a first round from the first-round pairer: the end of
+// each score group (and the bye at the bottom) cannot be paired under the
+// colour rules, and every table there used to backtrack through the tables
+// before it for a fresh 20,000 attempts. The run's backtracking budget ends
+// that: the search spends it and still finishes far below the step guard,
+// with every entrant seated and no repeat.
+TEST(OldAlgorithm, AnOddFieldEndsWithinTheBacktrackingBudget) {
+  PairField f;
+  f.AddMany(499);
+  std::mt19937 rng(499);
+  PlayFirstRound(f, rng);
+  CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(jf.Run());
+  ExpectWellFormed(f, "odd field");
+  EXPECT_GT(jf.Backtracked, CArrangedSumJf::kBacktrackFloor) << "the field reaches the budget";
+  // The budget, the first pass over 250 tables and the tables given up
+  // after it: nowhere near the guard.
+  EXPECT_LT(jf.Steps, 2 * CArrangedSumJf::kBacktrackFloor);
+  EXPECT_LT(jf.Steps, CArrangedSumJf::kStepGuard / 50);
+  EXPECT_EQ(jf.Ended(), PairStop::None);
+  for (auto& [n, ps] : f.Tables()) {
+    if (ps.size() == 2) {
+      EXPECT_FALSE(pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Old)) << "table " << n;
+    }
+  }
 }
 
 TEST(OldAlgorithm, ProgressRunsOverEveryEntrant) {

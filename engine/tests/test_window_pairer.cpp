@@ -3,12 +3,14 @@
 // tournaments in which every entrant gets exactly one table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
 
 #include "engine/ArrangedSumYw.h"
 #include "pairing_field.h"
+#include "test_support.h"
 
 namespace {
 
@@ -98,6 +100,70 @@ TEST(WindowPairer, RulesAreRelaxedOneByOneUntilThePairPasses) {
   const Result r = RunYw(f);
   EXPECT_EQ(r.tables, (std::map<int, std::vector<int>>{{1, {1, 2}}}));
   EXPECT_EQ(r.relaxed, 2);
+}
+
+// Small fields played nearly to the end with every option at random: some
+// windows run out of rules to relax and go as they stand. That is the
+// pairer's own diagnostic: no message box reaches the organiser on such a
+// round; the check before writing mends it, and only a round whose repeats
+// could not be shown to be the fewest is reported (through Ended()).
+TEST(WindowPairer, AWindowGivenUpShowsNoMessage) {
+  int gaveUp = 0;
+  pf::test::Ui()->Clear();
+  for (int n = 6; n <= 13; ++n)
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      std::mt19937 rng(seed * 100u + static_cast<unsigned>(n));
+      PairField f;
+      f.AddMany(n);
+      for (player* p : f.All())
+        if (rng() % 3 == 0) p->troop = "队" + std::to_string(rng() % 3);
+      for (int round = 1; round < n; ++round) {
+        f.StartRound(round);
+        f.bout.priority = static_cast<unsigned char>(rng() % 3);
+        f.bout.order = static_cast<int>(rng() % 3);
+        f.bout.move = static_cast<int>(rng() % 2);
+        f.bout.evite = static_cast<unsigned char>(rng() % 3);
+        CArrangedSumYw yw(f.head, &f.bout, &f.group, nullptr, nullptr);
+        yw.Run();
+        gaveUp += yw.GaveUp;
+        EXPECT_NE(yw.Ended(), PairStop::Aborted);
+        f.PlayRandom(rng);
+      }
+    }
+  EXPECT_GT(gaveUp, 0) << "the grid reaches windows with nothing left to relax";
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+}
+
+// 2,000 entrants, first against last, after a first round of neighbours:
+// each relaxation used to give a window of hundreds a fresh 20,000
+// arrangements, and the colour rule relaxes one pair at a time, so one
+// round searched for seconds. The run's work budget ends the searches: the
+// work stays within the budget and the windows' last tests, and every
+// entrant is seated once.
+TEST(WindowPairer, ALargeFieldStaysWithinItsWorkBudget) {
+  PairField f;
+  const int n = 2000;
+  f.AddMany(n);
+  std::vector<std::pair<int, int>> first;
+  for (int i = 1; i + 1 <= n; i += 2) first.push_back({i, i + 1});
+  f.PlayedRound(1, first);
+  std::mt19937 rng(2000);
+  f.PlayRandom(rng);
+  long most = 0;
+  for (int round = 2; round <= 3; ++round) {
+    f.StartRound(round);
+    f.bout.priority = 1;
+    CArrangedSumYw yw(f.head, &f.bout, &f.group, nullptr, nullptr);
+    yw.Run();
+    most = std::max(most, yw.Work);
+    std::set<int> seen;
+    for (auto& [t, ps] : f.Numbers())
+      for (int x : ps) EXPECT_TRUE(seen.insert(x).second) << x;
+    EXPECT_EQ(static_cast<int>(seen.size()), n) << round;
+    f.PlayRandom(rng);
+  }
+  const long budget = std::max(CArrangedSumYw::kWorkFloor, CArrangedSumYw::kWorkPerEntrant * n);
+  EXPECT_LT(most, 2 * budget);
 }
 
 TEST(WindowPairer, RandomTournamentsSeatEveryEntrantOnce) {

@@ -23,6 +23,16 @@ class SUM_API CArrangedSumJf : public CArrangedPairer {
   // reaches back only one table, in the first and the second mode.
   static constexpr long kFirstModeLimit = 20000;
   static constexpr long kSecondModeLimit = 200000;
+  // Search steps a run may spend in each mode on searching earlier tables
+  // again for a table that found no opponent, per entrant to place (and
+  // never fewer than the floor). The per-depth limits above refill whenever
+  // the search gets one table deeper, so on their own they let every table
+  // at the end of a score group that cannot be paired under the colour rules
+  // backtrack through the tables before it; once this is spent, such a table
+  // gives up its own rules at once (first mode) or takes the error path
+  // (second mode).
+  static constexpr long kBacktrackPerEntrant = 20;
+  static constexpr long kBacktrackFloor = 200000;
   // Search steps after which the rest is placed as after an abort; the
   // relaxations and limits end the search long before this.
   static constexpr long kStepGuard = 20000000;
@@ -50,6 +60,7 @@ class SUM_API CArrangedSumJf : public CArrangedPairer {
   int Window1 = 0;        // backtrack window of the first mode, in tables
   int Window2 = 0;        // backtrack window of the second mode
   long Steps = 0;         // search steps of the last run
+  long Backtracked = 0;   // of them, steps spent after the first backtrack of a table
 
  private:
   struct Search;

@@ -21,6 +21,15 @@ class SUM_API CArrangedSumYw : public CArrangedPairer {
   // Arrangements and exchanges one window may try before it relaxes a rule,
   // so that a large window without a solution ends in reasonable time.
   static constexpr long kSearchBudget = 20000;
+  // Work the whole run may spend on testing arrangements, reopening earlier
+  // windows and exchanging members, per entrant to place (never less than
+  // the floor), counted in members tested or moved. Each relaxation gives a
+  // window a fresh arrangement budget, and a window relaxes its colour rule
+  // one pair at a time, so the per-window budget alone lets a window of
+  // hundreds search for minutes; once this is spent, a failing window
+  // relaxes its rules at once.
+  static constexpr long kWorkPerEntrant = 4000;
+  static constexpr long kWorkFloor = 4000000;
 
   CArrangedSumYw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
                  CTextProgressCtrl* progress);
@@ -46,6 +55,8 @@ class SUM_API CArrangedSumYw : public CArrangedPairer {
   int Reloaded = 0;     // lower lists reloaded from the first free entrant
   int Merged = 0;       // merges with the previous window
   int Reset = 0;        // list resets
+  int GaveUp = 0;       // windows committed with a pair that still fails
+  long Work = 0;        // members tested or moved by the searches
   std::string strProgress;
   rating_ini* pRating = nullptr;
   std::string strNoTeam;  // the `troop` of entrants without a team

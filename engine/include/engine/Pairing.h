@@ -104,9 +104,19 @@ class SUM_API CPairingProgress {
   void Send(const ui::ProgressEvent& e);
 };
 
+// How a points-system pairer's run ended, for its caller to report: the
+// organiser's abort, or the pairer's own finding that its round still holds
+// repeat meetings or second byes it cannot show to be the fewest possible.
+enum class PairStop {
+  None,        // every rule kept, or what is left is the fewest possible
+  Aborted,     // the abort button: the rest was seated without the rules
+  Unresolved,  // repeats or second byes left, not shown to be the fewest
+};
+
 // A pairer that runs behind the progress dialog. Its whole run is
 // ThreadAnimation(); the dialog's abort button sets the stop flag, which the
 // pairer polls and answers by finishing quickly with every entrant placed.
+// How a run ended is the caller's to report (Ended()).
 class SUM_API CArrangedPairer : public CPairingProgress {
  public:
   virtual ~CArrangedPairer();
@@ -128,4 +138,24 @@ class SUM_API CArrangedPairer : public CPairingProgress {
   bool CreateDisk();
 
   bool Stopped() const { return bStop.load(std::memory_order_relaxed) != 0; }
+
+  // How the last run ended (an abort first), and the repeat meetings and
+  // second byes its round holds when it did not end with PairStop::None.
+  PairStop Ended() const { return Stopped() ? PairStop::Aborted : unresolved_ ? PairStop::Unresolved : PairStop::None; }
+  int RepeatsLeft() const { return repeatsLeft_; }
+  int SecondByesLeft() const { return secondByesLeft_; }
+
+ protected:
+  // What the round holds as the run ends; `unresolved` when the pairer
+  // could not show that no pairing of its entrants holds fewer.
+  void SetLeft(int repeats, int secondByes, bool unresolved) {
+    repeatsLeft_ = repeats;
+    secondByesLeft_ = secondByes;
+    unresolved_ = unresolved;
+  }
+
+ private:
+  bool unresolved_ = false;
+  int repeatsLeft_ = 0;
+  int secondByesLeft_ = 0;
 };
