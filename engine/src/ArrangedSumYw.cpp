@@ -54,6 +54,7 @@ struct Window {
   bool floatRule = false, colour = false, strict = false;
   int evite = 0;
   int allowance = 0;
+  int allowanceStep = 1;  // growth of the allowance per relaxation
   bool continues = false;  // holds members carried over from the window before
   long budget = CArrangedSumYw::kSearchBudget;
   int offset = 0;          // progress position of its first pair
@@ -246,6 +247,7 @@ struct CArrangedSumYw::Search {
   void RestoreRules(Window& w, bool keepFloat) {
     if (!keepFloat) w.floatRule = floatOn;
     w.colour = colourOn;
+    w.allowanceStep = 1;
     w.strict = strictOn;
     w.evite = evite;
     int pos = 0, neg = 0;
@@ -431,7 +433,12 @@ struct CArrangedSumYw::Search {
   bool Relax(std::unique_ptr<Window>& w) {
     Window& x = *w;
     if (x.colour && x.allowance < x.pairs) {
-      if (++x.allowance >= x.pairs) x.colour = false;
+      // With the searches' work spent nothing is searched between two
+      // steps, and a window of hundreds of pairs would test the same lists
+      // once per pair: the allowance then doubles its growth each step.
+      x.allowance += x.allowanceStep;
+      if (!WorkLeft()) x.allowanceStep *= 2;
+      if (x.allowance >= x.pairs) x.colour = false;
     } else if (x.floatRule) {
       x.floatRule = false;
     } else if (x.evite != 2) {
