@@ -33,7 +33,7 @@ struct Result {
 
 // The games of rounds 1 .. doneBout + 1, in order of first appearance, each
 // with every table's result. The game rows are read into the round rows in
-// `seats`; the caller frees them with Release.
+// `seats` for as long as this lives.
 struct PlayedGames {
   rp::standings::TableSides seats;
   std::vector<std::pair<int, std::vector<Result>>> games;
