@@ -1065,21 +1065,24 @@ struct CArrangSumDw::Pass {
     }
   };
 
+  // A round whose windows keep failing their searches (each reopening,
+  // borrowing and relaxing searches again) stops searching once its budget
+  // is spent, so that its time stays in proportion to the field.
+  bool SearchBudgetSpent() {
+    const long budget =
+        searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
+    if (o.compared < budget) return false;
+    ++o.searchesSkipped;
+    return true;
+  }
+
   // The exhaustive search of the adjacent method over `ps` (at most the
   // window cut); on success `ps` is reordered.
   bool Perm(Window& w, std::vector<player*>& ps) {
+    if (SearchBudgetSpent()) return false;
     LjCheck c(*this, w, ps);
     long visited = 0;
     const int n = static_cast<int>(ps.size());
-    // A round whose windows keep failing their searches (each reopening,
-    // borrowing and relaxing searches again) stops searching once its
-    // budget is spent, so that its time stays in proportion to the field.
-    const long budget =
-        searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
-    if (o.compared >= budget) {
-      ++o.searchesSkipped;
-      return false;
-    }
     const long before = o.compared;
     std::vector<int> found = PermPruned(n, w.tables, w.byeHere, c, visited, &o.bStop);
     o.longestSearch = std::max(o.longestSearch, o.compared - before);
@@ -1089,6 +1092,21 @@ struct CArrangSumDw::Pass {
     for (int i : found) out.push_back(ps[static_cast<size_t>(i)]);
     ps = out;
     return true;
+  }
+
+  // Whether some order of `ps` passes the adjacent checks with the colour
+  // count at `cap`; the window and the tables stay as they are.
+  bool OrderExists(Window& w, const std::vector<player*>& ps, int cap) {
+    if (SearchBudgetSpent()) return false;
+    const int kept = w.allowed;
+    w.allowed = cap;
+    LjCheck c(*this, w, ps);
+    long visited = 0;
+    const long before = o.compared;
+    const bool found = !PermPruned(static_cast<int>(ps.size()), w.tables, w.byeHere, c, visited, &o.bStop).empty();
+    o.longestSearch = std::max(o.longestSearch, o.compared - before);
+    w.allowed = kept;
+    return found;
   }
 
   bool TjCheckLj(Window& w) {
@@ -1169,11 +1187,13 @@ struct CArrangSumDw::Pass {
     }
     w.searchMode = 1;
     bool ok = false;
+    bool fails = false;  // the search at this step is known to fail
     for (;;) {
-      if (Stopped() || Perm(w, part)) {
+      if (Stopped() || (!fails && Perm(w, part))) {
         ok = true;
         break;
       }
+      fails = false;
       // Relax: team avoidance "where possible" goes first, then the colour
       // count rises table by table, then the strict pass is given up.
       if (w.evite == 2) {
@@ -1183,6 +1203,14 @@ struct CArrangSumDw::Pass {
         if (w.allowed >= w.tables && static_cast<int>(part.size()) / 2 >= w.tables) {
           w.allowed = static_cast<int>(part.size());
           w.colourCheck = false;
+        } else if (probeColourCount && w.colourCheck && w.allowed < w.tables - 1 &&
+                   !OrderExists(w, part, w.tables - 1)) {
+          // A higher colour count only lets more orders pass: when none
+          // passes at the last count before the colour check gives way,
+          // none passes at the counts on the way there either. Odd rounds
+          // fail window after window this way, each count a whole search.
+          w.allowed = w.tables - 1;
+          fails = true;
         }
       } else if (strictPending && w.strictColour) {
         w.evite = savedEvite;
@@ -2693,6 +2721,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
 
 size_t CArrangSumDw::greedyIndexFrom = 48;
 long CArrangSumDw::searchBudget = 0;
+bool CArrangSumDw::probeColourCount = true;
 
 CArrangSumDw::CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
                            CListEx<Prefabricate*>* presets, CTextProgressCtrl* progress)

@@ -157,11 +157,13 @@ TEST(PointsPairer, PrunedSearchAcceptsWhatThePlainEnumerationAccepts) {
   }
 }
 
-// The greedy pass of the adjacent method takes partners in large groups
-// from sorted orders of the group: whole played tournaments, under the
-// colour rules and team settings that steer the choice of partner, get the
-// same tables in every round as with the walk through the group.
-TEST(PointsPairer, GreedyPartnersFromSortedOrdersAsFromTheWalk) {
+// The adjacent method's short cuts: the greedy pass takes partners in large
+// groups from sorted orders of the group, and a window whose colour count
+// must rise skips the counts at which no order can pass. Whole played
+// tournaments, under the colour rules and team settings that steer both,
+// get the same tables in every round as with the walk through the group and
+// a search at every count, for fewer pair tests.
+TEST(PointsPairer, ShortCutsPairAsTheWalkAndTheSearchAtEveryCount) {
   struct Case {
     int entrants;
     unsigned seed;
@@ -169,12 +171,15 @@ TEST(PointsPairer, GreedyPartnersFromSortedOrdersAsFromTheWalk) {
     bool longRuns;
   };
   const Case cases[] = {{160, 11, 0, 0, false}, {301, 12, 1, 0, false}, {240, 13, 0, 2, true},
-                        {415, 14, 1, 1, true}};
-  const size_t saved = CArrangSumDw::greedyIndexFrom;
+                        {415, 14, 1, 1, true},  {63, 139, 0, 0, false}};
+  const size_t savedFrom = CArrangSumDw::greedyIndexFrom;
+  const bool savedProbe = CArrangSumDw::probeColourCount;
+  long compared[2] = {0, 0};
   for (const Case& k : cases) {
     std::vector<std::map<int, std::vector<int>>> byWay[2];
     for (int way = 0; way < 2; ++way) {
       CArrangSumDw::greedyIndexFrom = way == 0 ? std::numeric_limits<size_t>::max() : 2;
+      CArrangSumDw::probeColourCount = way == 1;
       PlayedTournament play(k.entrants, k.seed);
       play.Field().group.bArrangeLj = k.longRuns ? 1 : 0;
       ASSERT_TRUE(play.PairFirstRound());
@@ -186,6 +191,7 @@ TEST(PointsPairer, GreedyPartnersFromSortedOrdersAsFromTheWalk) {
         f.bout.evite = static_cast<unsigned char>(k.evite);
         CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
         dw.Run();
+        compared[way] += dw.compared;
         byWay[way].push_back(f.Numbers());
         play.Play();
       }
@@ -193,7 +199,9 @@ TEST(PointsPairer, GreedyPartnersFromSortedOrdersAsFromTheWalk) {
     for (size_t r = 0; r < byWay[0].size(); ++r)
       EXPECT_EQ(byWay[0][r], byWay[1][r]) << k.entrants << " entrants, seed " << k.seed << ", round " << r + 2;
   }
-  CArrangSumDw::greedyIndexFrom = saved;
+  CArrangSumDw::greedyIndexFrom = savedFrom;
+  CArrangSumDw::probeColourCount = savedProbe;
+  EXPECT_LT(compared[1], compared[0]) << "the counts were searched one by one";
 }
 
 TEST(PointsPairer, PlaceholderSitsAloneAtTheBottomAndItsOpponentGetsRival3) {
