@@ -210,15 +210,29 @@ struct CArrangSumDw::Pass {
   // `from` on. Where the entrant order is a strict weak order and the front
   // part is in order already, the appended entrants are sorted and merged in:
   // the order a sort of the whole gives, at the cost of a merge.
-  void SortAppended(std::vector<player*>& v, size_t from, int flags) const {
+  // `frontSorted`: the caller knows the front part to be in order.
+  void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false) const {
     auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
     const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
-    if (!strict || from == 0 || from >= v.size() || !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before)) {
+    if (!strict || from == 0 || from >= v.size() ||
+        (!frontSorted && !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before))) {
       Sort(v, flags);
       return;
     }
     Sort(v, flags, from);
-    std::inplace_merge(v.begin(), v.begin() + static_cast<long>(from), v.end(), before);
+    if (v.size() - from > 16) {
+      std::inplace_merge(v.begin(), v.begin() + static_cast<long>(from), v.end(), before);
+      return;
+    }
+    // A few entrants into a long ordered list: each finds its place by
+    // halving, after the equal ones as a merge puts them.
+    std::vector<player*> added(v.begin() + static_cast<long>(from), v.end());
+    v.resize(from);
+    auto at = v.begin();
+    for (player* p : added) {
+      at = std::upper_bound(at, v.end(), p, before);
+      at = v.insert(at, p) + 1;
+    }
   }
 
   // The entrant of `v` that the entrant order would put first.
@@ -958,7 +972,7 @@ struct CArrangSumDw::Pass {
           // The rest is still in order: the set-aside entrants merge into it.
           const size_t kept = grp.size();
           grp.insert(grp.end(), aside.begin(), aside.end());
-          SortAppended(grp, kept, restartFlags);
+          SortAppended(grp, kept, restartFlags, true);
         } else {
           grp.insert(grp.begin(), aside.begin(), aside.end());
         }
