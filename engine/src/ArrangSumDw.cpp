@@ -214,7 +214,7 @@ struct CArrangSumDw::Pass {
   void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false) const {
     auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
     const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
-    if (!strict || from == 0 || from >= v.size() ||
+    if (!shortCuts || !strict || from == 0 || from >= v.size() ||
         (!frontSorted && !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before))) {
       Sort(v, flags);
       return;
@@ -788,7 +788,8 @@ struct CArrangSumDw::Pass {
                  bool grpSorted) {
       if (all_.empty()) {
         walked_ += grp.size();
-        if (grp.size() < CArrangSumDw::greedyIndexFrom || walked_ < kWalksBeforeSorting * grp.size())
+        if (!CArrangSumDw::shortCuts || grp.size() < CArrangSumDw::greedyIndexFrom ||
+            walked_ < kWalksBeforeSorting * grp.size())
           return r_.First(grp, flags, grpSorted);
         Start(grp, aside, top);
       }
@@ -968,13 +969,14 @@ struct CArrangSumDw::Pass {
       index.Gone(partner);
       if (!aside.empty()) {
         for (const player* p : aside) index.In(p);
-        if (grpSorted) {
+        if (grpSorted && shortCuts) {
           // The rest is still in order: the set-aside entrants merge into it.
           const size_t kept = grp.size();
           grp.insert(grp.end(), aside.begin(), aside.end());
           SortAppended(grp, kept, restartFlags, true);
         } else {
           grp.insert(grp.begin(), aside.begin(), aside.end());
+          grpSorted = false;
         }
         aside.clear();
       }
@@ -1217,7 +1219,7 @@ struct CArrangSumDw::Pass {
         if (w.allowed >= w.tables && static_cast<int>(part.size()) / 2 >= w.tables) {
           w.allowed = static_cast<int>(part.size());
           w.colourCheck = false;
-        } else if (probeColourCount && w.colourCheck && w.allowed < w.tables - 1 &&
+        } else if (shortCuts && w.colourCheck && w.allowed < w.tables - 1 &&
                    !OrderExists(w, part, w.tables - 1)) {
           // A higher colour count only lets more orders pass: when none
           // passes at the last count before the colour check gives way,
@@ -2735,7 +2737,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
 
 size_t CArrangSumDw::greedyIndexFrom = 48;
 long CArrangSumDw::searchBudget = 0;
-bool CArrangSumDw::probeColourCount = true;
+bool CArrangSumDw::shortCuts = true;
 
 CArrangSumDw::CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
                            CListEx<Prefabricate*>* presets, CTextProgressCtrl* progress)
