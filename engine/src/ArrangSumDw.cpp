@@ -208,15 +208,29 @@ struct CArrangSumDw::Pass {
   // `from` on. Where the entrant order is a strict weak order and the front
   // part is in order already, the appended entrants are sorted and merged in:
   // the order a sort of the whole gives, at the cost of a merge.
-  void SortAppended(std::vector<player*>& v, size_t from, int flags) const {
+  // `frontSorted`: the caller knows the front part to be in order.
+  void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false) const {
     auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
     const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
-    if (!strict || from == 0 || from >= v.size() || !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before)) {
+    if (!shortCuts || !strict || from == 0 || from >= v.size() ||
+        (!frontSorted && !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before))) {
       Sort(v, flags);
       return;
     }
     Sort(v, flags, from);
-    std::inplace_merge(v.begin(), v.begin() + static_cast<long>(from), v.end(), before);
+    if (v.size() - from > 16) {
+      std::inplace_merge(v.begin(), v.begin() + static_cast<long>(from), v.end(), before);
+      return;
+    }
+    // A few entrants into a long ordered list: each finds its place by
+    // halving, after the equal ones as a merge puts them.
+    std::vector<player*> added(v.begin() + static_cast<long>(from), v.end());
+    v.resize(from);
+    auto at = v.begin();
+    for (player* p : added) {
+      at = std::upper_bound(at, v.end(), p, before);
+      at = v.insert(at, p) + 1;
+    }
   }
 
   // The entrant of `v` that the entrant order would put first.
@@ -772,7 +786,8 @@ struct CArrangSumDw::Pass {
                  bool grpSorted) {
       if (all_.empty()) {
         walked_ += grp.size();
-        if (grp.size() < CArrangSumDw::greedyIndexFrom || walked_ < kWalksBeforeSorting * grp.size())
+        if (!CArrangSumDw::shortCuts || grp.size() < CArrangSumDw::greedyIndexFrom ||
+            walked_ < kWalksBeforeSorting * grp.size())
           return r_.First(grp, flags, grpSorted);
         Start(grp, aside, top);
       }
@@ -952,13 +967,14 @@ struct CArrangSumDw::Pass {
       index.Gone(partner);
       if (!aside.empty()) {
         for (const player* p : aside) index.In(p);
-        if (grpSorted) {
+        if (grpSorted && shortCuts) {
           // The rest is still in order: the set-aside entrants merge into it.
           const size_t kept = grp.size();
           grp.insert(grp.end(), aside.begin(), aside.end());
-          SortAppended(grp, kept, restartFlags);
+          SortAppended(grp, kept, restartFlags, true);
         } else {
           grp.insert(grp.begin(), aside.begin(), aside.end());
+          grpSorted = false;
         }
         aside.clear();
       }
@@ -1063,21 +1079,24 @@ struct CArrangSumDw::Pass {
     }
   };
 
+  // A round whose windows keep failing their searches (each reopening,
+  // borrowing and relaxing searches again) stops searching once its budget
+  // is spent, so that its time stays in proportion to the field.
+  bool SearchBudgetSpent() {
+    const long budget =
+        searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
+    if (o.compared < budget) return false;
+    ++o.searchesSkipped;
+    return true;
+  }
+
   // The exhaustive search of the adjacent method over `ps` (at most the
   // window cut); on success `ps` is reordered.
   bool Perm(Window& w, std::vector<player*>& ps) {
+    if (SearchBudgetSpent()) return false;
     LjCheck c(*this, w, ps);
     long visited = 0;
     const int n = static_cast<int>(ps.size());
-    // A round whose windows keep failing their searches (each reopening,
-    // borrowing and relaxing searches again) stops searching once its
-    // budget is spent, so that its time stays in proportion to the field.
-    const long budget =
-        searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
-    if (o.compared >= budget) {
-      ++o.searchesSkipped;
-      return false;
-    }
     const long before = o.compared;
     std::vector<int> found = PermPruned(n, w.tables, w.byeHere, c, visited, &o.bStop);
     o.longestSearch = std::max(o.longestSearch, o.compared - before);
@@ -1087,6 +1106,21 @@ struct CArrangSumDw::Pass {
     for (int i : found) out.push_back(ps[static_cast<size_t>(i)]);
     ps = out;
     return true;
+  }
+
+  // Whether some order of `ps` passes the adjacent checks with the colour
+  // count at `cap`; the window and the tables stay as they are.
+  bool OrderExists(Window& w, const std::vector<player*>& ps, int cap) {
+    if (SearchBudgetSpent()) return false;
+    const int kept = w.allowed;
+    w.allowed = cap;
+    LjCheck c(*this, w, ps);
+    long visited = 0;
+    const long before = o.compared;
+    const bool found = !PermPruned(static_cast<int>(ps.size()), w.tables, w.byeHere, c, visited, &o.bStop).empty();
+    o.longestSearch = std::max(o.longestSearch, o.compared - before);
+    w.allowed = kept;
+    return found;
   }
 
   bool TjCheckLj(Window& w) {
@@ -1167,11 +1201,13 @@ struct CArrangSumDw::Pass {
     }
     w.searchMode = 1;
     bool ok = false;
+    bool fails = false;  // the search at this step is known to fail
     for (;;) {
-      if (Stopped() || Perm(w, part)) {
+      if (Stopped() || (!fails && Perm(w, part))) {
         ok = true;
         break;
       }
+      fails = false;
       // Relax: team avoidance "where possible" goes first, then the colour
       // count rises table by table, then the strict pass is given up.
       if (w.evite == 2) {
@@ -1181,6 +1217,14 @@ struct CArrangSumDw::Pass {
         if (w.allowed >= w.tables && static_cast<int>(part.size()) / 2 >= w.tables) {
           w.allowed = static_cast<int>(part.size());
           w.colourCheck = false;
+        } else if (shortCuts && w.colourCheck && w.allowed < w.tables - 1 &&
+                   !OrderExists(w, part, w.tables - 1)) {
+          // A higher colour count only lets more orders pass: when none
+          // passes at the last count before the colour check gives way,
+          // none passes at the counts on the way there either. Odd rounds
+          // fail window after window this way, each count a whole search.
+          w.allowed = w.tables - 1;
+          fails = true;
         }
       } else if (strictPending && w.strictColour) {
         w.evite = savedEvite;
@@ -2687,6 +2731,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
 
 size_t CArrangSumDw::greedyIndexFrom = 48;
 long CArrangSumDw::searchBudget = 0;
+bool CArrangSumDw::shortCuts = true;
 
 CArrangSumDw::CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
                            CListEx<Prefabricate*>* presets, CTextProgressCtrl* progress)

@@ -157,43 +157,52 @@ TEST(PointsPairer, PrunedSearchAcceptsWhatThePlainEnumerationAccepts) {
   }
 }
 
-// The greedy pass of the adjacent method takes partners in large groups
-// from sorted orders of the group: whole played tournaments, under the
-// colour rules and team settings that steer the choice of partner, get the
-// same tables in every round as with the walk through the group.
-TEST(PointsPairer, GreedyPartnersFromSortedOrdersAsFromTheWalk) {
+// The short cuts of large fields: greedy passes take partners from sorted
+// orders of the group and merge set-aside entrants back in, and a window
+// whose colour count must rise skips the counts at which no order can pass.
+// Whole played tournaments by each method, under the colour rules and team
+// settings that steer them, get the same tables in every round as the plain
+// walk, sorts and a search at every count give, for fewer pair tests.
+TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
   struct Case {
     int entrants;
     unsigned seed;
-    int order, evite;
+    int method, order, evite;
     bool longRuns;
   };
-  const Case cases[] = {{160, 11, 0, 0, false}, {301, 12, 1, 0, false}, {240, 13, 0, 2, true},
-                        {415, 14, 1, 1, true}};
-  const size_t saved = CArrangSumDw::greedyIndexFrom;
+  const Case cases[] = {{160, 11, 0, 0, 0, false}, {301, 12, 0, 1, 0, false}, {240, 13, 0, 0, 2, true},
+                        {415, 14, 0, 1, 1, true},  {63, 139, 0, 0, 0, false}, {280, 16, 1, 0, 0, false},
+                        {333, 17, 2, 1, 2, false}, {190, 18, 1, 0, 1, false}};
+  const size_t savedFrom = CArrangSumDw::greedyIndexFrom;
+  long compared[2] = {0, 0};
   for (const Case& k : cases) {
     std::vector<std::map<int, std::vector<int>>> byWay[2];
     for (int way = 0; way < 2; ++way) {
-      CArrangSumDw::greedyIndexFrom = way == 0 ? std::numeric_limits<size_t>::max() : 2;
+      CArrangSumDw::shortCuts = way == 1;
+      CArrangSumDw::greedyIndexFrom = 2;
       PlayedTournament play(k.entrants, k.seed);
       play.Field().group.bArrangeLj = k.longRuns ? 1 : 0;
       ASSERT_TRUE(play.PairFirstRound());
       play.Play();
       for (int r = 2; r <= 7; ++r) {
-        play.StartRound(r, 0);
+        play.StartRound(r, k.method);
         PairField& f = play.Field();
         f.bout.order = k.order;
         f.bout.evite = static_cast<unsigned char>(k.evite);
         CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
         dw.Run();
+        compared[way] += dw.compared;
         byWay[way].push_back(f.Numbers());
         play.Play();
       }
     }
     for (size_t r = 0; r < byWay[0].size(); ++r)
-      EXPECT_EQ(byWay[0][r], byWay[1][r]) << k.entrants << " entrants, seed " << k.seed << ", round " << r + 2;
+      EXPECT_EQ(byWay[0][r], byWay[1][r]) << k.entrants << " entrants, seed " << k.seed << ", method " << k.method
+                                          << ", round " << r + 2;
   }
-  CArrangSumDw::greedyIndexFrom = saved;
+  CArrangSumDw::shortCuts = true;
+  CArrangSumDw::greedyIndexFrom = savedFrom;
+  EXPECT_LT(compared[1], compared[0]) << "the colour counts were searched one by one";
 }
 
 TEST(PointsPairer, PlaceholderSitsAloneAtTheBottomAndItsOpponentGetsRival3) {
