@@ -181,6 +181,9 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
   }
 
   if (!pConn->Open(path)) {
+    // Locked by another program since the check (or since one ahead of the
+    // open accepted it): named as in use, by this file's name.
+    if (LockedElsewhere(*pConn)) return refuse(InUseText(path));
     ReportErrors("");
     pConn.reset();
     return 0;

@@ -48,6 +48,17 @@ std::string VetTables(CDateBise& probe) {
   return probe.FindFromName("Group") ? std::string() : "no competition: " + probe.FilePath;
 }
 
+std::atomic<int> g_vetCalls = 0;
+// Accepts every database, counted.
+std::string CountingAcceptAll(CDateBise&) {
+  ++g_vetCalls;
+  return {};
+}
+// Waits until the check ahead has run its vet (it is counted last).
+void AwaitCheckAhead() {
+  while (g_vetCalls.load() == 0) std::this_thread::yield();
+}
+
 }  // namespace
 
 class TestOpenCheck : public DbFixture {
@@ -229,6 +240,28 @@ TEST_F(TestOpenCheck, ATableListThatCannotBeReadIsNoMissingTable) {
   EXPECT_EQ(db.FindFromName("kept"), 1);
 }
 
+// Locked by another connection after a check ahead accepted the file: the
+// open names this file as in use, once.
+TEST_F(TestOpenCheck, AFileLockedAfterItsCheckAheadIsNamedAsInUse) {
+  db.CloseMDB(true);
+  g_vetCalls = 0;
+  CDateBise::ExamineAhead(path, CountingAcceptAll);
+  AwaitCheckAhead();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  pf::test::Ui()->Clear();
+  {
+    CDateBise d;
+    d.Vet = CountingAcceptAll;
+    EXPECT_EQ(d.OpenMDB(path), 0);
+    EXPECT_TRUE(d.FileName.empty());
+  }
+  EXPECT_EQ(Shown(), std::vector<std::string>{FormatStrForTest(70402, path)});
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+}
+
 // A creation killed half way leaves its work file, visible or (as the atomic
 // write of earlier builds made it) hidden. The next creation of that name
 // removes them, the next open of the file as well; a work file that a
@@ -320,15 +353,10 @@ TEST_F(TestOpenCheck, AFileInAFolderThatTakesNoWritesIsRefused) {
 }
 
 namespace {
-std::atomic<int> g_vetCalls = 0;
 std::string CountingVet(CDateBise& probe) {
   const std::string why = VetTables(probe);
   ++g_vetCalls;
   return why;
-}
-// Waits until the check ahead has run its vet (it is counted last).
-void AwaitCheckAhead() {
-  while (g_vetCalls.load() == 0) std::this_thread::yield();
 }
 }  // namespace
 

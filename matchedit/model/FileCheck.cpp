@@ -41,12 +41,40 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
   for (const char* table : {"achievement", "GroupParameter"})
     if (!db.FindFromName(table)) return damaged(pf::Format(pf::LoadStr(61107).c_str(), table));
 
+  // The competition record's format mark is kept in a byte as well: beyond
+  // one it would be read as another mark (256 as 0, whose conversion adds the
+  // old organiser texts again as entries).
+  bool namesAGroup = false;
+  {
+    DbRecordset sys;
+    if (!db.ExctSql("SELECT * FROM SysParameter", sys)) return damaged("SysParameter");
+    namesAGroup = db.FindField(sys, "Group") >= 0;
+    if (db.FindField(sys, "datFormat") >= 0 && sys.MoveFirst() && !sys.IsEOF()) {
+      const DbValue mark = sys.Value("datFormat");
+      if ((mark.type() == DbValue::Integer || mark.type() == DbValue::Real) &&
+          (mark.AsDouble(0) < 0 || mark.AsDouble(0) > 255))
+        return damaged(pf::Format(pf::LoadStr(70404).c_str(), mark.AsString().c_str()));
+    }
+  }
+
   // Whether the entrant rows still carry the first format's per-round columns.
   bool firstFormatColumns = false;
   {
     DbRecordset columns;
     if (!db.ExctSql("SELECT * FROM achievement WHERE 0", columns)) return damaged("achievement");
     firstFormatColumns = db.FindField(columns, "Seat1") >= 0 && db.FindField(columns, "result1") >= 0;
+  }
+
+  // A file of an older wizard: its competition record names no group, and a
+  // group it made with round 0 done and not one round record opens as not
+  // started (as the group loader decides).
+  bool olderWizard = false;
+  if (namesAGroup && db.FindFromName("Rival")) {
+    DbValue named;
+    if (!db.QueryValue("SELECT count(*) FROM [Group] WHERE id=(SELECT [Group] FROM SysParameter LIMIT 1)", {},
+                       named))
+      return damaged("SysParameter");
+    olderWizard = named.AsInt64(1) == 0;
   }
 
   DbRecordset rs;
@@ -106,12 +134,30 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
         return damaged("achievement");
       // The rounds the load reads, as it counts them.
       const long long read = bpType == 0 ? done + 1 : bpType == 3 ? bout + 1 : bout;
-      if (entrants.AsInt64(0) > 0 && read >= 1) {
+      bool notStarted = false;
+      if (done == 0 && olderWizard) {
+        DbValue records;
+        if (!db.QueryValue("SELECT count(*) FROM Rival r INNER JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?",
+                           {id}, records))
+          return damaged("Rival");
+        notStarted = records.AsInt64(1) == 0;
+      }
+      if (entrants.AsInt64(0) > 0 && read >= 1 && !notStarted) {
         if (!db.QueryValue("SELECT count(*) FROM (SELECT 1 FROM Rival WHERE Bout>=1 AND Bout<=? AND playid IN "
                            "(SELECT id FROM achievement WHERE [Group]=?) LIMIT 1)",
                            {read, id}, named))
           return damaged("Rival");
-        if (named.AsInt64(0) == 0)
+        // Nothing to read is damage only where records were lost: the
+        // entrants' records all lie outside the rounds, or the table holds
+        // records of nobody, at least one for each entrant.
+        DbValue theirs, nobodys;
+        if (named.AsInt64(0) == 0 &&
+            (!db.QueryValue("SELECT count(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?)",
+                            {id}, theirs) ||
+             !db.QueryValue("SELECT count(*) FROM Rival WHERE playid NOT IN (SELECT id FROM achievement)", {},
+                            nobodys)))
+          return damaged("Rival");
+        if (named.AsInt64(0) == 0 && (theirs.AsInt64(0) > 0 || nobodys.AsInt64(0) >= entrants.AsInt64(0)))
           return damaged(pf::Format(pf::LoadStr(70401).c_str(), int(id), int(entrants.AsInt64(0)), int(read)));
       }
     }

@@ -187,6 +187,15 @@ TEST_F(CoreFileCheck, FormatMarksBeyondAByteAreRefusedUntouched) {
     else
       EXPECT_EQ(why, "");
   }
+  // The competition record's mark alike.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("competition record ") + c.mark);
+    const std::string why = RefusalAfter(pf::Format("UPDATE SysParameter SET datFormat=%s", c.mark));
+    if (c.refused)
+      EXPECT_NE(why.find(pf::Format(pf::LoadStr(70404).c_str(), c.mark)), std::string::npos) << why;
+    else
+      EXPECT_EQ(why, "");
+  }
 }
 
 // Round records that the open reads for nobody: every record of a round
@@ -198,21 +207,29 @@ TEST_F(CoreFileCheck, RoundRecordsNamingNobodyAreRefusedNotPadded) {
   struct Case {
     const char* what;
     const char* sql;
-    bool refused;
+    int roundsRead;  // 0: the file opens
   } cases[] = {
-      {"every record of round -3", "UPDATE Rival SET Bout=-3", true},
-      {"every record of round 0", "UPDATE Rival SET Bout=0", true},
-      {"every record naming no entrant", "UPDATE Rival SET playid=playid+1000000", true},
+      {"every record of round -3", "UPDATE Rival SET Bout=-3", 3},
+      {"every record of round 0", "UPDATE Rival SET Bout=0", 3},
+      {"every record naming no entrant", "UPDATE Rival SET playid=playid+1000000", 3},
+      {"every record of a later round", "UPDATE Rival SET Bout=Bout+10; UPDATE [Group] SET Bout=20", 3},
+      // No record at all tells nothing of records lost.
+      {"no records in the table", "DELETE FROM Rival", 0},
       {"one record naming no entrant", "UPDATE Rival SET playid=playid+1000000 WHERE id=(SELECT min(id) FROM Rival)",
-       false},
-      {"no records, not started", "UPDATE Rival SET Bout=-3; UPDATE [Group] SET doneBout=-1", false},
-      {"no records, no entrants", "UPDATE Rival SET Bout=-3; DELETE FROM achievement", false},
+       0},
+      {"no records, not started", "UPDATE Rival SET Bout=-3; UPDATE [Group] SET doneBout=-1", 0},
+      {"no records, no entrants", "UPDATE Rival SET Bout=-3; DELETE FROM achievement", 0},
+      // An older wizard's new group: round 0 done, no record at all, and no
+      // group named in the competition record; it opens as not started.
+      {"an older wizard's group", "DELETE FROM Rival; UPDATE [Group] SET doneBout=0; UPDATE SysParameter SET [Group]=0",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string why = RefusalAfter(c.sql);
-    if (c.refused)
-      EXPECT_NE(why.find(pf::Format(pf::LoadStr(70401).c_str(), GroupId(), 6, 3)), std::string::npos) << why;
+    if (c.roundsRead)
+      EXPECT_NE(why.find(pf::Format(pf::LoadStr(70401).c_str(), GroupId(), 6, c.roundsRead)), std::string::npos)
+          << why;
     else
       EXPECT_EQ(why, "");
   }
