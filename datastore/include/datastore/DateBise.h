@@ -45,8 +45,10 @@ class DS_API CDateBise {
   // First, without writing anything, the file is decided on: one that is not
   // a SQLite database (an old Jet file among them), that fails SQLite's
   // quick check, or that Vet refuses is refused with a message naming it (and
-  // the ".bak" beside it when there is one), bytes and mode untouched. Then
-  // the work files an interrupted compaction left beside it go and, with
+  // the ".bak" beside it when there is one), bytes and mode untouched; one
+  // that another program holds locked is named as in use, not as damaged.
+  // Then the work files an interrupted compaction or backup left beside it go
+  // (only while no connection has the file open) and, with
   // `compact`, a read-only file is made writable and a file above 5,242,880
   // bytes is compacted. A file whose folder takes no writes is refused, since
   // its first save would fail.
@@ -55,7 +57,8 @@ class DS_API CDateBise {
   // before it changes anything (the quick check, then `vet`), so that it
   // runs while the caller does other work. The next OpenMDB of that file
   // with the same vet takes an acceptance from it while the file is unchanged
-  // since the check began; a refusal, a changed file or another vet are
+  // since the check began (its stamp, its header with the change counter, and
+  // the "-wal" file's stamp and header); a refusal, a changed file or another vet are
   // decided again at the open, with their messages, as without it.
   using VetFunction = std::string (*)(CDateBise& probe);
   static void ExamineAhead(const std::string& path, VetFunction vet);
@@ -92,6 +95,8 @@ class DS_API CDateBise {
   // The user tables of the open file, in name order, each followed by ','.
   std::string GetAllFrom();
   // Refreshes TableNames; 1 when `table` is one whole entry (exact compare).
+  // A list that cannot be read (a locked file) answers 1 and keeps the last
+  // list, so that no caller makes a table again over the one the file holds.
   int FindFromName(const std::string& table);
   // Index of the field named exactly `name` (case-sensitive); -1 when absent
   // or the recordset is closed.
