@@ -345,8 +345,11 @@ TEST_F(RosterTest, FindSelectsEachMatchingRowInTurn) {
   EXPECT_TRUE(d->OnFindNext());
   EXPECT_EQ(v.Model()->At(v.SelectedRows().front())->number, 1);
   d->findChild<QLineEdit*>("findWhat")->setText("没有这个人");
+  pf::test::Ui()->Clear();
   EXPECT_FALSE(d->OnFindNext());
   EXPECT_TRUE(v.SelectedRows().empty());
+  // and says so
+  EXPECT_EQ(pf::test::Ui()->LastText(), "找不到“没有这个人”。");
   menu.reset();
   view.reset();  // the dialog goes with its view
   EXPECT_EQ(d, nullptr);
