@@ -6,14 +6,12 @@
 // pairing typed by start number places that entrant.
 #include "match_day.h"
 
-#include <QMouseEvent>
 #include <QTreeView>
 #include <cstdlib>
 #include <sstream>
 
 #include "commands.h"
 #include "matchedit/ResultDialogs.h"
-#include "pairboard/ArrangPlay.h"
 #include "platform/format.h"
 #include "platform/report/report.h"
 #include "report/ReportDlgBase.h"
@@ -176,24 +174,7 @@ TEST_F(StandingsRoadTest, ARoundRobinsSheetIsTitledByTheRoundsItCounts) {
 // stores nothing, and after every round the team roster's 场分 are the team
 // sheet's points.
 TEST_F(StandingsRoadTest, ATeamGroupsDeskResultsAndItsRosterAgreeWithTheSheets) {
-  NewCompetition("团体场分", [](QWizard* w, int) {
-    QWidget* page = w->currentPage();
-    auto* team = page->findChild<QCheckBox*>("ctl1092");
-    if (!team || team->isHidden()) return;
-    if (!team->isChecked()) team->click();
-    Ctl<QComboBox>(page, "ctl1091")->setCurrentIndex(1);
-    Ctl<QLineEdit>(page, "ctl1039")->setText("4");
-    Ctl<QLineEdit>(page, "ctl1014")->setText("3");
-  });
-  ASSERT_EQ(Group()->ToopType, 1);
-  std::vector<Entrant> members;
-  for (int t = 1; t <= 4; ++t)
-    for (int b = 1; b <= 4; ++b)
-      members.push_back({"队员" + std::to_string(t) + std::to_string(b), "团队" + std::to_string(t)});
-  Import(members);
-  ASSERT_EQ(Dm()->TroopSum, 4);
-  CreateMatch(0);
-  ASSERT_NE(Rounds(), nullptr);
+  TeamEvent("团体场分", 4, 3);
 
   // 场分 of every team as the roster shows it, by start number.
   auto roster = [&] {
@@ -221,13 +202,9 @@ TEST_F(StandingsRoadTest, ATeamGroupsDeskResultsAndItsRosterAgreeWithTheSheets) 
     SCOPED_TRACE("round " + std::to_string(round));
     auto* board = Ctl<CIntegralView>(Rounds(), "1224");
     ASSERT_NE(board, nullptr);
-    CArrangPlay& r = board->Renderer();
-    for (DeskItem* d = r.first; d; d = d->d.next) {
+    for (DeskItem* d = board->Renderer().first; d; d = d->d.next) {
       if (!d->SeatPlayer(0) || !d->SeatPlayer(1)) continue;
-      const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
-      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(board->viewport()->mapToGlobal(at)), Qt::NoButton,
-                       Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(board->viewport(), &move);
+      PointAt(board, d);
       dialogs->On("CRootDiskResultsDlg", [&](QDialog* dlg) {
         dlg->activateWindow();
         Settle(10);

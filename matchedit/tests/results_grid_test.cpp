@@ -78,6 +78,14 @@ class TestResultsGridTeams : public ::testing::Test {
     p.AppendRival(r);
     p.CurRival = r;
   }
+  // Two teams of two boards; a won, drawn and lost match gives 2, 1 and 0.
+  void TwoBoards() {
+    group.iThs = 2;
+    group.victory_c = 2;
+    group.deuce_c = 1;
+    group.fail_c = 0;
+    Teams(2, 2);
+  }
   player* Member(player& team, int i) {
     diskplaer* d = team.MemberHead;
     while (d && i-- > 0) d = d->next;
@@ -237,11 +245,7 @@ TEST_F(TestResultsGridTeams, HotKeysActWithTheirModifiers) {
 // Typed match points against the group's won, drawn and lost points (2, 1
 // and 0) and against what the boards' results give.
 TEST_F(TestResultsGridTeams, TypedMatchPointsAreDoubtedUnlessTheyFitTheBoards) {
-  group.iThs = 2;
-  group.victory_c = 2;
-  group.deuce_c = 1;
-  group.fail_c = 0;
-  Teams(2, 2);
+  TwoBoards();
   CResultsGrid grid(&t1, &t2, &group, nullptr);
   grid.Build();
   ASSERT_EQ(grid.Rows().size(), 2u);
@@ -271,11 +275,7 @@ TEST_F(TestResultsGridTeams, TypedMatchPointsAreDoubtedUnlessTheyFitTheBoards) {
 // 成绩录入 on a desk: text that is no number is refused with a message and
 // stores nothing; points against the boards are stored only on a yes.
 TEST_F(TestResultsGridTeams, TheBoxesRefuseTextAndAskAboutOddPoints) {
-  group.iThs = 2;
-  group.victory_c = 2;
-  group.deuce_c = 1;
-  group.fail_c = 0;
-  Teams(2, 2);
+  TwoBoards();
   pf::test::Ui()->Clear();
   bool openAfterText = false, openAfterNo = false;
   std::vector<std::string> said;
