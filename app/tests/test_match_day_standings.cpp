@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "matchedit/ResultDialogs.h"
 #include "platform/format.h"
+#include "platform/random.h"
 #include "platform/report/report.h"
 #include "report/ReportDlgBase.h"
 #include "report_actions.h"
@@ -255,6 +256,24 @@ TEST_F(StandingsRoadTest, ATeamGroupsDeskResultsAndItsRosterAgreeWithTheSheets) 
 TEST_F(StandingsRoadTest, AManualPairingTypedByNumberPlacesThatEntrant) {
   NewCompetition("人工编号");
   AddByHand(Players(12, 4));
+  // Start numbers drawn at random until one of 10 to 12 is listed before #1:
+  // the pick list then offers a longer number beginning with "1" first.
+  auto firstOfTheOnes = [&] {
+    for (player* p = Dm()->PlayerHead; p; p = p->next)
+      if (p->number == 1 || p->number >= 10) return p->number;
+    return 0;
+  };
+  dialogs->On("CCodeSeleDlg", [](QDialog* d) {
+    Press(d, "radio10016");
+    Press(d, "buttonOK");
+  });
+  for (unsigned seed = 1; seed <= 20 && firstOfTheOnes() == 1; ++seed) {
+    pf::SeedRandom(seed);
+    Ctl<QPushButton>(Roster(), "computerDrawButton")->click();
+    Settle(20);
+  }
+  dialogs->Off("CCodeSeleDlg");
+  ASSERT_GE(firstOfTheOnes(), 10);
   CreateMatch(0);
   ASSERT_NE(Rounds(), nullptr);
   player* one = Dm()->FindPlayeNumber(1, -1);

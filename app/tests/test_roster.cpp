@@ -28,6 +28,7 @@
 #include "lots/Board.h"
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
+#include "pairboard/EliminateEditDoc.h"
 #include "name_list_view.h"
 #include "platform/strings.h"
 #include "roster_dialogs.h"
@@ -880,6 +881,37 @@ TEST_F(RosterTest, TheSchedulePageGetsTheRoundCountAndTheSheetItsChoice) {
   // Cancel: not finished.
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
   EXPECT_FALSE(RunCreateGameSheet(c, 8, 0, 0, false, nullptr));
+}
+
+// A double knockout's schedule lists every round its bracket can play, the
+// losers' side and the deciding final included, not the winners' rounds
+// alone (twelve entrants: four).
+TEST_F(RosterTest, TheScheduleOfADoubleKnockoutListsEveryRoundItCanPlay) {
+  Make(12);
+  SetMatchEngines(CreateLibraryEngines());
+  int handed = -1;
+  RegisterSchedulePage({[](CMainDataSever*, fGroup*, QWidget* parent) {
+                          auto* p = new QWizardPage(parent);
+                          p->setObjectName("CConteTimeSet");
+                          return p;
+                        },
+                        [&](QWizardPage*, int rounds) { handed = rounds; }});
+  QTimer::singleShot(0, [] {
+    auto* sheet = qobject_cast<QWizard*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    auto* system = sheet->findChild<QRadioButton*>("system4");
+    ASSERT_NE(system, nullptr);
+    ASSERT_TRUE(system->isEnabled());
+    system->click();
+    sheet->next();
+    sheet->reject();
+  });
+  CreateGameChoice c;
+  RunCreateGameSheet(c, 12, 0, 0, false, nullptr, Dm(), Group());
+  SetMatchEngines(nullptr);
+  RegisterSchedulePage({});
+  EXPECT_EQ(handed, CEliminateEditDoc::PlannedRounds(4, Group()->Match.eventType, 12));
+  EXPECT_GT(handed, 4);
 }
 
 TEST_F(RosterTest, HowellDialogGivesItsChoicesOnOkOnly) {
