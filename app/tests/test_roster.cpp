@@ -849,16 +849,21 @@ TEST_F(RosterTest, ClearingAsksAndBacksUpFirst) {
   EXPECT_EQ(Column("name", Group()->id).size(), 4u);
 }
 
-TEST_F(RosterTest, TheSchedulePageGetsTheRoundCountAndTheSheetItsChoice) {
-  Make(8);
-  SetMatchEngines(std::make_unique<ScriptedEngines>());
-  int handed = -1;
+// A schedule page that only notes the round count the sheet hands it.
+void StubSchedulePage(int& handed) {
   RegisterSchedulePage({[](CMainDataSever*, fGroup*, QWidget* parent) {
                           auto* p = new QWizardPage(parent);
                           p->setObjectName("CConteTimeSet");
                           return p;
                         },
-                        [&](QWizardPage*, int rounds) { handed = rounds; }});
+                        [&handed](QWizardPage*, int rounds) { handed = rounds; }});
+}
+
+TEST_F(RosterTest, TheSchedulePageGetsTheRoundCountAndTheSheetItsChoice) {
+  Make(8);
+  SetMatchEngines(std::make_unique<ScriptedEngines>());
+  int handed = -1;
+  StubSchedulePage(handed);
   QTimer::singleShot(0, [] {
     auto* sheet = qobject_cast<QWizard*>(QApplication::activeModalWidget());
     ASSERT_NE(sheet, nullptr);
@@ -890,12 +895,7 @@ TEST_F(RosterTest, TheScheduleOfADoubleKnockoutListsEveryRoundItCanPlay) {
   Make(12);
   SetMatchEngines(CreateLibraryEngines());
   int handed = -1;
-  RegisterSchedulePage({[](CMainDataSever*, fGroup*, QWidget* parent) {
-                          auto* p = new QWizardPage(parent);
-                          p->setObjectName("CConteTimeSet");
-                          return p;
-                        },
-                        [&](QWizardPage*, int rounds) { handed = rounds; }});
+  StubSchedulePage(handed);
   QTimer::singleShot(0, [] {
     auto* sheet = qobject_cast<QWizard*>(QApplication::activeModalWidget());
     ASSERT_NE(sheet, nullptr);
