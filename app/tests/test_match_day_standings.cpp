@@ -58,8 +58,8 @@ class StandingsRoadTest : public MatchDayTest {
     RegisterReportActions();  // as the program does at its start
   }
   // A standings command of the navigation bar; its dialog exports a PDF and
-  // is read, then closed.
-  Sheet Print(int command) {
+  // is read, then closed. `pointsField` holds the points on its records.
+  Sheet Print(int command, const char* pointsField = "integral") {
     Sheet s;
     const std::string out = pf::test::MakeTempDir("standings_sheet");
     bool shown = false;
@@ -71,7 +71,7 @@ class StandingsRoadTest : public MatchDayTest {
         if (r.ExportDirect(rpt::kExportPdf, out + "/sheet") && !r.LastExportFiles().empty())
           s.pdfLines = PdfLines(r.LastExportFiles().front());
         if (auto p = r.ParameterByName("轮次")) s.title = p->AsString();
-        const auto number = r.FieldByName("number"), points = r.FieldByName("integral"),
+        const auto number = r.FieldByName("number"), points = r.FieldByName(pointsField),
                    place = r.FieldByName("compositor"), total = r.FieldByName("summation");
         const auto& set = *r.GetDetailGrid()->recordset;
         for (size_t i = 0; i < set.RecordCount(); ++i) {
@@ -157,6 +157,13 @@ TEST_F(StandingsRoadTest, ARoundRobinsSheetIsTitledByTheRoundsItCounts) {
   const Sheet first = Print(ID_REPORT_RANKING);
   EXPECT_EQ(first.title, "第1轮");
   ExpectValues(first, Dm()->PlayerHead, "round 1 open");
+  // The cross table too: its total column follows the six opponents'.
+  const Sheet cross = Print(ID_REPORT_RESULTS, "rival7");
+  ASSERT_EQ(cross.rows.size(), 6u);
+  for (player* p = Dm()->PlayerHead; p; p = p->next) {
+    ASSERT_FALSE(cross.rows.at(p->number).first.empty()) << p->name;
+    EXPECT_FLOAT_EQ(std::strtof(cross.rows.at(p->number).first.c_str(), nullptr), p->integral) << p->name;
+  }
 
   auto* next = Ctl<QPushButton>(Frame().RightPane(), "1093");
   next->click();
