@@ -187,8 +187,10 @@ class MatchDayTest : public bars::BarsTest {
   // A competition of one fixed-board team group of `boards` boards over
   // `rounds` rounds, its members imported (four teams of `boards`, "团队1"
   // to "团队4"), and the match created.
-  void TeamEvent(const std::string& title, int boards, int rounds) {
-    NewCompetition(title, [boards, rounds](QWizard* w, int) {
+  // `more` acts on each page of the wizard after that.
+  void TeamEvent(const std::string& title, int boards, int rounds, std::function<void(QWizard*, int)> more = {}) {
+    NewCompetition(title, [boards, rounds, more](QWizard* w, int id) {
+      if (more) more(w, id);
       QWidget* page = w->currentPage();
       auto* team = page->findChild<QCheckBox*>("ctl1092");
       if (!team || team->isHidden()) return;

@@ -177,12 +177,17 @@ TEST_F(StandingsRoadTest, ARoundRobinsSheetIsTitledByTheRoundsItCounts) {
   ExpectValues(second, Dm()->PlayerHead, "round 2 closed");
 }
 
-// A team group of four boards over three rounds, its results typed per desk
+// A team group of four boards over three rounds, made by the wizard whose
+// ranking pages say whom they rank, its results typed per desk
 // (成绩录入 from the board): text in a match-points box is refused and
 // stores nothing, and after every round the team roster's 场分 are the team
 // sheet's points.
 TEST_F(StandingsRoadTest, ATeamGroupsDeskResultsAndItsRosterAgreeWithTheSheets) {
-  TeamEvent("团体场分", 4, 3);
+  // The wizard's ranking pages are captioned by whom they rank.
+  std::vector<std::string> captions;
+  TeamEvent("团体场分", 4, 3, [&captions](QWizard* w, int) { captions.push_back(w->windowTitle().toStdString()); });
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "新建赛事-团体排名方法"), captions.end());
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "新建赛事-个人排名方法"), captions.end());
 
   // 场分 of every team as the roster shows it, by start number.
   auto roster = [&] {
