@@ -20,6 +20,8 @@ PACKAGES=(
   libhidapi-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   # text, speech, codes
   opencc libopencc-dev espeak-ng libespeak-ng-dev libqrencode-dev
+  # the speech engine's sound output, asked whether a device can be opened
+  libpcaudio-dev
   # weighted matching for the pairers' fewest-repeat fallback
   liblemon-dev
   # fonts, locales, test tools

@@ -7,9 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/format.h"
 #include "platform/strings.h"
+#include "platform/ui.h"
 
 namespace {
+constexpr int kStrNotFound = 70205;
+
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 
 std::string Upper(std::string s) {
@@ -61,6 +65,12 @@ CFindDialog::CFindDialog(FindNext next, QWidget* parent) : QDialog(parent), next
 bool CFindDialog::OnFindNext() {
   const auto* what = findChild<QLineEdit*>("findWhat");
   if (!next_ || what->text().isEmpty()) return false;
-  return next_(what->text().toStdString(), findChild<QCheckBox*>("wholeWord")->isChecked(),
-               findChild<QCheckBox*>("matchCase")->isChecked());
+  const std::string text = what->text().toStdString();
+  if (next_(text, findChild<QCheckBox*>("wholeWord")->isChecked(), findChild<QCheckBox*>("matchCase")->isChecked()))
+    return true;
+  // A search that finds nothing says so rather than leaving the list as if
+  // it had not run.
+  ui::MessageBox(pf::Format(pf::LoadStr(kStrNotFound).c_str(), text.c_str()), windowTitle().toStdString(),
+                 MB_OK | MB_ICONINFORMATION);
+  return false;
 }

@@ -17,6 +17,7 @@
 #include "matchedit/EditHooks.h"
 #include "matchedit/levels.h"
 #include "matchedit/player.h"
+#include "pairboard/EliminateEditDoc.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 
@@ -200,7 +201,14 @@ bool RunCreateGameSheet(CreateGameChoice& c, int entrants, int bpType, int towOr
     if (QWizardPage* schedule = hooks.make(dm, group, &sheet)) {
       const int id = sheet.addPage(schedule);
       QObject::connect(&sheet, &QWizard::currentIdChanged, &sheet, [&, id, schedule](int now) {
-        if (now == id && hooks.setRounds) hooks.setRounds(schedule, page->Choice().rounds);
+        if (now != id || !hooks.setRounds) return;
+        const CreateGameChoice c = page->Choice();
+        // A double knockout plays a losers' side and a deciding final beyond
+        // the winners' rounds: the schedule lists every round it can play.
+        const int rounds = c.system == 4 ? CEliminateEditDoc::PlannedRounds(
+                                               c.system, group ? group->Match.eventType : 0, static_cast<unsigned>(entrants))
+                                         : c.rounds;
+        hooks.setRounds(schedule, rounds);
       });
     }
   }

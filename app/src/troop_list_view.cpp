@@ -147,7 +147,9 @@ std::string CTroopListModel::CellText(const player* p, const player* team, int p
       case 1: return letters ? std::string(1, char(p->number + 64)) : D(p->number);
       case 2: return p->troop;
       case 3: return p->bCompos ? pf::LoadStr(254) : (p->CompH ? pf::LoadStr(256) : std::string());
-      case 11: return p->RivalTail ? G(p->integral + p->RivalTail->score) : "0";
+      // The standings are recomputed with every result, so the team's
+      // points already hold its current round: the total the sheets print.
+      case 11: return G(p->integral);
       case 12: return G(p->zjf);
       case 20: return D(p->vicCSum);
       default: break;

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -36,6 +37,7 @@
 #include "library_engines.h"
 #include "match_creation.h"
 #include "name_list_view.h"
+#include "pairboard/ArrangPlay.h"
 #include "pairboard/IntegralView.h"
 #include "platform/strings.h"
 #include "rosterimport/Wizard.h"
@@ -180,6 +182,44 @@ class MatchDayTest : public bars::BarsTest {
     ASSERT_TRUE(finished);
     ASSERT_TRUE(svc.HasCompetition()) << pf::test::Ui()->LastText();
     path = svc.FilePath();
+  }
+
+  // A competition of one fixed-board team group of `boards` boards over
+  // `rounds` rounds, its members imported (four teams of `boards`, "团队1"
+  // to "团队4"), and the match created.
+  // `more` acts on each page of the wizard after that.
+  void TeamEvent(const std::string& title, int boards, int rounds, std::function<void(QWizard*, int)> more = {}) {
+    NewCompetition(title, [boards, rounds, more](QWizard* w, int id) {
+      if (more) more(w, id);
+      QWidget* page = w->currentPage();
+      auto* team = page->findChild<QCheckBox*>("ctl1092");
+      if (!team || team->isHidden()) return;
+      if (!team->isChecked()) team->click();
+      Ctl<QComboBox>(page, "ctl1091")->setCurrentIndex(1);
+      Ctl<QLineEdit>(page, "ctl1039")->setText(QString::number(boards));
+      Ctl<QLineEdit>(page, "ctl1014")->setText(QString::number(rounds));
+    });
+    ASSERT_EQ(Group()->ToopType, 1);
+    ASSERT_EQ(Group()->iThs, boards);
+    ASSERT_EQ(Frame().RightPaneKind(), PaneKind::TroopList);
+    std::vector<Entrant> members;
+    for (int t = 1; t <= 4; ++t)
+      for (int b = 1; b <= boards; ++b)
+        members.push_back({"队员" + std::to_string(t) + std::to_string(b), "团队" + std::to_string(t)});
+    Import(members);
+    ASSERT_EQ(Dm()->TroopSum, 4);
+    CreateMatch(0);
+    ASSERT_NE(Rounds(), nullptr);
+  }
+
+  // Moves the board's mouse onto desk `d`'s first seat, as before a command
+  // of its context menu.
+  static void PointAt(CIntegralView* board, DeskItem* d) {
+    CArrangPlay& r = board->Renderer();
+    const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(board->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(board->viewport(), &move);
   }
 
   CNameListView* Roster() { return qobject_cast<CNameListView*>(Frame().RightPane()); }

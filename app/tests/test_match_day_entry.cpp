@@ -138,3 +138,26 @@ TEST_F(EntryRoadTest, UnknownTitlesAreListedAtTheImport) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before the match every entrant is in: the status bar counts the entrants
+// of a workbook import as in play at once, as it does those added by hand,
+// and again after the file is opened anew.
+TEST_F(EntryRoadTest, ImportedEntrantsCountAsInPlayBeforeTheMatch) {
+  NewCompetition("导入在赛");
+  Import(md::Players(7, 3));
+  ASSERT_EQ(Dm()->PlayerSum, 7);
+  EXPECT_EQ(Frame().StatusCounter(2).toStdString(), "在赛人数: 7");
+  AddByHand({{"手工", "队1"}});
+  EXPECT_EQ(Frame().StatusCounter(2).toStdString(), "在赛人数: 8");
+  frame.reset();
+  Settle(20);
+  ASSERT_TRUE(Open(path));
+  Frame();
+  Settle(80);
+  EXPECT_EQ(Frame().StatusCounter(0).toStdString(), "参赛人数: 8");
+  EXPECT_EQ(Frame().StatusCounter(2).toStdString(), "在赛人数: 8");
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include "match_day.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 
 #include "matchedit/ResultDialogs.h"
 #include "pairboard/ArrangPlay.h"
@@ -111,26 +110,7 @@ TEST_F(EventsTest, AnIndividualOpenOfSixteenOverSevenRounds) {
 // A team group of four boards: results by the board's multi-game grid for
 // three rounds, the standings current after each round's last table.
 TEST_F(EventsTest, ATeamGroupOfFourBoardsOverThreeRounds) {
-  NewCompetition("团体赛", [](QWizard* w, int) {
-    QWidget* page = w->currentPage();
-    auto* team = page->findChild<QCheckBox*>("ctl1092");
-    if (!team || team->isHidden()) return;
-    if (!team->isChecked()) team->click();
-    Ctl<QComboBox>(page, "ctl1091")->setCurrentIndex(1);
-    Ctl<QLineEdit>(page, "ctl1039")->setText("4");
-    Ctl<QLineEdit>(page, "ctl1014")->setText("3");
-  });
-  ASSERT_EQ(Group()->ToopType, 1);
-  ASSERT_EQ(Group()->iThs, 4);
-  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::TroopList);
-  std::vector<Entrant> members;
-  for (int t = 1; t <= 4; ++t)
-    for (int b = 1; b <= 4; ++b)
-      members.push_back({"队员" + std::to_string(t) + std::to_string(b), "团队" + std::to_string(t)});
-  Import(members);
-  ASSERT_EQ(Dm()->TroopSum, 4);
-  CreateMatch(0);
-  ASSERT_NE(Rounds(), nullptr);
+  TeamEvent("团体赛", 4, 3);
 
   auto* board = Ctl<CIntegralView>(Rounds(), "1224");
   ASSERT_NE(board, nullptr);
@@ -140,11 +120,7 @@ TEST_F(EventsTest, ATeamGroupOfFourBoardsOverThreeRounds) {
     int tables = 0;
     for (DeskItem* d = r.first; d; d = d->d.next) {
       if (!d->SeatPlayer(0) || !d->SeatPlayer(1)) continue;
-      // Points at the table's first seat and runs the result command.
-      const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
-      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(board->viewport()->mapToGlobal(at)), Qt::NoButton,
-                       Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(board->viewport(), &move);
+      PointAt(board, d);
       bool shown = false;
       dialogs->On("CRootDiskResultsDlg", [&](QDialog* dlg) {
         shown = true;

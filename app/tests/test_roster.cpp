@@ -28,6 +28,7 @@
 #include "lots/Board.h"
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
+#include "pairboard/EliminateEditDoc.h"
 #include "name_list_view.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -346,8 +347,11 @@ TEST_F(RosterTest, FindSelectsEachMatchingRowInTurn) {
   EXPECT_TRUE(d->OnFindNext());
   EXPECT_EQ(v.Model()->At(v.SelectedRows().front())->number, 1);
   d->findChild<QLineEdit*>("findWhat")->setText("没有这个人");
+  pf::test::Ui()->Clear();
   EXPECT_FALSE(d->OnFindNext());
   EXPECT_TRUE(v.SelectedRows().empty());
+  // and says so
+  EXPECT_EQ(pf::test::Ui()->LastText(), "找不到“没有这个人”。");
   menu.reset();
   view.reset();  // the dialog goes with its view
   EXPECT_EQ(d, nullptr);
@@ -893,16 +897,21 @@ TEST_F(RosterTest, ClearingAsksAndBacksUpFirst) {
   EXPECT_EQ(Column("name", Group()->id).size(), 4u);
 }
 
-TEST_F(RosterTest, TheSchedulePageGetsTheRoundCountAndTheSheetItsChoice) {
-  Make(8);
-  SetMatchEngines(std::make_unique<ScriptedEngines>());
-  int handed = -1;
+// A schedule page that only notes the round count the sheet hands it.
+void StubSchedulePage(int& handed) {
   RegisterSchedulePage({[](CMainDataSever*, fGroup*, QWidget* parent) {
                           auto* p = new QWizardPage(parent);
                           p->setObjectName("CConteTimeSet");
                           return p;
                         },
-                        [&](QWizardPage*, int rounds) { handed = rounds; }});
+                        [&handed](QWizardPage*, int rounds) { handed = rounds; }});
+}
+
+TEST_F(RosterTest, TheSchedulePageGetsTheRoundCountAndTheSheetItsChoice) {
+  Make(8);
+  SetMatchEngines(std::make_unique<ScriptedEngines>());
+  int handed = -1;
+  StubSchedulePage(handed);
   QTimer::singleShot(0, [] {
     auto* sheet = qobject_cast<QWizard*>(QApplication::activeModalWidget());
     ASSERT_NE(sheet, nullptr);
@@ -925,6 +934,32 @@ TEST_F(RosterTest, TheSchedulePageGetsTheRoundCountAndTheSheetItsChoice) {
   // Cancel: not finished.
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
   EXPECT_FALSE(RunCreateGameSheet(c, 8, 0, 0, false, nullptr));
+}
+
+// A double knockout's schedule lists every round its bracket can play, the
+// losers' side and the deciding final included, not the winners' rounds
+// alone (twelve entrants: four).
+TEST_F(RosterTest, TheScheduleOfADoubleKnockoutListsEveryRoundItCanPlay) {
+  Make(12);
+  SetMatchEngines(CreateLibraryEngines());
+  int handed = -1;
+  StubSchedulePage(handed);
+  QTimer::singleShot(0, [] {
+    auto* sheet = qobject_cast<QWizard*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    auto* system = sheet->findChild<QRadioButton*>("system4");
+    ASSERT_NE(system, nullptr);
+    ASSERT_TRUE(system->isEnabled());
+    system->click();
+    sheet->next();
+    sheet->reject();
+  });
+  CreateGameChoice c;
+  RunCreateGameSheet(c, 12, 0, 0, false, nullptr, Dm(), Group());
+  SetMatchEngines(nullptr);
+  RegisterSchedulePage({});
+  EXPECT_EQ(handed, CEliminateEditDoc::PlannedRounds(4, Group()->Match.eventType, 12));
+  EXPECT_GT(handed, 4);
 }
 
 TEST_F(RosterTest, HowellDialogGivesItsChoicesOnOkOnly) {

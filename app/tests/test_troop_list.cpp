@@ -71,12 +71,14 @@ TEST(TroopListModel, CellTexts) {
       {[&] { m1.bCompos = 1; }, [&] { return M(m1, 1, 3); }, "×"},
       {[&] { m1.bCompos = 0; }, [&] { return M(m1, 1, 3); }, ""},
       {[] {}, [&] { return T(team, 11); }, "0"},
+      // The team's points already count its current round's 2: not twice.
       {[&] {
          auto* r = new Rival;
+         r->integral = 1.5f;
          r->score = 2;
          team.integral = 3.5f;
          team.AppendRival(r);
-       }, [&] { return T(team, 11); }, "5.5"},
+       }, [&] { return T(team, 11); }, "3.5"},
       {[] {}, [&] { return M(m1, 1, 11); }, ""},
       {[] {}, [&] { return M(m1, 1, 26); }, "20.00"},
       {[&] { g.Match.eventType = 1; }, [&] { return M(m1, 1, 26); }, ""},

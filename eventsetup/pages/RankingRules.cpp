@@ -285,9 +285,14 @@ int RankingWizardFlow::Back(WizardKind kind, RankPageRole role, int flags) {
 
 std::string RankingWizardFlow::Caption(WizardKind kind, RankPageRole role, int toopType) {
   int title = kind == WizardKind::NewCompetition ? kStrNewCompetition : kStrNewGroup;
+  // Captioned by whom the page ranks, as the group editor's tabs are: a
+  // fixed-board team's first page ranks the teams, the second page always
+  // ranks the members.
   int page = kStrCaptionMatchMethod;
   if (role == RankPageRole::SecondRanking)
-    page = toopType == 0 ? kStrCaptionPersonalRanking : kStrCaptionTeamRanking;
+    page = kStrCaptionPersonalRanking;
+  else if (toopType == 1)
+    page = kStrCaptionTeamRanking;
   return pf::LoadStr(title) + "-" + pf::LoadStr(page);
 }
 

@@ -92,6 +92,8 @@ QVariant ResultsGridModel::headerData(int section, Qt::Orientation o, int role) 
     else top = sections[2];
   }
   if (c.kind == ResultsColumn::Totals && c.side == 0) top = sections[2];
+  // A column that is its own section (the table number) is named once.
+  if (top == c.caption) top.clear();
   return Q(top + "\n" + c.caption);
 }
 
@@ -512,6 +514,12 @@ void CResultsInput::OnSpeakBtn() {
   }
   const int first = rows_.FirstReadableRow();
   if (first < 0) return;
+  // Without a sound device the engine takes every sentence and "finishes"
+  // at once: say so before anything is read.
+  if (!speech_->OutputAvailable()) {
+    ui::MessageBox(pf::LoadStr(kStrVoiceUnavailable), "", MB_OK | MB_ICONWARNING);
+    return;
+  }
   int from = m_nCurRow < 0 ? first : m_nCurRow;
   if (from == 0 && first == 1) from = 1;  // a team-match row counts as its first board
   if (from != first && ui::AskYesNo(pf::LoadStr(106))) {
@@ -608,7 +616,8 @@ void CResultsInput::OnOK() {
   accept();
 }
 
-void CResultsInput::OnCancel() { reject(); }
+// 取消 asks about typed results as the close box and Esc do.
+void CResultsInput::OnCancel() { close(); }
 
 void CResultsInput::reject() {
   Shutdown();

@@ -35,6 +35,8 @@ enum : int {
   kStrConfirmDelete = 10,
   kStrDeleteCaption = 59,
   kStrPublishedDelete = 62558,
+  kStrDeleteWithRounds = 70203,
+  kStrDeleteWithEntrants = 70204,
   kStrFileFilter = 56,
   kStrTexts = 63310,  // ';' caption, buttons, label
 };
@@ -258,13 +260,20 @@ void CSeleGroup::OnDeleteGroup() {
     ui::MessageBox(pf::LoadStr(kStrOpenNotDeletable));
     return;
   }
+  // One question, which names what leaves with the group and keeps the
+  // group unless the organiser picks the first button deliberately.
   const std::string caption = pf::LoadStr(kStrDeleteCaption);
+  std::string goes;
+  if (g->doneBout >= 0)
+    goes = pf::Format(pf::LoadStr(kStrDeleteWithRounds).c_str(), g->playNum, g->doneBout + 1);
+  else if (g->playNum > 0)
+    goes = pf::Format(pf::LoadStr(kStrDeleteWithEntrants).c_str(), g->playNum);
   if (g->Match.event_group_id > 0) {
-    if (ui::MessageBox(pf::Format(pf::LoadStr(kStrPublishedDelete).c_str(), g->name.c_str()), caption,
-                       MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+    if (ui::MessageBox(pf::Format(pf::LoadStr(kStrPublishedDelete).c_str(), g->name.c_str()) + goes, caption,
+                       MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
       return;
-  } else if (ui::MessageBox(pf::Format(pf::LoadStr(kStrConfirmDelete).c_str(), g->name.c_str()), caption,
-                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+  } else if (ui::MessageBox(pf::Format(pf::LoadStr(kStrConfirmDelete).c_str(), g->name.c_str()) + goes, caption,
+                            MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) {
     return;
   }
   const int row = SelectedRow();

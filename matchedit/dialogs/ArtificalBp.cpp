@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -325,31 +326,52 @@ class GridModel : public QAbstractTableModel {
 
 namespace {
 // The drop-down pick list of the side columns; the text may also be typed.
+// A typed start number is matched by the plan as it stands, so the box
+// completes nothing, and a key that opens the editor replaces the old text.
 class PickListDelegate : public QStyledItemDelegate {
  public:
   PickListDelegate(const std::vector<std::string>* list, QObject* parent)
-      : QStyledItemDelegate(parent), list_(list) {}
+      : QStyledItemDelegate(parent), list_(list) {
+    // The view forgets an editor once it is closed: whatever reaches it
+    // afterwards (the Enter that also picked, the focus leaving the box
+    // being deleted) must not be committed a second time.
+    connect(this, &QAbstractItemDelegate::closeEditor, this,
+            [](QWidget* editor) { editor->setProperty(kClosed, true); });
+  }
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
     auto* box = new QComboBox(parent);
     box->setObjectName("pickList");
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
     for (const std::string& s : *list_) box->addItem(dlg::Q(s));
     // A pick from the drop-down ends the edit at once.
-    connect(box, &QComboBox::activated, this, [this, box] {
-      emit const_cast<PickListDelegate*>(this)->commitData(box);
-      emit const_cast<PickListDelegate*>(this)->closeEditor(box);
-    });
+    connect(box, &QComboBox::activated, this, [this, box] { Finish(box); });
     return box;
   }
   void setEditorData(QWidget* editor, const QModelIndex& i) const override {
-    static_cast<QComboBox*>(editor)->setCurrentText(i.data(Qt::EditRole).toString());
+    auto* box = static_cast<QComboBox*>(editor);
+    box->setCurrentText(i.data(Qt::EditRole).toString());
+    if (box->lineEdit()) box->lineEdit()->selectAll();
   }
   void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override {
     m->setData(i, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
   }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched->property(kClosed).toBool()) return false;
+    return QStyledItemDelegate::eventFilter(watched, e);
+  }
+
  private:
+  static constexpr const char* kClosed = "pickListClosed";
+  void Finish(QComboBox* box) const {
+    if (box->property(kClosed).toBool()) return;
+    auto* self = const_cast<PickListDelegate*>(this);
+    emit self->commitData(box);
+    emit self->closeEditor(box);
+  }
   const std::vector<std::string>* list_;
 };
 }  // namespace

@@ -91,10 +91,18 @@ void CNameList::Fill(player* head, short teamColumns) {
   list_->headerItem()->setTextAlignment(0, Qt::AlignCenter);
 
   const std::vector<std::string> sexes = Split(88, ',');
+  // Listed by start number, the order the organiser finds an entrant by;
+  // the list's own order (its third header click) is this one too.
+  std::vector<player*> shown;
   for (player* p = head; p; p = p->next) {
     if (!p->CurRival) continue;
     const unsigned char r = p->CurRival->result;
     if (mode_ == 1 ? r == RESULT_OUT : mode_ == 2 ? r != RESULT_OUT : true) continue;
+    shown.push_back(p);
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const player* a, const player* b) { return a->number < b->number; });
+  for (player* p : shown) {
+    const unsigned char r = p->CurRival->result;
     auto* item = new QTreeWidgetItem;
     item->setData(0, Qt::UserRole, static_cast<int>(rows_.size()));
     rows_.push_back(p);

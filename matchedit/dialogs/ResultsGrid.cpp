@@ -1,5 +1,7 @@
 #include "ResultsGrid.h"
 
+#include <algorithm>
+
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
@@ -47,6 +49,8 @@ unsigned char GameCode(unsigned char l, unsigned char r, bool hasLeft, bool hasR
 }  // namespace grid
 
 namespace {
+
+constexpr int kStrPointsNotOfGroup = 70200, kStrPointsAgainstBoards = 70201, kStrStoreAnyway = 70202;
 
 unsigned char RoundResult(const player* p) {
   return p && p->CurRival ? p->CurRival->result : 0;
@@ -187,6 +191,39 @@ CResultsGrid::Points CResultsGrid::MatchPoints() const {
     }
   }
   return out;
+}
+
+std::string CResultsGrid::PointsDoubt(float box1, float box2) const {
+  if (!group_) return std::string();
+  const fGroup& g = *group_;
+  bool decided = false;
+  for (const Row& r : rows_) decided = decided || r.code != GRID_NONE;
+  std::string doubt;
+  // A two-game pairing that keeps game points has no fixed set of values.
+  if (!(twoGame_ && g.jusum == 0)) {
+    std::vector<float> allowed = {g.victory_c, g.deuce_c, g.fail_c};
+    if (!twoGame_ && g.Match.CoachNo == 1) allowed.push_back(g.deuce_c + 1);
+    if (!decided) allowed.push_back(0.0f);
+    const bool shown[2] = {first_ != nullptr, second_ != nullptr};
+    const float typed[2] = {box1, box2};
+    for (int side = 0; side < 2; ++side) {
+      if (!shown[side] || std::find(allowed.begin(), allowed.end(), typed[side]) != allowed.end()) continue;
+      doubt += pf::Format(pf::LoadStr(kStrPointsNotOfGroup).c_str(), pf::FormatG(typed[side]).c_str(),
+                          pf::FormatG(g.victory_c).c_str(), pf::FormatG(g.deuce_c).c_str(),
+                          pf::FormatG(g.fail_c).c_str()) +
+               "\n";
+      break;
+    }
+  }
+  if (decided) {
+    const Points want = MatchPoints();
+    if ((want.shown1 && want.p1 != box1) || (want.shown2 && want.p2 != box2))
+      doubt += pf::Format(pf::LoadStr(kStrPointsAgainstBoards).c_str(), pf::FormatG(box1).c_str(),
+                          pf::FormatG(box2).c_str(), pf::FormatG(want.p1).c_str(), pf::FormatG(want.p2).c_str()) +
+               "\n";
+  }
+  if (!doubt.empty()) doubt += pf::LoadStr(kStrStoreAnyway);
+  return doubt;
 }
 
 std::string CResultsGrid::HeaderText(int col) const {

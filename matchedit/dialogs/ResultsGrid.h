@@ -76,6 +76,12 @@ class ME_API CResultsGrid {
   std::string CellText(int row, int col) const;
   int ColumnWidth(int col) const;
 
+  // What is doubtful about match points `box1` and `box2` typed for the two
+  // entrants, as the question to put before they are stored: a value that
+  // is none of the group's won, drawn and lost match points, or points that
+  // differ from what the boards' results give. Empty when nothing is.
+  std::string PointsDoubt(float box1, float box2) const;
+
   // OK of a team match: members' results and scores, the teams' game totals,
   // match points (`box1`, `box2`) and results.
   void SaveTeamMatch(float box1, float box2);

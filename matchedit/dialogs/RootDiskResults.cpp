@@ -11,12 +11,15 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "DlgUtil.h"
 #include "ResultsGrid.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/ResultDialogs.h"
 #include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
 #include "platform/vkeys.h"
 
 using namespace dlg;
@@ -235,9 +238,27 @@ void CRootDiskResultsDlg::ShowPoints() {
 }
 
 void CRootDiskResultsDlg::accept() {
-  // A box that holds no number counts 0.
-  const float b1 = static_cast<float>(pf::ParseDouble(box1_->text().trimmed().toStdString()));
-  const float b2 = static_cast<float>(pf::ParseDouble(box2_->text().trimmed().toStdString()));
+  // A box of a missing entrant is read-only and counts nothing; an empty box
+  // counts 0, and text that is no number is refused rather than stored as 0.
+  auto read = [](QLineEdit* box, float& out) {
+    out = 0.0f;
+    if (box->isReadOnly()) return true;
+    if (!ReadFloat(box, out)) return false;
+    if (std::isfinite(out)) return true;
+    ui::MessageBox(pf::LoadStr(64401), "", MB_OK | MB_ICONWARNING);
+    box->setFocus();
+    box->selectAll();
+    return false;
+  };
+  float b1 = 0.0f, b2 = 0.0f;
+  if (!read(box1_, b1) || !read(box2_, b2)) return;
+  const std::string doubt = grid_->PointsDoubt(b1, b2);
+  if (!doubt.empty() &&
+      ui::MessageBox(doubt, windowTitle().toStdString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+    box1_->setFocus();
+    box1_->selectAll();
+    return;
+  }
   if (grid_->TwoGame()) {
     // An incomplete match still ends with OK: the games are stored, and the
     // caller stores the entrants' records, which then carry no result.

@@ -928,4 +928,11 @@ void CMainDataSever::LoadPlayrs() {
     ui::MessageBox(pf::Format(pf::LoadStr(61111).c_str(), g->name.c_str(), (db->FilePath + ".bak").c_str()));
   CurBout = 0;
   SetStirDiskplaer();
+  // Before the match nobody sits out: every entrant loaded is in, as one
+  // added by hand counts at once. Once the match has started the current
+  // round's records count them.
+  if (g->doneBout < 0) {
+    PlayerInSum = static_cast<short>(PlayerSum);
+    TroopInSum = static_cast<short>(TroopSum);
+  }
 }

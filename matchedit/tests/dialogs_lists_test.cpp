@@ -149,23 +149,25 @@ TEST(WithdrawalList, TicksSetWithdrawalsAndUntickingTakesOnlyThoseBack) {
     QTreeWidget* list = Tree(d, 3026);
     ASSERT_EQ(list->topLevelItemCount(), 4);  // the one sitting out is not listed
     EXPECT_EQ(list->headerItem()->text(2).toStdString(), "团队(单位)");
-    EXPECT_EQ(Text(list->topLevelItem(1), 5), "不参于");
-    EXPECT_EQ(Text(list->topLevelItem(2), 4), "2.5");
-    std::vector<int> ticked;
-    for (int i = 0; i < 4; ++i) ticked.push_back(list->topLevelItem(i)->checkState(0) == Qt::Checked);
-    EXPECT_EQ(ticked, (std::vector<int>{1, 0, 0, 1}));
-    // Sorting by name: ascending (case-insensitive), descending, then back.
     auto order = [&] {
       std::string s;
       for (int i = 0; i < 4; ++i) s += Text(list->topLevelItem(i), 1);
       return s;
     };
+    // Listed by start number (1, 2, 4, 5), not in the entry list's order.
+    EXPECT_EQ(order(), "edCb");
+    EXPECT_EQ(Text(list->topLevelItem(2), 5), "不参于");
+    EXPECT_EQ(Text(list->topLevelItem(1), 4), "2.5");
+    std::vector<int> ticked;
+    for (int i = 0; i < 4; ++i) ticked.push_back(list->topLevelItem(i)->checkState(0) == Qt::Checked);
+    EXPECT_EQ(ticked, (std::vector<int>{1, 0, 0, 1}));
+    // Sorting by name: ascending (case-insensitive), descending, then back.
     d->SortColumn(1);
     EXPECT_EQ(order(), "bCde");
     d->SortColumn(1);
     EXPECT_EQ(order(), "edCb");
     d->SortColumn(1);
-    EXPECT_EQ(order(), "bCde");
+    EXPECT_EQ(order(), "edCb");
     d->SortColumn(0);
     EXPECT_EQ(order(), "edCb");  // numbers 1, 2, 4, 5
     list->topLevelItem(3)->setCheckState(0, Qt::Unchecked);  // b, withdrawn before

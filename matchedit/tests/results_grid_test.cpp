@@ -78,6 +78,14 @@ class TestResultsGridTeams : public ::testing::Test {
     p.AppendRival(r);
     p.CurRival = r;
   }
+  // Two teams of two boards; a won, drawn and lost match gives 2, 1 and 0.
+  void TwoBoards() {
+    group.iThs = 2;
+    group.victory_c = 2;
+    group.deuce_c = 1;
+    group.fail_c = 0;
+    Teams(2, 2);
+  }
   player* Member(player& team, int i) {
     diskplaer* d = team.MemberHead;
     while (d && i-- > 0) d = d->next;
@@ -232,6 +240,71 @@ TEST_F(TestResultsGridTeams, HotKeysActWithTheirModifiers) {
   EXPECT_EQ(Member(t1, 0)->CurRival->result, RESULT_WIN);
   EXPECT_EQ(Member(t1, 1)->CurRival->result, RESULT_DRAW);
   EXPECT_EQ(Member(t1, 2)->CurRival->result, RESULT_NONE);
+}
+
+// Typed match points against the group's won, drawn and lost points (2, 1
+// and 0) and against what the boards' results give.
+TEST_F(TestResultsGridTeams, TypedMatchPointsAreDoubtedUnlessTheyFitTheBoards) {
+  TwoBoards();
+  CResultsGrid grid(&t1, &t2, &group, nullptr);
+  grid.Build();
+  ASSERT_EQ(grid.Rows().size(), 2u);
+  struct Case {
+    unsigned char board1, board2;
+    float box1, box2;
+    bool doubted;
+    const char* what;
+  } cases[] = {
+      {0, 0, 0, 0, false, "nothing entered yet"},
+      {1, 1, 2, 0, false, "a match won on both boards"},
+      {1, 2, 1, 1, false, "a drawn match"},
+      {1, 0, 2, 0, false, "one board decided so far"},
+      {1, 1, 7, 0, true, "points the group does not give"},
+      {0, 0, 7, 0, true, "points the group does not give, before any board"},
+      {1, 1, 0, 2, true, "points against the boards"},
+      {1, 2, 2, 0, true, "a win typed for a drawn match"},
+  };
+  for (const Case& c : cases) {
+    grid.Rows()[0].code = c.board1;
+    grid.Rows()[1].code = c.board2;
+    const std::string doubt = grid.PointsDoubt(c.box1, c.box2);
+    EXPECT_EQ(!doubt.empty(), c.doubted) << c.what << ": " << doubt;
+  }
+}
+
+// 成绩录入 on a desk: text that is no number is refused with a message and
+// stores nothing; points against the boards are stored only on a yes.
+TEST_F(TestResultsGridTeams, TheBoxesRefuseTextAndAskAboutOddPoints) {
+  TwoBoards();
+  pf::test::Ui()->Clear();
+  bool openAfterText = false, openAfterNo = false;
+  std::vector<std::string> said;
+  ASSERT_EQ(Enter({1, 1},
+                  [&](CRootDiskResultsDlg* d) {
+                    dt::SetText(d, 3060, "abc");
+                    Click(d, IDOK);
+                    openAfterText = d->isVisible() && d->result() == 0;
+                    dt::SetText(d, 3060, "0");
+                    dt::SetText(d, 3061, "2");
+                    pf::test::Ui()->SetNextAnswer(IDNO);
+                    Click(d, IDOK);
+                    openAfterNo = d->isVisible() && d->result() == 0;
+                    said = dt::Shown();
+                    dt::SetText(d, 3060, "7");
+                    dt::SetText(d, 3061, "0");
+                    pf::test::Ui()->SetNextAnswer(IDYES);
+                  }),
+            IDOK);
+  EXPECT_TRUE(openAfterText);
+  EXPECT_TRUE(openAfterNo);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0], "请输入一个数字。");
+  EXPECT_NE(said[1].find("0:2"), std::string::npos) << said[1];
+  EXPECT_NE(said[1].find("2:0"), std::string::npos) << said[1];
+  // The organiser's yes stores the points as typed, beside the boards' win.
+  EXPECT_EQ(t1.CurRival->score, 7);
+  EXPECT_EQ(t1.CurRival->result, RESULT_WIN);
+  EXPECT_EQ(t2.CurRival->score, 0);
 }
 
 // ---- two-game pairings in a competition file ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "datastore/DateBise.h"
@@ -297,6 +298,50 @@ void CEliminateEditDoc::ReplayResults(const Json::Value& results) {
 
 // ---- a new bracket ----
 
+namespace {
+// The sections of a new bracket of `entrants` on `slot`, in the order they
+// go onto the pages: one knockout section (system 3), or the winners', the
+// losers' and the deciding section of a double knockout.
+std::vector<std::unique_ptr<CElminBox>> NewSections(BracketDataSlot* slot, int& serial, int bpType, int eventType,
+                                                    unsigned entrants) {
+  std::vector<std::unique_ptr<CElminBox>> out;
+  if (bpType == 3) {
+    auto s = std::make_unique<CEliminateBox>(pf::LoadStr(292), slot, 0, 1);
+    s->CreateElimRounds(entrants, serial++, 0, 1, nullptr, 0, false);
+    s->isShowBsCode = 0;
+    s->Style = 0;
+    s->Rect = BRect{0, 0, 80 * (s->RoundCount + 1), 30 * s->playSum};
+    out.push_back(std::move(s));
+    return out;
+  }
+  auto w = std::make_unique<CEliminateBox>(pf::LoadStr(293), slot, 0, 0);
+  w->CreateElimRounds(entrants, serial++, 0, 1, nullptr, 0, false);
+  w->isSonObj = 0;
+  w->Rect = BRect{0, 0, 80 * (w->RoundCount + 1), 30 * w->playSum};
+  const int type = eventType + 1;
+  auto l = std::make_unique<CDefeatBox>(pf::LoadStr(294), slot, 0, type == 1 || type == 2 ? type : 0);
+  l->CreateDefeatRounds(w.get(), serial++, 1, 3);
+  l->Rect = BRect{0, 0, 80 * (l->RoundCount + 1), 30 * std::max(l->playSum, 1)};
+  auto f = std::make_unique<CDoDefeatBox>(pf::LoadStr(295), slot, 0);
+  f->CreateFinal(w.get(), l.get(), serial++);
+  f->Rect = BRect{0, 0, 320, 90};
+  out.push_back(std::move(w));
+  out.push_back(std::move(l));
+  out.push_back(std::move(f));
+  return out;
+}
+}  // namespace
+
+int CEliminateEditDoc::PlannedRounds(int bpType, int eventType, unsigned entrants) {
+  BracketDataSlot slot;
+  int serial = 0;
+  std::vector<std::unique_ptr<CElminBox>> sections = NewSections(&slot, serial, bpType, eventType, entrants);
+  const int rounds = static_cast<int>(slot.rounds.size());
+  // Later sections point into earlier ones: the last goes first.
+  while (!sections.empty()) sections.pop_back();
+  return rounds;
+}
+
 void CEliminateEditDoc::GenerateSections(fGroup* g) {
   // The bracket holds the entrants the draw seated: the draw leaves out those
   // sitting out round 1, and a slot for each of them would make first-round
@@ -306,29 +351,8 @@ void CEliminateEditDoc::GenerateSections(fGroup* g) {
     const Rival* r = p->FindRival(1);
     if (!r || r->result != RESULT_OUT) ++entrants;
   }
-  if (g->BpType == 3) {
-    auto* s = new CEliminateBox(pf::LoadStr(292), &m_Slot, 0, 1);
-    s->CreateElimRounds(entrants, m_nSerial++, 0, 1, nullptr, 0, false);
-    s->isShowBsCode = 0;
-    s->Style = 0;
-    s->Rect = BRect{0, 0, 80 * (s->RoundCount + 1), 30 * s->playSum};
-    AddBox(s);
-    return;
-  }
-  auto* w = new CEliminateBox(pf::LoadStr(293), &m_Slot, 0, 0);
-  w->CreateElimRounds(entrants, m_nSerial++, 0, 1, nullptr, 0, false);
-  w->isSonObj = 0;
-  w->Rect = BRect{0, 0, 80 * (w->RoundCount + 1), 30 * w->playSum};
-  AddBox(w);
-  const int type = g->Match.eventType + 1;
-  auto* l = new CDefeatBox(pf::LoadStr(294), &m_Slot, 0, type == 1 || type == 2 ? type : 0);
-  l->CreateDefeatRounds(w, m_nSerial++, 1, 3);
-  l->Rect = BRect{0, 0, 80 * (l->RoundCount + 1), 30 * std::max(l->playSum, 1)};
-  AddBox(l);
-  auto* f = new CDoDefeatBox(pf::LoadStr(295), &m_Slot, 0);
-  f->CreateFinal(w, l, m_nSerial++);
-  f->Rect = BRect{0, 0, 320, 90};
-  AddBox(f);
+  for (std::unique_ptr<CElminBox>& s : NewSections(&m_Slot, m_nSerial, g->BpType, g->Match.eventType, entrants))
+    AddBox(s.release());
 }
 
 void CEliminateEditDoc::FillFirstRound() {

@@ -434,3 +434,24 @@ TEST_F(BracketDocTest, HostileStoredTextNeverThrows) {
   refused.LoadData();
   EXPECT_NE(pf::test::Ui()->LastText().find("无法读取"), std::string::npos);
 }
+
+// The rounds a new bracket will play, known before the match is created (the
+// schedule lists them): the same as the bracket made from the round-1 draw.
+TEST_F(BracketDocTest, PlannedRoundsAreTheRoundsOfTheBracketMade) {
+  struct Case {
+    int entrants, bpType;
+  } cases[] = {{5, 3}, {12, 3}, {4, 4}, {8, 4}, {12, 4}, {16, 4}, {24, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entrants) + " entrants, system " + std::to_string(c.bpType));
+    Make(c.entrants, c.bpType, Pairs(c.entrants));
+    CEliminateEditDoc d;
+    d.m_pDataSever = &m;
+    d.LoadData();
+    ASSERT_FALSE(d.m_RoundsList.empty());
+    EXPECT_EQ(CEliminateEditDoc::PlannedRounds(c.bpType, Group()->Match.eventType, static_cast<unsigned>(c.entrants)),
+              static_cast<int>(d.m_RoundsList.size()));
+  }
+  // A double knockout of twelve plays well beyond the four winners' rounds.
+  EXPECT_GT(CEliminateEditDoc::PlannedRounds(4, 0, 12), 4);
+  EXPECT_EQ(CEliminateEditDoc::PlannedRounds(3, 0, 12), 4);
+}

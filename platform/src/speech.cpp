@@ -2,6 +2,7 @@
 #include "platform/speech.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <pcaudiolib/audio.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 
 #ifndef PF_ESPEAK_SONAME
 #define PF_ESPEAK_SONAME "libespeak-ng.so.1"
+#endif
+#ifndef PF_PCAUDIO_SONAME
+#define PF_PCAUDIO_SONAME "libpcaudio.so.0"
 #endif
 
 namespace pf {
@@ -126,7 +130,36 @@ class EngineSpeech : public Speech {
 
   void Purge() override { g_api->Cancel(); }
 
+  bool OutputAvailable() override { return SoundDeviceOpens(); }
+
  private:
+  // Opens the device the engine plays through, the way it opens it itself,
+  // and closes it again at once.
+  static bool SoundDeviceOpens() {
+    struct AudioApi {
+      decltype(&::create_audio_device_object) Create;
+      decltype(&::audio_object_open) Open;
+      decltype(&::audio_object_close) CloseObject;
+      decltype(&::audio_object_destroy) Destroy;
+    };
+    static const AudioApi* const api = []() -> const AudioApi* {
+      RuntimeLibrary lib(PF_PCAUDIO_SONAME);
+      static AudioApi a;
+      if (lib.Resolve("create_audio_device_object", a.Create) && lib.Resolve("audio_object_open", a.Open) &&
+          lib.Resolve("audio_object_close", a.CloseObject) && lib.Resolve("audio_object_destroy", a.Destroy))
+        return &a;
+      lib.Close();
+      return nullptr;
+    }();
+    if (!api) return false;
+    audio_object* device = api->Create(nullptr, "pairvix", "read-back");
+    if (!device) return false;
+    const bool opened = api->Open(device, AUDIO_OBJECT_FORMAT_S16LE, 22050, 1) == 0;
+    if (opened) api->CloseObject(device);
+    api->Destroy(device);
+    return opened;
+  }
+
   std::string current_;
 };
 

@@ -177,11 +177,32 @@ void CReportDlgBase::SetStandingsHeader(const fGroup& g, const std::string& grou
   SetParameter(name(1), groupTitle);
   SetParameter(name(2), m_pDataSever ? m_pDataSever->GetCommissionStr(14) : std::string());
   SetParameter(name(3), m_pDataSever ? m_pDataSever->GetCommissionStr(15) : std::string());
-  SetParameter(name(4), g.doneBout + 1 < g.Bout ? pf::Format(pf::LoadStr(kStrRoundTitle).c_str(), g.doneBout + 1)
-                                                : std::string());
+  // A round robin's sheet is titled by the rounds it counts: once a round is
+  // closed the next one is current, and its number over the standings of the
+  // rounds before would name a round nobody has played.
+  const bool roundRobin = g.BpType == 1 || g.BpType == 2;
+  const int round = roundRobin ? RoundsReported(g) : g.doneBout + 1;
+  SetParameter(name(4), round >= 1 && round < g.Bout ? pf::Format(pf::LoadStr(kStrRoundTitle).c_str(), round)
+                                                     : std::string());
   SetParameter(name(6), g.time);
   SysParameter* sys = m_pDataSever ? m_pDataSever->pSysParameter : nullptr;
   SetParameter(name(7), sys ? sys->add : std::string());
+}
+
+int CReportDlgBase::RoundsReported(const fGroup& g) const {
+  const int closed = std::max<int>(g.doneBout, 0);
+  if (!m_pDataSever || g.doneBout < 0) return closed;
+  // A bye or a withdrawal is scored when the round is paired; only a game
+  // that was played or forfeited at the board makes the round count.
+  auto played = [](const Rival* r) {
+    return r->rival == 0 && (r->result == RESULT_WIN || r->result == RESULT_LOSS || r->result == RESULT_DRAW ||
+                             r->result == RESULT_FORFEITED);
+  };
+  for (const player* head : {m_pDataSever->PlayerHead, m_pDataSever->TroopHead})
+    for (const player* p = head; p; p = p->next)
+      for (const Rival* r = p->RivalTail; r && r->Bout > closed; r = r->prev)
+        if (r->Bout == closed + 1 && played(r)) return closed + 1;
+  return closed;
 }
 
 std::string CReportDlgBase::ExportName(int stringId) const {

@@ -347,7 +347,7 @@ void CReportMainDlg::ShowStandings() {
   e->m_sExportName = ExportName(rank ? kStrRankingExport : kStrResultsExport);
   e->m_pDataSever = rank ? nullptr : m_pDataSever;
   e->m_Bout = g->Bout;
-  e->m_doneBout = !cross && knockout ? g->Bout : g->doneBout;
+  e->m_doneBout = !cross && knockout ? g->Bout : RoundsReported(*g);
   e->m_BpType = g->BpType;
   e->m_bGmcType = member ? g->bGmcType1 : !cross && knockout ? 1 : g->bGmcType;
   e->m_bPtf = member ? g->bPtf1 : !cross && knockout ? 0 : g->bPtf;

@@ -144,12 +144,15 @@ struct KindCase {
   const char* roundParam;
 };
 
+// A round robin's 轮次 names the rounds its standings count (here the
+// closed ones: no result of the current round is in); other systems name the
+// current round.
 TEST(ReportMainDlgTest, EachGroupGetsItsTable) {
   App();
   const KindCase cases[] = {
       {3, 1, 5, 2, "results", 5, 1, 0, "第3轮"}, {4, 1, 5, 4, "results", 5, 1, 0, ""},
-      {0, 1, 7, 2, "results", 2, 0, 1, "第3轮"}, {1, 1, 5, 3, "cross", 3, 0, 1, "第4轮"},
-      {2, 0, 6, 2, "ranking", 2, 0, 1, "第3轮"}, {0, 1, 7, 6, "results", 6, 0, 1, ""},
+      {0, 1, 7, 2, "results", 2, 0, 1, "第3轮"}, {1, 1, 5, 3, "cross", 3, 0, 1, "第3轮"},
+      {2, 0, 6, 2, "ranking", 2, 0, 1, "第2轮"}, {0, 1, 7, 6, "results", 6, 0, 1, ""},
   };
   for (const KindCase& k : cases) {
     Competition c;

@@ -84,6 +84,48 @@ TEST_F(ManagerDialog, DeletingAskingAndRefusing) {
   EXPECT_EQ(d.findChild<QLabel*>("1159")->text().toStdString(), "共2组\n人数:0");
 }
 
+// The one question before a delete names what goes with the group and has
+// the button that keeps it as its default.
+TEST_F(ManagerDialog, TheDeleteQuestionNamesWhatGoesAndDefaultsToKeeping) {
+  struct Case {
+    short doneBout;
+    int playNum;
+    int published;
+    const char* names;
+  } cases[] = {
+      {2, 8, 0, "你确定是否要删除当前所选' 丙组 ' ?\n该组的8名选手、已编排的3轮及其全部成绩将随组别一并删除，删除后不能恢复。"},
+      {0, 6, 0, "你确定是否要删除当前所选' 丙组 ' ?\n该组的6名选手、已编排的1轮及其全部成绩将随组别一并删除，删除后不能恢复。"},
+      {-1, 5, 0, "你确定是否要删除当前所选' 丙组 ' ?\n该组的5名选手将随组别一并删除，删除后不能恢复。"},
+      {-1, 0, 0, "你确定是否要删除当前所选' 丙组 ' ?"},
+      {1, 4, 7, "该组的4名选手、已编排的2轮及其全部成绩将随组别一并删除"},
+  };
+  CSeleGroup d(&m);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    m.GroupTail->doneBout = c.doneBout;
+    m.GroupTail->playNum = c.playNum;
+    m.GroupTail->Match.event_group_id = c.published;
+    d.List()->setCurrentIndex(d.List()->model()->index(2, 0));
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(c.published ? IDNO : IDCANCEL);
+    Click(&d, "1005");
+    const auto shown = pf::test::Ui()->Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    if (c.published)
+      EXPECT_NE(shown[0].text.find(c.names), std::string::npos) << shown[0].text;
+    else
+      EXPECT_EQ(shown[0].text, c.names);
+    EXPECT_EQ(shown[0].caption, "删除组别");
+    EXPECT_TRUE(shown[0].type & MB_DEFBUTTON2);
+    EXPECT_EQ(d.List()->model()->rowCount(), 3);  // kept
+  }
+  // OK deletes it.
+  m.GroupTail->Match.event_group_id = 0;
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  Click(&d, "1005");
+  EXPECT_EQ(d.List()->model()->rowCount(), 2);
+}
+
 TEST_F(ManagerDialog, MovesWrittenOnCloseEvenAfterCancel) {
   {
     CSeleGroup d(&m);

@@ -343,3 +343,91 @@ TEST_F(ResultsDialog, ACardTableWithOneLevelIsNotConfirmed) {
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(e.head->CurRival->result, RESULT_WIN);
 }
+
+namespace {
+
+// A voice that speaks into the recording sink while no sound device opens.
+class DeviceLessSpeech : public pf::RecordingSpeech {
+ public:
+  using pf::RecordingSpeech::RecordingSpeech;
+  bool OutputAvailable() override { return false; }
+};
+
+}  // namespace
+
+// Without a sound device nothing is read and the read-back says why at
+// once, rather than "finishing" with nothing heard.
+TEST_F(ResultsDialog, ReadingWithoutASoundDeviceIsRefusedWithItsMessage) {
+  pf::SetSpeechFactory([log = log_] { return std::make_unique<DeviceLessSpeech>(log); });
+  Entrants e;
+  e.Add(1, "甲", 1, 0);
+  e.Add(2, "乙", 1, 1);
+  fGroup g;
+  CResultsInput dlg("成绩录入", e.head, nullptr, &g, 0, 1, nullptr, nullptr, nullptr);
+  pf::test::Ui()->Clear();
+  Button(dlg, "3101")->click();
+  EXPECT_FALSE(dlg.Speaking());
+  EXPECT_EQ(pf::test::Ui()->LastText(), "无法播放语音: 本机没有可用的声音设备，语音校对未能进行");
+  EXPECT_TRUE(log_->Texts().empty());
+  EXPECT_EQ(Button(dlg, "3101")->text(), "开始语音校对");
+  EXPECT_TRUE(Button(dlg, "1")->isEnabled());
+}
+
+// 取消 asks about typed results as the close box and Esc do: back to the
+// grid keeps them, dropping closes; with nothing typed it closes at once.
+TEST_F(ResultsDialog, CancelAsksAboutTypedResultsAsTheCloseBoxDoes) {
+  struct Case {
+    bool typed;
+    int answer;
+    bool stays;
+    size_t asked;
+    const char* what;
+  } cases[] = {
+      {false, 0, false, 0, "nothing typed"},
+      {true, IDCANCEL, true, 1, "typed, back to the grid"},
+      {true, IDNO, false, 1, "typed, dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Entrants e;
+    e.Add(1, "甲", 1, 0);
+    e.Add(2, "乙", 1, 1);
+    fGroup g;
+    CResultsInput dlg("成绩录入", e.head, nullptr, &g, 0, 1, nullptr, nullptr, nullptr);
+    dlg.show();
+    if (c.typed) {
+      Focus(dlg, 0);
+      Button(dlg, "3047")->click();
+      ASSERT_EQ(dlg.Rows().Rows()[0].code, 1);
+    }
+    pf::test::Ui()->Clear();
+    if (c.answer) pf::test::Ui()->SetNextAnswer(c.answer);
+    Button(dlg, "2")->click();
+    EXPECT_EQ(pf::test::Ui()->Count(), c.asked);
+    EXPECT_EQ(dlg.isVisible(), c.stays);
+    if (c.stays) {
+      EXPECT_EQ(dlg.Rows().Rows()[0].code, 1);  // the typed result is still there
+      pf::test::Ui()->SetNextAnswer(IDNO);
+      dlg.close();
+      EXPECT_FALSE(dlg.isVisible());
+    }
+  }
+}
+
+// The grid's header names each column once: the table-number column is its
+// own section.
+TEST_F(ResultsDialog, TheHeaderNamesTheTableNumberOnce) {
+  Entrants e;
+  e.Add(1, "甲", 1, 0);
+  e.Add(2, "乙", 1, 1);
+  fGroup g;
+  CResultsInput dlg("成绩录入", e.head, nullptr, &g, 0, 1, nullptr, nullptr, nullptr);
+  QAbstractItemModel* m = dlg.findChild<QTableView*>("1040")->model();
+  const std::string first = m->headerData(0, Qt::Horizontal).toString().toStdString();
+  EXPECT_EQ(first, "\n台号");
+  for (int c = 0; c < m->columnCount(); ++c) {
+    const QStringList lines = m->headerData(c, Qt::Horizontal).toString().split('\n');
+    ASSERT_EQ(lines.size(), 2) << c;
+    EXPECT_NE(lines[0], lines[1]) << c << ": " << lines[0].toStdString();
+  }
+}

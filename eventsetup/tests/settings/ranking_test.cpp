@@ -256,7 +256,23 @@ TEST(RankingWizardFlowTest, ButtonsAndPagesForEveryMixOfFlags) {
       EXPECT_EQ(RankingWizardFlow::Back(kind, RankPageRole::SecondRanking, flags), back + off);
     }
   }
-  EXPECT_EQ(RankingWizardFlow::Caption(WizardKind::NewCompetition, RankPageRole::Ranking, 1), "新建赛事-比赛方法");
-  EXPECT_EQ(RankingWizardFlow::Caption(WizardKind::NewGroup, RankPageRole::SecondRanking, 0), "新建组别-个人排名方法");
-  EXPECT_EQ(RankingWizardFlow::Caption(WizardKind::NewGroup, RankPageRole::SecondRanking, 1), "新建组别-团体排名方法");
+  // A page is captioned by whom it ranks, as the group editor's tabs are: a
+  // fixed-board team's first ranking page ranks the teams, every second
+  // ranking page the members.
+  struct CaptionCase {
+    WizardKind kind;
+    RankPageRole role;
+    int toopType;
+    const char* caption;
+  } captions[] = {
+      {WizardKind::NewCompetition, RankPageRole::Ranking, 0, "新建赛事-比赛方法"},
+      {WizardKind::NewCompetition, RankPageRole::Ranking, 1, "新建赛事-团体排名方法"},
+      {WizardKind::NewCompetition, RankPageRole::Ranking, 2, "新建赛事-比赛方法"},
+      {WizardKind::NewCompetition, RankPageRole::SecondRanking, 1, "新建赛事-个人排名方法"},
+      {WizardKind::NewGroup, RankPageRole::Ranking, 1, "新建组别-团体排名方法"},
+      {WizardKind::NewGroup, RankPageRole::SecondRanking, 0, "新建组别-个人排名方法"},
+      {WizardKind::NewGroup, RankPageRole::SecondRanking, 1, "新建组别-个人排名方法"},
+  };
+  for (const CaptionCase& c : captions)
+    EXPECT_EQ(RankingWizardFlow::Caption(c.kind, c.role, c.toopType), c.caption) << c.caption;
 }

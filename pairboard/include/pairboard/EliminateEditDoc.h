@@ -82,6 +82,11 @@ class PB_API CEliminateEditDoc {
   // The match result code (0..4) of two stored round results, or -1 when
   // they decide nothing.
   static int MatchCode(int first, int second);
+  // The rounds a new bracket of `entrants` plays in system `bpType` (3
+  // knockout, 4 double knockout) for an event of kind `eventType`: every
+  // round its sections hold, the deciding rematch included, as the schedule
+  // must list them.
+  static int PlannedRounds(int bpType, int eventType, unsigned entrants);
 
   // The results dialog for a round; true when it ended with OK. The program
   // runs the shared results-entry grid; tests script it.

@@ -34,6 +34,9 @@ class PF_API Speech {
   virtual bool IsDone() = 0;
   // Drops what is queued and stops the current sentence.
   virtual void Purge() = 0;
+  // Whether what is spoken can be heard: false when no sound device can be
+  // opened, where the engine would "finish" every sentence at once.
+  virtual bool OutputAvailable() { return true; }
 };
 
 // The voice used when no voice was chosen: Mandarin read as pinyin.

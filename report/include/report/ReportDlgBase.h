@@ -86,9 +86,14 @@ class RP_API CReportDlgBase : public QDialog {
   // item `caption` of the parameter names.
   void SetTitleAndSubtitle(size_t caption);
   // The header of a standings sheet of group `g`: the title, `groupTitle`,
-  // the referee and the pairing officer, the round to come while rounds
-  // remain, the time and the place.
+  // the referee and the pairing officer, the round while rounds remain (a
+  // round robin's the rounds its standings count), the time and the place.
   void SetStandingsHeader(const fGroup& g, const std::string& groupTitle);
+  // The rounds the current standings of group `g` count: the closed rounds,
+  // and the current one as soon as one of its games has a result (the
+  // standings are recomputed with every result, so a first round with its
+  // results in has values to print).
+  int RoundsReported(const fGroup& g) const;
   // Export name of the standard form (report folder, cleaned title and
   // group name).
   std::string ExportName(int stringId) const;
