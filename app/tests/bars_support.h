@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -171,5 +172,17 @@ class BarsTest : public ::testing::Test {
   std::vector<std::string> shell;
   std::map<int, int> ran;
 };
+
+// The text of a PDF as pdftotext lays it out.
+inline std::string PdfText(const std::string& path) {
+  std::string out, cmd = "pdftotext -layout '" + path + "' - 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
 
 }  // namespace bars

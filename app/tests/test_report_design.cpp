@@ -19,17 +19,6 @@ using namespace bars;
 
 namespace {
 
-std::string PdfText(const std::string& path) {
-  std::string out, cmd = "pdftotext -layout '" + path + "' - 2>/dev/null";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
-
 class ReportDesignFromFrame : public BarsTest {};
 
 TEST_F(ReportDesignFromFrame, ScoreCardsDesignedFromTheirDialogExportTheNewColumn) {

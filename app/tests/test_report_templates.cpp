@@ -16,17 +16,6 @@ namespace {
 using namespace md;
 namespace fs = std::filesystem;
 
-std::string PdfText(const std::string& path) {
-  std::string out, cmd = "pdftotext -layout '" + path + "' - 2>/dev/null";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
-
 class ReportTemplateRoadTest : public MatchDayTest {
  protected:
   // What the certificate window showed: its note, its pages, and the text of
@@ -48,7 +37,7 @@ class ReportTemplateRoadTest : public MatchDayTest {
         s.pages = base->m_pViewer->PageCount();
         s.exported = base->m_pReport->ExportDirect(rpt::kExportPdf, dat + "/证书");
         if (s.exported && !base->m_pReport->LastExportFiles().empty())
-          s.pdfText = PdfText(base->m_pReport->LastExportFiles().front());
+          s.pdfText = bars::PdfText(base->m_pReport->LastExportFiles().front());
       }
       d->reject();
     });

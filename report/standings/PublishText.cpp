@@ -368,6 +368,7 @@ std::string BuildStandingsText(CMainDataSever* dm, const PublishOptions& o, std:
 
   OpponentIndex games(head);
   std::vector<const Rival*> byRound;
+  std::vector<OpponentIndex::Seated> opponents;
   std::vector<std::string> rows;
   auto byPlace = [](const player* a, const player* b) { return a->compositor < b->compositor; };
   for (auto& [category, members] : Groups(c, list, byPlace)) {
@@ -402,17 +403,23 @@ std::string BuildStandingsText(CMainDataSever* dm, const PublishOptions& o, std:
       if (o.results) {
         // Each round's record from one walk of the entrant's list (the first
         // record of a round counts, as a search by round finds it).
-        byRound.assign(static_cast<size_t>(std::max(0, int(g->Bout))) + 1, nullptr);
+        const size_t rounds = static_cast<size_t>(std::max(0, int(g->Bout))) + 1;
+        byRound.assign(rounds, nullptr);
+        opponents.assign(rounds, OpponentIndex::Seated{});
         for (const Rival* r = p->RivalHead; r; r = r->next)
           if (r->Bout >= 1 && r->Bout <= g->Bout && !byRound[static_cast<size_t>(r->Bout)])
             byRound[static_cast<size_t>(r->Bout)] = r;
+        games.ForEachOpponent(p, [&](const Rival* r, const OpponentIndex::Seated& opp) {
+          if (r->Bout >= 1 && r->Bout <= g->Bout && byRound[static_cast<size_t>(r->Bout)] == r)
+            opponents[static_cast<size_t>(r->Bout)] = opp;
+        });
         for (int i = 1; i <= g->Bout; ++i) {
           const Rival* rv = i <= g->doneBout + 1 || g->BpType == 3 ? byRound[static_cast<size_t>(i)] : nullptr;
           if (!rv || rv->Seat < 1) {
             row += ";;";
             continue;
           }
-          const OpponentIndex::Seated opp = games.Opponent(p, rv);
+          const OpponentIndex::Seated& opp = opponents[static_cast<size_t>(i)];
           row += opp.p ? pf::Format("%s%d;", rv->order == 0 ? "*" : "", opp.number) : std::string(";");
           row += rv->result == 0 ? std::string(";") : rv->result == 6 ? std::string("-;") : G(rv->score + rv->integral) + ";";
         }

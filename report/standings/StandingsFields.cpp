@@ -173,6 +173,12 @@ OpponentIndex::Seated OpponentIndex::Opponent(const player* self, const Rival* r
   return At(self, r->Bout, r->Seat);
 }
 
+void OpponentIndex::ForEachOpponent(const player* self,
+                                    const std::function<void(const Rival*, const Seated&)>& each) const {
+  if (auto it = own_.find(self); it != own_.end())
+    for (size_t i = it->second.first; i < it->second.second; ++i) each(met_[i].r, met_[i].opponent);
+}
+
 std::pair<size_t, size_t> OpponentIndex::Group(int bout, int seat) const {
   if (!starts_.empty()) {
     if (bout < firstBout_ || bout > lastBout_ || seat > seats_) return {0, 0};

@@ -25,6 +25,7 @@
 #include "report/ReportDesignCanvas.h"
 #include "report/ReportDesignDlg.h"
 #include "report/ReportDesignModel.h"
+#include "designer_support.h"
 #include "roundsheet_fixture.h"
 #include "test_support.h"
 
@@ -115,19 +116,6 @@ void Press(CReportDesignCanvas* c, Qt::Key key, Qt::KeyboardModifiers mods = Qt:
   for (int i = 0; i < times; ++i) QTest::keyClick(c, key, mods);
 }
 
-// Runs `drive` on the designer that `open` shows modally, then closes it.
-bool DriveDesigner(const std::function<void()>& open, const std::function<void(CReportDesignDlg&)>& drive) {
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<CReportDesignDlg*>(QApplication::activeModalWidget());
-    if (!d) return;
-    seen = true;
-    drive(*d);
-    d->close();
-  });
-  open();
-  return seen;
-}
 
 double Px(CReportDesignCanvas* c) { return c->Zoom() * 96 / 2.54; }
 

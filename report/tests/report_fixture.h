@@ -95,6 +95,13 @@ struct PrintRecorder {
   ~PrintRecorder() { rpt::SetPrintHooks(old); }
 };
 
+// The bytes of a file; empty when it cannot be read.
+inline std::string FileBytes(const std::string& path) {
+  std::string s;
+  pf::ReadWholeFile(path, s);
+  return s;
+}
+
 // The text of a PDF as pdftotext reads it.
 inline std::string PdfText(const std::string& path) {
   std::string out, cmd = "pdftotext -layout '" + path + "' - 2>/dev/null";

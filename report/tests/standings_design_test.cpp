@@ -15,6 +15,7 @@
 
 #include "platform/report/design.h"
 #include "report/ReportDesignCanvas.h"
+#include "designer_support.h"
 #include "report/ReportDesignDlg.h"
 #include "report/ReportDesignModel.h"
 #include "report/ReportMainDlg.h"
@@ -27,31 +28,10 @@ using Sel = CReportDesignModel::Selection;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  pf::ReadWholeFile(path, s);
-  return s;
-}
-
 std::vector<std::string> Titles(const rpt::DetailGrid& g) {
   std::vector<std::string> v;
   for (const auto& c : g.columns) v.push_back(c->title);
   return v;
-}
-
-// Runs `drive` on the designer that `open` shows modally, then closes it
-// without saving.
-bool DriveDesigner(const std::function<void()>& open, const std::function<void(CReportDesignDlg&)>& drive) {
-  bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<CReportDesignDlg*>(QApplication::activeModalWidget());
-    if (!d) return;
-    seen = true;
-    drive(*d);
-    d->reject();
-  });
-  open();
-  return seen;
 }
 
 TEST(StandingsDesignTest, CodeBuiltGridsShowAsPrintedAndAreNotOffered) {
@@ -89,7 +69,7 @@ TEST(StandingsDesignTest, CodeBuiltGridsShowAsPrintedAndAreNotOffered) {
     ASSERT_FALSE(printed.empty());
     ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out + "/report"));
     const std::string reportText = PdfText(dlg.m_pReport->LastExportFiles().at(0));
-    const std::string templateBytes = ReadFile(dlg.m_sTemplatePath);
+    const std::string templateBytes = FileBytes(dlg.m_sTemplatePath);
     ASSERT_FALSE(templateBytes.empty());
 
     const bool seen = DriveDesigner([&] { dlg.findChild<QPushButton*>("button1033")->click(); },
@@ -134,7 +114,7 @@ TEST(StandingsDesignTest, CodeBuiltGridsShowAsPrintedAndAreNotOffered) {
       EXPECT_TRUE(d.findChild<QPushButton*>("addText")->isEnabled());
     });
     ASSERT_TRUE(seen);
-    EXPECT_EQ(ReadFile(dlg.m_sTemplatePath), templateBytes);
+    EXPECT_EQ(FileBytes(dlg.m_sTemplatePath), templateBytes);
     EXPECT_EQ(Titles(*dlg.m_pReport->GetDetailGrid()), printed);
     EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
     dlg.done(0);

@@ -8,6 +8,7 @@
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
 #include "platform/format.h"
+#include "report/ReportDesignModel.h"
 #include "report/ReportMainDlg.h"
 #include "report/StandingsMulti.h"
 #include "standings_support.h"
@@ -361,20 +362,25 @@ TEST(PokerPairsTest, DialogBuildsBothSheetsAndExportsThePdf) {
   }
 }
 
-TEST(ComprehensiveTest, DialogBuildsTheTableOfTheMarkedGroupsAndExportsThePdf) {
-  App();
-  FileCompetition f;
+// The results dialog on group 11 (张三) with group 12 "女子组" (李四)
+// marked, switched to the comprehensive table of both.
+void OpenComprehensive(FileCompetition& f, CReportMainDlg& dlg) {
   f.c.g->id = 11;
   f.c.g->bTroop = 1;
-  fGroup* b = f.AddGroup(12, "女子组");
-  (void)b;
+  f.AddGroup(12, "女子组");
   f.Entrant(11, 1, "张三", "甲队", 1);
   f.Entrant(12, 1, "李四", "乙队", 1);
-  CReportMainDlg dlg(0);
   dlg.m_pDataSever = &f.c.dm;
   dlg.m_bResults = 0;
   dlg.OnInitDialog();
   dlg.findChild<QCheckBox*>("check1094")->click();
+}
+
+TEST(ComprehensiveTest, DialogBuildsTheTableOfTheMarkedGroupsAndExportsThePdf) {
+  App();
+  FileCompetition f;
+  CReportMainDlg dlg(0);
+  OpenComprehensive(f, dlg);
   auto* e = dynamic_cast<CReportVoerAll*>(dlg.m_pReportEvent.get());
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(dlg.m_pReport->ParameterByName("子标题")->AsString(), "多组名单表");
@@ -383,6 +389,27 @@ TEST(ComprehensiveTest, DialogBuildsTheTableOfTheMarkedGroupsAndExportsThePdf) {
   ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, e->m_sExportName));
   const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
   for (const char* s : {"男子组", "女子组", "张三", "李四", "名次"}) EXPECT_NE(text.find(s), std::string::npos) << s;
+}
+
+// The designer's page of the comprehensive table carries the columns the
+// report built for the marked groups, which the designer does not edit.
+TEST(ComprehensiveTest, DesignPageShowsTheBuiltColumns) {
+  App();
+  FileCompetition f;
+  CReportMainDlg dlg(0);
+  OpenComprehensive(f, dlg);
+  ASSERT_NE(dynamic_cast<CReportVoerAll*>(dlg.m_pReportEvent.get()), nullptr);
+  std::vector<std::string> printed;
+  for (const auto& col : dlg.m_pReport->GetDetailGrid()->columns) printed.push_back(col->title);
+  ASSERT_FALSE(printed.empty());
+  CReportDesignModel m;
+  m.TakeSample(*dlg.m_pReport);
+  ASSERT_TRUE(m.GridBuiltByReport());
+  m.Open(dlg.m_pReport, dlg.m_sTemplatePath);
+  std::vector<std::string> shown;
+  for (const auto& col : m.Preview().GetDetailGrid()->columns) shown.push_back(col->title);
+  EXPECT_EQ(shown, printed);
+  EXPECT_EQ(m.AddColumn("姓名").kind, CReportDesignModel::kNone);
 }
 
 }  // namespace

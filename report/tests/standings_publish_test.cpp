@@ -102,6 +102,27 @@ TEST(PublishTextTest, StandingsTextWithRoundsLimitAndCriteria) {
   EXPECT_EQ(Between(ranking, "\"T\":[", "]").find("\",\""), std::string::npos) << "one header string";
 }
 
+// Each round's cell reads the entrant's first record of that round, as
+// before: a later record of the same round (a copy left by an edit) and a
+// record of a round past the planned ones change nothing.
+TEST(PublishTextTest, RoundCellsReadTheFirstRecordOfEachRound) {
+  Competition c;
+  c.g->Bout = 2;
+  c.g->doneBout = 1;
+  c.AddPlayers(4);
+  auto P = [&](int n) { return Num(c, n); };
+  Game(P(1), P(2), 1, 1, 1, 0), Game(P(3), P(4), 1, 2, 0, 1);
+  Game(P(1), P(3), 2, 1, 1, 0), Game(P(2), P(4), 2, 2, 1, 0);
+  for (int i = 1; i <= 4; ++i) P(i)->compositor = i;
+  rp::PublishOptions o;
+  std::string table;
+  const std::string before = rp::BuildStandingsText(&c.dm, o, table, nullptr);
+  Game(P(1), nullptr, 1, 7, 0, 1);  // a second record of round 1 for 1
+  Game(P(1), P(2), 3, 1, 1, 0);  // a round past the planned two
+  EXPECT_EQ(rp::BuildStandingsText(&c.dm, o, table, nullptr), before);
+  EXPECT_EQ(Between(before, "\"D\":[\"", "\""), "1;1;选手1&pId:0;队1;*2;1;*3;2;0;1") << before;
+}
+
 TEST(PublishTextTest, SeparateRankingAndRemarks) {
   Competition c;
   c.g->bSex = 1;

@@ -25,12 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  pf::ReadWholeFile(path, s);
-  return s;
-}
-
 std::string Shipped(const std::string& rel) { return pf::JoinPath(GetProgramDir(), rel); }
 
 // Ways a template file is found damaged, each with the words the window
@@ -41,7 +35,7 @@ struct Damage {
   const char* reason;
 };
 std::vector<Damage> Damages(const std::string& shipped) {
-  const std::string whole = ReadFile(shipped);
+  const std::string whole = FileBytes(shipped);
   return {
       {"truncated", whole.substr(0, whole.size() / 2), "不是可用的报表模板"},
       {"empty file", "", "文件是空的"},
@@ -136,7 +130,7 @@ TEST_F(TemplateFallbackTest, DamagedTemplatePrintsFromTheShippedCopyAndSaysSo) {
       for (const char* s : {"全国象棋赛", "男子组", "市棋协", page == 1 ? "李四" : "张三"})
         EXPECT_NE(sheet.find(s), std::string::npos) << "page " << page << ": " << s << "\n" << sheet;
     }
-    EXPECT_EQ(ReadFile(DataFile()), d.bytes);
+    EXPECT_EQ(FileBytes(DataFile()), d.bytes);
 
     // A file mended (here: the shipped one put back) loads without a word.
     fs::copy_file(Shipped(kCertificate), DataFile(), fs::copy_options::overwrite_existing);
@@ -154,7 +148,7 @@ TEST_F(TemplateFallbackTest, DamagedTemplatePrintsFromTheShippedCopyAndSaysSo) {
 TEST_F(TemplateFallbackTest, WithNoTemplateThatServesNothingIsShownOrExported) {
   const std::string program = pf::test::MakeTempDir("program");
   fs::create_directories(pf::JoinPath(program, "grf"));
-  const std::string whole = ReadFile(Shipped(kCertificate));
+  const std::string whole = FileBytes(Shipped(kCertificate));
   ASSERT_TRUE(pf::WriteFileAtomic(pf::JoinPath(program, kCertificate), whole.substr(0, 40)));
   DamageFile(whole.substr(0, whole.size() / 3));
   ProgramDirGuard guard(program);
@@ -199,7 +193,7 @@ TEST_F(TemplateFallbackTest, SheetsWithoutAWindowSayItInAMessage) {
   facade.m_pDataSever = &c.dm;
   const std::string file = rp::DataPath(277);
   fs::create_directories(fs::path(file).parent_path());
-  const std::string whole = ReadFile(rp::ShippedTemplatePath(file));
+  const std::string whole = FileBytes(rp::ShippedTemplatePath(file));
   ASSERT_FALSE(whole.empty()) << rp::ShippedTemplatePath(file);
   ASSERT_TRUE(pf::WriteFileAtomic(file, whole.substr(0, whole.size() / 2)));
   {
@@ -231,7 +225,7 @@ TEST_F(TemplateFallbackTest, SheetsWithoutAWindowSayItInAMessage) {
 // in Chinese with the reader's detail, and its save keeps the damaged file
 // as ".bak" and writes a template that prints.
 TEST_F(TemplateFallbackTest, DesignerRecoversFromTheShippedTemplate) {
-  const std::string whole = ReadFile(Shipped(kCertificate));
+  const std::string whole = FileBytes(Shipped(kCertificate));
   const std::string damaged = whole.substr(0, whole.size() / 2);
   DamageFile(damaged);
   rpt::Report shipped;
@@ -251,7 +245,7 @@ TEST_F(TemplateFallbackTest, DesignerRecoversFromTheShippedTemplate) {
     EXPECT_TRUE(d.findChild<QPushButton*>(add)->isEnabled()) << add;
   d.findChild<QPushButton*>("addText")->click();
   d.findChild<QPushButton*>("designerSave")->click();
-  EXPECT_EQ(ReadFile(DataFile() + ".bak"), damaged);
+  EXPECT_EQ(FileBytes(DataFile() + ".bak"), damaged);
   rpt::Report back;
   ASSERT_TRUE(back.LoadFromFile(DataFile())) << back.LastError();
   EXPECT_EQ(back.Sections().size(), shipped.Sections().size());

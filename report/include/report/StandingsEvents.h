@@ -6,6 +6,7 @@
 // list and the column each adds), the members the dialog hands them and the
 // export handlers.
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -84,6 +85,9 @@ class RP_API OpponentIndex {
   // At(self, r->Bout, r->Seat); read from the entrant's own records when `r`
   // is one of them.
   Seated Opponent(const player* self, const Rival* r) const;
+  // Opponent(self, r) of every seated record r of the entrant, in list
+  // order, in one walk of its own records.
+  void ForEachOpponent(const player* self, const std::function<void(const Rival*, const Seated&)>& each) const;
 
  private:
   // The records of the group of (round, table): [first, last) of seated_.
