@@ -204,6 +204,29 @@ TEST(TransferLimits, AQuickReplyIsNotCutByTheLimits) {
   EXPECT_EQ(nc::detail::TimeLimitText(out), "");
 }
 
+// A request's whole-exchange limit is its own: a download on the same client
+// afterwards may take longer than it.
+TEST_F(HttpClientTest, ARequestsLimitDoesNotBindALaterDownload) {
+  CHttpClient c;
+  std::string reply;
+  EXPECT_EQ(c.HttpGet(srv.Url("/json").c_str(), nullptr, reply, 300), 0);
+  nctest::SocketServer steady([](int fd, int) {
+    nctest::ReadUntil(fd, "\r\n\r\n");
+    if (!nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n")) return;
+    for (int i = 0; i < 30; ++i) {
+      if (!nctest::WriteAll(fd, std::string(1000, 'a' + i % 26))) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("steady"), "file.bin");
+  std::string text;
+  EXPECT_EQ(c.DownLoadFile(("http://127.0.0.1:" + std::to_string(steady.Port()) + "/f").c_str(), path.c_str(), text,
+                           nullptr, false),
+            0)
+      << c.LastError;
+  EXPECT_EQ(ReadFile(path).size(), 30000u);
+}
+
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreServed) {
   CHttpClient c;
   std::string reply;
