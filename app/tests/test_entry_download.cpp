@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
+#include <QWizard>
 #include <cstdlib>
 #include <map>
 
@@ -314,4 +316,55 @@ TEST_F(EntryDownloadTest, OverwriteTakesThePhotoFromThePlatform) {
   DbValue v;
   Dm()->pDateBise->QueryValue("SELECT length(photo) FROM achievement WHERE name='选手2'", {}, v);
   EXPECT_EQ(v.AsInt(0), 17);
+}
+
+// The real wizard against a platform whose entry list says it is on page 0
+// of three, whatever page is asked: page 1 is asked once, its entrants reach
+// the roster, and the organiser is told that the list stopped.
+TEST_F(EntryDownloadTest, APlatformStuckOnPageZeroEndsTheDownloadWithAMessage) {
+  Make(false);
+  OnPlatform();
+  fake.SetHandler([](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    if (r.path == "/dc/api/kvex/apply-name/groups") {
+      reply.body = R"({"result":0,"data":[{"event_group_id":4,"groupName":"甲组","pay_num":2,"event_group_guid":"G"}]})";
+    } else if (r.path == "/dc/api/kvex/apply-name/download") {
+      reply.body = R"({"result":0,"current_page":0,"total":60,"last_page":3,"data":[)"
+                   R"({"idCardName":"新甲","idCard":"110105199001010010","sex":0,"teamName":"新队"},)"
+                   R"({"idCardName":"新乙","idCard":"110105199001010029","sex":1,"teamName":""}]})";
+    } else {
+      reply.body = R"({"result":0,"data":[]})";
+    }
+    return reply;
+  });
+  QTimer drive;
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* sheet = qobject_cast<QWizard*>(w);
+      if (!sheet || w->objectName() != "CDownNameSheet" || !w->isVisible()) continue;
+      auto* list = sheet->currentPage()->findChild<QTreeView*>("list1049");
+      if (sheet->currentPage()->objectName() == "107" && list->model()->rowCount() == 1) {
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        sheet->button(QWizard::NextButton)->click();
+      } else if (sheet->currentPage()->objectName() == "10021") {
+        sheet->currentPage()->findChild<QPushButton*>("button1279")->click();
+        sheet->button(QWizard::FinishButton)->click();
+      }
+    }
+  });
+  drive.start(5);
+  std::vector<std::string> shown;
+  EXPECT_EQ(RunEntryDownload(Dm(), false, nullptr, [&](player* p) { shown.push_back(p->name); }), 2);
+  drive.stop();
+  // The wizard chains its records from the last ticked row to the first.
+  EXPECT_EQ(shown, (std::vector<std::string>{"新乙", "新甲"}));
+  int pages = 0;
+  for (const wptest::FakeRequest& r : fake.Requests()) pages += r.path == "/dc/api/kvex/apply-name/download";
+  EXPECT_EQ(pages, 1);
+  bool told = false;
+  for (const auto& m : pf::test::Ui()->Messages())
+    told = told || m.text.find("请求第1页，返回的是第0页，共3页") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE name IN ('新甲','新乙')"), 2);
 }

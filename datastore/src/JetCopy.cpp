@@ -56,8 +56,9 @@ std::string Quoted(const std::string& name) {
 
 // The whole text of the memo value of the row just fetched ("" for null).
 // The library converts a memo into a buffer of its bind size; it is raised
-// for this one value to what the stored length can become in UTF-8 (at most
-// three bytes for each two stored), and put back for the bound columns.
+// for this one value to what the stored bytes can become in UTF-8 (at most
+// twice as many: two bytes of a wide character give three, one byte of a
+// compressed one two), and put back for the bound columns.
 bool MemoText(MdbHandle* mdb, MdbColumn* col, std::string& out) {
   out.clear();
   if (col->cur_value_len <= 0) return true;

@@ -86,9 +86,6 @@ int CHttpClient::request(const char* verb, const char* url, const char* body, st
   CURL* handle = SessionHandle(pSession);
   pSession->options.connectMs = 5000;
   pSession->options.idleMs = long(timeout);
-  // A request's reply is small: one that is still coming after three
-  // receive time-outs is not going to be an answer.
-  pSession->options.totalMs = long(std::min<unsigned long>(timeout, 600000) * 3);
   LiveRequest live(*this);
 
   Exchange ex;
@@ -96,6 +93,10 @@ int CHttpClient::request(const char* verb, const char* url, const char* body, st
   ex.url = url;
   ex.userAgent = pSession->agent;
   ex.options = pSession->options;
+  // A request's reply is small: one that is still coming after three
+  // receive time-outs is not going to be an answer. (Not a session option:
+  // the session's file transfers may rightly run longer.)
+  ex.options.totalMs = long(std::min<unsigned long>(timeout, 600000) * 3);
   ex.acceptEncoding = true;  // stands in for "Accept-Encoding:gzip,deflate,br", decoded here
   ex.headers = {"Accept:application/json", "Accept-Charset:UTF8", "Accept-Language: zh-cn",
                 "Cache-Control:no-cache",  "Pragma:no-cache",     "User-Agent:kvex",

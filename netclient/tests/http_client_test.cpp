@@ -153,7 +153,7 @@ TEST(TransferLimits, EachLimitEndsTheExchangeAndSaysWhich) {
       // A byte every 100 ms never trips the receive time-out.
       {"trickle", 1, 100, {5000, 5000, 64, 800, 0}, Outcome::Limit::LowSpeed, "传送过慢(1秒内不足64字节)"},
       // Brisk enough for the low-speed limit, but endless.
-      {"endless", 2000, 20, {5000, 5000, 64, 500, 1500}, Outcome::Limit::Total, "超过了2秒的时限"},
+      {"endless", 2000, 20, {5000, 5000, 64, 1000, 1500}, Outcome::Limit::Total, "超过了2秒的时限"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -202,6 +202,29 @@ TEST(TransferLimits, AQuickReplyIsNotCutByTheLimits) {
   EXPECT_EQ(out.limit, nc::detail::Outcome::Limit::None);
   EXPECT_EQ(body, "hello");
   EXPECT_EQ(nc::detail::TimeLimitText(out), "");
+}
+
+// A request's whole-exchange limit is its own: a download on the same client
+// afterwards may take longer than it.
+TEST_F(HttpClientTest, ARequestsLimitDoesNotBindALaterDownload) {
+  CHttpClient c;
+  std::string reply;
+  EXPECT_EQ(c.HttpGet(srv.Url("/json").c_str(), nullptr, reply, 600), 0);
+  nctest::SocketServer steady([](int fd, int) {
+    nctest::ReadUntil(fd, "\r\n\r\n");
+    if (!nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 40000\r\n\r\n")) return;
+    for (int i = 0; i < 40; ++i) {
+      if (!nctest::WriteAll(fd, std::string(1000, 'a' + i % 26))) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const std::string path = pf::JoinPath(pf::test::MakeTempDir("steady"), "file.bin");
+  std::string text;
+  EXPECT_EQ(c.DownLoadFile(("http://127.0.0.1:" + std::to_string(steady.Port()) + "/f").c_str(), path.c_str(), text,
+                           nullptr, false),
+            0)
+      << c.LastError;
+  EXPECT_EQ(ReadFile(path).size(), 40000u);
 }
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreServed) {

@@ -60,7 +60,10 @@ TEST(Profile, KeyLookupFollowsEveryChange) {
   for (int i = 0; i < 5000; ++i) text += "Key" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
   text += "KEY7=second\n\n; trailing comment\n\n[Other]\nkey7=other\n";
   ini.Parse(text);
-  for (int i = 0; i < 5000; i += 71) EXPECT_EQ(ini.Get("t", "kEY" + std::to_string(i)), "v" + std::to_string(i));
+  for (int i = 0; i < 5000; i += 71) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(ini.Get("t", std::string("kEY").append(n)), std::string("v").append(n));
+  }
   EXPECT_EQ(ini.Get("T", "key7"), "v7");
   EXPECT_EQ(ini.Get("other", "KEY7"), "other");
   EXPECT_FALSE(ini.HasKey("T", ""));

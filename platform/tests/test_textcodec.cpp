@@ -111,6 +111,26 @@ TEST(TextCodec, EveryEncodableCharacterRoundTrips) {
   EXPECT_LT(encoded, 24000);
 }
 
+TEST(TextCodec, Utf16LittleEndianToUtf8) {
+  const struct {
+    std::string utf16;
+    std::string utf8;
+  } cases[] = {
+      {std::string("\x20\x5F\x09\x4E", 4), "张三"},
+      {std::string("A\0", 2), "A"},
+      {std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80"},  // a pair joined
+      {std::string("\x3D\xD8" "A\0", 4), "\xEF\xBF\xBD" "A"},     // a lone high half
+      {std::string("\x00\xDE", 2), "\xEF\xBF\xBD"},               // a lone low half
+      {std::string("A\0B", 3), "A"},                                // an odd last byte
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pf::Utf16LeToUtf8(c.utf16), c.utf8) << c.utf8;
+  std::string built;
+  pf::AppendUtf8(built, 0x20AC);
+  pf::AppendUtf8(built, 'x');
+  EXPECT_EQ(built, "€x");
+}
+
 TEST(TextCodec, GbkByteCutAndOrder) {
   EXPECT_EQ(pf::CutGbkBytes("ab象棋", 5), "ab象");
   EXPECT_EQ(pf::CutGbkBytes("ab象棋", 3), "ab");

@@ -191,43 +191,14 @@ class Stream {
 };
 
 std::string Utf16Text(const unsigned char* p, size_t chars) {
-  std::string out;
-  for (size_t i = 0; i < chars; ++i) {
-    uint32_t c = U16(p + 2 * i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < chars) {
-      const uint32_t lo = U16(p + 2 * i + 2);
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-        ++i;
-      }
-    }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return pf::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(p), 2 * chars));
 }
 
 // Latin-1 bytes of a "compressed" string (every high byte 0).
 std::string Latin1Text(const unsigned char* p, size_t chars) {
-  std::string units;
-  for (size_t i = 0; i < chars; ++i) {
-    units += char(p[i]);
-    units += '\0';
-  }
-  return Utf16Text(reinterpret_cast<const unsigned char*>(units.data()), chars);
+  std::string out;
+  for (size_t i = 0; i < chars; ++i) pf::AppendUtf8(out, p[i]);
+  return out;
 }
 
 std::string ErrorText(unsigned code) {
@@ -364,7 +335,6 @@ class Walker {
         case 0x0203:  // a number
         case 0x027E:  // a packed number
         case 0x0204:  // a text
-        case 0x00D6:  // a rich text of the older format
           if (Short(s, r, r.type == 0x0203 ? 14 : r.type == 0x027E ? 10 : 8)) return false;
           s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
           break;

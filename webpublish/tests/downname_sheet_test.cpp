@@ -40,6 +40,8 @@ struct DownNameSheetTest : ::testing::Test {
                        R"("event_group_guid":"G-4"},{"event_group_id":5,"groupName":"乙组","pay_num":5,)"
                        R"("event_group_guid":"G-5"}]})";
   player member, team;
+  // Called on the platform's thread before a page of group 4 is answered.
+  std::function<void(int page)> holdPage;
 
   void SetUp() override {
     pf::test::Ui()->Clear();
@@ -57,6 +59,7 @@ struct DownNameSheetTest : ::testing::Test {
         reply.body = groups;
       } else if (body["group_id"].asInt() == 4) {
         const int page = body["page"].asInt();
+        if (holdPage) holdPage(page);
         reply.body = R"({"result":0,"current_page":)" + std::to_string(page) + R"(,"total":3,"last_page":3,"data":[)" +
                      Row("p" + std::to_string(page), page == 2 ? "110101 " : std::to_string(page), "\"1\"", "") +
                      "]}";
@@ -156,24 +159,11 @@ TEST_F(DownNameSheetTest, TheWindowAnswersWhileThePagesArrive) {
   // The platform holds page 2 until the window thread has run a timer: a
   // download on the window thread would hold both until the deadline.
   std::atomic<bool> windowRan{false}, heldPageSawIt{false};
-  fake.SetHandler([&](const wptest::FakeRequest& r, int) {
-    wptest::FakeReply reply;
-    const Json::Value body = wptest::ParseJson(r.body);
-    if (r.path == "/api/post") {
-      reply.body = R"({"result":0,"access_token":"tok"})";
-    } else if (r.path == "/dc/api/kvex/apply-name/groups") {
-      reply.body = groups;
-    } else {
-      const int page = body["page"].asInt();
-      if (page == 2) {
-        for (int i = 0; i < 1000 && !windowRan; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        heldPageSawIt = windowRan.load();
-      }
-      reply.body = R"({"result":0,"current_page":)" + std::to_string(page) + R"(,"total":3,"last_page":3,"data":[)" +
-                   Row("p" + std::to_string(page), std::to_string(page), "0", "") + "]}";
-    }
-    return reply;
-  });
+  holdPage = [&](int page) {
+    if (page != 2) return;
+    for (int i = 0; i < 1000 && !windowRan; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    heldPageSawIt = windowRan.load();
+  };
   auto s = Sheet();
   s->show();
   Select(s.get(), 0);
@@ -187,6 +177,7 @@ TEST_F(DownNameSheetTest, TheWindowAnswersWhileThePagesArrive) {
   ASSERT_EQ(s->currentPage()->objectName(), "10021");
   EXPECT_EQ(List(s.get())->model()->rowCount(), 3);
   EXPECT_EQ(s->currentPage()->findChild<QLabel*>("static2036")->text(), "3人");
+  holdPage = nullptr;  // every page is in: nothing calls it any more
 }
 
 TEST_F(DownNameSheetTest, APageThatDoesNotAdvanceEndsTheList) {

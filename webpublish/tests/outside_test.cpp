@@ -312,10 +312,10 @@ TEST(OutsideTransport, Outcomes) {
       }
     });
     reply = "old";
-    EXPECT_EQ(web.HttpPost(("http://127.0.0.1:" + std::to_string(trickle.Port()) + "/p").c_str(), "a=1", reply, 400),
+    EXPECT_EQ(web.HttpPost(("http://127.0.0.1:" + std::to_string(trickle.Port()) + "/p").c_str(), "a=1", reply, 1000),
               2);
     stop = true;
-    EXPECT_EQ(ui->LastText(), "操作超时\n整个传送超过了2秒的时限，已停止等待");
+    EXPECT_EQ(ui->LastText(), "操作超时\n整个传送超过了3秒的时限，已停止等待");
     EXPECT_TRUE(reply.empty());
   }
 

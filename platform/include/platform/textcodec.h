@@ -29,6 +29,11 @@ PF_API std::string CutGbkBytes(std::string_view utf8, size_t maxBytes);
 // Equal but for the case of ASCII letters; every byte counts (a NUL inside
 // does not end the comparison).
 PF_API bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
+// Appends code point `cp` in UTF-8.
+PF_API void AppendUtf8(std::string& out, char32_t cp);
+// UTF-16LE bytes (an odd last byte ignored) to UTF-8; surrogate pairs are
+// joined, a lone surrogate becomes U+FFFD.
+PF_API std::string Utf16LeToUtf8(std::string_view bytes);
 // Number of characters (code points) of UTF-8 text.
 PF_API size_t Utf8Length(std::string_view utf8);
 // Compares two UTF-8 texts in GBK byte order (pinyin order for common
