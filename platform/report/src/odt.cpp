@@ -166,13 +166,7 @@ class Styles {
 // (the same top) share a paragraph, and the gap above a box is kept.
 std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Control>>& boxes, long record,
                            Styles& st, bool pageFields) {
-  std::vector<const Control*> cs;
-  for (const auto& c : boxes)
-    if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox))
-      cs.push_back(c.get());
-  std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
-    return a->top != b->top ? a->top < b->top : a->left < b->left;
-  });
+  const std::vector<const Control*> cs = TextBoxesInReadingOrder(boxes);
   std::string out;
   double bottom = 0;
   for (size_t i = 0; i < cs.size();) {
