@@ -120,10 +120,12 @@ std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_
   return f->Display(valueAt(rs.RecordAt(record), fi));
 }
 
-std::vector<const Control*> TextBoxesInReadingOrder(const std::vector<std::shared_ptr<Control>>& boxes) {
+std::vector<const Control*> TextBoxesInReadingOrder(const std::vector<std::shared_ptr<Control>>& boxes,
+                                                    bool pictures) {
   std::vector<const Control*> cs;
   for (const auto& c : boxes)
-    if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox))
+    if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox ||
+                       (pictures && c->kind == Control::Picture)))
       cs.push_back(c.get());
   std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
     return a->top != b->top ? a->top < b->top : a->left < b->left;

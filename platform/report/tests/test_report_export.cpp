@@ -573,6 +573,18 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
     g.ColumnByName("name")->width = 12;
     Ref<Section> top = s.r.AddSection("PageHeader1", Section::PageHeader);
     top->AddControl(Control::Text, "running")->text = "象棋公开赛名单";
+    // A logo beside the running title, 2 × 1 cm.
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buf, "PNG"));
+    s.r.AddPictureFromBytes(bytes.toStdString());
+    Ref<Control> logo = top->AddControl(Control::Picture, "logo");
+    logo->pictureIndex = 0;
+    logo->width = 3;
+    logo->height = 1;
     Ref<Section> bottom = s.r.AddSection("PageFooter1", Section::PageFooter);
     Ref<Control> n = bottom->AddControl(Control::Text, "n");
     n->text = "第[#PageNumber#]页";
@@ -588,6 +600,9 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
     EXPECT_NE(styles.find(c.landscape ? "style:print-orientation=\"landscape\"" : "style:print-orientation=\"portrait\""),
               std::string::npos);
     EXPECT_NE(styles.find("fo:margin-left=\"2.000cm\""), std::string::npos) << styles;
+    EXPECT_NE(styles.find("svg:width=\"2.000cm\" svg:height=\"1.000cm\""), std::string::npos) << styles;
+    EXPECT_FALSE(ZipEntry(odt, "Pictures/p1.png").empty());
+    EXPECT_NE(ZipEntry(odt, "META-INF/manifest.xml").find("Pictures/p1.png"), std::string::npos);
     const std::string content = ZipEntry(odt, "content.xml");
     EXPECT_EQ(CountOf(content, "<table:table-column "), 5u);
     EXPECT_EQ(CountOf(content, "全国象棋公开赛"), 1u);
@@ -616,6 +631,10 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
       EXPECT_NE(line.find("队" + std::to_string(i % 7)), std::string::npos) << line;
     }
     EXPECT_EQ(CountOf(laid, "象棋公开赛名单"), static_cast<size_t>(pages)) << laid;
+    // The logo on every page: pdfimages lists one image a page under its
+    // two heading lines.
+    const std::string images = RunTool("pdfimages -list '" + pdf + "' 2>/dev/null");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), pages + 2) << images;
     EXPECT_NE(laid.find("第" + std::to_string(pages) + "页"), std::string::npos) << laid;
     EXPECT_EQ(CountOf(laid, "裁判长签字:"), 1u);
     // The column titles repeat at the top of every page.
