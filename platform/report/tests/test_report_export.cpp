@@ -22,6 +22,16 @@ namespace {
 
 const char* const kHeaderText = "全国象棋公开赛 车马炮 黑方红方";
 
+// A red picture of w × h pixels as PNG bytes.
+std::string RedPng(int w, int h) {
+  QImage red(w, h, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  return red.save(&buf, "PNG") ? bytes.toStdString() : std::string();
+}
+
 // A results sheet: a report header, columns troop / name / number / round /
 // score, and a sink that posts `rows` records.
 struct Sheet {
@@ -403,13 +413,8 @@ TEST(Layout, HeaderBoxesShowParametersFieldsAndQr) {
 // Pictures: a header box showing an entry of the picture list (the logo)
 // and a column whose field holds picture bytes.
 TEST(Layout, PicturesFromTheListAndFromFields) {
-  QImage red(16, 16, QImage::Format_RGB32);
-  red.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(red.save(&buf, "PNG"));
-  const std::string png = bytes.toStdString();
+  const std::string png = RedPng(16, 16);
+  ASSERT_FALSE(png.empty());
 
   Sheet s;
   s.r.AddPictureFromBytes(png);
@@ -574,13 +579,7 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
     Ref<Section> top = s.r.AddSection("PageHeader1", Section::PageHeader);
     top->AddControl(Control::Text, "running")->text = "象棋公开赛名单";
     // A logo beside the running title, 2 × 1 cm.
-    QImage red(40, 20, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(red.save(&buf, "PNG"));
-    s.r.AddPictureFromBytes(bytes.toStdString());
+    s.r.AddPictureFromBytes(RedPng(40, 20));
     Ref<Control> logo = top->AddControl(Control::Picture, "logo");
     logo->pictureIndex = 0;
     logo->width = 3;
