@@ -15,6 +15,7 @@
 #include "platform/password.h"
 #include "platform/profile.h"
 #include "platform/secret.h"
+#include "help_captions.h"
 
 namespace {
 
@@ -328,3 +329,18 @@ TEST_F(SysSettingsDialog, EarlierStoredFormsStillUnlock) {
 }
 
 }  // namespace
+
+// Its help topic quotes the captions this window has, in both languages.
+TEST(SysSettingsHelp, ItsHelpTopicQuotesItsControls) {
+  dt::App();
+  const pf::Lang old = pf::GetLanguage();
+  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
+    pf::SetLanguage(lang);
+    CSetSysParameter dlg;
+    size_t quoted = 0;
+    const QStringList missing = pf::test::CaptionsNotInWindow(500000001, dlg, &quoted);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+    EXPECT_GE(quoted, 1u);
+  }
+  pf::SetLanguage(old);
+}

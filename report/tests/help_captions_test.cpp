@@ -3,16 +3,9 @@
 // opened from, in both languages.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QRegularExpression>
 #include <functional>
 #include <memory>
 
-#include "matchedit/HelpWindow.h"
 #include "platform/folders.h"
 #include "platform/strings.h"
 #include "report/Certificates.h"
@@ -24,48 +17,12 @@
 #include "report/ReportDlg.h"
 #include "report/ReportMainDlg.h"
 #include "report/TeamResults.h"
+#include "help_captions.h"
 #include "report_fixture.h"
 
 using namespace rptest;
 
 namespace {
-
-// A caption as a topic quotes it: without the accelerator mark, the colon or
-// the dots after a label.
-QString Plain(QString s) {
-  s.remove('&');
-  s = s.trimmed();
-  while (s.endsWith(':') || s.endsWith(QChar(0xFF1A)) || s.endsWith('.')) s.chop(1);
-  return s.trimmed();
-}
-
-// Every text the window shows on a control: buttons, labels, group titles,
-// list entries and menu commands, and its title.
-QStringList Captions(const QWidget& w) {
-  QStringList out{Plain(w.windowTitle())};
-  for (QObject* o : w.findChildren<QObject*>()) {
-    if (auto* b = qobject_cast<QAbstractButton*>(o)) out << Plain(b->text());
-    else if (auto* l = qobject_cast<QLabel*>(o)) out << Plain(l->text());
-    else if (auto* g = qobject_cast<QGroupBox*>(o)) out << Plain(g->title());
-    else if (auto* a = qobject_cast<QAction*>(o)) out << Plain(a->text());
-    else if (auto* c = qobject_cast<QComboBox*>(o))
-      for (int i = 0; i < c->count(); ++i) out << Plain(c->itemText(i));
-  }
-  return out;
-}
-
-// The captions a topic quotes, the related-topics list left out.
-QStringList Quoted(const std::string& html) {
-  QString body = QString::fromStdString(html);
-  const qsizetype related = body.indexOf(QString::fromUtf8("<h2>相关主题</h2>"));
-  const qsizetype relatedTc = body.indexOf(QString::fromUtf8("<h2>相關主題</h2>"));
-  if (related >= 0) body.truncate(related);
-  else if (relatedTc >= 0) body.truncate(relatedTc);
-  QStringList out;
-  static const QRegularExpression quote(QString::fromUtf8("“([^”]+)”"));
-  for (auto it = quote.globalMatch(body); it.hasNext();) out << Plain(it.next().captured(1));
-  return out;
-}
 
 struct Topic {
   unsigned long id;
@@ -96,20 +53,14 @@ TEST(ReportHelp, EveryQuotedCaptionIsAControlOfItsWindow) {
   const pf::Lang old = pf::GetLanguage();
   for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
     pf::SetLanguage(lang);
-    const std::string folder = help::TopicFolder(pf::JoinPath(GetProgramDir(), "kvexpr.chm"));
     size_t quotes = 0;
     for (const Topic& t : topics) {
       SCOPED_TRACE(std::to_string(t.id) + (lang == pf::Lang::Traditional ? " traditional" : ""));
-      std::string html;
-      ASSERT_TRUE(pf::ReadWholeFile(help::TopicFile(folder, t.id), html));
       const std::unique_ptr<QWidget> window = t.window();
-      const QStringList captions = Captions(*window);
-      for (const QString& q : Quoted(html)) {
-        ++quotes;
-        EXPECT_TRUE(captions.contains(q)) << "“" << q.toStdString() << "” is not a caption of "
-                                          << window->objectName().toStdString() << ": "
-                                          << captions.join(" | ").toStdString();
-      }
+      const QStringList missing = pf::test::CaptionsNotInWindow(t.id, *window, &quotes);
+      EXPECT_TRUE(missing.isEmpty()) << "quoted but not in " << window->objectName().toStdString() << ": "
+                                     << missing.join(" | ").toStdString() << "\nits captions: "
+                                     << pf::test::WindowCaptions(*window).join(" | ").toStdString();
     }
     EXPECT_GE(quotes, 40u);
   }

@@ -23,6 +23,7 @@
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "test_support.h"
+#include "help_captions.h"
 
 namespace {
 
@@ -223,4 +224,20 @@ TEST(GoupDialog, TheByePointsListHoldsCopiesAndRunsAgainLeaveNothingBehind) {
     e.rec.upPoints.RemoveAll();
   }
   g.UpPointsList.RemoveAll();
+}
+
+// Its help topic quotes the captions this window has, in both languages.
+TEST(GoupDialog, ItsHelpTopicQuotesItsControls) {
+  const pf::Lang old = pf::GetLanguage();
+  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
+    pf::SetLanguage(lang);
+    fGroup g;
+    Shape(g, 0, 0, 0);
+    Editor e(g);
+    size_t quoted = 0;
+    const QStringList missing = pf::test::CaptionsNotInWindow(100000003, e.dlg, &quoted);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+    EXPECT_GE(quoted, 1u);
+  }
+  pf::SetLanguage(old);
 }

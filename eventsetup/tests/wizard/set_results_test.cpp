@@ -10,6 +10,7 @@
 #include "eventsetup/SetResults.h"
 #include "eventsetup/Step3.h"
 #include "wizard_support.h"
+#include "help_captions.h"
 
 using namespace wt;
 
@@ -84,4 +85,21 @@ TEST(SetTroopResults, OneGroupAndTheWholeCompetition) {
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(rec.step4.bTmcType, 1);
   }
+}
+
+// Its help topic quotes the captions this window has, in both languages.
+TEST(SetResults, ItsHelpTopicQuotesItsControls) {
+  const pf::Lang old = pf::GetLanguage();
+  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
+    pf::SetLanguage(lang);
+    RecalcRecord rec;
+    rec.ranking.rounds = 7;
+    rec.ToopType = 1;
+    CSetResults dlg(rec);
+    size_t quoted = 0;
+    const QStringList missing = pf::test::CaptionsNotInWindow(100000005, dlg, &quoted);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+    EXPECT_GE(quoted, 3u);
+  }
+  pf::SetLanguage(old);
 }
