@@ -17,6 +17,7 @@
 #include "eventsetup/PageHosts.h"
 #include "eventsetup/RankingScheme.h"
 #include "eventsetup/RuleSetStore.h"
+#include "eventsetup/SeleGroup.h"
 #include "eventsetup/Step3.h"
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
@@ -238,6 +239,20 @@ TEST(GoupDialog, ItsHelpTopicQuotesItsControls) {
     const QStringList missing = pf::test::CaptionsNotInWindow(100000003, e.dlg, &quoted);
     EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
     EXPECT_GE(quoted, 1u);
+  }
+  pf::SetLanguage(old);
+}
+
+// The group manager's help topic quotes the captions the manager has.
+TEST(GroupManagerHelp, ItsHelpTopicQuotesItsControls) {
+  const pf::Lang old = pf::GetLanguage();
+  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
+    pf::SetLanguage(lang);
+    es::CSeleGroup dlg(nullptr);
+    size_t quoted = 0;
+    const QStringList missing = pf::test::CaptionsNotInWindow(100000002, dlg, &quoted);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+    EXPECT_GE(quoted, 3u);
   }
   pf::SetLanguage(old);
 }
