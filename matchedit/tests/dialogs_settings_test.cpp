@@ -333,14 +333,9 @@ TEST_F(SysSettingsDialog, EarlierStoredFormsStillUnlock) {
 // Its help topic quotes the captions this window has, in both languages.
 TEST(SysSettingsHelp, ItsHelpTopicQuotesItsControls) {
   dt::App();
-  const pf::Lang old = pf::GetLanguage();
-  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
-    pf::SetLanguage(lang);
-    CSetSysParameter dlg;
-    size_t quoted = 0;
-    const QStringList missing = pf::test::CaptionsNotInWindow(500000001, dlg, &quoted);
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
-    EXPECT_GE(quoted, 1u);
-  }
-  pf::SetLanguage(old);
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      500000001, [] { return std::make_unique<CSetSysParameter>(); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u);
 }

@@ -84,4 +84,20 @@ inline QStringList CaptionsNotInWindow(unsigned long id, const QWidget& window, 
   return missing;
 }
 
+// The same in both languages, a window made by `make()` (a pointer that owns
+// it) for each; what is missing is prefixed by the language.
+template <class Make>
+QStringList CaptionsNotInWindowEitherLanguage(unsigned long id, Make make, size_t* quoted = nullptr) {
+  const Lang old = GetLanguage();
+  QStringList missing;
+  for (Lang lang : {Lang::Simplified, Lang::Traditional}) {
+    SetLanguage(lang);
+    auto window = make();
+    for (const QString& m : CaptionsNotInWindow(id, *window, quoted))
+      missing << (lang == Lang::Traditional ? QStringLiteral("tc: ") : QStringLiteral("sc: ")) + m;
+  }
+  SetLanguage(old);
+  return missing;
+}
+
 }  // namespace pf::test

@@ -260,14 +260,9 @@ TEST(SetRankingsDlg, ChangeAndOkKeepEveryStoredKey) {
 
 // Its help topic quotes the captions this window has, in both languages.
 TEST(RuleSetDesignerHelp, ItsHelpTopicQuotesItsControls) {
-  const pf::Lang old = pf::GetLanguage();
-  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
-    pf::SetLanguage(lang);
-    CSetRankingsDlg dlg(nullptr);
-    size_t quoted = 0;
-    const QStringList missing = pf::test::CaptionsNotInWindow(100000009, dlg, &quoted);
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
-    EXPECT_GE(quoted, 1u);
-  }
-  pf::SetLanguage(old);
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000009, [] { return std::make_unique<CSetRankingsDlg>(nullptr); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u);
 }

@@ -229,30 +229,27 @@ TEST(GoupDialog, TheByePointsListHoldsCopiesAndRunsAgainLeaveNothingBehind) {
 
 // Its help topic quotes the captions this window has, in both languages.
 TEST(GoupDialog, ItsHelpTopicQuotesItsControls) {
-  const pf::Lang old = pf::GetLanguage();
-  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
-    pf::SetLanguage(lang);
-    fGroup g;
-    Shape(g, 0, 0, 0);
-    Editor e(g);
-    size_t quoted = 0;
-    const QStringList missing = pf::test::CaptionsNotInWindow(100000003, e.dlg, &quoted);
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
-    EXPECT_GE(quoted, 1u);
-  }
-  pf::SetLanguage(old);
+  fGroup g;
+  Shape(g, 0, 0, 0);
+  GroupEditRecord rec;
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000003,
+      [&] {
+        auto dlg = std::make_unique<CGoupDialog>(nullptr, rec);
+        dlg->OnInitDialog(&g);
+        return dlg;
+      },
+      &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u);
 }
 
 // The group manager's help topic quotes the captions the manager has.
 TEST(GroupManagerHelp, ItsHelpTopicQuotesItsControls) {
-  const pf::Lang old = pf::GetLanguage();
-  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
-    pf::SetLanguage(lang);
-    es::CSeleGroup dlg(nullptr);
-    size_t quoted = 0;
-    const QStringList missing = pf::test::CaptionsNotInWindow(100000002, dlg, &quoted);
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
-    EXPECT_GE(quoted, 3u);
-  }
-  pf::SetLanguage(old);
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000002, [] { return std::make_unique<es::CSeleGroup>(nullptr); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 10u);
 }

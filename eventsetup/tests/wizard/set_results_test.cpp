@@ -89,17 +89,12 @@ TEST(SetTroopResults, OneGroupAndTheWholeCompetition) {
 
 // Its help topic quotes the captions this window has, in both languages.
 TEST(SetResults, ItsHelpTopicQuotesItsControls) {
-  const pf::Lang old = pf::GetLanguage();
-  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
-    pf::SetLanguage(lang);
-    RecalcRecord rec;
-    rec.ranking.rounds = 7;
-    rec.ToopType = 1;
-    CSetResults dlg(rec);
-    size_t quoted = 0;
-    const QStringList missing = pf::test::CaptionsNotInWindow(100000005, dlg, &quoted);
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
-    EXPECT_GE(quoted, 3u);
-  }
-  pf::SetLanguage(old);
+  RecalcRecord rec;
+  rec.ranking.rounds = 7;
+  rec.ToopType = 1;
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000005, [&] { return std::make_unique<CSetResults>(rec); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 6u);
 }
