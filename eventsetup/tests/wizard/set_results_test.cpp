@@ -98,3 +98,17 @@ TEST(SetResults, ItsHelpTopicQuotesItsControls) {
   EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
   EXPECT_GE(quoted, 6u);
 }
+
+// The team counting topic quotes the captions its window has.
+TEST(SetTroopResults, ItsHelpTopicQuotesItsControls) {
+  fGroup a;
+  TeamRankingRecord rec;
+  rec.wholeCompetition = true;
+  rec.step4.multiGroup = 1;
+  rec.groups = &a;
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000007, [&] { return std::make_unique<CSetTroopResults>(rec); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u);
+}
