@@ -303,6 +303,7 @@ int PairvixMain(int argc, char** argv) {
   // The font configuration (the system's font lists and their caches) is
   // read on a thread of its own while the rest starts up.
   FontConfigReader fonts;
+  pf::PrepareQtLocale();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("pairvix");
   // The round view's pictures are decoded meanwhile on a thread of their own.

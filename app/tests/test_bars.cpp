@@ -75,7 +75,7 @@ TEST_F(NavigationBarTest, GroupsAndItemsInTableOrder) {
   std::vector<std::string> popup;
   for (int id : COutbarView::AttachmentItems()) popup.push_back(COutbarView::Label(id).toStdString());
   EXPECT_EQ(popup, (std::vector<std::string>{"棋类对局记录纸", "比赛邀请协议", "体育道德风尚奖评比条件及办法",
-                                             "抗诉申请表", "开、闭幕式程序", "检录表", "编排数据表"}));
+                                             "抗议申请表", "开、闭幕式程序", "检录表", "编排数据表"}));
 }
 
 TEST_F(NavigationBarTest, CommandsWithoutTheirWorkAreGreyedUntilRegistered) {

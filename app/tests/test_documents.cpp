@@ -25,14 +25,15 @@ struct Form {
   int id;
   const char* title;
   const char* inside;  // a line further in, so that more than the title was read
+  int pages;           // as a word processor lays it out on A4
 };
 
 const Form kForms[] = {
-    {ID_DOC_SCORESHEET, "棋类对局记录纸", "黑方签名"},
-    {ID_DOC_INVITATION, "比赛邀请协议书", "第十条其他"},
-    {ID_DOC_SPORTSMANSHIP, "体育道德风尚奖评比条件及办法", "体育道德风尚奖推荐表"},
-    {ID_DOC_PROTEST, "抗议申请表", "仲裁委员会裁决"},
-    {ID_DOC_CEREMONY, "开闭幕式程序", "运动员代表宣誓"},
+    {ID_DOC_SCORESHEET, "棋类对局记录纸", "黑方签名", 2},
+    {ID_DOC_INVITATION, "比赛邀请协议书", "第十条其他", 2},
+    {ID_DOC_SPORTSMANSHIP, "体育道德风尚奖评比条件及办法", "体育道德风尚奖推荐表", 2},
+    {ID_DOC_PROTEST, "抗议申请表", "仲裁委员会裁决", 1},
+    {ID_DOC_CEREMONY, "开闭幕式程序", "运动员代表宣誓", 1},
 };
 
 class Documents : public ::testing::Test {
@@ -70,10 +71,22 @@ TEST_F(Documents, EachFormIsCopiedToTheDataFolderOpenedAndReadable) {
   if (!pf::test::HaveSoffice()) GTEST_SKIP() << "soffice is not installed: the conversion check is skipped";
   for (const Form& f : kForms) {
     const std::string shipped = pf::JoinPath(GetProgramDir(), COutbarView::DocumentFile(f.id));
-    const std::string text = pf::test::ConvertedText(shipped);
-    ASSERT_FALSE(text.empty()) << "conversion failed: " << shipped;
+    const std::string pdf = pf::test::ConvertedPdf(shipped);
+    ASSERT_FALSE(pdf.empty()) << "conversion failed: " << shipped;
+    std::string text;
+    for (char c : pf::test::ToolOutput("pdftotext -enc UTF-8 '" + pdf + "' -"))
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') text += c;
     EXPECT_EQ(text.rfind(f.title, 0), 0u) << text.substr(0, 200);
     EXPECT_NE(text.find(f.inside), std::string::npos) << f.title;
+    // No line of a one-page form runs onto a second sheet.
+    const std::string info = pf::test::ToolOutput("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + at + 6), f.pages) << f.title;
+    // The attachments menu names each form as the form names itself.
+    std::string label = COutbarView::Label(f.id).toStdString();
+    for (size_t p = label.find("、"); p != std::string::npos; p = label.find("、")) label.erase(p, std::string("、").size());
+    EXPECT_EQ(std::string(f.title).rfind(label, 0), 0u) << label << " / " << f.title;
   }
 }
 

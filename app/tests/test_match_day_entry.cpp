@@ -5,8 +5,10 @@
 
 #include <QMenu>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include "commands.h"
+#include "converted_text.h"
 #include "edit_actions.h"
 #include "matchedit/levels.h"
 #include "matchedit/myword.h"
@@ -105,6 +107,47 @@ TEST_F(EntryRoadTest, TheBookletSaysWhereItWasWritten) {
   EXPECT_EQ(shells[0], GetDocumentsDir());
   EXPECT_NE(said[1].text.find(shells[0]), std::string::npos) << said[1].text;
   EXPECT_TRUE(std::filesystem::exists(docs[0]));
+}
+
+// With the traditional language, the booklet made through the window from a
+// competition the wizard made prints its own texts (headings, the schedule
+// table) in traditional Chinese, as a word processor reads it.
+TEST_F(EntryRoadTest, TheTraditionalBookletPrintsTraditionalTexts) {
+  NewCompetition("春季賽");
+  AddByHand(Players(4, 2));
+  std::vector<std::string> docs;
+  SetWordDocumentOpener([&](const std::string& p) {
+    docs.push_back(p);
+    return true;
+  });
+  RegisterDataEditingActions();
+  dialogs->On("COfficialProgram", [](QDialog* d) { Press(d, "1"); });
+  dialogs->On("CSeleGroup", [](QDialog* d) {
+    auto* groups = Ctl<QTreeWidget>(d, "1142");
+    ASSERT_NE(groups, nullptr);
+    for (int i = 0; i < groups->topLevelItemCount(); ++i) groups->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    Press(d, "1");
+  });
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  pf::SetLanguage(pf::Lang::Traditional);
+  Nav()->OnCommand(ID_PROGRAMME);
+  Settle(30);
+  pf::SetLanguage(pf::Lang::Simplified);
+  ASSERT_EQ(docs.size(), 1u) << pf::test::Ui()->LastText();
+  if (!pf::test::HaveSoffice()) GTEST_SKIP() << "soffice is not installed: the conversion check is skipped";
+  const std::string text = pf::test::ConvertedText(docs[0]);
+  ASSERT_FALSE(text.empty()) << "conversion failed: " << docs[0];
+  // White space is taken out of the converted text.
+  const struct {
+    const char *traditional, *simplified;
+  } texts[] = {{"競賽組織機構", "竞赛组织机构"}, {"競賽程序", "竞赛程序"}, {"一、比賽時間:", "一、比赛时间:"},
+               {"輪次", "轮次"},                 {"備註", "备注"},         {"第1輪", "第1轮"},
+               {"參賽人員:", "参赛人员:"}};
+  for (const auto& t : texts) {
+    EXPECT_NE(text.find(t.traditional), std::string::npos) << t.traditional << "\n" << text;
+    EXPECT_EQ(text.find(t.simplified), std::string::npos) << t.simplified;
+  }
 }
 
 // A document or help that nothing on this machine opens is named in a

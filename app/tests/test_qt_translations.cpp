@@ -5,7 +5,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTranslator>
@@ -14,6 +20,7 @@
 
 #include "platform/qt_translations.h"
 #include "platform/strings.h"
+#include "test_support.h"
 
 namespace {
 
@@ -67,6 +74,52 @@ TEST(QtTranslations, MessageBoxWizardAndFileDialogSpeakTheProgramsLanguage) {
   // The test process itself started with the default catalogue, as the program does.
   QMessageBox box(QMessageBox::Information, "t", "i", QMessageBox::Ok);
   EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
+}
+
+// The file dialog's list (a file-system model) names a folder and a file's
+// type in the program's language, and writes a file's date in Chinese form:
+// the program makes its language the application's locale.
+TEST(QtTranslations, FileListNamesTypesAndDatesInTheProgramsLanguage) {
+  const std::string dir = pf::test::MakeTempDir("filelist");
+  QDir(QString::fromStdString(dir)).mkdir("赛事");
+  QFile pdf(QString::fromStdString(dir + "/名次表.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4\n");
+  pdf.close();
+  struct Case {
+    pf::Lang lang;
+    const char *locale, *folder, *pdfType;
+  } cases[] = {{pf::Lang::Simplified, "zh_CN", "文件夹", "PDF 文档"}, {pf::Lang::Traditional, "zh_TW", "文件夾", "PDF 文件"}};
+  const pf::Lang old = pf::GetLanguage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    pf::SetLanguage(c.lang);
+    std::unique_ptr<QTranslator> tr(pf::InstallQtTranslations(qApp));
+    EXPECT_EQ(QLocale().name(), QString(c.locale));
+    QFileSystemModel model;
+    const QModelIndex root = model.setRootPath(QString::fromStdString(dir));
+    QEventLoop loop;
+    QObject::connect(&model, &QFileSystemModel::directoryLoaded, &loop, &QEventLoop::quit);
+    // A guard only: the list is read on a thread of the model's own.
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (model.rowCount(root) < 2) loop.exec();
+    ASSERT_EQ(model.rowCount(root), 2);
+    for (int r = 0; r < 2; ++r) {
+      const QModelIndex name = model.index(r, 0, root);
+      const QString type = model.index(r, 2, root).data().toString();
+      const QString date = model.index(r, 3, root).data().toString();
+      EXPECT_EQ(type, QString::fromUtf8(model.isDir(name) ? c.folder : c.pdfType)) << name.data().toString().toStdString();
+      // The date as the Chinese locale writes it ("2026/12/18 08:30"), no
+      // English month name; a locale the user forces for everything stays.
+      if (!qEnvironmentVariableIsSet("LC_ALL")) {
+        EXPECT_EQ(date, QLocale(QLocale::Chinese, QLocale::China).toString(model.lastModified(name), QLocale::ShortFormat))
+            << date.toStdString();
+      }
+    }
+    if (tr) QCoreApplication::removeTranslator(tr.get());
+  }
+  pf::SetLanguage(old);
+  QLocale::setDefault(QLocale(pf::QtTranslationLocale(old)));
 }
 
 }  // namespace

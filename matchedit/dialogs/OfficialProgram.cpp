@@ -47,10 +47,32 @@ void Paragraph(CmyWord& w, const std::string& text) { w.TypeParagraphText(text, 
 
 std::string Fixed(float v) { return pf::FormatFixed(v, 1); }
 
+// Every text the booklet prints is the string table's, in the chosen language.
+constexpr int kStrProgramme = 70600, kStrTime = 70601, kStrVenue = 70602, kStrMethod = 70603, kStrScoring = 70604,
+              kStrTeamRanking = 70605, kStrOwnRanking = 70606, kStrScheduleShort = 70607, kStrSchedule = 70608,
+              kStrScheduleHeads = 70609, kStrRound = 70610, kStrEntrantsHead = 70611, kStrEntrantsTitle = 70612,
+              kStrEntrantCount = 70613, kStrMethodText = 70614, kStrOwnPoints = 70615, kStrTeamPoints = 70616,
+              kStrPoints = 70617, kStrGamePoints = 70618, kStrTotalScore = 70619, kStrReduction = 70620,
+              kStrReductionStart = 70621, kStrReductionBy = 70622, kStrFemale = 70623, kStrLeaders = 70624,
+              kStrCoaches = 70625, kStrDate = 70626, kStrPokerScoring = 70627, kStrCover = 70628,
+              kStrCommittee = 70630;
+// String 200: the tie-break names; the round-by-round reduction is one.
+constexpr int kStrPtfNames = 200;
+const char kReductionName[] = "逐轮递减法";
+
+std::string Text(int id) { return pf::LoadStr(id); }
+
+// Part `index` of a ';'-separated string; empty past its end.
+std::string Part(int id, size_t index) {
+  std::vector<std::string> parts;
+  SplitString(parts, pf::LoadStr(id), ';');
+  return index < parts.size() ? parts[index] : std::string();
+}
+
 // "先胜a和b负c后胜d和e负f"
 std::string Points(float a, float b, float c, float d, float e, float f) {
-  return "先胜" + Fixed(a) + "和" + Fixed(b) + "负" + Fixed(c) + "后胜" + Fixed(d) + "和" + Fixed(e) +
-         "负" + Fixed(f);
+  return pf::Format(Text(kStrPoints).c_str(), Fixed(a).c_str(), Fixed(b).c_str(), Fixed(c).c_str(), Fixed(d).c_str(),
+                    Fixed(e).c_str(), Fixed(f).c_str());
 }
 
 // The system as the group manager names it; a card-game team kind brings its
@@ -74,7 +96,7 @@ std::string ScheduleText(const std::string& stored) {
   char tail = 0;
   if (std::sscanf(date.c_str(), "%d-%d-%d%c", &y, &mo, &d, &tail) == 3 && y > 0 && mo >= 1 && mo <= 12 && d >= 1 &&
       d <= 31)
-    date = pf::Format("%d年%d月%d日", y, mo, d);
+    date = pf::Format(Text(kStrDate).c_str(), y, mo, d);
   const std::string start = me::Trim(parts[1]), end = me::Trim(parts[2]);
   std::string time = start;
   if (!end.empty()) time += (start.empty() ? "" : "-") + end;
@@ -82,44 +104,51 @@ std::string ScheduleText(const std::string& stored) {
   return time.empty() ? date : date + " " + time;
 }
 
-const char kPokerScoring[] =
-    "每轮比赛结束时，所打级数高的一方为胜方，低的一方为负方。胜方所打级数高出负方3级（含）即标准分为13"
-    "：7（含）以上，胜方记2个场分，负方记0分。如胜方所打级数高出负方2级（含）以下时，即标准分在11：9至"
-    "12：8之间，胜方记1.5个场分，负方记0.5个场分。两方所打级数如相同即标准分为10：10时，双方各记1个场分"
-    "（先打到该级数为先手胜）。另外，每轮比赛结束时双方需将所打的级差换算成标准分，[20:0制]，再换算成场分。";
-
 std::string ScoringText(const fGroup& g) {
-  const std::string own =
-      "个人局分(" + Points(g.victory, g.deuce, g.fail, g.victory_h, g.deuce_h, g.fail_h) + ")";
+  const std::string own = pf::Format(Text(kStrOwnPoints).c_str(),
+                                    Points(g.victory, g.deuce, g.fail, g.victory_h, g.deuce_h, g.fail_h).c_str());
   if (g.ToopType == 0) return own;
-  if (g.ToopType == 2) return kPokerScoring;
-  return own + "\t团体场分(" +
-         Points(g.victory_c, g.deuce_c, g.fail_c, g.victory_c, g.deuce_c, g.fail_c) + ")";
+  if (g.ToopType == 2) return Text(kStrPokerScoring);
+  return own + "\t" +
+         pf::Format(Text(kStrTeamPoints).c_str(),
+                    Points(g.victory_c, g.deuce_c, g.fail_c, g.victory_c, g.deuce_c, g.fail_c).c_str());
 }
 
 // The ranking line: the main score, the tie-break methods and, for the
 // round-by-round reduction, how it reduces.
 std::string RankingText(CMainDataSever& dm, const fGroup& g) {
-  std::string r = g.bGmcType == 1 ? "积分;" : "总得分;";
+  std::string r = Text(g.bGmcType == 1 ? kStrGamePoints : kStrTotalScore);
   std::string names;
   if (g.bPtf) names = dm.ptfToStr(g.sPtfFormat);
   r += names;
   if (!r.empty() && r.back() == ';') r.pop_back();
   for (char& c : r)
     if (c == ';') c = ',';
-  if (names.find("逐轮递减法") != std::string::npos) {
-    r += "(递减方法为:";
-    r += g.bDecrMethod ? "尾轮开始" : "首轮开始";
-    r += "递减";
-    if (g.bDecrType == 0) r += "对手分";
-    else if (g.bDecrType == 1) r += "得分";
-    else if (g.bDecrType == 2) r += "名次";
-    r += ")";
+  // The reduction's name in the chosen language: its place among the
+  // tie-break names is the same in both.
+  std::vector<std::string> simplified, local;
+  SplitString(simplified, pf::LoadStr(kStrPtfNames, pf::Lang::Simplified), ';');
+  SplitString(local, pf::LoadStr(kStrPtfNames), ';');
+  const auto at = std::find(simplified.begin(), simplified.end(), kReductionName);
+  const size_t index = static_cast<size_t>(at - simplified.begin());
+  const std::string reduction = index < local.size() ? local[index] : std::string(kReductionName);
+  if (names.find(reduction) != std::string::npos) {
+    // Part() is empty past "对手分;得分;名次": other types name nothing.
+    const std::string by = Part(kStrReductionBy, static_cast<size_t>(g.bDecrType));
+    r += pf::Format(Text(kStrReduction).c_str(), Part(kStrReductionStart, g.bDecrMethod ? 1 : 0).c_str(), by.c_str());
   }
   return r;
 }
 
-std::string OrganizingFile() { return pf::JoinPath(GetProgramDir(), "organizing.ini"); }
+// The labels of "organizing.ini" in the chosen language: the traditional
+// copy made beside it at build time, when there is one.
+std::string OrganizingFile() {
+  if (pf::GetLanguage() == pf::Lang::Traditional) {
+    const std::string tc = pf::JoinPath(GetProgramDir(), "tc/organizing.ini");
+    if (pf::FileExists(tc)) return tc;
+  }
+  return pf::JoinPath(GetProgramDir(), "organizing.ini");
+}
 
 // The lines of one section of "organizing.ini": per "label,code" item the
 // names of the list's entries with that role code, under the label.
@@ -160,7 +189,7 @@ Entrant ReadEntrant(const DbRecordset& rs, const std::string& nameField,
   e.named = !name.IsNull();
   e.text = "\t" + me::Trim(name.AsString());
   const DbValue& sex = rs.Value("sex");
-  if (!sex.IsNull() && sex.AsInt64() == 0) e.text += "(女)";
+  if (!sex.IsNull() && sex.AsInt64() == 0) e.text += Text(kStrFemale);
   const DbValue& troop = rs.Value(troopField);
   e.team = troop.IsNull() ? std::string("--") : me::Trim(troop.AsString());
   if (e.team == "--") e.team = pf::LoadStr(272);
@@ -263,7 +292,7 @@ void COfficialProgram::WriteProgramme(CmyWord& w) {
   w.PageBreak();
   Font(w, 15);
   Bold(w);
-  w.TypeText("竞 赛 程 序");
+  w.TypeText(Text(kStrProgramme));
   w.SetAlignment(1);
   CDateBise* db = dm_->pDateBise;
   for (fGroup* g = dm_->GroupHead; g; g = g->next) {
@@ -276,49 +305,47 @@ void COfficialProgram::WriteProgramme(CmyWord& w) {
     }
     Font(w, 12);
     Bold(w);
-    Paragraph(w, "一、比赛时间:");
+    Paragraph(w, Text(kStrTime));
     w.SetAlignment(0);
     Regular(w);
     w.TypeText(g->time);
     Bold(w);
-    Paragraph(w, "二、比赛地点:");
+    Paragraph(w, Text(kStrVenue));
     Regular(w);
     w.TypeText(g->add);
     Bold(w);
-    Paragraph(w, "三、比赛方法:");
+    Paragraph(w, Text(kStrMethod));
     Regular(w);
-    w.TypeText("采用" + MethodText(*g));
-    w.TypeText(pf::Format("(共%d轮)", g->Bout));
+    w.TypeText(pf::Format(Text(kStrMethodText).c_str(), MethodText(*g).c_str(), g->Bout));
 
     // Places of a knockout come from the bracket and a team match's from its
     // matches: neither has the scoring and ranking of points.
     const bool knockoutOrMatch = IsKnockoutSystem(*g) || g->BpType == 5;
     if (!knockoutOrMatch) {
       Bold(w);
-      Paragraph(w, "四、记分方式:");
+      Paragraph(w, Text(kStrScoring));
       Regular(w);
       w.TypeText(ScoringText(*g));
       Bold(w);
-      Paragraph(w, g->ToopType != 0 ? "五、团体排名:" : "五、个人排名:");
+      Paragraph(w, Text(g->ToopType != 0 ? kStrTeamRanking : kStrOwnRanking));
       Regular(w);
       w.TypeText(RankingText(*dm_, *g));
     }
 
     Bold(w);
-    Paragraph(w, knockoutOrMatch ? "四、赛程安排:" : "六、赛程安排:");
+    Paragraph(w, Text(knockoutOrMatch ? kStrScheduleShort : kStrSchedule));
     w.NewParagraphs(1);
     w.AddTable(g->Bout + 1, 3);
-    const char* heads[3] = {"轮次", "时间", "备注"};
     for (int c = 1; c <= 3; ++c) {
       w.FormatCell(1, c, kFace, 12, 0, 0);
-      w.TypeText(heads[c - 1]);
+      w.TypeText(Part(kStrScheduleHeads, static_cast<size_t>(c - 1)));
       w.SetAlignment(1);
     }
     for (int c = 1; c <= 3; ++c) {
       for (int i = 1; i <= g->Bout; ++i) {
         w.FormatCell(i + 1, c, kFace, 12, 0, 0);
         Regular(w);
-        if (c == 1) w.TypeText(pf::Format("第%d轮", i));
+        if (c == 1) w.TypeText(pf::Format(Text(kStrRound).c_str(), i));
         w.SetAlignment(1);
       }
     }
@@ -347,7 +374,7 @@ void COfficialProgram::WriteProgramme(CmyWord& w) {
     if (m_nStyle != 3) {
       Font(w, 12);
       Bold(w);
-      Paragraph(w, "参赛人员:");
+      Paragraph(w, Text(kStrEntrantsHead));
       Regular(w);
       switch (m_nStyle) {
         case 0: WriteNameListPlain(w, g->id); break;
@@ -361,7 +388,7 @@ void COfficialProgram::WriteProgramme(CmyWord& w) {
     w.NewParagraphs(1);
     Font(w, 15);
     Bold(w);
-    w.TypeText("参赛人员");
+    w.TypeText(Text(kStrEntrantsTitle));
     w.SetAlignment(1);
     WriteNameListAllGroups(w);
   }
@@ -375,9 +402,7 @@ void COfficialProgram::WriteCoverPage(CmyWord& w) {
   w.SetAlignment(1);
   w.NewParagraphs(2);
   Font(w, 55);
-  Paragraph(w, "秩");
-  Paragraph(w, "序");
-  Paragraph(w, "册");
+  for (size_t i = 0; i < 3; ++i) Paragraph(w, Part(kStrCover, i));
   w.NewParagraphs(2);
   Font(w, 12);
   Bold(w);
@@ -389,7 +414,7 @@ void COfficialProgram::WriteCommitteePage(CmyWord& w) {
   w.SetLineSpacingRule(1);
   Font(w, 15);
   Bold(w);
-  w.TypeText("竞 赛 组 织 机 构");
+  w.TypeText(Text(kStrCommittee));
   w.SetAlignment(1);
   Font(w, 12);
   Bold(w);
@@ -428,11 +453,11 @@ void StaffHeading(CmyWord& w, COfficialProgram& dlg, const std::string& heading,
   std::string leaders, coaches;
   dlg.GetTeamStaff(team, leaders, coaches);
   Bold(w);
-  w.TypeText(heading + "(领队:");
+  w.TypeText(heading + Text(kStrLeaders));
   Regular(w);
   w.TypeText(leaders.empty() ? "\t" : leaders);
   Bold(w);
-  w.TypeText(" 教练:");
+  w.TypeText(Text(kStrCoaches));
   Regular(w);
   w.TypeText(coaches.empty() ? "\t" : coaches);
   Bold(w);
@@ -540,7 +565,7 @@ void COfficialProgram::WriteNameListAllGroups(CmyWord& w) {
     }
   }
   if (entrants > 0) {
-    Paragraph(w, pf::Format("参赛人数:%d 团体数:%d", entrants, teams));
+    Paragraph(w, pf::Format(Text(kStrEntrantCount).c_str(), entrants, teams));
     w.SetAlignment(2);
   }
 }

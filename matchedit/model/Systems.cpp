@@ -22,7 +22,8 @@ std::string GroupSystemName(const fGroup& g) {
     text += "-";
     if (g.ToopType >= 0 && g.ToopType < 4) text += pf::LoadStr(kinds[g.ToopType]);
   }
-  if (g.BpType < 2 && g.ToopType == 0 && g.Match.Multibureau) text += "-双局制";
+  // "-双局制", the two-game match of one pairing.
+  if (g.BpType < 2 && g.ToopType == 0 && g.Match.Multibureau) text += pf::LoadStr(70629);
   return text;
 }
 

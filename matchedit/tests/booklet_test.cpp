@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -631,6 +632,83 @@ TEST_F(BookletLists, WriteFailureShowsThePathAndKeepsTheDialogOpen) {
   ASSERT_EQ(pf::test::Ui()->Count(), 1u);
   EXPECT_NE(pf::test::Ui()->LastText().find(target), std::string::npos)
       << pf::test::Ui()->LastText();
+}
+
+// With the traditional language every text the booklet prints is the string
+// table's traditional one, the organising labels included: no character of it
+// is one that the string table writes differently in traditional Chinese.
+TEST_F(Booklet, TraditionalBookletHasNoSimplifiedOnlyCharacters) {
+  // Characters the table converts, less those its traditional texts also
+  // use as they stand (制 stays in one word and becomes 製 in another).
+  std::set<char32_t> converted, traditional;
+  for (int id = 1; id < 100000; ++id) {
+    const std::u32string s = QString::fromStdString(pf::LoadStr(id, pf::Lang::Simplified)).toStdU32String();
+    const std::u32string t = QString::fromStdString(pf::LoadStr(id, pf::Lang::Traditional)).toStdU32String();
+    traditional.insert(t.begin(), t.end());
+    if (s.size() != t.size()) continue;
+    for (size_t i = 0; i < s.size(); ++i)
+      if (s[i] != t[i]) converted.insert(s[i]);
+  }
+  std::set<char32_t> simplifiedOnly;
+  for (char32_t c : converted)
+    if (!traditional.count(c)) simplifiedOnly.insert(c);
+  ASSERT_GT(simplifiedOnly.size(), 200u);
+
+  // The shipped traditional labels beside this test's program folder.
+  const char* own = std::getenv("TAVRIX_PROGRAM_DIR");
+  const std::string ownDir = own ? own : "";
+  unsetenv("TAVRIX_PROGRAM_DIR");
+  const std::string shipped = pf::JoinPath(GetProgramDir(), "tc/organizing.ini");
+  setenv("TAVRIX_PROGRAM_DIR", ownDir.c_str(), 1);
+  ASSERT_TRUE(pf::FileExists(shipped)) << shipped;
+  fs::create_directories(pf::JoinPath(ownDir, "tc"));
+  fs::copy_file(shipped, pf::JoinPath(ownDir, "tc/organizing.ini"), fs::copy_options::overwrite_existing);
+
+  // What the organiser typed is printed as typed: here in traditional.
+  me::fixture::Spec spec;
+  spec.title = "春季象棋賽";
+  spec.groupList = {G("甲組", 0, 1, 1, 5), G("乙組", 3, 0, 0, 3)};
+  path = pf::test::MakeTempDir("booklet") + "/tc.kvex";
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  m.SetDateBise(&db);
+  fGroup* points = Group(0);
+  points->bPtf = 1;
+  points->sPtfFormat = "0;21;";
+  points->bGmcType = 1;
+  for (fGroup* g = m.GroupHead; g; g = g->next) {
+    g->bTroop = 1;
+    g->add = "體育館";
+  }
+  ASSERT_TRUE(db.ExecuteSql("UPDATE [Group] SET bTroop=-1"));
+  Entrant(points->id, 1, "王一", "紅隊", 0);
+  Entrant(points->id, 2, "李二", nullptr, 1);
+  Mess(points->id, 1, "2026-12-18;09:00;12:00");
+  auto* partner = new Event_partner;
+  partner->iType = 10, partner->name = "市棋協";
+  auto* referee = new Event_commission;
+  referee->iType = 14, referee->name = "張裁判";
+  LinkTail(m.pSysParameter->PartnerHead, m.pSysParameter->PartnerTail, partner);
+  LinkTail(m.pSysParameter->CommissionHead, m.pSysParameter->CommissionTail, referee);
+
+  pf::SetLanguage(pf::Lang::Traditional);
+  std::vector<Doc> docs;
+  for (int style = 0; style < 4; ++style) docs.push_back(Programme(style));
+  pf::SetLanguage(pf::Lang::Simplified);
+  for (size_t style = 0; style < docs.size(); ++style) {
+    SCOPED_TRACE(style);
+    const Doc& d = docs[style];
+    ASSERT_TRUE(d.valid);
+    std::string found;
+    for (char32_t c : QString::fromStdString(d.all).toStdU32String())
+      if (simplifiedOnly.count(c)) found += QString::fromStdU32String(std::u32string(1, c)).toStdString();
+    EXPECT_TRUE(found.empty()) << found << "\n" << d.all;
+    for (const char* text : {"冊", "競 賽 組 織 機 構", "競 賽 程 序", "一、比賽時間:", "主辦單位:市棋協 ", "裁判長:張裁判 ",
+                             "(遞減方法爲:首輪開始遞減對手分)", "2026年12月18日 09:00-12:00", "(女)"})
+      EXPECT_TRUE(d.Has(text)) << text << "\n" << d.all;
+    ASSERT_EQ(d.tables.size(), 2u);
+    EXPECT_EQ(d.tables[0][0], (std::vector<std::string>{"輪次", "時間", "備註"}));
+    EXPECT_EQ(d.tables[1][3][0], "第3輪");
+  }
 }
 
 // The data-editing dialogs' word-processor hook writes through the same

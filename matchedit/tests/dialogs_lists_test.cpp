@@ -10,11 +10,13 @@
 
 #include "../dialogs/NameDc.h"
 #include "../dialogs/NameList.h"
+#include "../dialogs/TroopDlgs.h"
 #include "datastore/DateBise.h"
 #include "dialogs_test_util.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
+#include "help_captions.h"
 
 namespace {
 
@@ -409,3 +411,19 @@ TEST_F(Seeding, AFailureMidwayAddsNothing) {
 }
 
 }  // namespace
+
+// The help topics of the member list and of a team's board order quote the
+// captions of their windows, in both languages.
+TEST(ListsHelp, TopicsQuoteTheirWindowsControls) {
+  dt::App();
+  player team;
+  team.iType = 1;
+  team.name = "红队";
+  size_t quoted = 0;
+  QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      300000002, [] { return std::make_unique<CNameList>(0); }, &quoted);
+  missing << pf::test::CaptionsNotInWindowEitherLanguage(
+      300000004, [&] { return std::make_unique<CEditRoopPlayDlg>(&team); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 6u);
+}

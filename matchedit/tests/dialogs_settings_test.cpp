@@ -15,6 +15,7 @@
 #include "platform/password.h"
 #include "platform/profile.h"
 #include "platform/secret.h"
+#include "help_captions.h"
 
 namespace {
 
@@ -328,3 +329,13 @@ TEST_F(SysSettingsDialog, EarlierStoredFormsStillUnlock) {
 }
 
 }  // namespace
+
+// Its help topic quotes the captions this window has, in both languages.
+TEST(SysSettingsHelp, ItsHelpTopicQuotesItsControls) {
+  dt::App();
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      500000001, [] { return std::make_unique<CSetSysParameter>(); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u);
+}

@@ -14,5 +14,8 @@ std::string ConvertedText(const std::string& document);
 // The PDF LibreOffice makes of a document (for its page size and laid-out
 // text); empty when the conversion failed.
 std::string ConvertedPdf(const std::string& document);
+// What a command line writes on its standard output (a reader of a written
+// file: pdftotext, pdfinfo).
+std::string ToolOutput(const std::string& command);
 
 }  // namespace pf::test

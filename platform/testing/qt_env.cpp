@@ -38,6 +38,8 @@ class QtEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "tavrix_tests";
     static char* argv[] = {name, nullptr};
+    // As the program starts.
+    pf::PrepareQtLocale();
     app_ = new QApplication(argc, argv);
     translator_ = pf::InstallQtTranslations(app_);
   }

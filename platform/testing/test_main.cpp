@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,16 @@ std::string ConvertedPdf(const std::string& document) {
   const std::string pdf = dir + "/" + fs::path(document).stem().string() + ".pdf";
   if (std::system(cmd.c_str()) != 0 || !fs::exists(pdf)) return {};
   return pdf;
+}
+
+std::string ToolOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 std::string ConvertedText(const std::string& document) {

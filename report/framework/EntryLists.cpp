@@ -298,8 +298,8 @@ void CReportNameAll::OnReportInitialize() {
     if (!m_pFields[i]) m_pFields[i] = rs->AddField(kFieldNames[i], rpt::kText);
     else m_pFields[i]->SetDataType(rpt::kText);
   }
-  // The group column's title is the same text in both interfaces.
-  AddEntryListColumn(grid, "GroupName", "组别", 2.0, kWrapContent);
+  // The group column's title, "组别" in the chosen language.
+  AddEntryListColumn(grid, "GroupName", pf::LoadStr(70640), 2.0, kWrapContent);
   // Name comes before the team here, and the team follows its switch.
   static const ColumnSpec* const order[] = {&kColumns[0], &kColumns[2], &kColumns[1]};
   for (const ColumnSpec* c : order)
@@ -309,6 +309,7 @@ void CReportNameAll::OnReportInitialize() {
     if (c.on && !(m_Columns.*c.on)) continue;
     AddEntryListColumn(grid, c.field, titles[c.titleItem], c.width, c.wrap);
   }
+  FitPageToColumns(*m_pReport);
 }
 
 std::string CReportNameAll::GroupQuery(const fGroup* g) const {

@@ -189,8 +189,9 @@ void CReportPrint::ReportCzt(const IMAGE* pictures, int count, int layout, bool 
   if (!BeginSheet()) return;
   rpt::Report& r = *m_pReport;
   if (!Load(r, DataFile(layout != 0 ? "grf/对阵图(横排).grf" : "grf/对阵图(坚排).grf"))) return;
-  SetParam(r, "Title", "对阵图");
-  SetParam(r, "Group", "冠亚赛");
+  // "对阵图" and "冠亚赛" in the chosen language.
+  SetParam(r, "Title", pf::LoadStr(70641));
+  SetParam(r, "Group", pf::LoadStr(70642));
   auto sink = std::make_shared<CReportEventDzt>();
   sink->m_pImages = pictures;
   sink->m_nCount = count;

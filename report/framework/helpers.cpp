@@ -4,6 +4,7 @@
 
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/report/report.h"
 #include "platform/strings.h"
 
 namespace {
@@ -218,4 +219,15 @@ std::string SanitizeFileName(const std::string& text) {
   const size_t b = out.find_first_not_of(" .");
   if (b == std::string::npos) return {};
   return out.substr(b, out.find_last_not_of(" .") - b + 1);
+}
+
+void FitPageToColumns(rpt::Report& report) {
+  rpt::DetailGrid& grid = *report.GetDetailGrid();
+  double total = 0;
+  for (const auto& c : grid.columns)
+    if (c->visible) total += c->width;
+  rpt::PageSetup& page = report.Page();
+  const double upright = page.paperWidth - page.leftMargin - page.rightMargin;
+  page.orientation = total <= upright ? 1 : 2;
+  grid.fillWidth = true;
 }

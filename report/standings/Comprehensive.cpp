@@ -70,6 +70,10 @@ void CReportVoerAll::OnReportInitialize() {
   grid->RemoveAllTitleGroups();
   rpt::Ref<rpt::Recordset> rs = grid->GetRecordset();
   const std::vector<fGroup*> groups = CoveredGroups();
+  // "分组;名次;单位(团队);姓名" in the chosen language.
+  std::vector<std::string> titles;
+  SplitString(titles, pf::LoadStr(70643), ';');
+  titles.resize(4);
   for (size_t i = 0; i < groups.size(); ++i) {
     const fGroup* g = groups[i];
     const std::string gi = pf::Format("group_%d", static_cast<int>(i));
@@ -79,7 +83,7 @@ void CReportVoerAll::OnReportInitialize() {
     if (category) {
       m_pGroupFields[i] = rs->FieldByName(gi);
       if (!m_pGroupFields[i]) m_pGroupFields[i] = rs->AddField(gi, rpt::kText);
-      rp::standings::CenterColumn(*grid->AddColumn(gi, "分组", gi, 1.5));
+      rp::standings::CenterColumn(*grid->AddColumn(gi, titles[0], gi, 1.5));
       rpt::Ref<rpt::Group> run = grid->AddGroup();
       run->byField = gi;
       run->header.height = 0;
@@ -90,17 +94,18 @@ void CReportVoerAll::OnReportInitialize() {
     }
     m_pRankFields[i] = rs->FieldByName(mc);
     if (!m_pRankFields[i]) m_pRankFields[i] = rs->AddField(mc, rpt::kInteger);
-    rp::standings::CenterColumn(*grid->AddColumn(mc, "名次", mc, 1.5));
+    rp::standings::CenterColumn(*grid->AddColumn(mc, titles[1], mc, 1.5));
     m_pNameFields[i] = rs->FieldByName(nm);
     if (!m_pNameFields[i]) m_pNameFields[i] = rs->AddField(nm, rpt::kText);
     const bool team = g->ToopType > 0;
-    rp::standings::CenterColumn(*grid->AddColumn(nm, team ? "单位(团队)" : "姓名", nm, team ? 4.5 : 2.7));
+    rp::standings::CenterColumn(*grid->AddColumn(nm, team ? titles[2] : titles[3], nm, team ? 4.5 : 2.7));
     rpt::Ref<rpt::ColumnTitleGroup> title = grid->AddTitleGroup(pf::Format("Title%d", static_cast<int>(i)), g->name);
     title->cell.SetTextAlign(rpt::kAlignCenter);
     if (category) title->AddColumn(gi);
     title->AddColumn(mc);
     title->AddColumn(nm);
   }
+  FitPageToColumns(*m_pReport);
 }
 
 void CReportVoerAll::OnReportFetchRecord() {

@@ -392,9 +392,12 @@ void CReportMainDlg::ShowStandings() {
   }
   e->m_sDecrMethod = rp::standings::DecrMethodName(g->bDecrType, g->bDecrMethod);
 
+  // The column titles take two rows' height, three where the members stand
+  // under their team, shared by the title rows the table has: the results
+  // and the all-rounds ranking put the round titles over their columns.
   const double h = m_ColumConHelght / 100.0;
-  m_pReport->GetDetailGrid()->titleSection.height =
-      g->ToopType > 0 && g->BpType != 5 && m_bTbdz && m_bResults ? 3 * h : 2 * h;
+  const double titleArea = g->ToopType > 0 && g->BpType != 5 && m_bTbdz && m_bResults ? 3 * h : 2 * h;
+  m_pReport->GetDetailGrid()->titleSection.height = titleArea / (m_bResults || m_AllBout ? 2 : 1);
   StartWithGridLook(e);
 }
 

@@ -336,14 +336,27 @@ void CReportEventCountDetailedTeb::OnReportInitialize() {
   ClearGrid(grid);
   const std::vector<std::string> captions = Captions();
   if (m_nDoneBout > kMaxRounds - 1) m_nDoneBout = kMaxRounds - 1;
+  // Three columns a round beside a dozen of the entrant's own: widths in
+  // proportion to what each prints (a rating "1501.0" against an opponent's
+  // number), so that narrowing the grid to the page keeps every one legible.
+  auto width = [](int i) {
+    switch (i) {
+      case tNumber: return 0.7;
+      case tName: return 1.8;
+      case tK: return 0.7;
+      case tEffectiveBou: return 0.8;
+      case tDR: return 1.3;
+      default: return 1.7;
+    }
+  };
   auto add = [&](int i) {
     const TebColumn& c = kTeb[i];
     if (!c.allMethods && m_nEventType == 1) return;
-    m_pFields[i] = AddTebColumn(grid, c.field, c.type, c.format, c.width, captions[c.caption], c.align);
+    m_pFields[i] = AddTebColumn(grid, c.field, c.type, c.format, width(i), captions[c.caption], c.align);
   };
   add(tNumber);
   add(tName);
-  m_pFields[tToop] = AddTebColumn(grid, "Toop", rpt::kText, "", 4.5, captions[2], rpt::kAlignCenter);
+  m_pFields[tToop] = AddTebColumn(grid, "Toop", rpt::kText, "", 1.4, captions[2], rpt::kAlignCenter);
   add(tK);
   add(tIRating);
   for (int r = 1; r <= m_nDoneBout + 1; ++r) {
@@ -351,11 +364,11 @@ void CReportEventCountDetailedTeb::OnReportInitialize() {
         grid.AddTitleGroup(pf::Format("Bout%d", r), pf::Format(pf::LoadStr(kStrRound).c_str(), r));
     g->cell.SetTextAlign(rpt::kAlignCenter);
     const std::string amt = pf::Format("Amt%d", r), qty = pf::Format("Qty%d", r), sc = pf::Format("score%d", r);
-    m_pAmt[r] = AddTebColumn(grid, amt.c_str(), rpt::kInteger, "", 1.0, captions[40], rpt::kAlignCenter);
+    m_pAmt[r] = AddTebColumn(grid, amt.c_str(), rpt::kInteger, "", 0.5, captions[40], rpt::kAlignCenter);
     g->AddColumn(amt);
-    m_pQty[r] = AddTebColumn(grid, qty.c_str(), rpt::kInteger, "", 1.5, captions[29], rpt::kAlignCenter);
+    m_pQty[r] = AddTebColumn(grid, qty.c_str(), rpt::kInteger, "", 0.7, captions[29], rpt::kAlignCenter);
     g->AddColumn(qty);
-    m_pScore[r] = AddTebColumn(grid, sc.c_str(), rpt::kNumber, "0.00", 1.5, captions[41], rpt::kAlignCenter);
+    m_pScore[r] = AddTebColumn(grid, sc.c_str(), rpt::kNumber, "0.00", 0.95, captions[41], rpt::kAlignCenter);
     g->AddColumn(sc);
   }
   for (int i : {tIRatingSum, tRa, tDp, tP, tEffectiveBou, tWe, tWF, tWc, tDR, tNewRating}) add(i);

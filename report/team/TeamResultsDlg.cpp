@@ -31,7 +31,13 @@ constexpr const char* kReport = "ReportTdcjb";
 // 1075, 1073, 1035, 1072.
 constexpr const char* kSwitchKeys[6] = {"bSex", "bSumScore", "bIdNunmber", "bIntegral", "bLeveli", "bRanKing"};
 constexpr int kSwitchIds[6] = {1020, 1074, 1075, 1073, 1035, 1072};
-constexpr const char* kSwitchTexts[6] = {"性别", "总得分", "证件码", "积分", "段级位", "名次"};
+// The dialog's texts.
+constexpr int kStrCaption = 70632, kStrCounting = 70633, kStrCurrentGroup = 70634, kStrMultiGroup = 70635,
+              kStrChooseGroups = 64888, kStrMembers = 70636, kStrAllPlaces = 64876, kStrFirstPlaces = 64875,
+              kStrFormTable = 70637, kStrFormCert = 70638, kStrTeam = 64850, kStrPerson = 64851, kStrHeight = 64880,
+              kStrPublish = 64890, kStrList = 64891, kStrSwitchTexts = 70639;
+
+QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 
 rp::team::PublishHandler& Publisher() {
   static rp::team::PublishHandler h;
@@ -72,40 +78,40 @@ CountingMethodHandler SetCountingMethodHandler(CountingMethodHandler h) {
 }  // namespace rp::team
 
 CReportTdcjb::CReportTdcjb(QWidget* parent) : CReportDlgBase(kStrTable, kHelpId, parent) {
-  setWindowTitle(QString::fromUtf8("团体成绩表"));
+  setWindowTitle(S(kStrCaption));
   setObjectName("CReportTdcjb");
-  auto button = [this](int id, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
+  auto button = [this](int id, int text) {
+    auto* b = new QPushButton(S(text), this);
     b->setObjectName(QString("button%1").arg(id));
     OptionRow()->addWidget(b);
     return b;
   };
-  auto radio = [this](int id, const char* text, QButtonGroup* group) {
-    auto* r = new QRadioButton(QString::fromUtf8(text), this);
+  auto radio = [this](int id, int text, QButtonGroup* group) {
+    auto* r = new QRadioButton(S(text), this);
     r->setObjectName(QString("radio%1").arg(id));
     group->addButton(r);
     OptionRow()->addWidget(r);
     return r;
   };
-  btnCount_ = button(1024, "更改统计方法");
+  btnCount_ = button(1024, kStrCounting);
   auto* scope = new QButtonGroup(this);
-  radioCurrent_ = radio(1090, "统计当前组", scope);
-  radioMulti_ = radio(1091, "多组合计", scope);
-  btnGroups_ = button(1027, "选择组别");
-  btnMembers_ = button(1028, "选择团队成员");
+  radioCurrent_ = radio(1090, kStrCurrentGroup, scope);
+  radioMulti_ = radio(1091, kStrMultiGroup, scope);
+  btnGroups_ = button(1027, kStrChooseGroups);
+  btnMembers_ = button(1028, kStrMembers);
   auto* filter = new QButtonGroup(this);
-  radioAll_ = radio(1128, "所有名次", filter);
-  radioTop_ = radio(1030, "只显示前", filter);
+  radioAll_ = radio(1128, kStrAllPlaces, filter);
+  radioTop_ = radio(1030, kStrFirstPlaces, filter);
   editTop_ = new QLineEdit(this);
   editTop_->setObjectName("edit1031");
   OptionRow()->addWidget(editTop_);
   auto* form = new QButtonGroup(this);
-  radioTable_ = radio(1060, "表格", form);
-  radioCert_ = radio(1061, "证书", form);
+  radioTable_ = radio(1060, kStrFormTable, form);
+  radioCert_ = radio(1061, kStrFormCert, form);
   auto* kind = new QButtonGroup(this);
-  radioTeam_ = radio(1083, "团队", kind);
-  radioPerson_ = radio(1084, "个人", kind);
-  labelHeight_ = new QLabel(QString::fromUtf8("表格内容行高度:"), this);
+  radioTeam_ = radio(1083, kStrTeam, kind);
+  radioPerson_ = radio(1084, kStrPerson, kind);
+  labelHeight_ = new QLabel(S(kStrHeight), this);
   labelHeight_->setObjectName("static1070");
   OptionRow()->addWidget(labelHeight_);
   editHeight_ = new QLineEdit(this);
@@ -115,13 +121,16 @@ CReportTdcjb::CReportTdcjb(QWidget* parent) : CReportDlgBase(kStrTable, kHelpId,
   spin_->setObjectName("spin1069");
   spin_->setRange(0, 500);
   OptionRow()->addWidget(spin_);
+  std::vector<std::string> switchTexts;
+  SplitString(switchTexts, pf::LoadStr(kStrSwitchTexts), ';');
+  switchTexts.resize(6);
   for (int i = 0; i < 6; ++i) {
-    checks_[i] = new QCheckBox(QString::fromUtf8(kSwitchTexts[i]), this);
+    checks_[i] = new QCheckBox(QString::fromStdString(switchTexts[static_cast<size_t>(i)]), this);
     checks_[i]->setObjectName(QString("check%1").arg(kSwitchIds[i]));
     OptionRow()->addWidget(checks_[i]);
   }
-  btnPublish_ = button(1214, "发布");
-  btnList_ = button(1215, "..");
+  btnPublish_ = button(1214, kStrPublish);
+  btnList_ = button(1215, kStrList);
   FinishLayout();
   btnDesign_ = findChild<QPushButton*>("button1033");
   btnLibrary_ = findChild<QPushButton*>("button1077");

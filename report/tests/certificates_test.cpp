@@ -7,12 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/report/viewer.h"
 #include "report/Certificates.h"
+#include "converted_text.h"
 #include "standings_support.h"
 #include "test_support.h"
 
@@ -204,6 +206,24 @@ TEST_F(CertificatesTest, DialogFiltersByUnitSortsAndExportsThePdf) {
       const std::string sheet = PdfPageText(pdf, page);
       for (const char* s : {"全国象棋赛", "男子组", "市棋协", "2026年12月"})
         EXPECT_NE(sheet.find(s), std::string::npos) << "page " << page << ": " << s << "\n" << sheet;
+    }
+    // The document keeps them too, a certificate to a page, as a word
+    // processor lays it out.
+    ASSERT_TRUE(dlg.m_pViewer->ExportReport(rpt::kExportOdt));
+    const std::string odt = c.dm.ReportSavePath + "/全国象棋赛男子组(证书).odt";
+    ASSERT_EQ(dlg.m_pReport->LastExportFiles(), std::vector<std::string>{odt});
+    if (pf::test::HaveSoffice()) {
+      const std::string laid = pf::test::ConvertedPdf(odt);
+      ASSERT_FALSE(laid.empty()) << "LibreOffice did not read " << odt;
+      ASSERT_EQ(PdfPages(laid), 2);
+      const char* const names[] = {"李四", "张三"};
+      for (int page = 1; page <= 2; ++page) {
+        // pdftotext sets blanks between characters and digits.
+        std::string sheet = PdfPageText(laid, page);
+        sheet.erase(std::remove(sheet.begin(), sheet.end(), ' '), sheet.end());
+        for (const char* s : {"全国象棋赛", "男子组", "市棋协", "2026年12月", names[page - 1]})
+          EXPECT_NE(sheet.find(s), std::string::npos) << "page " << page << ": " << s << "\n" << sheet;
+      }
     }
 
     units->setCurrentIndex(1);  // "个人": the players without a unit

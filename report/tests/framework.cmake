@@ -8,6 +8,7 @@ tavrix_add_gtest(report_framework_tests
           ${CMAKE_CURRENT_LIST_DIR}/sheets_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/designer_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/help_captions_test.cpp
   LIBS report Qt6::Test PkgConfig::HTTPLIB)
 if(TARGET report_framework_tests)
   # The netclient tests' local HTTP server stands in for the template library.

@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
@@ -19,6 +21,7 @@
 #include "platform/profile.h"
 #include "platform/report/viewer.h"
 #include "report/RatingReports.h"
+#include "converted_text.h"
 #include "standings_support.h"
 #include "test_support.h"
 
@@ -461,6 +464,50 @@ TEST_F(RatingTest, DetailedTableRoundGroupsAndCells) {
     EXPECT_EQ(t.Cell(3, "Qty1"), "");
     EXPECT_EQ(t.Cell(0, "Toop"), "东");
   }
+}
+
+// The height of each word of a PDF's first page as pdftotext places it.
+std::map<std::string, double> WordHeights(const std::string& pdf) {
+  std::map<std::string, double> out;
+  const std::string bbox = pf::test::ToolOutput("pdftotext -f 1 -l 1 -bbox '" + pdf + "' - 2>/dev/null");
+  for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1) != 4)
+      continue;
+    const size_t open = bbox.find('>', at), close = bbox.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos) break;
+    out[bbox.substr(open + 1, close - open - 1)] = y1 - y0;
+  }
+  return out;
+}
+
+// Ten rounds of three columns beside the entrant's own columns: the ratings
+// before and after still print about as large as the names, not shrunk into
+// a sliver of the page.
+TEST_F(RatingTest, DetailedTableOfManyRoundsKeepsItsFiguresLegible) {
+  structDp row;
+  row.DP = 400;
+  row.W = 0.6f;
+  row.N = -0.4f;
+  Competition c;
+  player* a = c.AddPlayer("甲", "东", 1);
+  player* b = c.AddPlayer("乙", "西", 2);
+  a->IRating = 1901, b->IRating = 1877;
+  for (int r = 1; r <= 10; ++r) Game(a, b, r, 1, 1, 0);
+  Built<CReportEventCountDetailedTeb> t("综合统计表.grf");
+  t.e->m_pPlayHead = c.dm.PlayerHead;
+  t.e->m_nDoneBout = 9;
+  t.e->m_nEventType = 1;
+  t.e->m_pDpForm = &row;
+  ASSERT_TRUE(t.Run());
+  ASSERT_EQ(t.Grid().titleGroups.size(), 10u);
+  const std::string pdf = pf::JoinPath(pf::test::MakeTempDir("detailed"), "detailed.pdf");
+  t.e->m_sExportName = pdf;
+  ASSERT_TRUE(t.r->ExportDirect(rpt::kExportPdf, pdf));
+  const std::map<std::string, double> h = WordHeights(pdf);
+  ASSERT_TRUE(h.count("甲") && h.count("1901.0") && h.count("1877.0")) << pf::test::ToolOutput("pdftotext '" + pdf + "' -");
+  EXPECT_GT(h.at("1901.0"), 0.75 * h.at("甲"));
+  EXPECT_GT(h.at("1877.0"), 0.75 * h.at("甲"));
 }
 
 TEST_F(RatingTest, DetailedTableTeamLayoutGivesOnlyTheNumberAgainstAnUnplayedResult) {

@@ -21,6 +21,7 @@
 #include "eventsetup/Step3.h"
 #include "platform/profile.h"
 #include "rulesets_support.h"
+#include "help_captions.h"
 
 using rt::Click;
 using rt::Ctl;
@@ -255,4 +256,13 @@ TEST(SetRankingsDlg, ChangeAndOkKeepEveryStoredKey) {
   }
   es::SetRuleSetDesigner(nullptr);
   EXPECT_EQ(rt::StoreBytes(), before);
+}
+
+// Its help topic quotes the captions this window has, in both languages.
+TEST(RuleSetDesignerHelp, ItsHelpTopicQuotesItsControls) {
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000009, [] { return std::make_unique<CSetRankingsDlg>(nullptr); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u);
 }

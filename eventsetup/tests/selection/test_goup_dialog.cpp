@@ -17,12 +17,14 @@
 #include "eventsetup/PageHosts.h"
 #include "eventsetup/RankingScheme.h"
 #include "eventsetup/RuleSetStore.h"
+#include "eventsetup/SeleGroup.h"
 #include "eventsetup/Step3.h"
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "test_support.h"
+#include "help_captions.h"
 
 namespace {
 
@@ -223,4 +225,31 @@ TEST(GoupDialog, TheByePointsListHoldsCopiesAndRunsAgainLeaveNothingBehind) {
     e.rec.upPoints.RemoveAll();
   }
   g.UpPointsList.RemoveAll();
+}
+
+// Its help topic quotes the captions this window has, in both languages.
+TEST(GoupDialog, ItsHelpTopicQuotesItsControls) {
+  fGroup g;
+  Shape(g, 0, 0, 0);
+  GroupEditRecord rec;
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000003,
+      [&] {
+        auto dlg = std::make_unique<CGoupDialog>(nullptr, rec);
+        dlg->OnInitDialog(&g);
+        return dlg;
+      },
+      &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u);
+}
+
+// The group manager's help topic quotes the captions the manager has.
+TEST(GroupManagerHelp, ItsHelpTopicQuotesItsControls) {
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000002, [] { return std::make_unique<es::CSeleGroup>(nullptr); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 10u);
 }

@@ -10,6 +10,7 @@
 #include "eventsetup/SetResults.h"
 #include "eventsetup/Step3.h"
 #include "wizard_support.h"
+#include "help_captions.h"
 
 using namespace wt;
 
@@ -84,4 +85,30 @@ TEST(SetTroopResults, OneGroupAndTheWholeCompetition) {
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(rec.step4.bTmcType, 1);
   }
+}
+
+// Its help topic quotes the captions this window has, in both languages.
+TEST(SetResults, ItsHelpTopicQuotesItsControls) {
+  RecalcRecord rec;
+  rec.ranking.rounds = 7;
+  rec.ToopType = 1;
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000005, [&] { return std::make_unique<CSetResults>(rec); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 6u);
+}
+
+// The team counting topic quotes the captions its window has.
+TEST(SetTroopResults, ItsHelpTopicQuotesItsControls) {
+  fGroup a;
+  TeamRankingRecord rec;
+  rec.wholeCompetition = true;
+  rec.step4.multiGroup = 1;
+  rec.groups = &a;
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      100000007, [&] { return std::make_unique<CSetTroopResults>(rec); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u);
 }

@@ -126,15 +126,8 @@ struct Line {
 // Text boxes of a list, top to bottom then left to right; with `join` the
 // texts of one band become one line.
 std::vector<Line> boxLines(const Report& r, const std::vector<std::shared_ptr<Control>>& boxes, long record, bool join) {
-  std::vector<const Control*> cs;
-  for (const auto& c : boxes)
-    if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox))
-      cs.push_back(c.get());
-  std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
-    return a->top != b->top ? a->top < b->top : a->left < b->left;
-  });
   std::vector<Line> out;
-  for (const Control* c : cs) {
+  for (const Control* c : TextBoxesInReadingOrder(boxes)) {
     BoxContent content = ContentOf(r, *c, record);
     if (content.kind != Item::Text) continue;
     content.data = ResolvePageRefs(std::move(content.data), 0, 0);

@@ -120,6 +120,19 @@ std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_
   return f->Display(valueAt(rs.RecordAt(record), fi));
 }
 
+std::vector<const Control*> TextBoxesInReadingOrder(const std::vector<std::shared_ptr<Control>>& boxes,
+                                                    bool pictures) {
+  std::vector<const Control*> cs;
+  for (const auto& c : boxes)
+    if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox ||
+                       (pictures && c->kind == Control::Picture)))
+      cs.push_back(c.get());
+  std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
+    return a->top != b->top ? a->top < b->top : a->left < b->left;
+  });
+  return cs;
+}
+
 BoxContent ContentOf(const Report& r, const Control& c, long record) {
   const Recordset& rs = *r.GetDetailGrid()->recordset;
   BoxContent out;
@@ -191,7 +204,8 @@ namespace {
 
 class Layouter {
  public:
-  explicit Layouter(Report& r) : r_(r), page_(r.Page()) {}
+  // `rowScale` closes up the record rows (1: as the template has them).
+  explicit Layouter(Report& r, double rowScale = 1.0) : r_(r), page_(r.Page()), rowScale_(rowScale) {}
 
   LayoutData run() {
     // A template's paper is kept to sizes a printer or file can take.
@@ -295,7 +309,7 @@ class Layouter {
     double total = 0;
     for (const Column* c : gm.columns) total += c->width;
     // A wide grid narrows to the set's width; a narrow one widens to it when
-    // the grid asks for that.
+    // the grid asks for that, or else sits in the middle of it.
     const double scale = total > 0 && (total > setW || g.fillWidth) ? setW / total : 1.0;
     std::vector<double> cx(ncol), cw(ncol);
     double acc = 0;
@@ -305,17 +319,33 @@ class Layouter {
       acc += cw[i];
     }
     const double rowW = acc;
+    const double inset = rowW < setW ? (setW - rowW) / 2 : 0;
     const double titleH = std::max(0.0, g.titleSection.height);
-    const double rowH = std::max(0.05, g.contentSection.height);
+    const double rowH = std::max(0.05, g.contentSection.height) * rowScale_;
 
     std::vector<Band> bands = BuildBands(g, gm);
+    for (Band& b : bands)
+      if (b.kind == Band::Record) b.height = rowH;
+    // The report footer (the signatures) keeps the last rows with it: when
+    // they and the footer do not fit below, those rows start the next page
+    // with it, rather than the footer standing alone there.
+    double footerH = 0;
+    for (const auto& s : r_.Sections())
+      if (s->visible && s->kind == Section::ReportFooter) footerH += s->height;
+    size_t tailStart = bands.size();
+    if (sets == 1 && footerH > 0) {
+      int kept = 0;
+      for (size_t k = bands.size(); k-- > 0;)
+        if (bands[k].kind == Band::Record && ++kept <= 2) tailStart = k;
+      while (tailStart > 0 && tailStart < bands.size() && bands[tailStart - 1].kind == Band::Header) --tailStart;
+    }
     const size_t records = rs.RecordCount();
     int set = 0;
     double setTop = y_;
     double pageMaxY = y_;
     int inSet = 0;  // bands placed in the current set
     int recInSet = 0;
-    auto setX = [&](int s) { return x0_ + s * setW; };
+    auto setX = [&](int s) { return x0_ + s * setW + inset; };
     out_.gridColumns = gm.columns;
     out_.columnX = cx;
     out_.columnW = cw;
@@ -368,6 +398,24 @@ class Layouter {
         });
     }
 
+    // Sets side by side share out the rows left when these all fit on the
+    // page: the sets end level, and the report footer finds room below them
+    // instead of a sheet of its own.
+    std::vector<double> restHeight(bands.size() + 1, 0);
+    double tallest = 0;
+    for (size_t k = bands.size(); k-- > 0;) {
+      restHeight[k] = restHeight[k + 1] + bands[k].height;
+      tallest = std::max(tallest, bands[k].height);
+    }
+    double limit = bottom_;
+    auto setLimit = [&](size_t b) {
+      limit = bottom_;
+      if (sets < 2 || g.recordsPerPage > 0) return;
+      const int setsLeft = sets - set;
+      if (restHeight[b] > setsLeft * (bottom_ - y_) + 1e-9) return;
+      limit = std::min(bottom_, y_ + restHeight[b] / setsLeft + tallest - 1e-6);
+    };
+
     // Whether the bands from `b` on, through the end of the run that a
     // record at `b` opens, fit below `above` more of height: a run taller
     // than a whole set fits nowhere, so it breaks where it must.
@@ -380,14 +428,15 @@ class Layouter {
         }
       }
       const double room = bottom_ - (setTop + gm.titleRows * titleH);
-      return y_ + need <= bottom_ + 1e-9 || need > room + 1e-9;
+      return y_ + need <= limit + 1e-9 || need > room + 1e-9;
     };
 
     std::vector<Placed> placed;
     placed.reserve(records);
     for (size_t b = 0; b < bands.size(); ++b) {
       const Band& band = bands[b];
-      bool full = inSet > 0 && y_ + band.height > bottom_ + 1e-9;
+      if (inSet == 0) setLimit(b);
+      bool full = inSet > 0 && y_ + band.height > limit + 1e-9;
       bool quota = band.kind == Band::Record && g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
       if (band.kind == Band::Record && inSet > 0 && !full && !sameRun[band.index]) full = !fits(b);
       if (band.kind == Band::Header && inSet > 0 && !full) {
@@ -400,7 +449,15 @@ class Layouter {
         full = !fits(k, need);
         quota = g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
       }
-      if (full || quota) nextSet();
+      if (b == tailStart && inSet > 0 && !full && !quota) {
+        double need = footerH;
+        for (size_t k = b; k < bands.size(); ++k) need += bands[k].height;
+        full = y_ + need > bottom_ + 1e-9 && top_ + gm.titleRows * titleH + need <= bottom_ + 1e-9;
+      }
+      if (full || quota) {
+        nextSet();
+        setLimit(b);
+      }
       if (band.kind == Band::Record) {
         placed.push_back({out_.pages.size() - 1, set, y_, band.index, b});
         page().rows.push_back({setX(set), y_, rowW, rowH, static_cast<long>(band.index)});
@@ -460,13 +517,28 @@ class Layouter {
 
   Report& r_;
   const PageSetup& page_;
+  double rowScale_ = 1.0;
   LayoutData out_;
   double x0_ = 0, aw_ = 0, y_ = 0, top_ = 0, bottom_ = 0, pageFooterH_ = 0;
 };
 
 }  // namespace
 
-LayoutData LayoutReport(Report& report) { return Layouter(report).run(); }
+LayoutData LayoutReport(Report& report) {
+  LayoutData laid = Layouter(report).run();
+  // A table that runs a few rows (or only its footer) onto a last sheet
+  // closes its rows up a little rather than take that sheet. Cards and
+  // certificates print as their template sets them.
+  const DetailGrid& g = *report.GetDetailGrid();
+  if (laid.pages.size() < 2 || g.recordsPerPage > 0 || g.pageColumns > 1) return laid;
+  const size_t first = laid.pages.front().rows.size(), last = laid.pages.back().rows.size();
+  if (first == 0 || last > std::max<size_t>(3, first / 8)) return laid;
+  for (double scale : {0.95, 0.9, 0.85, 0.8}) {
+    LayoutData tighter = Layouter(report, scale).run();
+    if (tighter.pages.size() < laid.pages.size()) return tighter;
+  }
+  return laid;
+}
 
 std::shared_ptr<const LayoutData> Report::SharedLayout() {
   if (!generated_) Generate();

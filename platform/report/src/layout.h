@@ -105,6 +105,10 @@ struct BoxContent {
 // `record` is the record a field box shows; -1 for the current one (or the
 // first when none is current).
 BoxContent ContentOf(const Report& report, const Control& box, long record);
+// The visible text, parameter and field boxes of a band (and with `pictures`
+// its picture boxes) in reading order: top to bottom, then left to right.
+std::vector<const Control*> TextBoxesInReadingOrder(const std::vector<std::shared_ptr<Control>>& boxes,
+                                                    bool pictures = false);
 // The text a cell of a record shows.
 std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_t record);
 

@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -97,9 +99,33 @@ std::string alignOf(int align) {
 
 std::string colour(std::uint32_t rgb) { return pf::Format("#%06X", rgb & 0xFFFFFFu); }
 
-// Automatic styles, made once per distinct look and named in order.
+// Automatic styles, made once per distinct look and named in order, and the
+// pictures the part shows (`prefix` keeps two parts' picture names apart).
 class Styles {
  public:
+  explicit Styles(const char* prefix) : prefix_(prefix) {}
+  struct Picture {
+    std::string path, png;
+  };
+  // A frame of at most w × h cm showing picture bytes, as large as its
+  // proportions let it be; empty for bytes that are no picture.
+  std::string frame(const std::string& bytes, double w, double h) {
+    QImage img = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    if (img.isNull() || img.width() == 0 || img.height() == 0 || w <= 0 || h <= 0) return {};
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.save(&buf, "PNG")) return {};
+    const double scale = std::min(w / img.width(), h / img.height());
+    const std::string path = "Pictures/" + prefix_ + std::to_string(pictures_.size() + 1) + ".png";
+    pictures_.push_back({path, png.toStdString()});
+    return "<draw:frame draw:name=\"" + prefix_ + std::to_string(pictures_.size()) +
+           "\" text:anchor-type=\"as-char\" svg:width=\"" + cm(img.width() * scale) + "\" svg:height=\"" +
+           cm(img.height() * scale) + "\"><draw:image xlink:href=\"" + path +
+           "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>";
+  }
+  const std::vector<Picture>& pictures() const { return pictures_; }
+
   std::string paragraph(int align, double size, bool bold, double spaceBefore = 0) {
     const std::string key = pf::Format("%d|%.1f|%d|%.2f", align & 0x0F, size, bold ? 1 : 0, spaceBefore);
     return name(paragraphs_, key, "P", [&](const std::string& n) {
@@ -160,37 +186,41 @@ class Styles {
   }
   std::map<std::string, std::string> paragraphs_, cells_, columns_, rows_, tables_;
   std::string out_;
+  std::string prefix_;
+  std::vector<Picture> pictures_;
 };
 
-// The text boxes of a band as paragraphs, top to bottom; boxes side by side
-// (the same top) share a paragraph, and the gap above a box is kept.
+// The boxes of a band as paragraphs, top to bottom; boxes side by side (the
+// same top) share a paragraph, and the gap above a box is kept. Pictures
+// stand in the line of their row.
 std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Control>>& boxes, long record,
                            Styles& st, bool pageFields) {
-  std::vector<const Control*> cs;
-  for (const auto& c : boxes)
-    if (c->visible && (c->kind == Control::Text || c->kind == Control::ParameterBox || c->kind == Control::FieldBox))
-      cs.push_back(c.get());
-  std::stable_sort(cs.begin(), cs.end(), [](const Control* a, const Control* b) {
-    return a->top != b->top ? a->top < b->top : a->left < b->left;
-  });
+  const std::vector<const Control*> cs = TextBoxesInReadingOrder(boxes, true);
   std::string out;
   double bottom = 0;
   for (size_t i = 0; i < cs.size();) {
     size_t j = i;
-    std::string text;
+    std::string text, frames;
+    const Control* lead = nullptr;  // the row's first text box sets its look
     double lineBottom = bottom;
     for (; j < cs.size() && std::fabs(cs[j]->top - cs[i]->top) < 0.1; ++j) {
-      std::string t = ContentOf(r, *cs[j], record).data;
-      if (!pageFields) t = ResolvePageRefs(std::move(t), 0, 0);
-      if (t.empty()) continue;
-      if (!text.empty()) text += "    ";
-      text += t;
+      const BoxContent content = ContentOf(r, *cs[j], record);
+      if (content.data.empty()) continue;
+      if (content.kind == Item::Image) {
+        frames += st.frame(content.data, cs[j]->width, cs[j]->height);
+      } else {
+        const std::string t = pageFields ? content.data : ResolvePageRefs(content.data, 0, 0);
+        if (t.empty()) continue;
+        if (!text.empty()) text += "    ";
+        text += t;
+        if (!lead) lead = cs[j];
+      }
       lineBottom = std::max(lineBottom, cs[j]->top + cs[j]->height);
     }
-    if (!text.empty()) {
-      const Control& c = *cs[i];
+    if (!text.empty() || !frames.empty()) {
+      const Control& c = lead ? *lead : *cs[i];
       const double gap = std::round(std::max(0.0, c.top - bottom) * 10) / 10;
-      out += "<text:p text:style-name=\"" + st.paragraph(c.align, c.fontSize, c.bold, gap) + "\">" +
+      out += "<text:p text:style-name=\"" + st.paragraph(c.align, c.fontSize, c.bold, gap) + "\">" + frames +
              (pageFields ? textWithPageFields(text) : escText(text)) + "</text:p>";
       bottom = lineBottom;
     }
@@ -365,6 +395,8 @@ const char* const kNs =
     " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
     " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
     " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+    " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+    " xmlns:xlink=\"http://www.w3.org/1999/xlink\""
     " office:version=\"1.2\"";
 
 std::string fontDecls() {
@@ -409,27 +441,36 @@ std::string contentXml(Report& r, const LayoutData& L, Styles& st) {
   return x;
 }
 
-const char* const kManifest =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
-    "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
-    "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
-    "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-    "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
-    "</manifest:manifest>";
+std::string manifestXml(const std::vector<const Styles::Picture*>& pictures) {
+  std::string x =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+      "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" "
+      "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+      "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>";
+  for (const Styles::Picture* p : pictures)
+    x += "<manifest:file-entry manifest:full-path=\"" + p->path + "\" manifest:media-type=\"image/png\"/>";
+  return x + "</manifest:manifest>";
+}
 
 }  // namespace
 
 bool WriteOdt(Report& r, const LayoutData& L, const std::string& path, std::string& err) {
   // The body's styles are made while the body is written; the page bands'
   // styles go with styles.xml, so each part carries the styles it names.
-  Styles bodyStyles, pageStyles;
+  Styles bodyStyles("b"), pageStyles("p");
   const std::string content = contentXml(r, L, bodyStyles);
   const std::string styles = stylesXml(r, L, pageStyles);
-  const std::pair<const char*, const std::string*> parts[] = {
-      {"content.xml", &content}, {"styles.xml", &styles}};
+  std::vector<std::pair<const char*, const std::string*>> parts = {{"content.xml", &content}, {"styles.xml", &styles}};
+  std::vector<const Styles::Picture*> pictures;
+  for (const Styles* st : {&bodyStyles, &pageStyles})
+    for (const Styles::Picture& p : st->pictures()) {
+      pictures.push_back(&p);
+      parts.push_back({p.path.c_str(), &p.png});
+    }
   const std::string mimetype = "application/vnd.oasis.opendocument.text";
-  const std::string manifest = kManifest;
+  const std::string manifest = manifestXml(pictures);
 
   int code = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);

@@ -62,8 +62,9 @@ TEST(DesignPage, BandsColumnsAndLinesLieWhereThePagePrintsThem) {
   }
   ASSERT_EQ(p.columns.size(), 2u);
   EXPECT_EQ(p.columns[1].column, 1u);
-  EXPECT_NEAR(p.columns[0].title.x, 1.5, 1e-9);
-  EXPECT_NEAR(p.columns[1].title.x, 5.5, 1e-9);
+  // The 10 cm grid sits in the middle of the 18 cm between the margins.
+  EXPECT_NEAR(p.columns[0].title.x, 5.5, 1e-9);
+  EXPECT_NEAR(p.columns[1].title.x, 9.5, 1e-9);
   EXPECT_NEAR(p.columns[1].title.w, 6, 1e-9);
   EXPECT_NEAR(p.columns[0].title.y, 4.5, 1e-9);
   EXPECT_NEAR(p.columns[0].content.y, 5.3, 1e-9);

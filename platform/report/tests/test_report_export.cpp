@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/folders.h"
+#include "platform/report/design.h"
 #include "platform/report/report.h"
 #include "report_test_util.h"
 #include "converted_text.h"
@@ -22,6 +23,16 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kHeaderText = "全国象棋公开赛 车马炮 黑方红方";
+
+// A red picture of w × h pixels as PNG bytes.
+std::string RedPng(int w, int h) {
+  QImage red(w, h, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  return red.save(&buf, "PNG") ? bytes.toStdString() : std::string();
+}
 
 // A results sheet: a report header, columns troop / name / number / round /
 // score, and a sink that posts `rows` records.
@@ -441,13 +452,8 @@ TEST(Layout, HeaderBoxesShowParametersFieldsAndQr) {
 // Pictures: a header box showing an entry of the picture list (the logo)
 // and a column whose field holds picture bytes.
 TEST(Layout, PicturesFromTheListAndFromFields) {
-  QImage red(16, 16, QImage::Format_RGB32);
-  red.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(red.save(&buf, "PNG"));
-  const std::string png = bytes.toStdString();
+  const std::string png = RedPng(16, 16);
+  ASSERT_FALSE(png.empty());
 
   Sheet s;
   s.r.AddPictureFromBytes(png);
@@ -611,6 +617,12 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
     g.ColumnByName("name")->width = 12;
     Ref<Section> top = s.r.AddSection("PageHeader1", Section::PageHeader);
     top->AddControl(Control::Text, "running")->text = "象棋公开赛名单";
+    // A logo beside the running title, 2 × 1 cm.
+    s.r.AddPictureFromBytes(RedPng(40, 20));
+    Ref<Control> logo = top->AddControl(Control::Picture, "logo");
+    logo->pictureIndex = 0;
+    logo->width = 3;
+    logo->height = 1;
     Ref<Section> bottom = s.r.AddSection("PageFooter1", Section::PageFooter);
     Ref<Control> n = bottom->AddControl(Control::Text, "n");
     n->text = "第[#PageNumber#]页";
@@ -626,6 +638,9 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
     EXPECT_NE(styles.find(c.landscape ? "style:print-orientation=\"landscape\"" : "style:print-orientation=\"portrait\""),
               std::string::npos);
     EXPECT_NE(styles.find("fo:margin-left=\"2.000cm\""), std::string::npos) << styles;
+    EXPECT_NE(styles.find("svg:width=\"2.000cm\" svg:height=\"1.000cm\""), std::string::npos) << styles;
+    EXPECT_FALSE(ZipEntry(odt, "Pictures/p1.png").empty());
+    EXPECT_NE(ZipEntry(odt, "META-INF/manifest.xml").find("Pictures/p1.png"), std::string::npos);
     const std::string content = ZipEntry(odt, "content.xml");
     EXPECT_EQ(CountOf(content, "<table:table-column "), 5u);
     EXPECT_EQ(CountOf(content, "全国象棋公开赛"), 1u);
@@ -654,9 +669,89 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
       EXPECT_NE(line.find("队" + std::to_string(i % 7)), std::string::npos) << line;
     }
     EXPECT_EQ(CountOf(laid, "象棋公开赛名单"), static_cast<size_t>(pages)) << laid;
+    // The logo on every page: pdfimages lists one image a page under its
+    // two heading lines.
+    const std::string images = RunTool("pdfimages -list '" + pdf + "' 2>/dev/null");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), pages + 2) << images;
     EXPECT_NE(laid.find("第" + std::to_string(pages) + "页"), std::string::npos) << laid;
     EXPECT_EQ(CountOf(laid, "裁判长签字:"), 1u);
     // The column titles repeat at the top of every page.
     EXPECT_EQ(CountOf(laid, "姓名"), static_cast<size_t>(pages)) << laid;
+  }
+}
+
+// A table narrower than the paper sits in its middle. A report footer (the
+// signatures) never stands alone on a last sheet: a table a few rows too long
+// closes its rows up a little to keep it, and where that is not enough the
+// last rows go over with it. A table that fits keeps the template's rows.
+TEST(Layout, FooterStaysWithTheLastRowsAndTablesFitThePaper) {
+  struct Case {
+    int rows;
+    double footer;
+    int pages;
+    double lastPageRowsHeight;  // 0: not checked (closed up)
+  } cases[] = {{10, 1.0, 1, 10 * 0.6}, {83, 1.0, 2, 0}, {40, 6.0, 2, 2 * 0.6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Sheet s;
+    s.many(c.rows);
+    Ref<Section> foot = s.r.AddSection("ReportFooter1", Section::ReportFooter);
+    foot->height = c.footer;
+    foot->AddControl(Control::Text, "sign")->text = "裁判长签字:";
+    ASSERT_EQ(LaidOutPageCount(s.r), c.pages);
+    const DesignPage first = DesignPageOf(s.r, 0);
+    const DesignPage last = DesignPageOf(s.r, c.pages - 1);
+    // Columns 3+3+2+2+2 cm in the 18 cm between the margins.
+    ASSERT_FALSE(first.columns.empty());
+    EXPECT_NEAR(first.columns.front().title.x, 1.5 + 3.0, 1e-6);
+    EXPECT_NEAR(first.columns.back().title.x + first.columns.back().title.w, 21 - 1.5 - 3.0, 1e-6);
+    // The footer's band is on the last page, below rows of that page.
+    bool footerOnLast = false;
+    for (const DesignBand& b : last.bands)
+      footerOnLast |= s.r.Sections()[b.section]->kind == Section::ReportFooter;
+    EXPECT_TRUE(footerOnLast);
+    ASSERT_FALSE(last.columns.empty());
+    EXPECT_GT(last.columns.front().content.h, 0.5);
+    if (c.lastPageRowsHeight > 0) {
+      EXPECT_NEAR(last.columns.front().content.h, c.lastPageRowsHeight, 1e-6);
+    }
+    // Every record is printed once.
+    const std::string text = PdfText(s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("tail"), "t")));
+    EXPECT_EQ(CountOf(text, "选手"), static_cast<size_t>(c.rows));
+    EXPECT_EQ(CountOf(text, "裁判长签字:"), 1u);
+  }
+}
+
+// Column sets side by side share out the rows of the last page, so that they
+// end level and the signatures fit below them on that page.
+TEST(Layout, ColumnSetsOfTheLastPageEndLevelAboveTheFooter) {
+  struct Case {
+    int rows;
+    int pages;
+    int firstSetRows, secondSetRows;  // on the last page
+  } cases[] = {{32, 1, 16, 16}, {33, 1, 17, 16}, {100, 2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Sheet s;
+    s.many(c.rows);
+    s.r.GetDetailGrid()->pageColumns = 2;
+    Ref<Section> foot = s.r.AddSection("ReportFooter1", Section::ReportFooter);
+    foot->height = 1.0;
+    foot->AddControl(Control::Text, "sign")->text = "裁判长签字:";
+    ASSERT_EQ(LaidOutPageCount(s.r), c.pages);
+    const DesignPage last = DesignPageOf(s.r, c.pages - 1);
+    ASSERT_EQ(last.columns.size(), 10u);  // five columns in each of two sets
+    if (c.firstSetRows > 0) {
+      EXPECT_NEAR(last.columns[0].content.h, c.firstSetRows * 0.6, 1e-6);
+      EXPECT_NEAR(last.columns[5].content.h, c.secondSetRows * 0.6, 1e-6);
+    } else {
+      EXPECT_NEAR(last.columns[0].content.h, last.columns[5].content.h, 0.6 + 1e-6);
+    }
+    bool footerOnLast = false;
+    for (const DesignBand& b : last.bands)
+      footerOnLast |= s.r.Sections()[b.section]->kind == Section::ReportFooter;
+    EXPECT_TRUE(footerOnLast);
+    const std::string text = PdfText(s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("sets"), "s")));
+    EXPECT_EQ(CountOf(text, "选手"), static_cast<size_t>(c.rows));
   }
 }

@@ -64,3 +64,11 @@ RP_API std::string JsonEscape(const std::string& text);
 // Text usable as a file name: each of \ / : * ? " < > | becomes '_', then
 // blanks and dots are trimmed at both ends. Works per character.
 RP_API std::string SanitizeFileName(const std::string& text);
+
+namespace rpt {
+class Report;
+}
+// A sheet that builds its columns itself takes the orientation its columns
+// need: upright when they fit the upright page (more rows to a sheet), across
+// otherwise; either way the columns widen to the page's width.
+RP_API void FitPageToColumns(rpt::Report& report);
