@@ -14,6 +14,7 @@
 #include "matchedit/rounds.h"
 #include "matchedit/systems.h"
 #include "platform/format.h"
+#include "platform/markup.h"
 #include "platform/strings.h"
 
 using namespace es::save;
@@ -26,20 +27,6 @@ enum : int {
   kStrNotStarted = 42,
   kStrRound = 43,
 };
-
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -54,8 +41,8 @@ std::string GroupRowText(const fGroup& g) {
   else
     state = "<font color=\"#008080\">" + pf::Format(pf::LoadStr(kStrRound).c_str(), g.doneBout + 1) + "</font>";
   return pf::Format("<b>%s</b><br>(%s)人数:<font color=\"#ff0000\">%d</font><br><font color=\"#999999\">%s</font>",
-                    Escape(g.name).c_str(), state.c_str(), static_cast<int>(g.playNum),
-                    Escape(GroupSystemText(g)).c_str());
+                    pf::EscapeMarkup(g.name).c_str(), state.c_str(), static_cast<int>(g.playNum),
+                    pf::EscapeMarkup(GroupSystemText(g)).c_str());
 }
 
 std::string GroupTotalText(const fGroup* head) {

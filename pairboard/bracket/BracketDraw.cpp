@@ -10,6 +10,7 @@
 
 #include "pairboard/Bracket.h"
 #include "platform/format.h"
+#include "platform/markup.h"
 
 namespace {
 
@@ -35,21 +36,6 @@ std::string PenSuffix(int style) {
 }
 
 const char* Anchor(unsigned char a) { return a == 0 ? "start" : a == 2 ? "end" : "middle"; }
-
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 bool Visible(unsigned color) { return color != 0xFFFFFF; }
 
@@ -319,8 +305,8 @@ std::string FrameSvg(const CBox& b, int dx, int dy, bool file) {
 
 std::string FontStyle(const cFont& f) {
   const std::string face = f.lfFaceName.empty() || f.lfFaceName[0] != '@' ? f.lfFaceName : f.lfFaceName.substr(1);
-  return pf::Format(";font-family:'%s';font-size:%dpx;font-Weight:%d;font-style:%s", Escape(face).c_str(), -f.lfHeight,
-                    f.lfWeight, f.lfItalic ? "italic" : "normal");
+  return pf::Format(";font-family:'%s';font-size:%dpx;font-Weight:%d;font-style:%s",
+                    pf::EscapeMarkup(face).c_str(), -f.lfHeight, f.lfWeight, f.lfItalic ? "italic" : "normal");
 }
 }  // namespace
 
@@ -394,7 +380,7 @@ void CBox_Txt::WriteSonsSvg(std::string& out, int dx, int dy) {
       } else {
         out += std::string(" style=\"text-anchor:") + Anchor(lHori) + ";alignment-baseline:" + Anchor(lVert) + "\">";
       }
-      out += Escape(lines[static_cast<size_t>(i)].text);
+      out += pf::EscapeMarkup(lines[static_cast<size_t>(i)].text);
       out += i == 0 ? "\n" : "</tspan>\n";
       if (vertical)
         x -= L;
@@ -412,7 +398,7 @@ void CBox_Txt::AppendSonsSvg(std::string& out, int dx, int dy) {
   const int y = lVert == 0 ? r.top : lVert == 2 ? r.bottom : (r.top + r.bottom) / 2;
   out += pf::Format("<text x=\"%d\" y=\"%d\"", x, y);
   out += std::string(" style=\"text-anchor:") + Anchor(lHori) + ";alignment-baseline:" + Anchor(lVert) + ";fill:rgb(" +
-         Rgb(Font.Color) + ")" + FontStyle(Font) + "\">" + Escape(szString) + "</text>\n";
+         Rgb(Font.Color) + ")" + FontStyle(Font) + "\">" + pf::EscapeMarkup(szString) + "</text>\n";
   CBox::AppendSonsSvg(out, dx, dy);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/json.h"
+#include "platform/markup.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 
@@ -723,9 +724,7 @@ bool CEliminateEditDoc::ExportHtml(const std::string& path) {
   std::vector<std::string> names;
   SplitString(names, pf::LoadStr(316), ';');
   std::string title = names.empty() ? std::string() : names.front();
-  std::string escaped;
-  for (char c : title) escaped += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
-  std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escaped +
+  std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + pf::EscapeMarkup(title) +
                     "</title>\n</head>\n<body>\n";
   for (CPageBox* p : m_PageList) {
     const int w = p->Rect.right - p->Rect.left, h = p->Rect.bottom - p->Rect.top;

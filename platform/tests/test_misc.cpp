@@ -9,6 +9,7 @@
 
 #include "platform/folders.h"
 #include "platform/launch.h"
+#include "platform/markup.h"
 #include "platform/random.h"
 #include "platform/secret.h"
 #include "platform/strings.h"
@@ -90,4 +91,20 @@ TEST(Launcher, StartsDetachedWithoutArguments) {
   EXPECT_EQ(args, 0) << line;
   EXPECT_EQ(session, pid) << line;  // it leads a session of its own
   EXPECT_FALSE(pf::StartDetached(dir + "/missing"));
+}
+
+// Names go into web pages, SVG drawings and documents: every character that
+// markup reads as syntax comes out as a reference, and nothing else changes.
+TEST(Markup, EscapesWhatMarkupReadsAndKeepsTheRest) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"张三 & 李四", "张三 &amp; 李四"},
+      {"<b>x</b>", "&lt;b&gt;x&lt;/b&gt;"},
+      {"a=\"1\" b='2'", "a=&quot;1&quot; b=&#39;2&#39;"},
+      {"&amp;", "&amp;amp;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pf::EscapeMarkup(c.in), c.out) << c.in;
 }

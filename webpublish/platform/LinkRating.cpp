@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/idcard.h"
+#include "platform/markup.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
@@ -38,20 +39,6 @@ constexpr int kTitleRefusedShown = 21;
 
 bool HasAccount(const CMainDataSever* dm) {
   return dm && dm->pWebRequest && dm->pSysParameter && !dm->pSysParameter->webLoginName.empty();
-}
-
-// Text for the report page: the characters HTML gives a meaning escaped.
-std::string Html(const std::string& text) {
-  std::string out;
-  for (char c : text) switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  return out;
 }
 
 // The K factor the event's bands give a rating: the first band's, then each
@@ -394,16 +381,16 @@ int CLinkVantora::upRating(fGroup* group) {
       "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\n"
       "<title>报告</title>\n</head>\n<body>\n";
-  page += "<p>" + Html(event ? event->title : std::string()) + "-等级分变动值上报结果</p>\n";
+  page += "<p>" + pf::EscapeMarkup(event ? event->title : std::string()) + "-等级分变动值上报结果</p>\n";
   page += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\">\n<tr>\n<td>序号</td>\n<td>组别</td>\n"
           "<td>姓名</td>\n<td>证件号</td>\n<td>△R变动值</td>\n<td>状态</td>\n</tr>\n";
   int rowNumber = 0, playersOk = 0, groupsOk = 0, playersFailed = 0, groupsFailed = 0;
   std::string failedGroups;
   auto failedRow = [&](const std::string& groupName, const std::string& name, const std::string& id, float change,
                        const std::string& reason) {
-    page += pf::Format("<tr>\n<td height=\"21\">%d</td>\n<td>", ++rowNumber) + Html(groupName) + "</td>\n<td>" +
-            Html(name) + "</td>\n<td>" + Html(id) + pf::Format("</td>\n<td>%g</td>\n<td>", double(change)) +
-            Html(reason) + "</td>\n</tr>\n";
+    page += pf::Format("<tr>\n<td height=\"21\">%d</td>\n<td>", ++rowNumber) + pf::EscapeMarkup(groupName) +
+            "</td>\n<td>" + pf::EscapeMarkup(name) + "</td>\n<td>" + pf::EscapeMarkup(id) +
+            pf::Format("</td>\n<td>%g</td>\n<td>", double(change)) + pf::EscapeMarkup(reason) + "</td>\n</tr>\n";
     ++playersFailed;
   };
   CDateBise* db = wp::detail::OpenFile(pDataSever);
@@ -467,7 +454,7 @@ int CLinkVantora::upRating(fGroup* group) {
   localtime_r(&now, &t);
   page += pf::Format("</table>\n<p>上报成功%d人%d组</p>\n<p>失败%d人%d组(", playersOk, groupsOk, playersFailed,
                      groupsFailed) +
-          Html(failedGroups) + ")</p>\n";
+          pf::EscapeMarkup(failedGroups) + ")</p>\n";
   page += pf::Format("<p>上报时间%04d-%02d-%02d %02d:%02d:%02d</p>", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                      t.tm_hour, t.tm_min, t.tm_sec);
   page += "</body>\n</html>";

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/format.h"
+#include "platform/markup.h"
 
 namespace rpt {
 
@@ -25,20 +26,12 @@ std::string cm(double v) { return pf::FormatFixed(std::max(0.0, v), 3) + "cm"; }
 std::string pt(double v) { return pf::FormatFixed(std::max(1.0, v), 1) + "pt"; }
 
 std::string escAttr(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Control characters are not allowed in XML 1.0.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
-    }
-  }
-  return out;
+  // Control characters are not allowed in XML 1.0.
+  std::string kept;
+  kept.reserve(s.size());
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') kept += c;
+  return pf::EscapeMarkup(kept);
 }
 
 // Paragraph text: tabs, line breaks and runs of blanks are elements in ODF

@@ -17,6 +17,7 @@
 #include "platform/format.h"
 #include "platform/idcard.h"
 #include "platform/json.h"
+#include "platform/markup.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
@@ -129,21 +130,7 @@ std::string LevelScoreText(const LevelCandidate& c) {
   }
 }
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string HtmlEscape(const std::string& text) { return pf::EscapeMarkup(text); }
 
 // ---------------------------------------------------------------- candidates
 

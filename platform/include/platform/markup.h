@@ -1,0 +1,15 @@
+#pragma once
+// Text placed in HTML or XML (web pages, SVG drawings, documents).
+#include <string>
+#include <string_view>
+
+#include "platform/export.h"
+
+namespace pf {
+
+// `text` with the characters markup gives a meaning written as references
+// (& < > " '), so that it reads as plain text inside elements and quoted
+// attributes alike.
+PF_API std::string EscapeMarkup(std::string_view text);
+
+}  // namespace pf
