@@ -116,7 +116,10 @@ class StandingsRoadTest : public MatchDayTest {
         const auto name = std::find(w.begin(), w.end(), p->name);
         if (name == w.end()) continue;
         found = true;
-        EXPECT_EQ(std::vector<std::string>(name + 1, w.end()),
+        // A sheet of two column sets prints two entrants on a line: the two
+        // words after the name are its own.
+        const auto end = w.end() - name > 3 ? name + 3 : w.end();
+        EXPECT_EQ(std::vector<std::string>(name + 1, end),
                   (std::vector<std::string>{total, std::to_string(p->compositor)}))
             << line;
       }
