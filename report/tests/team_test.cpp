@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "datastore/DateBise.h"
@@ -348,23 +347,6 @@ TEST(TeamResultsDialog, MembersChosenForTheSummedResultsReachTheFileAndTheOpenGr
   c.dm.pDateBise = nullptr;
 }
 
-// The top of each word of one page of a PDF (from 1), in points from the
-// page's top, as pdftotext places it.
-std::map<std::string, double> WordTops(const std::string& pdf, int page) {
-  std::map<std::string, double> out;
-  const std::string bbox = pf::test::ToolOutput("pdftotext -f " + std::to_string(page) + " -l " +
-                                                std::to_string(page) + " -bbox '" + pdf + "' - 2>/dev/null");
-  for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1) != 4)
-      continue;
-    const size_t open = bbox.find('>', at), close = bbox.find("</word>", at);
-    if (open == std::string::npos || close == std::string::npos) break;
-    out[bbox.substr(open + 1, close - open - 1)] = y0;
-  }
-  return out;
-}
-
 // The sheet of a group of teams as the dialog prints it at a row height of
 // 1 cm: whole teams close up onto as few sheets as a line of text allows,
 // the report footer with the last team; a sheet that fits anyway keeps the
@@ -436,9 +418,9 @@ TEST(TeamResultsSheet, TeamsFillTheSheetsAndTheRowHeightIsTheMostARowTakes) {
     }
     EXPECT_EQ(seen, k.teams);
     if (k.rowPoints > 0) {
-      const std::map<std::string, double> tops = WordTops(pdf, 1);
-      ASSERT_TRUE(tops.count(member(1, 1)) && tops.count(member(1, 2)));
-      EXPECT_NEAR(tops.at(member(1, 2)) - tops.at(member(1, 1)), k.rowPoints, 0.5);
+      const std::map<std::string, rptest::WordBox> words = rptest::PdfWordBoxes(pdf, 1);
+      ASSERT_TRUE(words.count(member(1, 1)) && words.count(member(1, 2)));
+      EXPECT_NEAR(words.at(member(1, 2)).y0 - words.at(member(1, 1)).y0, k.rowPoints, 0.5);
     }
   }
 }
