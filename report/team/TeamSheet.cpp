@@ -1,6 +1,7 @@
 // The team results sheet and its published text: the calculator's team
 // standing numbered once, then written as table rows, certificates or the
 // platform's "T", "D", "Q" text.
+#include <algorithm>
 #include <cmath>
 
 #include "matchedit/MainDataSever.h"
@@ -307,6 +308,73 @@ void CReportEventTdcj::OnReportInitialize() {
     g->header.spanColumn = column;
     g->footer.height = 0;
   }
+  // Columns widen to the paper, which turns across only when they need it.
+  FitPageToColumns(*m_pReport);
+  if (m_dRowHeightMost <= 0) m_dRowHeightMost = grid->contentSection.height;
+}
+
+namespace {
+// Room for table rows on the sheets of a report: below the report header
+// and the title row on the first, below the title row on the others; the
+// report footer follows the last rows.
+struct SheetRoom {
+  double first = 0, next = 0, footer = 0;
+};
+
+SheetRoom RoomOf(rpt::Report& r) {
+  const rpt::PageSetup& page = r.Page();
+  const rpt::DetailGrid& grid = *r.GetDetailGrid();
+  double pageBands = 0, header = 0, footer = 0;
+  for (const auto& s : r.Sections()) {
+    if (!s->visible) continue;
+    if (s->kind == rpt::Section::PageHeader || s->kind == rpt::Section::PageFooter) pageBands += s->height;
+    if (s->kind == rpt::Section::ReportHeader) header += s->height;
+    if (s->kind == rpt::Section::ReportFooter) footer += s->height;
+  }
+  SheetRoom room;
+  room.next = page.PageHeight() - page.topMargin - page.bottomMargin - pageBands - std::max(0.0, grid.titleSection.height);
+  room.first = room.next - header;
+  room.footer = footer;
+  return room;
+}
+
+// Sheets the teams take at row height `h`; a team's rows share merged cells
+// and so stay on one sheet.
+int SheetsFor(const SheetRoom& room, const std::vector<int>& teamRows, double h) {
+  int sheets = 1;
+  double used = 0, limit = room.first;
+  for (int rows : teamRows) {
+    const double need = rows * h;
+    if (used > 0 && used + need > limit + 1e-9) {
+      ++sheets;
+      used = 0;
+      limit = room.next;
+    }
+    used += need;
+  }
+  if (room.footer > 0 && used + room.footer > limit + 1e-9) ++sheets;
+  return sheets;
+}
+}  // namespace
+
+// A team's member rows, each at the full row height chosen, would leave a
+// sheet with two or three teams and the rest blank: the rows close up, never
+// below what a line of their text needs, as far as it takes to print on the
+// fewest sheets, and no further, so a short sheet keeps the height chosen.
+void CReportEventTdcj::FitRowsToPages(const std::vector<int>& teamRows) {
+  rpt::DetailGrid& grid = *m_pReport->GetDetailGrid();
+  const double most = m_dRowHeightMost > 0 ? m_dRowHeightMost : grid.contentSection.height;
+  const double fontPt = grid.contentSection.fontSize > 0 ? grid.contentSection.fontSize : 9;
+  const double least = std::min(most, fontPt * 1.6 * 2.54 / 72);
+  const SheetRoom room = RoomOf(*m_pReport);
+  if (teamRows.empty() || room.next <= 0) {
+    grid.contentSection.height = most;
+    return;
+  }
+  const int fewest = SheetsFor(room, teamRows, least);
+  double h = most;
+  while (h - 0.01 >= least && SheetsFor(room, teamRows, h) > fewest) h -= 0.01;
+  grid.contentSection.height = SheetsFor(room, teamRows, h) > fewest ? least : h;
 }
 
 void CReportEventTdcj::AppendCertificate(const std::string& name, int place, const std::string& unit,
@@ -375,6 +443,8 @@ void CReportEventTdcj::OnReportFetchRecord() {
   CTdcjsum sum;
   RunStanding(sum);
   const std::vector<int> places = NumberTeamPlaces(sum.RoopList);
+  rpt::Ref<rpt::Recordset> rs = m_pReport->GetDetailGrid()->GetRecordset();
+  std::vector<int> teamRows;
   size_t ti = 0;
   for (const CTdcjsum::RoopLis* team : sum.RoopList) {
     const int place = places[ti++];
@@ -383,11 +453,14 @@ void CReportEventTdcj::OnReportFetchRecord() {
       AppendCertificate(team->name, place, std::string(), std::string());
       continue;
     }
+    const size_t before = rs->RecordCount();
     for (const CTdcjsum::fzGroupLis* gl : team->groups) {
       for (player* p : gl->first) AppendMember(p, gl->group, place, *team);
       for (player* p : gl->second) AppendMember(p, gl->group, place, *team);
     }
+    if (rs->RecordCount() > before) teamRows.push_back(static_cast<int>(rs->RecordCount() - before));
   }
+  if (!m_bCertificate) FitRowsToPages(teamRows);
 }
 
 void CReportEventTdcj::OnExportBegin(rpt::ExportOption& option) {

@@ -469,15 +469,7 @@ TEST_F(RatingTest, DetailedTableRoundGroupsAndCells) {
 // The height of each word of a PDF's first page as pdftotext places it.
 std::map<std::string, double> WordHeights(const std::string& pdf) {
   std::map<std::string, double> out;
-  const std::string bbox = pf::test::ToolOutput("pdftotext -f 1 -l 1 -bbox '" + pdf + "' - 2>/dev/null");
-  for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1) != 4)
-      continue;
-    const size_t open = bbox.find('>', at), close = bbox.find("</word>", at);
-    if (open == std::string::npos || close == std::string::npos) break;
-    out[bbox.substr(open + 1, close - open - 1)] = y1 - y0;
-  }
+  for (const auto& [word, box] : rptest::PdfWordBoxes(pdf, 1)) out[word] = box.y1 - box.y0;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +158,33 @@ inline double PdfWordCentre(const std::string& pdf, const std::string& word) {
   if (w == std::string::npos || width <= 0) return -1;
   const size_t open = out.rfind("<word ", w);
   return (attr(open, "xMin") + attr(open, "xMax")) / 2 / width;
+}
+
+// The box of each word of one page (from 1) of a PDF as pdftotext places it,
+// in points from the page's top left; a word met twice keeps its last box.
+struct WordBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+inline std::map<std::string, WordBox> PdfWordBoxes(const std::string& pdf, int page) {
+  std::string bbox, cmd = "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " -bbox '" + pdf +
+                          "' - 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) bbox.append(buf, n);
+    pclose(f);
+  }
+  std::map<std::string, WordBox> out;
+  for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+    WordBox b;
+    if (std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &b.x0, &b.y0, &b.x1,
+                    &b.y1) != 4)
+      continue;
+    const size_t open = bbox.find('>', at), close = bbox.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos) break;
+    out[bbox.substr(open + 1, close - open - 1)] = b;
+  }
+  return out;
 }
 
 // One entry of an xlsx (a zip) as unzip reads it.

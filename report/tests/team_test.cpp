@@ -10,12 +10,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <map>
 
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
 #include "platform/folders.h"
+#include "platform/format.h"
 #include "report/TeamResults.h"
 #include "report_fixture.h"
+#include "converted_text.h"
 #include "test_support.h"
 
 using rptest::Competition;
@@ -342,4 +345,82 @@ TEST(TeamResultsDialog, MembersChosenForTheSummedResultsReachTheFileAndTheOpenGr
   EXPECT_EQ(c.dm.PlayerHead->bTroop, 1);
   EXPECT_EQ(c.dm.PlayerHead->next->bTroop, 0);
   c.dm.pDateBise = nullptr;
+}
+
+// The sheet of a group of teams as the dialog prints it at a row height of
+// 1 cm: whole teams close up onto as few sheets as a line of text allows,
+// the report footer with the last team; a sheet that fits anyway keeps the
+// height chosen; columns too many for the upright page turn it across, with
+// the title over the middle.
+TEST(TeamResultsSheet, TeamsFillTheSheetsAndTheRowHeightIsTheMostARowTakes) {
+  rptest::App();
+  const struct Case {
+    int teams, members;
+    bool allColumns;
+    int pages;              // sheets of the PDF
+    int leastOnFullSheet;   // teams on every sheet but the last, at least
+    bool across;            // the paper turned across
+    double rowPoints;       // member rows this far apart (0: not checked)
+  } cases[] = {
+      {10, 5, false, 2, 5, false, 0},
+      {3, 5, false, 1, 0, false, 28.35},
+      {12, 6, true, 3, 4, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.teams) + " teams of " + std::to_string(k.members));
+    TeamGroup c({});
+    int n = 0;
+    auto team = [](int t) { return pf::Format("队%02d", t); };
+    auto member = [](int t, int m) { return pf::Format("员%02d_%d", t, m); };
+    for (int t = 1; t <= k.teams; ++t)
+      for (int m = 1; m <= k.members; ++m) {
+        player* p = c.AddPlayer(member(t, m), team(t), ++n);
+        p->Group = c.g->id;
+        p->summation = static_cast<float>(100 - t);
+        p->compositor = n;
+        p->sex = 1;
+      }
+    c.g->iThs = static_cast<short>(k.members);
+    CReportTdcjb dlg;
+    dlg.m_pDataSever = &c.dm;
+    dlg.OnInitDialog();
+    dlg.findChild<QLineEdit*>("edit1067")->setText("100");
+    if (k.allColumns)
+      for (const char* b : {"check1020", "check1035", "check1075", "check1072", "check1073", "check1074"})
+        dlg.findChild<QCheckBox*>(b)->setChecked(true);
+    dlg.findChild<QPushButton*>("button1014")->click();
+    QDir().mkpath(QString::fromStdString(c.dm.ReportSavePath));
+    ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, "ignored"));
+    const std::string pdf = dlg.m_pReportEvent->m_sExportName + ".pdf";
+
+    const int pages = rptest::PdfPages(pdf);
+    EXPECT_EQ(pages, k.pages);
+    const std::string info = pf::test::ToolOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+    EXPECT_NE(info.find(k.across ? "842 x 595" : "595 x 842"), std::string::npos) << info;
+    EXPECT_NEAR(rptest::PdfWordCentre(pdf, "全国象棋赛"), 0.5, 0.03);
+    // Each team with all its members on one sheet, the footer with the last.
+    int seen = 0;
+    for (int pg = 1; pg <= pages; ++pg) {
+      const std::string text = rptest::PdfPageText(pdf, pg);
+      int here = 0;
+      for (int t = 1; t <= k.teams; ++t) {
+        if (text.find(team(t)) == std::string::npos) continue;
+        ++here;
+        for (int m = 1; m <= k.members; ++m) EXPECT_NE(text.find(member(t, m)), std::string::npos) << pg << " " << t;
+      }
+      if (pg < pages) {
+        EXPECT_GE(here, k.leastOnFullSheet) << pg;
+      } else {
+        EXPECT_NE(text.find(team(k.teams)), std::string::npos);
+      }
+      EXPECT_EQ(text.find("裁判长") != std::string::npos, pg == pages) << pg;
+      seen += here;
+    }
+    EXPECT_EQ(seen, k.teams);
+    if (k.rowPoints > 0) {
+      const std::map<std::string, rptest::WordBox> words = rptest::PdfWordBoxes(pdf, 1);
+      ASSERT_TRUE(words.count(member(1, 1)) && words.count(member(1, 2)));
+      EXPECT_NEAR(words.at(member(1, 2)).y0 - words.at(member(1, 1)).y0, k.rowPoints, 0.5);
+    }
+  }
 }

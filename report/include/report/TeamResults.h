@@ -73,6 +73,9 @@ class RP_API CReportEventTdcj : public CGridppReportEventImpl, public CTeamStand
  private:
   void AppendMember(player* p, int groupId, int place, const CTdcjsum::RoopLis& team);
   void AppendCertificate(const std::string& name, int place, const std::string& unit, const std::string& remark);
+  void FitRowsToPages(const std::vector<int>& teamRows);
+  // The row height the dialog set: the most a table row takes.
+  double m_dRowHeightMost = 0;
   rpt::Ref<rpt::Field> m_pCompositor, m_pTroop, m_pClub, m_pGroupName, m_pNumber, m_pName, m_pSummation,
       m_pCompositorGr, m_pSum, m_pIntegral, m_pSex, m_pIDNumber, m_pRRating, m_pRemark;
 };
