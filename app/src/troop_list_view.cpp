@@ -240,7 +240,7 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   model_ = new CTroopListModel(this);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  bar_ = AddRosterBar(this, lay, "更改", false);
+  bar_ = AddRosterBar(this, lay, 64449, false);
   tree_ = new QTreeView(this);
   tree_->setObjectName("troopTree");
   tree_->setModel(model_);
