@@ -612,9 +612,9 @@ void CNameListView::showDistributeMenu() {
   // the list's right-click menu.
   QMenu menu(this);
   menu.setObjectName("distributionMenu");
-  const std::pair<const char*, int> items[] = {{"自定义分配", 32846}, {"均衡分配", 32847}};
+  const std::pair<int, int> items[] = {{70944, 32846}, {70945, 32847}};
   for (const auto& [text, id] : items) {
-    QAction* a = menu.addAction(QString::fromUtf8(text));
+    QAction* a = menu.addAction(Q(pf::LoadStr(text)));
     a->setEnabled(HasCommandAction(id));
     connect(a, &QAction::triggered, this, [this, id = id] {
       CommandContext c;

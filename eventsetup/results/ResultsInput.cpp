@@ -117,9 +117,9 @@ CTtsSet::CTtsSet(const std::vector<std::string>& voices, const std::string& curr
                  QWidget* parent)
     : QDialog(parent), m_Name(current) {
   setObjectName("3026");
-  setWindowTitle("语音朗读设置");
+  setWindowTitle(Q(pf::LoadStr(70946)));
   auto* lay = new QVBoxLayout(this);
-  lay->addWidget(new QLabel("朗读语言", this));
+  lay->addWidget(new QLabel(Q(pf::LoadStr(70947)), this));
   auto* list = new QListWidget(this);
   list->setObjectName("3116");
   int sel = 0;

@@ -367,9 +367,10 @@ TEST_F(ResultsDialog, ItsCaptionsFollowTheLanguageAndItsHelpQuotesThem) {
     const char* win;      // button 3047, without its hot key
     const char* forfeit;  // button 3082: both forfeit
     const char* sync;     // button 1251
+    const char* voices;   // the voice chooser's title
   } cases[] = {
-      {pf::Lang::Simplified, "胜", "双弃", "同步裁判端成绩"},
-      {pf::Lang::Traditional, "勝", "雙棄", "同步裁判端成績"},
+      {pf::Lang::Simplified, "胜", "双弃", "同步裁判端成绩", "语音朗读设置"},
+      {pf::Lang::Traditional, "勝", "雙棄", "同步裁判端成績", "語音朗讀設置"},
   };
   const pf::Lang old = pf::GetLanguage();
   for (const Case& c : cases) {
@@ -380,6 +381,7 @@ TEST_F(ResultsDialog, ItsCaptionsFollowTheLanguageAndItsHelpQuotesThem) {
       EXPECT_TRUE(text.startsWith(QString::fromUtf8(word))) << text.toStdString();
     }
     EXPECT_EQ(Button(dlg, "1251")->text(), QString::fromUtf8(c.sync));
+    EXPECT_EQ(CTtsSet({"cmn"}, "cmn", nullptr).windowTitle(), QString::fromUtf8(c.voices));
   }
   pf::SetLanguage(old);
   size_t quoted = 0;
