@@ -289,7 +289,7 @@ CNameListView::CNameListView(QWidget* parent) : CPaneView(PaneKind::NameList, pa
   model_ = new CNameListModel(this);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  bar_ = AddRosterBar(this, lay, "更改/编辑", true);
+  bar_ = AddRosterBar(this, lay, 70931, true);
   list_ = new QTableView(this);
   list_->setObjectName("nameList");
   list_->setModel(model_);
@@ -612,9 +612,9 @@ void CNameListView::showDistributeMenu() {
   // the list's right-click menu.
   QMenu menu(this);
   menu.setObjectName("distributionMenu");
-  const std::pair<const char*, int> items[] = {{"自定义分配", 32846}, {"均衡分配", 32847}};
+  const std::pair<int, int> items[] = {{70944, 32846}, {70945, 32847}};
   for (const auto& [text, id] : items) {
-    QAction* a = menu.addAction(QString::fromUtf8(text));
+    QAction* a = menu.addAction(Q(pf::LoadStr(text)));
     a->setEnabled(HasCommandAction(id));
     connect(a, &QAction::triggered, this, [this, id = id] {
       CommandContext c;
@@ -637,15 +637,15 @@ QMenu* CNameListView::BuildContextMenu() {
   m->setObjectName("namelistMenu");
   const bool selected = !SelectedRows().empty();
   const bool started = g->doneBout >= 0;
-  QAction* add = m->addAction(QString::fromUtf8("添加(&A)"), this, &CNameListView::OnAdd);
-  QAction* imp = m->addAction(QString::fromUtf8("导入(&L)"), this, &CNameListView::OnBatchImport);
-  QAction* del = m->addAction(QString::fromUtf8("删除(&D)"), this, &CNameListView::OnDelete);
-  QAction* edit = m->addAction(QString::fromUtf8("编辑(&E)"), this, &CNameListView::OnEdit);
+  QAction* add = m->addAction(Q(pf::LoadStr(70918)), this, &CNameListView::OnAdd);
+  QAction* imp = m->addAction(Q(pf::LoadStr(70919)), this, &CNameListView::OnBatchImport);
+  QAction* del = m->addAction(Q(pf::LoadStr(70920)), this, &CNameListView::OnDelete);
+  QAction* edit = m->addAction(Q(pf::LoadStr(70921)), this, &CNameListView::OnEdit);
   m->addSeparator();
-  QAction* find = m->addAction(QString::fromUtf8("查找(&F)"), this, &CNameListView::OnFindInView);
+  QAction* find = m->addAction(Q(pf::LoadStr(70922)), this, &CNameListView::OnFindInView);
   find->setObjectName("32822");
-  QAction* all = m->addAction(QString::fromUtf8("全部选取[&S]"), this, &CNameListView::SelectAll);
-  QAction* inv = m->addAction(QString::fromUtf8("反向选择"), this, &CNameListView::InvertSelection);
+  QAction* all = m->addAction(Q(pf::LoadStr(70923)), this, &CNameListView::SelectAll);
+  QAction* inv = m->addAction(Q(pf::LoadStr(70924)), this, &CNameListView::InvertSelection);
   if (selected) {
     const std::vector<fGroup*> groups = TargetGroups();
     if (!groups.empty()) {

@@ -9,30 +9,31 @@
 #include "lots/BalotShow.h"
 #include "match_creation.h"
 #include "matchedit/MainDataSever.h"
+#include "platform/strings.h"
 #include "roster_dialogs.h"
 
-RosterBar AddRosterBar(QWidget* view, QBoxLayout* layout, const char* editText, bool withDistribute) {
+RosterBar AddRosterBar(QWidget* view, QBoxLayout* layout, int editText, bool withDistribute) {
   auto* bar = new QHBoxLayout;
   layout->addLayout(bar);
-  auto mk = [&](const char* name, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), view);
+  auto mk = [&](const char* name, int text) {
+    auto* b = new QPushButton(QString::fromStdString(pf::LoadStr(text)), view);
     b->setObjectName(name);
     bar->addWidget(b);
     return b;
   };
   RosterBar r;
-  r.add = mk("addButton", "添加");
-  r.import = mk("importButton", "批量导入");
-  r.remove = mk("deleteButton", "删除");
+  r.add = mk("addButton", 95);
+  r.import = mk("importButton", 70927);
+  r.remove = mk("deleteButton", 41164);
   r.edit = mk("editButton", editText);
-  r.computerDraw = mk("computerDrawButton", "电脑抽签");
-  r.manualDraw = mk("manualDrawButton", "手工抽签");
-  r.createMatch = mk("createMatchButton", "创建比赛");
-  if (withDistribute) r.distribute = mk("distributeButton", "分配到它组");
-  r.help = mk("helpButton", "帮助");
+  r.computerDraw = mk("computerDrawButton", 70902);
+  r.manualDraw = mk("manualDrawButton", 70928);
+  r.createMatch = mk("createMatchButton", 62569);
+  if (withDistribute) r.distribute = mk("distributeButton", 274);
+  r.help = mk("helpButton", 41125);
   QObject::connect(r.help, &QPushButton::clicked, view, &OpenRosterHelp);
-  r.download = mk("downloadButton", "报名下载");
-  r.levelSync = mk("levelSyncButton", "等级同步");
+  r.download = mk("downloadButton", 70929);
+  r.levelSync = mk("levelSyncButton", 70930);
   bar->addStretch();
   return r;
 }
@@ -41,11 +42,11 @@ void ShowHandNumberingMenu(QWidget* view, CMainDataSever* dm, player* head, cons
   if (!dm || !head) return;
   QMenu menu(view);
   menu.setObjectName("manualDrawMenu");
-  QAction* quick = menu.addAction(QString::fromUtf8("快速抽签"), view, [head, after] {
+  QAction* quick = menu.addAction(QString::fromStdString(pf::LoadStr(70925)), view, [head, after] {
     if (GetMatchEngines().QuickNumbering(head)) after();
   });
   quick->setEnabled(GetMatchEngines().HasQuickNumbering());
-  menu.addAction(QString::fromUtf8("运动员上台自主抽签"), view, [view, dm, head, after] {
+  menu.addAction(QString::fromStdString(pf::LoadStr(70926)), view, [view, dm, head, after] {
     const std::string title = dm->pSysParameter ? dm->pSysParameter->title : std::string();
     CBalotShow show;
     if (show.BallotStart(head, title, view)) after();

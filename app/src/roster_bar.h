@@ -26,8 +26,8 @@ struct RosterBar {
 };
 
 // Adds the bar to `layout`, its buttons children of `view`; `editText` is the
-// edit button's caption.
-RosterBar AddRosterBar(QWidget* view, QBoxLayout* layout, const char* editText, bool withDistribute);
+// edit button's caption (a string id).
+RosterBar AddRosterBar(QWidget* view, QBoxLayout* layout, int editText, bool withDistribute);
 
 // The hand-numbering menu at the cursor, for the entrants from `head` on:
 // quick numbering (greyed without its engine) and the on-stage drawing.

@@ -240,7 +240,7 @@ CTroopListView::CTroopListView(QWidget* parent) : CPaneView(PaneKind::TroopList,
   model_ = new CTroopListModel(this);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
-  bar_ = AddRosterBar(this, lay, "更改", false);
+  bar_ = AddRosterBar(this, lay, 64449, false);
   tree_ = new QTreeView(this);
   tree_->setObjectName("troopTree");
   tree_->setModel(model_);
@@ -364,8 +364,8 @@ void CTroopListView::OnAdd() {
   }
   QMenu menu(this);
   menu.setObjectName("addMenu");
-  menu.addAction(QString::fromUtf8("添加团队"), this, &CTroopListView::OnAddTeam);
-  menu.addAction(QString::fromUtf8("添加队员"), this, &CTroopListView::OnAddMember);
+  menu.addAction(Q(pf::LoadStr(70940)), this, &CTroopListView::OnAddTeam);
+  menu.addAction(Q(pf::LoadStr(70941)), this, &CTroopListView::OnAddMember);
   menu.exec(QCursor::pos());
 }
 
@@ -541,8 +541,8 @@ void CTroopListView::OnComputerNumbering() {
   if (g->BpType == 5) {
     QMenu menu(this);
     menu.setObjectName("memberDrawMenu");
-    menu.addAction(QString::fromUtf8("队员序号随机"), this, [this] { OnMemberOrder(true); });
-    menu.addAction(QString::fromUtf8("队员序号为录入顺序"), this, [this] { OnMemberOrder(false); });
+    menu.addAction(Q(pf::LoadStr(70942)), this, [this] { OnMemberOrder(true); });
+    menu.addAction(Q(pf::LoadStr(70943)), this, [this] { OnMemberOrder(false); });
     menu.exec(QCursor::pos());
     return;
   }

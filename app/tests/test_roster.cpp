@@ -21,6 +21,7 @@
 
 #include "bars_support.h"
 #include "eventsetup/ConteTimeSet.h"
+#include "help_captions.h"
 #include "helpers.h"
 #include "library_engines.h"
 #include "lots/BallotFrame.h"
@@ -1064,6 +1065,47 @@ TEST_F(RosterTest, ContextMenuFollowsSelectionAndState) {
   Group()->BoutExit = 1;
   EXPECT_EQ(std::unique_ptr<QMenu>(v.BuildContextMenu()), nullptr);
   Group()->BoutExit = 0;
+}
+
+// The roster's help topic quotes captions of the roster, its right-click
+// menu and its find window, before and after the match starts, in either
+// language; the menu speaks the program's language.
+TEST_F(RosterTest, ItsHelpTopicQuotesTheRostersControls) {
+  Make(4);
+  const pf::Lang old = pf::GetLanguage();
+  QStringList missing;
+  size_t quoted = 0;
+  struct Case {
+    pf::Lang lang;
+    const char* find;
+    const char* edit;
+  } cases[] = {{pf::Lang::Simplified, "查找(&F)", "更改/编辑"}, {pf::Lang::Traditional, "查找(&F)", "更改/編輯"}};
+  for (const Case& c : cases) {
+    pf::SetLanguage(c.lang);
+    view.reset();
+    CNameListView& v = View();
+    EXPECT_EQ(v.findChild<QPushButton*>("editButton")->text(), QString::fromUtf8(c.edit));
+    QStringList captions;
+    for (short done : {-1, 0}) {
+      Group()->doneBout = done;
+      v.RefreshButtons();
+      Select({0});
+      std::unique_ptr<QMenu> menu(v.BuildContextMenu());
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(menu->findChild<QAction*>("32822")->text(), QString::fromUtf8(c.find));
+      v.OnFindInView();
+      captions << pf::test::WindowCaptions(v);
+    }
+    const QStringList quotes = pf::test::QuotedCaptions(pf::test::TopicHtml(200000000));
+    quoted += static_cast<size_t>(quotes.size());
+    for (const QString& q : quotes)
+      if (!captions.contains(q)) missing << q;
+  }
+  Group()->doneBout = -1;
+  view.reset();
+  pf::SetLanguage(old);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u * 5u);
 }
 
 // ---- end to end in the program's frame ----

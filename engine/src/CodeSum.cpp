@@ -31,6 +31,30 @@ std::vector<std::string> Names(const std::string& text) {
   return out;
 }
 
+// The criteria the draw can order by (string 228) and those chosen first.
+constexpr int kStrCriteriaNames = 228, kStrDefaultCriteria = 229;
+
+QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
+// A criterion's place in the list, its name given in either language: the
+// chosen list is kept in the settings file and read again after the
+// language changed. -1 for a name the list does not have.
+int CriterionIndex(const std::string& name) {
+  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
+    const std::vector<std::string> list = Names(pf::LoadStr(kStrCriteriaNames, lang));
+    const auto it = std::find(list.begin(), list.end(), name);
+    if (it != list.end()) return static_cast<int>(it - list.begin());
+  }
+  return -1;
+}
+
+// The name in the program's language of a criterion named in either.
+std::string CriterionName(const std::string& name) {
+  const std::vector<std::string> list = Names(pf::LoadStr(kStrCriteriaNames));
+  const int i = CriterionIndex(name);
+  return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : name;
+}
+
 int Cmp(const std::string& a, const std::string& b) { return a < b ? -1 : (b < a ? 1 : 0); }
 int Higher(double a, double b) { return a > b ? -1 : (a < b ? 1 : 0); }
 
@@ -76,15 +100,18 @@ std::vector<player*> CCodeSum::WorkChain(player* list) {
 int CCodeSum::CompareByCriteria(const player* a, const player* b, const std::vector<std::string>& criteria) {
   for (const std::string& c : criteria) {
     int r = 0;
-    if (c == "等级分") r = Higher(a->IRating, b->IRating);
-    else if (c == "单位") r = Cmp(a->troop, b->troop);
-    else if (c == "等级称号") r = a->pLevel && b->pLevel ? Higher(a->pLevel->Mark, b->pLevel->Mark) : Cmp(a->RRating, b->RRating);
-    else if (c == "姓名(名称)") r = Cmp(a->name, b->name);
-    else if (c == "性别") r = (a->sex == 0) == (b->sex == 0) ? 0 : (a->sex == 0 ? -1 : 1);
-    else if (c == "备注") r = Cmp(a->Native, b->Native);
-    else if (c == "证件号") r = Cmp(a->IDNumber, b->IDNumber);
-    else if (c == "电话") r = Cmp(a->TEL, b->TEL);
-    else if (c == "辅助分") r = Higher(a->Auxiliary, b->Auxiliary);
+    switch (CriterionIndex(c)) {
+      case 0: r = Higher(a->IRating, b->IRating); break;
+      case 1: r = Cmp(a->troop, b->troop); break;
+      case 2: r = a->pLevel && b->pLevel ? Higher(a->pLevel->Mark, b->pLevel->Mark) : Cmp(a->RRating, b->RRating); break;
+      case 3: r = Cmp(a->name, b->name); break;
+      case 4: r = (a->sex == 0) == (b->sex == 0) ? 0 : (a->sex == 0 ? -1 : 1); break;
+      case 5: r = Cmp(a->Native, b->Native); break;
+      case 6: r = Cmp(a->IDNumber, b->IDNumber); break;
+      case 7: r = Cmp(a->TEL, b->TEL); break;
+      case 8: r = Higher(a->Auxiliary, b->Auxiliary); break;
+      default: break;
+    }
     if (r != 0) return r;
   }
   return 0;
@@ -301,44 +328,45 @@ std::string CCodeSeleDlg::SettingsFile() { return pf::JoinPath(GetDocumentsDir()
 
 CCodeSeleDlg::CCodeSeleDlg(short ToopType, short BpType, QWidget* parent)
     : QDialog(parent), toopType_(ToopType), bpType_(BpType) {
-  setWindowTitle(QStringLiteral("电脑抽签"));
+  setWindowTitle(S(70902));
   setObjectName("CCodeSeleDlg");
   teamForming_ = ToopType == 2 || BpType == 6;
-  chosen_ = GetPrivateProfileString("namePs", "psList", pf::LoadStr(229), SettingsFile(), 100);
+  chosen_ = GetPrivateProfileString("namePs", "psList", pf::LoadStr(kStrDefaultCriteria), SettingsFile(), 100);
 
   auto named = [](auto* w, const char* name) {
     w->setObjectName(name);
     return w;
   };
-  random_ = named(new QRadioButton(QStringLiteral("随机编号")), kRandom);
-  entry_ = named(new QRadioButton(QStringLiteral("按名册录入先后排序编号")), kEntryOrder);
-  criteria_ = named(new QRadioButton(QStringLiteral("自定义排序编号")), kCriteria);
+  random_ = named(new QRadioButton(S(70903)), kRandom);
+  entry_ = named(new QRadioButton(S(70904)), kEntryOrder);
+  criteria_ = named(new QRadioButton(S(70905)), kCriteria);
   auto* methods = new QButtonGroup(this);
   methods->addButton(random_, 0);
   methods->addButton(entry_, 1);
   methods->addButton(criteria_, 2);
   random_->setChecked(true);
-  spread_ = named(new QCheckBox(QStringLiteral("种子平均分配")), kSeedSpread);
-  first_ = named(new QCheckBox(QStringLiteral("种子置首")), kSeedsFirst);
-  sameTeam_ = named(new QCheckBox(QStringLiteral("同队(俱乐部)不连号")), kSameTeam);
+  spread_ = named(new QCheckBox(S(70906)), kSeedSpread);
+  first_ = named(new QCheckBox(S(70907)), kSeedsFirst);
+  sameTeam_ = named(new QCheckBox(S(70908)), kSameTeam);
   available_ = named(new QListWidget, kAvailable);
   chosenList_ = named(new QListWidget, kChosen);
   add_ = named(new QPushButton(QStringLiteral("→")), kAdd);
   remove_ = named(new QPushButton(QStringLiteral("←")), kRemove);
   up_ = named(new QPushButton(QStringLiteral("↑")), kUp);
   down_ = named(new QPushButton(QStringLiteral("↓")), kDown);
-  static1_ = named(new QLabel(QStringLiteral("可选用标准")), "static10019");
-  static2_ = named(new QLabel(QStringLiteral("已选用标准")), "static10020");
-  auto* help = named(new QPushButton(QStringLiteral("帮助")), kHelp);
-  auto* start = named(new QPushButton(QStringLiteral("开始编号")), kStart);
-  auto* cancel = named(new QPushButton(QStringLiteral("取消")), kCancel);
-  auto* warning = new QLabel(QStringLiteral("电脑抽签,会将原来的编号次序打乱\n你确定继续吗?"));
+  static1_ = named(new QLabel(S(70909)), "static10019");
+  static2_ = named(new QLabel(S(70910)), "static10020");
+  auto* help = named(new QPushButton(S(41125)), kHelp);
+  auto* start = named(new QPushButton(S(70911)), kStart);
+  auto* cancel = named(new QPushButton(S(64202)), kCancel);
+  auto* warning = new QLabel(S(70912));
 
   if (ToopType == 1 && BpType != 6) criteria_->hide();
-  if (teamForming_) criteria_->setText(QStringLiteral("随机组队"));
+  if (teamForming_) criteria_->setText(S(70913));
 
-  const std::vector<std::string> chosenNames = Names(chosen_);
-  for (const std::string& name : Names(pf::LoadStr(228)))
+  std::vector<std::string> chosenNames;
+  for (const std::string& name : Names(chosen_)) chosenNames.push_back(CriterionName(name));
+  for (const std::string& name : Names(pf::LoadStr(kStrCriteriaNames)))
     if (std::find(chosenNames.begin(), chosenNames.end(), name) == chosenNames.end()) available_->addItem(Q(name));
   for (const std::string& name : chosenNames) chosenList_->addItem(Q(name));
   if (available_->count()) available_->setCurrentRow(0);

@@ -14,6 +14,10 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 
+namespace {
+QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+}  // namespace
+
 CSdCode::CSdCode() = default;
 CSdCode::~CSdCode() = default;
 
@@ -24,7 +28,7 @@ int CSdCode::PardonCode(player* list) {
 
 CNameArrangeDlg::CNameArrangeDlg(player* list, QWidget* parent) : QDialog(parent), list_(list) {
   setObjectName("CNameArrangeDlg");
-  setWindowTitle(QStringLiteral("手工快速抽签"));
+  setWindowTitle(S(70914));
   table_ = new QTableWidget(this);
   table_->setObjectName(kList);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -34,13 +38,13 @@ CNameArrangeDlg::CNameArrangeDlg(player* list, QWidget* parent) : QDialog(parent
   table_->verticalHeader()->hide();
   edit_ = new QLineEdit(QStringLiteral("1"), this);
   edit_->setObjectName(kNumber);
-  auto* set = new QPushButton(QStringLiteral("设定"), this);
+  auto* set = new QPushButton(S(70915), this);
   set->setObjectName(kSet);
-  auto* help = new QPushButton(QStringLiteral("帮助"), this);
+  auto* help = new QPushButton(S(41125), this);
   help->setObjectName(kHelp);
-  auto* ok = new QPushButton(QStringLiteral("确认"), this);
+  auto* ok = new QPushButton(S(64201), this);
   ok->setObjectName(kOk);
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  auto* cancel = new QPushButton(S(64202), this);
   cancel->setObjectName(kCancel);
 
   const bool teams = list && list->iType != 0;
@@ -71,9 +75,9 @@ CNameArrangeDlg::CNameArrangeDlg(player* list, QWidget* parent) : QDialog(parent
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
-  layout->addWidget(new QLabel(QStringLiteral("点击设定，将列表中所选取的名单改为新的编号或在列表上双击鼠标左键修改"), this));
+  layout->addWidget(new QLabel(S(70916), this));
   auto* line = new QHBoxLayout;
-  line->addWidget(new QLabel(QStringLiteral("新编号:"), this));
+  line->addWidget(new QLabel(S(70917), this));
   line->addWidget(edit_);
   line->addWidget(set);
   line->addStretch();

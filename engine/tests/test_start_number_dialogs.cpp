@@ -3,17 +3,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/CodeSum.h"
 #include "engine/SdCode.h"
+#include "help_captions.h"
 #include "matchedit/EditHooks.h"
 #include "pairing_field.h"
 #include "platform/profile.h"
@@ -262,6 +265,61 @@ TEST_F(DrawDialog, StartNumbersTheEntrantsByTheChosenMethod) {
   CCodeSum code;
   EXPECT_EQ(code.PardonCode(f.head, 1, 0, 0, nullptr), 1);
   EXPECT_EQ(Numbers(f), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+
+// Both numbering windows speak the program's language, and their help topics
+// quote captions the windows show in either language.
+TEST_F(DrawDialog, CaptionsFollowTheLanguageAndTheHelpQuotesThem) {
+  struct Case {
+    pf::Lang lang;
+    const char* random;
+    const char* start;
+    const char* set;
+    const char* newNumber;
+    std::vector<std::string> chosen;
+  } cases[] = {
+      {pf::Lang::Simplified, "随机编号", "开始编号", "设定", "新编号:", {"等级分", "姓名(名称)"}},
+      {pf::Lang::Traditional, "隨機編號", "開始編號", "設定", "新編號:", {"等級分", "姓名(名稱)"}},
+  };
+  const pf::Lang old = pf::GetLanguage();
+  for (const Case& c : cases) {
+    pf::SetLanguage(c.lang);
+    // The list chosen under the other language is shown in this one, once.
+    WritePrivateProfileString("namePs", "psList", "等级分;姓名(名称);", CCodeSeleDlg::SettingsFile());
+    CCodeSeleDlg draw(0, 0);
+    EXPECT_EQ(Child<QRadioButton>(&draw, CCodeSeleDlg::kRandom)->text().toStdString(), c.random);
+    EXPECT_EQ(Child<QPushButton>(&draw, CCodeSeleDlg::kStart)->text().toStdString(), c.start);
+    EXPECT_EQ(Items(Child<QListWidget>(&draw, CCodeSeleDlg::kChosen)), c.chosen);
+    for (const std::string& name : c.chosen) {
+      const std::vector<std::string> available = Items(Child<QListWidget>(&draw, CCodeSeleDlg::kAvailable));
+      EXPECT_EQ(std::count(available.begin(), available.end(), name), 0) << name;
+    }
+    EXPECT_EQ(Items(Child<QListWidget>(&draw, CCodeSeleDlg::kAvailable)).size(), 7u);
+    CNameArrangeDlg manual(nullptr);
+    EXPECT_EQ(Child<QPushButton>(&manual, CNameArrangeDlg::kSet)->text().toStdString(), c.set);
+    QStringList labels;
+    for (QLabel* l : manual.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(c.newNumber))) << labels.join("|").toStdString();
+  }
+  pf::SetLanguage(old);
+
+  size_t quoted = 0;
+  // The computer draw's topic covers the individual and the team-forming
+  // kinds of the window.
+  QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      200000003,
+      [] {
+        auto both = std::make_unique<QWidget>();
+        new CCodeSeleDlg(0, 0, both.get());
+        new CCodeSeleDlg(2, 0, both.get());
+        return both;
+      },
+      &quoted);
+  missing << pf::test::CaptionsNotInWindowEitherLanguage(
+      200000004, [] { return std::make_unique<CNameArrangeDlg>(nullptr); }, &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 2u * 16u);
 }
 
 }  // namespace

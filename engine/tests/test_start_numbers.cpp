@@ -145,18 +145,31 @@ TEST(StartNumbers, EachCriterionDecidesItsWay) {
       {"电话", [](player& a, player& b) { a.TEL = "1", b.TEL = "2"; }},
       {"辅助分", [](player& a, player& b) { a.Auxiliary = 2, b.Auxiliary = 1; }},
   };
-  std::vector<std::string> all;
-  ::SplitString(all, pf::LoadStr(228), ';');
+  std::vector<std::string> all, traditional;
+  ::SplitString(all, pf::LoadStr(228, pf::Lang::Simplified), ';');
+  ::SplitString(traditional, pf::LoadStr(228, pf::Lang::Traditional), ';');
   EXPECT_EQ(all.size(), std::size(cases));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.criterion);
-    EXPECT_NE(std::find(all.begin(), all.end(), c.criterion), all.end());
-    player a, b;
-    c.set(a, b);
-    EXPECT_LT(CCodeSum::CompareByCriteria(&a, &b, {c.criterion}), 0);
-    EXPECT_GT(CCodeSum::CompareByCriteria(&b, &a, {c.criterion}), 0);
-    EXPECT_EQ(CCodeSum::CompareByCriteria(&a, &b, {"其他"}), 0);
+  ASSERT_EQ(traditional.size(), std::size(cases));
+  EXPECT_EQ(traditional[0], "等級分");
+  // A list chosen in one language orders the same in the other: the chosen
+  // names are kept in the settings file across a change of language.
+  const pf::Lang old = pf::GetLanguage();
+  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
+    pf::SetLanguage(lang);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      EXPECT_NE(std::find(all.begin(), all.end(), c.criterion), all.end());
+      for (const std::string& name : {std::string(c.criterion), traditional[i]}) {
+        SCOPED_TRACE(name);
+        player a, b;
+        c.set(a, b);
+        EXPECT_LT(CCodeSum::CompareByCriteria(&a, &b, {name}), 0);
+        EXPECT_GT(CCodeSum::CompareByCriteria(&b, &a, {name}), 0);
+        EXPECT_EQ(CCodeSum::CompareByCriteria(&a, &b, {"其他"}), 0);
+      }
+    }
   }
+  pf::SetLanguage(old);
   // Level titles with a level record compare by their value, higher first.
   PairField f;
   player* low = f.Add("low", 1);

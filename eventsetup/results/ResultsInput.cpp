@@ -42,7 +42,9 @@ constexpr int kStrKeepEnteredResults = 65060;
 constexpr int kStrVoiceUnavailable = 65070;
 constexpr int kStrOneSideLevel = 65075;
 constexpr int kResultIds[] = {3047, 3048, 3049, 3082, 3083, 3084};
-const char* const kResultCaptions[] = {"胜", "负", "平", "双弃", "-+先手弃", "+-后手弃"};
+// The captions of the six result buttons (the first three may be the
+// sport's own words).
+constexpr int kStrResultCaptions = 70939;
 // Card keys in the order of the level buttons.
 constexpr char kCardKeys[] = {'0', '2', '3', '4', '5', '6', '7', '8', '9',
                               '1', 'J', 'Q', 'K', 'A', 'G', 'S', 'B'};
@@ -115,9 +117,9 @@ CTtsSet::CTtsSet(const std::vector<std::string>& voices, const std::string& curr
                  QWidget* parent)
     : QDialog(parent), m_Name(current) {
   setObjectName("3026");
-  setWindowTitle("语音朗读设置");
+  setWindowTitle(Q(pf::LoadStr(70946)));
   auto* lay = new QVBoxLayout(this);
-  lay->addWidget(new QLabel("朗读语言", this));
+  lay->addWidget(new QLabel(Q(pf::LoadStr(70947)), this));
   auto* list = new QListWidget(this);
   list->setObjectName("3116");
   int sel = 0;
@@ -128,9 +130,9 @@ CTtsSet::CTtsSet(const std::vector<std::string>& voices, const std::string& curr
   if (!voices.empty()) list->setCurrentRow(sel);
   lay->addWidget(list);
   auto* row = new QHBoxLayout;
-  auto* ok = new QPushButton("确认", this);
+  auto* ok = new QPushButton(Q(pf::LoadStr(64201)), this);
   ok->setObjectName("1");
-  auto* cancel = new QPushButton("取消", this);
+  auto* cancel = new QPushButton(Q(pf::LoadStr(64202)), this);
   cancel->setObjectName("2");
   row->addStretch();
   row->addWidget(ok);
@@ -182,9 +184,9 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
   auto* lay = new QVBoxLayout(this);
 
   auto* top = new QHBoxLayout;
-  table_ = new QLabel("当前操作台号", this);
+  table_ = new QLabel(Q(pf::LoadStr(70932)), this);
   table_->setObjectName("3045");
-  game_ = new QLabel("对局号", this);
+  game_ = new QLabel(Q(pf::LoadStr(70933)), this);
   game_->setObjectName("3097");
   for (QLabel* l : {table_, game_}) {
     QFont f = l->font();
@@ -218,8 +220,11 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
   results_ = new QButtonGroup(this);
   levels_ = new QButtonGroup(this);
   const auto captions = rows_.ButtonCaptions();
+  std::vector<std::string> plain;
+  SplitString(plain, pf::LoadStr(kStrResultCaptions), ';');
+  plain.resize(6);
   for (int i = 0; i < 6; ++i) {
-    auto* b = new QPushButton(i < 3 ? Q(captions[i]) : Q(kResultCaptions[i]), this);
+    auto* b = new QPushButton(i < 3 ? Q(captions[i]) : Q(plain[static_cast<size_t>(i)]), this);
     b->setObjectName(QString::number(kResultIds[i]));
     b->setCheckable(true);
     results_->addButton(b, i);
@@ -242,7 +247,7 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
     m_nPkScore = id;
     OnPkScoreRadio1();
   });
-  auto* hint = new QLabel("其中:10,A+,胜,弃的快捷键分别为:1,G,S,B", this);
+  auto* hint = new QLabel(Q(pf::LoadStr(70934)), this);
   hint->setObjectName("1446");
   hint->setStyleSheet("color: rgb(0,0,255);");
   buttons->addWidget(hint);
@@ -256,29 +261,29 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
   speak_->setObjectName("3101");
   auto* tts = new QPushButton("..", this);
   tts->setObjectName("3115");
-  auto* rateLabel = new QLabel("语速", this);
+  auto* rateLabel = new QLabel(Q(pf::LoadStr(70935)), this);
   rateLabel->setObjectName("3106");
   rate_ = new QSlider(Qt::Horizontal, this);
   rate_->setObjectName("3102");
   rate_->setRange(-10, 10);
-  auto* pauseLabel = new QLabel("换台间隔时间", this);
+  auto* pauseLabel = new QLabel(Q(pf::LoadStr(70936)), this);
   pauseLabel->setObjectName("3105");
   pause_ = new QSlider(Qt::Horizontal, this);
   pause_->setObjectName("3103");
   pause_->setRange(0, 60);
   auto* empty = new QLabel(this);
   empty->setObjectName("3114");
-  auto* sync = new QPushButton("同步裁判端成绩", this);
+  auto* sync = new QPushButton(Q(pf::LoadStr(70937)), this);
   sync->setObjectName("1251");
-  auto* link = new QPushButton("如何开启裁判端录分?", this);
+  auto* link = new QPushButton(Q(pf::LoadStr(70938)), this);
   link->setObjectName("1342");
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
-  auto* help = new QPushButton("帮助", this);
+  auto* help = new QPushButton(Q(pf::LoadStr(41125)), this);
   help->setObjectName("1129");
-  auto* ok = new QPushButton("确认", this);
+  auto* ok = new QPushButton(Q(pf::LoadStr(64201)), this);
   ok->setObjectName("1");
-  auto* cancel = new QPushButton("取消", this);
+  auto* cancel = new QPushButton(Q(pf::LoadStr(64202)), this);
   cancel->setObjectName("2");
   for (QWidget* w : std::initializer_list<QWidget*>{speak_, tts, rateLabel, rate_, pauseLabel,
                                                     pause_, empty, sync, link})

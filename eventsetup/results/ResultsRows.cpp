@@ -19,6 +19,9 @@
 
 namespace {
 
+// Win, loss, draw and the forfeits as the result buttons name them.
+constexpr int kStrResultWords = 70939;
+
 std::vector<std::string> Parts(int id, char sep) {
   std::vector<std::string> out;
   SplitString(out, pf::LoadStr(id), sep);
@@ -958,7 +961,9 @@ std::string ResultsInputRows::GameLine(int row) const {
 }
 
 std::vector<std::string> ResultsInputRows::ButtonCaptions() const {
-  if (displayMode_ <= 0) return {"胜", "负", "平"};
+  if (displayMode_ <= 0) {
+    return {Part(kStrResultWords, ';', 0), Part(kStrResultWords, ';', 1), Part(kStrResultWords, ';', 2)};
+  }
   const fGroup& g = *group_;
   return {pf::Format("%g:%g", g.victory, g.fail_h), pf::Format("%g:%g", g.fail, g.victory_h),
           pf::Format("%g:%g", g.deuce, g.deuce_h)};

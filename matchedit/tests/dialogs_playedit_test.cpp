@@ -11,6 +11,7 @@
 
 #include "../dialogs/PlayEdit.h"
 #include "dialogs_test_util.h"
+#include "help_captions.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/EditHooks.h"
 #include "platform/folders.h"
@@ -358,6 +359,34 @@ TEST_F(PlayEditDialog, BadNumbersKeepTheDialogOpenAndTheRecordAsItWas) {
     EXPECT_EQ(edited->name, "张三");
     EXPECT_EQ(edited->IRating, 1500.0f);
   }
+}
+
+
+// The member editor's topic quotes captions the editor shows, for a new
+// entrant and for one being changed, in either language.
+TEST_F(PlayEditDialog, ItsHelpTopicQuotesItsControls) {
+  const pf::Lang old = pf::GetLanguage();
+  QStringList missing;
+  size_t quoted = 0;
+  for (pf::Lang lang : {pf::Lang::Simplified, pf::Lang::Traditional}) {
+    pf::SetLanguage(lang);
+    QStringList captions;
+    player fresh;  // id -1
+    fresh.number = 9;
+    for (player* p : {&fresh, edited}) {
+      Run(p, [&](CPlayEdit* d) {
+        captions << pf::test::WindowCaptions(*d);
+        Click(d, IDCANCEL);
+      });
+    }
+    const QStringList quotes = pf::test::QuotedCaptions(pf::test::TopicHtml(200000001));
+    quoted += static_cast<size_t>(quotes.size());
+    for (const QString& q : quotes)
+      if (!captions.contains(q)) missing << q;
+  }
+  pf::SetLanguage(old);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 4u);
 }
 
 }  // namespace

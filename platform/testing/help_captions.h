@@ -17,9 +17,12 @@
 
 namespace pf::test {
 
-// A caption as a topic quotes it: without the accelerator mark, and without
-// the colon or dots after a label.
+// A caption as a topic quotes it: without the accelerator mark (and the key
+// in brackets after a menu text, as in “查找(&F)”), and without the colon or
+// dots after a label.
 inline QString PlainCaption(QString s) {
+  static const QRegularExpression key(QStringLiteral("[(\\[]&[^)\\]]+[)\\]]"));
+  s.remove(key);
   s.remove('&');
   s = s.trimmed();
   while (s.endsWith(':') || s.endsWith(QChar(0xFF1A)) || (s.endsWith('.') && s.size() > 2)) s.chop(1);

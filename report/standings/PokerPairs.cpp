@@ -112,8 +112,11 @@ void CReportPkXLEvent::OnReportInitialize() {
   auto add = [&](const std::string& name, const std::string& title, double width) {
     rp::standings::CenterColumn(*grid->AddColumn(name, title, name, width));
   };
-  add("number", "编号", 0.82);
-  add("name", "名称", 3.0);
+  std::vector<std::string> words;
+  SplitString(words, pf::LoadStr(rp::standings::kStrTitles), ';');
+  auto word = [&](size_t i) { return i < words.size() ? words[i] : std::string(); };
+  add("number", word(0), 0.82);
+  add("name", word(36), 3.0);
   m_PropoGames.clear();
   if (m_bResults && g && m_pDataSever) {
     // One column per game played so far, titled with its number: a rotating
@@ -130,7 +133,7 @@ void CReportPkXLEvent::OnReportInitialize() {
       add(name, std::to_string(numbers[i]), 0.85);
     }
   }
-  add("Score", "得分", 0.85);
+  add("Score", word(39), 0.85);
   if (g && g->bPtf && !g->sPtfFormat.empty()) {
     std::vector<std::string> titles;
     SplitString(titles, pf::LoadStr(rp::standings::kStrCriteria), ';');
@@ -141,7 +144,7 @@ void CReportPkXLEvent::OnReportInitialize() {
       if (code == 6 && !grid->ColumnByName("Warningsum")) add("Warningsum", title(6), 0.85);
     }
   }
-  add("compositor", "排名", 0.82);
+  add("compositor", pf::LoadStr(rp::standings::kStrPlace), 0.82);
 }
 
 void CReportPkXLEvent::Totals(player* p) const {

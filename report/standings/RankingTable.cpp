@@ -82,8 +82,7 @@ void CReportEventRank::OnReportInitialize() {
   if (m_bPtf && OccursAfterStart(m_sPtfFormat, t(9))) Col(t(9), t(9), "IRating", 1.77);
   if (m_bLeveli) Col(t(11), t(11), "Level", 1.77);
   if (m_AllBout) {
-    rpt::Ref<rpt::ColumnTitleGroup> g = grid->AddTitleGroup(
-        "Title", pf::GetLanguage() == pf::Lang::Traditional ? "輪 次 與 排 名" : "轮 次 与 排 名");
+    rpt::Ref<rpt::ColumnTitleGroup> g = grid->AddTitleGroup("Title", pf::LoadStr(kStrRoundsAndPlaces));
     g->cell.SetTextAlign(rpt::kAlignCenter);
     for (int r = 1; r <= m_Bout; ++r) {
       const std::string name = pf::Format("mc%d", r);
@@ -113,7 +112,7 @@ void CReportEventRank::OnReportInitialize() {
                                       : Title(N_, 26);
         std::string name = title;
         if (code == 22 || code == 23 || code == 27 || code == 28 || code == 29) name = kCodeField[code];
-        if (code == 11 || code == 24) name = "总局分";
+        if (code == 11 || code == 24) name = Title(N_, 11);
         if (code == 26) name = "qiands";
         Col(name, title, kCodeField[code], RankWidth(code), code >= 27 && code <= 29);
       }

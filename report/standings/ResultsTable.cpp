@@ -137,7 +137,7 @@ void CReportEvent1::OnReportInitialize() {
   col(m_bPtf && (OccursAfterStart(m_sPtfFormat, Title(N_, 5)) || OccursAfterStart(m_sPtfFormat, Title(N_, 17))),
       t(9), t(9), "IRating", 0.77, m_ToopType == 3);
   col(m_bLeveli && person, t(11), t(11), "Level", 0.77, m_ToopType == 3);
-  if (m_ToopType == 3 && Fld("Bureau")) AddColumn("Bureau", "局次", "Bureau", 1.0, true);
+  if (m_ToopType == 3 && Fld("Bureau")) AddColumn("Bureau", pf::LoadStr(kStrBureau), "Bureau", 1.0, true);
 
   // Round blocks.
   if (m_bResults) {

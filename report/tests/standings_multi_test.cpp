@@ -214,6 +214,17 @@ TEST(PokerPairsTest, RankingSheetListsEveryPairWithItsTotals) {
   EXPECT_EQ(b.Cell(2, "Warningsum"), "2");
   EXPECT_EQ(b.Cell(0, "Score"), "55.25");
   EXPECT_EQ(b.Cell(2, "name"), "对3");
+  // The titles the sheet builds are in the program's language.
+  LanguageGuard guard;
+  for (auto [lang, titles] : {std::pair{pf::Lang::Simplified, "编号|名称|得分|排名"},
+                              std::pair{pf::Lang::Traditional, "編號|名稱|得分|排名"}}) {
+    pf::SetLanguage(lang);
+    Poker sheet("扑克双人赛(名次表).grf");
+    sheet.e->m_pDataSever = &p.f.c.dm;
+    sheet.e->m_bResults = 0;
+    ASSERT_TRUE(sheet.Run());
+    EXPECT_EQ(Join(sheet.Titles()), titles);
+  }
 }
 
 TEST(PokerPairsTest, GameColumnsAndCriteriaColumns) {

@@ -514,6 +514,43 @@ TEST(RankingTableTest, TeamStandingsAndRoundPlaces) {
   EXPECT_EQ(b.Cell(0, "mc6"), "");
 }
 
+// The titles the tables build in code come from the string table, so the
+// traditional interface prints them traditional like the template's own.
+TEST(StandingsTraditionalTest, CodeBuiltTitlesFollowTheLanguage) {
+  LanguageGuard guard;
+  struct Case {
+    pf::Lang lang;
+    const char* roundGroup;  // the ranking table's title over the round places
+    std::string games;       // the criterion columns 11 and 24 are named by their title
+  } cases[] = {
+      {pf::Lang::Simplified, "轮 次 与 排 名", "总局分"},
+      {pf::Lang::Traditional, "輪 次 與 排 名", "總局分"},
+  };
+  for (const Case& k : cases) {
+    pf::SetLanguage(k.lang);
+    SCOPED_TRACE(k.roundGroup);
+    Competition c;
+    player* t = c.AddPlayer("甲", "队", 1);
+    t->compositor = 1;
+    Bye(t, 1, 1);
+    Built<CReportEventRank> rank("名次表横.grf");
+    rank.List(c);
+    rank.e->m_bGmcType = 1;
+    rank.e->m_AllBout = 1;
+    rank.e->m_Bout = 2;
+    rank.e->m_doneBout = 1;
+    rank.e->m_bPtf = 1;
+    rank.e->m_sPtfFormat = "11;24;";
+    ASSERT_TRUE(rank.Run());
+    ASSERT_EQ(rank.Grid().titleGroups.size(), 1u);
+    EXPECT_EQ(rank.Grid().titleGroups[0]->text, k.roundGroup);
+    std::vector<std::string> games;
+    for (const auto& col : rank.Grid().columns)
+      if (col->dataField == "zjf") games.push_back(col->name + "|" + col->title);
+    EXPECT_EQ(games, (std::vector<std::string>{k.games + "|" + k.games, k.games + "#2|" + k.games}));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Cross table
 

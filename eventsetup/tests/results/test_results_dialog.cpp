@@ -13,6 +13,7 @@
 
 #include "datastore/DateBise.h"
 #include "eventsetup/ResultsInput.h"
+#include "help_captions.h"
 #include "matchedit/fixture.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
@@ -352,6 +353,45 @@ class DeviceLessSpeech : public pf::RecordingSpeech {
   using pf::RecordingSpeech::RecordingSpeech;
   bool OutputAvailable() override { return false; }
 };
+
+
+// The window speaks the program's language, and its help topic quotes
+// captions it shows in either language.
+TEST_F(ResultsDialog, ItsCaptionsFollowTheLanguageAndItsHelpQuotesThem) {
+  Entrants e;
+  e.Add(1, "甲", 1, 0);
+  e.Add(2, "乙", 1, 1);
+  fGroup g;
+  struct Case {
+    pf::Lang lang;
+    const char* win;      // button 3047, without its hot key
+    const char* forfeit;  // button 3082: both forfeit
+    const char* sync;     // button 1251
+    const char* voices;   // the voice chooser's title
+  } cases[] = {
+      {pf::Lang::Simplified, "胜", "双弃", "同步裁判端成绩", "语音朗读设置"},
+      {pf::Lang::Traditional, "勝", "雙棄", "同步裁判端成績", "語音朗讀設置"},
+  };
+  const pf::Lang old = pf::GetLanguage();
+  for (const Case& c : cases) {
+    pf::SetLanguage(c.lang);
+    CResultsInput dlg("成绩录入", e.head, nullptr, &g, 0, 1, nullptr, nullptr, nullptr);
+    for (auto [id, word] : {std::pair{"3047", c.win}, std::pair{"3082", c.forfeit}}) {
+      const QString text = Button(dlg, id)->text();
+      EXPECT_TRUE(text.startsWith(QString::fromUtf8(word))) << text.toStdString();
+    }
+    EXPECT_EQ(Button(dlg, "1251")->text(), QString::fromUtf8(c.sync));
+    EXPECT_EQ(CTtsSet({"cmn"}, "cmn", nullptr).windowTitle(), QString::fromUtf8(c.voices));
+  }
+  pf::SetLanguage(old);
+  size_t quoted = 0;
+  const QStringList missing = pf::test::CaptionsNotInWindowEitherLanguage(
+      300000003,
+      [&] { return std::make_unique<CResultsInput>("成绩录入", e.head, nullptr, &g, 0, 1, nullptr, nullptr, nullptr); },
+      &quoted);
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+  EXPECT_GE(quoted, 10u);
+}
 
 }  // namespace
 

@@ -26,7 +26,8 @@ namespace rp::standings {
 // Strings of the vocabulary.
 inline constexpr int kStrTitles = 199, kStrCriteria = 200, kStrSexes = 201, kStrRoundTitle = 202,
                      kStrCrossTitles = 220, kStrCrossBlock = 221, kStrCycle = 222, kStrPersonal = 272,
-                     kStrClub = 278, kStrWords = 284, kStrPublishRound = 285, kStrDecrMethods = 62534;
+                     kStrClub = 278, kStrWords = 284, kStrPublishRound = 285, kStrDecrMethods = 62534,
+                     kStrBureau = 64993, kStrRoundsAndPlaces = 70900, kStrPlace = 70901;
 inline constexpr int kNotRanked = 32767;
 
 // The items of a criterion list, each the text before a ';'. A last item
