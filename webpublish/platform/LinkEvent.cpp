@@ -217,7 +217,7 @@ bool CLinkVantora::WebEventedit() {
   body["p"] = pDataSever->WebPasswd;
   const Json::Value reply = pDataSever->pWebRequest->post(body, wp::PairingApiBase() + "/api/Autologin/getlogin");
   if (reply.isNull()) {
-    ui::MessageBox(pf::LoadStr(wp::ids::kServiceError));
+    ui::MessageBox(pDataSever->pWebRequest->ServiceErrorText());
     return false;
   }
   int result = 0;
@@ -366,7 +366,7 @@ bool CLinkVantora::getGroupList(CListEx<webGroup_strut*>& list, int eventId, boo
   }
   if (code == -3) return Fail(-3, strMsg, show), false;
   if (code == -1) {
-    ui::MessageBox(pf::LoadStr(wp::ids::kServiceError));
+    ui::MessageBox(pDataSever->pWebRequest->ServiceErrorText());
     return true;
   }
   int result = 0;

@@ -76,7 +76,7 @@ std::vector<std::string> SplitAll(const std::string& text) {
 // platform's result (0 when it gives no integer result).
 int PartnerReply(CLinkVantora& link, const Json::Value& reply, bool show, bool writeBack) {
   CMainDataSever* dm = link.pDataSever;
-  if (reply.isNull()) return link.Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
+  if (reply.isNull()) return link.Fail(-1, dm->pWebRequest->ServiceErrorText(), show);
   int result = 0;
   if (!wp::ResultCode(reply, result)) return 0;
   if (result == 0) {

@@ -280,7 +280,7 @@ int CLinkVantora::getRating(const std::string& idCard, int ratingType, int group
   body["type"] = ratingType;
   body["groupId"] = groupId;
   const Json::Value reply = pDataSever->pWebRequest->Get(body, wp::PairingApiBase() + "/api/Info", 20000, false);
-  if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
+  if (reply.isNull()) return Fail(-1, pDataSever->pWebRequest->ServiceErrorText(), show);
   int result = 0;
   if (!reply.isMember("data") || !wp::ResultCode(reply, result)) return 1;
   const bool bands = event && !event->KSections.empty();
@@ -318,7 +318,7 @@ int CLinkVantora::getUserLevel(const std::string& idCard, std::string& title, st
   body["idCard"] = idCard;
   body["under"] = pDataSever->pSysParameter ? pDataSever->pSysParameter->under : 0;
   const Json::Value reply = pDataSever->pWebRequest->Get(body, wp::PairingApiBase() + "/api/Info", 20000, false);
-  if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
+  if (reply.isNull()) return Fail(-1, pDataSever->pWebRequest->ServiceErrorText(), show);
   int result = 0;
   if (!wp::ResultCode(reply, result)) return 0;
   if (result == 0) {
@@ -357,7 +357,7 @@ int CLinkVantora::RankLevel(CListEx<Rank_Level*>* list, bool show) {
   list->clear();
   const Json::Value reply =
       pDataSever->pWebRequest->post(titles, wp::DataCenterApiBase() + "/api/kvex/report/rank-titles", 20000, false);
-  if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
+  if (reply.isNull()) return Fail(-1, pDataSever->pWebRequest->ServiceErrorText(), show);
   if (!reply.isObject() || !reply.isMember("result")) return -1;
   int result = 0;
   if (wp::ResultCode(reply, result) && result != 0) return Fail(-1, MemberText(reply, "msg"), show);

@@ -57,7 +57,7 @@ int DataCenterReady(CLinkVantora& link, bool show, int code) {
 Json::Value PostOnlineChess(CLinkVantora& link, const Json::Value& body, const char* path) {
   CMainDataSever* dm = link.pDataSever;
   const Json::Value reply = dm->pWebRequest->post(body, wp::MobileSiteBase() + path);
-  if (reply.isNull()) return link.Fail(0, pf::LoadStr(wp::ids::kServiceError)), Json::Value();
+  if (reply.isNull()) return link.Fail(0, dm->pWebRequest->ServiceErrorText()), Json::Value();
   int result = 0;
   if (!wp::ResultCode(reply, result)) return Json::Value();
   if (result != 0) {
@@ -86,7 +86,7 @@ int CLinkVantora::GetreFereeMess(int page, int& next, CListEx<WebFereeMes*>* lis
   body["event_id"] = pDataSever->pSysParameter->event_id;
   body["page"] = page;
   const Json::Value reply = web->Get(body, wp::DataCenterApiBase() + "/api/kvex/referees");
-  if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
+  if (reply.isNull()) return Fail(-1, web->ServiceErrorText(), show);
   const Json::Value& links = reply["links"];
   next = links.isObject() && links.isMember("next") ? page + 1 : 0;
   const Json::Value& data = reply["data"];
@@ -122,7 +122,7 @@ int CLinkVantora::ExamineFereeMess(WebFereeMes* m, unsigned char decision, bool 
   body["id"] = m->id;
   body["state"] = static_cast<int>(decision);
   const Json::Value reply = web->post(body, wp::DataCenterApiBase() + "/api/kvex/referee-audit");
-  if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
+  if (reply.isNull()) return Fail(-1, web->ServiceErrorText(), show);
   if (!reply.isObject() || !reply.isMember("result")) return -1;
   int result = 0;
   if (wp::ResultCode(reply, result) && result != 0) return Fail(-1, MemberText(reply, "msg"), show);
@@ -152,7 +152,10 @@ Json::Value CLinkVantora::RequestMessages(CWebRequest* web, int eventId) {
 
 int CLinkVantora::StoreMessages(const Json::Value& reply, bool show) {
   if (!pDataSever) return -1;
-  if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError), show);
+  if (reply.isNull()) {
+    CWebRequest* web = pDataSever->pWebRequest;
+    return Fail(-1, web ? web->ServiceErrorText() : pf::LoadStr(wp::ids::kServiceError), show);
+  }
   const Json::Value& data = reply["data"];
   if (!data.isArray()) return -1;
   CDateBise* db = wp::detail::OpenFile(pDataSever);
@@ -326,7 +329,7 @@ int CLinkVantora::getChessRecognition(ChessRecognition& out, int groupId, int ro
   const Json::Value reply =
       web->Get(body, wp::DataCenterApiBase() + "/api/kvex/chess-recognition/get-chess-result");
   if (reply.isNull()) {
-    strMsg = pf::LoadStr(wp::ids::kServiceError);
+    strMsg = web->ServiceErrorText();
     ui::MessageBox(strMsg);
     return -1;
   }

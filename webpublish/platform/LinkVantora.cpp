@@ -45,7 +45,7 @@ int CLinkVantora::SendAct(const std::string& act, const std::string* payload, bo
   if (extra && extra->isObject())
     for (const std::string& key : extra->getMemberNames()) body[key] = (*extra)[key];
   answer = get ? web->Get(body, url, 20000, false) : web->post(body, url, 20000, false);
-  if (answer.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError));
+  if (answer.isNull()) return Fail(-1, web->ServiceErrorText());
   return 0;
 }
 
@@ -80,7 +80,7 @@ int CLinkVantora::checkVersion(const std::string& kind, float* version, std::str
   body["act"] = "checkversion";
   body["type"] = kind;
   const Json::Value reply = web->Get(body, wp::PairingApiBase() + "/api/Info", 20000, false);
-  if (reply.isNull()) return Fail(-1, pf::LoadStr(wp::ids::kServiceError));
+  if (reply.isNull()) return Fail(-1, web->ServiceErrorText());
   int result = 0;
   if (!wp::ResultCode(reply, result)) return 0;
   if (result != 0) return Fail(1, MemberText(reply, "msg"));

@@ -70,6 +70,12 @@ void CWebRequest::timeG2U(Json::Value& body) {
   (void)body;
 }
 
+std::string CWebRequest::ServiceErrorText() const {
+  std::string shown = text(wp::ids::kServiceError);
+  if (!LastError.empty()) shown += "\n" + LastError;
+  return shown;
+}
+
 Json::Value CWebRequest::post(const Json::Value& body, const std::string& url, unsigned long timeout,
                               bool verbose) {
   return exchange(false, body, url, timeout, verbose);
@@ -207,7 +213,7 @@ bool CWebRequest::checklogin(std::string& name, std::string& digest) {
   body["act"] = "checklogin";
   const Json::Value reply = post(body, "", 20000, false);
   if (reply.isNull()) {
-    ui::MessageBox(text(wp::ids::kServiceError));
+    ui::MessageBox(ServiceErrorText());
     return false;
   }
   int result = 0;
@@ -217,7 +223,7 @@ bool CWebRequest::checklogin(std::string& name, std::string& digest) {
       name.clear();
       digest.clear();
     }
-    ui::MessageBox(reply.isMember("msg") ? MemberText(reply, "msg") : text(wp::ids::kServiceError));
+    ui::MessageBox(reply.isMember("msg") ? MemberText(reply, "msg") : ServiceErrorText());
     return false;
   }
   std::string token = MemberText(reply, "access_token");
@@ -311,7 +317,7 @@ bool CWebRequest::doFilesList(int page, FileHead& head) {
   body["page"] = page + 1;
   const Json::Value reply = Get(body, wp::DataCenterApiBase() + "/api/kvex/events", 20000, false);
   if (reply.isNull()) {
-    ui::MessageBox(text(wp::ids::kServiceError));
+    ui::MessageBox(ServiceErrorText());
     return false;
   }
   int result = 0;

@@ -380,3 +380,23 @@ TEST_F(Frame, CheckVersion) {
 }
 
 }  // namespace
+
+// A request that gets no reply says why when the exchange itself failed: a
+// silent platform names the time-out that ended the wait; a platform that
+// answered with an error page adds nothing.
+TEST_F(Platform, ServiceErrorSaysWhichLimitEndedTheExchange) {
+  Json::Value body;
+  body["act"] = "x";
+  fake.SetHandler([](const wptest::FakeRequest&, int) { return wptest::FakeReply{500, ""}; });
+  EXPECT_TRUE(web.Get(body, "", 1000).isNull());
+  EXPECT_EQ(web.ServiceErrorText(), "服务通讯错误");
+
+  fake.SetHandler([](const wptest::FakeRequest&, int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    return wptest::FakeReply{200, R"({"result":0})"};
+  });
+  EXPECT_TRUE(web.Get(body, "", 1000).isNull());
+  EXPECT_EQ(web.ServiceErrorText().rfind("服务通讯错误\n", 0), 0u) << web.ServiceErrorText();
+  EXPECT_NE(web.ServiceErrorText().find("服务器在1秒内没有传来任何数据"), std::string::npos)
+      << web.ServiceErrorText();
+}

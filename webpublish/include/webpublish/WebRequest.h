@@ -49,6 +49,10 @@ class WP_API CWebRequest : public CHttpClient {
                   bool verbose = false);
 
   int getErrorCode() const { return ErrorCode.load(); }
+  // "服务通讯错误" for a request that gave no reply, with the transport's
+  // reason on a line of its own when the exchange itself failed (a time-out
+  // names the limit that ended it).
+  std::string ServiceErrorText() const;
   // The address of the event's QR-code picture; empty on any failure.
   std::string GetGameORCodeUrl(int eventId);
   // The temporary folder (ending in '/'), or with `unique` a new file name in

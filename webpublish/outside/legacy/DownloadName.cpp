@@ -155,7 +155,7 @@ void CDownloadName::GetDat() {
   const Json::Value reply = request.Get(params, "", 20000, false);
   int result = 0;
   if (reply.isNull()) {
-    ui::MessageBox(pf::LoadStr(wpw::kServiceError));
+    ui::MessageBox(request.ServiceErrorText());
   } else if (wp::ResultCode(reply, result) && result != 0) {
     if (result == 1) d.WebPasswd.clear();
     ui::MessageBox(Text(reply, "msg"));

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kServiceError = 47301;  // "服务通讯错误"
 constexpr int kSingle = 272;          // "个人"
 constexpr int kPagingStopped = 70700;  // the platform's pages did not follow on
 
@@ -30,7 +29,7 @@ Json::Value Ask(const WebDownLogin& login, const char* path, const Json::Value& 
   if (!login.request->checklogin(*login.name, *login.digest)) return Json::Value();
   const Json::Value reply = login.request->post(body, wp::DataCenterApiBase() + path, 20000, false);
   if (reply.isNull()) {
-    ui::MessageBox(pf::LoadStr(kServiceError));
+    ui::MessageBox(login.request->ServiceErrorText());
     return Json::Value();
   }
   if (!reply.isObject() || !reply["result"].isNumeric()) return Json::Value();
