@@ -28,6 +28,7 @@
 #include "start_view.h"
 #include "test_support.h"
 #include "title_bar.h"
+#include "pdf_text.h"
 
 namespace bars {
 
@@ -174,15 +175,6 @@ class BarsTest : public ::testing::Test {
 };
 
 // The text of a PDF as pdftotext lays it out.
-inline std::string PdfText(const std::string& path) {
-  std::string out, cmd = "pdftotext -layout '" + path + "' - 2>/dev/null";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
+inline std::string PdfText(const std::string& path) { return pf::test::PdfText(path, true); }
 
 }  // namespace bars

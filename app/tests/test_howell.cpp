@@ -38,6 +38,7 @@
 #include "platform/report/report.h"
 #include "report/ReportMainDlg.h"
 #include "report_actions.h"
+#include "pdf_text.h"
 
 namespace fs = std::filesystem;
 using bars::Settle;
@@ -45,12 +46,7 @@ using bars::Settle;
 namespace {
 
 std::string PdfText(const std::string& pdf, bool layout = false) {
-  const std::string out = pdf + ".txt";
-  if (std::system(("pdftotext -enc UTF-8 " + std::string(layout ? "-layout " : "") + "'" + pdf + "' '" + out + "'")
-                      .c_str()) != 0)
-    return {};
-  std::string text;
-  pf::ReadWholeFile(out, text);
+  const std::string text = pf::test::PdfText(pdf, layout);
   if (layout) return text;
   std::string packed;
   for (char c : text)

@@ -18,6 +18,7 @@
 #include "report/ReportDlgBase.h"
 #include "report_actions.h"
 #include "title_bar.h"
+#include "pdf_text.h"
 
 namespace {
 
@@ -34,12 +35,8 @@ struct Sheet {
 };
 
 std::vector<std::string> PdfLines(const std::string& pdf) {
-  const std::string out = pdf + ".txt";
   std::vector<std::string> lines;
-  if (std::system(("pdftotext -layout -enc UTF-8 '" + pdf + "' '" + out + "'").c_str()) != 0) return lines;
-  std::string text;
-  pf::ReadWholeFile(out, text);
-  std::istringstream in(text);
+  std::istringstream in(pf::test::PdfText(pdf, true));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

@@ -16,6 +16,7 @@
 #include "platform/qt_translations.h"
 #include "platform/report/report.h"
 #include "platform/strings.h"
+#include "pdf_text.h"
 
 namespace rptest {
 
@@ -104,16 +105,7 @@ inline std::string FileBytes(const std::string& path) {
 }
 
 // The text of a PDF as pdftotext reads it.
-inline std::string PdfText(const std::string& path) {
-  std::string out, cmd = "pdftotext -layout '" + path + "' - 2>/dev/null";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
+inline std::string PdfText(const std::string& path) { return pf::test::PdfText(path, true); }
 
 // The text of one page (from 1) of a PDF, and the number of its pages.
 inline std::string PdfPageText(const std::string& path, int page) {

@@ -11,6 +11,7 @@
 
 #include "platform/qt_translations.h"
 #include "platform/report/report.h"
+#include "pdf_text.h"
 
 namespace rpt::test {
 
@@ -62,9 +63,7 @@ inline std::string RunTool(const std::string& cmd) {
 }
 
 // The text of a PDF as pdftotext reads it.
-inline std::string PdfText(const std::string& path, bool layout = false) {
-  return RunTool(std::string("pdftotext ") + (layout ? "-layout " : "") + "'" + path + "' - 2>/dev/null");
-}
+using pf::test::PdfText;
 
 // One entry of a zip file (xlsx, odt); empty when missing.
 inline std::string ZipEntry(const std::string& path, const std::string& entry) {
