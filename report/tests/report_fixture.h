@@ -108,39 +108,13 @@ inline std::string FileBytes(const std::string& path) {
 inline std::string PdfText(const std::string& path) { return pf::test::PdfText(path, true); }
 
 // The text of one page (from 1) of a PDF, and the number of its pages.
-inline std::string PdfPageText(const std::string& path, int page) {
-  std::string out, cmd = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
-                         path + "' - 2>/dev/null";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
-inline int PdfPages(const std::string& path) {
-  std::string out, cmd = "pdfinfo '" + path + "' 2>/dev/null";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  const size_t p = out.find("Pages:");
-  return p == std::string::npos ? 0 : std::atoi(out.c_str() + p + 6);
-}
+inline std::string PdfPageText(const std::string& path, int page) { return pf::test::PdfText(path, true, page); }
+using pf::test::PdfPages;
 
 // Where a word of a PDF's first page lies across the page: the centre of its
 // box as a share of the page width; -1 when it is not there.
 inline double PdfWordCentre(const std::string& pdf, const std::string& word) {
-  std::string out;
-  if (FILE* f = popen(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
+  const std::string out = pf::test::ToolOutput("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null");
   auto attr = [&](size_t from, const char* name) {
     const size_t p = out.find(std::string(name) + "=\"", from);
     return p == std::string::npos ? 0.0 : std::atof(out.c_str() + p + std::strlen(name) + 2);
@@ -158,14 +132,8 @@ struct WordBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 inline std::map<std::string, WordBox> PdfWordBoxes(const std::string& pdf, int page) {
-  std::string bbox, cmd = "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " -bbox '" + pdf +
-                          "' - 2>/dev/null";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) bbox.append(buf, n);
-    pclose(f);
-  }
+  const std::string bbox = pf::test::ToolOutput("pdftotext -f " + std::to_string(page) + " -l " +
+                                                std::to_string(page) + " -bbox '" + pdf + "' - 2>/dev/null");
   std::map<std::string, WordBox> out;
   for (size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
     WordBox b;
@@ -181,14 +149,7 @@ inline std::map<std::string, WordBox> PdfWordBoxes(const std::string& pdf, int p
 
 // One entry of an xlsx (a zip) as unzip reads it.
 inline std::string XlsxEntry(const std::string& xlsx, const std::string& entry) {
-  std::string out, cmd = "unzip -p '" + xlsx + "' '" + entry + "' 2>/dev/null";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
+  return pf::test::ToolOutput("unzip -p '" + xlsx + "' '" + entry + "' 2>/dev/null");
 }
 
 // The cells of the first sheet of an xlsx: number cells as their value, text

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pdf_text.h"
 #include "platform/profile.h"
 #include "roundsheet_fixture.h"
 #include "test_support.h"
@@ -224,13 +225,8 @@ TEST(PairingSheetColumns, HeadingsPrintWholeInThePdf) {
   const std::string pdf = pf::JoinPath(pf::test::MakeTempDir("pairing_pdf"), "pairing");
   ASSERT_TRUE(run.r->ExportDirect(rpt::kExportPdf, pdf));
   // The words of the page with their boxes, in points.
-  std::string boxes;
-  if (FILE* f = popen(("pdftotext -bbox '" + run.r->LastExportFiles().at(0) + "' - 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) boxes.append(buf, n);
-    pclose(f);
-  }
+  const std::string boxes =
+      pf::test::ToolOutput("pdftotext -bbox '" + run.r->LastExportFiles().at(0) + "' - 2>/dev/null");
   auto attr = [&](size_t from, const char* name) {
     const size_t p = boxes.find(std::string(name) + "=\"", from);
     return p == std::string::npos ? 0.0 : std::atof(boxes.c_str() + p + std::strlen(name) + 2);

@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "pdf_text.h"
 #include "platform/format.h"
 #include "standings_support.h"
 #include "test_support.h"
@@ -709,13 +710,7 @@ TEST(StandingsExportTest, SpreadsheetLeavesTheHeaderOutAndShowsItAgain) {
   ASSERT_TRUE(b.r->ExportDirect(rpt::kExportXlsx, dir + "/ignored"));
   ASSERT_FALSE(b.r->LastExportFiles().empty());
   const std::string xlsx = b.r->LastExportFiles()[0];
-  std::string strings;
-  if (FILE* f = popen(("unzip -p '" + xlsx + "' xl/sharedStrings.xml").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) strings.append(buf, n);
-    pclose(f);
-  }
+  const std::string strings = pf::test::ToolOutput("unzip -p '" + xlsx + "' xl/sharedStrings.xml");
   EXPECT_NE(strings.find("选手2"), std::string::npos);
   EXPECT_EQ(strings.find("春季象棋赛"), std::string::npos);
   EXPECT_TRUE(b.r->SectionByName("ReportHeader1")->Visible());

@@ -51,16 +51,7 @@ struct LambdaSink : ReportEventSink {
 };
 
 // Output of a command line (stdout).
-inline std::string RunTool(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  pclose(f);
-  return out;
-}
+inline std::string RunTool(const std::string& cmd) { return pf::test::ToolOutput(cmd); }
 
 // The text of a PDF as pdftotext reads it.
 using pf::test::PdfText;
