@@ -196,8 +196,17 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
 
   using Damage = std::function<void(std::string&, size_t)>;
   // Random bytes over the start of three formulas a few rows apart, as a
-  // disk or a transfer leaves them: 41 bytes in all.
-  auto noise = [](unsigned seed) -> Damage {
+  // disk or a transfer leaves them: 41 bytes in all. The `n`th of the seeds
+  // whose first record length stays a possible one, so that the reader walks
+  // on from the wrong place (over the rows after it) instead of stopping
+  // there at once.
+  auto noise = [](int n) -> Damage {
+    unsigned seed = 0;
+    for (int found = 0; found < n;) {
+      std::mt19937 gen(++seed);
+      const unsigned char b[4] = {uint8_t(gen()), uint8_t(gen()), uint8_t(gen()), uint8_t(gen())};
+      if ((b[2] | b[3] << 8) <= 8224) ++found;
+    }
     return [seed](std::string& s, size_t sheetAt) {
       std::mt19937 gen(seed);
       const int rows[] = {3608, 3615, 3624}, widths[] = {14, 14, 13};
@@ -213,6 +222,16 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
       s.erase(r.at, 4 + r.len);
     };
   };
+  // A formula's type and length overwritten so that the reader goes on at a
+  // real record further down: the noise above when it lands on one again.
+  auto skipTo = [](int row, int col, uint16_t toType, int toRow, int toCol) -> Damage {
+    return [=](std::string& s, size_t sheetAt) {
+      const Rec from = Find(s, sheetAt, 0x0006, row, col);
+      const Rec to = Find(s, sheetAt, toType, toRow, toCol);
+      Put16(s, from.at, 0x7F3A);
+      Put16(s, from.at + 2, uint16_t(to.at - from.at - 4));
+    };
+  };
   const struct {
     const char* why;
     Damage damage;
@@ -222,10 +241,9 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
       {"noise 2", noise(2), "文件已损坏"},
       {"noise 3", noise(3), "文件已损坏"},
       {"noise 4", noise(4), "文件已损坏"},
-      {"noise 5", noise(5), "文件已损坏"},
-      {"noise 6", noise(6), "文件已损坏"},
-      {"noise 7", noise(7), "文件已损坏"},
-      {"noise 8", noise(8), "文件已损坏"},
+      {"a formula overwritten to skip 20 rows", skipTo(3608, 3, 0x00FD, 3628, 1), "行块目录所记的第"},
+      {"a formula overwritten to skip the rest of its row", skipTo(3610, 3, 0x0203, 3611, 0),
+       "第 3611 行缺少该行记录所记的第 5 列的单元格"},
       // Taken out: everything after moves, and the row blocks' places with it.
       {"a name taken out", takeOut(0x00FD, 3610, 1), "行块目录所记的第"},
       {"a row record taken out", takeOut(0x0208, 3610, -1), "行块目录所记的第"},

@@ -316,7 +316,8 @@ class Walker {
     bool haveDims = false;
     uint32_t rowFirst = 0, rowEnd = 0;
     uint16_t colFirst = 0, colEnd = 0;
-    std::unordered_map<uint32_t, std::pair<uint16_t, uint16_t>> rowSpan;
+    std::map<uint32_t, std::pair<uint16_t, uint16_t>> rowSpan;
+    std::unordered_map<uint32_t, std::pair<uint16_t, uint16_t>> cellSpan;  // first and last column met
     std::vector<size_t> starts;   // every record of the sheet, in order
     std::vector<size_t> rowRecs;  // the ROW records
     bool haveIndex = false;
@@ -329,7 +330,12 @@ class Walker {
     std::vector<Block> blocks;
   };
 
-  bool Place(const xlsscan::Sheet& s, const Layout& l, uint32_t row, uint16_t col) {
+  bool Place(const xlsscan::Sheet& s, Layout& l, uint32_t row, uint16_t col) {
+    const auto [seen, fresh] = l.cellSpan.try_emplace(row, col, col);
+    if (!fresh) {
+      seen->second.first = std::min(seen->second.first, col);
+      seen->second.second = std::max(seen->second.second, col);
+    }
     if (l.haveDims && (row < l.rowFirst || row >= l.rowEnd || col < l.colFirst || col >= l.colEnd))
       return Fail(pf::Format("工作表“%s”第 %u 行第 %u 列的单元格在工作表所记的范围(第 %u-%u 行，第 %u-%u 列)之外",
                              s.name.c_str(), row + 1, col + 1u, l.rowFirst + 1, l.rowEnd, l.colFirst + 1u,
@@ -371,7 +377,8 @@ class Walker {
   }
 
   // The blocks against the records the walk met: every DBCELL where INDEX
-  // says, and every ROW and first cell of a row where its DBCELL says.
+  // says, every ROW and first cell of a row where its DBCELL says, and a cell
+  // at each end of every row.
   bool Blocks(const xlsscan::Sheet& s, const Layout& l) {
     auto met = [](const std::vector<size_t>& v, size_t at) { return std::binary_search(v.begin(), v.end(), at); };
     std::vector<size_t> dbcells;
@@ -396,6 +403,19 @@ class Walker {
       if (!ok)
         return Fail(pf::Format("工作表“%s”第 %zu 字节处的行块所指的行或单元格记录不存在%s", s.name.c_str(), b.at,
                                lost));
+    }
+    // A row's first and last stated columns hold cells: a record skipped at
+    // either end of it shows here.
+    for (const auto& [row, span] : l.rowSpan) {
+      if (span.first >= span.second) continue;
+      const auto it = l.cellSpan.find(row);
+      const uint16_t want = it == l.cellSpan.end() ? span.first
+                            : it->second.first != span.first ? span.first
+                            : it->second.second + 1 != span.second ? uint16_t(span.second - 1)
+                                                                    : UINT16_MAX;
+      if (want != UINT16_MAX)
+        return Fail(pf::Format("工作表“%s”第 %u 行缺少该行记录所记的第 %u 列的单元格%s", s.name.c_str(), row + 1,
+                               want + 1u, lost));
     }
     return true;
   }
