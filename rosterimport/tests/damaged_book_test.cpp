@@ -270,6 +270,16 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
       {"a row's columns narrowed",
        [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0208, 3610).at + 4 + 4, 3); },
        "第 3611 行第 4 列的单元格不在该行记录所记的第 1-3 列之间"},
+      {"the shared strings' last piece turned into an unknown record",
+       [](std::string& s, size_t) {
+         size_t last = 0;
+         for (const Rec& r : Records(s, 0)) {
+           if (r.type == 0x003C) last = r.at;
+           if (r.type == 0x0085) break;
+         }
+         Put16(s, last, 0x103C);
+       },
+       "共享字符串表记有 4054 个字符串，只有 4008 个"},
       {"a row block pointing past its rows",
        [](std::string& s, size_t sheetAt) {
          for (const Rec& r : Records(s, sheetAt))

@@ -126,19 +126,27 @@ inline void WriteXlsCells(const std::string& path, const std::string& sheetName,
     Put32(b, 0x06);
     return b;
   };
-  // The table in records of at most 8,224 bytes: a string that does not fit
-  // starts the next CONTINUE record.
+  // The table in records of at most 8,224 bytes, filled up: a string whose
+  // characters do not fit goes on in the next CONTINUE record, which starts
+  // with the width flag of the characters after it.
   std::vector<std::string> sst(1);
   Put32(sst[0], uint32_t(strings.size()));
   Put32(sst[0], uint32_t(strings.size()));
   for (const auto& s : strings) {
-    std::string item;
     const std::string u = Utf16(s);
-    Put16(item, uint16_t(u.size() / 2));
-    item += char(1);
-    item += u;
-    if (sst.back().size() + item.size() > 8224) sst.emplace_back();
-    sst.back() += item;
+    if (sst.back().size() + 3 + 2 > 8224) sst.emplace_back();
+    Put16(sst.back(), uint16_t(u.size() / 2));
+    sst.back() += char(1);
+    for (size_t done = 0; done < u.size();) {
+      const size_t room = (8224 - sst.back().size()) / 2 * 2;
+      if (room == 0) {
+        sst.emplace_back(1, char(1));
+        continue;
+      }
+      const size_t n = std::min(room, u.size() - done);
+      sst.back() += u.substr(done, n);
+      done += n;
+    }
   }
   std::string cp;
   Put16(cp, 1200);

@@ -249,6 +249,7 @@ class Walker {
         if (r.len < 8) return Fail("共享字符串表残缺");
         sstCount_ = U32(r.body + 4);
         haveSst_ = true;
+        if (book_.biff == 8 && !SharedStrings(r, pos)) return false;
       } else if (r.type == 0x0085) {
         if (!Sheet(r, offsets)) return false;
       }
@@ -278,6 +279,62 @@ class Walker {
   bool Fail(std::string text) {
     error_ = std::move(text);
     return false;
+  }
+
+  // The strings the table holds against the number it states: a table cut
+  // short (a CONTINUE record lost or turned into another) would leave the
+  // cells of the missing strings empty. The table goes on in the CONTINUE
+  // records after it; a string's characters that go on into the next one
+  // start there with their own width flag.
+  bool SharedStrings(const Record& sst, size_t next) {
+    std::vector<std::pair<const unsigned char*, size_t>> pieces = {{sst.body, sst.len}};
+    for (Record c; [&] { bool cut; return st_.At(next, c, cut) && c.type == 0x003C; }(); next += 4 + c.len)
+      pieces.emplace_back(c.body, c.len);
+    size_t piece = 0, at = 8;
+    // `n` bytes from the pieces in turn; false past the last.
+    auto take = [&](size_t n, unsigned char* out) {
+      for (size_t i = 0; i < n; ++i) {
+        while (piece < pieces.size() && at == pieces[piece].second) ++piece, at = 0;
+        if (piece == pieces.size()) return false;
+        if (out) out[i] = pieces[piece].first[at];
+        ++at;
+      }
+      return true;
+    };
+    uint32_t held = 0;
+    for (; held < sstCount_; ++held) {
+      unsigned char head[3], extra[4];
+      if (!take(3, head)) break;
+      const unsigned char flags = head[2];
+      size_t chars = U16(head), after = 0;
+      if (flags & 0x08) {
+        if (!take(2, extra)) break;
+        after += 4 * size_t(U16(extra));
+      }
+      if (flags & 0x04) {
+        if (!take(4, extra)) break;
+        after += U32(extra);
+      }
+      bool wide = flags & 1;
+      while (chars > 0) {
+        if (at == pieces[piece].second) {
+          if (piece + 1 == pieces.size()) break;
+          ++piece;
+          at = 0;
+          unsigned char f;
+          if (!take(1, &f)) break;
+          wide = f & 1;
+        }
+        const size_t fit = std::min(chars, (pieces[piece].second - at) / (wide ? 2 : 1));
+        if (fit == 0) break;
+        at += fit * (wide ? 2 : 1);
+        chars -= fit;
+      }
+      if (chars > 0 || !take(after, nullptr)) break;
+    }
+    if (held < sstCount_)
+      return Fail(pf::Format("共享字符串表记有 %u 个字符串，只有 %u 个", sstCount_, held));
+    return true;
   }
 
   bool Sheet(const Record& r, std::vector<uint32_t>& offsets) {
