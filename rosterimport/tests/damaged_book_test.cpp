@@ -15,13 +15,9 @@
 #include <random>
 
 #include "../src/Models.h"
-#include "datastore/DateBise.h"
-#include "eventsetup/SelectionHooks.h"
-#include "matchedit/MainDataSever.h"
-#include "matchedit/fixture.h"
-#include "ri_test_util.h"
 #include "rosterimport/Wizard.h"
 #include "rosterimport/Workbook.h"
+#include "wizard_fixture.h"
 #include "xls_writer.h"
 
 using namespace ri;
@@ -148,29 +144,12 @@ void ExpectWhole(const std::string& path, const std::vector<std::vector<std::str
   EXPECT_EQ(wrong, 0);
 }
 
-class DamagedBooks : public ::testing::Test {
+class DamagedBooks : public ritest::WizardTest {
  protected:
-  void SetUp() override {
-    pf::test::Ui()->Clear();
-    dir = pf::test::MakeTempDir("damaged");
-    path = pf::JoinPath(dir, "open.kvex");
-    me::fixture::Spec spec;
-    me::fixture::GroupSpec g;
-    g.name = "甲组";
-    g.doneBout = -1;
-    spec.groupList = {g};
-    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
-    dm.SetDateBise(&db);
-  }
-  void TearDown() override { es::SetOpenFileDialogHook(nullptr); }
-
   // The workbook chosen in the wizard: refused with its name and `reason`,
   // the wizard offering no entrants to take on.
   void ExpectRefused(const std::string& file, const std::string& reason) {
-    es::SetOpenFileDialogHook([file](const es::OpenFileRequest&, std::string& chosen) {
-      chosen = file;
-      return true;
-    });
+    Choose(file);
     CRosterImport_Sheet s(&dm, path);
     s.show();
     s.findChild<QListWidget*>("sourceList")->setCurrentRow(3);
@@ -182,10 +161,6 @@ class DamagedBooks : public ::testing::Test {
     EXPECT_NE(shown.find(reason), std::string::npos) << shown;
     EXPECT_EQ(s.Step4()->Model()->rowCount(), 0);
   }
-
-  CDateBise db;
-  CMainDataSever dm;
-  std::string dir, path;
 };
 
 }  // namespace
