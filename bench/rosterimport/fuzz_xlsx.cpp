@@ -49,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 2: {
-      for (const std::string& s : ri::xlsx::ParseSharedStrings(body, n))
+      std::vector<std::string> shared;
+      if (!ri::xlsx::ParseSharedStrings(body, n, shared, error) && (error.empty() || !shared.empty()))
+        __builtin_trap();  // a refused table says why and hands out nothing
+      for (const std::string& s : shared)
         if (s.size() > n * 4 + 4) __builtin_trap();  // an escape never grows the text past UTF-8 width
       break;
     }

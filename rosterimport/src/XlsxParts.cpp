@@ -74,6 +74,13 @@ std::string NumberText(double v) {
   return buf;
 }
 
+// "B3" for row 3, column 2.
+std::string CellName(int row, int column) {
+  std::string letters;
+  for (int c = column; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  return letters + std::to_string(row);
+}
+
 // The archive's members are named with forward slashes, relative to the root.
 std::string ResolveTarget(const std::string& target) {
   if (target.empty()) return {};
@@ -222,12 +229,23 @@ void ParseStyles(const char* xml, size_t size, Styles& out) {
   }
 }
 
-std::vector<std::string> ParseSharedStrings(const char* xml, size_t size) {
-  std::vector<std::string> out;
+bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& out, std::string& error) {
+  out.clear();
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml, size)) return out;
-  for (pugi::xml_node si : doc.child("sst").children("si")) out.push_back(ItemText(si));
-  return out;
+  if (!doc.load_buffer(xml, size)) {
+    error = "共享字符串表无法解析，文件可能已损坏";
+    return false;
+  }
+  const pugi::xml_node sst = doc.child("sst");
+  for (pugi::xml_node si : sst.children("si")) out.push_back(ItemText(si));
+  // A table cut short leaves the cells of the missing strings empty.
+  if (pugi::xml_attribute stated = sst.attribute("uniqueCount"); stated && stated.as_ullong() > out.size()) {
+    error = "共享字符串表记有 " + std::string(stated.value()).substr(0, 20) + " 个字符串，只有 " +
+            std::to_string(out.size()) + " 个，文件可能已损坏";
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& shared, const Styles& styles,
@@ -278,7 +296,14 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
         if (type == "s") {
           char* end = nullptr;
           const unsigned long long i = std::strtoull(v, &end, 10);
-          if (end != v && !*end && i < shared.size()) text = shared[i];
+          const bool number = end != v && !*end;
+          if (!number || i >= shared.size()) {
+            error = "工作表 " + sheetName + " 的单元格 " + CellName(r, colNo) + " 引用了不存在的共享字符串(" +
+                    (number ? "第 " + std::to_string(i + 1) + " 个" : std::string(v).substr(0, 32)) +
+                    ")，文件可能已损坏";
+            return false;
+          }
+          text = shared[i];
         } else if (type == "str") {
           text = DecodeEscapes(v);
         } else if (type == "e" || type == "d") {
@@ -425,7 +450,7 @@ bool XlsxFile::Load(std::string& error) {
   }
   const Part sst = ReadPart("xl/sharedStrings.xml", data, error);
   if (sst == Part::Refused) return false;
-  if (sst == Part::Ok) shared_ = ParseSharedStrings(data.data(), data.size());
+  if (sst == Part::Ok && !ParseSharedStrings(data.data(), data.size(), shared_, error)) return false;
   const Part styles = ReadPart("xl/styles.xml", data, error);
   if (styles == Part::Refused) return false;
   if (styles == Part::Ok) ParseStyles(data.data(), data.size(), styles_);

@@ -23,6 +23,7 @@
 #include "rosterimport/Wizard.h"
 #include "rosterimport/Workbook.h"
 #include "jet_writer.h"
+#include "wizard_fixture.h"
 #include "xls_writer.h"
 
 using namespace ri;
@@ -342,30 +343,7 @@ TEST(IsolatedReader, JetMemosWholeAndExtraRowsRefused) {
 
 // The wizard as the organiser walks it: the damaged file is named with its
 // reason, and the wizard stays where it was.
-class IsolatedWizard : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pf::test::Ui()->Clear();
-    path = pf::JoinPath(pf::test::MakeTempDir("isowiz"), "open.kvex");
-    me::fixture::Spec spec;
-    me::fixture::GroupSpec g;
-    g.name = "甲组";
-    g.doneBout = -1;
-    spec.groupList = {g};
-    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
-    dm.SetDateBise(&db);
-  }
-  void TearDown() override { es::SetOpenFileDialogHook(nullptr); }
-  void Choose(const std::string& file) {
-    es::SetOpenFileDialogHook([file](const es::OpenFileRequest&, std::string& chosen) {
-      chosen = file;
-      return true;
-    });
-  }
-  CDateBise db;
-  CMainDataSever dm;
-  std::string path;
-};
+class IsolatedWizard : public ritest::WizardTest {};
 
 TEST_F(IsolatedWizard, DamagedJetAndXlsAreNamedWithTheirReason) {
   TightLimits limits;

@@ -1,8 +1,11 @@
 #pragma once
-// The smallest old-format workbook the binary reader takes: one compound
-// file with a "Workbook" stream holding a shared string table and one sheet of
-// text cells. Test-only; written from the formats' public descriptions.
+// Old-format workbooks the binary reader takes: one compound file with a
+// "Workbook" stream holding a shared string table and one sheet of texts,
+// numbers and formulas, laid out bare or in row blocks as spreadsheet
+// programs write them. Test-only; written from the formats' public
+// descriptions.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -84,18 +87,34 @@ struct XlsExtras {
   std::string sheetRecords;
   int statedRows = -1;
   std::function<void(std::string& stream, size_t sheetAt)> damage;
+  // Lay the cells out as spreadsheet programs do: an INDEX after the sheet's
+  // opening record, then blocks of 32 rows, each its ROW records, its cells
+  // and a DBCELL pointing back at them.
+  bool rowBlocks = false;
 };
 
-// rows[r][c] is the text of sheet cell (r, c), from A1; empty cells are left out.
-inline void WriteXls(const std::string& path, const std::string& sheetName,
-                     const std::vector<std::vector<std::string>>& rows, const XlsExtras& extras = {}) {
+// One cell of a sheet: a shared text, a number, or a formula with its last
+// result (a number, or a text in the STRING record after it).
+struct XlsCell {
+  enum Kind { Empty, Text, Number, FormulaNumber, FormulaText } kind = Empty;
+  std::string text;
+  double value = 0;
+};
+inline XlsCell TextCell(std::string t) { return {t.empty() ? XlsCell::Empty : XlsCell::Text, std::move(t), 0}; }
+inline XlsCell NumberCell(double v) { return {XlsCell::Number, {}, v}; }
+inline XlsCell FormulaNumberCell(double v) { return {XlsCell::FormulaNumber, {}, v}; }
+inline XlsCell FormulaTextCell(std::string t) { return {XlsCell::FormulaText, std::move(t), 0}; }
+
+// rows[r][c] is sheet cell (r, c), from A1; empty cells are left out.
+inline void WriteXlsCells(const std::string& path, const std::string& sheetName,
+                          const std::vector<std::vector<XlsCell>>& rows, const XlsExtras& extras = {}) {
   std::vector<std::string> strings;
   std::map<std::string, uint32_t> index;
   for (const auto& row : rows)
-    for (const auto& t : row)
-      if (!t.empty() && !index.count(t)) {
-        index[t] = uint32_t(strings.size());
-        strings.push_back(t);
+    for (const auto& c : row)
+      if (c.kind == XlsCell::Text && !index.count(c.text)) {
+        index[c.text] = uint32_t(strings.size());
+        strings.push_back(c.text);
       }
   auto bof = [](uint16_t kind) {
     std::string b;
@@ -107,21 +126,35 @@ inline void WriteXls(const std::string& path, const std::string& sheetName,
     Put32(b, 0x06);
     return b;
   };
-  std::string sst;
-  Put32(sst, uint32_t(strings.size()));
-  Put32(sst, uint32_t(strings.size()));
+  // The table in records of at most 8,224 bytes, filled up: a string whose
+  // characters do not fit goes on in the next CONTINUE record, which starts
+  // with the width flag of the characters after it.
+  std::vector<std::string> sst(1);
+  Put32(sst[0], uint32_t(strings.size()));
+  Put32(sst[0], uint32_t(strings.size()));
   for (const auto& s : strings) {
     const std::string u = Utf16(s);
-    Put16(sst, uint16_t(u.size() / 2));
-    sst += char(1);
-    sst += u;
+    if (sst.back().size() + 3 + 2 > 8224) sst.emplace_back();
+    Put16(sst.back(), uint16_t(u.size() / 2));
+    sst.back() += char(1);
+    for (size_t done = 0; done < u.size();) {
+      const size_t room = (8224 - sst.back().size()) / 2 * 2;
+      if (room == 0) {
+        sst.emplace_back(1, char(1));
+        continue;
+      }
+      const size_t n = std::min(room, u.size() - done);
+      sst.back() += u.substr(done, n);
+      done += n;
+    }
   }
   std::string cp;
   Put16(cp, 1200);
   std::string globals;
   Record(globals, 0x0809, bof(0x0005));
   Record(globals, 0x0042, cp);
-  Record(globals, 0x00FC, sst);
+  Record(globals, 0x00FC, sst[0]);
+  for (size_t i = 1; i < sst.size(); ++i) Record(globals, 0x003C, sst[i]);
   const std::string name = Utf16(sheetName);
   std::string sheetRec;
   const size_t boundAt = globals.size();
@@ -137,6 +170,27 @@ inline void WriteXls(const std::string& path, const std::string& sheetName,
   globals.replace(boundAt + 4, 4, std::string(reinterpret_cast<const char*>(&sheetPos), 4));
   std::string sheet;
   Record(sheet, 0x0809, bof(0x0010));
+  // Row blocks: their count is known before the cells are laid out, their
+  // places in the INDEX are filled in after.
+  std::vector<size_t> filled;
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (const auto& c : rows[r])
+      if (c.kind != XlsCell::Empty) {
+        filled.push_back(r);
+        break;
+      }
+  const size_t blockCount = (filled.size() + 31) / 32;
+  size_t indexAt = 0;
+  if (extras.rowBlocks) {
+    std::string idx;
+    Put32(idx, 0);
+    Put32(idx, filled.empty() ? 0 : uint32_t(filled.front()));
+    Put32(idx, filled.empty() ? 0 : uint32_t(filled.back() + 1));
+    Put32(idx, 0);
+    indexAt = sheet.size() + 4 + idx.size();
+    idx += std::string(4 * blockCount, '\0');
+    Record(sheet, 0x020B, idx);
+  }
   size_t maxCol = 0;
   for (const auto& r : rows) maxCol = std::max(maxCol, r.size());
   std::string dim;
@@ -146,16 +200,60 @@ inline void WriteXls(const std::string& path, const std::string& sheetName,
   Put16(dim, uint16_t(maxCol));
   Put16(dim, 0);
   Record(sheet, 0x0200, dim);
-  for (size_t r = 0; r < rows.size(); ++r)
+  auto cellRecords = [&](size_t r) {
     for (size_t c = 0; c < rows[r].size(); ++c) {
-      if (rows[r][c].empty()) continue;
-      std::string cell;
-      Put16(cell, uint16_t(r));
-      Put16(cell, uint16_t(c));
-      Put16(cell, 0);
-      Put32(cell, index[rows[r][c]]);
-      Record(sheet, 0x00FD, cell);
+      const XlsCell& x = rows[r][c];
+      std::string cell = CellHead(uint16_t(r), uint16_t(c));
+      switch (x.kind) {
+        case XlsCell::Empty: break;
+        case XlsCell::Text:
+          Put32(cell, index[x.text]);
+          Record(sheet, 0x00FD, cell);
+          break;
+        case XlsCell::Number:
+          cell.append(reinterpret_cast<const char*>(&x.value), 8);
+          Record(sheet, 0x0203, cell);
+          break;
+        case XlsCell::FormulaNumber: sheet += FormulaNumber(uint16_t(r), uint16_t(c), x.value); break;
+        case XlsCell::FormulaText: sheet += FormulaText(uint16_t(r), uint16_t(c), x.text); break;
+      }
     }
+  };
+  if (!extras.rowBlocks) {
+    for (size_t r = 0; r < rows.size(); ++r) cellRecords(r);
+  }
+  for (size_t b = 0; extras.rowBlocks && b < blockCount; ++b) {
+    const size_t from = b * 32, to = std::min(filled.size(), from + 32);
+    const size_t firstRowAt = sheet.size();
+    for (size_t i = from; i < to; ++i) {
+      const auto& row = rows[filled[i]];
+      size_t first = 0;
+      while (row[first].kind == XlsCell::Empty) ++first;
+      std::string rec;
+      Put16(rec, uint16_t(filled[i]));
+      Put16(rec, uint16_t(first));
+      Put16(rec, uint16_t(row.size()));
+      Put16(rec, 0x00FF);
+      Put16(rec, 0);
+      Put16(rec, 0);
+      Put16(rec, 0x0100);
+      Put16(rec, 0x000F);
+      Record(sheet, 0x0208, rec);
+    }
+    size_t previous = firstRowAt + 20;
+    std::string steps;
+    for (size_t i = from; i < to; ++i) {
+      Put16(steps, uint16_t(sheet.size() - previous));
+      previous = sheet.size();
+      cellRecords(filled[i]);
+    }
+    std::string db;
+    Put32(db, uint32_t(sheet.size() - firstRowAt));
+    db += steps;
+    const uint32_t at = uint32_t(sheetPos + sheet.size());
+    sheet.replace(indexAt + 4 * b, 4, reinterpret_cast<const char*>(&at), 4);
+    Record(sheet, 0x00D7, db);
+  }
   sheet += extras.sheetRecords;
   Record(sheet, 0x000A, "");
   std::string stream = globals + sheet;
@@ -163,7 +261,10 @@ inline void WriteXls(const std::string& path, const std::string& sheetName,
   const uint32_t streamSize = uint32_t(std::max<size_t>(stream.size(), 4096));
   stream.resize((streamSize + 511) / 512 * 512, '\0');
   const uint32_t n = uint32_t(stream.size() / 512);
-  // Compound file: header, FAT (sector 0), directory (sector 1), stream (2..).
+  // Compound file: header, FAT (sectors 0..f-1), directory (f), stream
+  // (f+1..).
+  uint32_t f = 1;
+  while (f * 128 < f + 1 + n) ++f;
   std::string head;
   head += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   head += std::string(16, '\0');
@@ -174,21 +275,20 @@ inline void WriteXls(const std::string& path, const std::string& sheetName,
   Put16(head, 0x0006);
   head += std::string(6, '\0');
   Put32(head, 0);
-  Put32(head, 1);
-  Put32(head, 1);
+  Put32(head, f);
+  Put32(head, f);
   Put32(head, 0);
   Put32(head, 0x1000);
   Put32(head, 0xFFFFFFFE);
   Put32(head, 0);
   Put32(head, 0xFFFFFFFE);
   Put32(head, 0);
-  Put32(head, 0);
-  for (int i = 1; i < 109; ++i) Put32(head, 0xFFFFFFFF);
+  for (uint32_t i = 0; i < 109; ++i) Put32(head, i < f ? i : 0xFFFFFFFF);
   std::string fat;
-  Put32(fat, 0xFFFFFFFD);
+  for (uint32_t i = 0; i < f; ++i) Put32(fat, 0xFFFFFFFD);
   Put32(fat, 0xFFFFFFFE);
-  for (uint32_t i = 0; i < n; ++i) Put32(fat, i + 1 < n ? 2 + i + 1 : 0xFFFFFFFE);
-  fat.resize(512, '\xFF');
+  for (uint32_t i = 0; i < n; ++i) Put32(fat, i + 1 < n ? f + 1 + i + 1 : 0xFFFFFFFE);
+  fat.resize(512 * f, '\xFF');
   auto entry = [](const std::string& nm, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
     std::string e = Utf16(nm);
     const uint16_t len = nm.empty() ? 0 : uint16_t(e.size() + 2);
@@ -205,9 +305,20 @@ inline void WriteXls(const std::string& path, const std::string& sheetName,
     Put32(e, 0);
     return e;
   };
-  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, 2, streamSize) +
+  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, f + 1, streamSize) +
                     entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
   std::ofstream(path, std::ios::binary) << head << fat << dir << stream;
+}
+
+// rows[r][c] is the text of sheet cell (r, c), from A1; empty cells are left out.
+inline void WriteXls(const std::string& path, const std::string& sheetName,
+                     const std::vector<std::vector<std::string>>& rows, const XlsExtras& extras = {}) {
+  std::vector<std::vector<XlsCell>> cells;
+  for (const auto& row : rows) {
+    cells.emplace_back();
+    for (const auto& t : row) cells.back().push_back(TextCell(t));
+  }
+  WriteXlsCells(path, sheetName, cells, extras);
 }
 
 }  // namespace ritest

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "platform/format.h"
 #include "platform/textcodec.h"
@@ -248,6 +249,7 @@ class Walker {
         if (r.len < 8) return Fail("共享字符串表残缺");
         sstCount_ = U32(r.body + 4);
         haveSst_ = true;
+        if (book_.biff == 8 && !SharedStrings(r, pos)) return false;
       } else if (r.type == 0x0085) {
         if (!Sheet(r, offsets)) return false;
       }
@@ -279,6 +281,62 @@ class Walker {
     return false;
   }
 
+  // The strings the table holds against the number it states: a table cut
+  // short (a CONTINUE record lost or turned into another) would leave the
+  // cells of the missing strings empty. The table goes on in the CONTINUE
+  // records after it; a string's characters that go on into the next one
+  // start there with their own width flag.
+  bool SharedStrings(const Record& sst, size_t next) {
+    std::vector<std::pair<const unsigned char*, size_t>> pieces = {{sst.body, sst.len}};
+    for (Record c; [&] { bool cut; return st_.At(next, c, cut) && c.type == 0x003C; }(); next += 4 + c.len)
+      pieces.emplace_back(c.body, c.len);
+    size_t piece = 0, at = 8;
+    // `n` bytes from the pieces in turn; false past the last.
+    auto take = [&](size_t n, unsigned char* out) {
+      for (size_t i = 0; i < n; ++i) {
+        while (piece < pieces.size() && at == pieces[piece].second) ++piece, at = 0;
+        if (piece == pieces.size()) return false;
+        if (out) out[i] = pieces[piece].first[at];
+        ++at;
+      }
+      return true;
+    };
+    uint32_t held = 0;
+    for (; held < sstCount_; ++held) {
+      unsigned char head[3], extra[4];
+      if (!take(3, head)) break;
+      const unsigned char flags = head[2];
+      size_t chars = U16(head), after = 0;
+      if (flags & 0x08) {
+        if (!take(2, extra)) break;
+        after += 4 * size_t(U16(extra));
+      }
+      if (flags & 0x04) {
+        if (!take(4, extra)) break;
+        after += U32(extra);
+      }
+      bool wide = flags & 1;
+      while (chars > 0) {
+        if (at == pieces[piece].second) {
+          if (piece + 1 == pieces.size()) break;
+          ++piece;
+          at = 0;
+          unsigned char f;
+          if (!take(1, &f)) break;
+          wide = f & 1;
+        }
+        const size_t fit = std::min(chars, (pieces[piece].second - at) / (wide ? 2 : 1));
+        if (fit == 0) break;
+        at += fit * (wide ? 2 : 1);
+        chars -= fit;
+      }
+      if (chars > 0 || !take(after, nullptr)) break;
+    }
+    if (held < sstCount_)
+      return Fail(pf::Format("共享字符串表记有 %u 个字符串，只有 %u 个", sstCount_, held));
+    return true;
+  }
+
   bool Sheet(const Record& r, std::vector<uint32_t>& offsets) {
     if (r.len < 8) return Fail("工作表目录记录残缺");
     xlsscan::Sheet s;
@@ -302,6 +360,122 @@ class Walker {
   }
   // True (with the reason set) when the record is shorter than its kind needs.
   bool Short(const xlsscan::Sheet& s, const Record& r, size_t need) { return r.len < need && !Damaged(s, r); }
+  // The same for records of one fixed length: a cell record of another
+  // length is a piece of something else, met after a damaged one.
+  bool Sized(const xlsscan::Sheet& s, const Record& r, size_t exact) { return r.len != exact && !Damaged(s, r); }
+
+  // What a sheet says about its own records, to check the cells against:
+  // the used area (DIMENSIONS), each row's first and last column (ROW), and
+  // where the row blocks lie (INDEX, each block's DBCELL). A record read
+  // from the wrong place, after a damaged length, skips real ones; these
+  // tell it.
+  struct Layout {
+    bool haveDims = false;
+    uint32_t rowFirst = 0, rowEnd = 0;
+    uint16_t colFirst = 0, colEnd = 0;
+    std::map<uint32_t, std::pair<uint16_t, uint16_t>> rowSpan;
+    std::unordered_map<uint32_t, std::pair<uint16_t, uint16_t>> cellSpan;  // first and last column met
+    std::vector<size_t> starts;   // every record of the sheet, in order
+    std::vector<size_t> rowRecs;  // the ROW records
+    bool haveIndex = false;
+    std::vector<uint32_t> indexed;  // where INDEX says the blocks' DBCELLs are
+    struct Block {
+      size_t at;
+      uint32_t back;
+      std::vector<uint16_t> steps;
+    };
+    std::vector<Block> blocks;
+  };
+
+  bool Place(const xlsscan::Sheet& s, Layout& l, uint32_t row, uint16_t col) {
+    const auto [seen, fresh] = l.cellSpan.try_emplace(row, col, col);
+    if (!fresh) {
+      seen->second.first = std::min(seen->second.first, col);
+      seen->second.second = std::max(seen->second.second, col);
+    }
+    if (l.haveDims && (row < l.rowFirst || row >= l.rowEnd || col < l.colFirst || col >= l.colEnd))
+      return Fail(pf::Format("工作表“%s”第 %u 行第 %u 列的单元格在工作表所记的范围(第 %u-%u 行，第 %u-%u 列)之外",
+                             s.name.c_str(), row + 1, col + 1u, l.rowFirst + 1, l.rowEnd, l.colFirst + 1u,
+                             unsigned(l.colEnd)));
+    // Some writers leave a row's columns at 0: then the row says nothing.
+    const auto it = l.rowSpan.find(row);
+    if (it != l.rowSpan.end() && it->second.first < it->second.second &&
+        (col < it->second.first || col >= it->second.second))
+      return Fail(pf::Format("工作表“%s”第 %u 行第 %u 列的单元格不在该行记录所记的第 %u-%u 列之间", s.name.c_str(),
+                             row + 1, col + 1u, it->second.first + 1u, unsigned(it->second.second)));
+    return true;
+  }
+
+  bool Dimensions(const xlsscan::Sheet& s, const Record& r, Layout& l) {
+    if (l.haveDims) return true;
+    if (Short(s, r, book_.biff == 8 ? 12 : 8)) return false;
+    l.haveDims = true;
+    if (book_.biff == 8) {
+      l.rowFirst = U32(r.body);
+      l.rowEnd = U32(r.body + 4);
+      l.colFirst = U16(r.body + 8);
+      l.colEnd = U16(r.body + 10);
+    } else {
+      l.rowFirst = U16(r.body);
+      l.rowEnd = U16(r.body + 2);
+      l.colFirst = U16(r.body + 4);
+      l.colEnd = U16(r.body + 6);
+    }
+    return true;
+  }
+
+  bool Index(const xlsscan::Sheet& s, const Record& r, Layout& l) {
+    const size_t head = book_.biff == 8 ? 16 : 12;
+    if (l.haveIndex) return true;
+    if (r.len < head || (r.len - head) % 4 != 0) return Damaged(s, r);
+    l.haveIndex = true;
+    for (size_t at = head; at < r.len; at += 4) l.indexed.push_back(U32(r.body + at));
+    return true;
+  }
+
+  // The blocks against the records the walk met: every DBCELL where INDEX
+  // says, every ROW and first cell of a row where its DBCELL says, and a cell
+  // at each end of every row.
+  bool Blocks(const xlsscan::Sheet& s, const Layout& l) {
+    auto met = [](const std::vector<size_t>& v, size_t at) { return std::binary_search(v.begin(), v.end(), at); };
+    std::vector<size_t> dbcells;
+    for (const auto& b : l.blocks) dbcells.push_back(b.at);
+    const char* lost = "，有记录丢失或已损坏";
+    for (uint32_t at : l.indexed)
+      if (!met(dbcells, at))
+        return Fail(pf::Format("工作表“%s”的行块目录所记的第 %u 字节处没有行块记录%s", s.name.c_str(), at, lost));
+    if (!l.indexed.empty() && dbcells.size() != l.indexed.size())
+      return Fail(pf::Format("工作表“%s”有 %zu 个行块，行块目录只记有 %zu 个%s", s.name.c_str(), dbcells.size(),
+                             l.indexed.size(), lost));
+    for (const auto& b : l.blocks) {
+      if (b.back == 0) continue;  // a block without cells
+      const size_t firstRow = b.at >= b.back ? b.at - b.back : SIZE_MAX;
+      bool ok = met(l.rowRecs, firstRow);
+      // The first row's cells start counted from the end of the first ROW
+      // record, each further row's from the row before.
+      for (size_t i = 0, at = firstRow + 20; ok && i < b.steps.size(); ++i) {
+        at += b.steps[i];
+        ok = met(l.starts, at);
+      }
+      if (!ok)
+        return Fail(pf::Format("工作表“%s”第 %zu 字节处的行块所指的行或单元格记录不存在%s", s.name.c_str(), b.at,
+                               lost));
+    }
+    // A row's first and last stated columns hold cells: a record skipped at
+    // either end of it shows here.
+    for (const auto& [row, span] : l.rowSpan) {
+      if (span.first >= span.second) continue;
+      const auto it = l.cellSpan.find(row);
+      const uint16_t want = it == l.cellSpan.end() ? span.first
+                            : it->second.first != span.first ? span.first
+                            : it->second.second + 1 != span.second ? uint16_t(span.second - 1)
+                                                                    : UINT16_MAX;
+      if (want != UINT16_MAX)
+        return Fail(pf::Format("工作表“%s”第 %u 行缺少该行记录所记的第 %u 列的单元格%s", s.name.c_str(), row + 1,
+                               want + 1u, lost));
+    }
+    return true;
+  }
 
   // One sheet's records from its opening record to the closing one; charts
   // embedded in a worksheet open and close records of their own inside it.
@@ -313,6 +487,11 @@ class Walker {
     int depth = 0;
     std::pair<uint32_t, uint16_t> pendingString{0, 0};
     bool pending = false;
+    Layout l;
+    auto missingText = [&](size_t at) {
+      return Fail(pf::Format("工作表“%s”第 %u 行第 %u 列的公式缺少它的文本结果(第 %zu 字节处应是文本结果记录)",
+                             s.name.c_str(), pendingString.first + 1, pendingString.second + 1u, at));
+    };
     for (size_t pos = offset;;) {
       if (!st_.At(pos, r, cut))
         return Fail(pf::Format("工作表“%s”的记录在第 %zu 字节处残缺或没有结束", s.name.c_str(), pos));
@@ -323,40 +502,77 @@ class Walker {
       }
       if (r.type == 0x000A) {
         if (--depth == 0) {
+          if (pending) return missingText(r.at);
           end = pos;
-          return true;
+          return !s.worksheet || Blocks(s, l);
         }
         continue;
       }
       if (depth != 1 || !s.worksheet) continue;
+      l.starts.push_back(r.at);
       const bool wasPending = pending;
       pending = false;
+      if (wasPending && r.type != 0x0207 && r.type != 0x04BC && r.type != 0x0221 && r.type != 0x0236)
+        return missingText(r.at);
       switch (r.type) {
-        case 0x0203:  // a number
-        case 0x027E:  // a packed number
-        case 0x0204:  // a text
-          if (Short(s, r, r.type == 0x0203 ? 14 : r.type == 0x027E ? 10 : 8)) return false;
-          s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+        case 0x0200:
+          if (!Dimensions(s, r, l)) return false;
           break;
-        case 0x00FD: {  // a shared text
-          if (Short(s, r, 10)) return false;
-          const uint32_t index = U32(r.body + 6);
-          if (!haveSst_ || index >= sstCount_)
-            return Fail(pf::Format("工作表“%s”的单元格引用了不存在的共享字符串(第 %u 个)", s.name.c_str(), index + 1));
-          s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+        case 0x020B:
+          if (!Index(s, r, l)) return false;
+          break;
+        case 0x0208:  // a row: its number and first and last column
+          if (Sized(s, r, 16)) return false;
+          l.rowSpan[U16(r.body)] = {U16(r.body + 2), U16(r.body + 4)};
+          l.rowRecs.push_back(r.at);
+          break;
+        case 0x00D7: {  // the end of a row block
+          if (r.len < 4 || (r.len - 4) % 2 != 0) return Damaged(s, r);
+          Layout::Block b{r.at, U32(r.body), {}};
+          for (size_t at = 4; at < r.len; at += 2) b.steps.push_back(U16(r.body + at));
+          l.blocks.push_back(std::move(b));
           break;
         }
-        case 0x00BD: {  // several packed numbers in a row
-          const size_t count = r.len >= 12 ? (r.len - 6) / 6 : 0;
-          const uint16_t first = r.len >= 12 ? U16(r.body + 2) : 0;
-          if (count == 0 || (r.len - 6) % 6 != 0 || U16(r.body + r.len - 2) != first + count - 1)
+        case 0x0203:  // a number
+        case 0x027E:  // a packed number
+        case 0x00FD:  // a shared text
+          if (Sized(s, r, r.type == 0x0203 ? 14 : 10)) return false;
+          if (!Place(s, l, U16(r.body), U16(r.body + 2))) return false;
+          if (r.type == 0x00FD) {
+            const uint32_t index = U32(r.body + 6);
+            if (!haveSst_ || index >= sstCount_)
+              return Fail(pf::Format("工作表“%s”的单元格引用了不存在的共享字符串(第 %u 个)", s.name.c_str(), index + 1));
+          }
+          s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+          break;
+        case 0x0204:  // a text
+          if (Short(s, r, 8) || !Place(s, l, U16(r.body), U16(r.body + 2))) return false;
+          s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+          break;
+        case 0x00D6:  // a text with its runs
+        case 0x0201:  // a formatted empty cell
+          if (r.type == 0x0201 ? Sized(s, r, 6) : Short(s, r, 8)) return false;
+          if (!Place(s, l, U16(r.body), U16(r.body + 2))) return false;
+          break;
+        case 0x00BD:    // several packed numbers in a row
+        case 0x00BE: {  // several formatted empty cells in a row
+          const size_t each = r.type == 0x00BD ? 6 : 2;
+          const size_t count = r.len >= 6 + each ? (r.len - 6) / each : 0;
+          const uint16_t first = r.len >= 6 + each ? U16(r.body + 2) : 0;
+          if (count == 0 || (r.len - 6) % each != 0 || U16(r.body + r.len - 2) != first + count - 1)
             return Damaged(s, r);
-          for (size_t i = 0; i < count; ++i) s.plainCells[{U16(r.body), uint16_t(first + i)}] = true;
+          if (!Place(s, l, U16(r.body), first) || !Place(s, l, U16(r.body), uint16_t(first + count - 1)))
+            return false;
+          if (r.type == 0x00BD)
+            for (size_t i = 0; i < count; ++i) s.plainCells[{U16(r.body), uint16_t(first + i)}] = true;
           break;
         }
         case 0x0006: {  // a formula with its last result
-          if (Short(s, r, 20)) return false;
+          // The cell, its result, flags and the formula's length, then the
+          // formula itself.
+          if (Short(s, r, 22) || Short(s, r, 22 + size_t(U16(r.body + 20)))) return false;
           const std::pair<uint32_t, uint16_t> at{U16(r.body), U16(r.body + 2)};
+          if (!Place(s, l, at.first, at.second)) return false;
           const unsigned char* v = r.body + 6;
           if (U16(v + 6) != 0xFFFF) {
             s.extraCells[at] = NumberText(FromBits(v));
@@ -378,11 +594,13 @@ class Walker {
           pending = wasPending;
           break;
         case 0x0207:  // the text result of the formula before
-          if (!wasPending) break;
+          if (!wasPending)
+            return Fail(pf::Format("工作表“%s”第 %zu 字节处的文本结果记录不属于任何公式，有记录丢失或已损坏",
+                                   s.name.c_str(), r.at));
           if (!StringResult(s, r, pos, s.extraCells[pendingString])) return false;
           break;
         case 0x0205: {  // TRUE/FALSE or an error value
-          if (Short(s, r, 8)) return false;
+          if (Sized(s, r, 8) || !Place(s, l, U16(r.body), U16(r.body + 2))) return false;
           s.extraCells[{U16(r.body), U16(r.body + 2)}] = r.body[7] ? ErrorText(r.body[6]) : r.body[6] ? "TRUE" : "FALSE";
           break;
         }

@@ -5,7 +5,10 @@
 //    library does not hand out, are read, and
 //  - a book whose records do not add up (a record running past the stream, a
 //    sheet that does not start or end where its directory says, a shared
-//    string that does not exist) is told from a whole one.
+//    string that does not exist, a cell outside the sheet's stated area or
+//    its row's columns, a row block not where the sheet's index and the
+//    block itself say, a text formula without its result) is told from a
+//    whole one.
 // Only the helper process runs it: the input may be any damaged file.
 #include <cstdint>
 #include <map>

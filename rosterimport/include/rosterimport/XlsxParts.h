@@ -52,11 +52,14 @@ struct Styles {
   bool date1904 = false;
 };
 RI_API void ParseStyles(const char* xml, size_t size, Styles& out);
-RI_API std::vector<std::string> ParseSharedStrings(const char* xml, size_t size);
+// The shared string table; false with the reason when it does not parse or
+// holds fewer strings than it says it has.
+RI_API bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& out, std::string& error);
 
 // Receives each non-empty cell of a sheet (1-based row and column).
 using CellSink = std::function<void(int row, int column, std::string text)>;
-// The cells of one sheet part; false with the reason (`sheetName` in it).
+// The cells of one sheet part; false with the reason (`sheetName` in it),
+// also for a cell naming a shared string the table does not hold.
 RI_API bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& shared, const Styles& styles,
                        const std::string& sheetName, const Limits& limits, const CellSink& sink, std::string& error);
 

@@ -1,0 +1,324 @@
+// Damaged copies of big workbooks that read whole: bytes over records,
+// records taken out or turned into others, shared strings cut short, cells
+// naming strings the table does not hold. Each copy is refused with its file
+// name and the reason where the organiser meets it, in the import wizard;
+// the whole book reads every cell.
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <QListWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "../src/Models.h"
+#include "rosterimport/Wizard.h"
+#include "rosterimport/Workbook.h"
+#include "wizard_fixture.h"
+#include "xls_writer.h"
+
+using namespace ri;
+
+namespace {
+
+constexpr int kRows = 4000;  // with the heading
+
+// The entry list of an .xls: start number, name, team, a rating formula and
+// a formula giving the section as text, with what each cell reads as.
+std::string XlsBook(const std::string& path, std::vector<std::vector<std::string>>* shown,
+                    const std::function<void(std::string&, size_t)>& damage = nullptr) {
+  std::vector<std::vector<ritest::XlsCell>> rows = {{ritest::TextCell("编号"), ritest::TextCell("姓名"),
+                                                     ritest::TextCell("团队"), ritest::TextCell("等级分"),
+                                                     ritest::TextCell("组别")}};
+  if (shown) *shown = {{"编号", "姓名", "团队", "等级分", "组别"}};
+  for (int r = 1; r < kRows; ++r) {
+    const std::string name = "选手" + std::to_string(r), team = "队" + std::to_string(r % 50);
+    const std::string section = "第" + std::to_string(r % 9) + "组";
+    const int rating = 1500 + r % 700;
+    rows.push_back({ritest::NumberCell(r), ritest::TextCell(name), ritest::TextCell(team),
+                    ritest::FormulaNumberCell(rating), ritest::FormulaTextCell(section)});
+    if (shown) shown->push_back({std::to_string(r), name, team, std::to_string(rating), section});
+  }
+  ritest::XlsExtras extras;
+  extras.rowBlocks = true;
+  extras.damage = damage;
+  ritest::WriteXlsCells(path, "报名", rows, extras);
+  return path;
+}
+
+// The records of the sheet at `sheetAt`, up to its end.
+struct Rec {
+  size_t at;
+  uint16_t type;
+  size_t len;
+  uint16_t U16(const std::string& s, size_t off) const {
+    return uint16_t(uint8_t(s[at + 4 + off]) | uint8_t(s[at + 4 + off + 1]) << 8);
+  }
+};
+std::vector<Rec> Records(const std::string& s, size_t sheetAt) {
+  std::vector<Rec> out;
+  for (size_t at = sheetAt; at + 4 <= s.size();) {
+    const Rec r{at, uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8),
+                size_t(uint8_t(s[at + 2]) | uint8_t(s[at + 3]) << 8)};
+    out.push_back(r);
+    if (r.type == 0x000A) break;
+    at += 4 + r.len;
+  }
+  return out;
+}
+// The record of `type` for cell (row, col), or of row `row` for a ROW record;
+// `after` picks the record that follows it.
+Rec Find(const std::string& s, size_t sheetAt, uint16_t type, int row, int col = -1, int after = 0) {
+  const auto recs = Records(s, sheetAt);
+  for (size_t i = 0; i < recs.size(); ++i)
+    if (recs[i].type == type && recs[i].U16(s, 0) == row && (col < 0 || recs[i].U16(s, 2) == col))
+      return recs.at(i + after);
+  ADD_FAILURE() << "no record " << type << " at " << row << "," << col;
+  return recs.back();
+}
+void Put16(std::string& s, size_t at, uint16_t v) {
+  s[at] = char(v & 0xFF);
+  s[at + 1] = char(v >> 8);
+}
+
+// The parts of an .xlsx, and an archive made of them.
+std::map<std::string, std::string> Parts(const std::string& path) {
+  std::map<std::string, std::string> out;
+  int ze = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &ze);
+  EXPECT_NE(z, nullptr);
+  for (zip_int64_t i = 0; z && i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, zip_uint64_t(i), 0, &st);
+    std::string data(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+    EXPECT_EQ(zip_fread(f, data.data(), data.size()), zip_int64_t(data.size()));
+    zip_fclose(f);
+    out[st.name] = data;
+  }
+  if (z) zip_discard(z);
+  return out;
+}
+void Rezip(const std::string& path, const std::map<std::string, std::string>& parts) {
+  int ze = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &ze);
+  ASSERT_NE(z, nullptr);
+  for (const auto& [name, data] : parts)
+    EXPECT_GE(zip_file_add(z, name.c_str(), zip_source_buffer(z, data.data(), data.size(), 0), 0), 0);
+  EXPECT_EQ(zip_close(z), 0);
+}
+
+// The entry list of an .xlsx: name, team and rating of 5,005 entrants, the
+// names and teams in the shared string table.
+std::string XlsxBook(const std::string& path, std::vector<std::vector<std::string>>* shown) {
+  lxw_workbook* wb = workbook_new(path.c_str());
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "报名");
+  if (shown) shown->clear();
+  for (int r = 0; r < 5005; ++r) {
+    const std::string name = "选手" + std::to_string(r), team = "队" + std::to_string(r % 50);
+    worksheet_write_string(ws, lxw_row_t(r), 0, name.c_str(), nullptr);
+    worksheet_write_string(ws, lxw_row_t(r), 1, team.c_str(), nullptr);
+    worksheet_write_number(ws, lxw_row_t(r), 2, 1500 + r % 700, nullptr);
+    if (shown) shown->push_back({name, team, std::to_string(1500 + r % 700)});
+  }
+  workbook_close(wb);
+  return path;
+}
+
+void ExpectWhole(const std::string& path, const std::vector<std::vector<std::string>>& shown) {
+  std::string error;
+  auto book = Workbook::Open(path, error);
+  ASSERT_NE(book, nullptr) << error;
+  ASSERT_TRUE(book->SelectSheet(0, error)) << error;
+  ASSERT_EQ(book->RowCount(), int(shown.size()));
+  ASSERT_EQ(book->ColumnCount(), int(shown[0].size()));
+  int wrong = 0;
+  for (size_t r = 0; r < shown.size(); ++r)
+    for (size_t c = 0; c < shown[r].size(); ++c)
+      if (book->CellText(int(r + 1), int(c + 1)) != shown[r][c] && ++wrong < 5)
+        ADD_FAILURE() << path << " row " << r + 1 << " col " << c + 1 << ": "
+                      << book->CellText(int(r + 1), int(c + 1)) << " != " << shown[r][c];
+  EXPECT_EQ(wrong, 0);
+}
+
+class DamagedBooks : public ritest::WizardTest {
+ protected:
+  // The workbook chosen in the wizard: refused with its name and `reason`,
+  // the wizard offering no entrants to take on.
+  void ExpectRefused(const std::string& file, const std::string& reason) {
+    Choose(file);
+    CRosterImport_Sheet s(&dm, path);
+    s.show();
+    s.findChild<QListWidget*>("sourceList")->setCurrentRow(3);
+    pf::test::Ui()->Clear();
+    s.next();
+    ASSERT_EQ(s.currentId(), CRosterImport_Sheet::Sheet);
+    const std::string shown = pf::test::Ui()->LastText();
+    EXPECT_NE(shown.find(file), std::string::npos) << shown;
+    EXPECT_NE(shown.find(reason), std::string::npos) << shown;
+    EXPECT_EQ(s.Step4()->Model()->rowCount(), 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
+  std::vector<std::vector<std::string>> shown;
+  ExpectWhole(XlsBook(pf::JoinPath(dir, "名单.xls"), &shown), shown);
+
+  using Damage = std::function<void(std::string&, size_t)>;
+  // Random bytes over the start of three formulas a few rows apart, as a
+  // disk or a transfer leaves them: 41 bytes in all. The `n`th of the seeds
+  // whose first record length stays a possible one, so that the reader walks
+  // on from the wrong place (over the rows after it) instead of stopping
+  // there at once.
+  auto noise = [](int n) -> Damage {
+    unsigned seed = 0;
+    for (int found = 0; found < n;) {
+      std::mt19937 gen(++seed);
+      const unsigned char b[4] = {uint8_t(gen()), uint8_t(gen()), uint8_t(gen()), uint8_t(gen())};
+      if ((b[2] | b[3] << 8) <= 8224) ++found;
+    }
+    return [seed](std::string& s, size_t sheetAt) {
+      std::mt19937 gen(seed);
+      const int rows[] = {3608, 3615, 3624}, widths[] = {14, 14, 13};
+      size_t at[3];
+      for (int i = 0; i < 3; ++i) at[i] = Find(s, sheetAt, 0x0006, rows[i], 3 + i % 2).at;
+      for (int i = 0; i < 3; ++i)
+        for (int b = 0; b < widths[i]; ++b) s[at[i] + size_t(b)] = char(gen() & 0xFF);
+    };
+  };
+  auto takeOut = [](uint16_t type, int row, int col, int after = 0) -> Damage {
+    return [=](std::string& s, size_t sheetAt) {
+      const Rec r = Find(s, sheetAt, type, row, col, after);
+      s.erase(r.at, 4 + r.len);
+    };
+  };
+  // A formula's type and length overwritten so that the reader goes on at a
+  // real record further down: the noise above when it lands on one again.
+  auto skipTo = [](int row, int col, uint16_t toType, int toRow, int toCol) -> Damage {
+    return [=](std::string& s, size_t sheetAt) {
+      const Rec from = Find(s, sheetAt, 0x0006, row, col);
+      const Rec to = Find(s, sheetAt, toType, toRow, toCol);
+      Put16(s, from.at, 0x7F3A);
+      Put16(s, from.at + 2, uint16_t(to.at - from.at - 4));
+    };
+  };
+  const struct {
+    const char* why;
+    Damage damage;
+    const char* reason;
+  } cases[] = {
+      {"noise 1", noise(1), "文件已损坏"},
+      {"noise 2", noise(2), "文件已损坏"},
+      {"noise 3", noise(3), "文件已损坏"},
+      {"noise 4", noise(4), "文件已损坏"},
+      {"a formula overwritten to skip 20 rows", skipTo(3608, 3, 0x00FD, 3628, 1), "行块目录所记的第"},
+      {"a formula overwritten to skip the rest of its row", skipTo(3610, 3, 0x0203, 3611, 0),
+       "第 3611 行缺少该行记录所记的第 5 列的单元格"},
+      // Taken out: everything after moves, and the row blocks' places with it.
+      {"a name taken out", takeOut(0x00FD, 3610, 1), "行块目录所记的第"},
+      {"a row record taken out", takeOut(0x0208, 3610, -1), "行块目录所记的第"},
+      {"a row block's end taken out",
+       [](std::string& s, size_t sheetAt) {
+         const auto recs = Records(s, sheetAt);
+         for (const Rec& r : recs)
+           if (r.type == 0x00D7 && r.at > Find(s, sheetAt, 0x0208, 3610).at) {
+             s.erase(r.at, 4 + r.len);
+             return;
+           }
+       },
+       "行块目录所记的第"},
+      {"a formula's text result taken out", takeOut(0x0006, 3610, 4, 1), "第 3611 行第 5 列的公式缺少它的文本结果"},
+      {"a formula's text result turned into an unknown record",
+       [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0006, 3610, 4, 1).at, 0x1207); },
+       "第 3611 行第 5 列的公式缺少它的文本结果"},
+      {"a text formula turned into an unknown record",
+       [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0006, 3610, 4).at, 0x1006); },
+       "文本结果记录不属于任何公式"},
+      {"a formula moved past the sheet's rows",
+       [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0006, 3610, 3).at + 4, 4100); },
+       "第 4101 行第 4 列的单元格在工作表所记的范围(第 1-4000 行，第 1-5 列)之外"},
+      {"a row's columns narrowed",
+       [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0208, 3610).at + 4 + 4, 3); },
+       "第 3611 行第 4 列的单元格不在该行记录所记的第 1-3 列之间"},
+      {"the shared strings' last piece turned into an unknown record",
+       [](std::string& s, size_t) {
+         size_t last = 0;
+         for (const Rec& r : Records(s, 0)) {
+           if (r.type == 0x003C) last = r.at;
+           if (r.type == 0x0085) break;
+         }
+         Put16(s, last, 0x103C);
+       },
+       "共享字符串表记有 4054 个字符串，只有 4008 个"},
+      {"a row block pointing past its rows",
+       [](std::string& s, size_t sheetAt) {
+         for (const Rec& r : Records(s, sheetAt))
+           if (r.type == 0x00D7 && r.at > Find(s, sheetAt, 0x0208, 3610).at) {
+             Put16(s, r.at + 4 + 4, uint16_t(r.U16(s, 4) + 14));
+             return;
+           }
+       },
+       "行块所指的行或单元格记录不存在"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string file = XlsBook(pf::JoinPath(dir, std::string(c.why) + ".xls"), nullptr, c.damage);
+    ExpectRefused(file, std::string("无法读取工作簿(文件已损坏): "));
+    std::string error;
+    EXPECT_EQ(Workbook::Open(file, error), nullptr);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
+  std::vector<std::vector<std::string>> shown;
+  const std::string whole = XlsxBook(pf::JoinPath(dir, "名单.xlsx"), &shown);
+  ExpectWhole(whole, shown);
+  const auto parts = Parts(whole);
+  const std::string& sst = parts.at("xl/sharedStrings.xml");
+  const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+  // The shared strings up to the 5,006th item, closed as a whole table is.
+  std::string half = sst;
+  {
+    size_t at = 0;
+    for (int i = 0; i < 5006; ++i) at = half.find("</si>", at) + 5;
+    half = half.substr(0, at) + "</sst>";
+  }
+  // The sheet with its first shared-string cell naming `index`.
+  auto naming = [&](const std::string& index) {
+    std::string s = sheet;
+    const size_t cell = s.find("t=\"s\"");
+    const size_t v = s.find("<v>", cell) + 3;
+    return s.replace(v, s.find("</v>", v) - v, index);
+  };
+  const struct {
+    const char* why;
+    std::map<std::string, std::string> change;
+    const char* reason;
+  } cases[] = {
+      {"shared strings cut short", {{"xl/sharedStrings.xml", half}}, "只有 5006 个"},
+      {"shared strings cut mid-way", {{"xl/sharedStrings.xml", sst.substr(0, sst.size() / 2)}}, "共享字符串表无法解析"},
+      {"a cell naming string 999,999", {{"xl/worksheets/sheet1.xml", naming("999999")}},
+       "单元格 A1 引用了不存在的共享字符串(第 1000000 个)"},
+      {"a cell naming no string", {{"xl/worksheets/sheet1.xml", naming("x7")}}, "单元格 A1 引用了不存在的共享字符串(x7)"},
+      {"no shared strings", {{"xl/sharedStrings.xml", ""}}, "单元格 A1 引用了不存在的共享字符串(第 1 个)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::map<std::string, std::string> changed = parts;
+    for (const auto& [name, data] : c.change) {
+      if (data.empty()) changed.erase(name);
+      else changed[name] = data;
+    }
+    const std::string file = pf::JoinPath(dir, std::string(c.why) + ".xlsx");
+    Rezip(file, changed);
+    ExpectRefused(file, c.reason);
+  }
+  // The counts in the table say how many strings it has: 5,055 of them.
+  EXPECT_NE(sst.find("uniqueCount=\"5055\""), std::string::npos) << sst.substr(0, 200);
+}
