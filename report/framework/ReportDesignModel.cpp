@@ -219,9 +219,15 @@ rpt::Report& CReportDesignModel::Preview() {
   preview_ = std::make_shared<rpt::Report>();
   preview_->LoadFromText(doc_->SaveToText());
   if (sample_->grid) {
-    CopyGridLayout(*sample_->grid, *preview_->GetDetailGrid());
-    // The page turns as the report will turn it at print.
-    FitPageToColumns(*preview_);
+    rpt::DetailGrid& grid = *preview_->GetDetailGrid();
+    CopyGridLayout(*sample_->grid, grid);
+    // The page turns as the report will turn it at print; the columns keep
+    // the widths the report gave them.
+    if (preview_->Page().orientationByReport) {
+      const bool fill = grid.fillWidth;
+      FitPageToColumns(*preview_);
+      grid.fillWidth = fill;
+    }
   }
   for (const auto& [name, value] : sample_->params)
     if (rpt::Ref<rpt::Parameter> p = preview_->ParameterByName(name)) p->SetAsString(value);

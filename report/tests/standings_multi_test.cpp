@@ -450,6 +450,7 @@ TEST(ComprehensiveTest, DesignerShowsTheOrientationThatPrints) {
   ASSERT_NE(dynamic_cast<CReportVoerAll*>(dlg.m_pReportEvent.get()), nullptr);
   const std::string out = pf::test::MakeTempDir("comprehensive_turn");
   auto printsLandscape = [&](const std::string& name) {
+    dlg.m_pReportEvent->m_sExportName = out + "/" + name;
     EXPECT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name));
     return !dlg.m_pReport->LastExportFiles().empty() && Landscape(dlg.m_pReport->LastExportFiles().at(0));
   };

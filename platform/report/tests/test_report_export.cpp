@@ -255,12 +255,15 @@ TEST(Layout, MergedRowsStayOnOnePage) {
     for (const std::string& path : files) {
       SCOPED_TRACE(path);
       ASSERT_FALSE(path.empty());
-      EXPECT_EQ(PdfPages(path), pages);
+      EXPECT_EQ(pf::test::PdfPages(path), pages);
       std::map<std::string, std::set<int>> pagesOf;  // entrant -> pages its rows print on
       int rowsSeen = 0, footerPage = 0;
       std::vector<int> rowsOn(static_cast<size_t>(pages) + 1, 0);
       for (int p = 1; p <= pages; ++p) {
-        const std::string text = PdfText(path, false, p);
+        // A word processor's PDF reads with blanks between characters and
+        // digits: they go.
+        std::string text = PdfText(path, false, p);
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
         if (text.find("裁判长签字:") != std::string::npos) footerPage = p;
         for (int e = 0; e < c.entrants; ++e) {
           bool here = false;
@@ -272,7 +275,9 @@ TEST(Layout, MergedRowsStayOnOnePage) {
               here = true;
             }
           // The merged number stands on every page its rows are on.
-          if (here && c.together) EXPECT_NE(text.find(std::to_string(500 + e)), std::string::npos) << p << " " << e;
+          if (here && c.together) {
+            EXPECT_NE(text.find(std::to_string(500 + e)), std::string::npos) << p << " " << e;
+          }
         }
       }
       EXPECT_EQ(rowsSeen, c.entrants * c.rowsEach);
@@ -665,7 +670,10 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
     EXPECT_FALSE(ZipEntry(odt, "Pictures/p1.png").empty());
     EXPECT_NE(ZipEntry(odt, "META-INF/manifest.xml").find("Pictures/p1.png"), std::string::npos);
     const std::string content = ZipEntry(odt, "content.xml");
-    EXPECT_EQ(CountOf(content, "<table:table-column "), 5u);
+    // A table a page, as printed, each with the five columns.
+    const size_t tables = CountOf(content, "<table:table ");
+    EXPECT_GE(tables, 2u);
+    EXPECT_EQ(CountOf(content, "<table:table-column "), 5u * tables);
     EXPECT_EQ(CountOf(content, "全国象棋公开赛"), 1u);
     EXPECT_EQ(CountOf(content, "裁判长签字:"), 1u);
 
