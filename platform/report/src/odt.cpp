@@ -119,12 +119,15 @@ class Styles {
   }
   const std::vector<Picture>& pictures() const { return pictures_; }
 
-  std::string paragraph(int align, double size, bool bold, double spaceBefore = 0) {
-    const std::string key = pf::Format("%d|%.1f|%d|%.2f", align & 0x0F, size, bold ? 1 : 0, spaceBefore);
+  std::string paragraph(int align, double size, bool bold, double spaceBefore = 0, double indent = 0) {
+    const std::string key =
+        pf::Format("%d|%.1f|%d|%.2f|%.2f", align & 0x0F, size, bold ? 1 : 0, spaceBefore, indent);
     return name(paragraphs_, key, "P", [&](const std::string& n) {
       std::string x = "<style:style style:name=\"" + n + "\" style:family=\"paragraph\">";
       x += "<style:paragraph-properties fo:text-align=\"" + alignOf(align) + "\" fo:margin-top=\"" + cm(spaceBefore) +
-           "\" fo:margin-bottom=\"0cm\"/>";
+           "\" fo:margin-bottom=\"0cm\"";
+      if (indent > 0) x += " fo:margin-left=\"" + cm(indent) + "\"";
+      x += "/>";
       x += "<style:text-properties fo:font-size=\"" + pt(size) + "\" style:font-size-asian=\"" + pt(size) + "\"";
       if (bold) x += " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\"";
       x += "/></style:style>";
@@ -188,7 +191,7 @@ class Styles {
 // same top) share a paragraph, and the gap above a box is kept. Pictures
 // stand in the line of their row.
 std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Control>>& boxes, long record,
-                           Styles& st, bool pageFields) {
+                           Styles& st, bool pageFields, double indent = 0) {
   const std::vector<const Control*> cs = TextBoxesInReadingOrder(boxes, true);
   std::string out;
   double bottom = 0;
@@ -214,7 +217,7 @@ std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Co
     if (!text.empty() || !frames.empty()) {
       const Control& c = lead ? *lead : *cs[i];
       const double gap = std::round(std::max(0.0, c.top - bottom) * 10) / 10;
-      out += "<text:p text:style-name=\"" + st.paragraph(c.align, c.fontSize, c.bold, gap) + "\">" + frames +
+      out += "<text:p text:style-name=\"" + st.paragraph(c.align, c.fontSize, c.bold, gap, indent) + "\">" + frames +
              (pageFields ? textWithPageFields(text) : escText(text)) + "</text:p>";
       bottom = lineBottom;
     }
@@ -223,11 +226,22 @@ std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Co
   return out;
 }
 
-std::string sectionParagraphs(const Report& r, int kind, Styles& st, bool pageFields) {
+std::string sectionParagraphs(const Report& r, int kind, Styles& st, bool pageFields, double indent = 0) {
   std::string out;
   for (const auto& s : r.Sections())
-    if (s->visible && s->kind == kind) out += bandParagraphs(r, s->controls, -1, st, pageFields);
+    if (s->visible && s->kind == kind) out += bandParagraphs(r, s->controls, -1, st, pageFields, indent);
   return out;
+}
+
+// How far a table narrower than the page sits in from the margin (it is
+// centred); 0 for one as wide as the page or printed in column sets.
+double tableInset(const Report& r, const LayoutData& L) {
+  const PageSetup& p = r.Page();
+  if (r.GetDetailGrid()->pageColumns > 1 || L.columnW.empty()) return 0;
+  double width = 0;
+  for (double w : L.columnW) width += w;
+  const double inset = (L.pageWidth - p.leftMargin - p.rightMargin - width) / 2;
+  return inset > 0.05 ? inset : 0;
 }
 
 // One cell of the written table.
@@ -466,7 +480,8 @@ std::string contentXml(Report& r, const LayoutData& L, Styles& st) {
   std::string body = sectionParagraphs(r, Section::ReportHeader, st, false);
   // The report footer (the referee's signature) is made first so that the
   // table knows whether it must stay with it.
-  const std::string footer = sectionParagraphs(r, Section::ReportFooter, st, false);
+  // It stands under a narrow table, as on the printed page.
+  const std::string footer = sectionParagraphs(r, Section::ReportFooter, st, false, tableInset(r, L));
   body += gridTables(r, L, st, !footer.empty());
   body += footer;
   if (body.empty()) body = "<text:p/>";

@@ -820,16 +820,23 @@ TEST(Layout, FooterStandsUnderANarrowCentredTable) {
     Ref<Control> sign = foot->AddControl(Control::Text, "sign");
     sign->text = "裁判长签字:";
     sign->width = 18;
-    const std::string pdf = s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("narrow"), "n"));
-    const double table = WordLeft(pdf, "队名"), footer = WordLeft(pdf, "裁判长签字:");
-    ASSERT_GT(table, 0);
-    ASSERT_GT(footer, 0);
-    const double margin = 1.5 / 2.54 * 72;
-    const double inset = (18 - (c.nameWidth + 9)) / 2 / 2.54 * 72;  // where the table begins
-    // The table's first title sits a little inside its cell; the footer's
-    // text begins within that much of the table's left edge.
-    EXPECT_NEAR(footer, margin + (c.narrow ? inset : 0), 6) << table;
-    EXPECT_LT(footer, table + 1);
+    const std::string dir = pf::test::MakeTempDir("narrow");
+    std::vector<std::string> files = {s.exportTo(kExportPdf, pf::JoinPath(dir, "n"))};
+    // The word processor's page of the ODT shows it the same.
+    const std::string odt = s.exportTo(kExportOdt, pf::JoinPath(dir, "n"));
+    if (pf::test::HaveSoffice()) files.push_back(pf::test::ConvertedPdf(odt));
+    for (const std::string& pdf : files) {
+      SCOPED_TRACE(pdf);
+      const double table = WordLeft(pdf, "队名"), footer = WordLeft(pdf, "裁判长签字:");
+      ASSERT_GT(table, 0);
+      ASSERT_GT(footer, 0);
+      const double margin = 1.5 / 2.54 * 72;
+      const double inset = (18 - (c.nameWidth + 9)) / 2 / 2.54 * 72;  // where the table begins
+      // The table's first title sits a little inside its cell; the footer's
+      // text begins within that much of the table's left edge.
+      EXPECT_NEAR(footer, margin + (c.narrow ? inset : 0), 6) << table;
+      EXPECT_LT(footer, table + 1);
+    }
   }
 }
 
