@@ -39,10 +39,11 @@ void CopyWhenMissing(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::skip_existing, ec);
 }
 
-// Boxes of hidden sections count: a report may show a section as it runs.
-// A grid without columns counts when the report builds its columns itself,
-// which it shows by removing the template's first; a template without any
-// box has nothing the report could fill in either way.
+// Whether a template holds anything a report prints: a box of a section
+// (hidden ones count: a report may show a section as it runs), a grid column
+// or a box of a group band. Which reports build their grid themselves is not
+// known while the template loads, so one of those with every box deleted
+// (a table without its titles) is refused as well.
 bool HasSomethingToDraw(const rpt::Report& report) {
   for (const auto& s : report.Sections())
     if (!s->controls.empty()) return true;
