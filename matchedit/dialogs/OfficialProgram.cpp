@@ -334,8 +334,14 @@ void COfficialProgram::WriteProgramme(CmyWord& w) {
 
     Bold(w);
     Paragraph(w, Text(knockoutOrMatch ? kStrScheduleShort : kStrSchedule));
+    // The heading goes over with its table, which stays whole where a page
+    // holds it; a date and time ("2026年12月18日 09:00-12:00") keep one line.
+    w.SetKeepWithNext(true);
     w.NewParagraphs(1);
+    w.SetKeepWithNext(true);
     w.AddTable(g->Bout + 1, 3);
+    w.SetColumnWidths({2, 5, 3});
+    w.KeepTableTogether();
     for (int c = 1; c <= 3; ++c) {
       w.FormatCell(1, c, kFace, 12, 0, 0);
       w.TypeText(Part(kStrScheduleHeads, static_cast<size_t>(c - 1)));
@@ -473,7 +479,7 @@ void COfficialProgram::WriteNameListPlain(CmyWord& w, int groupId) {
   w.NewParagraphs(1);
   for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
     const Entrant e = ReadEntrant(rs, "name", "troop");
-    if (e.named) w.TypeText(e.text);
+    if (e.named) w.TypeUnbroken(e.text);
   }
 }
 
@@ -492,7 +498,7 @@ void COfficialProgram::WriteNameListByTeam(CmyWord& w, int groupId) {
       w.NewParagraphs(1);
       Regular(w);
     }
-    if (e.named) w.TypeText(e.text);
+    if (e.named) w.TypeUnbroken(e.text);
   }
 }
 
@@ -512,7 +518,7 @@ void COfficialProgram::WriteNameListWithStaff(CmyWord& w, int groupId) {
       w.NewParagraphs(1);
       Regular(w);
     }
-    if (e.named) w.TypeText(e.text);
+    if (e.named) w.TypeUnbroken(e.text);
   }
 }
 
@@ -559,7 +565,7 @@ void COfficialProgram::WriteNameListAllGroups(CmyWord& w) {
       Regular(w);
     }
     if (e.named) {
-      w.TypeText(e.text);
+      w.TypeUnbroken(e.text);
       if (entrants == 0) w.SetAlignment(0);
       ++entrants;
     }

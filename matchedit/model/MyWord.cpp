@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <pugixml.hpp>
@@ -30,7 +31,7 @@ struct RunProps {
 };
 
 struct Run {
-  enum Kind { Text, Tab, Page, Picture } kind = Text;
+  enum Kind { Text, Tab, Page, Picture, Break } kind = Text;
   std::string text;
   int picture = -1;
   RunProps props;
@@ -39,6 +40,7 @@ struct Run {
 struct ParaProps {
   int align = 0;
   int spacing = 0;
+  bool keepNext = false;
 };
 
 struct Para {
@@ -53,6 +55,8 @@ struct Cell {
 struct Table {
   int rows = 0;
   int cols = 0;
+  std::vector<int> widths;  // relative column widths; empty: equal
+  bool together = false;    // rows kept on one page, the first one repeated
   std::vector<Cell> cells;
   Cell& At(int r, int c) { return cells[static_cast<size_t>(r * cols + c)]; }
 };
@@ -91,6 +95,7 @@ const char* AlignName(int a) {
 
 // The text width of an A4 page with 1-inch margins, in twentieths of a point.
 constexpr int kTextWidthTwips = 11906 - 2 * 1440;
+constexpr double kTabTwips = 720;
 constexpr long long kEmuPerPixel = 9525;
 constexpr long long kMaxPictureEmu = static_cast<long long>(kTextWidthTwips) * 635;
 
@@ -180,6 +185,7 @@ struct CmyWord::Impl {
     ClearSelection();
     Para p;
     p.props = Cur().props;
+    p.props.keepNext = false;
     if (Cell* c = CurCell()) c->paras.push_back(std::move(p));
     else body.push_back(Block{-1, std::move(p)});
   }
@@ -224,6 +230,38 @@ struct CmyWord::Impl {
       piece += ch;
     }
     if (!piece.empty()) AddRun(Run::Text, std::move(piece));
+  }
+
+  // How far a line of text reaches, in twips, as a word processor lays it
+  // out with its default tab stops every half inch: an estimate (a CJK
+  // character as wide as the font is high, others a little over half).
+  static double Advance(double x, const std::string& text, int halfPoints) {
+    const double em = (halfPoints > 0 ? halfPoints : 21) * 10.0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == '\t') x = (std::floor(x / kTabTwips) + 1) * kTabTwips;
+      else if (c < 0x80) x += em * 0.55;
+      else if ((c & 0xC0) != 0x80) x += em;  // the lead byte of one character
+    }
+    return x;
+  }
+  double LineEnd(const Para& p) const {
+    double x = 0;
+    for (const Run& r : p.runs) {
+      if (r.kind == Run::Break || r.kind == Run::Page) x = 0;
+      else if (r.kind == Run::Tab) x = Advance(x, "\t", 0);
+      else if (r.kind == Run::Text) x = Advance(x, r.text, r.props.halfPoints);
+    }
+    return x;
+  }
+  void TypeUnbroken(const std::string& raw) {
+    ClearSelection();
+    const std::string text = XmlSafeText(raw);
+    const double x = LineEnd(Cur());
+    // A character's width to spare: the estimate is no word processor.
+    if (x > 0 && Advance(x, text, font.halfPoints) > kTextWidthTwips - (font.halfPoints > 0 ? font.halfPoints : 21) * 10.0)
+      AddRun(Run::Break);
+    Type(text);
   }
 
   // ---- output ----
@@ -295,7 +333,7 @@ struct CmyWord::Impl {
     geom.append_child("a:avLst");
   }
 
-  void WritePara(pugi::xml_node parent, const Para& p) const {
+  void WritePara(pugi::xml_node parent, const Para& p, bool keepNext = false) const {
     pugi::xml_node xp = parent.append_child("w:p");
     pugi::xml_node ppr = xp.append_child("w:pPr");
     if (p.props.spacing == 1 || p.props.spacing == 2) {
@@ -303,6 +341,7 @@ struct CmyWord::Impl {
       sp.append_attribute("w:line") = p.props.spacing == 1 ? "360" : "480";
       sp.append_attribute("w:lineRule") = "auto";
     }
+    if (p.props.keepNext || keepNext) ppr.append_child("w:keepNext");
     ppr.append_child("w:jc").append_attribute("w:val") = AlignName(p.props.align);
     for (const Run& r : p.runs) {
       pugi::xml_node xr = xp.append_child("w:r");
@@ -314,6 +353,7 @@ struct CmyWord::Impl {
           t.text() = r.text.c_str();
           break;
         }
+        case Run::Break: xr.append_child("w:br"); break;
         case Run::Tab: xr.append_child("w:tab"); break;
         case Run::Page: xr.append_child("w:br").append_attribute("w:type") = "page"; break;
         case Run::Picture: WritePicture(xr, r.picture); break;
@@ -335,18 +375,30 @@ struct CmyWord::Impl {
       b.append_attribute("w:space") = "0";
       b.append_attribute("w:color") = "000000";
     }
-    const int colW = kTextWidthTwips / std::max(1, t.cols);
-    const std::string cw = std::to_string(colW);
+    std::vector<int> colW(static_cast<size_t>(std::max(0, t.cols)), kTextWidthTwips / std::max(1, t.cols));
+    long long parts = 0;
+    for (int v : t.widths) parts += std::max(0, v);
+    if (static_cast<int>(t.widths.size()) == t.cols && parts > 0)
+      for (size_t c = 0; c < colW.size(); ++c)
+        colW[c] = static_cast<int>(kTextWidthTwips * static_cast<long long>(std::max(0, t.widths[c])) / parts);
     pugi::xml_node grid = tbl.append_child("w:tblGrid");
-    for (int c = 0; c < t.cols; ++c) grid.append_child("w:gridCol").append_attribute("w:w") = cw.c_str();
+    for (int c = 0; c < t.cols; ++c)
+      grid.append_child("w:gridCol").append_attribute("w:w") = std::to_string(colW[static_cast<size_t>(c)]).c_str();
     for (int r = 0; r < t.rows; ++r) {
       pugi::xml_node tr = tbl.append_child("w:tr");
+      if (t.together) {
+        pugi::xml_node trPr = tr.append_child("w:trPr");
+        trPr.append_child("w:cantSplit");
+        if (r == 0) trPr.append_child("w:tblHeader");
+      }
       for (int c = 0; c < t.cols; ++c) {
         pugi::xml_node tc = tr.append_child("w:tc");
         pugi::xml_node tw = tc.append_child("w:tcPr").append_child("w:tcW");
-        tw.append_attribute("w:w") = cw.c_str();
+        tw.append_attribute("w:w") = std::to_string(colW[static_cast<size_t>(c)]).c_str();
         tw.append_attribute("w:type") = "dxa";
-        for (const Para& p : t.cells[static_cast<size_t>(r * t.cols + c)].paras) WritePara(tc, p);
+        // Every row but the last keeps with the next: the table stays whole.
+        for (const Para& p : t.cells[static_cast<size_t>(r * t.cols + c)].paras)
+          WritePara(tc, p, t.together && r + 1 < t.rows);
       }
     }
   }
@@ -548,6 +600,23 @@ void CmyWord::SetAlignment(int alignment) {
     return;
   }
   d_->Cur().props.align = alignment;
+}
+
+void CmyWord::SetKeepWithNext(bool keep) {
+  if (d_->cellSelected) return;
+  d_->Cur().props.keepNext = keep;
+}
+
+void CmyWord::TypeUnbroken(const std::string& text) { d_->TypeUnbroken(text); }
+
+void CmyWord::SetColumnWidths(const std::vector<int>& parts) {
+  if (d_->table < 0) return;
+  Table& t = d_->tables[static_cast<size_t>(d_->table)];
+  if (static_cast<int>(parts.size()) == t.cols) t.widths = parts;
+}
+
+void CmyWord::KeepTableTogether() {
+  if (d_->table >= 0) d_->tables[static_cast<size_t>(d_->table)].together = true;
 }
 
 void CmyWord::PageBreak() {

@@ -568,6 +568,52 @@ TEST_F(BookletLists, LibreOfficeConvertsTheBooklet) {
   EXPECT_NE(text.find("<&名"), std::string::npos) << text;
 }
 
+// A word processor lays the booklet out as it is meant: a knockout's
+// schedule heading goes over with its table, which repeats its heading row
+// and keeps its rows whole, a date and time stays on one line of its wide
+// column, and a name never breaks across two lines of the entrant list.
+TEST_F(BookletLists, LibreOfficeKeepsNamesTimesAndTheScheduleWhole) {
+  Group(0)->Bout = 8;
+  Group(0)->BpType = 3;
+  for (int r = 1; r <= 8; ++r) Mess(a, r, "2026-12-18;09:00;09:30");
+  std::vector<std::string> names;
+  for (int i = 1; i <= 120; ++i) {
+    names.push_back("欧阳婷" + std::to_string(i) + (i % 3 ? "" : "婷婷"));
+    Entrant(a, 10 + i, names.back().c_str(), "红队", 0);
+  }
+  COfficialProgram dlg(&m);
+  dlg.m_nStyle = 0;
+  ASSERT_TRUE(dlg.BuildProgramme());
+  const std::string xml = ZipPart(FileBytes(dlg.m_sPath), "word/document.xml");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str()));
+  pugi::xml_node body = doc.child("w:document").child("w:body");
+  pugi::xml_node table = body.child("w:tbl");
+  ASSERT_TRUE(table);
+  pugi::xml_node heading = table.previous_sibling("w:p");
+  EXPECT_TRUE(heading.child("w:pPr").child("w:keepNext")) << heading.child_value();
+  int rows = 0, kept = 0;
+  for (pugi::xml_node tr : table.children("w:tr")) {
+    ++rows;
+    kept += tr.child("w:trPr").child("w:cantSplit") ? 1 : 0;
+  }
+  EXPECT_EQ(rows, 9);
+  EXPECT_EQ(kept, 9);
+  EXPECT_TRUE(table.child("w:tr").child("w:trPr").child("w:tblHeader"));
+  std::vector<int> widths;
+  for (pugi::xml_node c : table.child("w:tblGrid").children("w:gridCol")) widths.push_back(c.attribute("w:w").as_int());
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_GT(widths[1], widths[0] * 2);  // the time column is the wide one
+
+  if (!pf::test::HaveSoffice()) GTEST_SKIP() << "soffice is not installed: the laid-out checks are skipped";
+  const std::string text = pf::test::ConvertedText(dlg.m_sPath);
+  ASSERT_FALSE(text.empty()) << "conversion failed";
+  size_t times = 0;
+  for (size_t at = text.find("09:00-09:30"); at != std::string::npos; at = text.find("09:00-09:30", at + 1)) ++times;
+  EXPECT_EQ(times, 8u) << text;
+  for (const std::string& n : names) EXPECT_NE(text.find(n + "(女)"), std::string::npos) << n << "\n" << text;
+}
+
 // ---- the dialog ----
 
 TEST_F(BookletLists, DialogCancelledChooserStaysOpenThenOkWritesTheFile) {

@@ -29,7 +29,7 @@ using rp::SetText;
 namespace {
 constexpr int kStrNameCards = 180, kStrNameCardsTeam = 181, kStrNameCardsMulti = 334, kStrPointsCaption = 182,
               kStrPoints = 183, kStrPointsTeam = 184, kStrStaff = 62554, kStrNameExport = 185,
-              kStrPointsExport = 186, kStrStaffExport = 62555, kStrSides = 219;
+              kStrPointsExport = 186, kStrStaffExport = 62555, kStrSides = 219, kStrBye = 70360;
 constexpr int kStrCaption = 64843, kStrPhoto = 64844, kStrPlayers = 64845, kStrCommittee = 64846,
               kStrFilter = 64809, kStrMulti = 64887, kStrGroups = 64888, kStrNote = 64807;
 constexpr unsigned long kHelpNames = 400000003, kHelpPoints = 400000006;
@@ -259,6 +259,12 @@ void CReportEventJfCar::OnReportFetchRecord() {
         if (m_bXhIco < 3) SetText(m_pXh, sides[r->order != 0 ? 1 : 0]);
         SetNum(m_pScore, r->score);
         SetNum(m_pIntegral, r->integral + r->score);
+      } else if (r && rp::standings::ScoredBye(*r)) {
+        // A bye scores like a game: the card says so and keeps its running
+        // points, marked "+" as the results table marks it.
+        SetText(m_pBNumber, pf::LoadStr(kStrBye));
+        SetNum(m_pScore, r->score);
+        SetText(m_pIntegral, "+" + rp::standings::G(r->integral + r->score));
       }
       rs->Post();
     }

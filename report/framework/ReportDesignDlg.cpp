@@ -412,7 +412,10 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
   pageLength(marginRight_, &rpt::PageSetup::rightMargin);
   pageLength(marginBottom_, &rpt::PageSetup::bottomMargin);
   connect(orientation_, &QComboBox::activated, this,
-          [this](int i) { EditPage([&](rpt::PageSetup& p) { p.orientation = i == 1 ? 2 : 1; }); });
+          [this](int i) { EditPage([&](rpt::PageSetup& p) {
+            p.orientation = i == 1 ? 2 : 1;
+            p.orientationByReport = false;
+          }); });
 
   // Keys of the whole window (an edit field keeps its own undo).
   auto key = [this](QKeySequence::StandardKey k, std::function<void()> run) {
@@ -657,7 +660,10 @@ void CReportDesignDlg::FillProperties() {
     paper_->setCurrentIndex(std::min(paper, paper_->count() - 1));
     paperWidth_->setValue(p.paperWidth);
     paperLength_->setValue(p.paperLength);
-    orientation_->setCurrentIndex(p.orientation == 2 ? 1 : 0);
+    // A template that leaves the orientation to the report shows the one
+    // the page takes.
+    const int shown = p.orientationByReport ? model_->Preview().Page().orientation : p.orientation;
+    orientation_->setCurrentIndex(shown == 2 ? 1 : 0);
     marginLeft_->setValue(p.leftMargin);
     marginTop_->setValue(p.topMargin);
     marginRight_->setValue(p.rightMargin);

@@ -7,6 +7,7 @@
 
 #include "platform/folders.h"
 #include "report/ReportEvent.h"
+#include "report/helpers.h"
 
 namespace {
 // Smallest box, column and section sizes the designer makes, in centimetres.
@@ -217,7 +218,17 @@ rpt::Report& CReportDesignModel::Preview() {
   if (preview_) return *preview_;
   preview_ = std::make_shared<rpt::Report>();
   preview_->LoadFromText(doc_->SaveToText());
-  if (sample_->grid) CopyGridLayout(*sample_->grid, *preview_->GetDetailGrid());
+  if (sample_->grid) {
+    rpt::DetailGrid& grid = *preview_->GetDetailGrid();
+    CopyGridLayout(*sample_->grid, grid);
+    // The page turns as the report will turn it at print; the columns keep
+    // the widths the report gave them.
+    if (preview_->Page().orientationByReport) {
+      const bool fill = grid.fillWidth;
+      FitPageToColumns(*preview_);
+      grid.fillWidth = fill;
+    }
+  }
   for (const auto& [name, value] : sample_->params)
     if (rpt::Ref<rpt::Parameter> p = preview_->ParameterByName(name)) p->SetAsString(value);
   if (!sample_->pictures.empty()) {

@@ -182,8 +182,11 @@ void CReportDlgBase::SetStandingsHeader(const fGroup& g, const std::string& grou
   // rounds before would name a round nobody has played.
   const bool roundRobin = g.BpType == 1 || g.BpType == 2;
   const int round = roundRobin ? RoundsReported(g) : g.doneBout + 1;
-  SetParameter(name(4), round >= 1 && round < g.Bout ? pf::Format(pf::LoadStr(kStrRoundTitle).c_str(), round)
-                                                     : std::string());
+  // A knockout ended before its planned rounds prints its final standings.
+  const bool knockoutEnded = (g.BpType == 3 || g.BpType == 4) && g.BoutExit != 0;
+  SetParameter(name(4), !knockoutEnded && round >= 1 && round < g.Bout
+                            ? pf::Format(pf::LoadStr(kStrRoundTitle).c_str(), round)
+                            : std::string());
   SetParameter(name(6), g.time);
   SysParameter* sys = m_pDataSever ? m_pDataSever->pSysParameter : nullptr;
   SetParameter(name(7), sys ? sys->add : std::string());

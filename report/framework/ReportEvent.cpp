@@ -39,6 +39,21 @@ void CopyWhenMissing(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::skip_existing, ec);
 }
 
+// Whether a template holds anything a report prints: a box of a section
+// (hidden ones count: a report may show a section as it runs), a grid column
+// or a box of a group band. Which reports build their grid themselves is not
+// known while the template loads, so one of those with every box deleted
+// (a table without its titles) is refused as well.
+bool HasSomethingToDraw(const rpt::Report& report) {
+  for (const auto& s : report.Sections())
+    if (!s->controls.empty()) return true;
+  const rpt::DetailGrid& grid = *report.GetDetailGrid();
+  if (!grid.columns.empty()) return true;
+  for (const auto& g : grid.groups)
+    if (!g->header.boxes.empty() || !g->footer.boxes.empty()) return true;
+  return false;
+}
+
 }  // namespace
 
 ReportFactory SetReportFactory(ReportFactory f) {
@@ -106,9 +121,9 @@ std::string LoadTemplateFile(rpt::Report& report, const std::string& path) {
     }
     while (!detail.empty() && detail.back() == ' ') detail.pop_back();
     why = pf::Format(pf::LoadStr(kNotTemplate).c_str(), detail.c_str());
-  } else if (report.Sections().empty() && report.GetDetailGrid()->columns.empty() && report.Parameters().empty() &&
-             report.GetDetailGrid()->GetRecordset()->FieldCount() == 0) {
-    // A template emptied of everything prints a blank page.
+  } else if (!HasSomethingToDraw(report)) {
+    // A template left with parameters and fields but no box and no column
+    // (every box deleted in the designer) prints a blank page.
     why = pf::LoadStr(kNothing);
   }
   if (!why.empty()) report.RefuseTemplate(path + ": " + why);

@@ -227,7 +227,9 @@ void FitPageToColumns(rpt::Report& report) {
   for (const auto& c : grid.columns)
     if (c->visible) total += c->width;
   rpt::PageSetup& page = report.Page();
+  grid.fillWidth = true;
+  // An orientation the organiser chose in the designer is what prints.
+  if (!page.orientationByReport) return;
   const double upright = page.paperWidth - page.leftMargin - page.rightMargin;
   page.orientation = total <= upright ? 1 : 2;
-  grid.fillWidth = true;
 }

@@ -277,8 +277,10 @@ void CReportEvent1::RoundCells(player* e) {
       j += rv->jf;
       v = rv->score + rv->integral;  // the running total after the round
     }
-    if (rv->Seat < 1) continue;
-    SetRound(m_RivalFields, r, OpponentText(e, rv));
+    // A bye scored without a table (a knockout's first-round sit-out) counts
+    // in the total, so its round shows the points.
+    if (rv->Seat < 1 && !ScoredBye(*rv)) continue;
+    if (rv->Seat >= 1) SetRound(m_RivalFields, r, OpponentText(e, rv));
     if (rv->result == 0) continue;
     const std::string points = rv->result == 6 ? std::string("-") : Cat(Sign(rv), G(v));
     if (m_ToopType == 2) {
@@ -339,8 +341,8 @@ void CReportEvent1::MemberRoundCells(player* t, player* m) {
     if (!rv) continue;
     const double j = rv->jf;
     s = m_iStyle == 1 ? rv->score : s + rv->score;
-    if (rv->Seat < 1) continue;
-    SetRound(m_RivalFields, r, OpponentText(t, rv));
+    if (rv->Seat < 1 && !ScoredBye(*rv)) continue;
+    if (rv->Seat >= 1) SetRound(m_RivalFields, r, OpponentText(t, rv));
     if (rv->result == 0) continue;
     SetRound(m_ScoreFields, r, rv->result == 6 ? std::string("-") : Cat(Sign(rv), G(s)));
     if (m_ToopType == 2) SetRound(m_IntegralFields, r, Cat(Sign(rv), G(j)));

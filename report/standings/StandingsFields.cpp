@@ -71,6 +71,10 @@ std::string CellSafe(const std::string& text) {
 
 std::string G(double v) { return pf::Format("%g", v); }
 
+bool ScoredBye(const Rival& r) {
+  return r.rival != 0 && (r.result == RESULT_WIN || r.result == RESULT_DRAW || r.result == RESULT_LOSS);
+}
+
 void CenterColumn(rpt::Column& c, bool plainTitle) {
   c.titleCell.SetTextAlign(rpt::kAlignCenter);
   c.contentCell.SetTextAlign(rpt::kAlignCenter);

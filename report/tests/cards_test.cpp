@@ -257,7 +257,10 @@ TEST_F(CardsTest, ShippedTemplateNeverReplacesTheUsersFile) {
   Competition comp;
   const std::string path = GetDocumentsDir() + "/grf/桌号卡.grf";
   fs::create_directories(fs::path(path).parent_path());
-  const std::string mine = "{\"format\":\"tavrix-report\",\"version\":1,\"parameters\":[{\"name\":\"mine\",\"type\":1}]}";
+  const std::string mine =
+      "{\"format\":\"tavrix-report\",\"version\":1,\"parameters\":[{\"name\":\"mine\",\"type\":1}],"
+      "\"sections\":[{\"name\":\"ReportHeader1\",\"kind\":0,\"controls\":[{\"name\":\"t\",\"kind\":1,"
+      "\"dataName\":\"mine\"}]}]}";
   ASSERT_TRUE(pf::WriteFileAtomic(path, mine));
   CReportDlg dlg;
   dlg.m_pDataSever = &comp.dm;

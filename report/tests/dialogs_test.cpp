@@ -214,6 +214,8 @@ TEST_F(TemplateLibraryTest, ChosenTemplateReplacesTheOldOneAndTheDialogRebuilds)
   rpt::Report downloaded;
   downloaded.AddParameter("标题", rpt::kText);
   downloaded.AddParameter("from-library", rpt::kText);
+  downloaded.AddSection("ReportHeader1", rpt::Section::ReportHeader)->AddControl(rpt::Control::ParameterBox, "t")->dataName =
+      "标题";
   const std::string body = downloaded.SaveToText();
   Library lib;
   lib.fileAnswer = Whole(body);

@@ -226,12 +226,20 @@ TEST_F(NameCardsTest, PointsCardsOneLinePerPlannedRound) {
     EXPECT_EQ(Values(r, "xh")[1], xh < 3 ? "后" : "");
     EXPECT_EQ(Values(r, "integral")[1], "1.5");
     EXPECT_EQ(Values(r, "bintegral")[1], "1.5");
-    // Player 3's bye in round 1: number, name, unit and round only.
+    // Player 3's bye in round 1 scored a point: the card says it was a bye
+    // and carries the point into the running total, marked "+" as the
+    // results table marks it, so the total does not jump a round later.
     const size_t bye = 14;
     EXPECT_EQ(Values(r, "number")[bye], "3");
     EXPECT_EQ(Values(r, "Name")[bye], "选手3");
     EXPECT_EQ(Values(r, "Bout")[bye], "1");
-    for (const char* f : {"bNumber", "xh", "score", "integral", "bintegral"}) EXPECT_EQ(Values(r, f)[bye], "") << f;
+    EXPECT_EQ(Values(r, "bNumber")[bye], "轮空");
+    EXPECT_EQ(Values(r, "score")[bye], "1");
+    EXPECT_EQ(Values(r, "integral")[bye], "+1");
+    for (const char* f : {"xh", "bintegral"}) EXPECT_EQ(Values(r, f)[bye], "") << f;
+    EXPECT_EQ(Values(r, "integral")[bye + 1], "1.5");
+    // A round not played yet stays blank.
+    for (const char* f : {"bNumber", "score", "integral"}) EXPECT_EQ(Values(r, f)[bye + 2], "") << f;
     dlg->reject();
   }
 }

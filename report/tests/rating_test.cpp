@@ -587,7 +587,20 @@ TEST_F(RatingTest, PairingDataTableExportsUnderItsProposedName) {
   const std::string text = PdfText(name + ".pdf");
   EXPECT_NE(text.find("张三"), std::string::npos) << text;
   EXPECT_NE(text.find("*2"), std::string::npos) << text;
+  // The subtitle names the round the data is for and what the sheet is.
+  EXPECT_NE(text.find("第2轮 编排数据表"), std::string::npos) << text;
   d->reject();
+
+  // The traditional copy reads the same.
+  rpt::Report tc;
+  ASSERT_TRUE(tc.LoadFromFile(pf::JoinPath(GetProgramDir(), "grf/tc/PairingData.grf")));
+  tc.ParameterByName("Group")->SetAsString("甲組");
+  tc.ParameterByName("Round")->SetAsInteger(2);
+  rpt::Ref<rpt::Section> head = tc.SectionByName("ReportHeader1");
+  ASSERT_NE(head, nullptr);
+  std::string shown;
+  for (const auto& box : head->controls) shown += tc.ExpandText(box->text) + "|";
+  EXPECT_NE(shown.find("甲組  第2輪 編排數據表"), std::string::npos) << shown;
 }
 
 // ---------------------------------------------------------------------------

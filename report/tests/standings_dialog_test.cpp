@@ -142,17 +142,20 @@ struct KindCase {
   const char* kind;
   int rounds, gmc, ptf;
   const char* roundParam;
+  int ended = 0;  // a knockout ended before its planned rounds
 };
 
 // A round robin's 轮次 names the rounds its standings count (here the
 // closed ones: no result of the current round is in); other systems name the
-// current round.
+// current round, unless a knockout was ended (it needed fewer rounds than
+// planned): its sheet is the final standings.
 TEST(ReportMainDlgTest, EachGroupGetsItsTable) {
   App();
   const KindCase cases[] = {
       {3, 1, 5, 2, "results", 5, 1, 0, "第3轮"}, {4, 1, 5, 4, "results", 5, 1, 0, ""},
       {0, 1, 7, 2, "results", 2, 0, 1, "第3轮"}, {1, 1, 5, 3, "cross", 3, 0, 1, "第3轮"},
       {2, 0, 6, 2, "ranking", 2, 0, 1, "第2轮"}, {0, 1, 7, 6, "results", 6, 0, 1, ""},
+      {3, 1, 8, 6, "results", 8, 1, 0, "第7轮"}, {3, 1, 8, 6, "results", 8, 1, 0, "", -1},
   };
   for (const KindCase& k : cases) {
     Competition c;
@@ -160,6 +163,7 @@ TEST(ReportMainDlgTest, EachGroupGetsItsTable) {
     c.g->BpType = k.bpType;
     c.g->Bout = k.bout;
     c.g->doneBout = k.doneBout;
+    c.g->BoutExit = k.ended;
     CReportMainDlg dlg(0);
     dlg.m_pDataSever = &c.dm;
     dlg.m_bResults = k.results;

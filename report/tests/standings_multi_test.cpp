@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <tuple>
 
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
 #include "platform/format.h"
+#include "designer_support.h"
+#include "report/ReportDesignDlg.h"
 #include "report/ReportDesignModel.h"
 #include "report/ReportMainDlg.h"
 #include "report/StandingsMulti.h"
@@ -421,6 +425,63 @@ TEST(ComprehensiveTest, DesignPageShowsTheBuiltColumns) {
   for (const auto& col : m.Preview().GetDetailGrid()->columns) shown.push_back(col->title);
   EXPECT_EQ(shown, printed);
   EXPECT_EQ(m.AddColumn("姓名").kind, CReportDesignModel::kNone);
+}
+
+// Whether a PDF's first page is wider than high, as pdfinfo reads it.
+bool Landscape(const std::string& pdf) {
+  const std::string info = pf::test::ToolOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+  double w = 0, h = 0;
+  const size_t at = info.find("Page size:");
+  if (at != std::string::npos) std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h);
+  EXPECT_GT(w, 0) << info;
+  return w > h;
+}
+
+// The shipped template leaves the page's orientation to the report, which
+// turns it upright for the two narrow groups; the designer shows it so,
+// though the template last stored it across. An orientation chosen in the
+// designer is saved and is what prints, the report no longer turning it.
+TEST(ComprehensiveTest, DesignerShowsTheOrientationThatPrints) {
+  App();
+  pf::test::Ui()->Clear();
+  FileCompetition f;
+  CReportMainDlg dlg(0);
+  OpenComprehensive(f, dlg);
+  ASSERT_NE(dynamic_cast<CReportVoerAll*>(dlg.m_pReportEvent.get()), nullptr);
+  const std::string out = pf::test::MakeTempDir("comprehensive_turn");
+  auto printsLandscape = [&](const std::string& name) {
+    dlg.m_pReportEvent->m_sExportName = out + "/" + name;
+    EXPECT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name));
+    return !dlg.m_pReport->LastExportFiles().empty() && Landscape(dlg.m_pReport->LastExportFiles().at(0));
+  };
+  EXPECT_TRUE(dlg.m_pReport->Page().orientationByReport);
+  EXPECT_FALSE(printsLandscape("as-shipped"));
+
+  struct Step {
+    int choose;  // -1: look only; else the orientation entry to pick
+    bool shownLandscape, printedLandscape;
+  } steps[] = {{-1, false, false}, {1, false, true}, {0, true, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.choose);
+    const bool seen = DriveDesigner([&] { dlg.findChild<QPushButton*>("button1033")->click(); },
+                                    [&](CReportDesignDlg& d) {
+      auto* orientation = d.findChild<QComboBox*>("propOrientation");
+      ASSERT_NE(orientation, nullptr);
+      EXPECT_EQ(orientation->currentIndex(), step.shownLandscape ? 1 : 0);
+      EXPECT_EQ(d.Model()->Preview().Page().orientation, step.shownLandscape ? 2 : 1);
+      if (step.choose < 0) return;
+      orientation->setCurrentIndex(step.choose);
+      emit orientation->activated(step.choose);
+      EXPECT_FALSE(d.Model()->Doc().Page().orientationByReport);
+      EXPECT_EQ(d.Model()->Preview().Page().orientation, step.choose == 1 ? 2 : 1);
+      d.findChild<QPushButton*>("designerSave")->click();
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(printsLandscape("step" + std::to_string(step.choose)), step.printedLandscape);
+  }
+  EXPECT_FALSE(dlg.m_pReport->Page().orientationByReport);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  dlg.done(0);
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST(ResultsTableTest, RoundCellsShowOpponentMarkAndPoints) {
   player* three = Num(c, 3);
   for (player* p = c.dm.PlayerHead; p; p = p->next) p->compositor = 99;
   a->compositor = 1;
-  Bye(a, 1, 1);                 // no table: the round's cells stay empty
+  Bye(a, 1, 1);                 // no table (a knockout's sit-out), yet a point
   Game(a, three, 2, 2, 0, 0);   // absent
   a->RivalTail->result = 6;
   Game(a, twelve, 3, 1, 2, 0, 2);  // won by forfeit
@@ -240,8 +240,9 @@ TEST(ResultsTableTest, RoundCellsShowOpponentMarkAndPoints) {
   b.e->m_iRanking = 1;
   ASSERT_TRUE(b.Run());
   ASSERT_EQ(b.Records(), 1u);
+  // The bye's point counts in the total, so its round shows it.
   EXPECT_EQ(b.Cell(0, "rival1"), "");
-  EXPECT_EQ(b.Cell(0, "integral1"), "");
+  EXPECT_EQ(b.Cell(0, "integral1"), "+1");
   EXPECT_EQ(b.Cell(0, "rival2"), "*3");
   EXPECT_EQ(b.Cell(0, "integral2"), "-");
   EXPECT_EQ(b.Cell(0, "rival3"), "*12");
@@ -256,6 +257,7 @@ TEST(ResultsTableTest, RoundCellsShowOpponentMarkAndPoints) {
   s.e->m_iStyle = 1;
   s.e->m_iRanking = 1;
   ASSERT_TRUE(s.Run());
+  EXPECT_EQ(s.Cell(0, "integral1"), "+1");
   EXPECT_EQ(s.Cell(0, "integral3"), "+2");
   EXPECT_EQ(s.Cell(0, "integral4"), "2");
 }

@@ -34,12 +34,28 @@ struct Damage {
   std::string bytes;
   const char* reason;
 };
+// The shipped template with every box and column deleted, as the designer
+// saves it: its sections, parameters and fields are still there.
+std::string Stripped(const std::string& shipped) {
+  rpt::Report r;
+  EXPECT_TRUE(r.LoadFromFile(shipped));
+  for (const auto& s : r.Sections()) s->controls.clear();
+  rpt::DetailGrid& g = *r.GetDetailGrid();
+  g.columns.clear();
+  g.titleGroups.clear();
+  for (const auto& gr : g.groups) gr->header.boxes.clear(), gr->footer.boxes.clear();
+  EXPECT_FALSE(r.Sections().empty());
+  EXPECT_FALSE(r.Parameters().empty());
+  return r.SaveToText();
+}
+
 std::vector<Damage> Damages(const std::string& shipped) {
   const std::string whole = FileBytes(shipped);
   return {
       {"truncated", whole.substr(0, whole.size() / 2), "不是可用的报表模板"},
       {"empty file", "", "文件是空的"},
       {"emptied by an earlier designer", rpt::Report().SaveToText(), "模板中没有任何内容"},
+      {"every box deleted", Stripped(shipped), "模板中没有任何内容"},
       {"not text", std::string("\x01\x02\xff\xfe", 4), "不是可用的报表模板"},
   };
 }

@@ -44,6 +44,12 @@ class ME_API CmyWord {
   void SetLineSpacingRule(int rule);
   // Alignment of the cursor's paragraph: 0 left, 1 centre, 2 right, 3 justified.
   void SetAlignment(int alignment);
+  // Keeps the cursor's paragraph on the page of the paragraph or table that
+  // follows it (a heading never ends a page); a new paragraph starts without.
+  void SetKeepWithNext(bool keep);
+  // Text that a line never breaks inside (a name): one a line has no room
+  // for starts the next line whole.
+  void TypeUnbroken(const std::string& text);
   void PageBreak();
 
   // Inserts a table with every border drawn at the cursor; it becomes the
@@ -57,6 +63,12 @@ class ME_API CmyWord {
   // colour index (0 none) for its text and the text typed next.
   void FormatCell(int row, int column, const std::string& face, int size, int colour,
                   int highlight);
+  // Widths of the current table's columns in proportion to `parts` (one a
+  // column); without, the columns share the width equally.
+  void SetColumnWidths(const std::vector<int>& parts);
+  // The current table stays on one page where it fits one, its rows are
+  // never split, and its first row repeats on a page it runs onto.
+  void KeepTableTogether();
   // Moving down out of a table puts the cursor in the paragraph after it.
   void MoveDown(int unit = 5, int count = 1, int extend = 0);
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,7 @@ namespace {
 constexpr int kMsgExportFailed = 63700;
 constexpr int kMsgNoExportName = 63712;
 constexpr int kMsgTemplateFailed = 70300;
+constexpr int kMsgBlankPages = 70361;
 
 PrintHooks& hooks() {
   static PrintHooks h = DefaultPrintHooks();
@@ -72,6 +74,13 @@ bool plainNumber(const std::string& t, double& out) {
   }
   out = pf::ParseDouble(t);
   return true;
+}
+
+// A number as the sheet prints it (15 significant digits): sums such as
+// 0.1 + 0.2 carry binary noise that a spreadsheet would show in full.
+double printedNumber(double v) {
+  if (!std::isfinite(v)) return v;
+  return pf::ParseDouble(pf::Format("%.15g", v));
 }
 
 // A temporary file beside the target, renamed over it once it is complete,
@@ -312,7 +321,8 @@ bool writeXlsx(Report& r, const std::string& path, std::string& err) {
         if (field && static_cast<size_t>(fi) < rs.RecordAt(a).size()) v = &rs.RecordAt(a)[static_cast<size_t>(fi)];
         if (r0 != r1) worksheet_merge_range(ws, r0, cc, r1, cc, "", textFmt);
         if (v && field->DataType() != kText && (v->kind == Value::Int || v->kind == Value::Num)) {
-          worksheet_write_number(ws, r0, cc, v->kind == Value::Int ? static_cast<double>(v->i) : v->d, numFmt);
+          worksheet_write_number(ws, r0, cc, v->kind == Value::Int ? static_cast<double>(v->i) : printedNumber(v->d),
+                                 numFmt);
         } else if (v && v->kind != Value::Null && v->kind != Value::Bytes) {
           // A number the sheet wrote as text (a place, a round's points) is a
           // number to whoever sorts or sums the spreadsheet.
@@ -412,6 +422,14 @@ bool Report::RefusedForTemplate() const {
   return true;
 }
 
+// Pages that draw nothing are no report, whatever the template or the data
+// left out: the organiser hears it rather than gets a white sheet.
+bool Report::RefusedForBlankPages() {
+  if (!DrawsNothing()) return false;
+  ui::MessageBox(pf::LoadStr(kMsgBlankPages), "", MB_OK | MB_ICONWARNING);
+  return true;
+}
+
 bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog) {
   if (!extensionOf(kind)) throw ReportError("unknown export kind " + std::to_string(kind));
   if (RefusedForTemplate()) {
@@ -419,6 +437,10 @@ bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog
     return false;
   }
   if (!generated_) Generate();
+  if (RefusedForBlankPages()) {
+    lastExport_.clear();
+    return false;
+  }
   ExportOption opt;
   opt.fileName = fileName;
   opt.kind = kind;
@@ -480,6 +502,7 @@ bool Report::PrintPreview() {
   if (RefusedForTemplate()) return false;
   if (!generated_) Generate();
   InvalidateLayout();
+  if (RefusedForBlankPages()) return false;
   return hooks().preview ? hooks().preview(*this) : false;
 }
 
@@ -487,6 +510,7 @@ bool Report::Print(bool showDialog) {
   if (RefusedForTemplate()) return false;
   if (!generated_) Generate();
   InvalidateLayout();
+  if (RefusedForBlankPages()) return false;
   return hooks().print ? hooks().print(*this, showDialog) : false;
 }
 

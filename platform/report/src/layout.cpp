@@ -225,7 +225,7 @@ class Layouter {
         finishPage();
         newPage();
       }
-      placeSection(*s);
+      placeSection(*s, tableInset_);
     }
     finishPage();
     const int count = static_cast<int>(out_.pages.size());
@@ -258,9 +258,20 @@ class Layouter {
     }
   }
 
-  void placeSection(const Section& s) {
+  // `inset` moves the boxes right (the report footer under a table that
+  // sits in the middle of the page), as far as the page lets each go.
+  void placeSection(const Section& s, double inset = 0) {
     page().bands.push_back({&s, x0_, y_, aw_, s.height});
+    const size_t first = page().items.size();
     placeControls(s.controls, x0_, y_, -1, aw_);
+    if (inset > 0)
+      for (size_t i = first; i < page().items.size(); ++i) {
+        Item& it = page().items[i];
+        const double x = it.x + inset, room = x0_ + aw_ - x;
+        if (room < 1.0) continue;
+        it.x = x;
+        it.w = std::min(it.w, room);
+      }
     y_ += s.height;
   }
 
@@ -320,6 +331,8 @@ class Layouter {
     }
     const double rowW = acc;
     const double inset = rowW < setW ? (setW - rowW) / 2 : 0;
+    // The signatures under a narrow table stand under it, not at the margin.
+    if (sets == 1) tableInset_ = inset;
     const double titleH = std::max(0.0, g.titleSection.height);
     const double rowH = std::max(0.05, g.contentSection.height) * rowScale_;
 
@@ -520,17 +533,22 @@ class Layouter {
   double rowScale_ = 1.0;
   LayoutData out_;
   double x0_ = 0, aw_ = 0, y_ = 0, top_ = 0, bottom_ = 0, pageFooterH_ = 0;
+  double tableInset_ = 0;  // how far a narrow table sits in from the margin
 };
 
 }  // namespace
 
 LayoutData LayoutReport(Report& report) {
   LayoutData laid = Layouter(report).run();
-  // A table that runs a few rows (or only its footer) onto a last sheet
-  // closes its rows up a little rather than take that sheet. Cards and
-  // certificates print as their template sets them.
+  // A short table that runs a few rows (or only its footer) onto a last
+  // sheet closes its rows up a little rather than take that sheet. A long
+  // one keeps its rows at the template's height: one sheet saved among many
+  // is not worth every row of the run. Cards and certificates print as
+  // their template sets them.
+  constexpr size_t kMostSheetsToClose = 5;
   const DetailGrid& g = *report.GetDetailGrid();
-  if (laid.pages.size() < 2 || g.recordsPerPage > 0 || g.pageColumns > 1) return laid;
+  if (laid.pages.size() < 2 || laid.pages.size() > kMostSheetsToClose || g.recordsPerPage > 0 || g.pageColumns > 1)
+    return laid;
   const size_t first = laid.pages.front().rows.size(), last = laid.pages.back().rows.size();
   if (first == 0 || last > std::max<size_t>(3, first / 8)) return laid;
   for (double scale : {0.95, 0.9, 0.85, 0.8}) {
@@ -551,5 +569,16 @@ const LayoutData& Report::Layout() { return *SharedLayout(); }
 void Report::InvalidateLayout() { layout_.reset(); }
 
 int Report::PageCount() { return static_cast<int>(Layout().pages.size()); }
+
+bool PagesDrawNothing(const LayoutData& layout) {
+  for (const LayoutPage& page : layout.pages)
+    for (const Item& it : page.items) {
+      if (it.kind == Item::Line || it.border || (it.fill & 0xFFFFFF) != 0xFFFFFF) return false;
+      if (it.text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
+    }
+  return true;
+}
+
+bool Report::DrawsNothing() { return PagesDrawNothing(Layout()); }
 
 }  // namespace rpt

@@ -113,6 +113,9 @@ std::vector<const Control*> TextBoxesInReadingOrder(const std::vector<std::share
 std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_t record);
 
 LayoutData LayoutReport(Report& report);
+// Whether no page of the layout draws anything: no text, picture, rule,
+// border or filled box.
+bool PagesDrawNothing(const LayoutData& layout);
 
 // How the texts of a painter's pages fit their boxes (text_fits.h).
 class TextFits;

@@ -119,12 +119,15 @@ class Styles {
   }
   const std::vector<Picture>& pictures() const { return pictures_; }
 
-  std::string paragraph(int align, double size, bool bold, double spaceBefore = 0) {
-    const std::string key = pf::Format("%d|%.1f|%d|%.2f", align & 0x0F, size, bold ? 1 : 0, spaceBefore);
+  std::string paragraph(int align, double size, bool bold, double spaceBefore = 0, double indent = 0) {
+    const std::string key =
+        pf::Format("%d|%.1f|%d|%.2f|%.2f", align & 0x0F, size, bold ? 1 : 0, spaceBefore, indent);
     return name(paragraphs_, key, "P", [&](const std::string& n) {
       std::string x = "<style:style style:name=\"" + n + "\" style:family=\"paragraph\">";
       x += "<style:paragraph-properties fo:text-align=\"" + alignOf(align) + "\" fo:margin-top=\"" + cm(spaceBefore) +
-           "\" fo:margin-bottom=\"0cm\"/>";
+           "\" fo:margin-bottom=\"0cm\"";
+      if (indent > 0) x += " fo:margin-left=\"" + cm(indent) + "\"";
+      x += "/>";
       x += "<style:text-properties fo:font-size=\"" + pt(size) + "\" style:font-size-asian=\"" + pt(size) + "\"";
       if (bold) x += " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\"";
       x += "/></style:style>";
@@ -156,12 +159,13 @@ class Styles {
              cm(height) + "\" fo:keep-together=\"always\"/></style:style>";
     });
   }
-  std::string table(double width, bool pageBreak) {
-    const std::string key = cm(width) + (pageBreak ? "|b" : "");
+  std::string table(double width, bool pageBreak, bool keepWithNext = false) {
+    const std::string key = cm(width) + (pageBreak ? "|b" : "") + (keepWithNext ? "|k" : "");
     return name(tables_, key, "T", [&](const std::string& n) {
       std::string x = "<style:style style:name=\"" + n + "\" style:family=\"table\"><style:table-properties style:width=\"" +
                       cm(width) + "\" table:align=\"center\"";
       if (pageBreak) x += " fo:break-before=\"page\"";
+      if (keepWithNext) x += " fo:keep-with-next=\"always\"";
       return x + "/></style:style>";
     });
   }
@@ -187,7 +191,7 @@ class Styles {
 // same top) share a paragraph, and the gap above a box is kept. Pictures
 // stand in the line of their row.
 std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Control>>& boxes, long record,
-                           Styles& st, bool pageFields) {
+                           Styles& st, bool pageFields, double indent = 0) {
   const std::vector<const Control*> cs = TextBoxesInReadingOrder(boxes, true);
   std::string out;
   double bottom = 0;
@@ -213,7 +217,7 @@ std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Co
     if (!text.empty() || !frames.empty()) {
       const Control& c = lead ? *lead : *cs[i];
       const double gap = std::round(std::max(0.0, c.top - bottom) * 10) / 10;
-      out += "<text:p text:style-name=\"" + st.paragraph(c.align, c.fontSize, c.bold, gap) + "\">" + frames +
+      out += "<text:p text:style-name=\"" + st.paragraph(c.align, c.fontSize, c.bold, gap, indent) + "\">" + frames +
              (pageFields ? textWithPageFields(text) : escText(text)) + "</text:p>";
       bottom = lineBottom;
     }
@@ -222,11 +226,22 @@ std::string bandParagraphs(const Report& r, const std::vector<std::shared_ptr<Co
   return out;
 }
 
-std::string sectionParagraphs(const Report& r, int kind, Styles& st, bool pageFields) {
+std::string sectionParagraphs(const Report& r, int kind, Styles& st, bool pageFields, double indent = 0) {
   std::string out;
   for (const auto& s : r.Sections())
-    if (s->visible && s->kind == kind) out += bandParagraphs(r, s->controls, -1, st, pageFields);
+    if (s->visible && s->kind == kind) out += bandParagraphs(r, s->controls, -1, st, pageFields, indent);
   return out;
+}
+
+// How far a table narrower than the page sits in from the margin (it is
+// centred); 0 for one as wide as the page or printed in column sets.
+double tableInset(const Report& r, const LayoutData& L) {
+  const PageSetup& p = r.Page();
+  if (r.GetDetailGrid()->pageColumns > 1 || L.columnW.empty()) return 0;
+  double width = 0;
+  for (double w : L.columnW) width += w;
+  const double inset = (L.pageWidth - p.leftMargin - p.rightMargin - width) / 2;
+  return inset > 0.05 ? inset : 0;
 }
 
 // One cell of the written table.
@@ -244,7 +259,7 @@ struct OutRow {
 
 // The grid as tables: one, or one per page when the template prints a fixed
 // number of records per page (a certificate per page).
-std::string gridTables(Report& r, const LayoutData& L, Styles& st) {
+std::string gridTables(Report& r, const LayoutData& L, Styles& st, bool footerFollows) {
   const DetailGrid& g = *r.GetDetailGrid();
   const Recordset& rs = *g.recordset;
   const GridModel gm = BuildGridModel(g);
@@ -285,22 +300,59 @@ std::string gridTables(Report& r, const LayoutData& L, Styles& st) {
     }
   }
 
-  // Body rows, split into pages by the records-per-page quota.
+  // Where the printed pages start and how tall each record's row prints:
+  // a word processor left to break the table itself splits rows joined by
+  // merged cells (a team's members from its name) and leaves the report
+  // footer alone on a sheet, which the printed pages never do. Column sets
+  // side by side put more rows on a page than one table column can hold, so
+  // those break by the quota alone.
+  const bool asPrinted = g.pageColumns <= 1;
+  std::vector<size_t> pageOf(rs.RecordCount(), 0);
+  std::vector<double> heightOf(rs.RecordCount(), 0);
+  for (size_t p = 0; p < L.pages.size(); ++p)
+    for (const RowHit& hit : L.pages[p].rows) {
+      const size_t rec = static_cast<size_t>(hit.record);
+      if (hit.record < 0 || rec >= pageOf.size() || heightOf[rec] > 0) continue;
+      pageOf[rec] = p;
+      heightOf[rec] = hit.h;
+    }
+
+  // Body rows, split into pages as printed (or by the records-per-page quota).
   struct Chunk {
     std::vector<OutRow> rows;
     std::vector<size_t> records;  // per row: its record, or npos for a band
+    std::vector<bool> headers;    // per row: a group header band
   };
   std::vector<Chunk> chunks(1);
   int inChunk = 0;
+  size_t chunkPage = 0;
   const std::string rowStyle = st.row(std::max(0.05, g.contentSection.height));
   for (const Band& b : BuildBands(g, gm)) {
-    if (b.kind != Band::Footer && g.recordsPerPage > 0 && inChunk >= g.recordsPerPage) {
-      chunks.emplace_back();
+    const bool quota = b.kind != Band::Footer && g.recordsPerPage > 0 && inChunk >= g.recordsPerPage;
+    const bool newPage = asPrinted && b.kind == Band::Record && pageOf[b.index] > chunkPage;
+    if (quota || newPage) {
+      Chunk next;
+      // A group header goes over with the row it opens.
+      Chunk& prev = chunks.back();
+      size_t keep = prev.rows.size();
+      while (keep > 0 && prev.headers[keep - 1]) --keep;
+      for (size_t k = keep; k < prev.rows.size(); ++k) {
+        next.rows.push_back(std::move(prev.rows[k]));
+        next.records.push_back(prev.records[k]);
+        next.headers.push_back(true);
+      }
+      prev.rows.resize(keep);
+      prev.records.resize(keep);
+      prev.headers.resize(keep);
+      chunks.push_back(std::move(next));
       inChunk = 0;
+      if (b.kind == Band::Record) chunkPage = pageOf[b.index];
     }
     Chunk& ch = chunks.back();
     if (b.kind == Band::Record) {
-      OutRow row{rowStyle, std::vector<OutCell>(ncol)};
+      // The row as tall as it prints (a table closed up to save a sheet
+      // prints its rows a little lower).
+      OutRow row{heightOf[b.index] > 0 ? st.row(heightOf[b.index]) : rowStyle, std::vector<OutCell>(ncol)};
       const std::uint32_t fill =
           b.index % 2 == 1 ? BgrToRgb(g.contentSection.alternatingColor) : 0xFFFFFFu;
       for (size_t c = 0; c < ncol; ++c) {
@@ -315,6 +367,7 @@ std::string gridTables(Report& r, const LayoutData& L, Styles& st) {
       }
       ch.rows.push_back(std::move(row));
       ch.records.push_back(b.index);
+      ch.headers.push_back(false);
       ++inChunk;
       continue;
     }
@@ -325,6 +378,7 @@ std::string gridTables(Report& r, const LayoutData& L, Styles& st) {
     row.cells[0] = OutCell{false, 1, static_cast<int>(ncol), std::move(paras), st.cell(0xFFFFFF, 0x21)};
     ch.rows.push_back(std::move(row));
     ch.records.push_back(static_cast<size_t>(-1));
+    ch.headers.push_back(b.kind == Band::Header);
   }
 
   // Cells of a merged column join over the adjacent rows of one run.
@@ -367,7 +421,7 @@ std::string gridTables(Report& r, const LayoutData& L, Styles& st) {
   for (size_t k = 0; k < chunks.size(); ++k) {
     if (k > 0 && chunks[k].rows.empty()) continue;
     out += "<table:table table:name=\"Table" + std::to_string(k + 1) + "\" table:style-name=\"" +
-           st.table(tableWidth, k > 0) + "\">";
+           st.table(tableWidth, k > 0, footerFollows && k + 1 == chunks.size()) + "\">";
     for (double w : widths) out += "<table:table-column table:style-name=\"" + st.column(w) + "\"/>";
     if (!titleRows.empty()) {
       // Repeated at the top of every page the table runs onto.
@@ -424,8 +478,12 @@ std::string stylesXml(const Report& r, const LayoutData& L, Styles& st) {
 
 std::string contentXml(Report& r, const LayoutData& L, Styles& st) {
   std::string body = sectionParagraphs(r, Section::ReportHeader, st, false);
-  body += gridTables(r, L, st);
-  body += sectionParagraphs(r, Section::ReportFooter, st, false);
+  // The report footer (the referee's signature) is made first so that the
+  // table knows whether it must stay with it.
+  // It stands under a narrow table, as on the printed page.
+  const std::string footer = sectionParagraphs(r, Section::ReportFooter, st, false, tableInset(r, L));
+  body += gridTables(r, L, st, !footer.empty());
+  body += footer;
   if (body.empty()) body = "<text:p/>";
   std::string x = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content") + kNs + ">";
   x += fontDecls();

@@ -2,7 +2,8 @@
 //
 //   { "format": "tavrix-report", "version": 1,
 //     "page": { paperSize, paperWidth, paperLength, orientation (1 portrait,
-//               2 landscape), leftMargin, topMargin, rightMargin, bottomMargin },
+//               2 landscape), orientationByReport (only when true),
+//               leftMargin, topMargin, rightMargin, bottomMargin },
 //     "parameters": [ { name, type (1 text, 2 integer, 3 number), format, value } ],
 //     "pictures": [ base64 bytes, ... ],
 //     "recordset": { sortFields, "fields": [ { name, type, format } ] },
@@ -221,6 +222,7 @@ struct TemplateIo {
     page["paperWidth"] = p.paperWidth;
     page["paperLength"] = p.paperLength;
     page["orientation"] = p.orientation;
+    if (p.orientationByReport) page["orientationByReport"] = true;
     page["leftMargin"] = p.leftMargin;
     page["topMargin"] = p.topMargin;
     page["rightMargin"] = p.rightMargin;
@@ -321,6 +323,8 @@ struct TemplateIo {
       p.paperWidth = num(page, "paperWidth", p.paperWidth);
       p.paperLength = num(page, "paperLength", p.paperLength);
       p.orientation = integer(page, "orientation", p.orientation);
+      const Json::Value& byReport = Member(page, "orientationByReport");
+      p.orientationByReport = byReport.isBool() && byReport.asBool();
       p.leftMargin = num(page, "leftMargin", p.leftMargin);
       p.topMargin = num(page, "topMargin", p.topMargin);
       p.rightMargin = num(page, "rightMargin", p.rightMargin);

@@ -21,6 +21,7 @@ namespace rpt {
 namespace {
 constexpr int kCapPrint = 63701, kCapExport = 63702, kCapZoomIn = 63703, kCapZoomOut = 63704;
 constexpr int kCapXlsx = 63705, kCapOdt = 63706, kCapPdf = 63707, kCapPng = 63708, kPageOf = 63711;
+constexpr int kBlankPages = 70362;
 constexpr int kGap = 12;  // pixels between pages
 constexpr double kScreenDpi = 96.0;
 
@@ -222,10 +223,13 @@ void ReportViewer::rowDoubleClicked(long record) {
 
 void ReportViewer::refreshLabel() {
   int n = PageCount();
-  pageLabel_->setText(n > 0 ? QString::fromStdString(pf::Format(pf::LoadStr(kPageOf).c_str(), n)) : QString());
+  // White pages are said to be white, and are nothing to print or export.
+  const bool blank = n > 0 && report_ && report_->DrawsNothing();
+  if (blank) pageLabel_->setText(QString::fromStdString(pf::LoadStr(kBlankPages)));
+  else pageLabel_->setText(n > 0 ? QString::fromStdString(pf::Format(pf::LoadStr(kPageOf).c_str(), n)) : QString());
   // Nothing shown is nothing to print or export.
-  printButton_->setEnabled(running_);
-  exportButton_->setEnabled(running_);
+  printButton_->setEnabled(running_ && !blank);
+  exportButton_->setEnabled(running_ && !blank);
 }
 
 }  // namespace rpt

@@ -233,32 +233,60 @@ TEST(Layout, MergedRowsStayOnOnePage) {
     int entrants, rowsEach;
     bool together;  // a run that fits a page is never split
   };
-  for (const Case c : {Case{70, 2, true}, Case{30, 3, true}, Case{2, 60, false}}) {
+  for (const Case c : {Case{70, 2, true}, Case{30, 3, true}, Case{2, 60, false}, Case{46, 1, true}}) {
     SCOPED_TRACE(c.rowsEach);
     Sheet s;
     for (int e = 0; e < c.entrants; ++e)
       for (int row = 1; row <= c.rowsEach; ++row)
         s.rows.push_back({"队", "员" + std::to_string(100 + e) + "-" + std::to_string(row) + "号", 500 + e, "R", 0});
     s.mergeOn("number", "number");
-    const std::string path = s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("runs"), "runs"));
+    Ref<Section> foot = s.r.AddSection("ReportFooter1", Section::ReportFooter);
+    foot->AddControl(Control::Text, "sign")->text = "裁判长签字:";
+    const std::string dir = pf::test::MakeTempDir("runs");
+    const std::string pdf = s.exportTo(kExportPdf, pf::JoinPath(dir, "runs"));
     const int pages = s.r.PageCount();
     ASSERT_GE(pages, 2);
-    std::map<std::string, std::set<int>> pagesOf;  // entrant -> pages its rows print on
-    int rowsSeen = 0;
-    for (int p = 1; p <= pages; ++p) {
-      const std::string text =
-          RunTool("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + path + "' - 2>/dev/null");
-      for (int e = 0; e < c.entrants; ++e)
-        for (int row = 1; row <= c.rowsEach; ++row)
-          if (text.find("员" + std::to_string(100 + e) + "-" + std::to_string(row) + "号") != std::string::npos) {
-            pagesOf[std::to_string(e)].insert(p);
-            ++rowsSeen;
+    // The word processor's pages of the ODT break where the printed ones do:
+    // a run stays whole with its merged number, and the signatures stand
+    // under rows, never alone.
+    std::vector<std::string> files = {pdf};
+    const std::string odt = s.exportTo(kExportOdt, pf::JoinPath(dir, "runs"));
+    if (pf::test::HaveSoffice()) files.push_back(pf::test::ConvertedPdf(odt));
+    for (const std::string& path : files) {
+      SCOPED_TRACE(path);
+      ASSERT_FALSE(path.empty());
+      EXPECT_EQ(pf::test::PdfPages(path), pages);
+      std::map<std::string, std::set<int>> pagesOf;  // entrant -> pages its rows print on
+      int rowsSeen = 0, footerPage = 0;
+      std::vector<int> rowsOn(static_cast<size_t>(pages) + 1, 0);
+      for (int p = 1; p <= pages; ++p) {
+        // A word processor's PDF reads with blanks between characters and
+        // digits: they go.
+        std::string text = PdfText(path, false, p);
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        if (text.find("裁判长签字:") != std::string::npos) footerPage = p;
+        for (int e = 0; e < c.entrants; ++e) {
+          bool here = false;
+          for (int row = 1; row <= c.rowsEach; ++row)
+            if (text.find("员" + std::to_string(100 + e) + "-" + std::to_string(row) + "号") != std::string::npos) {
+              pagesOf[std::to_string(e)].insert(p);
+              ++rowsSeen;
+              ++rowsOn[static_cast<size_t>(p)];
+              here = true;
+            }
+          // The merged number stands on every page its rows are on.
+          if (here && c.together) {
+            EXPECT_NE(text.find(std::to_string(500 + e)), std::string::npos) << p << " " << e;
           }
+        }
+      }
+      EXPECT_EQ(rowsSeen, c.entrants * c.rowsEach);
+      int split = 0;
+      for (const auto& [entrant, on] : pagesOf) split += on.size() > 1 ? 1 : 0;
+      EXPECT_EQ(split > 0, !c.together) << split;
+      ASSERT_GT(footerPage, 0);
+      EXPECT_GT(rowsOn[static_cast<size_t>(footerPage)], 0) << "the signatures alone on page " << footerPage;
     }
-    EXPECT_EQ(rowsSeen, c.entrants * c.rowsEach);
-    int split = 0;
-    for (const auto& [entrant, on] : pagesOf) split += on.size() > 1 ? 1 : 0;
-    EXPECT_EQ(split > 0, !c.together) << split;
   }
 }
 
@@ -642,7 +670,10 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
     EXPECT_FALSE(ZipEntry(odt, "Pictures/p1.png").empty());
     EXPECT_NE(ZipEntry(odt, "META-INF/manifest.xml").find("Pictures/p1.png"), std::string::npos);
     const std::string content = ZipEntry(odt, "content.xml");
-    EXPECT_EQ(CountOf(content, "<table:table-column "), 5u);
+    // A table a page, as printed, each with the five columns.
+    const size_t tables = CountOf(content, "<table:table ");
+    EXPECT_GE(tables, 2u);
+    EXPECT_EQ(CountOf(content, "<table:table-column "), 5u * tables);
     EXPECT_EQ(CountOf(content, "全国象棋公开赛"), 1u);
     EXPECT_EQ(CountOf(content, "裁判长签字:"), 1u);
 
@@ -681,16 +712,18 @@ TEST(Export, OdtKeepsPageSetupAndBandsInAWordProcessor) {
 }
 
 // A table narrower than the paper sits in its middle. A report footer (the
-// signatures) never stands alone on a last sheet: a table a few rows too long
-// closes its rows up a little to keep it, and where that is not enough the
-// last rows go over with it. A table that fits keeps the template's rows.
+// signatures) never stands alone on a last sheet: a short table a few rows
+// too long closes its rows up a little to keep it, and where that is not
+// enough the last rows go over with it. A table that fits keeps the
+// template's rows, and so does a long one: a sheet saved among seven is not
+// worth closing up every row.
 TEST(Layout, FooterStaysWithTheLastRowsAndTablesFitThePaper) {
   struct Case {
     int rows;
     double footer;
     int pages;
     double lastPageRowsHeight;  // 0: not checked (closed up)
-  } cases[] = {{10, 1.0, 1, 10 * 0.6}, {83, 1.0, 2, 0}, {40, 6.0, 2, 2 * 0.6}};
+  } cases[] = {{10, 1.0, 1, 10 * 0.6}, {83, 1.0, 2, 0}, {40, 6.0, 2, 2 * 0.6}, {258, 1.0, 7, 3 * 0.6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
     Sheet s;
@@ -753,5 +786,86 @@ TEST(Layout, ColumnSetsOfTheLastPageEndLevelAboveTheFooter) {
     EXPECT_TRUE(footerOnLast);
     const std::string text = PdfText(s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("sets"), "s")));
     EXPECT_EQ(CountOf(text, "选手"), static_cast<size_t>(c.rows));
+  }
+}
+
+namespace {
+
+// Where pdftotext's bounding boxes put the first word holding `word`: its
+// left edge in points, or -1.
+double WordLeft(const std::string& pdf, const std::string& word) {
+  const std::string boxes = RunTool("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  const size_t at = boxes.find(">" + word);
+  if (at == std::string::npos) return -1;
+  const size_t tag = boxes.rfind("<word", at);
+  const size_t x = boxes.find("xMin=\"", tag);
+  return x == std::string::npos || x > at ? -1 : std::atof(boxes.c_str() + x + 6);
+}
+
+}  // namespace
+
+// The signatures stand under a narrow table in the middle of the page, not
+// at the margin; under a table as wide as the page they stay at the margin.
+TEST(Layout, FooterStandsUnderANarrowCentredTable) {
+  struct Case {
+    double nameWidth;  // the name column; the others are 3+2+2+2 cm
+    bool narrow;
+  } cases[] = {{1.0, true}, {9.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameWidth);
+    Sheet s;
+    s.many(5);
+    s.r.GetDetailGrid()->ColumnByName("name")->width = c.nameWidth;
+    Ref<Section> foot = s.r.AddSection("ReportFooter1", Section::ReportFooter);
+    Ref<Control> sign = foot->AddControl(Control::Text, "sign");
+    sign->text = "裁判长签字:";
+    sign->width = 18;
+    const std::string dir = pf::test::MakeTempDir("narrow");
+    std::vector<std::string> files = {s.exportTo(kExportPdf, pf::JoinPath(dir, "n"))};
+    // The word processor's page of the ODT shows it the same.
+    const std::string odt = s.exportTo(kExportOdt, pf::JoinPath(dir, "n"));
+    if (pf::test::HaveSoffice()) files.push_back(pf::test::ConvertedPdf(odt));
+    for (const std::string& pdf : files) {
+      SCOPED_TRACE(pdf);
+      const double table = WordLeft(pdf, "队名"), footer = WordLeft(pdf, "裁判长签字:");
+      ASSERT_GT(table, 0);
+      ASSERT_GT(footer, 0);
+      const double margin = 1.5 / 2.54 * 72;
+      const double inset = (18 - (c.nameWidth + 9)) / 2 / 2.54 * 72;  // where the table begins
+      // The table's first title sits a little inside its cell; the footer's
+      // text begins within that much of the table's left edge.
+      EXPECT_NEAR(footer, margin + (c.narrow ? inset : 0), 6) << table;
+      EXPECT_LT(footer, table + 1);
+    }
+  }
+}
+
+// Numbers reach the spreadsheet as the sheet prints them: a sum carrying
+// binary noise (0.7 + 0.1 is 0.7999999999999999) is written 0.8, with the
+// column's format or not.
+TEST(Export, SpreadsheetNumbersCarryNoBinaryNoise) {
+  volatile double seven = 0.7, tenth = 0.1, share = 4.35;
+  struct Case {
+    double value;
+    const char* written;
+  } cases[] = {{seven + tenth, "<v>0.8</v>"}, {share * 100, "<v>435</v>"}, {2.5, "<v>2.5</v>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Sheet s;
+    s.r.GetDetailGrid()->GetRecordset()->AddField("plain", kNumber);
+    s.r.GetDetailGrid()->AddColumn("plain", "积分", "plain", 2);
+    s.sink->fetch = [&s, c] {
+      Recordset& rs = *s.r.GetDetailGrid()->GetRecordset();
+      rs.Append();
+      s.r.FieldByName("name")->SetAsString("张三");
+      s.r.FieldByName("score")->SetAsFloat(c.value);
+      s.r.FieldByName("plain")->SetAsFloat(c.value);
+      rs.Post();
+    };
+    const std::string sheet =
+        ZipEntry(s.exportTo(kExportXlsx, pf::JoinPath(pf::test::MakeTempDir("noise"), "x")), "xl/worksheets/sheet1.xml");
+    // The "0.0" score column and the unformatted one.
+    EXPECT_EQ(CountOf(sheet, c.written), 2u) << sheet;
+    EXPECT_EQ(sheet.find("99999"), std::string::npos) << sheet;
   }
 }

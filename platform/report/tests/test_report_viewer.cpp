@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 
 #include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui_script.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
 #include "report_test_util.h"
@@ -14,6 +19,7 @@
 
 using namespace rpt;
 using namespace rpt::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -148,6 +154,66 @@ TEST(ReportViewer, PrintAndExportGoThroughHooks) {
   EXPECT_EQ(prints, (std::vector<bool>{false, true}));
   EXPECT_TRUE(pf::FileExists(pf::JoinPath(dir, "chosen.pdf")));
   EXPECT_NE(PdfText(pf::JoinPath(dir, "chosen.pdf")).find("选手2"), std::string::npos);
+}
+
+// Pages that draw nothing are no report: a template left with its
+// parameters and fields but no box and no column, or a field box whose
+// field is empty, is neither previewed, printed nor exported, each refusal
+// says why, and the viewer names the white page instead of counting it.
+// The same report with one text to print goes through every path.
+TEST(ReportViewer, PagesThatDrawNothingAreNeitherShownNorWritten) {
+  App();
+  struct Case {
+    const char* name;
+    bool fieldBox;  // a field box whose field is empty
+    bool text;      // a box with a text: something to print
+  } cases[] = {{"bare", false, false}, {"empty-field", true, false}, {"with-text", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = std::make_shared<Report>();
+    r->AddParameter("标题", kText)->SetAsString("");
+    r->GetDetailGrid()->GetRecordset()->AddField("name", kText);
+    Ref<Section> head = r->AddSection("ReportHeader1", Section::ReportHeader);
+    if (c.fieldBox) head->AddControl(Control::FieldBox, "who")->dataName = "name";
+    if (c.text) head->AddControl(Control::Text, "title")->text = "全国象棋公开赛";
+    const bool blank = !c.text;
+    EXPECT_EQ(r->DrawsNothing(), blank);
+
+    int previews = 0, prints = 0;
+    PrintHooks test;
+    test.preview = [&](Report&) { return ++previews > 0; };
+    test.print = [&](Report&, bool) { return ++prints > 0; };
+    PrintHooks old = SetPrintHooks(test);
+    pf::test::Ui()->Clear();
+    EXPECT_EQ(r->PrintPreview(), !blank);
+    EXPECT_EQ(r->Print(false), !blank);
+    const std::string dir = pf::test::MakeTempDir(std::string("blank-") + c.name);
+    for (int kind : {kExportXlsx, kExportOdt, kExportPdf, kExportPng}) {
+      SCOPED_TRACE(kind);
+      EXPECT_EQ(r->ExportDirect(kind, pf::JoinPath(dir, "sheet")), !blank);
+      EXPECT_EQ(r->LastExportFiles().empty(), blank);
+    }
+    if (blank) {
+      EXPECT_TRUE(fs::is_empty(dir));
+      EXPECT_EQ(previews + prints, 0);
+      // One word for each of the six refusals.
+      ASSERT_EQ(pf::test::Ui()->Count(), 6u);
+      EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(70361));
+    } else {
+      EXPECT_EQ(previews + prints, 2);
+      EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+      EXPECT_NE(PdfText(pf::JoinPath(dir, "sheet.pdf")).find("全国象棋公开赛"), std::string::npos);
+    }
+
+    ReportViewer viewer;
+    viewer.Attach(r);
+    viewer.Start();
+    const QString label = viewer.findChild<QLabel*>(ReportViewer::kPageLabel)->text();
+    EXPECT_EQ(label.toStdString(), blank ? pf::LoadStr(70362) : pf::Format(pf::LoadStr(63711).c_str(), 1));
+    EXPECT_EQ(viewer.findChild<QToolButton*>(ReportViewer::kPrintButton)->isEnabled(), !blank);
+    EXPECT_EQ(viewer.findChild<QToolButton*>(ReportViewer::kExportButton)->isEnabled(), !blank);
+    SetPrintHooks(old);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ RP_API std::string DecrMethodName(int bDecrType, int bDecrMethod);
 RP_API std::string CellSafe(const std::string& text);
 // The shortest form of a float ("%g").
 RP_API std::string G(double v);
+// Whether a round record is a bye (or an unplayed game awarded) that was
+// scored: its points count in the totals, so a sheet shows them even
+// where there is no table or opponent to show.
+RP_API bool ScoredBye(const Rival& r);
 // The standings sheets' column look: title and content centred; the title's
 // cell flags too unless `plainTitle`.
 RP_API void CenterColumn(rpt::Column& c, bool plainTitle = false);

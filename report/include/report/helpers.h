@@ -68,7 +68,8 @@ RP_API std::string SanitizeFileName(const std::string& text);
 namespace rpt {
 class Report;
 }
-// A sheet that builds its columns itself takes the orientation its columns
-// need: upright when they fit the upright page (more rows to a sheet), across
-// otherwise; either way the columns widen to the page's width.
+// A sheet that builds its columns itself widens them to the page's width.
+// Where the template leaves the orientation to the report, the page turns to
+// what the columns need: upright when they fit the upright page (more rows to
+// a sheet), across otherwise; an orientation the template sets stays.
 RP_API void FitPageToColumns(rpt::Report& report);

@@ -381,6 +381,10 @@ struct PFR_API PageSetup {
   double paperWidth = 21.0;
   double paperLength = 29.7;  // the page length, portrait
   int orientation = 1;        // 1 portrait, 2 landscape
+  // The template leaves the orientation to the report, which turns the page
+  // to suit what it lays out; `orientation` is then only the latest choice.
+  // Choosing an orientation in the designer ends it.
+  bool orientationByReport = false;
   double leftMargin = 1.5, topMargin = 1.5, rightMargin = 1.5, bottomMargin = 1.5;
   // The printed page, orientation applied.
   double PageWidth() const { return orientation == 2 ? paperLength : paperWidth; }
@@ -493,6 +497,10 @@ class PFR_API Report {
 
   // Pages of the generated report (generates first when needed).
   int PageCount();
+  // Whether the generated report's pages draw nothing at all (generates and
+  // lays out first when needed). Such a report is neither previewed,
+  // printed nor exported: a blank page would pass for the report.
+  bool DrawsNothing();
 
   // Export: the option's file name gets the kind's extension. Raises
   // export-begin, writes, raises export-end. With `showDialog` the print
@@ -522,6 +530,7 @@ class PFR_API Report {
  private:
   friend struct TemplateIo;
   bool RefusedForTemplate() const;
+  bool RefusedForBlankPages();
   std::vector<std::shared_ptr<Parameter>> params_;
   std::vector<std::shared_ptr<Section>> sections_;
   std::shared_ptr<DetailGrid> grid_;
