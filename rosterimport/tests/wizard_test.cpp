@@ -195,7 +195,7 @@ TEST_F(WizardTest, EntrantPageChecksAndImports) {
   EXPECT_EQ(failed->rowCount(), 4);
   EXPECT_EQ(failed->item(0, 3)->text(), "[甲组]中重复");
   for (int r = 0; r < 4; ++r) EXPECT_EQ(failed->item(r, 0)->text().toStdString(), down[r]);
-  EXPECT_EQ(s->findChild<QLabel*>("statusText")->text(), "\n共导入1组\n成功0条,失败4条)");
+  EXPECT_EQ(s->findChild<QLabel*>("statusText")->text(), "\n共导入1组\n成功0条,失败4条");
   EXPECT_TRUE(s->button(QWizard::FinishButton)->isEnabled());
 }
 
