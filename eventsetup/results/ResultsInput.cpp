@@ -367,7 +367,9 @@ bool CResultsInput::OnTypedTable(const QString& text) {
     }
   }
   if (found >= 0) {
+    typingTable_ = true;
     MoveTo(found, -1);
+    typingTable_ = false;
     return true;
   }
   // No other table stands in for it: the next result key must not land on
@@ -384,6 +386,8 @@ bool CResultsInput::OnTypedTable(const QString& text) {
 void CResultsInput::OnItemchanged() {
   const QModelIndex cur = grid_->currentIndex();
   const int row = cur.isValid() ? cur.row() : -1;
+  // Moving by arrow, click or a given result starts the next number afresh.
+  if (!typingTable_) typedTable_.clear();
   if (row != m_nCurRow) {
     m_nCurRow = row;
     table_->setText(Q(rows_.CurrentLabel(row)));

@@ -141,4 +141,5 @@ class ES_API CResultsInput : public QDialog {
   QString typedTable_;       // digits typed so far
   qint64 typedAt_ = -1;      // when the last digit came, ms since typedClock_
   QElapsedTimer typedClock_;
+  bool typingTable_ = false;  // the typed number is moving the focus
 };
