@@ -46,8 +46,7 @@ class SafetyTest : public MatchDayTest {
       if (d->d.number == number) return d;
     return nullptr;
   }
-  // The results grid ("快速登分") with `act` on it, then closed keeping
-  // what was entered.
+  // The results grid ("快速登分") with `act` on it, then closed.
   void InGrid(std::function<void(CResultsInput*, QTableView*)> act) {
     bool shown = false;
     dialogs->On("3013", [&](QDialog* d) {
@@ -55,7 +54,6 @@ class SafetyTest : public MatchDayTest {
       d->activateWindow();
       Settle(10);
       act(qobject_cast<CResultsInput*>(d), Ctl<QTableView>(d, "1040"));
-      pf::test::Ui()->SetNextAnswer(IDYES);
       Press(d, "2");
       if (d->isVisible()) d->reject();
     });
@@ -111,8 +109,9 @@ TEST_F(SafetyTest, DeskMatchPointsAreStoredOnlyWithAResult) {
     board->OnCommand(ID_BOARD_DRAW);
     dialogs->Off("CRootDiskResultsDlg");
     EXPECT_EQ(refused, c.refused) << told;
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(told, pf::Format("场分%s:%s没有对应的胜负:请先录入各台(局)的成绩，或将场分改为0。", c.box1, c.box2));
+    }
     EXPECT_EQ(FileCount(path, stored, first), c.first);
     EXPECT_EQ(FileCount(path, stored, second), c.second);
     EXPECT_EQ(FileCount(path, "SELECT count(*) FROM Rival WHERE result=0 AND score<>0"), 0);
@@ -166,7 +165,9 @@ TEST_F(SafetyTest, ClearingADeskAndDeletingTheLastRoundAskFirst) {
     EXPECT_TRUE(shown[0].type & MB_DEFBUTTON2);
     EXPECT_EQ(Group()->doneBout, s.answer == IDOK ? 0 : 1);
     EXPECT_EQ(FileCount(path, "SELECT doneBout FROM [Group] WHERE id=?", Group()->id), Group()->doneBout);
-    if (s.answer != IDOK) EXPECT_EQ(Entered(2), 6);
+    if (s.answer != IDOK) {
+      EXPECT_EQ(Entered(2), 6);
+    }
   }
   EXPECT_EQ(Entered(1), 8);
 }
@@ -272,7 +273,7 @@ TEST_F(SafetyTest, ADeletedGroupTakesEverythingOfItsOwnAlong) {
     Settle(80);
     EXPECT_TRUE(shown);
   };
-  auto* list = [](QDialog* d) { return d->findChild<QAbstractItemView*>("123"); };
+  auto list = [](QDialog* d) { return d->findChild<QAbstractItemView*>("123"); };
   manage([&](QDialog* d) {
     Press(d, "1003");
     ASSERT_EQ(list(d)->model()->rowCount(), 2);

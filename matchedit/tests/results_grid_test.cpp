@@ -231,10 +231,11 @@ TEST_F(TestResultsGridTeams, MatchPointsWithoutBoardResultsAreRefused) {
             IDOK);
   for (size_t i = 0; i < open.size(); ++i) {
     EXPECT_TRUE(open[i]) << i;
-    if (cases[i].refused)
+    if (cases[i].refused) {
       EXPECT_EQ(said[i], pf::Format("场分%s:%s没有对应的胜负:请先录入各台(局)的成绩，或将场分改为0。",
                                     pf::FormatG(std::strtof(cases[i].box1, nullptr)).c_str(),
                                     pf::FormatG(std::strtof(cases[i].box2, nullptr)).c_str()));
+    }
   }
   for (player* t : {&t1, &t2}) {
     EXPECT_EQ(t->CurRival->result, RESULT_NONE);
