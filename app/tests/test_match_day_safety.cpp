@@ -5,12 +5,14 @@
 // table number typed on the results grid and an entry list's heading row.
 #include <sqlite3.h>
 
+#include <QLabel>
 #include <QToolButton>
 #include <fstream>
 
 #include "commands.h"
 #include "eventsetup/NewGoupSheet.h"
 #include "eventsetup/PageState.h"
+#include "platform/format.h"
 #include "match_day.h"
 #include "title_bar.h"
 
