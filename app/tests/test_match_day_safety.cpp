@@ -14,6 +14,9 @@
 #include "eventsetup/PageState.h"
 #include "platform/format.h"
 #include "match_day.h"
+#include "publish_hooks.h"
+#include "report/ReportMainDlg.h"
+#include "report/TeamResults.h"
 #include "title_bar.h"
 
 namespace {
@@ -233,9 +236,28 @@ TEST_F(SafetyTest, ManualPairingAsksBeforeDroppingWhatWasTyped) {
   }
 }
 
+// The title bar's group switch opens the group manager, as the program
+// joins them at start-up.
+class GroupDeletionTest : public SafetyTest {
+ protected:
+  void SetUp() override {
+    standings_ = rp::GetStandingsHooks();
+    SafetyTest::SetUp();
+    RegisterPublishHooks();
+  }
+  void TearDown() override {
+    rp::SetStandingsHooks(standings_);
+    rp::team::SetPublishHandler(nullptr);
+    rp::team::SetResultsListHandler(nullptr);
+    rp::team::SetCountingMethodHandler(nullptr);
+    SafetyTest::TearDown();
+  }
+  rp::StandingsHooks standings_;
+};
+
 // A group deleted in the group manager leaves nothing of its own in the
 // file: entrants, their rounds, round and group settings.
-TEST_F(SafetyTest, ADeletedGroupTakesEverythingOfItsOwnAlong) {
+TEST_F(GroupDeletionTest, ADeletedGroupTakesEverythingOfItsOwnAlong) {
   NewCompetition("删组");
   AddByHand(Players(6, 3));
   CreateMatch(0);
