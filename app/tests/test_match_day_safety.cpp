@@ -10,6 +10,9 @@
 #include <fstream>
 
 #include "commands.h"
+#include "edit_actions.h"
+#include "eventsetup/GroupEditing.h"
+#include "eventsetup/SelectionHooks.h"
 #include "eventsetup/NewGoupSheet.h"
 #include "eventsetup/PageState.h"
 #include "platform/format.h"
@@ -243,9 +246,14 @@ class GroupDeletionTest : public SafetyTest {
   void SetUp() override {
     standings_ = rp::GetStandingsHooks();
     SafetyTest::SetUp();
+    RegisterDataEditingActions();
     RegisterPublishHooks();
   }
   void TearDown() override {
+    es::SetGroupEditorHook(nullptr);
+    es::SetRecalcDialogHook(nullptr);
+    es::SetTeamRankingDialogHook(nullptr);
+    es::SetNewGroupWizardHook(nullptr);
     rp::SetStandingsHooks(standings_);
     rp::team::SetPublishHandler(nullptr);
     rp::team::SetResultsListHandler(nullptr);
