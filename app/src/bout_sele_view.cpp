@@ -552,7 +552,16 @@ void CBoutSeleView::OnDeleteLastRound() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g || g->doneBout <= 0) return;
-  if (ui::MessageBox(pf::LoadStr(IDS_ROUND_DELETE_LAST), "", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  // The question names what goes with the round and keeps it by default.
+  const int last = g->doneBout + 1;
+  int entered = 0;
+  for (player* p = Entrants(); p; p = p->next)
+    for (Rival* r = p->RivalHead; r; r = r->next)
+      if (r->Bout == last && r->result != 0) ++entered;
+  const std::string goes = pf::Format(pf::LoadStr(IDS_ROUND_DELETE_GOES).c_str(), last, entered);
+  if (ui::MessageBox(pf::LoadStr(IDS_ROUND_DELETE_LAST) + goes, "",
+                     MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+    return;
   if (dm->pDateBise) dm->pDateBise->Output(1);
   const bool lastShown = tabs_->currentIndex() == tabs_->count() - 1;
   {

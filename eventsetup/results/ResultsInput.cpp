@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "datastore/DateBise.h"
 #include "eventsetup/RefereeSync.h"
@@ -45,9 +46,23 @@ constexpr int kResultIds[] = {3047, 3048, 3049, 3082, 3083, 3084};
 // The captions of the six result buttons (the first three may be the
 // sport's own words).
 constexpr int kStrResultCaptions = 70939;
+constexpr int kStrNoSuchTable = 71815;
 // Card keys in the order of the level buttons.
 constexpr char kCardKeys[] = {'0', '2', '3', '4', '5', '6', '7', '8', '9',
                               '1', 'J', 'Q', 'K', 'A', 'G', 'S', 'B'};
+
+// The grid, whose type-ahead is handed to the dialog.
+class TableNumberView : public QTableView {
+ public:
+  TableNumberView(std::function<bool(const QString&)> typed, QWidget* parent)
+      : QTableView(parent), typed_(std::move(typed)) {}
+  void keyboardSearch(const QString& search) override {
+    if (!typed_(search)) QTableView::keyboardSearch(search);
+  }
+
+ private:
+  std::function<bool(const QString&)> typed_;
+};
 
 }  // namespace
 
@@ -199,7 +214,7 @@ void CResultsInput::BuildUi(const std::string& caption, int round) {
   top->addWidget(game_, 1);
   lay->addLayout(top);
 
-  grid_ = new QTableView(this);
+  grid_ = new TableNumberView([this](const QString& text) { return OnTypedTable(text); }, this);
   grid_->setObjectName("1040");
   model_ = new ResultsGridModel(&rows_, grid_);
   grid_->setModel(model_);
@@ -326,9 +341,53 @@ void CResultsInput::MoveTo(int row, int column) {
   grid_->setCurrentIndex(model_->index(row, column));
 }
 
+bool CResultsInput::OnTypedTable(const QString& text) {
+  // Card groups take digits as their level keys.
+  if (rows_.IsCard()) return false;
+  if (text.size() != 1 || !text[0].isDigit()) {
+    typedTable_.clear();
+    return false;
+  }
+  if (!typedClock_.isValid()) typedClock_.start();
+  const qint64 now = typedClock_.elapsed();
+  if (typedAt_ < 0 || now - typedAt_ > QApplication::keyboardInputInterval()) typedTable_.clear();
+  typedAt_ = now;
+  typedTable_ += text;
+  const int table = typedTable_.toInt();
+  // The table's first row that takes a result (a team match's first board),
+  // else its first row.
+  const auto& rows = rows_.Rows();
+  int found = -1;
+  for (int r = 0; r < int(rows.size()); ++r) {
+    if (rows[size_t(r)].table != table) continue;
+    if (found < 0) found = r;
+    if (!rows_.IsTeamMatchRow(r)) {
+      found = r;
+      break;
+    }
+  }
+  if (found >= 0) {
+    typingTable_ = true;
+    MoveTo(found, -1);
+    typingTable_ = false;
+    return true;
+  }
+  // No other table stands in for it: the next result key must not land on
+  // a table the organiser did not ask for.
+  typedTable_.clear();
+  typedAt_ = -1;
+  grid_->selectionModel()->clearSelection();
+  grid_->setCurrentIndex(QModelIndex());
+  ui::MessageBox(pf::Format(pf::LoadStr(kStrNoSuchTable).c_str(), table), windowTitle().toStdString(),
+                 MB_OK | MB_ICONWARNING);
+  return true;
+}
+
 void CResultsInput::OnItemchanged() {
   const QModelIndex cur = grid_->currentIndex();
   const int row = cur.isValid() ? cur.row() : -1;
+  // Moving by arrow, click or a given result starts the next number afresh.
+  if (!typingTable_) typedTable_.clear();
   if (row != m_nCurRow) {
     m_nCurRow = row;
     table_->setText(Q(rows_.CurrentLabel(row)));

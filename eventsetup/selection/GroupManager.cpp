@@ -111,7 +111,52 @@ fGroup* AddGroup(CMainDataSever* data, GroupEditRecord& rec) {
 
 bool DeleteGroup(CMainDataSever* data, fGroup* group) {
   if (!data || !data->pDateBise || !group) return false;
-  if (!data->pDateBise->ExecuteSql("DELETE FROM [Group] WHERE [id]=?", {group->id})) return false;
+  CDateBise& db = *data->pDateBise;
+  // Everything that belongs to the group leaves with it, or nothing does:
+  // its entrants (names, telephone and identity numbers), their rounds and
+  // games, the rounds' and the group's settings, grades, pre-set pairings,
+  // referee records and report options.
+  static const char* const kOwned[] = {
+      "DELETE FROM [RivalScore] WHERE [RivalId] IN (SELECT [id] FROM [Rival] WHERE [playid] IN "
+      "(SELECT [id] FROM [achievement] WHERE [Group]=?))",
+      "DELETE FROM [Rival] WHERE [playid] IN (SELECT [id] FROM [achievement] WHERE [Group]=?)",
+      "DELETE FROM [achievement] WHERE [Group]=?",
+      "DELETE FROM [BoutParameter] WHERE [Group]=?",
+      "DELETE FROM [GroupParameter] WHERE [Group]=?",
+  };
+  // Tables an older file may lack until the part of the program that uses
+  // them first opens it.
+  struct Optional {
+    const char* table;
+    const char* sql;
+  };
+  static const Optional kOptional[] = {
+      {"Grade", "DELETE FROM [Grade] WHERE [Group]=?"},
+      {"DefineArr", "DELETE FROM [DefineArr] WHERE [Group]=?"},
+      {"RefereeImag",
+       "DELETE FROM [RefereeImag] WHERE [ArrangeId] IN (SELECT [id] FROM [arrange] WHERE [Group]=?)"},
+      {"ChessRecognition",
+       "DELETE FROM [ChessRecognition] WHERE [ArrangeId] IN (SELECT [id] FROM [arrange] WHERE [Group]=?)"},
+      {"arrange", "DELETE FROM [arrange] WHERE [Group]=?"},
+      {"ReportPam", "DELETE FROM [ReportPam] WHERE [Group]=?"},
+      {"Chessclock_Group", "DELETE FROM [Chessclock_Group] WHERE [Group_id]=?"},
+  };
+  {
+    CDbTransaction tx(db);
+    bool ok = tx.Active();
+    for (const char* sql : kOwned)
+      if (ok) ok = db.ExecuteSql(sql, {group->id}) != 0;
+    const bool hasArrange = db.FindFromName("arrange") != 0;
+    for (const Optional& o : kOptional) {
+      if (!ok) break;
+      const std::string table = o.table;
+      if (!db.FindFromName(table)) continue;
+      if ((table == "RefereeImag" || table == "ChessRecognition") && !hasArrange) continue;
+      ok = db.ExecuteSql(o.sql, {group->id}) != 0;
+    }
+    if (ok) ok = db.ExecuteSql("DELETE FROM [Group] WHERE [id]=?", {group->id}) != 0;
+    if (!ok || !tx.Commit()) return false;
+  }
   Unlink(data->GroupHead, data->GroupTail, group);
   FreeGroupRecord(group);
   return true;

@@ -30,6 +30,7 @@ namespace {
 enum : int {
   kStrTypedNoEntrant = 65062,
   kStrPasteNotApplied = 65063,
+  kStrDropPairing = 71814,
   kStrPasteNoBoard = 65064,
   kStrPasteNoEntrant = 65065,
   kStrPasteNoResult = 65066,
@@ -60,6 +61,12 @@ CArtificalBpPlan::CArtificalBpPlan(fGroup* group, player* head) : group_(group) 
     entries_.push_back(e);
   }
   rows_.resize((entries_.size() + 1) / 2);
+}
+
+int CArtificalBpPlan::Placed() const {
+  int n = 0;
+  for (const Entry& e : entries_) n += e.board != 0 ? 1 : 0;
+  return n;
 }
 
 std::string CArtificalBpPlan::EntryText(const player* p) {
@@ -529,6 +536,16 @@ void CArtificalBpDLG::OnPaste() {
     if (shown < skipped.size()) list += "\n…";
     ui::MessageBox(pf::LoadStr(kStrPasteNotApplied) + list, "", MB_OK | MB_ICONWARNING);
   }
+}
+
+void CArtificalBpDLG::reject() {
+  // Cancel, Esc and closing the window all come here: a placement typed
+  // by hand is dropped only when the organiser says so.
+  if (const int placed = plan_.Placed(); placed > 0 &&
+      ui::MessageBox(pf::Format(pf::LoadStr(kStrDropPairing).c_str(), placed), windowTitle().toStdString(),
+                     MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+    return;
+  QDialog::reject();
 }
 
 void CArtificalBpDLG::accept() {

@@ -72,6 +72,8 @@ class ME_API CArtificalBpPlan {
   static std::string EntryText(const player* p);        // "%d.%s"
   std::string PlaceText(const Entry& e) const;          // list column 1
   bool WritesResults() const;                           // individual or team match
+  // The entrants placed on a board so far.
+  int Placed() const;
 
  private:
   void Release(int row, int side);
@@ -91,6 +93,7 @@ class ME_API CArtificalBpDLG : public QDialog {
 
   CArtificalBpPlan& plan() { return plan_; }
   void accept() override;
+  void reject() override;
 
   // The list's sort: column 0 number, 1 board and side, 2 points.
   void SortList(int column);

@@ -50,7 +50,8 @@ unsigned char GameCode(unsigned char l, unsigned char r, bool hasLeft, bool hasR
 
 namespace {
 
-constexpr int kStrPointsNotOfGroup = 70200, kStrPointsAgainstBoards = 70201, kStrStoreAnyway = 70202;
+constexpr int kStrPointsNotOfGroup = 70200, kStrPointsAgainstBoards = 70201, kStrStoreAnyway = 70202,
+              kStrPointsNeedBoards = 71811;
 
 unsigned char RoundResult(const player* p) {
   return p && p->CurRival ? p->CurRival->result : 0;
@@ -226,6 +227,15 @@ std::string CResultsGrid::PointsDoubt(float box1, float box2) const {
   return doubt;
 }
 
+std::string CResultsGrid::PointsWithoutResult(float box1, float box2) const {
+  for (const Row& r : rows_)
+    if (r.code != GRID_NONE) return std::string();
+  const bool typed = (first_ && box1 != 0.0f) || (second_ && box2 != 0.0f);
+  if (!typed) return std::string();
+  return pf::Format(pf::LoadStr(kStrPointsNeedBoards).c_str(), pf::FormatG(first_ ? box1 : 0.0f).c_str(),
+                    pf::FormatG(second_ ? box2 : 0.0f).c_str());
+}
+
 std::string CResultsGrid::HeaderText(int col) const {
   if (twoGame_) return col == 5 ? Field(67103, 1) : Field(67103, col == 4 ? 2 : col);
   static constexpr int kTeamField[] = {0, 2, 3, 4, 2, 3};
@@ -297,6 +307,9 @@ void CResultsGrid::SaveTeamMatch(float box1, float box2) {
   }
   Rival* t1 = first_ ? first_->CurRival : nullptr;
   Rival* t2 = second_ ? second_->CurRival : nullptr;
+  // Match points without any board result would count in the standings
+  // while the match shows no result: they are stored only with one.
+  if (codeSum < 1) box1 = box2 = 0.0f;
   if (t1) {
     t1->jf = total1;
     t1->score = box1;
@@ -407,7 +420,11 @@ int CResultsGrid::SaveMultibureau(float box1, float box2) {
     return 1;
   }
   r1->rival = r2->rival = 0;
-  if (games1 < 2 || games2 < 2) return 0;
+  if (games1 < 2 || games2 < 2) {
+    // An unfinished pairing keeps its games but counts no match points yet.
+    r1->score = r2->score = 0.0f;
+    return 0;
+  }
   r1->result = r1->score > r2->score ? 1 : r1->score < r2->score ? 2 : 3;
   r2->result = r2->score > r1->score ? 1 : r2->score < r1->score ? 2 : 3;
   return 1;

@@ -81,6 +81,10 @@ class ME_API CResultsGrid {
   // is none of the group's won, drawn and lost match points, or points that
   // differ from what the boards' results give. Empty when nothing is.
   std::string PointsDoubt(float box1, float box2) const;
+  // The message that refuses match points typed while no board or game has
+  // a result (points without a result would count for nobody's result);
+  // empty when the points may be stored.
+  std::string PointsWithoutResult(float box1, float box2) const;
 
   // OK of a team match: members' results and scores, the teams' game totals,
   // match points (`box1`, `box2`) and results.

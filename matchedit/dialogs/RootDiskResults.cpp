@@ -252,6 +252,12 @@ void CRootDiskResultsDlg::accept() {
   };
   float b1 = 0.0f, b2 = 0.0f;
   if (!read(box1_, b1) || !read(box2_, b2)) return;
+  if (const std::string refused = grid_->PointsWithoutResult(b1, b2); !refused.empty()) {
+    ui::MessageBox(refused, windowTitle().toStdString(), MB_OK | MB_ICONWARNING);
+    box1_->setFocus();
+    box1_->selectAll();
+    return;
+  }
   const std::string doubt = grid_->PointsDoubt(b1, b2);
   if (!doubt.empty() &&
       ui::MessageBox(doubt, windowTitle().toStdString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {

@@ -187,13 +187,15 @@ TEST_F(Pairing, OkRefusesIncompleteOrConflictingPlacements) {
     r.Add(2, "乙");
     r.Add(3, "丙");
     pf::test::Ui()->Clear();
+    std::vector<std::string> said;
     Run(&group, r.head(), [&](CArtificalBpDLG* d) {
       c.place(d);
       Click(d, IDOK);
       EXPECT_TRUE(d->isVisible());
-      d->reject();
+      said = dt::Shown();
+      d->reject();  // what was placed is dropped on the organiser's OK
     });
-    EXPECT_EQ(dt::Shown(), std::vector<std::string>{c.message});
+    EXPECT_EQ(said, std::vector<std::string>{c.message});
     EXPECT_EQ(r.R(0)->Seat, 99);  // nothing written
   }
   // Everyone sits out: no boards at all.
@@ -212,15 +214,17 @@ TEST_F(Pairing, OverlapIsReportedForTheLowerEntrant) {
   Roster r;
   r.Add(1, "甲");
   r.Add(2, "乙");
-  Run(&group, r.head(), [](CArtificalBpDLG* d) {
+  std::vector<std::string> said;
+  Run(&group, r.head(), [&said](CArtificalBpDLG* d) {
     TypeCell(d, 0, 1, "1");
     DoubleClick(d, 1, 0, 1);  // 2 onto 1's cell: both think they sit there
     EXPECT_EQ(ListPlace(d, 0), "1台(先)");
     EXPECT_EQ(ListPlace(d, 1), "1台(先)");
     Click(d, IDOK);
+    said = dt::Shown();
     d->reject();
   });
-  EXPECT_EQ(dt::Shown(), std::vector<std::string>{"2.乙)重叠安排"});
+  EXPECT_EQ(said, std::vector<std::string>{"2.乙)重叠安排"});
 }
 
 TEST_F(Pairing, DoubleClicksWalkTheBoardsAndCancelWritesNothing) {

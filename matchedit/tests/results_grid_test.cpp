@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "../dialogs/ResultsGrid.h"
 #include "dialogs_test_util.h"
 #include "matchedit/EditHooks.h"
+#include "platform/format.h"
 #include "matchedit/ResultDialogs.h"
 #include "players_test_util.h"
 
@@ -203,6 +205,44 @@ TEST_F(TestResultsGridTeams, NoCodesNoTeamResult) {
   EXPECT_EQ(t2.CurRival->result, 0);
 }
 
+// Match points typed while no board has a result would count for a match
+// that shows none: OK refuses them and names them; cleared, nothing is kept.
+TEST_F(TestResultsGridTeams, MatchPointsWithoutBoardResultsAreRefused) {
+  TwoBoards();
+  t1.CurRival->score = 1;  // what a box used to keep without a result
+  struct Case {
+    const char *box1, *box2;
+    bool refused;
+  } cases[] = {{"1", "1", true}, {"2", "0", true}, {"0", "0.5", true}, {"0", "0", false}};
+  std::vector<bool> open;
+  std::vector<std::string> said;
+  ASSERT_EQ(Enter({},
+                  [&](CRootDiskResultsDlg* d) {
+                    for (const Case& c : cases) {
+                      dt::SetText(d, 3060, c.box1);
+                      dt::SetText(d, 3061, c.box2);
+                      pf::test::Ui()->Clear();
+                      if (c.refused) Click(d, IDOK);
+                      open.push_back(d->isVisible() && d->result() == 0);
+                      const auto shown = dt::Shown();
+                      said.push_back(shown.empty() ? std::string() : shown.back());
+                    }
+                  }),
+            IDOK);
+  for (size_t i = 0; i < open.size(); ++i) {
+    EXPECT_TRUE(open[i]) << i;
+    if (cases[i].refused) {
+      EXPECT_EQ(said[i], pf::Format("场分%s:%s没有对应的胜负:请先录入各台(局)的成绩，或将场分改为0。",
+                                    pf::FormatG(std::strtof(cases[i].box1, nullptr)).c_str(),
+                                    pf::FormatG(std::strtof(cases[i].box2, nullptr)).c_str()));
+    }
+  }
+  for (player* t : {&t1, &t2}) {
+    EXPECT_EQ(t->CurRival->result, RESULT_NONE);
+    EXPECT_EQ(t->CurRival->score, 0);
+  }
+}
+
 TEST_F(TestResultsGridTeams, TheLastRowBeepsAndStays) {
   group.iThs = 2;
   Teams(2, 2);
@@ -378,6 +418,7 @@ TEST_F(TestResultsGridTwoGames, OneGameLeavesTheMatchOpen) {
   for (player* p : {a, b}) {
     EXPECT_EQ(p->CurRival->result, RESULT_NONE);
     EXPECT_EQ(p->CurRival->rival, 0);
+    EXPECT_EQ(p->CurRival->score, 0);  // no points without a result
   }
   EXPECT_EQ(Count("SELECT count(*) FROM RivalScore WHERE RivalId IN (?,?)", {a->CurRival->id, b->CurRival->id}), 2);
 }

@@ -15,6 +15,8 @@
 
 namespace {
 
+enum : int { kStrClearCaption = 64609, kStrClearDesk = 71812 };
+
 const char* kResetGames =
     "UPDATE [RivalScore] SET [order]=0,[result]=0,[score]=0,[score1]=0,[score2]=0 WHERE((RivalId=?))";
 
@@ -244,7 +246,18 @@ int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
 int CArrangPlay::ClearDesk(DeskItem* desk, int seat) {
   fGroup* g = Group();
   if (!desk || !g || !pData->pDateBise) return 0;
-  if (!(g->BpType == 6 || MultiGame())) return SetResult(desk, seat, CODE_CLEAR);
+  const bool games = g->BpType == 6 || MultiGame();
+  if (!games && !(seat >= 1 && desk->SeatPlayer(seat - 1))) return 0;
+  // A clear cannot be undone: it names the desk and who sits there, and
+  // keeps the results unless the organiser confirms.
+  std::string seated;
+  for (int i = 0; i < seatCount; ++i)
+    if (player* p = desk->SeatPlayer(i))
+      seated += (seated.empty() ? "" : " - ") + pf::Format("%d.%s", p->number, p->name.c_str());
+  if (ui::MessageBox(pf::Format(pf::LoadStr(kStrClearDesk).c_str(), desk->d.number, seated.c_str()),
+                     pf::LoadStr(kStrClearCaption), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+    return 0;
+  if (!games) return SetResult(desk, seat, CODE_CLEAR);
 
   CDbTransaction tx(*pData->pDateBise);
   if (!tx.Active()) return 0;

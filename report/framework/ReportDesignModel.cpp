@@ -367,9 +367,22 @@ bool CReportDesignModel::SetBoxRect(const Selection& box, double left, double to
         c->top = top;
         c->width = width;
         c->height = height;
+        // A box reaching below its band would print over what follows the
+        // band: the band grows to hold it.
+        if (double* h = HeightOf(box); h && top + height > *h) *h = top + height;
         return true;
       },
       mergeId, box);
+}
+
+double CReportDesignModel::LowestBoxBottom(const Selection& band) const {
+  Selection sel = band;
+  sel.kind = kSection;
+  sel.index = -1;
+  double lowest = 0;
+  if (const Boxes* boxes = BoxesOf(sel))
+    for (const auto& c : *boxes) lowest = std::max(lowest, c->top + c->height);
+  return lowest;
 }
 
 std::string CReportDesignModel::UniqueBoxName(const std::string& stem) const {
@@ -440,6 +453,7 @@ CReportDesignModel::Selection CReportDesignModel::AddBox(const Selection& band, 
       default: break;
     }
     index = int(boxes.size()) - 1;
+    if (double* h = HeightOf(sel); h && c->top + c->height > *h) *h = c->top + c->height;
     return true;
   });
   if (index < 0) return {};
@@ -481,7 +495,8 @@ bool CReportDesignModel::SetBandHeight(const Selection& band, double height, int
   sel.kind = kSection;
   sel.index = -1;
   if (!HeightOf(sel) || !std::isfinite(height)) return false;
-  height = std::max(kMinSection, height);
+  // The band keeps its boxes inside it.
+  height = std::max({kMinSection, height, LowestBoxBottom(sel)});
   return Edit(
       [&](rpt::Report&) {
         double* h = HeightOf(sel);

@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <filesystem>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/format.h"
@@ -358,6 +360,69 @@ TEST(ReportDesigner, MouseResizesBoxesSectionsAndColumnsAndMovesColumns) {
   EXPECT_EQ(ColumnIndex(doc, name0), 2);
   EXPECT_EQ(canvas->Selected(), (Sel{CReportDesignModel::kColumn, -1, 2}));
   EXPECT_EQ(d.Model()->UndoStack()->count(), 4);
+  d.done(0);
+}
+
+// A box dropped or sized below its band takes the band's bottom down with it
+// (one undo step), and a band is never made shorter than its boxes, so no
+// box prints over what follows its band; the saved file keeps it so.
+TEST(ReportDesigner, BoxesStayInsideTheirBands) {
+  App();
+  const std::string path = CopyOfShipped("对局计分卡.grf");
+  CReportDesignDlg d(path);
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  d.show();
+  CReportDesignCanvas* canvas = d.Canvas();
+  CReportDesignModel* model = d.Model();
+  rpt::Report& doc = *d.m_pReport;
+  const int title = BoxIndex(doc, 0, "title");
+  const Sel box{CReportDesignModel::kBox, 0, title};
+  const Sel band{CReportDesignModel::kSection, 0, -1};
+  const double h0 = doc.Sections()[0]->height;
+  auto lowest = [](const rpt::Report& r) {
+    double out = 0;
+    for (const auto& c : r.Sections()[0]->controls) out = std::max(out, c->top + c->height);
+    return out;
+  };
+  auto boxBottom = [&] {
+    const rpt::Control& c = *doc.Sections()[0]->controls[size_t(title)];
+    return c.top + c.height;
+  };
+
+  // Dropped with the mouse two centimetres below the band's bottom.
+  canvas->Select(box);
+  const QRect at = canvas->ItemRect(box);
+  const double drop = h0 - doc.Sections()[0]->controls[size_t(title)]->top + 2;
+  Drag(canvas, at.center(), 0, int(std::lround(Px(canvas) * drop)));
+  EXPECT_GT(boxBottom(), h0 + 1.5);
+  EXPECT_NEAR(doc.Sections()[0]->height, lowest(doc), 0.05);
+  EXPECT_EQ(model->UndoStack()->count(), 1);
+  model->UndoStack()->undo();
+  EXPECT_DOUBLE_EQ(doc.Sections()[0]->height, h0);
+
+  struct Case {
+    const char* what;
+    std::function<bool()> edit;
+  } cases[] = {
+      {"moved down", [&] { return model->MoveBox(box, 0, h0 + 1); }},
+      {"made taller", [&] {
+         const rpt::Control& c = *doc.Sections()[0]->controls[size_t(title)];
+         return model->SetBoxRect(box, c.left, c.top, c.width, c.height + h0 + 3);
+       }},
+      {"a picture added", [&] { return model->AddBox(band, rpt::Control::Picture).kind == CReportDesignModel::kBox; }},
+      {"band shrunk", [&] { return model->SetBandHeight(band, 0.1) || true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.edit());
+    EXPECT_GE(doc.Sections()[0]->height + 1e-9, lowest(doc));
+  }
+  EXPECT_NEAR(doc.Sections()[0]->height, lowest(doc), 1e-9);  // the shrink stopped at the lowest box
+  Click(d, "designerSave");
+  rpt::Report back;
+  ASSERT_TRUE(back.LoadFromFile(path));
+  EXPECT_GE(back.Sections()[0]->height + 1e-6, lowest(back));
   d.done(0);
 }
 

@@ -3,8 +3,10 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
+#include "platform/strings.h"
 #include "platform/textcodec.h"
 
 namespace ri {
@@ -59,9 +61,61 @@ float LeadingNumber(const std::string& text) {
   return static_cast<float>(v);
 }
 
+namespace {
+void AddItems(std::set<std::string>& to, const std::string& list, char separator) {
+  size_t from = 0;
+  while (from <= list.size()) {
+    size_t at = list.find(separator, from);
+    if (at == std::string::npos) at = list.size();
+    if (at > from) to.insert(Strip(list.substr(from, at - from)));
+    from = at + 1;
+  }
+}
+
+const std::set<std::string>& FieldNames() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> n;
+    // The import's own fields, the row list's headings and the column
+    // titles of the program's rosters and sheets.
+    AddItems(n, Str(145), ',');
+    AddItems(n, "团队,性别,电话,称号,证件号,备注,等级分,K值,俱乐部,组别", ',');
+    AddItems(n, pf::LoadStr(199), ';');
+    AddItems(n, pf::LoadStr(220), ';');
+    n.erase(std::string());
+    return n;
+  }();
+  return names;
+}
+
+bool FieldUsed(const SheetMapping& map, int f) {
+  return map.used[f] && !(map.multiName && SheetMapping::LockedByMultiName(f));
+}
+}  // namespace
+
+bool IsFieldName(const std::string& text) { return FieldNames().count(Strip(text)) != 0; }
+
+bool IsNameHeading(const std::string& text) {
+  const std::string t = Strip(text);
+  return t == "姓名" || t == "名称";
+}
+
+bool IsHeadingRow(const SheetMapping& map, int row, const std::function<std::string(int row, int field)>& cell) {
+  bool any = false;
+  for (int f : map.UsedFields()) {
+    if (f != kName && !FieldUsed(map, f)) continue;
+    const std::string text = Strip(cell(row, f));
+    if (text.empty()) continue;
+    if (!IsFieldName(text)) return false;
+    any = true;
+  }
+  return any;
+}
+
 void BuildSheetEntries(const SheetMapping& map, const std::vector<int>& rows,
                        const std::function<std::string(int row, int field)>& cell, ImportList& out) {
   for (int r : rows) {
+    // A row of headings names the fields; it is no entrant.
+    if (IsHeadingRow(map, r, cell)) continue;
     auto used = [&](int f) { return map.used[f] && !(map.multiName && SheetMapping::LockedByMultiName(f)); };
     auto clean = [&](int f, size_t max) { return used(f) ? CleanCellText(cell(r, f), max) : std::string(); };
     const std::string name = CleanCellText(cell(r, kName), 50);

@@ -22,7 +22,7 @@ std::string Str(int id) {
       {344, "[%s]该组不存在"},
       {345, "[%s]该组已经开赛"},
       {346, "[%s]中重复"},
-      {347, "\n共导入%d组\n成功%d条,失败%d条)"},
+      {347, "\n共导入%d组\n成功%d条,失败%d条"},
   };
   const std::string& s = pf::LoadStr(id);
   if (!s.empty()) return s;

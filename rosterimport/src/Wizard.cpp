@@ -27,11 +27,14 @@
 #include "matchedit/MainDataSever.h"
 #include "matchedit/levels.h"
 #include "platform/folders.h"
+#include "platform/format.h"
 #include "platform/ui.h"
 #include "rosterimport/LateEntry.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr int kStrNameColumnHeading = 71816;
 
 QTableView* MakeList(QWidget* parent, const char* name, QAbstractItemModel* model) {
   auto* v = new QTableView(parent);
@@ -199,7 +202,9 @@ bool CRosterImport_Step1::validatePage() {
         return false;
       }
       p->workbookPath = chosen;
-      return true;
+      // A workbook that cannot be read is told here, where another file
+      // can be chosen.
+      return p->OpenBook();
     }
     default: return false;
   }
@@ -371,7 +376,14 @@ CRosterImport_Step4::CRosterImport_Step4(CRosterImport_Sheet* sheet) : sheet_(sh
   right->addWidget(list_);
   lay->addLayout(right, 3);
   connect(sheets_, &QListWidget::currentRowChanged, this, &CRosterImport_Step4::LoadSheetRows);
-  connect(all_, &QCheckBox::toggled, this, [this](bool on) { model_->SetAll(on); });
+  connect(all_, &QCheckBox::toggled, this, [this](bool on) {
+    model_->SetAll(on);
+    // The heading row names the fields; ticking all leaves it out.
+    if (!on) return;
+    auto text = [this](int r, int f) { return model_->FieldText(r, f); };
+    for (int r = 0; r < model_->rowCount(); ++r)
+      if (ri::IsHeadingRow(map_, r, text)) model_->SetChecked(r, false);
+  });
   connect(multi_, &QCheckBox::toggled, this, [this] { OnMultiName(); });
   connect(separator_, &QLineEdit::textChanged, this, [this] { ReadMapping(); });
 }
@@ -398,15 +410,27 @@ void CRosterImport_Step4::OnMultiName() {
   ReadMapping();
 }
 
-void CRosterImport_Step4::initializePage() {
-  cleanupPage();
+bool CRosterImport_Step4::OpenBook() {
+  model_->SetSheet(nullptr, 0);
+  sheets_->clear();
+  listed_ = -1;
+  book_.reset();
   std::string error;
   book_ = ri::Workbook::Open(workbookPath, error);
-  if (!book_) {
-    ui::MessageBox("无法打开工作簿\n" + workbookPath + "\n" + error);
+  if (book_) return true;
+  ui::MessageBox("无法打开工作簿\n" + workbookPath + "\n" + error);
+  return false;
+}
+
+void CRosterImport_Step4::initializePage() {
+  // The source page opened the workbook; a book already read is kept.
+  if (!book_ && !OpenBook()) {
     emit completeChanged();
     return;
   }
+  model_->SetSheet(nullptr, 0);
+  sheets_->clear();
+  listed_ = -1;
   QSignalBlocker block(sheets_);
   for (const std::string& name : book_->SheetNames()) sheets_->addItem(Q(name));
   if (sheets_->count()) {
@@ -449,6 +473,19 @@ bool CRosterImport_Step4::validatePage() {
   if (model_->rowCount() == 0) {
     ui::MessageBox("名单列表不能为空");
     return false;
+  }
+  // The top row's text in the name column is another field's heading: the
+  // mapping is likely wrong, and importing would make entrants of headings
+  // and teams of values.
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    const std::string top = model_->FieldText(r, ri::kName);
+    if (top.empty()) continue;
+    if (ri::IsFieldName(top) && !ri::IsNameHeading(top) &&
+        ui::MessageBox(pf::Format(ri::Str(kStrNameColumnHeading).c_str(), static_cast<int>(map_.column[ri::kName]),
+                                  top.c_str(), static_cast<int>(map_.column[ri::kName])),
+                       "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+      return false;
+    break;
   }
   std::vector<int> rows;
   for (int r = 0; r < model_->rowCount(); ++r)

@@ -369,10 +369,11 @@ TEST_F(IsolatedWizard, DamagedJetAndXlsAreNamedWithTheirReason) {
     s.findChild<QListWidget*>("sourceList")->setCurrentRow(3);
     pf::test::Ui()->Clear();
     s.next();
-    ASSERT_EQ(s.currentId(), CRosterImport_Sheet::Sheet);
+    // Told on the source page, where another file can be chosen.
+    ASSERT_EQ(s.currentId(), CRosterImport_Sheet::Source);
     const std::string shown = pf::test::Ui()->LastText();
     EXPECT_NE(shown.find(xls), std::string::npos) << shown;
     EXPECT_NE(shown.find("无法读取工作簿"), std::string::npos) << shown;
-    EXPECT_FALSE(s.button(QWizard::NextButton)->isEnabled() && s.Step4()->isComplete());
+    EXPECT_FALSE(s.Step4()->isComplete());
   }
 }

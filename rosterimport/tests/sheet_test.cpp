@@ -111,6 +111,47 @@ TEST(SheetEntries, FieldsOfOneRow) {
   EXPECT_EQ(l.back().sex, 1);  // an empty sex cell is male
 }
 
+// A row whose cells in use are all field names is the worksheet's heading
+// row and never an entrant; a person's name, or one cell that is no heading,
+// makes it a data row.
+TEST(SheetEntries, HeadingRowsAreNoEntrants) {
+  struct Case {
+    std::vector<std::string> row;
+    bool sexUsed;
+    bool heading;
+  } cases[] = {
+      {{"姓名", "团队"}, false, true},
+      {{"姓名", "团队(单位)", "性别"}, true, true},
+      {{"单位", "性别"}, false, true},      // no name column: the default mapping
+      {{" 名称 ", "单位"}, false, true},    // blanks around a heading
+      {{"姓名", ""}, false, true},          // an unheaded team column
+      {{"姓名", "甲队"}, false, false},     // a team that is no heading
+      {{"张三", "单位"}, false, false},     // a person's name
+      {{"赵六", "备注"}, false, false},
+      {{"", ""}, false, false},
+      {{"编号", "姓名", "性别"}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row[0] + "|" + c.row[1]);
+    SheetMapping map;
+    map.used[kSex] = c.sexUsed;
+    auto cell = [&](int, int f) {
+      const unsigned col = map.column[f];
+      return col >= 1 && col <= c.row.size() ? c.row[col - 1] : std::string();
+    };
+    EXPECT_EQ(IsHeadingRow(map, 0, cell), c.heading);
+    // Heading rows are skipped even when ticked; every other named row is kept.
+    const ImportList l = Build(map, {c.row});
+    const bool named = !CleanCellText(c.row[0], 50).empty();
+    EXPECT_EQ(l.size(), c.heading || !named ? 0u : 1u);
+  }
+  EXPECT_TRUE(IsNameHeading("姓名"));
+  EXPECT_TRUE(IsNameHeading("名称"));
+  EXPECT_FALSE(IsNameHeading("单位"));
+  EXPECT_TRUE(IsFieldName("单位"));
+  EXPECT_FALSE(IsFieldName("男"));
+}
+
 TEST(Workbooks, XlsxCellsAndUsedArea) {
   // Shared and inline strings, numbers, and a sheet whose data starts at B3.
   for (bool inlineText : {false, true}) {

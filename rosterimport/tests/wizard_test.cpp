@@ -195,7 +195,7 @@ TEST_F(WizardTest, EntrantPageChecksAndImports) {
   EXPECT_EQ(failed->rowCount(), 4);
   EXPECT_EQ(failed->item(0, 3)->text(), "[甲组]中重复");
   for (int r = 0; r < 4; ++r) EXPECT_EQ(failed->item(r, 0)->text().toStdString(), down[r]);
-  EXPECT_EQ(s->findChild<QLabel*>("statusText")->text(), "\n共导入1组\n成功0条,失败4条)");
+  EXPECT_EQ(s->findChild<QLabel*>("statusText")->text(), "\n共导入1组\n成功0条,失败4条");
   EXPECT_TRUE(s->button(QWizard::FinishButton)->isEnabled());
 }
 
@@ -288,10 +288,15 @@ TEST_F(WizardTest, UnreadableWorkbookIsRefusedByName) {
   Source(*s, 3);
   pf::test::Ui()->Clear();
   s->next();
-  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+  // Told where the file was chosen, so that another can be.
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Source);
   EXPECT_NE(pf::test::Ui()->LastText().find(bad), std::string::npos);
   EXPECT_NE(pf::test::Ui()->LastText().find("不是Excel工作簿"), std::string::npos);
-  EXPECT_FALSE(s->button(QWizard::NextButton)->isEnabled() && s->Step4()->isComplete());
+  EXPECT_FALSE(s->Step4()->isComplete());
+  Choose(ritest::MakeXlsx("好.xlsx", {{"表1", ritest::Rows({{"张三"}})}}));
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+  EXPECT_EQ(s->Step4()->Model()->rowCount(), 1);
 }
 
 TEST_F(WizardTest, StartDlxResults) {

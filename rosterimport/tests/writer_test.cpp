@@ -85,7 +85,7 @@ TEST_F(WriterTest, MissingGroupIsListedAndSummed) {
   Run({Entry("张三", "个人", "乙组")});
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].reason, "[乙组]该组不存在");
-  EXPECT_EQ(writer->FormatSummary(), "\n共导入1组\n成功0条,失败1条)");
+  EXPECT_EQ(writer->FormatSummary(), "\n共导入1组\n成功0条,失败1条");
 }
 
 TEST_F(WriterTest, RefusalsAndNewPlayers) {
@@ -112,7 +112,7 @@ TEST_F(WriterTest, RefusalsAndNewPlayers) {
   }
   EXPECT_EQ(numbers, (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(a->playNum, 6);
-  EXPECT_EQ(writer->FormatSummary(), "\n共导入2组\n成功3条,失败2条)");
+  EXPECT_EQ(writer->FormatSummary(), "\n共导入2组\n成功3条,失败2条");
 }
 
 TEST_F(WriterTest, TeamRowsAreMadeReusedAndRevived) {
@@ -144,7 +144,7 @@ TEST_F(WriterTest, FailureMidwayKeepsTheEarlierAndLeavesNoOrphan) {
   ImportList list;
   for (const char* n : {"甲", "乙", "丙", "丁", "戊"}) list.push_back(Entry(n, std::string(n) + "队", "团体组"));
   Run(list);
-  EXPECT_EQ(writer->FormatSummary(), "\n共导入1组\n成功2条,失败3条)");
+  EXPECT_EQ(writer->FormatSummary(), "\n共导入1组\n成功2条,失败3条");
   ASSERT_EQ(failed.size(), 3u);
   EXPECT_EQ(failed[0].name, "丙");
   EXPECT_EQ(failed[2].name, "戊");

@@ -9,6 +9,7 @@
 // portable form on Linux, so they act while the program has the focus.
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,9 @@ class ES_API CResultsInput : public QDialog {
   void StopReading();
   void Shutdown();
   int FocusedColumn() const;
+  // Digits typed on the grid: the table of that number becomes current, or
+  // none with a message. False for keys that are no table number.
+  bool OnTypedTable(const QString& text);
 
   ResultsInputRows rows_;
   fGroup* group_;
@@ -134,4 +138,8 @@ class ES_API CResultsInput : public QDialog {
   std::string voiceName_;
   int rate_value_ = 0;
   int swapTime_ = 0;
+  QString typedTable_;       // digits typed so far
+  qint64 typedAt_ = -1;      // when the last digit came, ms since typedClock_
+  QElapsedTimer typedClock_;
+  bool typingTable_ = false;  // the typed number is moving the focus
 };

@@ -102,6 +102,8 @@ class RP_API CReportDesignModel : public QObject {
   Selection AddBox(int section, int kind) { return AddBox(Selection{kSection, section, -1}, kind); }
   bool Delete(const Selection& item);
   bool SetBandHeight(const Selection& band, double height, int mergeId = -1);
+  // The bottom of the lowest box of the band (0 without boxes).
+  double LowestBoxBottom(const Selection& band) const;
   bool SetSectionHeight(int section, double height, int mergeId = -1) {
     return SetBandHeight(Selection{kSection, section, -1}, height, mergeId);
   }

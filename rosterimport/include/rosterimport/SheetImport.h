@@ -35,8 +35,19 @@ RI_API std::vector<std::string> SplitBySeparator(const std::string& text, const 
 // A decimal number at the start of the text (0 when none), C locale.
 RI_API float LeadingNumber(const std::string& text);
 
-// Builds entries from the ticked rows. `cell(row, field)` gives the row
-// list's text of that field (already stripped of CR/LF). Appends to `out`.
+// A text that names an entrant field: the import's own fields and the
+// column titles of the program's rosters ("姓名", "性别", "单位", ...).
+RI_API bool IsFieldName(const std::string& text);
+// A heading that names the entrant's name itself ("姓名", "名称").
+RI_API bool IsNameHeading(const std::string& text);
+// A row whose cells in use (the name and every field in use) are field
+// names, at least one of them: the worksheet's heading row.
+RI_API bool IsHeadingRow(const SheetMapping& map, int row,
+                         const std::function<std::string(int row, int field)>& cell);
+
+// Builds entries from the ticked rows; heading rows never become entries.
+// `cell(row, field)` gives the row list's text of that field (already
+// stripped of CR/LF). Appends to `out`.
 RI_API void BuildSheetEntries(const SheetMapping& map, const std::vector<int>& rows,
                               const std::function<std::string(int row, int field)>& cell, ImportList& out);
 

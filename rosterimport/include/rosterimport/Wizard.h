@@ -130,6 +130,8 @@ class RI_API CRosterImport_Step4 : public QWizardPage {
 
   std::string workbookPath;
   bool CreateSpreadsheetApp() { return true; }
+  // Opens `workbookPath`; a workbook that cannot be read is reported.
+  bool OpenBook();
   void LoadSheetRows(int index);
   ri::SheetRowModel* Model() const { return model_; }
   const ri::SheetMapping& Mapping() const { return map_; }
