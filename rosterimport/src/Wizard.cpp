@@ -417,7 +417,13 @@ bool CRosterImport_Step4::OpenBook() {
   book_.reset();
   std::string error;
   book_ = ri::Workbook::Open(workbookPath, error);
-  if (book_) return true;
+  // The first sheet is read here too: the sheet page shows it at once, and a
+  // damaged one is better told where another file can be chosen.
+  if (book_ && (book_->SheetNames().empty() || book_->SelectSheet(0, error))) {
+    selected_ = book_->SheetNames().empty() ? -1 : 0;
+    return true;
+  }
+  book_.reset();
   ui::MessageBox("无法打开工作簿\n" + workbookPath + "\n" + error);
   return false;
 }
@@ -444,6 +450,7 @@ void CRosterImport_Step4::cleanupPage() {
   model_->SetSheet(nullptr, 0);
   sheets_->clear();
   listed_ = -1;
+  selected_ = -1;
   book_.reset();
 }
 
@@ -455,7 +462,9 @@ void CRosterImport_Step4::LoadSheetRows(int index) {
   }
   listed_ = index;
   std::string error;
-  if (!book_->SelectSheet(index, error)) {
+  const bool read = index == selected_;
+  selected_ = -1;
+  if (!read && !book_->SelectSheet(index, error)) {
     ui::MessageBox(workbookPath + "\n" + error);
     model_->SetSheet(nullptr, 0);
     return;

@@ -146,8 +146,9 @@ void ExpectWhole(const std::string& path, const std::vector<std::vector<std::str
 
 class DamagedBooks : public ritest::WizardTest {
  protected:
-  // The workbook chosen in the wizard: refused with its name and `reason`,
-  // the wizard offering no entrants to take on.
+  // The workbook chosen in the wizard: refused with its name and `reason` on
+  // the source page, where another file can be chosen, the wizard offering no
+  // entrants to take on.
   void ExpectRefused(const std::string& file, const std::string& reason) {
     Choose(file);
     CRosterImport_Sheet s(&dm, path);
@@ -155,7 +156,7 @@ class DamagedBooks : public ritest::WizardTest {
     s.findChild<QListWidget*>("sourceList")->setCurrentRow(3);
     pf::test::Ui()->Clear();
     s.next();
-    ASSERT_EQ(s.currentId(), CRosterImport_Sheet::Sheet);
+    ASSERT_EQ(s.currentId(), CRosterImport_Sheet::Source);
     const std::string shown = pf::test::Ui()->LastText();
     EXPECT_NE(shown.find(file), std::string::npos) << shown;
     EXPECT_NE(shown.find(reason), std::string::npos) << shown;

@@ -151,6 +151,8 @@ class RI_API CRosterImport_Step4 : public QWizardPage {
   QSpinBox* columns_[ri::kFieldCount] = {};
   ri::SheetRowModel* model_;
   int listed_ = -1;
+  // The sheet the open already selected, read without selecting it again.
+  int selected_ = -1;
 };
 
 // The writing page.
