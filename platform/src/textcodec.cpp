@@ -99,7 +99,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 // GBK lacks the character. onMissing(pos, out) handles a character GBK lacks
 // or a byte that is not UTF-8 and returns false to stop.
 template <class OnMissing>
-bool EncodeGbk(std::string_view utf8, std::string& out, OnMissing onMissing) {
+bool EncodeGb18030Pairs(std::string_view utf8, std::string& out, OnMissing onMissing) {
   // Most texts convert whole; only one with a four-byte form or a bad byte
   // goes character by character.
   if (toGb18030().run(utf8, out, [](size_t, std::string&) { return size_t{0}; })) {
@@ -133,6 +133,33 @@ bool EncodeGbk(std::string_view utf8, std::string& out, OnMissing onMissing) {
     else if (!onMissing(i, out)) return false;
     i += n;
   }
+  return true;
+}
+
+// GB18030 writes the euro sign as A2 E3; code page 936, the GBK that peers
+// and old files speak, keeps it in the single byte 0x80 (which GbkToUtf8
+// reads back as the euro sign).
+void EuroToCp936(std::string& gbk) {
+  size_t w = 0;
+  for (size_t r = 0; r < gbk.size();) {
+    const unsigned char c = static_cast<unsigned char>(gbk[r]);
+    if (c < 0x80 || r + 1 >= gbk.size()) {
+      gbk[w++] = gbk[r++];
+    } else if (c == 0xA2 && static_cast<unsigned char>(gbk[r + 1]) == 0xE3) {
+      gbk[w++] = '\x80';
+      r += 2;
+    } else {
+      gbk[w++] = gbk[r++];
+      gbk[w++] = gbk[r++];
+    }
+  }
+  gbk.resize(w);
+}
+
+template <class OnMissing>
+bool EncodeGbk(std::string_view utf8, std::string& out, OnMissing onMissing) {
+  if (!EncodeGb18030Pairs(utf8, out, onMissing)) return false;
+  EuroToCp936(out);
   return true;
 }
 
