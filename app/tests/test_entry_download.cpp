@@ -379,15 +379,19 @@ TEST_F(EntryDownloadTest, APlatformStuckOnPageZeroEndsTheDownloadWithAMessage) {
 namespace {
 
 // Presses Cancel in the platform link's wait dialog showing `text` once the
-// fake has had `after` requests; counts the presses.
+// fake has had `after` requests whose path or "act" is `what`; counts the
+// presses.
 struct CancelPresser {
   QTimer timer;
   int pressed = 0;
-  CancelPresser(const wptest::FakePlatform& fake, std::string text, size_t after) {
-    QObject::connect(&timer, &QTimer::timeout, [this, &fake, text, after] {
+  CancelPresser(const wptest::FakePlatform& fake, std::string text, std::string what, size_t after) {
+    QObject::connect(&timer, &QTimer::timeout, [this, &fake, text, what, after] {
+      size_t seen = 0;
+      for (const wptest::FakeRequest& r : fake.Requests())
+        seen += r.path == what || wptest::ParseJson(r.body)["act"].asString() == what;
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* wait = qobject_cast<CWairDlg*>(w);
-        if (!wait || !wait->isVisible() || wait->CancelRequested() || fake.Count() < after) continue;
+        if (!wait || !wait->isVisible() || wait->CancelRequested() || seen < after) continue;
         if (wait->findChild<QLabel*>("1159")->text().toStdString() != text) continue;
         ++pressed;
         wait->findChild<QPushButton*>("button2")->click();
@@ -454,7 +458,7 @@ TEST_F(EntryDownloadTest, AnOverstatedListEndsAndACancelledMergeKeepsTheGroup) {
     }
   });
   drive.start(5);
-  CancelPresser cancel(fake, pf::LoadStr(263), 1);
+  CancelPresser cancel(fake, pf::LoadStr(263), "getRating", 1);
   std::vector<std::string> shown;
   EXPECT_EQ(RunEntryDownload(Dm(), false, nullptr, [&](player* p) { shown.push_back(p->name); }), 0);
   drive.stop();
@@ -488,7 +492,7 @@ TEST_F(EntryDownloadTest, ACancelledLevelSyncKeepsEveryRating) {
   fake.SetHandler([](const wptest::FakeRequest& r, int) {
     return OverstatingPlatform(r, {"11010519900101003"});
   });
-  CancelPresser cancel(fake, pf::LoadStr(264), 3);
+  CancelPresser cancel(fake, pf::LoadStr(264), "getRating", 3);
   EXPECT_EQ(RunLevelSync(Dm(), false, nullptr), 0);
   EXPECT_EQ(cancel.pressed, 1);
   for (player* p = Dm()->PlayerHead; p; p = p->next) EXPECT_EQ(p->IRating, 1234) << p->name;
@@ -508,7 +512,7 @@ TEST_F(EntryDownloadTest, ACancelledCloudRestoreKeepsTheFile) {
   });
   const std::string target = pf::JoinPath(dat, "restored.kvex");
   std::ofstream(target, std::ios::binary) << "the competition";
-  CancelPresser cancel(fake, pf::Format(es::StringPart(62576, 3).c_str(), "备份一"), 1);
+  CancelPresser cancel(fake, pf::Format(es::StringPart(62576, 3).c_str(), "备份一"), "/dc/api/kvex/events/guid-1", 1);
   EXPECT_FALSE(MakePlatformCloudStore(*Dm()->pWebRequest)->Restore("guid-1", "备份一", target));
   EXPECT_EQ(cancel.pressed, 1);
   std::string now;
