@@ -262,11 +262,20 @@ std::string DecodeLegacyText(std::string_view bytes) {
   return GbkToUtf8(bytes);
 }
 
+namespace {
+// Bytes one character of `len` UTF-8 bytes at `i` takes in GBK: the euro
+// sign one (0x80), the rest as ASCII or two.
+size_t GbkWidth(std::string_view utf8, size_t i, size_t len) {
+  if (len == 1) return 1;
+  return utf8.substr(i, len) == "\xE2\x82\xAC" ? 1 : 2;
+}
+}  // namespace
+
 size_t GbkByteLength(std::string_view utf8) {
   size_t n = 0;
   for (size_t i = 0; i < utf8.size();) {
     size_t l = seqLen(utf8, i);
-    n += l == 1 ? 1 : 2;
+    n += GbkWidth(utf8, i, l);
     i += l;
   }
   return n;
@@ -276,7 +285,7 @@ std::string CutGbkBytes(std::string_view utf8, size_t maxBytes) {
   size_t n = 0, i = 0;
   while (i < utf8.size()) {
     size_t l = seqLen(utf8, i);
-    size_t w = l == 1 ? 1 : 2;
+    size_t w = GbkWidth(utf8, i, l);
     if (n + w > maxBytes) break;
     n += w;
     i += l;

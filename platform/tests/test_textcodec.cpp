@@ -94,6 +94,9 @@ TEST(TextCodec, EveryEncodableCharacterRoundTrips) {
   EXPECT_EQ(pf::GbkToUtf8(gbk), "价格 100€");
   EXPECT_EQ(pf::Utf8ToGbkLossy("€5 𝄞 €"), "\x80" "5 ? \x80");
   EXPECT_EQ(ChttpStr::U2G("¥€"), pf::Utf8ToGbkLossy("¥€"));
+  // The byte counts and cuts count it as the one byte it takes.
+  EXPECT_EQ(pf::GbkByteLength("价格 100€"), gbk.size());
+  EXPECT_EQ(pf::CutGbkBytes("费€€", 3), "费€");
 
   int encoded = 0;
   for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
