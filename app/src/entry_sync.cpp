@@ -1,6 +1,7 @@
 #include "entry_sync.h"
 
 #include "matchedit/MainDataSever.h"
+#include "netclient/exchange_control.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "webpublish/LinkVantora.h"
@@ -58,17 +59,54 @@ std::string RatingKey(int groupId) { return pf::Format("upRating_%d", groupId); 
 int DownloadEntries(CMainDataSever& dm, std::vector<DownloadedEntrant>& list, const EntryDownload& how) {
   const fGroup* g = CurrentGroup(dm);
   if (!g) return 0;
+  // What the platform holds for the entrants is fetched first and nothing is
+  // stored until all of it is in: the wait dialog's Cancel during the
+  // fetching leaves the group as it was. The questions and the storing come
+  // after, as one walk the Cancel no longer interrupts.
+  struct Fetched {
+    PictureBlob photo;
+    bool photoArrived = false;
+    bool rated = false;
+  };
+  std::vector<Fetched> fetched(list.size());
+  const auto rates = [&](const player* p) { return how.platform && (!how.teamGroup || IsValidIdCard(p->IDNumber)); };
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (nc::CancelRequested()) break;
+    player* p = list[i].record.get();
+    if (!p) continue;
+    if (!list[i].photoUrl.empty() && how.fetchPhoto)
+      fetched[i].photoArrived = how.fetchPhoto(list[i].photoUrl, fetched[i].photo) && fetched[i].photo.nSize > 0;
+    // A name the group holds already is asked about later; its rating is
+    // not the download's to fetch.
+    if (rates(p) && !FindSameEntrant(dm.PlayerHead, p, how.teamGroup)) {
+      if (FetchLevel(dm, *how.platform, p, g->Match.eventType, false) < 0) {
+        p->IRating = kDefaultRating;
+        p->K = kDefaultK;
+      }
+      fetched[i].rated = true;
+    }
+  }
+  if (nc::CancelRequested()) {
+    list.clear();
+    return 0;
+  }
   DuplicateState state;
   int last = 0, added = 0;
-  for (DownloadedEntrant& d : list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    DownloadedEntrant& d = list[i];
     std::unique_ptr<player> p = std::move(d.record);
     if (!p) continue;
+    Fetched& f = fetched[i];
+    const auto prefetched = [&f](const std::string&, PictureBlob& photo) {
+      if (f.photoArrived) photo.Assign(f.photo.pData, f.photo.nSize);
+      return f.photoArrived;
+    };
     if (last != -1) {
       DuplicateCheck check;
       check.teamGroup = how.teamGroup;
       check.matchExists = g->doneBout >= 0;
       check.photoUrl = d.photoUrl;
-      check.fetchPhoto = how.fetchPhoto;
+      check.fetchPhoto = prefetched;
       check.ask = how.ask;
       last = FindDuplicateEntrant(dm, p.get(), state, check);
     }
@@ -77,15 +115,12 @@ int DownloadEntries(CMainDataSever& dm, std::vector<DownloadedEntrant>& list, co
     p->number = dm.PlayerSum + 1;
     p->ClearMembers();
     p->ClearRivals();
-    if (!d.photoUrl.empty() && how.fetchPhoto) {
-      PictureBlob photo;
-      if (how.fetchPhoto(d.photoUrl, photo) && photo.nSize > 0) {
-        p->photo.Assign(photo.pData, photo.nSize);
-        p->photo.bFlag = 1;
-      }
+    if (f.photoArrived) {
+      p->photo.Assign(f.photo.pData, f.photo.nSize);
+      p->photo.bFlag = 1;
     }
     // Team rosters ask only for real identity numbers.
-    if (how.platform && (!how.teamGroup || IsValidIdCard(p->IDNumber)))
+    if (!f.rated && rates(p.get()))
       if (FetchLevel(dm, *how.platform, p.get(), g->Match.eventType, false) < 0) {
         p->IRating = kDefaultRating;
         p->K = kDefaultK;
@@ -105,26 +140,75 @@ int DownloadEntries(CMainDataSever& dm, std::vector<DownloadedEntrant>& list, co
   return added;
 }
 
+namespace {
+
+// One entrant's answers, kept until every entrant has had them.
+struct FetchedLevel {
+  player* p = nullptr;
+  std::string id;
+  std::string title;
+  float rating = 0, k = 0;
+};
+
+// As FetchLevel, into `out` instead of the entrant.
+int FetchLevelInto(const CMainDataSever& dm, EntryPlatform& platform, player* p, const std::string& id,
+                   int eventType, FetchedLevel& out) {
+  out.p = p;
+  out.id = id;
+  out.title = p->RRating;
+  if (TitlesWanted(dm)) {
+    const int r = platform.GetUserLevel(id, out.title, p->Native);
+    if (r < 0) return r;
+  }
+  float rating = 0, k = 0;
+  const int r = platform.GetRating(id, eventType + 1, p->SourceId, rating, k);
+  if (r < 0) return r;
+  out.rating = r == 0 ? rating : kDefaultRating;
+  out.k = r == 0 ? k : kDefaultK;
+  return 0;
+}
+
+// Stores what was fetched; nothing after the user's Cancel.
+void StoreLevels(CMainDataSever& dm, const std::vector<FetchedLevel>& levels,
+                 const std::function<void(player*)>& rowChanged) {
+  if (nc::CancelRequested()) return;
+  for (const FetchedLevel& l : levels) {
+    l.p->IDNumber = l.id;
+    l.p->RRating = l.title;
+    l.p->IRating = l.rating;
+    l.p->K = l.k;
+    dm.SavePlay(l.p, 1);
+    if (rowChanged) rowChanged(l.p);
+  }
+}
+
+}  // namespace
+
 int LevelSyncIndividuals(CMainDataSever& dm, EntryPlatform& platform, const std::function<void(player*)>& rowChanged) {
   const fGroup* g = CurrentGroup(dm);
   if (!g || g->Match.eventType > 4) return -1;
   int rows = 0;
   for (player* p = dm.PlayerHead; p; p = p->next) ++rows;
   ShowProgress(dm, rows);
+  // The answers are stored once all are in, so that the wait dialog's
+  // Cancel leaves every entrant as it was.
+  std::vector<FetchedLevel> levels;
   bool answered = true;
   for (player* p = dm.PlayerHead; p && answered; p = p->next) {
+    if (nc::CancelRequested()) break;
     dm.ProgressCtrl.StepIt();
-    p->IDNumber = Trimmed(p->IDNumber);
-    if (p->IDNumber.empty()) continue;
-    if (FetchLevel(dm, platform, p, g->Match.eventType) < 0) {
+    const std::string id = Trimmed(p->IDNumber);
+    if (id.empty()) continue;
+    FetchedLevel l;
+    if (FetchLevelInto(dm, platform, p, id, g->Match.eventType, l) < 0) {
       answered = false;  // no reply: the key stays unset
       break;
     }
-    dm.SavePlay(p, 1);
-    if (rowChanged) rowChanged(p);
+    levels.push_back(std::move(l));
   }
+  StoreLevels(dm, levels, rowChanged);
   dm.ProgressCtrl.Show(false);
-  if (answered) dm.SetWebTB(RatingKey(g->id), 1);
+  if (answered && !nc::CancelRequested()) dm.SetWebTB(RatingKey(g->id), 1);
   return 0;
 }
 
@@ -132,22 +216,24 @@ int LevelSyncTeams(CMainDataSever& dm, EntryPlatform& platform, const std::funct
   const fGroup* g = CurrentGroup(dm);
   if (!g || g->Match.eventType > 4) return -1;
   ShowProgress(dm, dm.PlayerSum);
+  std::vector<FetchedLevel> levels;
   bool anyFailed = false;
-  for (player* t = dm.TroopHead; t; t = t->next)
+  for (player* t = dm.TroopHead; t && !nc::CancelRequested(); t = t->next)
     for (diskplaer* d = t->MemberHead; d; d = d->next) {
       player* m = d->pPlayer;
       if (!m) continue;
       dm.ProgressCtrl.StepIt();
-      if (FetchLevel(dm, platform, m, g->Match.eventType) < 0) {
+      FetchedLevel l;
+      if (FetchLevelInto(dm, platform, m, m->IDNumber, g->Match.eventType, l) < 0) {
         anyFailed = true;
         break;  // on with the next team
       }
-      dm.SavePlay(m, 1);
-      if (rowChanged) rowChanged(m);
+      levels.push_back(std::move(l));
     }
+  StoreLevels(dm, levels, rowChanged);
   dm.ProgressCtrl.Show(false);
   // Synchronised only when every team had its answers.
-  if (!anyFailed) dm.SetWebTB(RatingKey(g->id), 1);
+  if (!anyFailed && !nc::CancelRequested()) dm.SetWebTB(RatingKey(g->id), 1);
   return 0;
 }
 

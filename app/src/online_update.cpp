@@ -22,6 +22,7 @@
 
 #include "helpers.h"
 #include "matchedit/MainDataSever.h"
+#include "netclient/exchange_control.h"
 #include "netclient/filetransfer.h"
 #include "netclient/httpclient.h"
 #include "platform/folders.h"
@@ -214,7 +215,7 @@ void CUpdateSf::AskAndDownload() {
   if (DownloadUpdater(target)) {
     pf::StartDetached(target);
     WritePrivateProfileString("Server", "upVersion", pf::FormatG(m_fOffered), DataFile("updataAdd.ini"));
-  } else {
+  } else if (!m_bCancelled) {
     ui::MessageBox(pf::LoadStr(IDS_UPD_DOWNLOAD_FAILED));
   }
 }
@@ -286,6 +287,7 @@ bool CUpdateSf::QueryUpdateServer() {
 
 int CUpdateSf::DownloadUpdaterJob(CUpdateSf* self) {
   self->m_bDownloaded = false;
+  self->m_bCancelled = false;
   const std::string upg = self->m_strTarget + ".upg";
   const std::string sig = self->m_strTarget + ".sig";
   const std::string sigUpg = sig + ".upg";
@@ -295,8 +297,10 @@ int CUpdateSf::DownloadUpdaterJob(CUpdateSf* self) {
                        files.Download(self->m_strDownUrl + ".sig", sigUpg, &progress);
   // Nothing unsigned replaces the updater: no key, no signature or a bad one
   // is a failed download.
-  if (!fetched || !VerifyDetachedSignature(upg, sigUpg, UpdatePublicKey()) || !MoveOver(sigUpg, sig) ||
-      !MoveOver(upg, self->m_strTarget)) {
+  // A Cancel that came as the files arrived still keeps the updater there was.
+  self->m_bCancelled = nc::CancelRequested();
+  if (!fetched || self->m_bCancelled || !VerifyDetachedSignature(upg, sigUpg, UpdatePublicKey()) ||
+      !MoveOver(sigUpg, sig) || !MoveOver(upg, self->m_strTarget)) {
     Remove(upg);
     Remove(sigUpg);
     return 0;
@@ -309,8 +313,9 @@ bool CUpdateSf::DownloadUpdater(const std::string& target) {
   if (m_strDownUrl.empty()) return false;
   m_strTarget = target;
   if (jobs_) {
+    // Only the download runs: its Cancel keeps the updater there was.
     RunJobWithWaitDialog(
-        jobs_, [this](JCThreadManager*) { return DownloadUpdaterJob(this); }, this, parent_);
+        jobs_, [this](JCThreadManager*) { return DownloadUpdaterJob(this); }, this, parent_, true);
   } else {
     DownloadUpdaterJob(this);
   }

@@ -71,6 +71,7 @@ class CUpdateSf {
   std::string m_strTarget;
   std::string m_strDownUrl;
   bool m_bDownloaded = false;
+  bool m_bCancelled = false;  // the user stopped the download
   std::string m_strNotesUrl;
   float m_fOffered = 0;
   float m_fInstalled = 0;

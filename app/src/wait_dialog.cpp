@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 
 #include "app_strings.h"
+#include "netclient/exchange_control.h"
 #include "platform/folders.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -43,12 +45,28 @@ CWairStaticDlog::CWairStaticDlog(JCThreadManager* manager, QWidget* parent)
 
 CWairStaticDlog::~CWairStaticDlog() = default;
 
+void CWairStaticDlog::SetCancellable() {
+  if (cancellable_) return;
+  cancellable_ = true;
+  setFixedSize(kWidth, kHeight + 32);
+  cancelButton_ = new QPushButton(QString::fromStdString(pf::LoadStr(IDS_WAIT_CANCEL)), this);
+  cancelButton_->setObjectName("button2");
+  cancelButton_->setAutoDefault(false);
+  cancelButton_->setGeometry(14, kHeight + 2, kWidth - 28, 28);
+  connect(cancelButton_, &QPushButton::clicked, this, &CWairStaticDlog::reject);
+}
+
 void CWairStaticDlog::SetJob(JobFunction fn, void* param) {
   // Besides the poll, the worker's last act tells the dialog, so it closes
   // as soon as the job is done rather than at the next tick.
   QPointer<CWairStaticDlog> self(this);
-  auto job = [fn = std::move(fn), self](JCThreadManager* m) {
-    const int rc = fn ? fn(m) : 0;
+  const std::atomic<bool>* cancel = cancellable_ ? &cancel_ : nullptr;
+  auto job = [fn = std::move(fn), self, cancel](JCThreadManager* m) {
+    int rc = 0;
+    {
+      const nc::CancelScope scope(cancel);
+      rc = fn ? fn(m) : 0;
+    }
     QMetaObject::invokeMethod(
         qApp, [self] { if (self) self->jobEnded(); }, Qt::QueuedConnection);
     return rc;
@@ -100,8 +118,13 @@ void CWairStaticDlog::finish() {
 }
 
 void CWairStaticDlog::reject() {
-  // Escape and the close button only end the dialog once the job has ended.
-  if (finishing_ || !manager_->IsRunning()) finish();
+  // Escape and the close button only end the dialog once the job has ended;
+  // on a cancellable job they ask it to stop first.
+  if (finishing_ || !manager_->IsRunning()) {
+    finish();
+    return;
+  }
+  if (cancellable_ && !cancel_.exchange(true)) cancelButton_->setEnabled(false);
 }
 
 void CWairStaticDlog::closeEvent(QCloseEvent* e) {
@@ -110,13 +133,17 @@ void CWairStaticDlog::closeEvent(QCloseEvent* e) {
     return;
   }
   e->ignore();
+  reject();
 }
 
 void CWairStaticDlog::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
+    case Qt::Key_Escape:
+      e->accept();
+      reject();
+      return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
       e->accept();
       return;
     default:
@@ -160,7 +187,7 @@ bool CWairStaticDlog::RunModal() {
 }
 
 bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
-                          QWidget* parent) {
+                          QWidget* parent, bool cancellable) {
   // The manager ignores a start while a job runs, so a job asked for in the
   // meantime (a request handled inside another job's wait dialog) would
   // never run while its dialog reported it done: it waits its turn first.
@@ -169,6 +196,7 @@ bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
     wait.exec();
   }
   CWairStaticDlog dlg(manager, parent);
+  if (cancellable) dlg.SetCancellable();
   dlg.SetJob(std::move(fn), param);
   return dlg.RunModal();
 }

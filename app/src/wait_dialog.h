@@ -3,13 +3,18 @@
 // animation while the worker runs and closes itself when the worker has
 // ended. While the job runs nothing closes it early (Enter, Escape, the
 // window's close button), because the dialog is what keeps the user off the
-// data the worker is changing.
+// data the worker is changing. A job that only talks to a server may be
+// cancellable: its dialog then has a Cancel button, and Cancel, Escape and
+// the close button end the job's exchanges (nc::CancelScope); the dialog
+// still closes when the job has ended.
 #include <QDialog>
+#include <atomic>
 
 #include "job_manager.h"
 
 class QMovie;
 class QLabel;
+class QPushButton;
 
 class CWairStaticDlog : public QDialog {
   Q_OBJECT
@@ -19,6 +24,9 @@ class CWairStaticDlog : public QDialog {
 
   // Stores the job on the manager (started when the dialog runs).
   void SetJob(JobFunction fn, void* param);
+  // Lets the user stop the job's exchanges; before SetJob.
+  void SetCancellable();
+  bool CancelRequested() const { return cancel_.load(); }
 
   // Runs the job modally and returns when it has ended. A job whose worker
   // could not be started is reported to the user; the result is then false.
@@ -47,9 +55,13 @@ class CWairStaticDlog : public QDialog {
   int pollTimer_ = 0;
   int spin_ = 0;
   bool finishing_ = false;
+  bool cancellable_ = false;
+  QPushButton* cancelButton_ = nullptr;
+  std::atomic<bool> cancel_{false};
 };
 
-// Runs `fn` with `param` on the manager behind a wait dialog over `parent`.
-// A job the manager is still running is waited for first.
+// Runs `fn` with `param` on the manager behind a wait dialog over `parent`
+// (with `cancellable`, one the user can stop the job's exchanges from). A
+// job the manager is still running is waited for first.
 bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
-                          QWidget* parent);
+                          QWidget* parent, bool cancellable = false);

@@ -10,16 +10,23 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWizard>
+#include <QLabel>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <set>
 
 #include "bars_support.h"
+#include "cloud_store.h"
+#include "eventsetup/CompeteFileActions.h"
 #include "duplicate_check.h"
 #include "entry_download.h"
 #include "entry_sync.h"
 #include "fake_platform.h"
 #include "login_script.h"
+#include "platform/format.h"
 #include "platform/strings.h"
+#include "webpublish/WairDlg.h"
 #include "webpublish/WebRequest.h"
 
 namespace {
@@ -368,3 +375,150 @@ TEST_F(EntryDownloadTest, APlatformStuckOnPageZeroEndsTheDownloadWithAMessage) {
   EXPECT_TRUE(told);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE name IN ('新甲','新乙')"), 2);
 }
+
+namespace {
+
+// Presses Cancel in the platform link's wait dialog showing `text` once the
+// fake has had `after` requests whose path or "act" is `what`; counts the
+// presses.
+struct CancelPresser {
+  QTimer timer;
+  int pressed = 0;
+  CancelPresser(const wptest::FakePlatform& fake, std::string text, std::string what, size_t after) {
+    QObject::connect(&timer, &QTimer::timeout, [this, &fake, text, what, after] {
+      size_t seen = 0;
+      for (const wptest::FakeRequest& r : fake.Requests())
+        seen += r.path == what || wptest::ParseJson(r.body)["act"].asString() == what;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* wait = qobject_cast<CWairDlg*>(w);
+        if (!wait || !wait->isVisible() || wait->CancelRequested() || seen < after) continue;
+        if (wait->findChild<QLabel*>("1159")->text().toStdString() != text) continue;
+        ++pressed;
+        wait->findChild<QPushButton*>("button2")->click();
+      }
+    });
+    timer.start(5);
+  }
+};
+
+// Ratings and the entry list of a platform that overstates its pages: a
+// million pages for 30 entrants, 10 a page, empty after page 3. Rating
+// requests for identity numbers in `stalled` get headers and then nothing.
+wptest::FakeReply OverstatingPlatform(const wptest::FakeRequest& r, const std::set<std::string>& stalled) {
+  wptest::FakeReply reply;
+  const Json::Value body = wptest::ParseJson(r.body);
+  if (r.path == "/dc/api/kvex/apply-name/groups") {
+    reply.body = R"({"result":0,"data":[{"event_group_id":4,"groupName":"甲组","pay_num":30,"event_group_guid":"G"}]})";
+  } else if (r.path == "/dc/api/kvex/apply-name/download") {
+    const int page = body["page"].asInt();
+    std::string rows;
+    for (int i = 0; page <= 3 && i < 10; ++i)
+      rows += std::string(i ? "," : "") + R"({"idCardName":"新)" + std::to_string(page * 10 + i) +
+              R"(","idCard":"1101051990010)" + std::to_string(10000 + page * 10 + i) + R"(","sex":0})";
+    reply.body = R"({"result":0,"current_page":)" + std::to_string(page) +
+                 R"(,"total":30,"last_page":1000000,"data":[)" + rows + "]}";
+  } else if (body["act"].asString() == "getRating") {
+    reply.stall = stalled.count(body["idCard"].asString()) > 0;
+    reply.body = R"({"result":0,"data":{"ratin_V":1888,"ratin_K":15}})";
+  } else {
+    reply.body = R"({"result":0,"data":[]})";
+  }
+  return reply;
+}
+
+// The organiser downloads the entry list from a platform that overstates
+// its pages, ticks every entrant and, while the ratings are fetched, presses
+// Cancel in the wait dialog: three pages were asked, and the group is as it
+// was, in memory and in the file.
+TEST_F(EntryDownloadTest, AnOverstatedListEndsAndACancelledMergeKeepsTheGroup) {
+  Make(false);
+  OnPlatform();
+  const std::string key = RatingKey(Group()->id);
+  Dm()->SetWebTB(key, 0);
+  fake.SetHandler([](const wptest::FakeRequest& r, int) {
+    return OverstatingPlatform(r, {"110105199001010025"});
+  });
+  QTimer drive;
+  int listed = -1;
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* sheet = qobject_cast<QWizard*>(w);
+      if (!sheet || w->objectName() != "CDownNameSheet" || !w->isVisible() || QApplication::activeModalWidget() != w)
+        continue;
+      auto* list = sheet->currentPage()->findChild<QTreeView*>("list1049");
+      if (sheet->currentPage()->objectName() == "107" && list->model()->rowCount() == 1) {
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        sheet->button(QWizard::NextButton)->click();
+      } else if (sheet->currentPage()->objectName() == "10021") {
+        listed = list->model()->rowCount();
+        sheet->currentPage()->findChild<QPushButton*>("button1279")->click();
+        sheet->button(QWizard::FinishButton)->click();
+      }
+    }
+  });
+  drive.start(5);
+  CancelPresser cancel(fake, pf::LoadStr(263), "getRating", 1);
+  std::vector<std::string> shown;
+  EXPECT_EQ(RunEntryDownload(Dm(), false, nullptr, [&](player* p) { shown.push_back(p->name); }), 0);
+  drive.stop();
+  EXPECT_EQ(listed, 30);
+  int pages = 0;
+  for (const wptest::FakeRequest& r : fake.Requests()) pages += r.path == "/dc/api/kvex/apply-name/download";
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(cancel.pressed, 1);
+  EXPECT_TRUE(shown.empty());
+  int inMemory = 0;
+  for (player* p = Dm()->PlayerHead; p; p = p->next) ++inMemory;
+  EXPECT_EQ(inMemory, 4);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=0"), 4);
+  EXPECT_EQ(Dm()->GetWebTB(key), 0);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+}
+
+// The level synchronisation cancelled while the third entrant's rating is
+// coming: no entrant took a rating, and the group is not marked synchronised.
+TEST_F(EntryDownloadTest, ACancelledLevelSyncKeepsEveryRating) {
+  Make(false);
+  OnPlatform();
+  const std::string key = RatingKey(Group()->id);
+  Dm()->SetWebTB(key, 0);
+  int n = 0;
+  for (player* p = Dm()->PlayerHead; p; p = p->next) {
+    p->IDNumber = "1101051990010100" + std::to_string(++n);
+    p->IRating = 1234;
+    ASSERT_TRUE(Dm()->SavePlay(p, 1));
+  }
+  fake.SetHandler([](const wptest::FakeRequest& r, int) {
+    return OverstatingPlatform(r, {"11010519900101003"});
+  });
+  CancelPresser cancel(fake, pf::LoadStr(264), "getRating", 3);
+  EXPECT_EQ(RunLevelSync(Dm(), false, nullptr), 0);
+  EXPECT_EQ(cancel.pressed, 1);
+  for (player* p = Dm()->PlayerHead; p; p = p->next) EXPECT_EQ(p->IRating, 1234) << p->name;
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=0 AND IRating<>1234"), 0);
+  EXPECT_EQ(Dm()->GetWebTB(key), 0);
+}
+
+// A cloud restore cancelled while the backup is coming keeps the file.
+TEST_F(EntryDownloadTest, ACancelledCloudRestoreKeepsTheFile) {
+  Make(false);
+  OnPlatform();
+  fake.SetHandler([](const wptest::FakeRequest&, int) {
+    wptest::FakeReply r;
+    r.stall = true;
+    r.body = std::string(5000, 'b');
+    return r;
+  });
+  const std::string target = pf::JoinPath(dat, "restored.kvex");
+  std::ofstream(target, std::ios::binary) << "the competition";
+  CancelPresser cancel(fake, pf::Format(es::StringPart(62576, 3).c_str(), "备份一"), "/dc/api/kvex/events/guid-1", 1);
+  EXPECT_FALSE(MakePlatformCloudStore(*Dm()->pWebRequest)->Restore("guid-1", "备份一", target));
+  EXPECT_EQ(cancel.pressed, 1);
+  std::string now;
+  pf::ReadWholeFile(target, now);
+  EXPECT_EQ(now, "the competition");
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+}
+
+}  // namespace

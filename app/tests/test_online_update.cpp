@@ -18,6 +18,7 @@
 
 #include "fake_platform.h"
 #include "helpers.h"
+#include "job_manager.h"
 #include "library_service.h"
 #include "online_update.h"
 #include "matchedit/MainDataSever.h"
@@ -295,6 +296,48 @@ TEST_F(OnlineUpdateTest, OnlyASignedUpdaterIsStarted) {
       EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(66712));
     }
   }
+}
+
+// The updater's download behind the wait dialog, its server silent after
+// the headers: Cancel in the dialog ends it, the updater there was stays,
+// nothing starts, and no failure is reported for the stop asked for.
+TEST_F(OnlineUpdateTest, ACancelledUpdaterDownloadKeepsTheOldOne) {
+  const std::string page = "2.16," + fake.Base() + "/dl/Trelmix.exe";
+  fake.SetHandler([=](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    reply.contentType = "application/octet-stream";
+    if (r.path == "/kvexpr/getkvexprUpdata.html") {
+      reply.body = page;
+    } else {
+      reply.stall = true;
+      reply.body = std::string(100000, 'u');
+    }
+    return reply;
+  });
+  WriteFile(Data("Trelmix.exe"), "OLD");
+  int pressed = 0;
+  bool cancellable = false;
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "CWairStaticDlog" && w->isVisible() && fake.Count() >= 2)
+        if (auto* b = w->findChild<QPushButton*>("button2"); b && b->isEnabled()) {
+          cancellable = true;
+          ++pressed;
+          b->click();
+        }
+  });
+  press.start(5);
+  JCThreadManager jobs;
+  { CUpdateSf check(0, &jobs, nullptr); }  // the offer is accepted (first button)
+  press.stop();
+  EXPECT_TRUE(cancellable);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(ReadFile(Data("Trelmix.exe")), "OLD");
+  EXPECT_FALSE(fs::exists(Data("Trelmix.exe.upg")));
+  EXPECT_EQ(UpVersion(), "");
+  EXPECT_EQ(Texts(), std::vector<std::string>{"当前版本是2.15\n发现2.16版,是否开始下载更新"});
 }
 
 // At start the update page is asked in the background: the start goes on

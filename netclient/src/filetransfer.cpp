@@ -96,7 +96,10 @@ struct BodyChain {
   }
 };
 
-void ShowNetError(const Outcome& out) { ShowText(NetErrorText(out)); }
+// A failure the user asked for with Cancel is not reported back to them.
+void ShowNetError(const Outcome& out) {
+  if (!out.cancelled) ShowText(NetErrorText(out));
+}
 
 }  // namespace
 
@@ -123,6 +126,7 @@ int CHttpFileClient::DownLoadFile(const char* url, const char* path) {
   Exchange ex;
   ex.url = url;
   ex.userAgent = AppName();
+  ex.transfer = &Transfer;
   ex.options.connectMs = 2000;
   ex.headers = {"Cache-Control:no-cache", "Pragma:no-cache"};
   StagedFile file(path);
@@ -173,6 +177,7 @@ long CHttpFileClient::DownLoadFile(const char* url, std::string& buffer) {
   Exchange ex;
   ex.url = url;
   ex.userAgent = AppName();
+  ex.transfer = &Transfer;
   ex.options.connectMs = 2000;
   ex.headers = {"Cache-Control:no-cache", "Pragma:no-cache"};
   Progress prog(pProgress);
@@ -216,6 +221,7 @@ int CHttpFileClient::UploadFile(const char* url, const char* prefix, unsigned lo
   ex.method = "PUT";
   ex.url = url;
   ex.userAgent = AppName();
+  ex.transfer = &Transfer;
   ex.options.connectMs = 5000;
   ex.headers = {"Accept:*/*", "cache-control:no-cache", "user-agent:kvex",
                 "Content-Type:application/octet-stream", "Connection:keep-alive"};
@@ -239,7 +245,7 @@ int CHttpFileClient::UploadFile(const char* url, const char* prefix, unsigned lo
   }
   if (reply.tooLarge) return 0;
   if (!out.Ok()) {
-    ShowText(UploadErrorText(out, chain.sent, total));
+    if (!out.cancelled) ShowText(UploadErrorText(out, chain.sent, total));
     return 0;
   }
   if (out.status != 200 && out.status != 201) return 0;
@@ -280,6 +286,7 @@ bool CFilesPup::Download(const std::string& url, const std::string& path, ui::Pr
   Exchange ex;
   ex.url = url;
   ex.userAgent = AppName();
+  ex.transfer = &Transfer;
   ex.options.connectMs = 5000;
   ex.options.idleMs = 7000;
   ex.followRedirects = true;
@@ -327,12 +334,14 @@ int CFilesPup::UploadFile(const char* url, const char* path, const char* extra,
   ex.method = "POST";
   ex.url = url;
   ex.userAgent = AppName();
+  ex.transfer = &Transfer;
   ex.options.connectMs = 5000;
   ex.headers = {"Content-Type:"};  // the raw bytes, not a form
   ex.body = &data;
   ReplySink reply{kReplyCap};
   ex.onData = [&](std::string_view d) { return reply.Add(d); };
   Outcome out = Perform(nullptr, ex);
+  if (out.cancelled) return 0;
   if (!out.Ok()) {
     if (out.ConnectFailed())
       ShowText(WithLoadError(pf::LoadStr(nc::ids::kOpenRequest), out));
@@ -366,6 +375,7 @@ int CFilesPup::HttpPostFile(const std::string& url, const std::string& path,
   ex.method = "POST";
   ex.url = url;
   ex.userAgent = kPostAgent;
+  ex.transfer = &Transfer;
   ex.options.connectMs = 5000;
   ex.headers = {"Accept:application/json", "Pragma:no-cache", "Cache-Control:no-cache",
                 std::string("Content-Type: multipart/form-data;boundary=") + kBoundary,

@@ -129,6 +129,7 @@ int CHttpClient::request(const char* verb, const char* url, const char* body, st
   Outcome out = Perform(handle, ex);
   if (tooLarge) {
     reply.clear();
+    LastError = TooLargeText(MaxReplyBytes);
     return 1;
   }
   if (!out.Ok()) {
@@ -161,6 +162,7 @@ int CHttpClient::DownLoadFile(const char* url, const char* path, std::string& te
   ex.url = url;
   ex.userAgent = pSession->agent;
   ex.options = pSession->options;
+  ex.transfer = &Transfer;
   ex.headers = {"Accept: application/json", "Accept-Charset:UTF8", "Pragma:no-cache",
                 "User-Agent:kvex", "Connection: keep-alive"};
   if (!AuthorizationHeader.empty()) ex.headers.push_back(AuthorizationHeader);
@@ -202,8 +204,14 @@ int CHttpClient::DownLoadFile(const char* url, const char* path, std::string& te
   };
   Outcome out = Perform(handle, ex);
   prog.End();
-  if (createFailed || tooLarge) return 1;
+  if (createFailed) return 1;
+  if (tooLarge) return fail(TooLargeText(MaxReplyBytes));
   if (fileError) return fail(pf::LoadStr(nc::ids::kFileException));
+  // The user asked for the stop: said, not shown.
+  if (out.cancelled) {
+    LastError = CancelledText();
+    return 1;
+  }
   if (!out.Ok() && !out.stoppedByUs)
     return fail(NetErrorText(out));
   if (status != 200) return 1;
@@ -220,6 +228,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
                             ui::ProgressBar* progress) {
   reply.clear();
   CAutoLock lock(HttpRequestLock());
+  LastError.clear();
   if (!url || !path || !IsServableUrl(url)) return 1;
   CURL* handle = SessionHandle(pSession);
   pSession->options.connectMs = 5000;
@@ -239,6 +248,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
   ex.url = url;
   ex.userAgent = pSession->agent;
   ex.options = pSession->options;
+  ex.transfer = &Transfer;
   ex.headers = {"Accept: application/json", "Accept-Charset:UTF8", "cache-control:no-cache",
                 "user-agent:kvex", "Content-Type:application/octet-stream", "Connection:keep-alive"};
   if (!AuthorizationHeader.empty()) ex.headers.push_back(AuthorizationHeader);
@@ -267,7 +277,14 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
     ui::MessageBox(pf::LoadStr(nc::ids::kFileException));
     return 1;
   }
-  if (body.tooLarge) return 1;
+  if (body.tooLarge) {
+    LastError = TooLargeText(MaxReplyBytes);
+    return 1;
+  }
+  if (out.cancelled) {
+    LastError = CancelledText();
+    return 1;
+  }
   if (!out.Ok()) {
     ui::MessageBox(UploadErrorText(out, sent, total));
     return 1;

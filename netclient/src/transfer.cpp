@@ -1,13 +1,18 @@
 #include "transfer.h"
 
 #include <errno.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -43,10 +48,18 @@ struct State {
   bool hasLocation = false;
   int64_t uploadSent = 0;
   curl_off_t lastDl = -1, lastUl = -1;
+  int64_t lastHeader = -1;  // `arrived` at the last movement
   std::chrono::steady_clock::time_point start, lastMove;
   // Header bytes count as movement for the low-speed limit: a server may
   // trickle its status line as well as its body.
   int64_t headerBytes = 0;
+  // Bytes the connection received, as the system counts them: libcurl
+  // tells of header bytes only line by line, so a status line that comes a
+  // byte at a time would otherwise look like silence.
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  curl_socket_t opened = CURL_SOCKET_BAD;  // the connection this exchange made
+  uint64_t socketSeen = 0;
+  int64_t socketBytes = 0;
   bool windowOpen = false;
   std::chrono::steady_clock::time_point windowStart;
   int64_t windowBytes = 0;
@@ -107,8 +120,42 @@ size_t OnRead(char* b, size_t size, size_t n, void* ud) {
   return got;
 }
 
+int OnSocket(void* ud, curl_socket_t fd, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<State*>(ud)->opened = fd;
+  return CURL_SOCKOPT_OK;
+}
+
+// Adds what the connection received since the last look.
+void CountSocketBytes(State* st) {
+  // The connection this exchange opened, else the one it reuses (which
+  // libcurl names as the last one used).
+  curl_socket_t fd = st->opened;
+  if (fd == CURL_SOCKET_BAD &&
+      (st->curl->easy_getinfo(st->h, CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK || fd == CURL_SOCKET_BAD))
+    return;
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 ||
+      len < socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received))
+    return;
+  const uint64_t now = info.tcpi_bytes_received;
+  // A connection seen for the first time (or again after another) counts
+  // from here: a reused one brought the bytes of earlier exchanges along.
+  if (fd != st->socket) {
+    st->socket = fd;
+    st->socketSeen = now;
+    return;
+  }
+  st->socketBytes += int64_t(now - st->socketSeen);
+  st->socketSeen = now;
+}
+
 int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* st = static_cast<State*>(ud);
+  if (CancelRequested()) {
+    st->out.cancelled = true;
+    return 1;
+  }
   auto now = std::chrono::steady_clock::now();
   using std::chrono::duration_cast;
   using std::chrono::milliseconds;
@@ -125,10 +172,25 @@ int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
     if (at < now && (first.limit == Outcome::Limit::None || at < first.at)) first = {limit, at, ms, bytes};
   };
   if (o.totalMs > 0) passed(Outcome::Limit::Total, st->start + milliseconds(o.totalMs), o.totalMs);
+  if (const TransferLimit* t = st->ex->transfer) {
+    // The size is the upload's, or once the reply's headers are in, the
+    // download's; before that the upload's alone (a download's request is
+    // small).
+    int64_t size = st->ex->reader ? st->ex->uploadTotal : st->ex->body ? int64_t(st->ex->body->size()) : 0;
+    if (st->responseSeen) size = std::max(size, st->out.contentLength < 0 ? t->unannouncedBytes : st->out.contentLength);
+    if (const long ms = t->LimitMs(size < 0 ? 0 : size); ms > 0)
+      passed(Outcome::Limit::Total, st->start + milliseconds(ms), ms);
+  }
   // The low-speed windows start with the reply's first byte, so that a
   // server's thinking time is left to the receive time-out.
-  const int64_t moved = st->headerBytes + int64_t(dlnow) + int64_t(ulnow);
-  if (o.lowSpeedBytes > 0 && o.lowSpeedMs > 0 && (st->headerBytes > 0 || dlnow > 0)) {
+  curl_off_t pre = 0;
+  st->curl->easy_getinfo(st->h, CURLINFO_PRETRANSFER_TIME_T, &pre);
+  // Counted once the connection (and its TLS handshake) stands: what comes
+  // after is the reply.
+  if (pre != 0) CountSocketBytes(st);
+  const int64_t arrived = std::max(st->headerBytes + int64_t(dlnow), st->socketBytes);
+  const int64_t moved = arrived + int64_t(ulnow);
+  if (o.lowSpeedBytes > 0 && o.lowSpeedMs > 0 && arrived > 0) {
     if (!st->windowOpen) {
       st->windowOpen = true;
       st->windowStart = now;
@@ -143,13 +205,13 @@ int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
       }
     }
   }
-  curl_off_t pre = 0;
-  st->curl->easy_getinfo(st->h, CURLINFO_PRETRANSFER_TIME_T, &pre);
   // Until the connection (and its TLS handshake) stands, the connect time-out
-  // rules the idle wait.
-  if (pre == 0 || dlnow != st->lastDl || ulnow != st->lastUl) {
+  // rules the idle wait. Header bytes are movement too: a status line that
+  // trickles in is slow, not silent, and the low-speed limit judges it.
+  if (pre == 0 || dlnow != st->lastDl || ulnow != st->lastUl || arrived != st->lastHeader) {
     st->lastDl = dlnow;
     st->lastUl = ulnow;
+    st->lastHeader = arrived;
     st->lastMove = now;
   } else if (o.idleMs > 0) {
     passed(Outcome::Limit::Idle, st->lastMove + milliseconds(o.idleMs), o.idleMs);
@@ -225,6 +287,8 @@ Outcome PerformOnce(const CurlApi& c, CURL* h, Exchange& ex) {
   c.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   c.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnXfer);
   c.easy_setopt(h, CURLOPT_XFERINFODATA, &st);
+  c.easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, OnSocket);
+  c.easy_setopt(h, CURLOPT_SOCKOPTDATA, &st);
 
   st.out.code = c.easy_perform(h);
   if (!st.responseSeen && st.out.code == CURLE_OK) {
@@ -239,7 +303,29 @@ Outcome PerformOnce(const CurlApi& c, CURL* h, Exchange& ex) {
   return st.out;
 }
 
+thread_local const std::atomic<bool>* tCancel = nullptr;
+
 }  // namespace
+
+}  // namespace nc::detail
+
+namespace nc {
+
+CancelScope::CancelScope(const std::atomic<bool>* flag) : previous_(detail::tCancel) { detail::tCancel = flag; }
+CancelScope::~CancelScope() { detail::tCancel = previous_; }
+
+bool CancelRequested() { return detail::tCancel && detail::tCancel->load(); }
+
+long TransferLimit::LimitMs(int64_t bytes) const {
+  if (baseMs <= 0 || bytesPerSecond <= 0) return 0;
+  const int64_t ms = int64_t(baseMs) + (bytes < 0 ? 0 : bytes) / bytesPerSecond * 1000 +
+                     (bytes < 0 ? 0 : bytes) % bytesPerSecond * 1000 / bytesPerSecond;
+  return long(std::min<int64_t>(ms, LONG_MAX));
+}
+
+}  // namespace nc
+
+namespace nc::detail {
 
 int Outcome::NetError() const {
   if (timedOut) return 12002;
@@ -316,6 +402,12 @@ Outcome Perform(CURL* handle, Exchange& ex) {
   }
   // The session's one connect retry: nothing has moved when a connection fails.
   for (int attempt = 0; attempt < 2; ++attempt) {
+    if (CancelRequested()) {
+      out = Outcome();
+      out.code = CURLE_ABORTED_BY_CALLBACK;
+      out.cancelled = true;
+      break;
+    }
     out = PerformOnce(*c, handle, ex);
     if (out.code != CURLE_COULDNT_CONNECT) break;
   }
@@ -447,7 +539,14 @@ std::string TimeLimitText(const Outcome& out) {
   return {};
 }
 
+std::string TooLargeText(size_t cap) {
+  return pf::Format(pf::LoadStr(nc::ids::kReplyTooLarge).c_str(), int(cap >> 20));
+}
+
+std::string CancelledText() { return pf::LoadStr(nc::ids::kCancelled); }
+
 std::string NetErrorText(const Outcome& out) {
+  if (out.cancelled) return CancelledText();
   std::string text = pf::Format(pf::LoadStr(nc::ids::kInternetError).c_str(), out.NetError());
   const std::string limit = TimeLimitText(out);
   if (!limit.empty()) text += "\n" + limit;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "netclient/curl_api.h"
+#include "netclient/exchange_control.h"
 #include "netclient/export.h"
 
 namespace ui {
@@ -42,6 +43,9 @@ struct Exchange {
   bool followRedirects = false;
   // Ask for compressed replies (every encoding curl can decode).
   bool acceptEncoding = false;
+  // A file transfer's whole-exchange limit, growing with the announced size
+  // (null: none beyond options.totalMs).
+  const TransferLimit* transfer = nullptr;
 
   // A body held in memory (null: none).
   const std::string* body = nullptr;
@@ -68,6 +72,7 @@ struct NC_API Outcome {
   long limitMs = 0;         // that limit's time
   long limitBytes = 0;      // the low-speed limit's bytes
   bool stoppedByUs = false;  // a callback asked to stop
+  bool cancelled = false;    // the user's Cancel ended it (CancelScope)
   bool noLibrary = false;    // libcurl could not be loaded: nothing was sent
   bool Ok() const { return code == CURLE_OK; }
   // The error number the messages show (the classic internet error numbers:
@@ -144,6 +149,10 @@ NC_API std::string TimeLimitText(const Outcome& out);
 // ended it (and, when
 // libcurl could not be loaded, the loader's reason on a line of its own).
 NC_API std::string NetErrorText(const Outcome& out);
+// The reply passed `cap` bytes and was dropped.
+NC_API std::string TooLargeText(size_t cap);
+// The user's Cancel ended the exchange.
+NC_API std::string CancelledText();
 // `text`, followed by the loader's reason when libcurl could not be loaded.
 NC_API std::string WithLoadError(std::string text, const Outcome& out);
 // The message for a failed upload of `total` bytes of which `sent` went out:

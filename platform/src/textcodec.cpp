@@ -99,7 +99,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 // GBK lacks the character. onMissing(pos, out) handles a character GBK lacks
 // or a byte that is not UTF-8 and returns false to stop.
 template <class OnMissing>
-bool EncodeGbk(std::string_view utf8, std::string& out, OnMissing onMissing) {
+bool EncodeGb18030Pairs(std::string_view utf8, std::string& out, OnMissing onMissing) {
   // Most texts convert whole; only one with a four-byte form or a bad byte
   // goes character by character.
   if (toGb18030().run(utf8, out, [](size_t, std::string&) { return size_t{0}; })) {
@@ -133,6 +133,33 @@ bool EncodeGbk(std::string_view utf8, std::string& out, OnMissing onMissing) {
     else if (!onMissing(i, out)) return false;
     i += n;
   }
+  return true;
+}
+
+// GB18030 writes the euro sign as A2 E3; code page 936, the GBK that peers
+// and old files speak, keeps it in the single byte 0x80 (which GbkToUtf8
+// reads back as the euro sign).
+void EuroToCp936(std::string& gbk) {
+  size_t w = 0;
+  for (size_t r = 0; r < gbk.size();) {
+    const unsigned char c = static_cast<unsigned char>(gbk[r]);
+    if (c < 0x80 || r + 1 >= gbk.size()) {
+      gbk[w++] = gbk[r++];
+    } else if (c == 0xA2 && static_cast<unsigned char>(gbk[r + 1]) == 0xE3) {
+      gbk[w++] = '\x80';
+      r += 2;
+    } else {
+      gbk[w++] = gbk[r++];
+      gbk[w++] = gbk[r++];
+    }
+  }
+  gbk.resize(w);
+}
+
+template <class OnMissing>
+bool EncodeGbk(std::string_view utf8, std::string& out, OnMissing onMissing) {
+  if (!EncodeGb18030Pairs(utf8, out, onMissing)) return false;
+  EuroToCp936(out);
   return true;
 }
 
@@ -235,11 +262,20 @@ std::string DecodeLegacyText(std::string_view bytes) {
   return GbkToUtf8(bytes);
 }
 
+namespace {
+// Bytes one character of `len` UTF-8 bytes at `i` takes in GBK: the euro
+// sign one (0x80), the rest as ASCII or two.
+size_t GbkWidth(std::string_view utf8, size_t i, size_t len) {
+  if (len == 1) return 1;
+  return utf8.substr(i, len) == "\xE2\x82\xAC" ? 1 : 2;
+}
+}  // namespace
+
 size_t GbkByteLength(std::string_view utf8) {
   size_t n = 0;
   for (size_t i = 0; i < utf8.size();) {
     size_t l = seqLen(utf8, i);
-    n += l == 1 ? 1 : 2;
+    n += GbkWidth(utf8, i, l);
     i += l;
   }
   return n;
@@ -249,7 +285,7 @@ std::string CutGbkBytes(std::string_view utf8, size_t maxBytes) {
   size_t n = 0, i = 0;
   while (i < utf8.size()) {
     size_t l = seqLen(utf8, i);
-    size_t w = l == 1 ? 1 : 2;
+    size_t w = GbkWidth(utf8, i, l);
     if (n + w > maxBytes) break;
     n += w;
     i += l;

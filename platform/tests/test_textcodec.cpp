@@ -84,13 +84,19 @@ TEST(ChttpStr, LengthsAndEscapes) {
   EXPECT_EQ(ChttpStr::UnicodeToGB2312(u"中"), ChttpStr::U2G("中"));
 }
 
-// Whatever the encoder writes, the decoder reads back as the same text: the
-// euro sign was written as 0x80 and read back as U+FFFD.
+// Whatever the encoder writes, the decoder reads back as the same text. The
+// euro sign is GBK's (code page 936) single byte 0x80, not GB18030's A2 E3,
+// in both encoders.
 TEST(TextCodec, EveryEncodableCharacterRoundTrips) {
   std::string gbk;
   ASSERT_TRUE(pf::Utf8ToGbk("价格 100€", gbk));
+  EXPECT_EQ(gbk, "\xBC\xDB\xB8\xF1 100\x80");
   EXPECT_EQ(pf::GbkToUtf8(gbk), "价格 100€");
-  EXPECT_EQ(gbk.find('\x80'), std::string::npos);
+  EXPECT_EQ(pf::Utf8ToGbkLossy("€5 𝄞 €"), "\x80" "5 ? \x80");
+  EXPECT_EQ(ChttpStr::U2G("¥€"), pf::Utf8ToGbkLossy("¥€"));
+  // The byte counts and cuts count it as the one byte it takes.
+  EXPECT_EQ(pf::GbkByteLength("价格 100€"), gbk.size());
+  EXPECT_EQ(pf::CutGbkBytes("费€€", 3), "费€");
 
   int encoded = 0;
   for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
@@ -103,7 +109,7 @@ TEST(TextCodec, EveryEncodableCharacterRoundTrips) {
     }
     if (!pf::Utf8ToGbk(utf8, gbk)) continue;
     ++encoded;
-    ASSERT_EQ(gbk.size(), 2u) << std::hex << unsigned(cp);
+    ASSERT_EQ(gbk.size(), cp == 0x20AC ? 1u : 2u) << std::hex << unsigned(cp);
     ASSERT_EQ(pf::GbkToUtf8(gbk), utf8) << std::hex << unsigned(cp);
   }
   // GBK's two-byte area holds about 21,900 characters.

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/secret.h"
+#include "platform/strings.h"
 #include "platform/textcodec.h"
 
 namespace {
@@ -123,6 +125,8 @@ void CWebFilseDownload::reject() {
 
 namespace {
 
+constexpr int kTotalLimitText = 70712;  // "整个传送超过了%d秒的时限，已停止等待"
+
 struct Transfer {
   const nc::CurlApi* api = nullptr;
   CURL* curl = nullptr;
@@ -133,6 +137,11 @@ struct Transfer {
   curl_off_t bytes = 0;
   QProgressBar* progress = nullptr;
   const bool* aborted = nullptr;
+  // The whole-exchange limit: a trickle fast enough for the low-speed limit
+  // must still end.
+  const nc::TransferLimit* limit = nullptr;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  long limitMs = 0;  // the limit that ended the download, 0 while none did
 
   bool Open() {
     file = std::fopen(part.c_str(), "wb");
@@ -158,9 +167,17 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
   return std::fwrite(data, 1, len, t->file) == len ? len : 0;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (t->limit) {
+    const long ms = t->limit->LimitMs(dltotal > 0 ? int64_t(dltotal) : t->limit->unannouncedBytes);
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t->start);
+    if (ms > 0 && ran.count() > ms) {
+      t->limitMs = ms;
+      return 1;
+    }
+  }
   return *t->aborted ? 1 : 0;
 }
 
@@ -184,6 +201,7 @@ CWebFilseDownload::Outcome CWebFilseDownload::Download() {
   t.part = path_ + ".upg";
   t.progress = progress_;
   t.aborted = &aborted_;
+  t.limit = &Limit;
   if (!t.curl) {
     // Without libcurl the reason goes with the message.
     SetStatus(t.api ? std::string("连接服务器失败！") : "连接服务器失败！\n" + nc::CurlLoadError());
@@ -246,7 +264,10 @@ CWebFilseDownload::Outcome CWebFilseDownload::Download() {
   if (rc != CURLE_OK || !written) {
     // A cut-off or unreadable answer: the old file stays.
     dropPart();
-    SetStatus(path_ + " 下载中断：" + (rc != CURLE_OK ? nc::CurlErrorText(rc) : std::string(std::strerror(errno))));
+    const std::string why = t.limitMs > 0 ? pf::Format(pf::LoadStr(kTotalLimitText).c_str(), int((t.limitMs + 999) / 1000))
+                            : rc != CURLE_OK ? nc::CurlErrorText(rc)
+                                             : std::string(std::strerror(errno));
+    SetStatus(path_ + " 下载中断：" + why);
     return Outcome::Failed;
   }
   // One rename over the old file: it is either the old one or the new one.

@@ -14,11 +14,9 @@
 #include "platform/ui.h"
 #include "webpublish/HtmlCtrl.h"
 #include "webpublish/OutsideSites.h"
+#include "webpublish/WairDlg.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
 
 CWebPublish::CWebPublish() : CWebPublish(kOutsideAgent) {}
 
@@ -60,11 +58,10 @@ int CWebPublish::ExecuteRequest(const char* verb, const char* url, const char* b
   ex.options.totalMs = long(std::min<unsigned long>(receiveMs, 600000)) * 3;
   const std::string data = body ? body : "";
   ex.body = &data;  // a null body is a POST of no data
-  std::string got;
-  ex.onData = [&got](std::string_view d) {
-    got.append(d);
-    return true;
-  };
+  // The site's answer is a page to show; one past the cap is no answer, and
+  // holding it whole would only exhaust the memory.
+  nc::detail::ReplySink got{MaxReplyBytes};
+  ex.onData = [&got](std::string_view d) { return got.Add(d); };
   // The handle is made by the first request, so that libcurl is loaded only
   // once something is sent; without it the request fails with the reason.
   if (!session_)
@@ -72,6 +69,12 @@ int CWebPublish::ExecuteRequest(const char* verb, const char* url, const char* b
   const nc::detail::Outcome out = nc::detail::Perform(static_cast<CURL*>(session_), ex);
   Clear();
   reply.clear();
+  if (got.tooLarge) {
+    ui::MessageBox("操作失败\n" + nc::detail::TooLargeText(MaxReplyBytes));
+    return 1;
+  }
+  // The user's Cancel: nothing to tell them.
+  if (out.cancelled) return 1;
   if (!out.Ok()) {
     // What arrived before the failure is no answer.
     if (out.NetError() == 12002) {
@@ -81,7 +84,7 @@ int CWebPublish::ExecuteRequest(const char* verb, const char* url, const char* b
     ui::MessageBox(nc::detail::WithLoadError("操作失败", out));
     return 1;
   }
-  reply = std::move(got);
+  reply = std::move(got.body);
   return out.status == 200 ? 0 : 1;
 }
 
@@ -293,39 +296,25 @@ int LevelMark(const player* p) { return p && p->pLevel ? p->pLevel->Mark : 0; }
 
 std::string RandomTestGroup() { return TestGroupId(pf::RandomInt(3)); }
 
-namespace {
-
-// The modeless progress window: one text, no caption, no input.
-class CStartDlg {
- public:
-  explicit CStartDlg(const std::string& text) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    dlg_ = new QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
-    dlg_->setObjectName("2000");
-    auto* label = new QLabel(QString::fromStdString(text), dlg_);
-    label->setObjectName("2005");
-    auto* lay = new QVBoxLayout(dlg_);
-    lay->addWidget(label);
-    dlg_->show();
-    dlg_->repaint();
-  }
-  ~CStartDlg() { delete dlg_; }
-
- private:
-  QDialog* dlg_ = nullptr;
-};
-
-}  // namespace
-
 std::string PostRecord(const std::string& url, const std::string& encoded, const std::string& progressText) {
-  CWebPublish web(kOutsideAgent);
-  std::string reply;
-  {
-    CStartDlg progress(progressText);
-    const std::string body = "post=" + encoded;
-    web.HttpPost(url.c_str(), body.c_str(), reply, 50000);
+  struct Job {
+    std::string url, body, reply;
+    static int Run(void* arg) {
+      auto* j = static_cast<Job*>(arg);
+      CWebPublish web(kOutsideAgent);
+      web.HttpPost(j->url.c_str(), j->body.c_str(), j->reply, 50000);
+      return 0;
+    }
+  } job{url, "post=" + encoded, {}};
+  // The post runs off the window thread behind the wait dialog, whose
+  // Cancel ends it; without a window system it runs here.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    CWairDlg wait(QString::fromStdString(progressText), &Job::Run, &job, QApplication::activeWindow());
+    wait.DoModal();
+  } else {
+    Job::Run(&job);
   }
-  return reply;
+  return job.reply;
 }
 
 void ShowReply(const std::string& utf8) {

@@ -8,6 +8,7 @@
 
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
+#include "netclient/exchange_control.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/idcard.h"
@@ -394,7 +395,7 @@ int CLinkVantora::upRating(fGroup* group) {
     ++playersFailed;
   };
   CDateBise* db = wp::detail::OpenFile(pDataSever);
-  for (fGroup* g = pDataSever->GroupHead; g; g = g->next) {
+  for (fGroup* g = pDataSever->GroupHead; g && !nc::CancelRequested(); g = g->next) {
     if (!g->bTroop) continue;
     const int webGroup = g->Match.event_group_id;
     if (webGroup == 0 || g->Match.eventType >= 5) {
@@ -449,6 +450,8 @@ int CLinkVantora::upRating(fGroup* group) {
     if (event && event->type > 0) rankrule(webGroup);
   }
   if (pProgress) pProgress->ShowWindow(false);
+  // Stopped by the user: no report replaces the last one.
+  if (nc::CancelRequested()) return -1;
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);

@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "netclient/exchange_control.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "wpstrings.h"
@@ -36,8 +38,13 @@ void CWairDlg::build(const QString& text) {
   progress_ = new QProgressBar(this);
   progress_->setObjectName("1390");
   progress_->setTextVisible(true);
+  cancel_ = new QPushButton(QString::fromStdString(pf::LoadStr(wp::ids::kCancel)), this);
+  cancel_->setObjectName("button2");
+  cancel_->setAutoDefault(false);
+  connect(cancel_, &QPushButton::clicked, this, &CWairDlg::reject);
   box->addWidget(label_);
   box->addWidget(progress_);
+  box->addWidget(cancel_, 0, Qt::AlignHCenter);
 }
 
 int CWairDlg::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
@@ -52,15 +59,35 @@ void CWairDlg::showEvent(QShowEvent* e) {
     return;
   }
   thread_ = std::thread([this] {
-    worker_(arg_);
+    {
+      const nc::CancelScope scope(&cancelled_);
+      worker_(arg_);
+    }
     done_ = true;
     // The dialog's own loop closes it; the worker touches nothing else.
-    QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { QDialog::reject(); }, Qt::QueuedConnection);
   });
 }
 
+void CWairDlg::reject() {
+  if (done_) {
+    QDialog::reject();
+    return;
+  }
+  // Cancel, Escape and the close box: the worker is asked to stop and the
+  // dialog stays until it has.
+  if (cancelled_.exchange(true)) return;
+  cancel_->setEnabled(false);
+  label_->setText(QString::fromStdString(pf::LoadStr(wp::ids::kStopping)));
+}
+
 void CWairDlg::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    reject();
+    return;
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     e->accept();
     return;
   }
@@ -70,6 +97,7 @@ void CWairDlg::keyPressEvent(QKeyEvent* e) {
 void CWairDlg::closeEvent(QCloseEvent* e) {
   if (!done_) {
     e->ignore();
+    reject();
     return;
   }
   QDialog::closeEvent(e);

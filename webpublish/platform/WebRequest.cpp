@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "datastore/CompressLZ77.h"
+#include "netclient/exchange_control.h"
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/folders.h"
@@ -283,7 +284,12 @@ bool CWebRequest::backupFile(const std::string& name, const std::string& path, u
   const int code = UploadFile(fileAddress(name).c_str(), temp.c_str(), reply, progress);
   fs::remove(temp, ec);
   if (code != 0) {
-    ui::MessageBox(reply);
+    // The transport showed its own reason; the platform's words, when it
+    // sent some, follow. A stop the user asked for is not reported back.
+    if (!nc::CancelRequested()) {
+      if (!reply.empty()) ui::MessageBox(reply);
+      else if (!LastError.empty()) ui::MessageBox(LastError);
+    }
     return false;
   }
   return true;
@@ -298,6 +304,7 @@ bool CWebRequest::reductionFile(const std::string& name, const std::string& targ
   std::error_code ec;
   if (code != 0) {
     fs::remove(temp, ec);
+    if (nc::CancelRequested()) return false;  // the user's stop: the old file stays, unasked
     // The platform's own words when it sent some, else the transport's, else
     // that the backup could not be fetched: never an empty box.
     std::string shown = !msg.empty() ? msg : LastError;
@@ -305,8 +312,10 @@ bool CWebRequest::reductionFile(const std::string& name, const std::string& targ
     ui::MessageBox(shown);
     return false;
   }
-  const bool ok = Compress(temp, target, 0);
+  // A Cancel that came as the download ended still keeps the old file.
+  const bool ok = !nc::CancelRequested() && Compress(temp, target, 0);
   fs::remove(temp, ec);
+  if (nc::CancelRequested()) return false;
   if (!ok) ui::MessageBox(pf::Format(text(wp::ids::kRestoreDamaged).c_str(), name.c_str()));
   return ok;
 }

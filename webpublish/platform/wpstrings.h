@@ -19,6 +19,7 @@ inline constexpr int kPasswordLabel = 47312;      // "密码:"
 inline constexpr int kAccountNote = 47313;        // "注:账号是指你在Vantora网注册的账户名"
 inline constexpr int kPleaseWait = 47314;         // "请等待..."
 inline constexpr int kPleaseWaitPlain = 47315;    // "Please wait.."
+inline constexpr int kStopping = 70722;           // the wait dialog after Cancel
 inline constexpr int kServerInfo = 47316;         // "服务器信息"
 inline constexpr int kBindCaption = 47317;        // "绑定会员系统上的赛事"
 inline constexpr int kBindLabel = 47318;          // "请选择会员系统上待绑定的赛事。"

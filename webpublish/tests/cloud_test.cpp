@@ -2,11 +2,13 @@
 // against the fake platform.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "fake_platform.h"
+#include "netclient/exchange_control.h"
 #include "platform/folders.h"
 #include "test_support.h"
 #include "webpublish/WebRequest.h"
@@ -170,6 +172,50 @@ TEST_F(Cloud, RestoreWritesOnlyAWholeFile) {
   }
   EXPECT_EQ(fake.Requests().back().path, "/dc/api/kvex/events/guid-2");
   EXPECT_EQ(fake.Requests().back().Header("authorization"), "tok");
+}
+
+// A restore that trickles without end, and a backup or restore the user
+// cancels while the server says nothing: each ends, the competition file
+// stays as it was, and only the limit is reported (a Cancel is the user's
+// own doing).
+TEST_F(Cloud, AnEndlessOrCancelledTransferKeepsTheFile) {
+  const std::string packed = Pack(RandomBytes(20000, 9));
+  WriteFile(dir + "/event.kvex", "the competition");
+  web.Transfer = {1000, 1 << 30, 0};
+  const struct {
+    const char* what;
+    bool restore;
+    wptest::FakeReply reply;
+    bool cancel;
+    const char* shown;
+  } cases[] = {
+      {"restore at 400 bytes a second", true, {200, packed, "application/octet-stream", true, 0, false, 40, 100},
+       false, "整个传送超过了1秒的时限"},
+      {"restore cancelled", true, {200, packed, "application/octet-stream", true, 0, true}, true, ""},
+      {"backup cancelled", false, {200, "{}", "application/json", true, 0, true}, true, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    pf::test::Ui()->Clear();
+    std::atomic<bool> cancel{false};
+    fake.SetHandler([&](const wptest::FakeRequest&, int) {
+      if (k.cancel) cancel = true;
+      return k.reply;
+    });
+    bool ok = true;
+    {
+      const nc::CancelScope scope(&cancel);
+      ok = k.restore ? web.reductionFile("guid-3", dir + "/event.kvex", nullptr)
+                     : web.backupFile("guid-3", dir + "/event.kvex", nullptr);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadFile(dir + "/event.kvex"), "the competition");
+    if (*k.shown) {
+      EXPECT_NE(pf::test::Ui()->LastText().find(k.shown), std::string::npos) << pf::test::Ui()->LastText();
+    } else {
+      EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    }
+  }
 }
 
 TEST_F(Cloud, BackupNamesAreOneEncodedSegment) {

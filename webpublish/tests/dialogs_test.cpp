@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
+#include <functional>
 
+#include "netclient/exchange_control.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "test_support.h"
@@ -56,10 +58,6 @@ int InstantWorker(void*) {
   return 5;
 }
 
-int WaitingWorker(void*) {
-  while (!g_release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return 0;
-}
 
 TEST(WairDlg, ClosesWhenTheWorkerReturns) {
   g_calls = 0;
@@ -74,22 +72,59 @@ TEST(WairDlg, ClosesWhenTheWorkerReturns) {
   EXPECT_EQ(empty.findChild<QLabel*>("1159")->text(), "Please wait..");
 }
 
-TEST(WairDlg, EscapeAndEnterDoNotCloseIt) {
-  g_release = false;
-  CWairDlg dlg(0u, &WaitingWorker, nullptr, nullptr);
-  bool openAfterKeys = false;
-  QTimer::singleShot(20, [&] {
-    for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-      QApplication::sendEvent(&dlg, &press);
-    }
-    dlg.close();
-    QApplication::processEvents();
-    openAfterKeys = dlg.isVisible();
-    g_release = true;
-  });
-  dlg.DoModal();
-  EXPECT_TRUE(openAfterKeys);
+// Cancel, Escape and the close box each ask the worker to stop, which it
+// sees through the exchanges' cancel flag; the dialog stays until the worker
+// has returned. Enter does nothing.
+TEST(WairDlg, CancelEscapeAndTheCloseBoxAskTheWorkerToStop) {
+  static std::atomic<bool> sawCancel{false};
+  const struct {
+    const char* what;
+    std::function<void(CWairDlg&)> act;
+  } cases[] = {
+      {"Cancel button", [](CWairDlg& d) { d.findChild<QPushButton*>("button2")->click(); }},
+      {"Escape",
+       [](CWairDlg& d) {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(&d, &press);
+       }},
+      {"close box", [](CWairDlg& d) { d.close(); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    g_release = false;
+    sawCancel = false;
+    CWairDlg dlg(0u,
+                 [](void*) {
+                   while (!nc::CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                   sawCancel = true;
+                   while (!g_release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                   return 0;
+                 },
+                 nullptr, nullptr);
+    bool cancelAfterEnter = true, openAfterAct = false, buttonAfterAct = true;
+    QString label;
+    QTimer::singleShot(20, [&] {
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(&dlg, &enter);
+      cancelAfterEnter = dlg.CancelRequested();
+      k.act(dlg);
+      for (int i = 0; i < 5000 && !sawCancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      QApplication::processEvents();
+      openAfterAct = dlg.isVisible();
+      buttonAfterAct = dlg.findChild<QPushButton*>("button2")->isEnabled();
+      label = dlg.findChild<QLabel*>("1159")->text();
+      g_release = true;
+    });
+    dlg.DoModal();
+    EXPECT_FALSE(cancelAfterEnter);
+    EXPECT_TRUE(sawCancel);
+    EXPECT_TRUE(openAfterAct);
+    EXPECT_FALSE(buttonAfterAct);
+    EXPECT_EQ(label.toStdString(), "正在停止，请稍候...");
+    EXPECT_FALSE(dlg.isVisible());
+  }
+  // Outside the dialog's worker nothing is cancelled.
+  EXPECT_FALSE(nc::CancelRequested());
 }
 
 TEST(HtmlCtrl, AppLinksPostTheCommand) {

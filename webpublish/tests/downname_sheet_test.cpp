@@ -20,6 +20,7 @@
 #include "matchedit/player.h"
 #include "test_support.h"
 #include "webpublish/DownNameSheet.h"
+#include "webpublish/WairDlg.h"
 #include "webpublish/WebRequest.h"
 
 namespace {
@@ -178,6 +179,43 @@ TEST_F(DownNameSheetTest, TheWindowAnswersWhileThePagesArrive) {
   EXPECT_EQ(List(s.get())->model()->rowCount(), 3);
   EXPECT_EQ(s->currentPage()->findChild<QLabel*>("static2036")->text(), "3人");
   holdPage = nullptr;  // every page is in: nothing calls it any more
+}
+
+// Cancel in the wait dialog while page 3 is coming: the list ends with the
+// two pages read, and nothing is reported.
+TEST_F(DownNameSheetTest, TheWaitDialogsCancelKeepsThePagesRead) {
+  std::atomic<bool> holding{false}, released{false}, left{false};
+  holdPage = [&](int page) {
+    if (page != 3) return;
+    holding = true;
+    for (int i = 0; i < 3000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    left = true;
+  };
+  auto s = Sheet();
+  s->show();
+  Select(s.get(), 0);
+  int pressed = 0;
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!holding) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* wait = qobject_cast<CWairDlg*>(w); wait && wait->isVisible() && !wait->CancelRequested()) {
+        EXPECT_EQ(wait->findChild<QLabel*>("1159")->text(), "正在下载名单,请稍等");
+        ++pressed;
+        wait->findChild<QPushButton*>("button2")->click();
+      }
+  });
+  press.start(5);
+  s->button(QWizard::NextButton)->click();
+  released = true;
+  EXPECT_EQ(pressed, 1);
+  ASSERT_EQ(s->currentPage()->objectName(), "10021");
+  EXPECT_EQ(List(s.get())->model()->rowCount(), 2);
+  EXPECT_EQ(s->currentPage()->findChild<QLabel*>("static2036")->text(), "2人");
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  // The held page's handler has let go before the fixture goes.
+  for (int i = 0; i < 3000 && !left; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  holdPage = nullptr;
 }
 
 TEST_F(DownNameSheetTest, APageThatDoesNotAdvanceEndsTheList) {

@@ -2,13 +2,17 @@
 // paging of a group's entrants and the records made from ticked rows.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <vector>
 
 #include "fake_platform.h"
 #include "login_script.h"
 #include "matchedit/player.h"
+#include "netclient/exchange_control.h"
 #include "platform/format.h"
 #include "test_support.h"
 #include "webpublish/DownNames.h"
@@ -175,6 +179,71 @@ TEST_F(DownNames, PagesThatDoNotFollowOnEndWithAMessage) {
     } else {
       EXPECT_EQ(shown, "");
     }
+  }
+}
+
+// A platform that overstates its pages: ten rows a page up to page
+// `filled`, empty pages after. The paging ends on the first empty page and
+// never asks past the pages the stated total fills; the user's Cancel ends
+// it keeping the rows read.
+TEST_F(DownNames, OverstatedPagesEndOnAnEmptyPageOrTheTotal) {
+  const struct {
+    const char* what;
+    int total;
+    int filled;
+    int cancelAt;  // the page whose request the user cancels (0: none)
+    std::vector<int> asked;
+    size_t rows;
+    bool whole;
+  } cases[] = {
+      {"a million pages for 30 entrants", 30, 3, 0, {1, 2, 3}, 30, true},
+      {"25 entrants fill three pages", 25, 1000000, 0, {1, 2, 3}, 30, true},
+      {"empty pages after page 3", 1000, 3, 0, {1, 2, 3, 4}, 30, true},
+      {"an empty first page", 30, 0, 0, {1}, 0, true},
+      {"cancelled while page 3 is coming", 1000, 1000000, 3, {1, 2, 3}, 20, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    pf::test::Ui()->Clear();
+    std::atomic<bool> cancel{false}, done{false}, answered{false};
+    data = [&](const wptest::FakeRequest& r) {
+      const int page = wptest::ParseJson(r.body)["page"].asInt();
+      if (page == k.cancelAt) {
+        cancel = true;
+        // The reply stalls until the client has gone.
+        for (int i = 0; i < 10000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      std::string rows;
+      for (int i = 0; page <= k.filled && i < 10; ++i)
+        rows += std::string(i ? "," : "") + R"({"idCardName":"p)" + std::to_string(page) + "-" + std::to_string(i) +
+                R"("})";
+      std::string reply = R"({"result":0,"current_page":)" + std::to_string(page) + R"(,"total":)" +
+                          std::to_string(k.total) + R"(,"last_page":1000000,"data":[)" + rows + "]}";
+      if (page == k.cancelAt) answered = true;
+      return reply;
+    };
+    const size_t before = DataRequests().size();
+    std::vector<WebEntrant> got;
+    bool whole = false;
+    {
+      const nc::CancelScope scope(&cancel);
+      whole = LoadAllWebNames(login, 4, CRosterIds(nullptr), got);
+    }
+    done = true;
+    // The stalled request's handler is done with this case before the next.
+    for (int i = 0; k.cancelAt && i < 10000 && !answered; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(whole, k.whole);
+    const auto reqs = DataRequests();
+    std::vector<int> pages;
+    for (size_t i = before; i < reqs.size(); ++i) pages.push_back(wptest::ParseJson(reqs[i].body)["page"].asInt());
+    EXPECT_EQ(pages, k.asked);
+    EXPECT_EQ(got.size(), k.rows);
+    if (!got.empty()) {
+      EXPECT_EQ(got.back().name, pf::Format("p%d-9", int(k.rows / 10)));
+    }
+    // Neither the end nor the user's stop is a fault to report.
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -40,6 +41,14 @@ struct FakeReply {
   std::string body;
   std::string contentType = "application/json";
   bool withLength = true;  // false: no Content-Length, the body ends with the connection
+  // Misbehaving servers. `filler` bytes of 'x' follow the body (counted in
+  // the length), written as long as the client reads; `stall`: after the
+  // headers nothing comes until the client leaves; `paceBytes` every
+  // `paceMs` ms: the body trickles.
+  int64_t filler = 0;
+  bool stall = false;
+  size_t paceBytes = 0;
+  int paceMs = 0;
 };
 
 class FakePlatform {
@@ -167,10 +176,37 @@ class FakePlatform {
     FakeReply r = h ? h(req, index) : FakeReply{};
     std::string out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Type: " + r.contentType +
                       "\r\nConnection: close\r\n";
-    if (r.withLength) out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-    out += "\r\n" + r.body;
-    WriteAll(fd, out);
+    if (r.withLength) out += "Content-Length: " + std::to_string(int64_t(r.body.size()) + r.filler) + "\r\n";
+    out += "\r\n";
+    if (r.stall) {
+      WriteAll(fd, out);
+      WaitForTheClientToLeave(fd);
+      return;
+    }
+    if (r.paceBytes == 0) {
+      WriteAll(fd, out + r.body);
+    } else {
+      bool open = WriteAll(fd, out);
+      for (size_t at = 0; open && at < r.body.size(); at += r.paceBytes) {
+        open = WriteAll(fd, r.body.substr(at, r.paceBytes));
+        std::this_thread::sleep_for(std::chrono::milliseconds(r.paceMs));
+      }
+    }
+    const std::string chunk(65536, 'x');
+    for (int64_t left = r.filler; left > 0; left -= int64_t(chunk.size()))
+      if (!WriteAll(fd, left < int64_t(chunk.size()) ? chunk.substr(0, size_t(left)) : chunk)) break;
     ::shutdown(fd, SHUT_WR);
+  }
+
+  // Up to a minute, until the peer closes the connection.
+  static void WaitForTheClientToLeave(int fd) {
+    for (int i = 0; i < 3000; ++i) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20) > 0) {
+        char c;
+        if (::recv(fd, &c, 1, MSG_DONTWAIT) <= 0) return;
+      }
+    }
   }
 
   int lfd_ = -1;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "test_support.h"
 #include "webpublish/HtmlCtrl.h"
 #include "webpublish/OutsideSites.h"
+#include "webpublish/WairDlg.h"
 
 namespace {
 
@@ -337,6 +340,41 @@ TEST(OutsideTransport, Outcomes) {
   EXPECT_EQ(ui->LastText(), "操作失败");
 }
 
+// Replies past the cap, endless or announced, error page or answer: the
+// post ends, keeps nothing and says why.
+TEST(OutsideTransport, AReplyPastTheCapIsRefusedWithTheReason) {
+  const struct {
+    const char* what;
+    int status;
+    bool withLength;
+    int64_t filler;
+  } cases[] = {
+      {"endless", 200, false, int64_t(1) << 40},
+      {"endless error page", 500, false, int64_t(1) << 40},
+      {"200 MB", 200, true, int64_t(200) << 20},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    pf::test::Ui()->Clear();
+    wptest::FakePlatform fake;
+    fake.SetHandler([&k](const wptest::FakeRequest&, int) {
+      wptest::FakeReply r;
+      r.status = k.status;
+      r.body = "<html>";
+      r.contentType = "text/html";
+      r.withLength = k.withLength;
+      r.filler = k.filler;
+      return r;
+    });
+    CWebPublish web;
+    web.MaxReplyBytes = 1u << 20;
+    std::string reply = "old";
+    EXPECT_EQ(web.HttpPost((fake.Base() + "/x").c_str(), "a=1", reply, 5000), 1);
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(pf::test::Ui()->LastText(), "操作失败\n服务器的回复超过了1 MB的上限，已停止接收");
+  }
+}
+
 TEST(OutsideTransport, RequestForm) {
   wptest::FakePlatform fake;
   fake.Answer({"ok"});
@@ -377,6 +415,9 @@ TEST(OutsideTransport, TextFunctions) {
   EXPECT_EQ(CWebPublish::U2G(""), "");
   EXPECT_EQ(CWebPublish::U2G("中\xF0\x9F\x98\x80"), "\xD6\xD0?");
   EXPECT_EQ(CWebPublish::G2U("\xD6\xD0"), "中");
+  // The euro sign goes out as code page 936's 0x80, and comes back.
+  EXPECT_EQ(CWebPublish::URLEncode(CWebPublish::U2G("报名费50€")), "%B1%A8%C3%FB%B7%D150%80");
+  EXPECT_EQ(CWebPublish::G2U("50\x80"), "50€");
   EXPECT_EQ(CWebPublish::Fun_InternetGetConnectedState(5), 0);
 }
 
@@ -705,6 +746,47 @@ TEST_F(OutsidePost, ErrorPageAndSites) {
   EXPECT_EQ(reqs[1].path, "/kvpr.php");
   EXPECT_NE(reqs[1].body.find("Tavrix%E6%AF%94"), std::string::npos);
   EXPECT_NE(Posted(reqs[1], false).find("{Ver=UTF1.03}"), std::string::npos);
+}
+
+// The post runs behind the wait dialog, off the window thread: its Cancel
+// ends a post the site never answers, and nothing is shown. A reply without
+// end is cut at the platform client's cap, and the message says so.
+TEST_F(OutsidePost, TheWaitDialogCancelsAndTheReplyIsCapped) {
+  ReplyWindows shown;
+  CSendURL s(nullptr);
+  std::string waitText;
+  QTimer cancelPress;
+  cancelPress.setInterval(5);
+  QObject::connect(&cancelPress, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<CWairDlg*>(w); d && d->isVisible() && !d->CancelRequested() && fake.Count() > 0) {
+        waitText = d->findChild<QLabel*>("1159")->text().toStdString();
+        d->findChild<QPushButton*>("button2")->click();
+      }
+  });
+  cancelPress.start();
+  fake.SetHandler([](const wptest::FakeRequest&, int) {
+    wptest::FakeReply r;
+    r.stall = true;
+    r.filler = 100000;
+    return r;
+  });
+  EXPECT_EQ(s.SendDpURL(&e.sys, e.Players(), e.Teams(), e.PS(), e.TS(), 1, 0), 0);
+  cancelPress.stop();
+  EXPECT_FALSE(waitText.empty());
+  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+
+  fake.SetHandler([](const wptest::FakeRequest&, int) {
+    wptest::FakeReply r;
+    r.status = 500;
+    r.withLength = false;
+    r.filler = int64_t(1) << 40;
+    return r;
+  });
+  EXPECT_EQ(s.SendDpURL(&e.sys, e.Players(), e.Teams(), e.PS(), e.TS(), 1, 0), 0);
+  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_EQ(pf::test::Ui()->LastText(), "操作失败\n服务器的回复超过了64 MB的上限，已停止接收");
 }
 
 TEST_F(OutsidePost, UnsetSiteAsksNothing) {

@@ -399,4 +399,18 @@ TEST_F(Platform, ServiceErrorSaysWhichLimitEndedTheExchange) {
   EXPECT_EQ(web.ServiceErrorText().rfind("服务通讯错误\n", 0), 0u) << web.ServiceErrorText();
   EXPECT_NE(web.ServiceErrorText().find("服务器在1秒内没有传来任何数据"), std::string::npos)
       << web.ServiceErrorText();
+
+  // A reply past the cap names the cap, announced or endless.
+  web.MaxReplyBytes = 1u << 20;
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced);
+    fake.SetHandler([announced](const wptest::FakeRequest&, int) {
+      wptest::FakeReply r{200, R"({"result":0,"pad":")"};
+      r.withLength = announced;
+      r.filler = announced ? int64_t(200) << 20 : int64_t(1) << 40;
+      return r;
+    });
+    EXPECT_TRUE(web.Get(body, "", 5000).isNull());
+    EXPECT_EQ(web.ServiceErrorText(), "服务通讯错误\n服务器的回复超过了1 MB的上限，已停止接收");
+  }
 }

@@ -167,6 +167,28 @@ TEST_F(WebFileTest, ClosingMidTransferKeepsTheOldFile) {
   EXPECT_FALSE(fs::exists(local + ".upg"));
 }
 
+// A style that trickles in, brisk enough for the low-speed limit: the
+// whole download is bounded by the size it announced, and says so.
+TEST_F(WebFileTest, ATrickleEndsAtTheWholeDownloadsLimit) {
+  std::atomic<bool> done{false};
+  nctest::SocketServer server([&done](int fd, int) {
+    nctest::ReadUntil(fd, "\r\n\r\n");
+    if (!nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+    for (int i = 0; i < 2500 && !done; ++i) {
+      if (!nctest::WriteAll(fd, std::string(40, 'x'))) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  Closer closer(Settled);
+  CWebFilseDownload dlg(local, "http://127.0.0.1:" + std::to_string(server.Port()) + "/x.grf");
+  dlg.Limit = {1000, 1 << 30, 0};
+  EXPECT_EQ(dlg.DoModal(), 0);
+  done = true;
+  EXPECT_TRUE(closer.status.contains(QString::fromUtf8(" 下载中断：整个传送超过了1秒的时限"))) << closer.status.toStdString();
+  EXPECT_EQ(ReadAll(local), "old style");
+  EXPECT_FALSE(fs::exists(local + ".upg"));
+}
+
 TEST_F(WebFileTest, WithoutALengthTheBarStaysAndAFailedRenameKeepsTheTarget) {
   // An answer without a length: the bytes arrive, the bar does not move.
   std::atomic<bool> done{false};

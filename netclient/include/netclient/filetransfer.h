@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "netclient/exchange_control.h"
 #include "netclient/export.h"
 
 namespace ui {
@@ -36,6 +37,8 @@ class NC_API CHttpFileClient {
   std::string DeleteToken;
   // Cap of a download into memory.
   size_t MaxMemoryBytes = 32u << 20;
+  // Whole-exchange limit of the downloads and the upload.
+  nc::TransferLimit Transfer;
 };
 
 class NC_API CFilesPup {
@@ -54,4 +57,6 @@ class NC_API CFilesPup {
                    const std::string& contentType);
 
   std::string PostToken;
+  // Whole-exchange limit of the download and the uploads.
+  nc::TransferLimit Transfer;
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "netclient/exchange_control.h"
 #include "netclient/export.h"
 
 namespace ui {
@@ -82,10 +83,13 @@ class NC_API CHttpClient {
   void* pFile = nullptr;
   // Empty, or "Authorization:" and the value; added to every request.
   std::string AuthorizationHeader;
-  // Failure text of the last DownLoadFile ("" after a success).
+  // Failure text of the last request or DownLoadFile ("" after a success):
+  // the limit that ended it, a reply above the cap, the user's Cancel.
   std::string LastError;
   // Largest reply body kept in memory; a longer one fails the request.
   size_t MaxReplyBytes = 64u << 20;
+  // Whole-exchange limit of DownLoadFile and UploadFile.
+  nc::TransferLimit Transfer;
 
  private:
   int request(const char* verb, const char* url, const char* body, std::string& reply,

@@ -52,10 +52,12 @@ WP_API bool LoadWebGroups(const WebDownLogin& login, int eventId, std::vector<We
 WP_API bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging, const CRosterIds& roster,
                          std::vector<WebEntrant>& out);
 // Every page in order, from page 1 up to "last_page" (as the first reply
-// states it, or a later one lowers it). A reply whose "current_page" is not
-// the page asked (0, not a number, an earlier or a later page) ends the
-// paging with a message naming both pages; the rows read so far stay. True
-// when every page was read.
+// states it, or a later one lowers it), and no further than the pages the
+// stated "total" of rows fills at the first page's length; an empty page
+// ends the list. A reply whose "current_page" is not the page asked (0, not
+// a number, an earlier or a later page) ends the paging with a message
+// naming both pages; the rows read so far stay, as they do when the user's
+// Cancel (nc::CancelScope) stops it. True when every page was read.
 WP_API bool LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& roster,
                             std::vector<WebEntrant>& out);
 // New records for the ticked entrants, chained from the last ticked row to

@@ -20,7 +20,7 @@ class CMainDataSever;
 inline constexpr const char* kOutsideAgent =
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727)";
 
-// A small form-post client: one object per post, used on the calling thread.
+// A small form-post client: one object per post, used on one thread.
 class WP_API CWebPublish {
  public:
   CWebPublish();
@@ -32,10 +32,14 @@ class WP_API CWebPublish {
   // Posts `body` (null: no data) as a form and reads the whole reply into
   // `reply`. 0 for status 200; 1 for another status (the reply holds its
   // body, no message), for a URL that is not http(s) (no traffic, no
-  // message) and for a failed exchange ("操作失败"); 2 when the server went
-  // silent for `receiveMs` ("操作超时"). A failed exchange leaves the reply
-  // empty.
+  // message), for a failed exchange ("操作失败"), for a reply longer than
+  // MaxReplyBytes ("操作失败" naming the cap) and for the user's Cancel (no
+  // message); 2 when the server went silent for `receiveMs` ("操作超时"). A
+  // failed exchange leaves the reply empty.
   int HttpPost(const char* url, const char* body, std::string& reply, unsigned long receiveMs);
+
+  // Largest reply kept, as the platform client keeps.
+  size_t MaxReplyBytes = 64u << 20;
 
   // Letters and digits stay, white space becomes '+', every other byte %XX.
   static std::string URLEncode(std::string_view text);

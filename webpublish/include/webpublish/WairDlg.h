@@ -1,6 +1,11 @@
 #pragma once
 // CWairDlg: a modal wait dialog that runs a worker on a thread of its own
-// and closes itself when the worker returns. The user cannot close it.
+// and closes itself when the worker returns. Its Cancel button, Escape and
+// the close box ask the worker to stop: every exchange with a server the
+// worker makes ends then (nc::CancelScope), and a worker that loops asks
+// nc::CancelRequested() between its steps. The dialog still closes only
+// when the worker has returned, since the worker may be using what the user
+// would touch next.
 #include <QDialog>
 #include <QString>
 #include <atomic>
@@ -10,6 +15,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 class WP_API CWairDlg : public QDialog {
   Q_OBJECT
@@ -30,6 +36,12 @@ class WP_API CWairDlg : public QDialog {
   void SetProgressRange(int lo, int hi);
   void SetProgressPos(int pos);
 
+  // True once the user asked to stop.
+  bool CancelRequested() const { return cancelled_.load(); }
+
+ public slots:
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -43,7 +55,9 @@ class WP_API CWairDlg : public QDialog {
   QString message_;
   QLabel* label_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  QPushButton* cancel_ = nullptr;
   std::thread thread_;
   bool started_ = false;
   std::atomic<bool> done_{false};
+  std::atomic<bool> cancelled_{false};
 };

@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 
+#include "netclient/exchange_control.h"
 #include "webpublish/HtmlCtrl.h"
 #include "webpublish/export.h"
 
@@ -61,6 +62,9 @@ class WP_API CWebFilseDownload : public QDialog {
   // Runs the download and then the window; 1 on success, else 0.
   int DoModal();
   QString Status() const;
+
+  // The whole download's limit, by the size the server announces.
+  nc::TransferLimit Limit;
 
  protected:
   void closeEvent(QCloseEvent* e) override;

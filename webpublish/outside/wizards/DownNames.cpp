@@ -1,8 +1,10 @@
 #include "webpublish/DownNames.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "matchedit/player.h"
+#include "netclient/exchange_control.h"
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/strings.h"
@@ -29,7 +31,8 @@ Json::Value Ask(const WebDownLogin& login, const char* path, const Json::Value& 
   if (!login.request->checklogin(*login.name, *login.digest)) return Json::Value();
   const Json::Value reply = login.request->post(body, wp::DataCenterApiBase() + path, 20000, false);
   if (reply.isNull()) {
-    ui::MessageBox(login.request->ServiceErrorText());
+    // A stop the user asked for is no failure to report.
+    if (!nc::CancelRequested()) ui::MessageBox(login.request->ServiceErrorText());
     return Json::Value();
   }
   if (!reply.isObject() || !reply["result"].isNumeric()) return Json::Value();
@@ -99,9 +102,16 @@ bool LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& r
   WebNamesPaging paging;
   // The page count the first reply states bounds the paging: a platform
   // that raises it with every reply would otherwise be asked without end.
+  // So does the number of pages its own total of rows fills at the first
+  // page's length, and an empty page ends it: a platform that overstates
+  // its pages is not asked for a million of them.
   int stated = 0;
+  int needed = 0;
   for (int asked = 1;; ++asked) {
+    // The user's Cancel keeps the rows read so far.
+    if (nc::CancelRequested()) return false;
     paging.page = asked;
+    const size_t before = out.size();
     const bool added = LoadWebNames(login, groupId, paging, roster, out);
     // "current_page" was read only when the reply was good up to it; another
     // page than the one asked (0 or not a number among them) means the next
@@ -111,8 +121,13 @@ bool LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& r
       return false;
     }
     if (!added) return false;
-    if (asked == 1) stated = paging.last_page;
-    if (asked >= std::min(stated, paging.last_page)) return true;
+    const size_t rows = out.size() - before;
+    if (rows == 0) return true;
+    if (asked == 1) {
+      stated = paging.last_page;
+      needed = int(std::min<long long>((std::max(paging.total, 0) + (long long)rows - 1) / (long long)rows, INT_MAX));
+    }
+    if (asked >= std::min({stated, paging.last_page, needed})) return true;
   }
 }
 

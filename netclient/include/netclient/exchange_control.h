@@ -1,0 +1,42 @@
+#pragma once
+// What the owner of an exchange controls from outside it: the user's Cancel
+// and the whole-exchange limit of file transfers.
+#include <atomic>
+#include <cstdint>
+
+#include "netclient/export.h"
+
+namespace nc {
+
+// While one lives, every exchange this thread makes ends soon after `flag`
+// is set (within about a second, also while the server sends nothing), and
+// no new one starts. Scopes nest; the innermost flag rules.
+class NC_API CancelScope {
+ public:
+  explicit CancelScope(const std::atomic<bool>* flag);
+  ~CancelScope();
+  CancelScope(const CancelScope&) = delete;
+  CancelScope& operator=(const CancelScope&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
+
+// True once the flag of this thread's scope is set.
+NC_API bool CancelRequested();
+
+// The whole-exchange limit of a file transfer: `baseMs` plus the time the
+// announced size takes at `bytesPerSecond` (the upload's size, or the
+// download's Content-Length; `unannouncedBytes` stands in for a download
+// that announces none). A transfer slower than that on average is not going
+// to end; the low-speed limit catches a stalled one sooner. 0 in baseMs or
+// bytesPerSecond: no such limit.
+struct TransferLimit {
+  long baseMs = 120000;
+  long bytesPerSecond = 16384;
+  int64_t unannouncedBytes = int64_t(64) << 20;
+  // The limit for a body of `bytes` (-1: none announced).
+  long LimitMs(int64_t bytes) const;
+};
+
+}  // namespace nc
