@@ -1,8 +1,10 @@
 // The new points-system pairer on the rounds the program really makes:
 // whole seven-round tournaments of 500, 2,000, 10,000 and 20,000 entrants whose
-// round 1 comes from the first-round pairer, with unplayed games, a few
-// withdrawals after every round and the pairing-scheme dialog's default
-// options (played_tournament.h), by each method. Only the pairer's own
+// round 1 comes from the first-round pairer, with unplayed games,
+// withdrawals and the pairing-scheme dialog's default options
+// (played_tournament.h), by each method, on two fields: `as played` (results
+// by rating difference, withdrawals growing with the field) and `gentle`
+// (the earlier field, whose pairings the digest pins). Only the pairer's own
 // processor time is counted. Per size a few tournaments with different
 // seeds are played; the counters give the slowest round of all of them
 // (`slowest_ms`), the median over the tournaments of each one's slowest
@@ -75,6 +77,7 @@ void BM_PlayedTournament(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
   const int n = static_cast<int>(state.range(1));
   const int tournaments = static_cast<int>(state.range(2));
+  const auto kind = static_cast<PlayedTournament::Kind>(state.range(3));
   std::vector<double> slowestOfEach;
   double slowest = 0, odd = 0, even = 0;
   long comparedInSlowest = 0, longestSearch = 0;
@@ -84,7 +87,7 @@ void BM_PlayedTournament(benchmark::State& state) {
   std::vector<double> roundMs(kRounds + 1, 0.0);
   for (auto _ : state) {
     for (int t = 0; t < tournaments; ++t) {
-      PlayedTournament play(n, static_cast<unsigned>(n * 31 + t * 7 + method));
+      PlayedTournament play(n, static_cast<unsigned>(n * 31 + t * 7 + method), kind);
       if (!play.PairFirstRound()) {
         state.SkipWithError("the first-round pairer made no tables");
         return;
@@ -137,14 +140,14 @@ void BM_PlayedTournament(benchmark::State& state) {
   char hex[20];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
   state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
-                 ", pairings " + hex);
+                 (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") + ", pairings " + hex);
 }
 BENCHMARK(BM_PlayedTournament)
-    ->ArgNames({"method", "entrants", "tournaments"})
-    ->ArgsProduct({{0, 1, 2}, {500}, {5}})
-    ->ArgsProduct({{0, 1, 2}, {2000}, {3}})
-    ->ArgsProduct({{0, 1, 2}, {10000}, {1}})
-    ->ArgsProduct({{0, 1, 2}, {20000}, {1}})
+    ->ArgNames({"method", "entrants", "tournaments", "field"})
+    ->ArgsProduct({{0, 1, 2}, {500}, {5}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
+    ->ArgsProduct({{0, 1, 2}, {2000}, {3}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
+    ->ArgsProduct({{0, 1, 2}, {10000}, {1}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
+    ->ArgsProduct({{0, 1, 2}, {20000}, {1}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

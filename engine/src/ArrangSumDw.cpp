@@ -101,6 +101,12 @@ struct CArrangSumDw::Pass {
   // current call.
   std::vector<uint32_t> yFailed;
   uint32_t yStamp = 0;
+  // The pre-set entries as each entrant's own, looked up once per run: every
+  // pair test asks for forbidden partners, and withdrawn entrants alone fill
+  // the list with an entry each, so walking it per test costs pair tests
+  // times withdrawals.
+  std::unordered_map<const player*, std::vector<const player*>> forbiddenWith;
+  std::unordered_set<const player*> listed;  // in the list with a round record
 
   explicit Pass(CArrangSumDw& owner) : o(owner) {}
 
@@ -316,17 +322,20 @@ struct CArrangSumDw::Pass {
   bool Comparison(const player* a, const player* b) const {
     if (!a) return true;
     if (!b) return HadBye(a);
-    if (o.pPreset)
-      for (const Prefabricate* f : *o.pPreset)
-        if (f && f->type == Prefabricate::Forbidden &&
-            ((f->pFirst == a && f->pSecond == b) || (f->pFirst == b && f->pSecond == a)))
-          return true;
+    if (Forbidden(a, b)) return true;
     if (pairing::HaveMet(a, b, bout, pairing::MeetRule::Old, waiver)) return true;
     if (tcNull && (IsNull(a) || IsNull(b))) {
       const player* other = IsNull(a) ? b : a;
       if (!IsNull(other) && HadBye(other)) return true;
     }
     return false;
+  }
+
+  // A pre-set entry forbids `a` and `b` to meet.
+  bool Forbidden(const player* a, const player* b) const {
+    if (forbiddenWith.empty()) return false;
+    const auto it = forbiddenWith.find(a);
+    return it != forbiddenWith.end() && std::find(it->second.begin(), it->second.end(), b) != it->second.end();
   }
 
   bool SameTeam(const player* a, const player* b, int evite) const {
@@ -382,11 +391,7 @@ struct CArrangSumDw::Pass {
     return false;
   }
 
-  bool InList(const player* q) const {
-    for (player* p = o.pPlayers; p; p = p->next)
-      if (p == q) return p->CurRival != nullptr;
-    return false;
-  }
+  bool InList(const player* q) const { return listed.count(q) != 0; }
 
   // A forced pairing both of whose entrants are in the list.
   bool ForcedValid(const Prefabricate* f) const {
@@ -395,29 +400,41 @@ struct CArrangSumDw::Pass {
 
   void InitDat() {
     const fGroup& g = *o.pGroup;
+    // Where an entrant has several entries, the last forced pairing or
+    // withdrawal in the list decides.
+    enum class Entry : char { kForced, kWithdrawn };
+    std::unordered_map<const player*, Entry> entryOf;
+    for (const player* p = o.pPlayers; p; p = p->next)
+      if (p->CurRival) listed.insert(p);
+    if (o.pPreset) {
+      for (auto it = o.pPreset->rbegin(); it != o.pPreset->rend(); ++it) {
+        const Prefabricate* f = *it;
+        if (!f) continue;
+        if (f->type == Prefabricate::Forced && ForcedValid(f)) {
+          entryOf.emplace(f->pFirst, Entry::kForced);
+          entryOf.emplace(f->pSecond, Entry::kForced);
+        } else if (f->type == Prefabricate::Withdrawn && f->pFirst) {
+          entryOf.emplace(f->pFirst, Entry::kWithdrawn);
+        } else if (f->type == Prefabricate::Forbidden && f->pFirst && f->pSecond) {
+          forbiddenWith[f->pFirst].push_back(f->pSecond);
+          forbiddenWith[f->pSecond].push_back(f->pFirst);
+        }
+      }
+    }
     for (player* p = o.pPlayers; p; p = p->next) {
       if (!p->CurRival) continue;
       pairing::ResetRoundRecord(p);
       if (g.Match.bTsNoRanking) p->bCompos = 0;
-      bool skip = false;
-      if (o.pPreset) {
-        for (auto it = o.pPreset->rbegin(); it != o.pPreset->rend(); ++it) {
-          const Prefabricate* f = *it;
-          if (!f) continue;
-          if (f->type == Prefabricate::Forced && (f->pFirst == p || f->pSecond == p) && ForcedValid(f)) {
-            p->CurRival->result = 0;
-            skip = true;
-            break;
-          }
-          if (f->type == Prefabricate::Withdrawn && f->pFirst == p) {
-            p->CurRival->result = RESULT_OUT;
-            if (g.Match.bTsNoRanking) p->bCompos = 1;
-            skip = true;
-            break;
-          }
+      const auto entry = entryOf.find(p);
+      if (entry != entryOf.end()) {
+        if (entry->second == Entry::kForced) {
+          p->CurRival->result = 0;
+        } else {
+          p->CurRival->result = RESULT_OUT;
+          if (g.Match.bTsNoRanking) p->bCompos = 1;
         }
+        continue;
       }
-      if (skip) continue;
       p->CurRival->result = 0;
       AddIntegGroup(p);
     }
@@ -2383,13 +2400,7 @@ struct CArrangSumDw::Pass {
       const player* other = IsNull(a) ? b : a;
       f.secondBye = tcNull && !IsNull(other) && HadBye(other);
     }
-    bool forbidden = false;
-    if (o.pPreset)
-      for (const Prefabricate* p : *o.pPreset)
-        if (p && p->type == Prefabricate::Forbidden &&
-            ((p->pFirst == a && p->pSecond == b) || (p->pFirst == b && p->pSecond == a)))
-          forbidden = true;
-    f.repeat = forbidden || pairing::HaveMet(a, b, bout, pairing::MeetRule::Old, waiver);
+    f.repeat = Forbidden(a, b) || pairing::HaveMet(a, b, bout, pairing::MeetRule::Old, waiver);
     f.sameTeam = SameTeam(a, b, eviteRound);
     return f;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "PairingSides.h"
 #include "PairFault.h"
@@ -124,12 +125,10 @@ struct CArrangedSumJf::Search {
 
   // ---- pairing data ----
 
-  bool Withdrawn(const player* p) const {
-    if (!o.pPrefab) return false;
-    for (const Prefabricate* f : *o.pPrefab)
-      if (f && f->type == Prefabricate::Withdrawn && f->pFirst == p) return true;
-    return false;
-  }
+  // The withdrawn entrants of the list, looked up once rather than the list
+  // walked for each entrant.
+  std::unordered_set<const player*> withdrawn;
+  bool Withdrawn(const player* p) const { return withdrawn.count(p) != 0; }
 
   void Build() {
     const fGroup& g = *o.pGroup;
@@ -146,6 +145,9 @@ struct CArrangedSumJf::Search {
     if (g.ToopType == 2) order = 2;
     balanceStart = !(order > 1 || (move && !g.Match.bUpXhys));
 
+    if (o.pPrefab)
+      for (const Prefabricate* f : *o.pPrefab)
+        if (f && f->type == Prefabricate::Withdrawn && f->pFirst) withdrawn.insert(f->pFirst);
     std::vector<Group*> byScore;
     for (player* p = o.pList; p; p = p->next) {
       if (!p->CurRival) continue;
