@@ -14,6 +14,7 @@
 // repeat meetings and second byes left over all rounds, and the share of
 // entrants who ever played a third game in a row on one side
 // (`third_in_row_pct`) or went beyond a balance of two (`beyond_two_pct`).
+// The label ends with a digest of every table of every round.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -26,6 +27,7 @@
 
 #include "bench_support.h"
 #include "colour_history.h"
+#include "tables_digest.h"
 #include "engine/ArrangedSUM.h"
 #include "engine/ArrangedSumJf.h"
 #include "engine/ArrangedSumYw.h"
@@ -112,6 +114,7 @@ void BM_OldPairersTournament(benchmark::State& state) {
   long steps = 0;
   int guards = 0, reported = 0, repeats = 0, secondByes = 0;
   ColourHistory colours;
+  TablesDigest digest;
   for (auto _ : state) {
     state.PauseTiming();
     std::mt19937 rng(static_cast<unsigned>(n * 7 + which));
@@ -174,6 +177,7 @@ void BM_OldPairersTournament(benchmark::State& state) {
       slowest = std::max(slowest, took);
       (r % 2 ? slowestOdd : slowestEven) = std::max(r % 2 ? slowestOdd : slowestEven, took);
       reported += stopped ? 1 : 0;
+      digest.Add(f);
       for (auto& [t, ps] : f.Tables()) {
         if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], r, pairing::MeetRule::Old)) ++repeats;
         if (ps.size() == 1 && pairing::CheckNull(ps[0], r, f.bout.tcNull != 0)) ++secondByes;
@@ -199,7 +203,7 @@ void BM_OldPairersTournament(benchmark::State& state) {
   state.counters["beyond_two_pct"] = colours.BeyondTwoPct();
   static const char* const kMethods[] = {"adjacent", "first against last", "halves"};
   state.SetLabel(std::string(which == kOld ? "old, " : "window, ") + kMethods[method] +
-                 (strict ? ", teams apart, no third side" : ""));
+                 (strict ? ", teams apart, no third side" : "") + ", pairings " + digest.Hex());
   ui::SetHandler(before);
 }
 BENCHMARK(BM_OldPairersTournament)

@@ -23,14 +23,13 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "engine/ArrangSumDw.h"
 #include "played_tournament.h"
+#include "tables_digest.h"
 
 namespace {
 
@@ -46,22 +45,6 @@ struct RoundFaults {
   int repeats = 0;
   int secondByes = 0;
 };
-
-// FNV-1a over the round's tables: number, then the start numbers in side
-// order.
-void AddTables(const PairField& f, uint64_t& digest) {
-  auto mix = [&digest](int v) {
-    for (int b = 0; b < 4; ++b) {
-      digest ^= static_cast<uint64_t>((static_cast<unsigned>(v) >> (8 * b)) & 0xFFu);
-      digest *= 0x100000001B3ULL;
-    }
-  };
-  for (auto& [table, numbers] : f.Numbers()) {
-    mix(table);
-    for (int n : numbers) mix(n);
-    mix(-1);
-  }
-}
 
 RoundFaults Faults(const PairField& f) {
   RoundFaults out;
@@ -83,7 +66,7 @@ void BM_PlayedTournament(benchmark::State& state) {
   long comparedInSlowest = 0, longestSearch = 0;
   int skipped = 0;
   int repeats = 0, secondByes = 0;
-  uint64_t digest = 0xCBF29CE484222325ULL;
+  TablesDigest digest;
   std::vector<double> roundMs(kRounds + 1, 0.0);
   for (auto _ : state) {
     for (int t = 0; t < tournaments; ++t) {
@@ -106,7 +89,7 @@ void BM_PlayedTournament(benchmark::State& state) {
         const RoundFaults faults = Faults(f);
         repeats += faults.repeats;
         secondByes += faults.secondByes;
-        AddTables(f, digest);
+        digest.Add(f);
         roundMs[static_cast<size_t>(r)] = std::max(roundMs[static_cast<size_t>(r)], took);
         own = std::max(own, took);
         if (took > slowest) {
@@ -137,10 +120,8 @@ void BM_PlayedTournament(benchmark::State& state) {
   state.counters["searches_skipped"] = skipped;
   state.counters["repeats"] = repeats;
   state.counters["second_byes"] = secondByes;
-  char hex[20];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
   state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
-                 (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") + ", pairings " + hex);
+                 (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") + ", pairings " + digest.Hex());
 }
 BENCHMARK(BM_PlayedTournament)
     ->ArgNames({"method", "entrants", "tournaments", "field"})

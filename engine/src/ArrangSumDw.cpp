@@ -94,9 +94,6 @@ struct CArrangSumDw::Pass {
   std::vector<ScoreGroup> groups;  // highest score first
   DeskList deskTop, deskBottom, deskTrial, deskForced, deskPreferredBye;
   int totalEntrants = 0;
-  // Pair tests of the greedy passes in this run; with the orders the
-  // searches checked they bound the reopenings.
-  long greedyTests = 0;
   // The failed-state table of the lower-part search and the stamp of its
   // current call.
   std::vector<uint32_t> yFailed;
@@ -809,9 +806,12 @@ struct CArrangSumDw::Pass {
         Start(grp, aside, top);
       }
       Order& ord = OrderFor(flags);
-      while (ord.front < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[ord.front])] == kGone) ++ord.front;
+      // Nobody before `front` is in the group: a pass that keeps refusing
+      // partners sets them aside one after another, and they come back only
+      // through In(), which moves `front` back.
       size_t i = ord.front;
       while (i < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[i])] != kIn) ++i;
+      ord.front = i;
       if (i == ord.sorted.size()) return r_.First(grp, flags, grpSorted);
       const player* best = all_[static_cast<size_t>(ord.sorted[i])];
       size_t bestAt = Position(grp, best);
@@ -829,6 +829,7 @@ struct CArrangSumDw::Pass {
     struct Order {
       int flags = 0;
       std::vector<int> sorted;
+      std::vector<int> rank;  // place in `sorted` of each slot
       size_t front = 0;
     };
     // The entrants who can still be chosen: those in the group, and those
@@ -848,7 +849,14 @@ struct CArrangSumDw::Pass {
     void Set(const player* p, char v) {
       if (all_.empty()) return;
       auto it = slot_.find(p);
-      if (it != slot_.end()) state_[static_cast<size_t>(it->second)] = v;
+      if (it == slot_.end()) return;
+      const size_t slot = static_cast<size_t>(it->second);
+      state_[slot] = v;
+      if (v != kIn) return;
+      for (Order& ord : orders_) {
+        const size_t at = static_cast<size_t>(ord.rank[slot]);
+        if (at < ord.front) ord.front = at;
+      }
     }
     static size_t Position(const std::vector<player*>& grp, const player* p) {
       return static_cast<size_t>(std::find(grp.begin(), grp.end(), p) - grp.begin());
@@ -864,6 +872,8 @@ struct CArrangSumDw::Pass {
       std::stable_sort(added.sorted.begin(), added.sorted.end(), [&](int a, int b) {
         return r_.Before(all_[static_cast<size_t>(a)], all_[static_cast<size_t>(b)], flags);
       });
+      added.rank.resize(all_.size());
+      for (size_t i = 0; i < added.sorted.size(); ++i) added.rank[static_cast<size_t>(added.sorted[i])] = static_cast<int>(i);
       return added;
     }
     const Pass& r_;
@@ -944,7 +954,7 @@ struct CArrangSumDw::Pass {
       }
       player* partner = grp[pi];
       --budget;
-      ++greedyTests;
+      ++o.greedyTests;
       bool ok = !Comparison(top, partner) && !SameTeam(top, partner, w.evite) && !FarSide(top, partner, w, true);
       if (ok && w.tables > 1 && w.fastTables == 0 && w.reopenCount > 0 && w.excluded &&
           Excluded(*w.excluded, top, partner))
@@ -969,7 +979,7 @@ struct CArrangSumDw::Pass {
         aside.push_back(partner);
         // Start again from the set-aside entrants, rotated by one more
         // place each time.
-        if (k < limit && limit > 2 && budget > 0) {
+        if (k < limit && limit > 2 && budget > 0 && !WorkSpent()) {
           ++k;
           grp = std::move(aside);
           aside.clear();
@@ -1097,12 +1107,19 @@ struct CArrangSumDw::Pass {
   };
 
   // A round whose windows keep failing their searches (each reopening,
-  // borrowing and relaxing searches again) stops searching once its budget
-  // is spent, so that its time stays in proportion to the field.
-  bool SearchBudgetSpent() {
+  // borrowing and relaxing searches again, each greedy pass starting again
+  // from its set-aside entrants) stops searching once its budget is spent,
+  // so that its time stays in proportion to the field. The budget counts
+  // all the work: the orders and pairs the searches checked and the pair
+  // tests of the greedy passes.
+  long Work() const { return o.compared + o.greedyTests; }
+  bool WorkSpent() const {
     const long budget =
         searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
-    if (o.compared < budget) return false;
+    return Work() >= budget;
+  }
+  bool SearchBudgetSpent() {
+    if (!WorkSpent()) return false;
     ++o.searchesSkipped;
     return true;
   }
@@ -1158,7 +1175,7 @@ struct CArrangSumDw::Pass {
       // greedy pass run again, while it still makes tables.
       if (w.reopenCount > 0 && w.fastTables > 0 && w.tables > 1 && w.excluded) {
         if (w.strictColour && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0)) return false;
-        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2; ++tries) {
+        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2 && !WorkSpent(); ++tries) {
           if (Excluded(*w.excluded, w.window[0], w.window[1])) break;
           w.excluded->push_back({w.window[0], w.window[1]});
           w.group.players = w.window;
@@ -1556,7 +1573,7 @@ struct CArrangSumDw::Pass {
       up.erase(up.begin());
       low.erase(low.begin());
       const int saved = w.greedyConflicts;
-      ++greedyTests;
+      ++o.greedyTests;
       bool ok = --budget > 0 && PairAllowed(u, l, w, true);
       if (ok && !ColourGreedy(u, l, w, true)) ok = false;
       if (!ok) {
@@ -1781,7 +1798,7 @@ struct CArrangSumDw::Pass {
     // avoidance and colour limits crowding a score group) would churn for
     // minutes: past this budget (reopenings, or pair tests and orders
     // checked) a failing window borrows, relaxes or turns round instead.
-    if (o.splitCount >= totalEntrants / 8 + 16 || o.compared + greedyTests >= kReopenCompareBudget) return false;
+    if (o.splitCount >= totalEntrants / 8 + 16 || Work() >= kReopenCompareBudget) return false;
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
     // Most recent first: the end of the top-down list, the front of the
