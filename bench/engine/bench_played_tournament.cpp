@@ -13,7 +13,10 @@
 // round's cost per entrant (`us_per_entrant`), the orders the window
 // searches compared in the slowest round (`compared`), the pair checks of
 // the longest single window search of all rounds (`longest_search`, which
-// the memo of a search bounds), the window searches skipped because a
+// the memo of a search bounds), the most pair tests the greedy passes made
+// in one round (`greedy_tests`) and the most work a round spent against its
+// budget, those tests and the searches' checks (`work`), the window
+// searches skipped because a
 // round's search budget was spent (`searches_skipped`), and the repeat
 // meetings and second byes over all rounds (`repeats`, `second_byes`),
 // which a sound pairing of these fields keeps at 0. The label ends with a
@@ -63,7 +66,7 @@ void BM_PlayedTournament(benchmark::State& state) {
   const auto kind = static_cast<PlayedTournament::Kind>(state.range(3));
   std::vector<double> slowestOfEach;
   double slowest = 0, odd = 0, even = 0;
-  long comparedInSlowest = 0, longestSearch = 0;
+  long comparedInSlowest = 0, longestSearch = 0, mostGreedy = 0, mostWork = 0;
   int skipped = 0;
   int repeats = 0, secondByes = 0;
   TablesDigest digest;
@@ -85,6 +88,8 @@ void BM_PlayedTournament(benchmark::State& state) {
         dw.Run();
         const double took = ThreadCpuMs() - t0;
         longestSearch = std::max(longestSearch, dw.longestSearch);
+        mostGreedy = std::max(mostGreedy, dw.greedyTests);
+        mostWork = std::max(mostWork, dw.compared + dw.greedyTests);
         skipped += dw.searchesSkipped;
         const RoundFaults faults = Faults(f);
         repeats += faults.repeats;
@@ -117,6 +122,8 @@ void BM_PlayedTournament(benchmark::State& state) {
   state.counters["us_per_entrant"] = slowest * 1000.0 / n;
   state.counters["compared"] = static_cast<double>(comparedInSlowest);
   state.counters["longest_search"] = static_cast<double>(longestSearch);
+  state.counters["greedy_tests"] = static_cast<double>(mostGreedy);
+  state.counters["work"] = static_cast<double>(mostWork);
   state.counters["searches_skipped"] = skipped;
   state.counters["repeats"] = repeats;
   state.counters["second_byes"] = secondByes;

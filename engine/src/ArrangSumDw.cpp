@@ -979,7 +979,7 @@ struct CArrangSumDw::Pass {
         aside.push_back(partner);
         // Start again from the set-aside entrants, rotated by one more
         // place each time.
-        if (k < limit && limit > 2 && budget > 0 && !WorkSpent()) {
+        if (k < limit && limit > 2 && budget > 0 && !WorkSpent() && !RestartsSpent()) {
           ++k;
           grp = std::move(aside);
           aside.clear();
@@ -1118,6 +1118,16 @@ struct CArrangSumDw::Pass {
         searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
     return Work() >= budget;
   }
+  // A greedy pass that keeps finding no partner for its top entrant starts
+  // again from its set-aside entrants, each time walking what is left of a
+  // group that in a large field holds thousands: past this many pair tests
+  // per entrant in a round the passes take what they have made instead.
+  // Rounds of fields whose results follow strength need a few per entrant.
+  bool RestartsSpent() const {
+    return o.greedyTests >= std::max(kGreedyRestartFloor, kGreedyRestartsPerEntrant * static_cast<long>(totalEntrants));
+  }
+  static constexpr long kGreedyRestartsPerEntrant = 50;
+  static constexpr long kGreedyRestartFloor = 100000;
   bool SearchBudgetSpent() {
     if (!WorkSpent()) return false;
     ++o.searchesSkipped;
