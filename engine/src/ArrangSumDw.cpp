@@ -586,22 +586,32 @@ struct CArrangSumDw::Pass {
 
   bool Reopened(const Window& w) const { return w.reopenCount > 0 || w.mergeCount > 0; }
 
-  // Colour test of the adjacent exhaustive check.
-  bool ColourLj(const player* a, const player* b, const Window& w, int& count) const {
-    if (!(w.colourCheck || w.strictColour) || IsNull(a) || IsNull(b)) return true;
+  // Colour test of the adjacent exhaustive check. What it makes of a pair
+  // depends on the window alone, not on the order being tried, so that a
+  // search works it out once per pair (`ColourLjRule`) and then only counts
+  // (`ColourLjPasses`): the searches ask it millions of times in a round.
+  enum : unsigned char { kLjCounts = 1, kLjCapped = 2, kLjNever = 4 };
+  unsigned char ColourLjRule(const player* a, const player* b, const Window& w) const {
+    if (!(w.colourCheck || w.strictColour) || IsNull(a) || IsNull(b)) return 0;
     const Lean l = Leaning(a, b, w);
+    unsigned char rule = 0;
     if (l.same && w.players > 2 && w.searchMode == 1 && w.colourCheck) {
-      ++count;
+      rule |= kLjCounts;
       if (Score(a) < Score(b) - kScoreEps && w.floatBalance) {
-        if (l.strong && count > w.allowed) return false;
+        if (l.strong) rule |= kLjCapped;
       } else {
-        if (count > w.allowed) return false;
+        rule |= kLjCapped;
         const bool plainTop = !Reopened(w) && !o.bFromBottom && !o.bFinalPass;
-        if ((l.strongSecond || (l.strongFirst && plainTop)) && Near(w.group.score, w.previousEnd)) return false;
+        if ((l.strongSecond || (l.strongFirst && plainTop)) && Near(w.group.score, w.previousEnd)) rule |= kLjNever;
       }
     }
-    if (w.strictColour && l.strong) return false;
-    return true;
+    if (w.strictColour && l.strong) rule |= kLjNever;
+    return rule;
+  }
+  static bool ColourLjPasses(unsigned char rule, const Window& w, int& count) {
+    if (rule & kLjCounts) ++count;
+    if ((rule & kLjCapped) && count > w.allowed) return false;
+    return (rule & kLjNever) == 0;
   }
 
   // Colour test of the first-against-last and halves exhaustive checks.
@@ -1036,24 +1046,27 @@ struct CArrangSumDw::Pass {
     const std::vector<player*>& ps;
     bool compare = false;  // the reopened tables must not get worse
     // The meeting, team and far-side tests of each ordered pair of window
-    // positions, which the window's rules fix for the whole search: -1 not
-    // yet asked.
-    std::vector<signed char> allowed;
+    // positions, which the window's rules fix for the whole search, and the
+    // pair's colour rule: kUnknown not yet asked.
+    static constexpr unsigned char kUnknown = 0xFF, kBarred = 0x80;
+    std::vector<unsigned char> known;
     LjCheck(Pass& run, Window& win, const std::vector<player*>& v) : r(run), w(win), ps(v) {
       compare = !r.deskTrial.empty() && w.reopenCount > 0 && r.PlainTopDown() && w.oneMoreTry;
-      allowed.assign(ps.size() * ps.size(), -1);
+      known.assign(ps.size() * ps.size(), kUnknown);
     }
     bool Pair(const std::vector<int>& ord, int k, int& conflicts) override {
       ++r.o.compared;
       const size_t i = static_cast<size_t>(2 * k);
       if (i + 1 >= ord.size()) return w.byeHere && !r.Comparison(ps[static_cast<size_t>(ord[i])], nullptr);
       const size_t ia = static_cast<size_t>(ord[i]), ib = static_cast<size_t>(ord[i + 1]);
-      const player* a = ps[ia];
-      const player* b = ps[ib];
-      signed char& known = allowed[ia * ps.size() + ib];
-      if (known < 0) known = r.PairAllowed(a, b, w, false) ? 1 : 0;
-      if (!known) return false;
-      return r.ColourLj(a, b, w, conflicts);
+      unsigned char& rule = known[ia * ps.size() + ib];
+      if (rule == kUnknown) {
+        const player* a = ps[ia];
+        const player* b = ps[ib];
+        rule = r.PairAllowed(a, b, w, false) ? r.ColourLjRule(a, b, w) : kBarred;
+      }
+      if (rule == kBarred) return false;
+      return ColourLjPasses(rule, w, conflicts);
     }
     DeskList Tables(const std::vector<int>& ord) const {
       DeskList out;
@@ -2651,6 +2664,12 @@ namespace {
 // nibble per position (its partner, or 15 when it is free; without the pairs
 // only placed or free) and the count.
 constexpr int kPackedMax = 15;
+// Windows of up to kFlatMax positions whose last check reads no pairs keep
+// their failed states as bits; the count of a state is below kFlatCounts, as
+// it grows by at most one a pair.
+constexpr int kFlatMax = 12;
+constexpr int kFlatCounts = 16;
+static_assert(kFlatMax / 2 < kFlatCounts);
 struct PackedState {
   uint64_t partners = 0;
   int64_t conflicts = 0;
@@ -2677,6 +2696,12 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
   const bool packed = n <= kPackedMax;
   std::unordered_set<PackedState, PackedStateHash> failedPacked;
   std::unordered_set<std::string> failed;
+  // Without the pairs a state of a small window is the set of entrants placed
+  // and the count, which index a bit each: the searches of a large field's
+  // odd rounds look states up by the million.
+  const bool flat = packed && !tablesMatter && n <= kFlatMax;
+  std::vector<uint64_t> failedFlat(flat ? ((size_t{1} << n) * kFlatCounts + 63) / 64 : 0);
+  uint32_t placed = 0;
   const int checkedLen = std::min(n, 2 * tables);
   auto packState = [&](int depth) {
     PackedState k;
@@ -2731,8 +2756,12 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     const bool between = depth % 2 == 0 && depth > 0;
     PackedState packedKey;
     std::string key;
+    size_t flatKey = 0;
     if (between) {
-      if (packed) {
+      if (flat) {
+        flatKey = (static_cast<size_t>(placed) * kFlatCounts) | static_cast<size_t>(conflicts.back());
+        if (failedFlat[flatKey / 64] >> (flatKey % 64) & 1) return false;
+      } else if (packed) {
         packedKey = packState(depth);
         if (failedPacked.count(packedKey)) return false;
       } else {
@@ -2744,6 +2773,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
       if (used[static_cast<size_t>(j)]) continue;
       ord.push_back(j);
       used[static_cast<size_t>(j)] = 1;
+      placed |= uint32_t{1} << j;
       int cnt = conflicts.back();
       bool ok = true;
       if (depth % 2 == 1 && depth < checkedLen) ok = c.Pair(ord, depth / 2, cnt);
@@ -2752,11 +2782,14 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
         if (self(self)) return true;
         conflicts.pop_back();
       }
+      placed &= ~(uint32_t{1} << j);
       used[static_cast<size_t>(j)] = 0;
       ord.pop_back();
     }
     if (between) {
-      if (packed)
+      if (flat)
+        failedFlat[flatKey / 64] |= uint64_t{1} << (flatKey % 64);
+      else if (packed)
         failedPacked.insert(packedKey);
       else
         failed.insert(std::move(key));
