@@ -930,10 +930,19 @@ struct CArrangSumDw::Pass {
     // grp is in the restart order: taking entrants out keeps it so.
     bool grpSorted = false;
     PartnerIndex index(*this);
-    while (!grp.empty() && w.fastTables < w.tables) {
-      player* top = grp.front();
-      grp.erase(grp.begin());
-      index.Out(top);
+    // A top entrant whose partner failed stays the top entrant for the next
+    // test: it is held here instead of going back to the front of the group
+    // and out again, which moved the whole group twice per test and sent the
+    // partner index back over every partner set aside for it.
+    player* held = nullptr;
+    while ((held || !grp.empty()) && w.fastTables < w.tables) {
+      player* top = held;
+      held = nullptr;
+      if (!top) {
+        top = grp.front();
+        grp.erase(grp.begin());
+        index.Out(top);
+      }
       if (grp.empty()) {
         if (!w.byeHere) {
           w.window.insert(w.window.end(), aside.begin(), aside.end());
@@ -980,8 +989,7 @@ struct CArrangSumDw::Pass {
       index.Out(partner);
       if (!ok) {
         if (!grp.empty()) {
-          grp.insert(grp.begin(), top);
-          index.In(top);
+          held = top;
           aside.push_back(partner);
           continue;
         }
