@@ -2781,7 +2781,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
       if (used[static_cast<size_t>(j)]) continue;
       ord.push_back(j);
       used[static_cast<size_t>(j)] = 1;
-      placed |= uint32_t{1} << j;
+      if (flat) placed |= uint32_t{1} << j;
       int cnt = conflicts.back();
       bool ok = true;
       if (depth % 2 == 1 && depth < checkedLen) ok = c.Pair(ord, depth / 2, cnt);
@@ -2790,7 +2790,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
         if (self(self)) return true;
         conflicts.pop_back();
       }
-      placed &= ~(uint32_t{1} << j);
+      if (flat) placed &= ~(uint32_t{1} << j);
       used[static_cast<size_t>(j)] = 0;
       ord.pop_back();
     }
