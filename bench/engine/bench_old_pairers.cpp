@@ -10,8 +10,11 @@
 // thread. Counters: each round's time (`r2_ms` .. `r7_ms`), the slowest
 // round overall and among odd and even rounds, the old pairer's search steps
 // in its slowest round and the rounds in which its step guard fired, the
-// rounds a pairer reported as not mended, the message boxes shown, and the
-// repeat meetings and second byes left over all rounds.
+// rounds a pairer reported as not mended, the message boxes shown, the
+// repeat meetings and second byes left over all rounds, and the share of
+// entrants who ever played a third game in a row on one side
+// (`third_in_row_pct`) or went beyond a balance of two (`beyond_two_pct`).
+// The label ends with a digest of every table of every round.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -23,6 +26,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "colour_history.h"
+#include "tables_digest.h"
 #include "engine/ArrangedSUM.h"
 #include "engine/ArrangedSumJf.h"
 #include "engine/ArrangedSumYw.h"
@@ -108,6 +113,8 @@ void BM_OldPairersTournament(benchmark::State& state) {
   double slowest = 0, slowestOdd = 0, slowestEven = 0;
   long steps = 0;
   int guards = 0, reported = 0, repeats = 0, secondByes = 0;
+  ColourHistory colours;
+  TablesDigest digest;
   for (auto _ : state) {
     state.PauseTiming();
     std::mt19937 rng(static_cast<unsigned>(n * 7 + which));
@@ -170,12 +177,14 @@ void BM_OldPairersTournament(benchmark::State& state) {
       slowest = std::max(slowest, took);
       (r % 2 ? slowestOdd : slowestEven) = std::max(r % 2 ? slowestOdd : slowestEven, took);
       reported += stopped ? 1 : 0;
+      digest.Add(f);
       for (auto& [t, ps] : f.Tables()) {
         if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], r, pairing::MeetRule::Old)) ++repeats;
         if (ps.size() == 1 && pairing::CheckNull(ps[0], r, f.bout.tcNull != 0)) ++secondByes;
       }
       PlayRound(f, rng);
     }
+    colours = ColoursOf(f);
     state.ResumeTiming();
   }
   for (int r = 2; r <= kRounds; ++r) state.counters["r" + std::to_string(r) + "_ms"] = ms[static_cast<size_t>(r)];
@@ -190,9 +199,11 @@ void BM_OldPairersTournament(benchmark::State& state) {
   state.counters["boxes"] = boxes->shown;
   state.counters["repeats"] = repeats;
   state.counters["second_byes"] = secondByes;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  state.counters["beyond_two_pct"] = colours.BeyondTwoPct();
   static const char* const kMethods[] = {"adjacent", "first against last", "halves"};
   state.SetLabel(std::string(which == kOld ? "old, " : "window, ") + kMethods[method] +
-                 (strict ? ", teams apart, no third side" : ""));
+                 (strict ? ", teams apart, no third side" : "") + ", pairings " + digest.Hex());
   ui::SetHandler(before);
 }
 BENCHMARK(BM_OldPairersTournament)

@@ -1,8 +1,10 @@
 // The new points-system pairer on the rounds the program really makes:
 // whole seven-round tournaments of 500, 2,000, 10,000 and 20,000 entrants whose
-// round 1 comes from the first-round pairer, with unplayed games, a few
-// withdrawals after every round and the pairing-scheme dialog's default
-// options (played_tournament.h), by each method. Only the pairer's own
+// round 1 comes from the first-round pairer, with unplayed games,
+// withdrawals and the pairing-scheme dialog's default options
+// (played_tournament.h), by each method, on two fields: `as played` (results
+// by rating difference, withdrawals growing with the field) and `gentle`
+// (the earlier field, whose pairings the digest pins). Only the pairer's own
 // processor time is counted. Per size a few tournaments with different
 // seeds are played; the counters give the slowest round of all of them
 // (`slowest_ms`), the median over the tournaments of each one's slowest
@@ -11,7 +13,10 @@
 // round's cost per entrant (`us_per_entrant`), the orders the window
 // searches compared in the slowest round (`compared`), the pair checks of
 // the longest single window search of all rounds (`longest_search`, which
-// the memo of a search bounds), the window searches skipped because a
+// the memo of a search bounds), the most pair tests the greedy passes made
+// in one round (`greedy_tests`) and the most work a round spent against its
+// budget, those tests and the searches' checks (`work`), the window
+// searches skipped because a
 // round's search budget was spent (`searches_skipped`), and the repeat
 // meetings and second byes over all rounds (`repeats`, `second_byes`),
 // which a sound pairing of these fields keeps at 0. The label ends with a
@@ -21,14 +26,13 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "engine/ArrangSumDw.h"
 #include "played_tournament.h"
+#include "tables_digest.h"
 
 namespace {
 
@@ -45,22 +49,6 @@ struct RoundFaults {
   int secondByes = 0;
 };
 
-// FNV-1a over the round's tables: number, then the start numbers in side
-// order.
-void AddTables(const PairField& f, uint64_t& digest) {
-  auto mix = [&digest](int v) {
-    for (int b = 0; b < 4; ++b) {
-      digest ^= static_cast<uint64_t>((static_cast<unsigned>(v) >> (8 * b)) & 0xFFu);
-      digest *= 0x100000001B3ULL;
-    }
-  };
-  for (auto& [table, numbers] : f.Numbers()) {
-    mix(table);
-    for (int n : numbers) mix(n);
-    mix(-1);
-  }
-}
-
 RoundFaults Faults(const PairField& f) {
   RoundFaults out;
   for (auto& [n, ps] : f.Tables()) {
@@ -75,16 +63,17 @@ void BM_PlayedTournament(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
   const int n = static_cast<int>(state.range(1));
   const int tournaments = static_cast<int>(state.range(2));
+  const auto kind = static_cast<PlayedTournament::Kind>(state.range(3));
   std::vector<double> slowestOfEach;
   double slowest = 0, odd = 0, even = 0;
-  long comparedInSlowest = 0, longestSearch = 0;
+  long comparedInSlowest = 0, longestSearch = 0, mostGreedy = 0, mostWork = 0;
   int skipped = 0;
   int repeats = 0, secondByes = 0;
-  uint64_t digest = 0xCBF29CE484222325ULL;
+  TablesDigest digest;
   std::vector<double> roundMs(kRounds + 1, 0.0);
   for (auto _ : state) {
     for (int t = 0; t < tournaments; ++t) {
-      PlayedTournament play(n, static_cast<unsigned>(n * 31 + t * 7 + method));
+      PlayedTournament play(n, static_cast<unsigned>(n * 31 + t * 7 + method), kind);
       if (!play.PairFirstRound()) {
         state.SkipWithError("the first-round pairer made no tables");
         return;
@@ -99,11 +88,13 @@ void BM_PlayedTournament(benchmark::State& state) {
         dw.Run();
         const double took = ThreadCpuMs() - t0;
         longestSearch = std::max(longestSearch, dw.longestSearch);
+        mostGreedy = std::max(mostGreedy, dw.greedyTests);
+        mostWork = std::max(mostWork, dw.compared + dw.greedyTests);
         skipped += dw.searchesSkipped;
         const RoundFaults faults = Faults(f);
         repeats += faults.repeats;
         secondByes += faults.secondByes;
-        AddTables(f, digest);
+        digest.Add(f);
         roundMs[static_cast<size_t>(r)] = std::max(roundMs[static_cast<size_t>(r)], took);
         own = std::max(own, took);
         if (took > slowest) {
@@ -131,20 +122,20 @@ void BM_PlayedTournament(benchmark::State& state) {
   state.counters["us_per_entrant"] = slowest * 1000.0 / n;
   state.counters["compared"] = static_cast<double>(comparedInSlowest);
   state.counters["longest_search"] = static_cast<double>(longestSearch);
+  state.counters["greedy_tests"] = static_cast<double>(mostGreedy);
+  state.counters["work"] = static_cast<double>(mostWork);
   state.counters["searches_skipped"] = skipped;
   state.counters["repeats"] = repeats;
   state.counters["second_byes"] = secondByes;
-  char hex[20];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
   state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
-                 ", pairings " + hex);
+                 (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") + ", pairings " + digest.Hex());
 }
 BENCHMARK(BM_PlayedTournament)
-    ->ArgNames({"method", "entrants", "tournaments"})
-    ->ArgsProduct({{0, 1, 2}, {500}, {5}})
-    ->ArgsProduct({{0, 1, 2}, {2000}, {3}})
-    ->ArgsProduct({{0, 1, 2}, {10000}, {1}})
-    ->ArgsProduct({{0, 1, 2}, {20000}, {1}})
+    ->ArgNames({"method", "entrants", "tournaments", "field"})
+    ->ArgsProduct({{0, 1, 2}, {500}, {5}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
+    ->ArgsProduct({{0, 1, 2}, {2000}, {3}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
+    ->ArgsProduct({{0, 1, 2}, {10000}, {1}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
+    ->ArgsProduct({{0, 1, 2}, {20000}, {1}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

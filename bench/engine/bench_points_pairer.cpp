@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "colour_history.h"
 #include "engine/ArrangSumDw.h"
 #include "pairing_field.h"
 
@@ -98,7 +99,7 @@ void BM_PointsPairerTournament(benchmark::State& state) {
   const int n = static_cast<int>(state.range(1));
   const int order = static_cast<int>(state.range(2));
   double slowest = 0;
-  int thirds = 0, beyondTwo = 0;
+  ColourHistory colours;
   std::vector<double> ms(12, 0.0);
   for (auto _ : state) {
     state.PauseTiming();
@@ -126,23 +127,7 @@ void BM_PointsPairerTournament(benchmark::State& state) {
       slowest = std::max(slowest, took);
       f->PlayRandom(rng);
     }
-    // Entrants who ever played a third game in a row on one side, or whose
-    // balance of sides ever went beyond two.
-    thirds = beyondTwo = 0;
-    for (player* p = f->head; p; p = p->next) {
-      int run = 0, balance = 0;
-      bool third = false, beyond = false;
-      for (const Rival* x = p->RivalHead; x; x = x->next) {
-        if (x->Seat <= 0 || x->rival == 1 || x->rival == 3) continue;
-        const int side = x->order == 0 ? 1 : -1;
-        run = (run * side > 0) ? run + side : side;
-        balance += side;
-        third = third || std::abs(run) >= 3;
-        beyond = beyond || std::abs(balance) > 2;
-      }
-      thirds += third ? 1 : 0;
-      beyondTwo += beyond ? 1 : 0;
-    }
+    colours = ColoursOf(*f);
     state.ResumeTiming();
   }
   for (int r = 2; r <= 11; ++r) {
@@ -153,8 +138,8 @@ void BM_PointsPairerTournament(benchmark::State& state) {
   }
   state.counters["slowest_ms"] = slowest;
   state.counters["us_per_entrant"] = slowest * 1000.0 / n;
-  state.counters["third_in_row_pct"] = 100.0 * thirds / n;
-  state.counters["beyond_two_pct"] = 100.0 * beyondTwo / n;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  state.counters["beyond_two_pct"] = colours.BeyondTwoPct();
   state.SetLabel(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves");
 }
 BENCHMARK(BM_PointsPairerTournament)

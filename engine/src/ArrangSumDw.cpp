@@ -94,13 +94,16 @@ struct CArrangSumDw::Pass {
   std::vector<ScoreGroup> groups;  // highest score first
   DeskList deskTop, deskBottom, deskTrial, deskForced, deskPreferredBye;
   int totalEntrants = 0;
-  // Pair tests of the greedy passes in this run; with the orders the
-  // searches checked they bound the reopenings.
-  long greedyTests = 0;
   // The failed-state table of the lower-part search and the stamp of its
   // current call.
   std::vector<uint32_t> yFailed;
   uint32_t yStamp = 0;
+  // The pre-set entries as each entrant's own, looked up once per run: every
+  // pair test asks for forbidden partners, and withdrawn entrants alone fill
+  // the list with an entry each, so walking it per test costs pair tests
+  // times withdrawals.
+  std::unordered_map<const player*, std::vector<const player*>> forbiddenWith;
+  std::unordered_set<const player*> listed;  // in the list with a round record
 
   explicit Pass(CArrangSumDw& owner) : o(owner) {}
 
@@ -316,17 +319,20 @@ struct CArrangSumDw::Pass {
   bool Comparison(const player* a, const player* b) const {
     if (!a) return true;
     if (!b) return HadBye(a);
-    if (o.pPreset)
-      for (const Prefabricate* f : *o.pPreset)
-        if (f && f->type == Prefabricate::Forbidden &&
-            ((f->pFirst == a && f->pSecond == b) || (f->pFirst == b && f->pSecond == a)))
-          return true;
+    if (Forbidden(a, b)) return true;
     if (pairing::HaveMet(a, b, bout, pairing::MeetRule::Old, waiver)) return true;
     if (tcNull && (IsNull(a) || IsNull(b))) {
       const player* other = IsNull(a) ? b : a;
       if (!IsNull(other) && HadBye(other)) return true;
     }
     return false;
+  }
+
+  // A pre-set entry forbids `a` and `b` to meet.
+  bool Forbidden(const player* a, const player* b) const {
+    if (forbiddenWith.empty()) return false;
+    const auto it = forbiddenWith.find(a);
+    return it != forbiddenWith.end() && std::find(it->second.begin(), it->second.end(), b) != it->second.end();
   }
 
   bool SameTeam(const player* a, const player* b, int evite) const {
@@ -382,11 +388,7 @@ struct CArrangSumDw::Pass {
     return false;
   }
 
-  bool InList(const player* q) const {
-    for (player* p = o.pPlayers; p; p = p->next)
-      if (p == q) return p->CurRival != nullptr;
-    return false;
-  }
+  bool InList(const player* q) const { return listed.count(q) != 0; }
 
   // A forced pairing both of whose entrants are in the list.
   bool ForcedValid(const Prefabricate* f) const {
@@ -395,29 +397,41 @@ struct CArrangSumDw::Pass {
 
   void InitDat() {
     const fGroup& g = *o.pGroup;
+    // Where an entrant has several entries, the last forced pairing or
+    // withdrawal in the list decides.
+    enum class Entry : char { kForced, kWithdrawn };
+    std::unordered_map<const player*, Entry> entryOf;
+    for (const player* p = o.pPlayers; p; p = p->next)
+      if (p->CurRival) listed.insert(p);
+    if (o.pPreset) {
+      for (auto it = o.pPreset->rbegin(); it != o.pPreset->rend(); ++it) {
+        const Prefabricate* f = *it;
+        if (!f) continue;
+        if (f->type == Prefabricate::Forced && ForcedValid(f)) {
+          entryOf.emplace(f->pFirst, Entry::kForced);
+          entryOf.emplace(f->pSecond, Entry::kForced);
+        } else if (f->type == Prefabricate::Withdrawn && f->pFirst) {
+          entryOf.emplace(f->pFirst, Entry::kWithdrawn);
+        } else if (f->type == Prefabricate::Forbidden && f->pFirst && f->pSecond) {
+          forbiddenWith[f->pFirst].push_back(f->pSecond);
+          forbiddenWith[f->pSecond].push_back(f->pFirst);
+        }
+      }
+    }
     for (player* p = o.pPlayers; p; p = p->next) {
       if (!p->CurRival) continue;
       pairing::ResetRoundRecord(p);
       if (g.Match.bTsNoRanking) p->bCompos = 0;
-      bool skip = false;
-      if (o.pPreset) {
-        for (auto it = o.pPreset->rbegin(); it != o.pPreset->rend(); ++it) {
-          const Prefabricate* f = *it;
-          if (!f) continue;
-          if (f->type == Prefabricate::Forced && (f->pFirst == p || f->pSecond == p) && ForcedValid(f)) {
-            p->CurRival->result = 0;
-            skip = true;
-            break;
-          }
-          if (f->type == Prefabricate::Withdrawn && f->pFirst == p) {
-            p->CurRival->result = RESULT_OUT;
-            if (g.Match.bTsNoRanking) p->bCompos = 1;
-            skip = true;
-            break;
-          }
+      const auto entry = entryOf.find(p);
+      if (entry != entryOf.end()) {
+        if (entry->second == Entry::kForced) {
+          p->CurRival->result = 0;
+        } else {
+          p->CurRival->result = RESULT_OUT;
+          if (g.Match.bTsNoRanking) p->bCompos = 1;
         }
+        continue;
       }
-      if (skip) continue;
       p->CurRival->result = 0;
       AddIntegGroup(p);
     }
@@ -572,22 +586,32 @@ struct CArrangSumDw::Pass {
 
   bool Reopened(const Window& w) const { return w.reopenCount > 0 || w.mergeCount > 0; }
 
-  // Colour test of the adjacent exhaustive check.
-  bool ColourLj(const player* a, const player* b, const Window& w, int& count) const {
-    if (!(w.colourCheck || w.strictColour) || IsNull(a) || IsNull(b)) return true;
+  // Colour test of the adjacent exhaustive check. What it makes of a pair
+  // depends on the window alone, not on the order being tried, so that a
+  // search works it out once per pair (`ColourLjRule`) and then only counts
+  // (`ColourLjPasses`): the searches ask it millions of times in a round.
+  enum : unsigned char { kLjCounts = 1, kLjCapped = 2, kLjNever = 4 };
+  unsigned char ColourLjRule(const player* a, const player* b, const Window& w) const {
+    if (!(w.colourCheck || w.strictColour) || IsNull(a) || IsNull(b)) return 0;
     const Lean l = Leaning(a, b, w);
+    unsigned char rule = 0;
     if (l.same && w.players > 2 && w.searchMode == 1 && w.colourCheck) {
-      ++count;
+      rule |= kLjCounts;
       if (Score(a) < Score(b) - kScoreEps && w.floatBalance) {
-        if (l.strong && count > w.allowed) return false;
+        if (l.strong) rule |= kLjCapped;
       } else {
-        if (count > w.allowed) return false;
+        rule |= kLjCapped;
         const bool plainTop = !Reopened(w) && !o.bFromBottom && !o.bFinalPass;
-        if ((l.strongSecond || (l.strongFirst && plainTop)) && Near(w.group.score, w.previousEnd)) return false;
+        if ((l.strongSecond || (l.strongFirst && plainTop)) && Near(w.group.score, w.previousEnd)) rule |= kLjNever;
       }
     }
-    if (w.strictColour && l.strong) return false;
-    return true;
+    if (w.strictColour && l.strong) rule |= kLjNever;
+    return rule;
+  }
+  static bool ColourLjPasses(unsigned char rule, const Window& w, int& count) {
+    if (rule & kLjCounts) ++count;
+    if ((rule & kLjCapped) && count > w.allowed) return false;
+    return (rule & kLjNever) == 0;
   }
 
   // Colour test of the first-against-last and halves exhaustive checks.
@@ -792,9 +816,12 @@ struct CArrangSumDw::Pass {
         Start(grp, aside, top);
       }
       Order& ord = OrderFor(flags);
-      while (ord.front < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[ord.front])] == kGone) ++ord.front;
+      // Nobody before `front` is in the group: a pass that keeps refusing
+      // partners sets them aside one after another, and they come back only
+      // through In(), which moves `front` back.
       size_t i = ord.front;
       while (i < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[i])] != kIn) ++i;
+      ord.front = i;
       if (i == ord.sorted.size()) return r_.First(grp, flags, grpSorted);
       const player* best = all_[static_cast<size_t>(ord.sorted[i])];
       size_t bestAt = Position(grp, best);
@@ -812,6 +839,7 @@ struct CArrangSumDw::Pass {
     struct Order {
       int flags = 0;
       std::vector<int> sorted;
+      std::vector<int> rank;  // place in `sorted` of each slot
       size_t front = 0;
     };
     // The entrants who can still be chosen: those in the group, and those
@@ -831,7 +859,14 @@ struct CArrangSumDw::Pass {
     void Set(const player* p, char v) {
       if (all_.empty()) return;
       auto it = slot_.find(p);
-      if (it != slot_.end()) state_[static_cast<size_t>(it->second)] = v;
+      if (it == slot_.end()) return;
+      const size_t slot = static_cast<size_t>(it->second);
+      state_[slot] = v;
+      if (v != kIn) return;
+      for (Order& ord : orders_) {
+        const size_t at = static_cast<size_t>(ord.rank[slot]);
+        if (at < ord.front) ord.front = at;
+      }
     }
     static size_t Position(const std::vector<player*>& grp, const player* p) {
       return static_cast<size_t>(std::find(grp.begin(), grp.end(), p) - grp.begin());
@@ -847,6 +882,8 @@ struct CArrangSumDw::Pass {
       std::stable_sort(added.sorted.begin(), added.sorted.end(), [&](int a, int b) {
         return r_.Before(all_[static_cast<size_t>(a)], all_[static_cast<size_t>(b)], flags);
       });
+      added.rank.resize(all_.size());
+      for (size_t i = 0; i < added.sorted.size(); ++i) added.rank[static_cast<size_t>(added.sorted[i])] = static_cast<int>(i);
       return added;
     }
     const Pass& r_;
@@ -893,10 +930,19 @@ struct CArrangSumDw::Pass {
     // grp is in the restart order: taking entrants out keeps it so.
     bool grpSorted = false;
     PartnerIndex index(*this);
-    while (!grp.empty() && w.fastTables < w.tables) {
-      player* top = grp.front();
-      grp.erase(grp.begin());
-      index.Out(top);
+    // A top entrant whose partner failed stays the top entrant for the next
+    // test: it is held here instead of going back to the front of the group
+    // and out again, which moved the whole group twice per test and sent the
+    // partner index back over every partner set aside for it.
+    player* held = nullptr;
+    while ((held || !grp.empty()) && w.fastTables < w.tables) {
+      player* top = held;
+      held = nullptr;
+      if (!top) {
+        top = grp.front();
+        grp.erase(grp.begin());
+        index.Out(top);
+      }
       if (grp.empty()) {
         if (!w.byeHere) {
           w.window.insert(w.window.end(), aside.begin(), aside.end());
@@ -927,7 +973,7 @@ struct CArrangSumDw::Pass {
       }
       player* partner = grp[pi];
       --budget;
-      ++greedyTests;
+      ++o.greedyTests;
       bool ok = !Comparison(top, partner) && !SameTeam(top, partner, w.evite) && !FarSide(top, partner, w, true);
       if (ok && w.tables > 1 && w.fastTables == 0 && w.reopenCount > 0 && w.excluded &&
           Excluded(*w.excluded, top, partner))
@@ -943,8 +989,7 @@ struct CArrangSumDw::Pass {
       index.Out(partner);
       if (!ok) {
         if (!grp.empty()) {
-          grp.insert(grp.begin(), top);
-          index.In(top);
+          held = top;
           aside.push_back(partner);
           continue;
         }
@@ -952,7 +997,7 @@ struct CArrangSumDw::Pass {
         aside.push_back(partner);
         // Start again from the set-aside entrants, rotated by one more
         // place each time.
-        if (k < limit && limit > 2 && budget > 0) {
+        if (k < limit && limit > 2 && budget > 0 && !WorkSpent() && !RestartsSpent()) {
           ++k;
           grp = std::move(aside);
           aside.clear();
@@ -1009,24 +1054,27 @@ struct CArrangSumDw::Pass {
     const std::vector<player*>& ps;
     bool compare = false;  // the reopened tables must not get worse
     // The meeting, team and far-side tests of each ordered pair of window
-    // positions, which the window's rules fix for the whole search: -1 not
-    // yet asked.
-    std::vector<signed char> allowed;
+    // positions, which the window's rules fix for the whole search, and the
+    // pair's colour rule: kUnknown not yet asked.
+    static constexpr unsigned char kUnknown = 0xFF, kBarred = 0x80;
+    std::vector<unsigned char> known;
     LjCheck(Pass& run, Window& win, const std::vector<player*>& v) : r(run), w(win), ps(v) {
       compare = !r.deskTrial.empty() && w.reopenCount > 0 && r.PlainTopDown() && w.oneMoreTry;
-      allowed.assign(ps.size() * ps.size(), -1);
+      known.assign(ps.size() * ps.size(), kUnknown);
     }
     bool Pair(const std::vector<int>& ord, int k, int& conflicts) override {
       ++r.o.compared;
       const size_t i = static_cast<size_t>(2 * k);
       if (i + 1 >= ord.size()) return w.byeHere && !r.Comparison(ps[static_cast<size_t>(ord[i])], nullptr);
       const size_t ia = static_cast<size_t>(ord[i]), ib = static_cast<size_t>(ord[i + 1]);
-      const player* a = ps[ia];
-      const player* b = ps[ib];
-      signed char& known = allowed[ia * ps.size() + ib];
-      if (known < 0) known = r.PairAllowed(a, b, w, false) ? 1 : 0;
-      if (!known) return false;
-      return r.ColourLj(a, b, w, conflicts);
+      unsigned char& rule = known[ia * ps.size() + ib];
+      if (rule == kUnknown) {
+        const player* a = ps[ia];
+        const player* b = ps[ib];
+        rule = r.PairAllowed(a, b, w, false) ? r.ColourLjRule(a, b, w) : kBarred;
+      }
+      if (rule == kBarred) return false;
+      return ColourLjPasses(rule, w, conflicts);
     }
     DeskList Tables(const std::vector<int>& ord) const {
       DeskList out;
@@ -1080,12 +1128,29 @@ struct CArrangSumDw::Pass {
   };
 
   // A round whose windows keep failing their searches (each reopening,
-  // borrowing and relaxing searches again) stops searching once its budget
-  // is spent, so that its time stays in proportion to the field.
-  bool SearchBudgetSpent() {
+  // borrowing and relaxing searches again, each greedy pass starting again
+  // from its set-aside entrants) stops searching once its budget is spent,
+  // so that its time stays in proportion to the field. The budget counts
+  // all the work: the orders and pairs the searches checked and the pair
+  // tests of the greedy passes.
+  long Work() const { return o.compared + o.greedyTests; }
+  bool WorkSpent() const {
     const long budget =
         searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
-    if (o.compared < budget) return false;
+    return Work() >= budget;
+  }
+  // A greedy pass that keeps finding no partner for its top entrant starts
+  // again from its set-aside entrants, each time walking what is left of a
+  // group that in a large field holds thousands: past this many pair tests
+  // per entrant in a round the passes take what they have made instead.
+  // Rounds of fields whose results follow strength need a few per entrant.
+  bool RestartsSpent() const {
+    return o.greedyTests >= std::max(kGreedyRestartFloor, kGreedyRestartsPerEntrant * static_cast<long>(totalEntrants));
+  }
+  static constexpr long kGreedyRestartsPerEntrant = 50;
+  static constexpr long kGreedyRestartFloor = 100000;
+  bool SearchBudgetSpent() {
+    if (!WorkSpent()) return false;
     ++o.searchesSkipped;
     return true;
   }
@@ -1141,7 +1206,7 @@ struct CArrangSumDw::Pass {
       // greedy pass run again, while it still makes tables.
       if (w.reopenCount > 0 && w.fastTables > 0 && w.tables > 1 && w.excluded) {
         if (w.strictColour && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0)) return false;
-        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2; ++tries) {
+        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2 && !WorkSpent(); ++tries) {
           if (Excluded(*w.excluded, w.window[0], w.window[1])) break;
           w.excluded->push_back({w.window[0], w.window[1]});
           w.group.players = w.window;
@@ -1539,7 +1604,7 @@ struct CArrangSumDw::Pass {
       up.erase(up.begin());
       low.erase(low.begin());
       const int saved = w.greedyConflicts;
-      ++greedyTests;
+      ++o.greedyTests;
       bool ok = --budget > 0 && PairAllowed(u, l, w, true);
       if (ok && !ColourGreedy(u, l, w, true)) ok = false;
       if (!ok) {
@@ -1764,7 +1829,7 @@ struct CArrangSumDw::Pass {
     // avoidance and colour limits crowding a score group) would churn for
     // minutes: past this budget (reopenings, or pair tests and orders
     // checked) a failing window borrows, relaxes or turns round instead.
-    if (o.splitCount >= totalEntrants / 8 + 16 || o.compared + greedyTests >= kReopenCompareBudget) return false;
+    if (o.splitCount >= totalEntrants / 8 + 16 || Work() >= kReopenCompareBudget) return false;
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
     // Most recent first: the end of the top-down list, the front of the
@@ -2383,13 +2448,7 @@ struct CArrangSumDw::Pass {
       const player* other = IsNull(a) ? b : a;
       f.secondBye = tcNull && !IsNull(other) && HadBye(other);
     }
-    bool forbidden = false;
-    if (o.pPreset)
-      for (const Prefabricate* p : *o.pPreset)
-        if (p && p->type == Prefabricate::Forbidden &&
-            ((p->pFirst == a && p->pSecond == b) || (p->pFirst == b && p->pSecond == a)))
-          forbidden = true;
-    f.repeat = forbidden || pairing::HaveMet(a, b, bout, pairing::MeetRule::Old, waiver);
+    f.repeat = Forbidden(a, b) || pairing::HaveMet(a, b, bout, pairing::MeetRule::Old, waiver);
     f.sameTeam = SameTeam(a, b, eviteRound);
     return f;
   }
@@ -2613,6 +2672,12 @@ namespace {
 // nibble per position (its partner, or 15 when it is free; without the pairs
 // only placed or free) and the count.
 constexpr int kPackedMax = 15;
+// Windows of up to kFlatMax positions whose last check reads no pairs keep
+// their failed states as bits; the count of a state is below kFlatCounts, as
+// it grows by at most one a pair.
+constexpr int kFlatMax = 12;
+constexpr int kFlatCounts = 16;
+static_assert(kFlatMax / 2 < kFlatCounts);
 struct PackedState {
   uint64_t partners = 0;
   int64_t conflicts = 0;
@@ -2639,6 +2704,12 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
   const bool packed = n <= kPackedMax;
   std::unordered_set<PackedState, PackedStateHash> failedPacked;
   std::unordered_set<std::string> failed;
+  // Without the pairs a state of a small window is the set of entrants placed
+  // and the count, which index a bit each: the searches of a large field's
+  // odd rounds look states up by the million.
+  const bool flat = packed && !tablesMatter && n <= kFlatMax;
+  std::vector<uint64_t> failedFlat(flat ? ((size_t{1} << n) * kFlatCounts + 63) / 64 : 0);
+  uint32_t placed = 0;
   const int checkedLen = std::min(n, 2 * tables);
   auto packState = [&](int depth) {
     PackedState k;
@@ -2693,8 +2764,12 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     const bool between = depth % 2 == 0 && depth > 0;
     PackedState packedKey;
     std::string key;
+    size_t flatKey = 0;
     if (between) {
-      if (packed) {
+      if (flat) {
+        flatKey = (static_cast<size_t>(placed) * kFlatCounts) | static_cast<size_t>(conflicts.back());
+        if (failedFlat[flatKey / 64] >> (flatKey % 64) & 1) return false;
+      } else if (packed) {
         packedKey = packState(depth);
         if (failedPacked.count(packedKey)) return false;
       } else {
@@ -2706,6 +2781,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
       if (used[static_cast<size_t>(j)]) continue;
       ord.push_back(j);
       used[static_cast<size_t>(j)] = 1;
+      if (flat) placed |= uint32_t{1} << j;
       int cnt = conflicts.back();
       bool ok = true;
       if (depth % 2 == 1 && depth < checkedLen) ok = c.Pair(ord, depth / 2, cnt);
@@ -2714,11 +2790,14 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
         if (self(self)) return true;
         conflicts.pop_back();
       }
+      if (flat) placed &= ~(uint32_t{1} << j);
       used[static_cast<size_t>(j)] = 0;
       ord.pop_back();
     }
     if (between) {
-      if (packed)
+      if (flat)
+        failedFlat[flatKey / 64] |= uint64_t{1} << (flatKey % 64);
+      else if (packed)
         failedPacked.insert(packedKey);
       else
         failed.insert(std::move(key));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "PairingSides.h"
 #include "PairFault.h"
@@ -124,12 +125,10 @@ struct CArrangedSumJf::Search {
 
   // ---- pairing data ----
 
-  bool Withdrawn(const player* p) const {
-    if (!o.pPrefab) return false;
-    for (const Prefabricate* f : *o.pPrefab)
-      if (f && f->type == Prefabricate::Withdrawn && f->pFirst == p) return true;
-    return false;
-  }
+  // The withdrawn entrants of the list, looked up once rather than the list
+  // walked for each entrant.
+  std::unordered_set<const player*> withdrawn;
+  bool Withdrawn(const player* p) const { return withdrawn.count(p) != 0; }
 
   void Build() {
     const fGroup& g = *o.pGroup;
@@ -146,6 +145,9 @@ struct CArrangedSumJf::Search {
     if (g.ToopType == 2) order = 2;
     balanceStart = !(order > 1 || (move && !g.Match.bUpXhys));
 
+    if (o.pPrefab)
+      for (const Prefabricate* f : *o.pPrefab)
+        if (f && f->type == Prefabricate::Withdrawn && f->pFirst) withdrawn.insert(f->pFirst);
     std::vector<Group*> byScore;
     for (player* p = o.pList; p; p = p->next) {
       if (!p->CurRival) continue;
@@ -428,6 +430,7 @@ struct CArrangedSumJf::Search {
     if (f == Refused) return 2;
 
     failDepth = std::max(failDepth, t.number);
+    if (!o.bSecond && ColourSurplus(t, *g)) return Relax();
     if (BudgetSpent()) return o.bSecond ? ErrFoud() : Relax();
     if (o.bSecond) {
       if (RecordFar(t, o.Window2) || t.number == 1 || PreviousFrozen()) return ErrFoud();
@@ -557,6 +560,38 @@ struct CArrangedSumJf::Search {
     if (FindOldPlay(t)) return 0;
     Freeze(t);
     return 2;
+  }
+
+  // The head found no opponent in its score group `g` because it and every
+  // entrant of the group still free lean to one side, and every table
+  // already made from the group holds one entrant leaning that way too.
+  // Under the balance rule a table takes at most one of them, so no other
+  // arrangement of those tables leaves fewer over: backtracking through
+  // them only spends the search's budget before the rules of this table are
+  // given up anyway. An even round's score groups are often made of such
+  // surpluses, the winners and the losers of the round before having
+  // mostly played on one side.
+  bool ColourSurplus(const Table& t, const Group& g) const {
+    if (!t.balance || t.seats.size() != 1 || !t.seats.front()->p) return false;
+    const Member* head = t.seats.front();
+    if (head->g != &g) return false;
+    const int side = Sign(head->p->ColorBalance);
+    if (side == 0) return false;
+    bool anyFree = false;
+    for (const Member* m : g.list) {
+      if (!m->Free()) continue;
+      if (!m->p || Sign(m->p->ColorBalance) != side) return false;
+      anyFree = true;
+    }
+    if (!anyFree) return false;
+    for (std::size_t i = stack.size() - 1; i-- > 0;) {
+      const Table& e = *stack[i];
+      if (e.seats.empty() || e.seats.front()->g != &g) break;
+      bool leaning = false;
+      for (const Member* m : e.seats) leaning = leaning || (m->p && Sign(m->p->ColorBalance) == side);
+      if (!leaning) return false;
+    }
+    return true;
   }
 
   bool Compat(const Member* a, const Member* b, bool team, bool strong) const {

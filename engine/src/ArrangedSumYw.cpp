@@ -332,29 +332,64 @@ struct CArrangedSumYw::Search {
       ++o.Work;
       auto [a, b] = w.Pair(i);
       o.ProgressPos(w.offset + i + 1);
-      if (!a->p || !b->p) {
-        const player* real = a->p ? a->p : b->p;
-        if (real && pairing::CheckNull(real, bout, tcNull)) return i;
-        continue;
-      }
-      if (Met(a->p, b->p)) return i;
-      if (w.evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return i;
-      if (w.floatRule && std::fabs(a->score - b->score) >= kScoreEps) {
-        YMember* hi = a->score > b->score ? a : b;
-        YMember* lo = hi == a ? b : a;
-        if ((Floated(hi->p, 2) && hi->g->members.size() > 1) ||
-            (Floated(lo->p, 1) && lo->g->members.size() > 1))
-          return i;
-      }
-      if (w.strict && ((a->value <= -2 && b->value <= -2) || (a->value >= 2 && b->value >= 2))) return i;
-      if (w.colour && ((a->value < 0 && b->value < 0) || (a->value > 0 && b->value > 0))) {
-        ++sameSign;
-        // Neighbours: the pairs still to come must fit in the allowance.
-        if (w.adjacent ? w.allowance < w.pairs - i : sameSign > w.allowance) return i;
-      }
+      if (!PairPasses(w, i, a, b, sameSign)) return i;
     }
     return -1;
   }
+
+  // Whether a and b pass as pair i of the window, `sameSign` being the
+  // same-side pairs before it (counted on when this one is one).
+  bool PairPasses(const Window& w, int i, const YMember* a, const YMember* b, int& sameSign) {
+    if (!a->p || !b->p) {
+      const player* real = a->p ? a->p : b->p;
+      return !(real && pairing::CheckNull(real, bout, tcNull));
+    }
+    if (Met(a->p, b->p)) return false;
+    if (w.evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return false;
+    if (w.floatRule && std::fabs(a->score - b->score) >= kScoreEps) {
+      const YMember* hi = a->score > b->score ? a : b;
+      const YMember* lo = hi == a ? b : a;
+      if ((Floated(hi->p, 2) && hi->g->members.size() > 1) || (Floated(lo->p, 1) && lo->g->members.size() > 1))
+        return false;
+    }
+    if (w.strict && ((a->value <= -2 && b->value <= -2) || (a->value >= 2 && b->value >= 2))) return false;
+    if (w.colour && ((a->value < 0 && b->value < 0) || (a->value > 0 && b->value > 0))) {
+      ++sameSign;
+      // Neighbours: the pairs still to come must fit in the allowance.
+      if (w.adjacent ? w.allowance < w.pairs - i : sameSign > w.allowance) return false;
+    }
+    return true;
+  }
+
+  // Once the searches' work is spent a failing pair i still gets one cheap
+  // try before a rule is given up: the first member after it in the lower
+  // list (adjacent: in the list) that passes as its partner changes places
+  // with its partner. The pairs before stay, and each such exchange moves
+  // the first failing pair further down, so a window makes at most one per
+  // pair; their own budget keeps a run in proportion to the field. Without
+  // it a window whose work is spent gives up its colour rules pair by pair,
+  // and entrants play a third game on one side that one exchange avoids.
+  bool SwapIn(Window& w, int i) {
+    if (exchangesIn >= WorkBudget()) return false;
+    std::vector<YMember*>& l = w.lower;
+    const std::size_t at = static_cast<std::size_t>(w.adjacent ? 2 * i + 1 : i);
+    if (at >= l.size()) return false;
+    int before = 0;
+    for (int k = 0; k < i; ++k) {
+      auto [a, b] = w.Pair(k);
+      if (a->p && b->p && w.colour && ((a->value < 0 && b->value < 0) || (a->value > 0 && b->value > 0))) ++before;
+    }
+    const YMember* head = w.adjacent ? l[at - 1] : w.upper[static_cast<std::size_t>(i)];
+    for (std::size_t j = at + 1; j < l.size(); ++j) {
+      ++exchangesIn;
+      int count = before;
+      if (!PairPasses(w, i, head, l[j], count)) continue;
+      std::swap(l[at], l[j]);
+      return true;
+    }
+    return false;
+  }
+  long exchangesIn = 0;
 
   // ---- rearranging ----
 
@@ -533,6 +568,7 @@ struct CArrangedSumYw::Search {
         if (search && w->budget-- > 0 && NextArrangement(*w, failed)) continue;
         if (search && Reopen(w)) continue;
         if (search && w->budget-- > 0 && Exchange(*w)) continue;
+        if (!search && SwapIn(*w, failed)) continue;
         if (Relax(w)) continue;
         // Nothing is left to relax: the window goes as it stands, and the
         // check before writing mends what it breaks. Only that check's

@@ -211,9 +211,10 @@ TEST(OldAlgorithm, AnAbortedRunReportsTheRepeatsItsRoundHolds) {
 // An odd field after a first round from the first-round pairer: the end of
 // each score group (and the bye at the bottom) cannot be paired under the
 // colour rules, and every table there used to backtrack through the tables
-// before it for a fresh 20,000 attempts. The run's backtracking budget ends
-// that: the search spends it and still finishes far below the step guard,
-// with every entrant seated and no repeat.
+// before it, first for a fresh 20,000 attempts, then until the run's
+// backtracking budget was spent. The search now sees that no arrangement of
+// those tables can help and gives the rule up at once: it ends far below the
+// budget and the step guard, with every entrant seated and no repeat.
 TEST(OldAlgorithm, AnOddFieldEndsWithinTheBacktrackingBudget) {
   PairField f;
   f.AddMany(499);
@@ -222,15 +223,38 @@ TEST(OldAlgorithm, AnOddFieldEndsWithinTheBacktrackingBudget) {
   CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
   EXPECT_TRUE(jf.Run());
   ExpectWellFormed(f, "odd field");
-  EXPECT_GT(jf.Backtracked, CArrangedSumJf::kBacktrackFloor) << "the field reaches the budget";
-  // The budget, the first pass over 250 tables and the tables given up
-  // after it: nowhere near the guard.
-  EXPECT_LT(jf.Steps, 2 * CArrangedSumJf::kBacktrackFloor);
-  EXPECT_LT(jf.Steps, CArrangedSumJf::kStepGuard / 50);
+  EXPECT_LT(jf.Backtracked, CArrangedSumJf::kBacktrackFloor / 10);
+  EXPECT_LT(jf.Steps, CArrangedSumJf::kBacktrackFloor);
   EXPECT_EQ(jf.Ended(), PairStop::None);
   for (auto& [n, ps] : f.Tables()) {
     if (ps.size() == 2) {
       EXPECT_FALSE(pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Old)) << "table " << n;
+    }
+  }
+}
+
+// Even fields after a first round: a score group whose free entrants all
+// lean to the side its head leans to, with every table already made from it
+// holding one of them, cannot be closed under the balance rule by any
+// rearrangement of those tables. The search gives the rule up there at once
+// instead of backtracking through the group until its budget is spent;
+// everyone is seated, with no repeat.
+TEST(OldAlgorithm, AColourSurplusAtTheEndOfAScoreGroupIsGivenUpWithoutBacktracking) {
+  for (const int n : {120, 400, 1000}) {
+    PairField f;
+    f.AddMany(n);
+    std::mt19937 rng(static_cast<unsigned>(n));
+    PlayFirstRound(f, rng);
+    CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(jf.Run());
+    const std::string what = std::to_string(n) + " entrants";
+    ExpectWellFormed(f, what);
+    EXPECT_LT(jf.Backtracked, CArrangedSumJf::kBacktrackFloor / 10) << what;
+    EXPECT_EQ(jf.Ended(), PairStop::None) << what;
+    for (auto& [t, ps] : f.Tables()) {
+      if (ps.size() == 2) {
+        EXPECT_FALSE(pairing::HaveMet(ps[0], ps[1], 2, pairing::MeetRule::Old)) << what << ", table " << t;
+      }
     }
   }
 }

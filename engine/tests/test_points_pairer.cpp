@@ -169,10 +169,16 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
     unsigned seed;
     int method, order, evite;
     bool longRuns;
+    PlayedTournament::Kind field;
   };
-  const Case cases[] = {{160, 11, 0, 0, 0, false}, {301, 12, 0, 1, 0, false}, {240, 13, 0, 0, 2, true},
-                        {415, 14, 0, 1, 1, true},  {63, 139, 0, 0, 0, false}, {280, 16, 1, 0, 0, false},
-                        {333, 17, 2, 1, 2, false}, {190, 18, 1, 0, 1, false}};
+  constexpr auto kGentle = PlayedTournament::kGentle;
+  constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
+  const Case cases[] = {{160, 11, 0, 0, 0, false, kGentle},  {301, 12, 0, 1, 0, false, kGentle},
+                        {240, 13, 0, 0, 2, true, kGentle},   {415, 14, 0, 1, 1, true, kGentle},
+                        {63, 139, 0, 0, 0, false, kGentle},  {280, 16, 1, 0, 0, false, kGentle},
+                        {333, 17, 2, 1, 2, false, kGentle},  {190, 18, 1, 0, 1, false, kGentle},
+                        {357, 19, 0, 0, 0, false, kAsPlayed}, {264, 20, 0, 1, 2, true, kAsPlayed},
+                        {311, 21, 1, 0, 0, false, kAsPlayed}, {229, 22, 2, 1, 0, false, kAsPlayed}};
   const size_t savedFrom = CArrangSumDw::greedyIndexFrom;
   long compared[2] = {0, 0};
   for (const Case& k : cases) {
@@ -180,7 +186,7 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
     for (int way = 0; way < 2; ++way) {
       CArrangSumDw::shortCuts = way == 1;
       CArrangSumDw::greedyIndexFrom = 2;
-      PlayedTournament play(k.entrants, k.seed);
+      PlayedTournament play(k.entrants, k.seed, k.field);
       play.Field().group.bArrangeLj = k.longRuns ? 1 : 0;
       ASSERT_TRUE(play.PairFirstRound());
       play.Play();
@@ -648,13 +654,18 @@ TEST(PointsPairer, RoundPastItsSearchBudgetStaysClean) {
     unsigned seed;
     int order;
     int tcNull;
+    PlayedTournament::Kind field;
   };
-  const Case cases[] = {{12, 21, 0, 0}, {17, 22, 1, 1}, {40, 23, 0, 1}, {121, 24, 1, 0}, {300, 25, 0, 0}};
+  constexpr auto kGentle = PlayedTournament::kGentle;
+  constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
+  const Case cases[] = {{12, 21, 0, 0, kGentle},   {17, 22, 1, 1, kGentle},   {40, 23, 0, 1, kGentle},
+                        {121, 24, 1, 0, kGentle},  {300, 25, 0, 0, kGentle},  {41, 26, 0, 1, kAsPlayed},
+                        {203, 27, 1, 0, kAsPlayed}};
   const long saved = CArrangSumDw::searchBudget;
   CArrangSumDw::searchBudget = 1;
   int skipped = 0;
   for (const Case& k : cases) {
-    PlayedTournament play(k.entrants, k.seed);
+    PlayedTournament play(k.entrants, k.seed, k.field);
     ASSERT_TRUE(play.PairFirstRound());
     play.Play();
     for (int r = 2; r <= 7; ++r) {

@@ -62,12 +62,15 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   int borrowCount = 0;  // times a further score group joined a window
   int endDisk = 0;
   long compared = 0;    // orders checked by the window searches
+  long greedyTests = 0;  // pair tests of the greedy passes
   long longestSearch = 0;  // pair tests of the longest single window search
   int searchesSkipped = 0;  // window searches not run: the round's budget was spent
-  // The pair tests all window searches of one round may spend: this many
-  // per entrant, and never less than the floor. Past it a window is not
+  // The work one round may spend, counted in pairs and orders the window
+  // searches checked and pair tests of the greedy passes: this many per
+  // entrant, and never less than the floor. Past it a window is not
   // searched and goes on as when no order passes (reopened, borrowed, at
-  // last paired by the bounded search that avoids repeats).
+  // last paired by the bounded search that avoids repeats), and a greedy
+  // pass no longer starts again from its set-aside entrants.
   static constexpr long kSearchPerEntrant = 1000;
   static constexpr long kSearchFloor = 4000000;
   // Above 0 it replaces the budget; a member so that tests can spend it at
