@@ -198,15 +198,19 @@ int CReportDlgBase::RoundsReported(const fGroup& g, bool* complete) const {
   // A table's entrants sit at it (Seat 1 or more); a withdrawn or sitting-out
   // entrant has no table and no result to wait for.
   auto seated = [](const Rival* r) { return r->Seat >= 1 && r->result != RESULT_OUT; };
+  // A card game's table has its result only once every deal is in, and the
+  // standings count its deals as they come: its round counts once paired.
+  const bool deals = g.BpType == 6;
   int counted = closed;
   for (const player* head : {m_pDataSever->PlayerHead, m_pDataSever->TroopHead})
     for (const player* p = head; p && counted == closed; p = p->next)
       for (const Rival* r = p->RivalTail; r && r->Bout > closed; r = r->prev)
-        if (r->Bout == closed + 1 && seated(r) && r->result != RESULT_NONE) counted = closed + 1;
+        if (r->Bout == closed + 1 && seated(r) && (deals || r->result != RESULT_NONE)) counted = closed + 1;
   if (complete) {
     // The tables are those of the entrants the group ranks: team records in
-    // team groups (their members' boards make the team's result).
-    const bool teams = g.ToopType >= 1 && g.BpType != 5;
+    // team groups (their members' boards make the team's result) and the
+    // pairs of a card game.
+    const bool teams = (g.ToopType >= 1 && g.BpType != 5) || deals;
     for (const player* p = teams ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead; p && *complete; p = p->next)
       for (const Rival* r = p->RivalHead; r && r->Bout <= counted; r = r->next)
         if (seated(r) && r->result == RESULT_NONE) *complete = false;
