@@ -292,6 +292,8 @@ void CReportView::RearrangeRound(player* list) {
   saveAll(0);
   m->SetPlayReseat(g->id, m_nShownRound);
   if (m_pBoard) m_pBoard->SetPlayReseat(m);
+  // Pairing again clears the round's results: the totals lose them at once.
+  if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
   if (m_hHostWnd) m_hHostWnd->UpdateStatusCounts();
 }
 
@@ -353,6 +355,7 @@ void CReportView::OnManualPairing() {
   orderTeams();
   saveAll(2);
   if (m_pBoard) m_pBoard->SetPlayReseat(m);
+  if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
   if (m_hHostWnd) m_hHostWnd->UpdateStatusCounts();
 }
 
@@ -575,10 +578,7 @@ void CBoutSeleView::OnDeleteLastRound() {
     selectTab(tabs_->count() - 1);
   }
   dm->DeleBout();
-  const bool team = CReportView::TeamGroup(g);
-  CScoreSum(dm).BeginSum(Entrants(), dm->CurBout, static_cast<BYTE>(g->doneBout + 1), g, dm->DpFormHead,
-                         team ? dm->PlayerHead : nullptr);
-  SaveAll(0);
+  OnResultsChanged();
   if (lastShown) m_panel->SetRound(static_cast<unsigned char>(tabs_->count()));
   ReloadRefereeList();
 }
@@ -586,13 +586,26 @@ void CBoutSeleView::OnDeleteLastRound() {
 void CBoutSeleView::OnResultsChanged() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
-  if (!dm || !g || !m_board || g->BoutExit) return;
-  if (dm->CurBout != g->doneBout + 1 || !m_board->RoundComplete()) return;
+  if (!dm || !g || g->doneBout < 0) return;
   const bool team = CReportView::TeamGroup(g);
-  CScoreSum(dm).BeginSum(Entrants(), dm->CurBout, static_cast<BYTE>(g->doneBout + 1), g, dm->DpFormHead,
-                         team ? dm->PlayerHead : nullptr);
-  SaveAll(0);
-  m_board->viewport()->update();
+  WithLatestRoundCurrent(dm, g, [&](int latest) {
+    CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(latest), g, dm->DpFormHead,
+                           team ? dm->PlayerHead : nullptr);
+    SaveAll(0);
+  });
+  UpdateStatusCounts();
+  if (m_board) m_board->viewport()->update();
+}
+
+void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<void(int)>& run) {
+  // The standings are taken at the round in progress whichever round is on
+  // show: ranks and totals are written into its rows, and the rows of the
+  // rounds before it take the corrected points they start from.
+  const int shown = dm->CurBout;
+  const int latest = g->doneBout + 1;
+  if (shown != latest) dm->SetStirplayer(latest, false);
+  run(latest);
+  if (shown != latest) dm->SetStirplayer(shown, false);
 }
 
 void CBoutSeleView::SaveAll(int mode) {

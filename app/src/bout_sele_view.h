@@ -120,8 +120,9 @@ class CBoutSeleView : public CPaneView {
   void OnTabChanged(int index);
   void OnRoundCreated();
   void OnDeleteLastRound();
-  // Results of the shown round changed: once the group's current round has
-  // every result, the standings are recomputed and saved.
+  // A result of any round was stored or cleared: the standings are computed
+  // again over every result stored and saved, so that the roster, the file
+  // and every sheet show them.
   void OnResultsChanged();
   void OnAddMember();
   void OnAddTeam();
@@ -167,6 +168,9 @@ class CBoutSeleView : public CPaneView {
 void LoadRoundReferees(CMainDataSever* dm, fGroup* g, int round, CListEx<RefereeArrange*>& list);
 // The three entrant counters of the frame's status bar, for teams or players.
 void ShowStatusCounts(CMainFrame* f, CMainDataSever* dm, bool teams);
+// Runs `run` with the group's round in progress (`doneBout` + 1, given to
+// it) made current, then makes the shown round current again.
+void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<void(int)>& run);
 
 // Registers the view as the pane of PaneKind::BoutSele.
 void RegisterBoutSeleView();

@@ -341,12 +341,14 @@ void CCycleBoutSeleBiew::OnQuickScoring() {
 void CCycleBoutSeleBiew::OnResultsChanged() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
-  if (!dm || !g || !m_board || g->BoutExit) return;
-  if (m_nShownRound != g->doneBout + 1 || !m_board->RoundComplete()) return;
-  // The same count as when the round is closed.
-  standings(g, g->doneBout + 2);
-  saveAll(0);
-  m_board->viewport()->update();
+  if (!dm || !g || g->doneBout < 0) return;
+  WithLatestRoundCurrent(dm, g, [&](int latest) {
+    const CycleStandings s = StandingsOf(dm, g, latest, latest);
+    if (hooks_.standings) hooks_.standings(s);
+    else RunStandings(dm, s);
+    saveAll(0);
+  });
+  if (m_board) m_board->viewport()->update();
 }
 
 void CCycleBoutSeleBiew::OnDoubleClickChanged(int index) {

@@ -57,8 +57,8 @@ class CCycleBoutSeleBiew : public CPaneView {
   void OnPrevRound();
   void OnNextRound();
   void OnQuickScoring();
-  // Results of the shown round changed: once the open round has every
-  // result, the standings take it in, as closing the round does.
+  // A result of any round was stored or cleared: the standings are computed
+  // again over every result stored and saved.
   void OnResultsChanged();
   void OnDoubleClickChanged(int index);
   // "下一轮", or at the last planned round "比赛结束"/"继续比赛".

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "matchedit/records.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 
@@ -29,3 +30,5 @@ int SplitBySemicolon(const std::string& text, std::vector<std::string>& out) {
   out.insert(out.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
   return static_cast<int>(out.size());
 }
+
+bool StandingsMayLag(const fGroup* g) { return g && !g->BoutExit && (g->BpType == 3 || g->BpType == 4); }

@@ -28,3 +28,10 @@ int ReadRegistryString(HKEY root, const std::string& subkey, const std::string& 
 // Appends the non-empty pieces of `text` between ';' to `out` (which is not
 // emptied first) and returns its size afterwards.
 int SplitBySemicolon(const std::string& text, std::vector<std::string>& out);
+
+struct fGroup;
+// True while the standings of group `g` may lag behind its results, so that
+// a report warns of it (string 62563): only a knockout still being played,
+// whose places come from the bracket at its end. Every other group's
+// standings are computed again with each result stored.
+bool StandingsMayLag(const fGroup* g);

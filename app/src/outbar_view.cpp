@@ -1,4 +1,5 @@
 #include "outbar_view.h"
+#include "helpers.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -265,15 +266,9 @@ bool COutbarView::checkStarted() const {
   return false;
 }
 
-bool COutbarView::boutExit() const {
-  CMainDataSever* dm = frame_ ? frame_->Service().DataManager() : nullptr;
-  if (dm && dm->pSysParameter && dm->pSysParameter->pCurGroup)
-    return dm->pSysParameter->pCurGroup->BoutExit != 0;
-  return false;
-}
-
 void COutbarView::finishedWarning() const {
-  if (!boutExit()) ui::MessageBox(pf::LoadStr(62563));
+  CMainDataSever* dm = frame_ ? frame_->Service().DataManager() : nullptr;
+  if (dm && dm->pSysParameter && StandingsMayLag(dm->pSysParameter->pCurGroup)) ui::MessageBox(pf::LoadStr(62563));
 }
 
 CommandContext COutbarView::context() { return FrameCommandContext(frame_, this); }

@@ -59,7 +59,6 @@ class COutbarView : public QWidget {
   bool checkUnlocked() const;
   bool checkStarted() const;
   void finishedWarning() const;
-  bool boutExit() const;
   CommandContext context();
   void showAttachments();
 

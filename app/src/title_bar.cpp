@@ -1,4 +1,5 @@
 #include "title_bar.h"
+#include "helpers.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -568,7 +569,7 @@ void CTitleDlgbar::OnReportRatings() {
     ui::MessageBox(pf::LoadStr(317));
     return;
   }
-  if (!g->BoutExit) ui::MessageBox(pf::LoadStr(62563));
+  if (StandingsMayLag(g)) ui::MessageBox(pf::LoadStr(62563));
   CommandContext ctx = context();
   RunCommandAction(ID_REPORT_RATINGS, ctx);
 }
@@ -580,7 +581,7 @@ void CTitleDlgbar::OnReportLevels() {
     ui::MessageBox(pf::LoadStr(319));
     return;
   }
-  if (!d->pSysParameter->pCurGroup->BoutExit) ui::MessageBox(pf::LoadStr(62563));
+  if (StandingsMayLag(d->pSysParameter->pCurGroup)) ui::MessageBox(pf::LoadStr(62563));
   CommandContext ctx = context();
   RunCommandAction(ID_REPORT_LEVELS, ctx);
 }

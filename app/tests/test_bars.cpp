@@ -154,15 +154,24 @@ TEST_F(NavigationBarTest, StartedAndFinishedChecksOfTheReports) {
     EXPECT_EQ(texts(), std::vector<std::string>{"请先创建比赛"}) << id;
     EXPECT_EQ(ran[id], 0) << id;
   }
-  // Started, not finished: the warning, then the report.
+  // Started, not finished: the report, warned of standings that may lag
+  // only in a knockout (its places come from the bracket at the end; every
+  // other group's standings follow each result).
   Group()->doneBout = 1;
-  for (int id : {ID_REPORT_RANKING, ID_REPORT_RESULTS}) {
-    pf::test::Ui()->Clear();
-    nav->OnCommand(id);
-    EXPECT_EQ(texts(), std::vector<std::string>{S(62563)}) << id;
+  const short system = Group()->BpType;
+  int runs = 0;
+  for (const auto& [bp, warned] : std::vector<std::pair<short, bool>>{{0, false}, {2, false}, {3, true}}) {
+    Group()->BpType = bp;
+    for (int id : {ID_REPORT_RANKING, ID_REPORT_RESULTS}) {
+      pf::test::Ui()->Clear();
+      nav->OnCommand(id);
+      EXPECT_EQ(texts(), warned ? std::vector<std::string>{S(62563)} : std::vector<std::string>{}) << id << " " << bp;
+    }
+    ++runs;
   }
-  EXPECT_EQ(ran[ID_REPORT_RANKING], 1);
-  EXPECT_EQ(ran[ID_REPORT_RESULTS], 2);
+  Group()->BpType = system;
+  EXPECT_EQ(ran[ID_REPORT_RANKING], runs);
+  EXPECT_EQ(ran[ID_REPORT_RESULTS], runs + 1);
   // Finished: no warning.
   Group()->BoutExit = 1;
   pf::test::Ui()->Clear();

@@ -2,8 +2,10 @@
 // competition the wizard made, through the frame: a first round's sheets
 // carry their values as soon as its results are in, a round robin's sheet is
 // titled by the rounds it counts, a team group's results typed per desk are
-// checked and its roster's totals are the sheets' totals, and a manual
-// pairing typed by start number places that entrant.
+// checked and its roster's totals are the sheets' totals, a manual pairing
+// typed by start number places that entrant, and every total follows each
+// result stored: a round half entered, a correction of an earlier round and
+// a cleared table.
 #include "match_day.h"
 
 #include <QTreeView>
@@ -11,6 +13,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "datastore/DateBise.h"
 #include "matchedit/ResultDialogs.h"
 #include "platform/format.h"
 #include "platform/random.h"
@@ -30,6 +33,7 @@ using namespace md;
 struct Sheet {
   std::map<int, std::pair<std::string, std::string>> rows;
   std::map<int, std::string> totals;  // the total score as the sheet prints it
+  std::map<int, std::map<std::string, std::string>> fields;  // further fields asked for
   std::string title;
   std::vector<std::string> pdfLines;
 };
@@ -56,7 +60,7 @@ class StandingsRoadTest : public MatchDayTest {
   }
   // A standings command of the navigation bar; its dialog exports a PDF and
   // is read, then closed. `pointsField` holds the points on its records.
-  Sheet Print(int command, const char* pointsField = "integral") {
+  Sheet Print(int command, const char* pointsField = "integral", const std::vector<std::string>& fields = {}) {
     Sheet s;
     const std::string out = pf::test::MakeTempDir("standings_sheet");
     bool shown = false;
@@ -78,8 +82,13 @@ class StandingsRoadTest : public MatchDayTest {
           };
           const std::string n = cell(number);
           if (n.empty()) continue;
-          s.rows[std::atoi(n.c_str())] = {cell(points), cell(place)};
-          s.totals[std::atoi(n.c_str())] = cell(total);
+          // A team's own record comes before its members' records.
+          const int key = std::atoi(n.c_str());
+          if (s.rows.count(key)) continue;
+          s.rows[key] = {cell(points), cell(place)};
+          s.totals[key] = cell(total);
+          for (const std::string& f : fields)
+            if (const auto field = r.FieldByName(f)) s.fields[key][f] = cell(field);
         }
       }
       d->reject();
@@ -331,6 +340,430 @@ TEST_F(StandingsRoadTest, AManualPairingTypedByNumberPlacesThatEntrant) {
   EXPECT_EQ(cells[0], entry1);
   EXPECT_EQ(cells[1], entry12);
   for (const std::string& w : warnings) EXPECT_EQ(w.find("does not belong to this view"), std::string::npos) << w;
+}
+
+
+// Every total the organiser sees, worked by hand from the results typed, as
+// the results are corrected: per entrant its points, and each sheet's places
+// follow the points where they differ.
+class CorrectionTest : public StandingsRoadTest {
+ protected:
+  void SetUp() override {
+    StandingsRoadTest::SetUp();
+    // The board asks before it changes a result: yes.
+    dialogs->On("CUpdateMesDlg", [](QDialog* d) { d->accept(); });
+  }
+  // A team event of `teams` teams of `boards` boards over `rounds` rounds,
+  // from the wizard, its members imported and the match created.
+  void Teams(const std::string& title, int teams, int boards, int rounds) {
+    NewCompetition(title, [boards, rounds](QWizard* w, int) {
+      QWidget* page = w->currentPage();
+      auto* team = page->findChild<QCheckBox*>("ctl1092");
+      if (!team || team->isHidden()) return;
+      if (!team->isChecked()) team->click();
+      Ctl<QComboBox>(page, "ctl1091")->setCurrentIndex(1);
+      Ctl<QLineEdit>(page, "ctl1039")->setText(QString::number(boards));
+      Ctl<QLineEdit>(page, "ctl1014")->setText(QString::number(rounds));
+    });
+    ASSERT_EQ(Group()->ToopType, 1);
+    std::vector<Entrant> members;
+    for (int t = 1; t <= teams; ++t)
+      for (int b = 1; b <= boards; ++b)
+        members.push_back({"队员" + std::to_string(t) + "_" + std::to_string(b), "团队" + std::to_string(t)});
+    Import(members);
+    ASSERT_EQ(Dm()->TroopSum, teams);
+    CreateMatch(0);
+    ASSERT_NE(Rounds(), nullptr);
+  }
+
+  CIntegralView* Board() { return Frame().RightPane()->findChild<CIntegralView*>(); }
+
+  // The desks of the round on show that seat two entrants.
+  std::vector<DeskItem*> Desks() {
+    std::vector<DeskItem*> out;
+    for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
+      if (d->SeatPlayer(0) && d->SeatPlayer(1)) out.push_back(d);
+    return out;
+  }
+
+  // A command of the board's menu on the first seat of desk `d`.
+  void OnDesk(DeskItem* d, int command) {
+    PointAt(Board(), d);
+    Board()->OnCommand(command);
+    Settle(5);
+  }
+
+  // 成绩录入 of a team desk: one key per board (F3 the first team's member
+  // wins, F4 loses, F5 draws).
+  void DeskResults(DeskItem* d, const std::vector<Qt::Key>& keys) {
+    bool shown = false;
+    dialogs->On("CRootDiskResultsDlg", [&](QDialog* dlg) {
+      shown = true;
+      dlg->activateWindow();
+      Settle(10);
+      for (Qt::Key k : keys) QTest::keyClick(dlg->windowHandle(), k);
+      Press(dlg, "1");
+    });
+    OnDesk(d, ID_BOARD_DRAW);
+    dialogs->Off("CRootDiskResultsDlg");
+    EXPECT_TRUE(shown);
+  }
+
+  // The points of every entrant of `iType` as the file holds them, read on a
+  // connection of its own.
+  std::map<int, double> FilePoints(int iType) {
+    std::map<int, double> out;
+    CDateBise db;
+    if (db.OpenMDB(path) != 1) {
+      ADD_FAILURE() << "the file did not open";
+      return out;
+    }
+    DbRecordset rs;
+    if (db.ExctSql("SELECT [number],[integral] FROM achievement WHERE [Group]=? AND [iType]=?",
+                   {Group()->id, iType}, rs))
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+        out[rs.Value(0).AsInt(0)] = rs.Value(1).AsDouble(0);
+    db.CloseMDB(true);
+    return out;
+  }
+
+  // 场分 of every team on the team roster, by start number.
+  std::map<int, std::string> RosterPoints() {
+    std::map<int, std::string> out;
+    Title()->OnCommand(ID_ROSTER);
+    Settle(20);
+    auto* tree = Frame().RightPane()->findChild<QTreeView*>("troopTree");
+    EXPECT_NE(tree, nullptr);
+    if (tree) {
+      QAbstractItemModel* m = tree->model();
+      int column = -1;
+      for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("场分")) column = c;
+      EXPECT_GE(column, 0);
+      for (int r = 0; r < m->rowCount() && column >= 0; ++r)
+        out[m->index(r, 1).data().toString().toInt()] = m->index(r, column).data().toString().toStdString();
+    }
+    Title()->OnCommand(ID_ROUNDS);
+    Settle(20);
+    return out;
+  }
+
+  // Sheet `s` holds `expected` points (start number → points) for every
+  // entrant in its records; the entrant's line of its PDF shows the total
+  // score and place of its record, and the points too where the sheet
+  // prints them (`printed`: a results table's running match points); the
+  // places follow the totals the sheet prints.
+  static void ExpectSheet(const Sheet& s, const std::map<int, double>& expected, const std::map<int, std::string>& names,
+                          const std::string& what, bool printed) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(s.pdfLines.empty());
+    std::map<int, double> totals;
+    for (const auto& [number, points] : expected) {
+      SCOPED_TRACE(names.at(number));
+      ASSERT_TRUE(s.rows.count(number));
+      EXPECT_EQ(std::strtod(s.rows.at(number).first.c_str(), nullptr), points);
+      const std::string total = s.totals.count(number) ? s.totals.at(number) : std::string();
+      ASSERT_FALSE(total.empty());
+      totals[number] = std::strtod(total.c_str(), nullptr);
+      bool found = false;
+      for (const std::string& line : s.pdfLines) {
+        const std::vector<std::string> w = Words(line);
+        const auto name = std::find(w.begin(), w.end(), names.at(number));
+        if (name == w.end()) continue;
+        found = true;
+        const std::vector<std::string> pair = {total, s.rows.at(number).second};
+        EXPECT_NE(std::search(name, w.end(), pair.begin(), pair.end()), w.end()) << line;
+        if (printed) {
+          EXPECT_NE(std::find(name, w.end(), pf::FormatG(points)), w.end()) << line;
+        }
+        break;
+      }
+      EXPECT_TRUE(found);
+    }
+    for (const auto& [a, ta] : totals)
+      for (const auto& [b, tb] : totals)
+        if (ta > tb) {
+          EXPECT_LT(std::atoi(s.rows.at(a).second.c_str()), std::atoi(s.rows.at(b).second.c_str()))
+              << names.at(a) << " " << ta << " / " << names.at(b) << " " << tb;
+        }
+  }
+
+  static std::map<int, std::string> Names(player* list) {
+    std::map<int, std::string> out;
+    for (player* p = list; p; p = p->next) out[p->number] = p->name;
+    return out;
+  }
+};
+
+// One team match as typed: the two teams and a key per board.
+struct Match {
+  player* first;
+  player* second;
+  int round;
+  std::vector<Qt::Key> keys;
+};
+
+// A team event of six teams on two boards: four rounds typed per desk, then
+// round 2's first match turned the other way while round 4 is current, then
+// a match of round 4 cleared. After each, the roster, the file and the
+// teams', results and members' sheets hold the points worked from the
+// matches by hand, and the sheets say which rounds they count.
+TEST_F(CorrectionTest, ATeamEventsCorrectionsReachTheRosterTheFileAndEverySheet) {
+  Teams("更正团体", 6, 2, 4);
+  const fGroup* g = Group();
+  std::vector<Match> matches;
+  const std::vector<std::vector<Qt::Key>> patterns = {
+      {Qt::Key_F3, Qt::Key_F3}, {Qt::Key_F4, Qt::Key_F5}, {Qt::Key_F3, Qt::Key_F4}};
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round > 1) NewRound();
+    ASSERT_EQ(Group()->doneBout, round - 1);
+    const std::vector<DeskItem*> desks = Desks();
+    ASSERT_EQ(desks.size(), 3u);
+    for (size_t k = 0; k < desks.size(); ++k) {
+      const auto& keys = patterns[(k + size_t(round)) % patterns.size()];
+      matches.push_back({desks[k]->SeatPlayer(0), desks[k]->SeatPlayer(1), round, keys});
+      DeskResults(desks[k], keys);
+    }
+  }
+
+  // Match points of both teams by the boards' keys.
+  auto teamPoints = [&] {
+    std::map<int, double> out;
+    for (player* t = Dm()->TroopHead; t; t = t->next) out[t->number] = 0;
+    for (const Match& m : matches) {
+      double a = 0, b = 0;
+      for (Qt::Key k : m.keys) {
+        a += k == Qt::Key_F3 ? 1 : k == Qt::Key_F5 ? 0.5 : 0;
+        b += k == Qt::Key_F4 ? 1 : k == Qt::Key_F5 ? 0.5 : 0;
+      }
+      out[m.first->number] += a > b ? g->victory_c : a < b ? g->fail_c : g->deuce_c;
+      out[m.second->number] += a < b ? g->victory_c : a > b ? g->fail_c : g->deuce_c;
+    }
+    return out;
+  };
+  // Members' points: their boards' results as stored, each worth the
+  // group's points for a win, draw or loss.
+  auto memberPoints = [&] {
+    std::map<int, double> out;
+    for (player* p = Dm()->PlayerHead; p; p = p->next) {
+      double sum = p->RivalHead ? p->RivalHead->integral : 0;
+      for (Rival* r = p->RivalHead; r; r = r->next)
+        sum += r->result == RESULT_WIN ? g->victory : r->result == RESULT_DRAW ? g->deuce
+               : r->result == RESULT_LOSS ? g->fail : 0;
+      out[p->number] = sum;
+    }
+    return out;
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string title;
+  };
+  const std::vector<Step> steps = {
+      {"all four rounds in", [] {}, ""},
+      {"round 2's first match turned round with round 4 current",
+       [&] {
+         Rounds()->Tabs()->setCurrentIndex(1);
+         Settle(10);
+         ASSERT_EQ(Dm()->CurBout, 2);
+         Match& m = *std::find_if(matches.begin(), matches.end(), [](const Match& x) { return x.round == 2; });
+         DeskItem* d = nullptr;
+         for (DeskItem* x : Desks())
+           if (x->SeatPlayer(0) == m.first) d = x;
+         ASSERT_NE(d, nullptr);
+         for (Qt::Key& k : m.keys) k = k == Qt::Key_F3 ? Qt::Key_F4 : k == Qt::Key_F4 ? Qt::Key_F3 : k;
+         DeskResults(d, m.keys);
+         Rounds()->Tabs()->setCurrentIndex(3);
+         Settle(10);
+       },
+       ""},
+      {"a match of round 4 cleared",
+       [&] {
+         ASSERT_EQ(Dm()->CurBout, 4);
+         DeskItem* d = Desks().front();
+         OnDesk(d, ID_BOARD_CLEAR);
+         matches.erase(std::find_if(matches.begin(), matches.end(), [&](const Match& x) {
+           return x.round == 4 && x.first == d->SeatPlayer(0);
+         }));
+       },
+       "第4轮(成绩未录完)"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    if (HasFatalFailure()) return;
+    const std::map<int, double> teams = teamPoints(), members = memberPoints();
+    const std::map<int, std::string> teamNames = Names(Dm()->TroopHead), memberNames = Names(Dm()->PlayerHead);
+    // The file, read apart from the program.
+    EXPECT_EQ(FilePoints(1), teams);
+    EXPECT_EQ(FilePoints(0), members);
+    // The team roster's 场分.
+    std::map<int, std::string> shown;
+    for (const auto& [n, pts] : teams) shown[n] = pf::FormatG(pts);
+    EXPECT_EQ(RosterPoints(), shown);
+    // The teams' standings, the results table and the members' ranking.
+    const Sheet team = Print(ID_REPORT_TEAM);
+    EXPECT_EQ(team.title, step.title);
+    ExpectSheet(team, teams, teamNames, "团体名次", false);
+    const Sheet results = Print(ID_REPORT_RESULTS);
+    EXPECT_EQ(results.title, step.title);
+    ExpectSheet(results, teams, teamNames, "成绩表", true);
+    const Sheet ranking = Print(ID_REPORT_RANKING);
+    EXPECT_EQ(ranking.title, step.title);
+    ExpectSheet(ranking, members, memberNames, "名次表", false);
+  }
+}
+
+// An individual points group of ten: a first round half entered on the
+// board, a table of it cleared, then completed and the next round begun.
+// The file and both sheets hold the hand-worked points at every step, and
+// the sheets' titles say which rounds count and whether one still lacks a
+// result.
+TEST_F(CorrectionTest, AnIndividualRoundHalfEnteredClearedAndCompleted) {
+  NewCompetition("半轮成绩");
+  AddByHand(Players(10, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  const fGroup* g = Group();
+  std::map<player*, double> hand;
+  for (player* p = Dm()->PlayerHead; p; p = p->next) hand[p] = 0;
+  // A command on a desk and the points it gives its two entrants.
+  auto result = [&](DeskItem* d, int command, double first, double second) {
+    player* a = d->SeatPlayer(0);
+    player* b = d->SeatPlayer(1);
+    OnDesk(d, command);
+    hand[a] = first;
+    hand[b] = second;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string title;
+  };
+  std::vector<DeskItem*> desks;
+  std::map<player*, double> before;  // points after round 1
+  const std::vector<Step> steps = {
+      {"three of five tables",
+       [&] {
+         desks = Desks();
+         ASSERT_EQ(desks.size(), 5u);
+         result(desks[0], ID_BOARD_WIN, g->victory, g->fail);
+         result(desks[1], ID_BOARD_DRAW, g->deuce, g->deuce);
+         result(desks[2], ID_BOARD_LOSS, g->fail, g->victory);
+       },
+       "第1轮(成绩未录完)"},
+      {"the first table cleared", [&] { result(desks[0], ID_BOARD_CLEAR, 0, 0); }, "第1轮(成绩未录完)"},
+      {"every table in",
+       [&] {
+         result(desks[0], ID_BOARD_LOSS, g->fail, g->victory);
+         result(desks[3], ID_BOARD_WIN, g->victory, g->fail);
+         result(desks[4], ID_BOARD_DRAW, g->deuce, g->deuce);
+       },
+       "第1轮"},
+      {"round 2 paired, nothing entered yet",
+       [&] {
+         before = hand;
+         NewRound();
+         ASSERT_EQ(Group()->doneBout, 1);
+       },
+       "第1轮"},
+      {"one table of round 2",
+       [&] {
+         DeskItem* d = Desks().front();
+         player* a = d->SeatPlayer(0);
+         player* b = d->SeatPlayer(1);
+         OnDesk(d, ID_BOARD_WIN);
+         hand[a] = before[a] + g->victory;
+         hand[b] = before[b] + g->fail;
+       },
+       "第2轮(成绩未录完)"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    if (HasFatalFailure()) return;
+    std::map<int, double> expected;
+    for (const auto& [p, pts] : hand) expected[p->number] = pts;
+    const std::map<int, std::string> names = Names(Dm()->PlayerHead);
+    EXPECT_EQ(FilePoints(0), expected);
+    for (int command : {ID_REPORT_RANKING, ID_REPORT_RESULTS}) {
+      const Sheet sheet = Print(command);
+      EXPECT_EQ(sheet.title, step.title) << command;
+      ExpectSheet(sheet, expected, names, command == ID_REPORT_RANKING ? "名次表" : "成绩表", false);
+    }
+  }
+}
+
+// A round robin of five: the cross table's cells and its totals agree while
+// a round is half entered; the bye column stays empty until a bye is
+// played; closing a round with the bye table unscored names the bye and
+// what to press.
+TEST_F(CorrectionTest, ARoundRobinsCrossTableAgreesWithItselfAndShowsOnlyPlayedByes) {
+  NewCompetition("循环轮空");
+  AddByHand(Players(5, 5));
+  CreateMatch(1);
+  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+  const fGroup* g = Group();
+  // Columns: rival1..rival5 the opponents, rival6 the bye, rival7 the total.
+  const std::vector<std::string> cells = {"rival1", "rival2", "rival3", "rival4", "rival5", "rival6", "rival7"};
+  auto number = [](const std::string& text) {
+    std::string t = text;
+    t.erase(std::remove(t.begin(), t.end(), '*'), t.end());
+    return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
+  };
+  auto checkCross = [&](const char* what, player* byePlayed) {
+    SCOPED_TRACE(what);
+    const Sheet cross = Print(ID_REPORT_RESULTS, "rival7", cells);
+    ASSERT_EQ(cross.fields.size(), 5u);
+    for (player* p = Dm()->PlayerHead; p; p = p->next) {
+      SCOPED_TRACE(p->name);
+      const auto& f = cross.fields.at(p->number);
+      double sum = 0;
+      for (int j = 1; j <= 6; ++j) sum += number(f.at("rival" + std::to_string(j)));
+      double hand = 0;
+      for (Rival* r = p->RivalHead; r; r = r->next) hand += r->result == RESULT_NONE ? 0 : r->score;
+      EXPECT_EQ(sum, hand);
+      EXPECT_EQ(number(f.at("rival7")), hand);
+      EXPECT_EQ(f.at("rival6").empty(), p != byePlayed) << f.at("rival6");
+    }
+  };
+  // The bye of round 1 and its desk.
+  DeskItem* byeDesk = nullptr;
+  for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
+    if (!d->SeatPlayer(0) != !d->SeatPlayer(1)) byeDesk = d;
+  ASSERT_NE(byeDesk, nullptr);
+  player* bye = byeDesk->SeatPlayer(0) ? byeDesk->SeatPlayer(0) : byeDesk->SeatPlayer(1);
+  const std::vector<DeskItem*> games = Desks();
+  ASSERT_EQ(games.size(), 2u);
+  OnDesk(games[0], ID_BOARD_WIN);
+  checkCross("one game of round 1", nullptr);
+  EXPECT_EQ(Print(ID_REPORT_RANKING).title, "第1轮(成绩未录完)");
+  OnDesk(games[1], ID_BOARD_DRAW);
+
+  // "下一轮" with the bye table unscored: it is named as the bye, with what
+  // to press; No keeps the round open.
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
+  Settle(20);
+  EXPECT_EQ(pf::test::Ui()->LastText(),
+            pf::Format(pf::LoadStr(71812).c_str(), byeDesk->d.number, bye->name.c_str(), bye->name.c_str(), "胜"));
+  EXPECT_EQ(Group()->doneBout, 0);
+  checkCross("round 1's games in, the bye not yet", nullptr);
+
+  PointAt(Board(), byeDesk);
+  // The bye's seat: the hovered seat is the first one.
+  if (!byeDesk->SeatPlayer(0)) {
+    ADD_FAILURE() << "the bye sits in the second seat";
+    return;
+  }
+  Board()->OnCommand(ID_BOARD_WIN);
+  Settle(5);
+  checkCross("the bye played", bye);
+  EXPECT_EQ(Print(ID_REPORT_RANKING).title, "第1轮");
+  (void)g;
 }
 
 }  // namespace

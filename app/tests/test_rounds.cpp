@@ -796,9 +796,9 @@ TEST_F(RoundsTest, EndResumeAndPanelCommands) {
   saves.clear();
   Button("1106")->click();
   Button("1277")->click();
-  // The round has every result: the quick entry's save is followed by the
-  // standings' own.
-  EXPECT_EQ(saves, (std::vector<int>{2, 0, 2}));
+  // Each save of the round's records is followed by the standings' own: a
+  // pairing made by hand replaces the round's results too.
+  EXPECT_EQ(saves, (std::vector<int>{2, 0, 2, 0}));
   Button("1150")->click();
   EXPECT_EQ(listed, 1);
   Button("1072")->click();

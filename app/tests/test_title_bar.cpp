@@ -346,11 +346,23 @@ TEST_F(TitleBarTest, CloudMenuAndTheReportChecks) {
   EXPECT_EQ(pf::test::Ui()->LastText(), "初始等级分未同步，请到花名册管理内先同步");
   EXPECT_EQ(ran[ID_REPORT_RATINGS], 0);
   ASSERT_TRUE(Dm()->SetWebTB(pf::Format("upRating_%d", Group()->id), 1));
+  // A group still being played warns that its standings may lag only where
+  // they do: a knockout's places come from its bracket at the end, every
+  // other group's standings follow each result.
   Group()->BoutExit = 0;
-  pf::test::Ui()->Clear();
-  bar->OnCommand(ID_REPORT_RATINGS);
-  EXPECT_EQ(pf::test::Ui()->LastText(), S(62563));
-  EXPECT_EQ(ran[ID_REPORT_RATINGS], 1);
+  const short system = Group()->BpType;
+  for (const auto& [bp, warned] : std::vector<std::pair<short, bool>>{{0, false}, {1, false}, {3, true}, {4, true}}) {
+    Group()->BpType = bp;
+    pf::test::Ui()->Clear();
+    const int before = ran[ID_REPORT_RATINGS];
+    bar->OnCommand(ID_REPORT_RATINGS);
+    EXPECT_EQ(pf::test::Ui()->Count(), warned ? 1u : 0u) << bp;
+    if (warned) {
+      EXPECT_EQ(pf::test::Ui()->LastText(), S(62563)) << bp;
+    }
+    EXPECT_EQ(ran[ID_REPORT_RATINGS], before + 1) << bp;
+  }
+  Group()->BpType = system;
 
   // Level titles: only for an association event.
   Dm()->pSysParameter->type = 0;

@@ -180,4 +180,17 @@ void BM_BoardRebind(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardRebind)->Unit(benchmark::kMillisecond);
 
+// One result stored, as the view follows it: the standings over every round
+// and the save of every record, with the round in progress on show (10) or
+// an earlier round on show (2), which is made current for the computation
+// and back.
+void BM_ResultStored(benchmark::State& state) {
+  Rounds& r = Shared();
+  const int shown = static_cast<int>(state.range(0));
+  r.view->Tabs()->setCurrentIndex(shown - 1);
+  for (auto _ : state) r.view->OnResultsChanged();
+  r.view->Tabs()->setCurrentIndex(r.view->Tabs()->count() - 1);
+}
+BENCHMARK(BM_ResultStored)->Arg(10)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "datastore/DateBise.h"
+#include "engine/Pairing.h"
 #include "pairboard/BoardDialogs.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -234,11 +235,28 @@ int CIntegralView::AttorneyDisk() {
   DeskItem* d = r_->FirstOpenDesk();
   if (!d) return 1;
   SetSeleDisk(d->d.number);
-  if (g->BpType <= 0) {
-    ui::MessageBox(pf::Format(pf::LoadStr(32801).c_str(), d->d.number));
+  // A bye table has one entrant (or the bye placeholder as the other): the
+  // organiser is told it is the bye and where its result is given.
+  player* bye = nullptr;
+  if (r_->seatCount == 2) {
+    player* a = d->SeatPlayer(0);
+    player* b = d->SeatPlayer(1);
+    if (a && b && pairing::IsNullPlayer(b)) bye = a;
+    else if (a && b && pairing::IsNullPlayer(a)) bye = b;
+    else if (!a != !b) bye = a ? a : b;
+  }
+  const bool points = g->BpType <= 0;
+  std::string text;
+  if (bye)
+    text = pf::Format(pf::LoadStr(points ? 71811 : 71812).c_str(), d->d.number, bye->name.c_str(),
+                      bye->name.c_str(), pf::LoadStr(64604).c_str());
+  else
+    text = pf::Format(pf::LoadStr(points ? 32801 : 32800).c_str(), d->d.number);
+  if (points) {
+    ui::MessageBox(text);
     return 0;
   }
-  return ui::MessageBox(pf::Format(pf::LoadStr(32800).c_str(), d->d.number), "", MB_YESNO) == IDYES ? 1 : 0;
+  return ui::MessageBox(text, "", MB_YESNO) == IDYES ? 1 : 0;
 }
 
 int CIntegralView::PointsPlay() { return r_->PointsPlay(); }

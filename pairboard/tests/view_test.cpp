@@ -252,22 +252,33 @@ TEST_F(TestIntegralView, PrintRequestsCarryTheHoveredEntrant) {
 }
 
 TEST_F(TestIntegralView, CheckBeforeANewRound) {
+  // %s stands for the name of entrant 3, who sits alone at desk 2 when it
+  // is the bye.
   struct Case {
     short bp;
     bool open;      // desk 2 has no result yet
+    bool bye;       // desk 2 is the bye table
     int answer;     // to the question, when one is asked
     int expected;
     const char* message;  // "" when none
   } cases[] = {
-      {0, false, 0, 1, ""},
-      {0, true, 0, 0, "第2台,未设胜负!"},
-      {1, true, IDYES, 1, "第2台,未设胜负! 是否继续"},
-      {1, true, IDNO, 0, "第2台,未设胜负! 是否继续"},
+      {0, false, false, 0, 1, ""},
+      {0, true, false, 0, 0, "第2台,未设胜负!"},
+      {1, true, false, IDYES, 1, "第2台,未设胜负! 是否继续"},
+      {1, true, false, IDNO, 0, "第2台,未设胜负! 是否继续"},
+      {0, true, true, 0, 0, "第2台是%s的轮空,未设胜负! 请在该台%s的座位上单击右键选\"胜\"登记轮空的成绩."},
+      {1, true, true, IDNO, 0,
+       "第2台是%s的轮空,未设胜负! 请在该台%s的座位上单击右键选\"胜\"登记轮空的成绩;选\"是\"则不登记,继续. 是否继续"},
+      {1, true, true, IDYES, 1,
+       "第2台是%s的轮空,未设胜负! 请在该台%s的座位上单击右键选\"胜\"登记轮空的成绩;选\"是\"则不登记,继续. 是否继续"},
   };
   for (const Case& c : cases) {
     view.reset();
-    Build(Kind(c.bp), 6, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, c.open ? 0 : 3}, {3, 2, 1, 3}, {4, 3, 0, 0},
-                          {5, 3, 1, 0}});
+    if (c.bye)
+      Build(Kind(c.bp), 5, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 0}, {3, 3, 0, 0}, {4, 3, 1, 0}});
+    else
+      Build(Kind(c.bp), 6, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, c.open ? 0 : 3}, {3, 2, 1, 3}, {4, 3, 0, 0},
+                            {5, 3, 1, 0}});
     Open();
     Show();
     // Desk 3's open result comes later in the walk than desk 2's.
@@ -280,7 +291,8 @@ TEST_F(TestIntegralView, CheckBeforeANewRound) {
     EXPECT_EQ(view->AttorneyDisk(), c.expected) << c.bp << c.open << c.answer;
     EXPECT_EQ(pf::test::Ui()->Count(), c.message[0] ? 1u : 0u);
     if (c.message[0]) {
-      EXPECT_EQ(pf::test::Ui()->LastText(), c.message);
+      const std::string name = ByNumber(3)->name;
+      EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(c.message, name.c_str(), name.c_str()));
       EXPECT_EQ(r->selected, Desk(2));
     }
   }

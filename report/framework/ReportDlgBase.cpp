@@ -19,7 +19,7 @@
 #include "report/helpers.h"
 
 namespace {
-constexpr int kStrParamNames = 159, kStrRoundTitle = 202;
+constexpr int kStrParamNames = 159, kStrRoundTitle = 202, kStrRoundOpenTitle = 71810;
 constexpr int kStrRefresh = 64803, kStrDesign = 64804, kStrHelp = 64805, kStrLibrary = 64806;
 
 QPushButton* NamedButton(QWidget* parent, int id, int textId) {
@@ -177,35 +177,46 @@ void CReportDlgBase::SetStandingsHeader(const fGroup& g, const std::string& grou
   SetParameter(name(1), groupTitle);
   SetParameter(name(2), m_pDataSever ? m_pDataSever->GetCommissionStr(14) : std::string());
   SetParameter(name(3), m_pDataSever ? m_pDataSever->GetCommissionStr(15) : std::string());
-  // A round robin's sheet is titled by the rounds it counts: once a round is
-  // closed the next one is current, and its number over the standings of the
-  // rounds before would name a round nobody has played.
-  const bool roundRobin = g.BpType == 1 || g.BpType == 2;
-  const int round = roundRobin ? RoundsReported(g) : g.doneBout + 1;
-  // A knockout ended before its planned rounds prints its final standings.
+  // The sheet is titled by the rounds its standings count, and says so when
+  // a table of them still lacks its result; the final standings need no
+  // round, nor does a knockout ended before its planned rounds.
+  bool complete = true;
+  const int round = RoundsReported(g, &complete);
   const bool knockoutEnded = (g.BpType == 3 || g.BpType == 4) && g.BoutExit != 0;
-  SetParameter(name(4), !knockoutEnded && round >= 1 && round < g.Bout
-                            ? pf::Format(pf::LoadStr(kStrRoundTitle).c_str(), round)
-                            : std::string());
+  std::string title;
+  if (!knockoutEnded && round >= 1 && (round < g.Bout || !complete))
+    title = pf::Format(pf::LoadStr(complete ? kStrRoundTitle : kStrRoundOpenTitle).c_str(), round);
+  SetParameter(name(4), title);
   SetParameter(name(6), g.time);
   SysParameter* sys = m_pDataSever ? m_pDataSever->pSysParameter : nullptr;
   SetParameter(name(7), sys ? sys->add : std::string());
 }
 
-int CReportDlgBase::RoundsReported(const fGroup& g) const {
+int CReportDlgBase::RoundsReported(const fGroup& g, bool* complete) const {
+  if (complete) *complete = true;
   const int closed = std::max<int>(g.doneBout, 0);
   if (!m_pDataSever || g.doneBout < 0) return closed;
-  // A bye or a withdrawal is scored when the round is paired; only a game
-  // that was played or forfeited at the board makes the round count.
-  auto played = [](const Rival* r) {
-    return r->rival == 0 && (r->result == RESULT_WIN || r->result == RESULT_LOSS || r->result == RESULT_DRAW ||
-                             r->result == RESULT_FORFEITED);
-  };
+  // A table's entrants sit at it (Seat 1 or more); a withdrawn or sitting-out
+  // entrant has no table and no result to wait for.
+  auto seated = [](const Rival* r) { return r->Seat >= 1 && r->result != RESULT_OUT; };
+  // A card game's table has its result only once every deal is in, and the
+  // standings count its deals as they come: its round counts once paired.
+  const bool deals = g.BpType == 6;
+  int counted = closed;
   for (const player* head : {m_pDataSever->PlayerHead, m_pDataSever->TroopHead})
-    for (const player* p = head; p; p = p->next)
+    for (const player* p = head; p && counted == closed; p = p->next)
       for (const Rival* r = p->RivalTail; r && r->Bout > closed; r = r->prev)
-        if (r->Bout == closed + 1 && played(r)) return closed + 1;
-  return closed;
+        if (r->Bout == closed + 1 && seated(r) && (deals || r->result != RESULT_NONE)) counted = closed + 1;
+  if (complete) {
+    // The tables are those of the entrants the group ranks: team records in
+    // team groups (their members' boards make the team's result) and the
+    // pairs of a card game.
+    const bool teams = (g.ToopType >= 1 && g.BpType != 5) || deals;
+    for (const player* p = teams ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead; p && *complete; p = p->next)
+      for (const Rival* r = p->RivalHead; r && r->Bout <= counted; r = r->next)
+        if (seated(r) && r->result == RESULT_NONE) *complete = false;
+  }
+  return counted;
 }
 
 std::string CReportDlgBase::ExportName(int stringId) const {

@@ -290,6 +290,9 @@ void CReportEventXhs::EntrantRecord(player* e, int y) {
       if (InCycle(r->Bout, y)) RivalCell(j, Cat(Mark(r), G(r->score)));
       if (matches) matchCell(j, r->result);
     } else if (n_ % 2) {
+      // Only a bye that was played: every round is laid out in advance, and
+      // a round to come has no result yet.
+      if (r->result == RESULT_NONE || r->result == RESULT_OUT) continue;
       if (InCycle(r->Bout, y)) RivalCell(n_ + 1, Cat(Mark(r), G(r->score)));
       if (matches) matchCell(n_ + 1, r->result);
     }
@@ -325,8 +328,9 @@ void CReportEventXhs::MemberRecord(player* t, player* x, int k, int y) {
     int j = opp ? ColumnOf(opp) : 0;
     if (opp && (!j || j == self)) continue;
     if (!j) {
-      if (n_ % 2 == 0) continue;
-      j = n_ + 1;  // the bye: no result test
+      // The bye, once it was played.
+      if (n_ % 2 == 0 || r->result == RESULT_NONE || r->result == RESULT_OUT) continue;
+      j = n_ + 1;
     } else if (r->result == 0) {
       continue;
     }

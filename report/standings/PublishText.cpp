@@ -294,7 +294,8 @@ std::string BuildCrossTableText(CMainDataSever* dm, const PublishOptions& o, std
           sum[j] += r->score;
           balance[j] += r->result == 1 ? 1 : r->result == 2 ? -1 : 0;
           any[j] = true;
-        } else if (!opp) {
+        } else if (!opp && r->result != RESULT_NONE && r->result != RESULT_OUT) {
+          // Only a bye that was played; the rounds to come are laid out too.
           byeSum += r->score;
           byeBalance += r->result == 1 ? 1 : r->result == 2 ? -1 : 0;
           bye = true;

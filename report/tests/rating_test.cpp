@@ -652,13 +652,20 @@ TEST_F(RatingTest, PokerDealSheetLevelsScoresAndLonePairs) {
   EXPECT_EQ(t.Cell(4, "name_h"), "");  // a lone pair: only its side
   EXPECT_TRUE(p1->RivalHead->Games.empty());
 
-  // "轮次" on the last planned round stays empty.
+  // "轮次" on the last planned round stays empty once its results are all
+  // in; until then it says they are not.
   auto d = Open(c, -1, 0);
-  EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "");
+  EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "第1轮(成绩未录完)");
   d->reject();
+  for (player* p : {p1, p2, p3}) p->RivalHead->result = p == p2 ? RESULT_LOSS : RESULT_WIN;
+  d = Open(c, -1, 0);
+  EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "");
+  for (player* p : {p1, p2, p3}) p->RivalHead->result = RESULT_NONE;
+  d->reject();
+  // Round 1 of three, with deals still to enter at both tables.
   c.g->Bout = 3;
   auto d2 = Open(c, -1, 0);
-  EXPECT_EQ(d2->m_pReport->ParameterByName("轮次")->AsString(), "第1轮");
+  EXPECT_EQ(d2->m_pReport->ParameterByName("轮次")->AsString(), "第1轮(成绩未录完)");
   d2->reject();
   c.dm.pDateBise = nullptr;
 }

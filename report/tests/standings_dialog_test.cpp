@@ -84,7 +84,8 @@ TEST(ReportMainDlgTest, StoredGroupOpensWithDefaultsRefreshesExportsAndStores) {
     ASSERT_NE(dynamic_cast<CReportEvent1*>(dlg.CurrentEvent()), nullptr);
     EXPECT_EQ(dlg.CurrentEvent()->m_bTroop, 0);
     EXPECT_EQ(dlg.m_pReport->GetDetailGrid()->ColumnByName("团队(单位)"), nullptr);
-    EXPECT_EQ(dlg.m_pReport->ParameterByName("轮次")->AsString(), "第3轮");
+    // Two rounds played, the third not yet paired: the standings of two.
+    EXPECT_EQ(dlg.m_pReport->ParameterByName("轮次")->AsString(), "第2轮");
 
     dlg.CurrentEvent()->m_sExportName = out + "/成绩表";
     ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out + "/x"));
@@ -145,17 +146,62 @@ struct KindCase {
   int ended = 0;  // a knockout ended before its planned rounds
 };
 
-// A round robin's 轮次 names the rounds its standings count (here the
-// closed ones: no result of the current round is in); other systems name the
-// current round, unless a knockout was ended (it needed fewer rounds than
-// planned): its sheet is the final standings.
+// 轮次 follows the results stored: the round in progress counts from its
+// first result at a table, and a counted round still lacking a result at a
+// table is said to be incomplete; a withdrawn entrant has no table to wait
+// for.
+TEST(ReportMainDlgTest, TheRoundTitleSaysWhichRoundsCountAndWhetherOneLacksAResult) {
+  App();
+  // Four players at tables 1 and 2 of rounds 1 and 2; results by player.
+  struct Case {
+    short bout;
+    std::vector<int> round1, round2;  // result per player (0 none), Seat 0 for 4
+    const char* title;
+  } cases[] = {
+      {5, {1, 2, 3, 3}, {0, 0, 0, 0}, "第1轮"},
+      {5, {1, 2, 3, 3}, {1, 2, 0, 0}, "第2轮(成绩未录完)"},
+      {5, {1, 2, 3, 3}, {1, 2, 3, 3}, "第2轮"},
+      {5, {0, 0, 3, 3}, {0, 0, 0, 0}, "第1轮(成绩未录完)"},
+      {5, {1, 2, 3, 3}, {0, 0, 0, 4}, "第1轮"},
+      {2, {1, 2, 3, 3}, {1, 2, 3, 3}, ""},
+      {2, {1, 2, 3, 3}, {2, 1, 0, 0}, "第2轮(成绩未录完)"},
+  };
+  for (const Case& k : cases) {
+    Competition c;
+    c.AddPlayers(4);
+    c.g->Bout = k.bout;
+    c.g->doneBout = 1;
+    int i = 0;
+    for (player* p = c.dm.PlayerHead; p; p = p->next, ++i)
+      for (int round : {1, 2}) {
+        auto* r = new Rival;
+        r->Bout = static_cast<short>(round);
+        r->result = static_cast<unsigned char>((round == 1 ? k.round1 : k.round2)[static_cast<size_t>(i)]);
+        r->Seat = r->result == RESULT_WITHDRAWN ? 0 : i / 2 + 1;
+        p->AppendRival(r);
+        p->CurRival = r;
+      }
+    for (int results : {1, 0}) {
+      CReportMainDlg dlg(0);
+      dlg.m_pDataSever = &c.dm;
+      dlg.m_bResults = results;
+      dlg.OnInitDialog();
+      EXPECT_EQ(dlg.m_pReport->ParameterByName("轮次")->AsString(), k.title) << k.title << " " << results;
+    }
+  }
+}
+
+// 轮次 names the rounds the standings count, in every system: here the
+// closed ones, as no result of the round in progress is in; only the
+// standings of the last planned round go untitled, as do those of a knockout
+// ended before its planned rounds (it needed fewer).
 TEST(ReportMainDlgTest, EachGroupGetsItsTable) {
   App();
   const KindCase cases[] = {
-      {3, 1, 5, 2, "results", 5, 1, 0, "第3轮"}, {4, 1, 5, 4, "results", 5, 1, 0, ""},
-      {0, 1, 7, 2, "results", 2, 0, 1, "第3轮"}, {1, 1, 5, 3, "cross", 3, 0, 1, "第3轮"},
-      {2, 0, 6, 2, "ranking", 2, 0, 1, "第2轮"}, {0, 1, 7, 6, "results", 6, 0, 1, ""},
-      {3, 1, 8, 6, "results", 8, 1, 0, "第7轮"}, {3, 1, 8, 6, "results", 8, 1, 0, "", -1},
+      {3, 1, 5, 2, "results", 5, 1, 0, "第2轮"}, {4, 1, 5, 4, "results", 5, 1, 0, "第4轮"},
+      {0, 1, 7, 2, "results", 2, 0, 1, "第2轮"}, {1, 1, 5, 3, "cross", 3, 0, 1, "第3轮"},
+      {2, 0, 6, 2, "ranking", 2, 0, 1, "第2轮"}, {0, 1, 7, 6, "results", 6, 0, 1, "第6轮"},
+      {3, 1, 8, 6, "results", 8, 1, 0, "第6轮"}, {3, 1, 8, 6, "results", 8, 1, 0, "", -1},
   };
   for (const KindCase& k : cases) {
     Competition c;
@@ -320,7 +366,8 @@ TEST(ReportMainDlgTest, TraditionalInterfaceUsesTheTcTemplates) {
     EXPECT_EQ(path.substr(path.size() - std::string(k.file).size()), k.file);
     ASSERT_TRUE(dlg.m_pReport->ParameterByName("Title"));
     EXPECT_EQ(dlg.m_pReport->ParameterByName("Title")->AsString(), "春季赛");
-    EXPECT_EQ(dlg.m_pReport->ParameterByName("Round")->AsString(), "第2輪");
+    // One round closed, nothing of the second in: the standings of one.
+    EXPECT_EQ(dlg.m_pReport->ParameterByName("Round")->AsString(), "第1輪");
     // Every fixed text of the printed table is traditional too.
     const std::string out = pf::test::MakeTempDir("tc_pdf");
     ASSERT_NE(dlg.CurrentEvent(), nullptr);

@@ -568,6 +568,9 @@ TEST(CrossTableTest, FiveEntrantsWithTheByeColumn) {
   Game(P(1), P(5), 4, 1, 1, 0), Game(P(2), P(4), 4, 2, 0, 1), Bye(P(3), 4, 1);
   Game(P(2), P(3), 5, 1, 0, 0);
   P(2)->RivalTail->result = 0, P(3)->RivalTail->result = 0;
+  // Entrant 1's bye is still to come: laid out, without a result.
+  Bye(P(1), 5, 0);
+  P(1)->RivalTail->result = 0;
   for (int i = 1; i <= 5; ++i) P(i)->compositor = i, P(i)->integral = static_cast<float>(6 - i);
   Built<CReportEventXhs> b("空成绩表.grf");
   b.List(c);
@@ -582,6 +585,7 @@ TEST(CrossTableTest, FiveEntrantsWithTheByeColumn) {
   EXPECT_EQ(b.Cell(0, "rival2"), "1");
   EXPECT_EQ(b.Cell(0, "rival3"), "0");
   EXPECT_EQ(b.Cell(4, "rival6"), "1");  // entrant 5's bye of round 1
+  EXPECT_EQ(b.Cell(0, "rival6"), "");   // entrant 1's bye is not played yet
   EXPECT_EQ(b.Cell(1, "rival3"), "");   // paired, not played
   EXPECT_EQ(b.Cell(0, "rival7"), "5");  // the points, under whatever total
   EXPECT_EQ(b.Grid().titleGroups.at(0)->text, "对 手 与 得 分");

@@ -90,10 +90,10 @@ class RP_API CReportDlgBase : public QDialog {
   // round robin's the rounds its standings count), the time and the place.
   void SetStandingsHeader(const fGroup& g, const std::string& groupTitle);
   // The rounds the current standings of group `g` count: the closed rounds,
-  // and the current one as soon as one of its games has a result (the
-  // standings are recomputed with every result, so a first round with its
-  // results in has values to print).
-  int RoundsReported(const fGroup& g) const;
+  // and the one in progress as soon as one of its tables has a result (the
+  // standings are recomputed with every result stored). `complete`, when
+  // given, says whether every table of those rounds has its result.
+  int RoundsReported(const fGroup& g, bool* complete = nullptr) const;
   // Export name of the standard form (report folder, cleaned title and
   // group name).
   std::string ExportName(int stringId) const;
