@@ -749,7 +749,7 @@ TEST_F(CorrectionTest, ARoundRobinsCrossTableAgreesWithItselfAndShowsOnlyPlayedB
   Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
   Settle(20);
   EXPECT_EQ(pf::test::Ui()->LastText(),
-            pf::Format(pf::LoadStr(71812).c_str(), byeDesk->d.number, bye->name.c_str(), bye->name.c_str(), "胜"));
+            pf::Format(pf::LoadStr(71818).c_str(), byeDesk->d.number, bye->name.c_str(), bye->name.c_str(), "胜"));
   EXPECT_EQ(Group()->doneBout, 0);
   checkCross("round 1's games in, the bye not yet", nullptr);
 

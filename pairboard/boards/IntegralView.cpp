@@ -248,7 +248,7 @@ int CIntegralView::AttorneyDisk() {
   const bool points = g->BpType <= 0;
   std::string text;
   if (bye)
-    text = pf::Format(pf::LoadStr(points ? 71811 : 71812).c_str(), d->d.number, bye->name.c_str(),
+    text = pf::Format(pf::LoadStr(points ? 71817 : 71818).c_str(), d->d.number, bye->name.c_str(),
                       bye->name.c_str(), pf::LoadStr(64604).c_str());
   else
     text = pf::Format(pf::LoadStr(points ? 32801 : 32800).c_str(), d->d.number);
