@@ -178,7 +178,14 @@ class GroupRivals {
         DbConnection own;
         if (!own.Open(path, true, true)) return;
         part.rc = Read(own, part.from, part.to, part.chains);
-        if (part.rc != SQLITE_DONE) part.error = sqlite3_errmsg(own.Handle());
+        // A statement that could not be prepared keeps its reason (a busy
+        // file among them) in the connection's error list.
+        if (part.rc == kNotPrepared && !own.Errors().empty()) {
+          part.error = own.Errors().front().description;
+          part.rc = own.Errors().front().native;
+        } else if (part.rc != SQLITE_DONE) {
+          part.error = sqlite3_errmsg(own.Handle());
+        }
         part.ran = true;
       });
       part.started = true;

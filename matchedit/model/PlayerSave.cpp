@@ -447,9 +447,18 @@ int CMainDataSever::DelePlay(player* p, int renumber) {
   {
     CDbTransaction tx(*pDateBise);
     if (!tx.Active()) return 0;
-    const bool ok = p->webLoginID != 0
-                        ? pDateBise->ExecuteSql("UPDATE [achievement] SET [isDel]=-1 WHERE [id]=?", {p->id})
-                        : pDateBise->ExecuteSql("DELETE FROM [achievement] WHERE [id]=?", {p->id});
+    const bool soft = p->webLoginID != 0;
+    bool ok = soft ? pDateBise->ExecuteSql("UPDATE [achievement] SET [isDel]=-1 WHERE [id]=?", {p->id})
+                   : pDateBise->ExecuteSql("DELETE FROM [achievement] WHERE [id]=?", {p->id});
+    // A row that goes takes its round records and their games with it: left
+    // behind they would name nobody, and read as round records the file lost.
+    if (ok && !soft && p->id > 0) {
+      if (pDateBise->FindFromName("RivalScore"))
+        ok = pDateBise->ExecuteSql(
+            "DELETE FROM RivalScore WHERE [RivalId] IN (SELECT [id] FROM Rival WHERE [playid]=?)", {p->id});
+      if (ok && pDateBise->FindFromName("Rival"))
+        ok = pDateBise->ExecuteSql("DELETE FROM Rival WHERE [playid]=?", {p->id});
+    }
     if (!ok) return 0;
     if (renumber) {
       for (player* o = head; o; o = o->next)
