@@ -368,12 +368,16 @@ TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
   struct Case {
     const char* what;
     bool wal;
-  } cases[] = {{"rewritten in place, time put back", false}, {"a WAL commit elsewhere", true}};
+    bool sameHeader = false;
+  } cases[] = {{"rewritten in place, time put back", false},
+               {"rewritten in place under the same header, time put back", false, true},
+               {"a WAL commit elsewhere", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string p = MakeDatabase(std::string(c.wal ? "wal" : "rewrite") + ".kvex", 50, true);
+    const std::string p = MakeDatabase((c.wal ? std::string("wal") : rewriteName) + ".kvex", 50, true);
     sqlite3* other = nullptr;
     std::string rewritten;
+    const std::string rewriteName = c.sameHeader ? "same" : "rewrite";
     if (c.wal) {
       ASSERT_EQ(sqlite3_open(p.c_str(), &other), SQLITE_OK);
       ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -388,6 +392,8 @@ TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
       sqlite3_close(d);
       rewritten = Bytes(copy);
       fs::remove(copy);
+      // Only the change time tells this one apart.
+      if (c.sameHeader) rewritten.replace(0, 100, Bytes(p).substr(0, 100));
       ASSERT_EQ(rewritten.size(), Bytes(p).size());
     }
     struct stat before{};

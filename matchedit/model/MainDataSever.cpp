@@ -95,6 +95,10 @@ bool CMainDataSever::SetDateBise(CDateBise* db) {
     bool busy = false;
     why = LoadWhole(db, busy);
     if (why.empty()) return true;
+    if (openDeclined_) {
+      openDeclined_ = false;
+      return false;
+    }
     if (!busy || attempt >= 2) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
@@ -119,6 +123,7 @@ std::string CMainDataSever::LoadWhole(CDateBise* db, bool& busy) {
   bool ok = db->BeginTrans() != 0;
   if (ok) {
     opening_ = true;
+    openDeclined_ = false;
     DelePlayrs();
     LoadGroup();
     ok = conn->FailuresLogged() == 0;
@@ -138,12 +143,16 @@ std::string CMainDataSever::LoadWhole(CDateBise* db, bool& busy) {
       DeleGrade(&GradeHead, &GradeTail);
     }
     opening_ = false;
-    ok = ok && conn->FailuresLogged() == 0;
+    ok = ok && conn->FailuresLogged() == 0 && !openDeclined_;
     if (ok) ok = db->CommitTrans() != 0 && conn->FailuresLogged() == 0;
     if (!ok && db->InTransaction()) db->RollbackTrans();
   }
   db->SetQuiet(false);
   if (ok) return {};
+  if (openDeclined_) {
+    DropLoaded();
+    return "declined";
+  }
 
   std::string reason;
   for (const DbError& e : conn->FailureLog()) {
@@ -174,6 +183,27 @@ void CMainDataSever::DropLoaded() {
 }
 
 void CMainDataSever::SetPlayReseat(int groupId, unsigned char round) {
+  // Another group is read as the open reads: under the write lock of one
+  // transaction, so its rows and rounds are of one state (and read in
+  // parallel in WAL mode too), and what setting it up writes is kept only
+  // when every read succeeded. When the lock cannot be had, it is read as
+  // before, each statement on its own.
+  DbConnection* conn = nullptr;
+  if (!opening_ && groupId != CurGroupID && pDateBise && pDateBise->pConn && pDateBise->pConn->IsOpen() &&
+      pDateBise->pConn->TransactionDepth() == 0)
+    conn = pDateBise->pConn.get();
+  const bool held = conn && conn->Begin();
+  if (held) conn->StartFailureLog();
+  SwitchGroup(groupId, round);
+  if (!held) return;
+  if (conn->FailuresLogged() == 0 && conn->Commit()) return;
+  // Nothing of a group read in part is kept, in the file or in memory.
+  conn->Rollback();
+  DelePlayrs();
+  PlayerOutSum = TroopOutSum = 0;
+}
+
+void CMainDataSever::SwitchGroup(int groupId, unsigned char round) {
   if (groupId != CurGroupID) {
     CurGroupID = groupId;
     CurBout = 0;

@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -323,6 +324,23 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
     x.compositor = rs.Value(9).AsInt(0);
     return true;
   };
+
+  // Opening a group that has played rounds: entrants without a single round
+  // record are entrants taken in without one, or entrants whose records the
+  // file lost. Their round sat out is stored only when the organiser agrees;
+  // else the open writes nothing and is refused.
+  if (opening_ && g && g->doneBout >= 1 && a == g->doneBout + 1 && pDateBise) {
+    int bare = 0;
+    for (int list = 0; list < (twoLists ? 2 : 1); ++list)
+      for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next)
+        if (!r->RivalHead && r->id > 0) ++bare;
+    if (bare > 0 &&
+        ui::MessageBox(pf::Format(pf::LoadStr(70406).c_str(), g->name.c_str(), a, bare), "",
+                       MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      openDeclined_ = true;
+      return;
+    }
+  }
 
   for (int list = 0; list < (twoLists ? 2 : 1); ++list) {
     const bool teamList = list == 1;

@@ -41,7 +41,7 @@ std::string Loaded(const CMainDataSever& m) {
   if (m.pSysParameter) o << "title " << m.pSysParameter->title << " group " << m.pSysParameter->Group << "\n";
   for (fGroup* g = m.GroupHead; g; g = g->next)
     o << "group " << g->id << " " << g->name << " " << g->BpType << " " << g->Bout << " " << g->doneBout << " "
-      << g->victory << "\n";
+      << g->ToopType << " " << int(g->Match.pkScore) << " " << g->Match.event_group_id << "\n";
   o << "current " << m.CurGroupID << " round " << int(m.CurBout) << " in " << m.PlayerInSum << " out "
     << m.PlayerOutSum << "\n";
   for (player* p = m.PlayerHead; p; p = p->next) {
@@ -275,6 +275,51 @@ TEST_F(OpenWhole, SettingUpTheRoundKeepsARowItFinds) {
       EXPECT_EQ(p->CurRival->result, 1);
       EXPECT_EQ(p->CurRival->Seat, 2);
     }
+}
+
+// A group that has played rounds and whose entrants (all, or some) have no
+// round record at all is not padded silently: the organiser is asked, and
+// "no" leaves the file untouched and the competition unopened.
+TEST_F(OpenWhole, EntrantsWithoutAnyRoundRecordAreOnlyGivenOneWhenTheOrganiserAgrees) {
+  struct Row {
+    const char* lost;  // which entrants' round records the file lost
+    int answer;
+  };
+  const Row rows[] = {{"all", IDNO}, {"all", IDYES}, {"half", IDNO}, {"half", IDYES}};
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.lost) + (row.answer == IDYES ? " yes" : " no"));
+    const std::string path = NewPath(pf::Format("bare%d", ++n));
+    Build({"started", Group(0, 7, 2), Entrants(10, 3)}, path);
+    {
+      CDateBise db;
+      ASSERT_TRUE(db.OpenMDB(path, false));
+      ASSERT_TRUE(db.ExecuteSql(std::string(row.lost) == "all"
+                                    ? "DELETE FROM Rival"
+                                    : "DELETE FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE number>5)"));
+    }
+    const std::string original = Bytes(path);
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(row.answer);
+    CDateBise db;
+    ASSERT_TRUE(db.OpenMDB(path, false));
+    const bool opened = m.SetDateBise(&db);
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    const std::string bare = std::string(row.lost) == "all" ? "10 名参赛者" : "5 名参赛者";
+    EXPECT_NE(pf::test::Ui()->LastText().find(bare), std::string::npos) << pf::test::Ui()->LastText();
+    EXPECT_EQ(opened, row.answer == IDYES);
+    if (opened) {
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE Bout=3 AND result=5 AND playid IN "
+                          "(SELECT id FROM achievement WHERE number>5)")
+                    .AsInt(0),
+                5);
+    } else {
+      EXPECT_EQ(m.GroupHead, nullptr);
+      m.SetDateBise(nullptr);
+      db.CloseMDB(true);
+      EXPECT_TRUE(Bytes(path) == original);
+    }
+  }
 }
 
 // The states an organiser's own commands leave a started group in are

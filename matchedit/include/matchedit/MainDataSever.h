@@ -261,10 +261,15 @@ class ME_API CMainDataSever {
   int upBoutBatchMin_ = 0;
   // Set while the open sequence runs: what it reads must not be changed by it.
   bool opening_ = false;
+  // Set when the organiser declined to have the open add missing round
+  // records: the open is then refused without a further message.
+  bool openDeclined_ = false;
   // One attempt at the open sequence: the refusal, or an empty text.
   std::string LoadWhole(CDateBise* db, bool& busy);
   // Frees everything a refused open had loaded.
   void DropLoaded();
+  // The work of SetPlayReseat.
+  void SwitchGroup(int groupId, unsigned char round);
 
  public:
 
