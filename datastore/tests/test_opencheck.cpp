@@ -374,10 +374,10 @@ TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
                {"a WAL commit elsewhere", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string p = MakeDatabase((c.wal ? std::string("wal") : rewriteName) + ".kvex", 50, true);
+    const std::string p =
+        MakeDatabase(std::string(c.wal ? "wal" : c.sameHeader ? "same" : "rewrite") + ".kvex", 50, true);
     sqlite3* other = nullptr;
     std::string rewritten;
-    const std::string rewriteName = c.sameHeader ? "same" : "rewrite";
     if (c.wal) {
       ASSERT_EQ(sqlite3_open(p.c_str(), &other), SQLITE_OK);
       ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -420,11 +420,16 @@ TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
     {
       CDateBise d;
       d.Vet = CountingVet;
-      EXPECT_EQ(d.OpenMDB(p), 0);
+      EXPECT_EQ(d.OpenMDB(p), 0);  // taken from the check ahead, it would open
     }
-    EXPECT_EQ(g_vetCalls.load(), 2);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], "no competition: " + p);
+    if (c.sameHeader) {
+      // Decided again: the rewrite left the pages at odds with the header.
+      EXPECT_EQ(Shown()[0].rfind(p + "\n", 0), 0u) << Shown()[0];
+    } else {
+      EXPECT_EQ(g_vetCalls.load(), 2);
+      EXPECT_EQ(Shown()[0], "no competition: " + p);
+    }
     if (other) sqlite3_close(other);
   }
 }
