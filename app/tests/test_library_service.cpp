@@ -218,7 +218,11 @@ TEST(LibraryService, AFileThatCannotBeReadWholeIsRefusedAndThePreviousOneStaysOp
   QApplication::processEvents();
   ASSERT_EQ(svc.DataManager()->PlayerSum, 12);
 
-  DbConnection::SetFaultHook([](const std::string& sql) {
+  // Busy until the refusal of the new file is shown: the reload of the
+  // previous one then reads freely.
+  DbConnection::SetFaultHook([b](const std::string& sql) {
+    for (const auto& shown : pf::test::Ui()->Messages())
+      if (shown.text.rfind(b + "\n", 0) == 0) return 0;
     return sql.find("FROM Rival WHERE playid IN") != std::string::npos ? SQLITE_BUSY : 0;
   });
   pf::test::Ui()->Clear();

@@ -8,7 +8,6 @@
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
 #include "platform/format.h"
-#include "platform/markup.h"
 #include "platform/strings.h"
 #include "report/ReportMainDlg.h"
 #include "report/StandingsEvents.h"
@@ -392,11 +391,9 @@ std::string BuildStandingsText(CMainDataSever* dm, const PublishOptions& o, std:
           break;
         case kTeamRanking:
           if (p->iType == 1 && g->ToopType == 2) {
-            // The cell is markup (its names joined by line breaks): a name
-            // shows as written, never as a tag.
-            row += pf::Format("%d;", p->number) + Esc(pf::EscapeMarkup(p->name));
+            row += pf::Format("%d;", p->number) + Esc(p->name);
             for (diskplaer* d = p->MemberHead; d; d = d->next)
-              if (d->pPlayer) row += "<br/>" + Esc(pf::EscapeMarkup(d->pPlayer->name));
+              if (d->pPlayer) row += "<br/>" + Esc(d->pPlayer->name);
             row += ";";
           } else {
             row += pf::Format("%d;%s&pId:%d;", p->number, Esc(p->name).c_str(), p->webLoginID);

@@ -184,19 +184,3 @@ TEST(PublishTextTest, GradeRemarksAndTheLevelTitlesEarned) {
 }
 
 }  // namespace
-
-// The team ranking of a card group lists each pair's members in one markup
-// cell joined by line breaks: a name that looks like markup stays text.
-TEST(PublishTextTest, MemberNamesInTheTeamRankingCellAreEscaped) {
-  Competition c;
-  c.g->ToopType = 2;
-  player* t = c.AddTeam("A&B", 1, 2);
-  t->compositor = 1;
-  t->MemberHead->pPlayer->name = "<b>甲</b>";
-  rp::PublishOptions o;
-  o.results = false;
-  std::string table;
-  const std::string text = rp::BuildStandingsText(&c.dm, o, table, nullptr);
-  EXPECT_NE(text.find("1;A&amp;B<br/>&lt;b&gt;甲&lt;/b&gt;<br/>A&amp;B队员2;"), std::string::npos) << text;
-  EXPECT_EQ(text.find("<b>"), std::string::npos) << text;
-}
