@@ -80,7 +80,14 @@ void LibraryService::AdoptCandidate() {
 void LibraryService::InitSettings() { dm_.initdat(); }
 
 void LibraryService::LoadCompetition() {
-  dm_.SetDateBise(db_.get());
+  if (!dm_.SetDateBise(db_.get())) {
+    // Refused whole (the message said why; nothing of it was written): the
+    // competition that was open before stays open, else none is.
+    db_->CloseMDB(true);
+    db_ = retired_ ? std::move(retired_) : std::make_unique<CDateBise>();
+    dm_.SetDateBise(db_.get());
+    return;
+  }
   if (retired_) {
     retired_->CloseMDB(true);
     retired_.reset();

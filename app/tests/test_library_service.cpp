@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <sqlite3.h>
+
 #include <fstream>
 
+#include "datastore/Connection.h"
 #include "datastore/DateBise.h"
 #include "job_manager.h"
 #include "library_service.h"
 #include "main_frame.h"
 #include "matchedit/fixture.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
 #include "test_support.h"
 
 namespace {
@@ -195,4 +201,41 @@ TEST(LibraryService, RecomputingKnockoutAndTeamMatchGroups) {
     }
     EXPECT_EQ(teams, 2);
   }
+}
+
+// A file whose round records cannot be read (another program keeps it busy)
+// is refused whole through the frame: it is not changed by a byte, and the
+// competition that was open before is open again, with its entrants.
+TEST(LibraryService, AFileThatCannotBeReadWholeIsRefusedAndThePreviousOneStaysOpen) {
+  const std::string a = build("前.kvex", 12, 2);
+  const std::string b = build("忙.kvex", 20, 3);
+  std::string before;
+  ASSERT_TRUE(pf::ReadWholeFile(b, before));
+  LibraryService svc;
+  JCThreadManager jobs;
+  CMainFrame f(svc, jobs);
+  ASSERT_TRUE(f.OpenCompetitionFile(QString::fromStdString(a), "", true));
+  QApplication::processEvents();
+  ASSERT_EQ(svc.DataManager()->PlayerSum, 12);
+
+  // Busy until the refusal of the new file is shown: the reload of the
+  // previous one then reads freely.
+  DbConnection::SetFaultHook([b](const std::string& sql) {
+    for (const auto& shown : pf::test::Ui()->Messages())
+      if (shown.text.rfind(b + "\n", 0) == 0) return 0;
+    return sql.find("FROM Rival WHERE playid IN") != std::string::npos ? SQLITE_BUSY : 0;
+  });
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  f.OpenCompetitionFile(QString::fromStdString(b), "", true);
+  QApplication::processEvents();
+  DbConnection::SetFaultHook(nullptr);
+
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(70402).c_str(), b.c_str()));
+  EXPECT_EQ(svc.FilePath(), a);
+  EXPECT_EQ(svc.DataManager()->PlayerSum, 12);
+  EXPECT_EQ(svc.DataManager()->pDateBise, svc.Database());
+  std::string after;
+  ASSERT_TRUE(pf::ReadWholeFile(b, after));
+  EXPECT_TRUE(after == before) << "the refused file changed";
 }

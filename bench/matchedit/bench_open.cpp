@@ -55,4 +55,47 @@ void BM_OpenFile50Groups(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenFile50Groups)->Unit(benchmark::kMillisecond);
 
+// A group of 2,000 entrants after 11 rounds, in a file kept with a rollback
+// journal (0) or in WAL mode (1): opened each time, as the open-competition
+// command does. A WAL file must load about as fast as the other.
+const std::string& LargeGroupFile(bool wal) {
+  static std::string paths[2];
+  std::string& path = paths[wal ? 1 : 0];
+  if (path.empty()) {
+    path = ScratchDir() + (wal ? "/large_wal.kvex" : "/large_rollback.kvex");
+    CDateBise db;
+    me::fixture::Spec spec;
+    spec.group.Bout = 11;
+    spec.group.doneBout = 10;
+    spec.perGroup = [](CDateBise& d, int, int gid) {
+      me::fixture::EntrantsSpec e;
+      e.players = 2000;
+      e.rounds = 11;
+      return !me::fixture::AddEntrants(d, gid, e).empty();
+    };
+    if (!me::fixture::BuildCompetition(db, path, spec)) std::abort();
+    if (wal && !db.ExecuteSql("PRAGMA journal_mode=WAL")) std::abort();
+    db.CloseMDB(true);
+  }
+  return path;
+}
+
+void BM_OpenLargeGroup(benchmark::State& state) {
+  const bool wal = state.range(0) != 0;
+  const std::string& path = LargeGroupFile(wal);
+  CMainDataSever m;
+  for (auto _ : state) {
+    CDateBise db;
+    db.OpenMDB(path, false);
+    if (!m.SetDateBise(&db)) {
+      state.SkipWithError("the open was refused");
+      return;
+    }
+    benchmark::DoNotOptimize(m.PlayerHead);
+    m.SetDateBise(nullptr);
+  }
+  state.SetLabel(wal ? "wal" : "rollback journal");
+}
+BENCHMARK(BM_OpenLargeGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -177,14 +177,52 @@ void DbConnection::FinalizeCache() {
   lru_.clear();
 }
 
-void DbConnection::AddSqliteError(int rc) { errors_.push_back(SqliteError(db_, rc)); }
+namespace {
+constexpr size_t kFailuresKept = 8;
+std::mutex& g_faultMu = *new std::mutex;
+DbConnection::FaultHook& g_fault = *new DbConnection::FaultHook;
+}  // namespace
+
+void DbConnection::AddSqliteError(int rc) {
+  errors_.push_back(SqliteError(db_, rc));
+  if (failureLog_.size() < kFailuresKept) failureLog_.push_back(errors_.back());
+  ++failureCount_;
+}
 
 void DbConnection::AddError(const std::string& description, int native, const std::string& source) {
   errors_.push_back(DbError{description, sqlite3_errstr(native & 0xff), native, source});
+  if (failureLog_.size() < kFailuresKept) failureLog_.push_back(errors_.back());
+  ++failureCount_;
 }
+
+void DbConnection::StartFailureLog() {
+  failureLog_.clear();
+  failureCount_ = 0;
+}
+
+void DbConnection::SetFaultHook(FaultHook hook) {
+  std::lock_guard<std::mutex> lock(g_faultMu);
+  g_fault = std::move(hook);
+}
+
+int DbConnection::InjectedFault(const std::string& sql) {
+  std::lock_guard<std::mutex> lock(g_faultMu);
+  return g_fault ? g_fault(sql) : 0;
+}
+
+namespace {
+// A statement the test seam makes fail: the error SQLite would give.
+void AddInjected(DbConnection& conn, int rc) {
+  conn.AddError(std::string(sqlite3_errstr(rc & 0xff)) + " (injected)", rc, "SQLite");
+}
+}  // namespace
 
 sqlite3_stmt* DbConnection::Prepare(const std::string& sql) {
   if (!db_) return nullptr;
+  if (const int injected = InjectedFault(sql)) {
+    AddInjected(*this, injected);
+    return nullptr;
+  }
   auto it = cache_.find(sql);
   if (it != cache_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
@@ -266,6 +304,7 @@ bool DbConnection::Exec(const std::string& sql, const DbParams& params) {
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) AddSqliteError(rc);
+  else if (!sqlite3_stmt_readonly(st)) ++writes_;
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
   return rc == SQLITE_DONE;
@@ -278,6 +317,7 @@ bool DbConnection::Begin() {
   // After a rollback by SQLite a nested level would start a new transaction
   // of its own and commit part of the save: Exec refuses it.
   const bool ok = depth_ == 0 ? Exec("BEGIN IMMEDIATE") : Exec("SAVEPOINT tx" + std::to_string(depth_));
+  if (ok && depth_ == 0) writesAtBegin_ = writes_;
   if (ok) ++depth_;
   return ok;
 }

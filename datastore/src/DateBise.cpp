@@ -262,13 +262,24 @@ namespace {
 // (and an in-place rewrite brings another header with it); a commit in WAL
 // mode stays in the "-wal" file, whose size, stamp or header (new salts once
 // the log starts over) then differ.
+// The change time comes too: a rewrite that keeps the header and puts the
+// modification time back (a checkpoint of a WAL commit among them) still
+// moves it, as nothing but the system sets it.
 struct FileIdentity {
   pf::FileStamp file;
+  long long fileCtimeNs = 0;
   std::string header;
   pf::FileStamp wal;
+  long long walCtimeNs = 0;
   std::string walHeader;
   bool operator==(const FileIdentity&) const = default;
 };
+
+long long ChangeTimeNs(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+}
 
 std::string Head(const std::string& path, size_t n) {
   std::ifstream in(path, std::ios::binary);
@@ -281,8 +292,10 @@ std::string Head(const std::string& path, size_t n) {
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity id;
   id.file = pf::StampOfFile(path);
+  id.fileCtimeNs = ChangeTimeNs(path);
   id.header = Head(path, 100);
   id.wal = pf::StampOfFile(path + "-wal");
+  id.walCtimeNs = ChangeTimeNs(path + "-wal");
   if (id.wal.exists) id.walHeader = Head(path + "-wal", 32);
   return id;
 }

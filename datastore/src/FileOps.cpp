@@ -175,12 +175,27 @@ bool BackupDatabase(sqlite3* src, const std::string& dest, std::string& err) {
   } unlock{lockFd};
   // Holding the old copy, no other copy to `dest` is under way: work files
   // beside it are what a copy cut short left.
-  if (lockFd >= 0)
+  if (lockFd >= 0) {
     for (const std::string& f : LeftWorkFiles(dest, true)) std::remove(f.c_str());
+  } else {
+    // No copy there yet: a copy cut short (the program killed) left its full
+    // work file, which goes unless a copy under way holds it.
+    ds::RemoveStaleWorkFiles(dest);
+  }
   const std::string work = WorkFileBeside(dest, "tmp");
   sqlite3* out = nullptr;
   int rc = sqlite3_open_v2(work.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   bool ok = false;
+  // Held while the copy is made, so that another copy to the same name does
+  // not take it for a leftover.
+  const int workFd = rc == SQLITE_OK ? ::open(work.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+  if (workFd >= 0) ::flock(workFd, LOCK_EX | LOCK_NB);
+  struct CloseWork {
+    int fd;
+    ~CloseWork() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeWork{workFd};
   if (rc == SQLITE_OK) {
     sqlite3_backup* b = sqlite3_backup_init(out, "main", src, "main");
     if (b) {

@@ -21,6 +21,10 @@ bool DbStatement::Prepare(DbConnection& conn, const std::string& sql) {
     conn.AddError("the connection is closed", SQLITE_MISUSE, "DataStore");
     return false;
   }
+  if (const int injected = DbConnection::InjectedFault(sql)) {
+    conn.AddError(std::string(sqlite3_errstr(injected & 0xff)) + " (injected)", injected, "SQLite");
+    return false;
+  }
   const int rc = sqlite3_prepare_v3(conn.Handle(), sql.c_str(), static_cast<int>(sql.size()),
                                     SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
   if (rc != SQLITE_OK) {
@@ -78,6 +82,7 @@ bool DbStatement::Run() {
   while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) conn_->AddSqliteError(rc);
+  else if (!sqlite3_stmt_readonly(st_)) conn_->NoteWrite();
   sqlite3_reset(st_);
   sqlite3_clear_bindings(st_);
   return rc == SQLITE_DONE;

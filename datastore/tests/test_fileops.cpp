@@ -183,9 +183,17 @@ TEST_F(TestFileOps, SaveAsCopiesToTheChosenPlace) {
   EXPECT_EQ(db.Output(0), 0);
   EXPECT_EQ(Shown().back(), "保存错误 " + answer);
 
+  // A save-as to this name killed half-way left its full-size work file;
+  // the next save-as there removes it (and only it).
   answer = pf::JoinPath(dir, "out.kvex");
+  const std::vector<std::string> left = {answer + ".1A2B3C4D.tmp", answer + ".1A2B3C4D.tmp-journal"};
+  for (const std::string& f : left) fs::copy_file(path, f);
+  const std::string kept = answer + ".notes.tmp";
+  std::ofstream(kept) << "x";
   EXPECT_EQ(db.Output(0), 1);
   EXPECT_EQ(RowCount(answer), 1);
+  for (const std::string& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::exists(kept));
 }
 
 TEST_F(TestFileOps, SaveAsProposalCutsAtTheFirstDotEvenInAFolder) {

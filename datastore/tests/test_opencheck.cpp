@@ -368,10 +368,14 @@ TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
   struct Case {
     const char* what;
     bool wal;
-  } cases[] = {{"rewritten in place, time put back", false}, {"a WAL commit elsewhere", true}};
+    bool sameHeader = false;
+  } cases[] = {{"rewritten in place, time put back", false},
+               {"rewritten in place under the same header, time put back", false, true},
+               {"a WAL commit elsewhere", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string p = MakeDatabase(std::string(c.wal ? "wal" : "rewrite") + ".kvex", 50, true);
+    const std::string p =
+        MakeDatabase(std::string(c.wal ? "wal" : c.sameHeader ? "same" : "rewrite") + ".kvex", 50, true);
     sqlite3* other = nullptr;
     std::string rewritten;
     if (c.wal) {
@@ -388,6 +392,8 @@ TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
       sqlite3_close(d);
       rewritten = Bytes(copy);
       fs::remove(copy);
+      // Only the change time tells this one apart.
+      if (c.sameHeader) rewritten.replace(0, 100, Bytes(p).substr(0, 100));
       ASSERT_EQ(rewritten.size(), Bytes(p).size());
     }
     struct stat before{};
@@ -414,11 +420,16 @@ TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
     {
       CDateBise d;
       d.Vet = CountingVet;
-      EXPECT_EQ(d.OpenMDB(p), 0);
+      EXPECT_EQ(d.OpenMDB(p), 0);  // taken from the check ahead, it would open
     }
-    EXPECT_EQ(g_vetCalls.load(), 2);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], "no competition: " + p);
+    if (c.sameHeader) {
+      // Decided again: the rewrite left the pages at odds with the header.
+      EXPECT_EQ(Shown()[0].rfind(p + "\n", 0), 0u) << Shown()[0];
+    } else {
+      EXPECT_EQ(g_vetCalls.load(), 2);
+      EXPECT_EQ(Shown()[0], "no competition: " + p);
+    }
     if (other) sqlite3_close(other);
   }
 }

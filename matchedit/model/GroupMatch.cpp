@@ -207,9 +207,14 @@ int CMainDataSever::LoadfGroupMatch(fGroup* group, fGroupMatch& match) {
   if (me::HasTable(db, "achievement")) {
     if (!db.ExctSql("SELECT * FROM achievement WHERE 0", rs)) return 0;
     if (db.FindField(rs, "isDel") < 0) db.AddField("achievement", "isDel", "BIT not null default false");
+    // A table of the first versions has no kind column yet (the entrant
+    // load adds it): every row there is an individual.
+    const bool kinds = db.FindField(rs, "iType") >= 0;
     rs.Close();
-    if (!db.ExctSql("SELECT Count(CASE WHEN iType=0 THEN 1 END) AS playNum,"
-                    "Count(CASE WHEN iType=1 THEN 1 END) AS RoopNum FROM achievement WHERE ([Group]=? AND isDel=0)",
+    if (!db.ExctSql(kinds ? "SELECT Count(CASE WHEN iType=0 THEN 1 END) AS playNum,"
+                            "Count(CASE WHEN iType=1 THEN 1 END) AS RoopNum FROM achievement "
+                            "WHERE ([Group]=? AND isDel=0)"
+                          : "SELECT Count(*) AS playNum, 0 AS RoopNum FROM achievement WHERE ([Group]=? AND isDel=0)",
                     {group->id}, rs))
       return 0;
     if (!rs.IsEOF()) {

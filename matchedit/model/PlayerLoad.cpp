@@ -76,6 +76,15 @@ const AddedColumn kAddedColumns[] = {
     {"DeuceSum", "SINGLE"},
 };
 
+// Whether connections of their own read the state this connection sees:
+// nothing of its own is uncommitted, and either it is in no transaction or
+// its transaction holds the write lock, so no other program can commit until
+// the reading is over.
+bool OthersSeeSameState(DbConnection& conn) {
+  if (sqlite3_get_autocommit(conn.Handle())) return true;
+  return conn.TransactionDepth() > 0 && !conn.HasUncommitted();
+}
+
 constexpr int kAdoSingle = 4;
 constexpr int kAdoVarChar = 202;
 
@@ -156,8 +165,7 @@ class GroupRivals {
     started_ = true;
     DbConnection& conn = *db->pConn;
     const std::string path = conn.Path();
-    if (oneConnection || !conn.IsOpen() || path.empty() || path == ":memory:" ||
-        sqlite3_get_autocommit(conn.Handle()) == 0)
+    if (oneConnection || !conn.IsOpen() || path.empty() || path == ":memory:" || !OthersSeeSameState(conn))
       return;
     const int mid = limit / 2;
     parts_[0].from = 0;
@@ -170,7 +178,14 @@ class GroupRivals {
         DbConnection own;
         if (!own.Open(path, true, true)) return;
         part.rc = Read(own, part.from, part.to, part.chains);
-        if (part.rc != SQLITE_DONE) part.error = sqlite3_errmsg(own.Handle());
+        // A statement that could not be prepared keeps its reason (a busy
+        // file among them) in the connection's error list.
+        if (part.rc == kNotPrepared && !own.Errors().empty()) {
+          part.error = own.Errors().front().description;
+          part.rc = own.Errors().front().native;
+        } else if (part.rc != SQLITE_DONE) {
+          part.error = sqlite3_errmsg(own.Handle());
+        }
         part.ran = true;
       });
       part.started = true;
@@ -385,7 +400,7 @@ struct AchievementColumns {
 
 // Round records are looked up by entrant and round and games by round record
 // on every save and load; files made before these indexes existed get them.
-void EnsureLookupIndexes(CDateBise* db) {
+bool EnsureLookupIndexes(CDateBise* db) {
   struct Ix {
     const char* name;
     const char* table;
@@ -399,8 +414,11 @@ void EnsureLookupIndexes(CDateBise* db) {
   for (const Ix& ix : kIndexes) {
     DbValue v;
     if (db->QueryValue("SELECT name FROM sqlite_master WHERE type='index' AND name=?", {ix.name}, v)) continue;
+    // A list that could not be read says nothing about the index.
+    if (!db->pConn || !db->pConn->Errors().empty()) return false;
     if (db->FindFromName(ix.table)) db->ExecuteSql(ix.sql);
   }
+  return true;
 }
 
 // Positions of a first-format group's per-round columns of one round.
@@ -716,12 +734,12 @@ int CMainDataSever::AddRoop(short kind, const std::string& team, player** head, 
 
 // ---- loading the current group ----
 
-void CMainDataSever::LoadPlayrs() {
+bool CMainDataSever::LoadPlayrs() {
   DelePlayrs();
   PlayerSum = TroopSum = 0;
   PlayerOutSum = TroopOutSum = 0;
   fGroup* g = PlayersImpl::CurGroup(this);
-  if (!pDateBise || !g) return;
+  if (!pDateBise || !g) return true;
   CDateBise* db = pDateBise;
 
   int rounds;
@@ -732,14 +750,17 @@ void CMainDataSever::LoadPlayrs() {
   // then read forward once, each value converted straight into its record.
   {
     DbRecordset columns;
-    if (!db->ExctSql("SELECT * FROM achievement WHERE 0", columns)) return;
+    if (!db->ExctSql("SELECT * FROM achievement WHERE 0", columns)) return false;
     UpgradeAchievement(db, columns, g, rounds);
   }
+  // A count that could not be read is no empty group.
   DbValue rowCount;
-  if (!db->QueryValue("SELECT count(*) FROM achievement WHERE(([Group]=?))", {CurGroupID}, rowCount) ||
-      rowCount.AsInt(0) == 0)
-    return;
-  EnsureLookupIndexes(db);
+  if (!db->QueryValue("SELECT count(*) FROM achievement WHERE(([Group]=?))", {CurGroupID}, rowCount)) return false;
+  if (rowCount.AsInt(0) == 0) return true;
+  if (!EnsureLookupIndexes(db)) {
+    db->ReportErrors("SELECT name FROM sqlite_master");
+    return false;
+  }
 
   // Writes of the load (new GUIDs, the first-format conversion and its mark)
   // go in one transaction, begun only when the first one is needed.
@@ -755,13 +776,15 @@ void CMainDataSever::LoadPlayrs() {
   // Converting rewrites every round result of the group: a copy of the file
   // as it was is kept first, and the conversion is announced.
   const bool converting = firstFormat && rounds > 0;
-  if (converting && !db->Output(1)) return;
+  if (converting && !db->Output(1)) return false;
   // In WAL mode a reader's lock keeps no writer from committing, and each
   // connection reads the commit that was last when it began: readers on
   // connections of their own could each see another commit. There the rows
   // and the round records are read on the file's own connection, in one read
   // transaction, so they are all of one commit.
   DbConnection& conn = *db->pConn;
+  // Inside a transaction that holds the write lock nobody else commits, so
+  // connections of their own read the same state as this one.
   const bool oneCommitOneConnection = [&] {
     if (firstFormat || sqlite3_get_autocommit(conn.Handle()) == 0) return false;
     DbValue mode;
@@ -784,14 +807,14 @@ void CMainDataSever::LoadPlayrs() {
   const std::string selectSql = "SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number";
   const int total = rowCount.AsInt(0);
   const bool split = !firstFormat && !oneCommitOneConnection && total >= kSplitRows && !conn.Path().empty() &&
-                     conn.Path() != ":memory:" && sqlite3_get_autocommit(conn.Handle()) != 0;
+                     conn.Path() != ":memory:" && OthersSeeSameState(conn);
   const int half = split ? total / 2 : 0;
   if (split) snapshot.emplace(conn);
   DbStatement rs;
   if (!rs.Prepare(conn, split ? selectSql + " LIMIT ?" : selectSql) ||
       !rs.Bind(split ? DbParams{CurGroupID, half} : DbParams{CurGroupID})) {
     db->ReportErrors(selectSql);
-    return;
+    return false;
   }
   const AchievementColumns col(rs);
   std::vector<FirstFormatRound> ff;
@@ -898,12 +921,21 @@ void CMainDataSever::LoadPlayrs() {
       batch.Discard();
     }
     DelePlayrs();
-    return;
+    return false;
   }
-  if (!firstFormat) {
-    rivals.Finish(db);
+  // Entrants whose round records could not be read are no entrants without
+  // rounds: setting up the round would store a round sat out over each.
+  if (!firstFormat && !rivals.Finish(db)) {
+    snapshot.reset();
+    if (tx) {
+      tx->Rollback();
+      batch.Discard();
+    }
+    DelePlayrs();
+    return false;
+  }
+  if (!firstFormat)
     for (player* p : withRivals) rivals.Give(p);
-  }
   snapshot.reset();
 
   for (const auto& [id, guid] : newGuids)
@@ -920,7 +952,7 @@ void CMainDataSever::LoadPlayrs() {
       // the next load converts again.
       tx->Rollback();
       batch.Discard();
-      if (firstFormat) return;
+      if (firstFormat) return false;
     }
   }
   if (firstFormat) g->datFormat = 1;
@@ -935,4 +967,5 @@ void CMainDataSever::LoadPlayrs() {
     PlayerInSum = static_cast<short>(PlayerSum);
     TroopInSum = static_cast<short>(TroopSum);
   }
+  return true;
 }

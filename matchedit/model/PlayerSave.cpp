@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -280,20 +281,66 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   std::vector<Rival*> made;
   // Rows of round `a` that already exist (a round deleted and made again);
   // read once, at the first record that needs storing.
+  // A list that cannot be read gives -1: a record stored without it could
+  // double or overwrite a row.
   std::optional<std::unordered_map<int, int>> rowsOfRound;
+  bool rowsRead = false;
   auto rowOf = [&](int playId) -> int {
     if (!rowsOfRound) {
       rowsOfRound.emplace();
       DbRecordset rs;
-      if (pDateBise->ExctSql("SELECT [playid],[id] FROM Rival WHERE [Bout]=? AND [playid] IN "
-                             "(SELECT id FROM achievement WHERE [Group]=?)",
-                             {a, CurGroupID}, rs))
+      rowsRead = pDateBise->ExctSql("SELECT [playid],[id] FROM Rival WHERE [Bout]=? AND [playid] IN "
+                                    "(SELECT id FROM achievement WHERE [Group]=?)",
+                                    {a, CurGroupID}, rs) != 0;
+      if (rowsRead)
         for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
           rowsOfRound->emplace(rs.Value(0).AsInt(0), rs.Value(1).AsInt(0));
     }
+    if (!rowsRead) return -1;
     auto it = rowsOfRound->find(playId);
     return it == rowsOfRound->end() ? 0 : it->second;
   };
+  // The stored row of an entrant's round, as the loader reads it: an open
+  // takes a row it finds over making one up, so opening never changes a
+  // result.
+  auto storedRow = [&](int rowId, Rival& x) {
+    DbRecordset rs;
+    if (!pDateBise->ExctSql("SELECT [Seat],[order],[result],[rival],[warning],[jf],[integral],[score],[move],"
+                            "[compositor] FROM Rival WHERE [id]=?",
+                            {rowId}, rs) ||
+        !rs.MoveFirst() || rs.IsEOF())
+      return false;
+    x.id = rowId;
+    x.Seat = rs.Value(0).AsInt(-1);
+    const int order = rs.Value(1).AsInt(0);
+    x.order = static_cast<short>(order == 255 ? 1 : order);
+    x.result = x.Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(rs.Value(2).AsInt(0));
+    x.rival = static_cast<unsigned short>(rs.Value(3).AsInt(0));
+    x.warning = static_cast<unsigned char>(rs.Value(4).AsInt(0));
+    x.jf = static_cast<float>(rs.Value(5).AsDouble(0));
+    x.integral = static_cast<float>(rs.Value(6).AsDouble(0));
+    x.score = static_cast<float>(rs.Value(7).AsDouble(0));
+    x.move = static_cast<unsigned char>(rs.Value(8).AsInt(0));
+    x.compositor = rs.Value(9).AsInt(0);
+    return true;
+  };
+
+  // Opening a group that has played rounds: entrants without a single round
+  // record are entrants taken in without one, or entrants whose records the
+  // file lost. Their round sat out is stored only when the organiser agrees;
+  // else the open writes nothing and is refused.
+  if (opening_ && g && g->doneBout >= 1 && a == g->doneBout + 1 && pDateBise) {
+    int bare = 0;
+    for (int list = 0; list < (twoLists ? 2 : 1); ++list)
+      for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next)
+        if (!r->RivalHead && r->id > 0) ++bare;
+    if (bare > 0 &&
+        ui::MessageBox(pf::Format(pf::LoadStr(70406).c_str(), g->name.c_str(), a, bare), "",
+                       MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      openDeclined_ = true;
+      return;
+    }
+  }
 
   for (int list = 0; list < (twoLists ? 2 : 1); ++list) {
     const bool teamList = list == 1;
@@ -350,12 +397,18 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
         Rival* after = r->RivalHead;
         while (after && after->Bout <= a) after = after->next;
         LinkBefore(r->RivalHead, r->RivalTail, cur, after);
-        made.push_back(cur);
-        if (pDateBise && !failed && r->id > 0) {
-          if (!tx) tx.emplace(*pDateBise);
-          const int row = rowOf(r->id);
-          if (!tx->Active() || !PlayersImpl::StoreRival(this, r, cur, &row)) failed = true;
-          else PlayersImpl::NoteRivalBout(this, cur->Bout);
+        const int row = pDateBise && r->id > 0 && (!failed || opening_) ? rowOf(r->id) : 0;
+        if (row < 0) {
+          failed = true;
+        } else if (row > 0 && opening_) {
+          if (!storedRow(row, *cur)) failed = true;
+        } else {
+          made.push_back(cur);
+          if (pDateBise && !failed && r->id > 0) {
+            if (!tx) tx.emplace(*pDateBise);
+            if (!tx->Active() || !PlayersImpl::StoreRival(this, r, cur, &row)) failed = true;
+            else PlayersImpl::NoteRivalBout(this, cur->Bout);
+          }
         }
       }
       const bool out = cur->result == RESULT_OUT;
@@ -412,9 +465,18 @@ int CMainDataSever::DelePlay(player* p, int renumber) {
   {
     CDbTransaction tx(*pDateBise);
     if (!tx.Active()) return 0;
-    const bool ok = p->webLoginID != 0
-                        ? pDateBise->ExecuteSql("UPDATE [achievement] SET [isDel]=-1 WHERE [id]=?", {p->id})
-                        : pDateBise->ExecuteSql("DELETE FROM [achievement] WHERE [id]=?", {p->id});
+    const bool soft = p->webLoginID != 0;
+    bool ok = soft ? pDateBise->ExecuteSql("UPDATE [achievement] SET [isDel]=-1 WHERE [id]=?", {p->id})
+                   : pDateBise->ExecuteSql("DELETE FROM [achievement] WHERE [id]=?", {p->id});
+    // A row that goes takes its round records and their games with it: left
+    // behind they would name nobody, and read as round records the file lost.
+    if (ok && !soft && p->id > 0) {
+      if (pDateBise->FindFromName("RivalScore"))
+        ok = pDateBise->ExecuteSql(
+            "DELETE FROM RivalScore WHERE [RivalId] IN (SELECT [id] FROM Rival WHERE [playid]=?)", {p->id});
+      if (ok && pDateBise->FindFromName("Rival"))
+        ok = pDateBise->ExecuteSql("DELETE FROM Rival WHERE [playid]=?", {p->id});
+    }
     if (!ok) return 0;
     if (renumber) {
       for (player* o = head; o; o = o->next)

@@ -271,7 +271,7 @@ TEST_F(CoreOpen, GroupSettingsNormalisations) {
   EXPECT_FLOAT_EQ(a->deuce_h, 0.0f);
 }
 
-TEST_F(CoreOpen, FailedSettingsRowIsReportedAndTheGroupStillListed) {
+TEST_F(CoreOpen, FailedSettingsRowRefusesTheOpenWholeAndWritesNothing) {
   me::fixture::Spec spec;
   spec.groups = 2;
   const std::string path = NewPath("failrow");
@@ -279,14 +279,16 @@ TEST_F(CoreOpen, FailedSettingsRowIsReportedAndTheGroupStillListed) {
   ASSERT_TRUE(db.ExecuteSql("DELETE FROM GroupParameter"));
   ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER no_rows BEFORE INSERT ON GroupParameter "
                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-  m.SetDateBise(&db);
-  ASSERT_EQ(GroupCount(), 2);
-  bool reported = false;
-  for (const auto& shown : pf::test::Ui()->Messages())
-    if (shown.text.rfind("Create GroupParameter err insert into [GroupParameter]", 0) == 0) reported = true;
-  EXPECT_TRUE(reported);
-  EXPECT_EQ(m.GroupHead->Match.CoachNo, 0);  // constructor defaults
-  EXPECT_EQ(m.GroupHead->Match.eventType, 1);
+  // Opened with the settings' defaults, a later save would store them as the
+  // group's settings: the open is refused whole instead, naming the file and
+  // the reason, and nothing of it is written.
+  pf::test::Ui()->Clear();
+  EXPECT_FALSE(m.SetDateBise(&db));
+  EXPECT_EQ(GroupCount(), 0);
+  ASSERT_GE(pf::test::Ui()->Count(), 1u);
+  EXPECT_EQ(pf::test::Ui()->LastText().rfind(path + "\n", 0), 0u) << pf::test::Ui()->LastText();
+  EXPECT_NE(pf::test::Ui()->LastText().find("refused"), std::string::npos) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM GroupParameter").AsInt(-1), 0);
 }
 
 TEST_F(CoreOpen, BracketTextRoundTrips) {

@@ -197,8 +197,9 @@ class Reliability : public ::testing::Test {
 
       // The save: all old or all new, and the mark with its rows.
       const bool saved = steps.find('s') != std::string::npos;
-      if (saved) { EXPECT_EQ(newScores, kEntrants); }
-      else { EXPECT_TRUE(newScores == 0 || newScores == kEntrants) << newScores; }
+      // A deleted entrant's round records go with it.
+      if (saved) { EXPECT_EQ(newScores, entrants); }
+      else { EXPECT_TRUE(newScores == 0 || newScores == entrants) << newScores; }
       EXPECT_EQ(mark, newScores > 0 ? kRounds : kOldMark);
 
       // The new round: counted only with its records, for every entrant.
@@ -208,7 +209,7 @@ class Reliability : public ::testing::Test {
                                    "WHERE r.Bout=%lld AND a.iType=0",
                                    done + 1)),
                 entrants);
-      if (done == kRounds) { EXPECT_EQ(newScores, kEntrants) << "a round added before the save committed"; }
+      if (done == kRounds) { EXPECT_EQ(newScores, entrants) << "a round added before the save committed"; }
 
       // The deletion: the entrant gone with the numbers closed up, or neither.
       if (steps.find('d') != std::string::npos) { EXPECT_EQ(entrants, kEntrants - 1); }
@@ -216,6 +217,7 @@ class Reliability : public ::testing::Test {
       EXPECT_EQ(raw.Int("SELECT max(number) FROM achievement WHERE iType=0"), entrants);
       EXPECT_EQ(raw.Int("SELECT count(DISTINCT number) FROM achievement WHERE iType=0"), entrants);
       if (entrants < kEntrants) { EXPECT_EQ(done, kRounds); }
+      EXPECT_EQ(raw.Int("SELECT count(*) FROM Rival WHERE playid NOT IN (SELECT id FROM achievement)"), 0);
     }
     // The program's own open takes it and makes the current round as stored.
     CDateBise db;

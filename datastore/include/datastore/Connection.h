@@ -1,6 +1,7 @@
 #pragma once
 // The connection to one competition file (SQLite), shared by reference count
 // between copies of CDateBise and the callers of GetConn.
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,27 @@ class DS_API DbConnection {
   // Appends the connection's current SQLite error (message, extended code).
   void AddSqliteError(int rc);
   void AddError(const std::string& description, int native = 1, const std::string& source = "SQLite");
+  // Every error recorded since the last StartFailureLog (the first few kept
+  // whole, all counted), so that a caller running many reads can tell whether
+  // any of them failed, and why, though each clears the error list.
+  void StartFailureLog();
+  size_t FailuresLogged() const { return failureCount_; }
+  const std::vector<DbError>& FailureLog() const { return failureLog_; }
+  // Statements run on this connection that changed the file, committed or
+  // not (transaction control does not count).
+  unsigned long long WriteCount() const { return writes_; }
+  void NoteWrite() { ++writes_; }
+  // Whether the transaction open on this connection holds changes not yet
+  // committed, which another connection would not see.
+  bool HasUncommitted() const { return depth_ > 0 && writes_ != writesAtBegin_; }
+
+  // Test seam: asked with the text of every statement before it is prepared
+  // on any connection; a nonzero SQLite code makes that statement fail with
+  // it, as a locked or unreadable file would. Empty: nothing is injected.
+  using FaultHook = std::function<int(const std::string& sql)>;
+  static void SetFaultHook(FaultHook hook);
+  // The code the hook gives `sql`, 0 without a hook.
+  static int InjectedFault(const std::string& sql);
 
   // A prepared statement for `sql`, kept for reuse; reset and cleared of
   // bindings when handed out. Null on failure (errors recorded). More than one
@@ -61,6 +83,10 @@ class DS_API DbConnection {
   sqlite3* db_ = nullptr;
   std::string path_;
   std::vector<DbError> errors_;
+  std::vector<DbError> failureLog_;
+  size_t failureCount_ = 0;
+  unsigned long long writes_ = 0;
+  unsigned long long writesAtBegin_ = 0;
   int depth_ = 0;
   struct Cached {
     sqlite3_stmt* st;

@@ -119,6 +119,12 @@ class DS_API CDateBise {
   void ReportErrors(const std::string& sql) const;
   // The error blocks alone.
   std::string ErrorText() const;
+  // While on, failed statements are not shown: a caller that runs a whole
+  // sequence and then accepts or refuses it as one says why itself.
+  void SetQuiet(bool on) {
+    silent_ = on;
+    silenced_ = false;
+  }
 
   // File operations.
   // Makes a new competition file from the template "create.aef" of the

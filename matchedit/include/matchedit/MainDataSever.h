@@ -80,8 +80,12 @@ class ME_API CMainDataSever {
   // Reads the per-user settings of "qorl.ini" and the level and rating lists.
   void initdat();
   // Attaches the database object and, when a file is open in it, loads the
-  // competition.
-  void SetDateBise(CDateBise* db);
+  // competition. The load is whole or not at all: every read is checked, and
+  // only a fully read file is set up and written (in one transaction). A file
+  // that cannot be read whole (after a short retry while another program
+  // holds it) is refused with a message naming it: nothing of it is written
+  // or kept in memory, and false is returned.
+  bool SetDateBise(CDateBise* db);
   // The open's check of a competition file (CDateBise::Vet), made on the file
   // opened for reading only: the message that refuses it, or an empty text. A
   // file without the competition tables, a group whose round counters lie
@@ -193,7 +197,8 @@ class ME_API CMainDataSever {
   // Entrants of the current group: frees both lists and loads them again,
   // upgrading table achievement and converting a first-format group's
   // per-round columns into Rival rows on the way.
-  void LoadPlayrs();
+  // False when a read failed (reported): the lists are then left empty.
+  bool LoadPlayrs();
   // Card-game level text: 1 -> "2" ... 13 -> "A", 14 -> "A2", ...
   std::string Pk_pjToChr(int level);
   // Writes one record back (mode 0 row + link + round + photo, 1 row + photo,
@@ -254,6 +259,17 @@ class ME_API CMainDataSever {
   // once at the end rather than once per record.
   int upBoutBatchDepth_ = 0;
   int upBoutBatchMin_ = 0;
+  // Set while the open sequence runs: what it reads must not be changed by it.
+  bool opening_ = false;
+  // Set when the organiser declined to have the open add missing round
+  // records: the open is then refused without a further message.
+  bool openDeclined_ = false;
+  // One attempt at the open sequence: the refusal, or an empty text.
+  std::string LoadWhole(CDateBise* db, bool& busy);
+  // Frees everything a refused open had loaded.
+  void DropLoaded();
+  // The work of SetPlayReseat.
+  void SwitchGroup(int groupId, unsigned char round);
 
  public:
 
