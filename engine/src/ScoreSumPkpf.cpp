@@ -62,6 +62,19 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
       const Side a = first[static_cast<std::size_t>(seat)];
       const Side b = second[static_cast<std::size_t>(seat)];
       if (!a.row && !b.row) continue;
+      // A team alone at a table (the sitting-out pair of an odd field) has
+      // no opponent to be measured against: whatever a file holds for it
+      // scores nothing and is compared with nobody.
+      if (!a.row || !b.row) {
+        Rival* alone = a.row ? a.row : b.row;
+        store.Load(alone, static_cast<unsigned short>(perMatch));
+        for (RivalScore* z : alone->Games)
+          if (z->score1 != 0.0f || z->score2 != 0.0f) {
+            z->score1 = z->score2 = 0.0f;
+            store.Save(z);
+          }
+        continue;
+      }
       // The set of items the table played; the second row's when the first
       // team has none.
       const int set = a.row ? a.row->warning : b.row->warning;
@@ -84,6 +97,9 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
       }
     }
   }
+
+  // Every total is counted afresh: a team that played no deal yet holds none.
+  for (player* t = teams; t; t = t->next) t->summation = t->dszjf = 0.0f;
 
   std::vector<player_pkPf> perTeam;
   std::unordered_map<const player*, std::size_t> teamIndex;
