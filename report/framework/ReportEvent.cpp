@@ -115,6 +115,69 @@ std::string LoadTemplateFile(rpt::Report& report, const std::string& path) {
   return why;
 }
 
+namespace {
+
+constexpr int kStrParameterNames = 159;
+
+// The name, then the same item of the other script's copy of the list when
+// it is spelled otherwise.
+std::vector<std::string> Spellings(int listId, char sep, const std::string& name) {
+  std::vector<std::string> out{name};
+  const pf::Lang other = pf::GetLanguage() == pf::Lang::Simplified ? pf::Lang::Traditional : pf::Lang::Simplified;
+  std::vector<std::string> mine, theirs;
+  SplitString(mine, pf::LoadStr(listId), sep);
+  SplitString(theirs, pf::LoadStr(listId, other), sep);
+  for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
+    if (mine[i] == name) {
+      if (theirs[i] != name && !theirs[i].empty()) out.push_back(theirs[i]);
+      break;
+    }
+  return out;
+}
+
+// Whether any box, text, column or group of the template shows `name`.
+bool Shown(const rpt::Report& report, const std::string& name) {
+  const std::string ref = "[#" + name + "#]";
+  auto boxShows = [&](const std::vector<std::shared_ptr<rpt::Control>>& boxes) {
+    for (const auto& c : boxes)
+      if (c && (c->dataName == name || c->text.find(ref) != std::string::npos)) return true;
+    return false;
+  };
+  for (const auto& s : report.Sections())
+    if (s && boxShows(s->controls)) return true;
+  const rpt::Ref<rpt::DetailGrid> grid = report.GetDetailGrid();
+  if (!grid) return false;
+  for (const auto& c : grid->columns)
+    if (c && c->dataField == name) return true;
+  for (const auto& g : grid->groups)
+    if (g && (g->byField == name || boxShows(g->header.boxes) || boxShows(g->footer.boxes))) return true;
+  return false;
+}
+
+template <class Find>
+auto FirstSpelling(const rpt::Report& report, const std::vector<std::string>& names, Find find)
+    -> decltype(find(std::string())) {
+  decltype(find(std::string())) had{};
+  for (const std::string& n : names)
+    if (auto x = find(n)) {
+      if (Shown(report, n)) return x;
+      if (!had) had = x;
+    }
+  return had;
+}
+
+}  // namespace
+
+rpt::Ref<rpt::Parameter> TemplateParameter(const rpt::Report& report, const std::string& name) {
+  return FirstSpelling(report, Spellings(kStrParameterNames, ',', name),
+                       [&](const std::string& n) { return report.ParameterByName(n); });
+}
+
+rpt::Ref<rpt::Field> TemplateField(const rpt::Report& report, int listId, char sep, const std::string& name) {
+  return FirstSpelling(report, Spellings(listId, sep, name),
+                       [&](const std::string& n) { return report.FieldByName(n); });
+}
+
 TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path) {
   constexpr int kUsingShipped = 70306, kNeitherReadable = 70307, kNoShipped = 70308;
   EnsureTemplate(path);
