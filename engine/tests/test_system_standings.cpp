@@ -412,7 +412,7 @@ TEST(CardGameItems, ASitOutRowIsComparedWithNobodyAndItsPairScoresOverTheDealsIt
   f.Table(2, 1, 'B', 'E', 2, {0}, {2});
   f.Table(2, 2, 'D', 'A', 2, {3}, {0});
   for (auto [pair, round, set] : {std::tuple{'E', 1, 2}, std::tuple{'C', 2, 3}}) {
-    Rival* alone = Row(f.Pair(pair), round, 3, 1, 0.0f, 0);
+    Rival* alone = TwoRounds::Row(f.Pair(pair), round, 3, 1, 0.0f, 0);
     alone->warning = static_cast<unsigned char>(set);
     auto* item = new RivalScore;
     item->jcSum = 1;

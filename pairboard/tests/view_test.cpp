@@ -258,20 +258,27 @@ TEST_F(TestIntegralView, CheckBeforeANewRound) {
     int answer;     // to the question, when one is asked
     int expected;
     const char* message;  // "" when none
+    bool alone = false;   // desk 3 holds one entrant, without a result
   } cases[] = {
       {0, false, 0, 1, ""},
       {0, true, 0, 0, "第2台,未设胜负!"},
       {1, true, IDYES, 1, "第2台,未设胜负! 是否继续"},
       {1, true, IDNO, 0, "第2台,未设胜负! 是否继续"},
+      // A card pair sitting out has no result to set; elsewhere a lone
+      // entrant's open result is still asked about.
+      {6, false, 0, 1, "", true},
+      {1, false, IDNO, 0, "第3台,未设胜负! 是否继续", true},
   };
   for (const Case& c : cases) {
     view.reset();
-    Build(Kind(c.bp), 6, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, c.open ? 0 : 3}, {3, 2, 1, 3}, {4, 3, 0, 0},
-                          {5, 3, 1, 0}});
+    std::vector<Seating> seats = {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, c.open ? 0 : 3},
+                                  {3, 2, 1, 3}, {4, 3, 0, 0}};
+    if (!c.alone) seats.push_back({5, 3, 1, 0});
+    Build(Kind(c.bp), c.alone ? 5 : 6, seats);
     Open();
     Show();
     // Desk 3's open result comes later in the walk than desk 2's.
-    if (!c.open) {
+    if (!c.open && !c.alone) {
       ByNumber(5)->CurRival->result = 1;
       ByNumber(6)->CurRival->result = 2;
     }
@@ -281,8 +288,9 @@ TEST_F(TestIntegralView, CheckBeforeANewRound) {
     EXPECT_EQ(pf::test::Ui()->Count(), c.message[0] ? 1u : 0u);
     if (c.message[0]) {
       EXPECT_EQ(pf::test::Ui()->LastText(), c.message);
-      EXPECT_EQ(r->selected, Desk(2));
+      EXPECT_EQ(r->selected, Desk(c.alone ? 3 : 2));
     }
+    EXPECT_EQ(view->RoundComplete(), c.expected == 1 && !c.message[0]) << c.bp << c.alone;
   }
 }
 
