@@ -132,9 +132,12 @@ class HowellEvent : public bars::BarsTest {
     e.teamRecords = true;
     EXPECT_FALSE(me::fixture::AddEntrants(db, id.AsInt(0), e).empty());
     if (secondGroup) {
-      EXPECT_TRUE(db.ExecuteSql("CREATE TEMP TABLE g2 AS SELECT * FROM [Group]", {}));
-      EXPECT_TRUE(db.ExecuteSql("UPDATE g2 SET id=NULL, name='乙组', doneBout=-1, Bout=0", {}));
-      EXPECT_TRUE(db.ExecuteSql("INSERT INTO [Group] SELECT * FROM g2", {}));
+      me::fixture::GroupSpec other;
+      other.name = "乙组";
+      other.BpType = 6;
+      other.ToopType = 1;
+      other.doneBout = -1;
+      EXPECT_NE(me::fixture::InsertGroup(db, other, 1), 0);
     }
     db.CloseMDB(true);
     return path;
@@ -166,7 +169,8 @@ class HowellEvent : public bars::BarsTest {
   static bool OpenDeals(CIntegralView* board, int number, int seat, std::function<void(CPkRepeatSultsDlg*)> drive) {
     if (!Hover(board, number, seat)) return false;
     bool opened = false;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // a dialog that never opens leaves no call behind
+    QTimer::singleShot(0, &scope, [&] {
       auto* dlg = qobject_cast<CPkRepeatSultsDlg*>(QApplication::activeModalWidget());
       if (!dlg) {
         if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();

@@ -119,19 +119,20 @@ namespace {
 
 constexpr int kStrParameterNames = 159;
 
-// The name, then the same item of the other script's copy of the list when
-// it is spelled otherwise.
+// The name, then the same item of the list's copy in the other script when
+// it is spelled otherwise (the name may come from either copy).
 std::vector<std::string> Spellings(int listId, char sep, const std::string& name) {
   std::vector<std::string> out{name};
-  const pf::Lang other = pf::GetLanguage() == pf::Lang::Simplified ? pf::Lang::Traditional : pf::Lang::Simplified;
-  std::vector<std::string> mine, theirs;
-  SplitString(mine, pf::LoadStr(listId), sep);
-  SplitString(theirs, pf::LoadStr(listId, other), sep);
-  for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
-    if (mine[i] == name) {
-      if (theirs[i] != name && !theirs[i].empty()) out.push_back(theirs[i]);
+  std::vector<std::string> simplified, traditional;
+  SplitString(simplified, pf::LoadStr(listId, pf::Lang::Simplified), sep);
+  SplitString(traditional, pf::LoadStr(listId, pf::Lang::Traditional), sep);
+  for (size_t i = 0; i < simplified.size() && i < traditional.size(); ++i) {
+    const std::string& other = simplified[i] == name ? traditional[i] : traditional[i] == name ? simplified[i] : name;
+    if (other != name) {
+      out.push_back(other);
       break;
     }
+  }
   return out;
 }
 
