@@ -469,10 +469,15 @@ TEST_F(HowellEvent, TenPairsPlayThreeRoundsAndTheirStandingsAndCardsPrint) {
     const std::vector<std::string> row = LineWords(results, pairs[number]->name);
     const auto name = std::find(row.begin(), row.end(), pairs[number]->name);
     ASSERT_NE(name, row.end()) << number << "\n" << results;
-    // The pair's club under 俱乐部 (on by default), then its deals.
-    ASSERT_GE(row.end() - (name + 2), static_cast<std::ptrdiff_t>(values.size())) << number;
+    // The pair's club under 俱乐部 (on by default) and, when 显示队员 is
+    // on, its members; then its deals.
+    ASSERT_GE(row.end() - name, 2);
     EXPECT_EQ(name[1], pairs[number]->troop) << number;
-    EXPECT_TRUE(std::equal(values.begin(), values.end(), name + 2))
+    const auto deals = std::find_if(name + 2, row.end(), [](const std::string& w) {
+      return !w.empty() && w[0] >= '0' && w[0] <= '9';
+    });
+    ASSERT_GE(row.end() - deals, static_cast<std::ptrdiff_t>(values.size())) << number;
+    EXPECT_TRUE(std::equal(values.begin(), values.end(), deals))
         << number << ": " << std::accumulate(row.begin(), row.end(), std::string(), [](std::string a, const std::string& b) {
              return a + b + " ";
            });
@@ -539,7 +544,9 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
     std::unique_ptr<QMenu> menu(board->CreateContextMenu(board));
     ASSERT_TRUE(menu);
     for (QAction* a : menu->actions())
-      if (a->data().toInt() == ID_BOARD_DRAW) EXPECT_FALSE(a->isEnabled());
+      if (a->data().toInt() == ID_BOARD_DRAW) {
+        EXPECT_FALSE(a->isEnabled());
+      }
     menu.reset();
 
     ASSERT_EQ(EnterDeals(board), 4);
@@ -582,7 +589,9 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
     // Places follow the average percentage.
     for (const auto& [a, pa] : pairs)
       for (const auto& [b, pb] : pairs)
-        if (pa->summation > pb->summation + 1e-3) EXPECT_LT(pa->compositor, pb->compositor) << a << " " << b;
+        if (pa->summation > pb->summation + 1e-3) {
+          EXPECT_LT(pa->compositor, pb->compositor) << a << " " << b;
+        }
   }
 
   // The results sheet after three rounds: pairs by place, each deal under

@@ -384,7 +384,9 @@ TEST(PokerPairsTest, ClubAndMemberOptionsAddTheirColumns) {
       EXPECT_EQ(b.Col("troop")->title, "俱乐部");
       EXPECT_EQ(b.Cell(0, "troop"), "单位1");
     }
-    if (c.members) EXPECT_EQ(b.Cell(0, "Members"), "张三 李四");
+    if (c.members) {
+      EXPECT_EQ(b.Cell(0, "Members"), "张三 李四");
+    }
   }
   p.Pair(1)->ClearMembers();
   // Many games: they share the width of the landscape page.
