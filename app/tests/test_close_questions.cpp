@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QTableView>
 #include <QTest>
@@ -143,6 +145,9 @@ TEST_F(CloseQuestions, ASecondCloseRequestWhileTheQuestionIsOpenIsIgnored) {
       for (int i = 0; i < 2; ++i) {
         auto hook = QuestionHook::Install(row.question, [&] {
           w->close();
+          // The close box again, as the window system sends it.
+          QCloseEvent again;
+          QApplication::sendEvent(w->windowHandle(), &again);
           QTest::keyClick(w, Qt::Key_Escape);
           seen[i].openDuring = w && w->isVisible();
         });

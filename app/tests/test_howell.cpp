@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
@@ -649,6 +650,8 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
     Fill(dlg, number, winner);
     hook = QuestionHook::Install(pf::LoadStr(70102), [&, dlg] {
       dlg->close();
+      QCloseEvent again;  // the close box again, as the window system sends it
+      QApplication::sendEvent(dlg->windowHandle(), &again);
       QTest::keyClick(dlg, Qt::Key_Escape);
       shownDuring = dlg->isVisible();
     });

@@ -1,8 +1,11 @@
 #pragma once
 // Modal dialogs and the questions they ask when closed.
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -26,12 +29,31 @@ inline constexpr const char* kAskingOnClose = "tavrixAskingOnClose";
 
 inline bool AskingOnClose(const QObject* window) { return window->property(kAskingOnClose).toBool(); }
 
+// The window system's close request while the window is already closing
+// never reaches closeEvent: the widget reports itself closed, and its
+// native window goes away under a modal loop that keeps running. While the
+// question is open such requests are refused at the native window.
+class CloseRefuser : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Close) return false;
+    e->ignore();
+    return true;
+  }
+};
+
 template <class Ask>
-int AskOnClose(QObject* window, Ask ask) {
+int AskOnClose(QWidget* window, Ask ask) {
   struct Mark {
-    QPointer<QObject> w;
-    explicit Mark(QObject* o) : w(o) { w->setProperty(kAskingOnClose, true); }
+    QPointer<QWidget> w;
+    QPointer<QWindow> native;
+    CloseRefuser refuser;
+    explicit Mark(QWidget* o) : w(o), native(o->windowHandle()) {
+      w->setProperty(kAskingOnClose, true);
+      if (native) native->installEventFilter(&refuser);
+    }
     ~Mark() {
+      if (native) native->removeEventFilter(&refuser);
       if (w) w->setProperty(kAskingOnClose, false);
     }
   } mark(window);
