@@ -23,6 +23,7 @@
 #include "pairboard/IntegralView.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/modal.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "report/ReportPrint.h"
@@ -89,9 +90,9 @@ CReportView::CReportView(QWidget* parent) : QWidget(parent) {
                            QWidget* parent) {
     const bool team = TeamGroup(g);
     const std::string caption = dm->pSysParameter ? dm->pSysParameter->title : std::string();
-    CResultsInput dlg(caption, team ? dm->TroopHead : dm->PlayerHead, dm->TroopHead, g, dm->ResultShow, round,
-                      &dm->HotKey, dm, referees, parent);
-    return dlg.DoModal() == IDOK;
+    return ui::RunModalOver(new CResultsInput(caption, team ? dm->TroopHead : dm->PlayerHead, dm->TroopHead, g,
+                                              dm->ResultShow, round, &dm->HotKey, dm, referees, parent),
+                            [](CResultsInput& d) { return d.DoModal(); }, IDCANCEL) == IDOK;
   };
 }
 

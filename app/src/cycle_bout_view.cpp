@@ -20,6 +20,7 @@
 #include "pairboard/IntegralView.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/modal.h"
 #include "platform/strings.h"
 #include "round_strings.h"
 #include "webpublish/LinkVantora.h"
@@ -85,8 +86,10 @@ CCycleBoutSeleBiew::CCycleBoutSeleBiew(QWidget* parent) : CPaneView(PaneKind::Cy
   hooks_.quickScoring = [](CMainDataSever* dm, fGroup* g, player* list, int round,
                            CListEx<RefereeArrange*>* referees, QWidget* parent) {
     const std::string caption = dm->pSysParameter ? dm->pSysParameter->title : std::string();
-    CResultsInput dlg(caption, list, dm->TroopHead, g, dm->ResultShow, round, &dm->HotKey, dm, referees, parent);
-    return dlg.DoModal() == IDOK;
+    return ui::RunModalOver(
+               new CResultsInput(caption, list, dm->TroopHead, g, dm->ResultShow, round, &dm->HotKey, dm, referees,
+                                 parent),
+               [](CResultsInput& d) { return d.DoModal(); }, IDCANCEL) == IDOK;
   };
 }
 

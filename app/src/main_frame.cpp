@@ -22,6 +22,7 @@
 #include "job_manager.h"
 #include "jobs.h"
 #include "platform/format.h"
+#include "platform/modal.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -380,8 +381,14 @@ void CMainFrame::RunSwitchGroup() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
-  if (ui::MessageBox(pf::LoadStr(IDS_CLOSE_ASK), pf::LoadStr(IDS_CLOSE_CAPTION),
-                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+  if (ui::AskingOnClose(this)) {
+    e->ignore();
+    return;
+  }
+  if (ui::AskOnClose(this, [] {
+        return ui::MessageBox(pf::LoadStr(IDS_CLOSE_ASK), pf::LoadStr(IDS_CLOSE_CAPTION),
+                              MB_OKCANCEL | MB_ICONQUESTION);
+      }) == IDOK) {
     emit closeConfirmed();
     e->accept();
     return;

@@ -6,16 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <set>
 #include <sstream>
@@ -39,6 +44,8 @@
 #include "report/ReportMainDlg.h"
 #include "report_actions.h"
 #include "pdf_text.h"
+#include "platform/strings.h"
+#include "question_hook.h"
 
 namespace fs = std::filesystem;
 using bars::Settle;
@@ -66,6 +73,29 @@ std::vector<std::string> LineWords(const std::string& text, const std::string& w
   return {};
 }
 
+// What a sheet carries, whatever the script of its fixed words: each of
+// `names` (longest first) found in the text, and every number left.
+std::multiset<std::string> Carried(std::string text, std::vector<std::string> names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::multiset<std::string> out;
+  for (const std::string& n : names)
+    for (size_t at; !n.empty() && (at = text.find(n)) != std::string::npos;) {
+      out.insert(n);
+      text.replace(at, n.size(), " ");
+    }
+  std::string number;
+  for (char c : text + " ") {
+    if ((c >= '0' && c <= '9') || (c == '.' && !number.empty())) {
+      number += c;
+    } else if (!number.empty()) {
+      while (!number.empty() && number.back() == '.') number.pop_back();
+      out.insert(number);
+      number.clear();
+    }
+  }
+  return out;
+}
+
 class HowellEvent : public bars::BarsTest {
  protected:
   void TearDown() override {
@@ -73,9 +103,10 @@ class HowellEvent : public bars::BarsTest {
     BarsTest::TearDown();
   }
 
-  // The wizard's competition of one Howell group of pairs, filled with ten
-  // pairs of two players each.
-  std::string MakeEvent() {
+  // The wizard's competition of one Howell group of pairs, filled with
+  // `pairs` pairs of two players each; with `secondGroup` a second group,
+  // not started, to switch to.
+  std::string MakeEvent(int pairs = 10, bool secondGroup = false) {
     const std::string folder = pf::test::MakeTempDir("howell");
     CNewCompete_Sheet sheet(nullptr, std::string("创建赛事"));
     NewCompeteData& d = sheet.Data();
@@ -97,10 +128,18 @@ class HowellEvent : public bars::BarsTest {
     DbValue id;
     db.QueryValue("SELECT id FROM [Group]", {}, id);
     me::fixture::EntrantsSpec e;
-    e.players = 20;
-    e.teams = 10;
+    e.players = 2 * pairs;
+    e.teams = pairs;
     e.teamRecords = true;
     EXPECT_FALSE(me::fixture::AddEntrants(db, id.AsInt(0), e).empty());
+    if (secondGroup) {
+      me::fixture::GroupSpec other;
+      other.name = "乙组";
+      other.BpType = 6;
+      other.ToopType = 1;
+      other.doneBout = -1;
+      EXPECT_NE(me::fixture::InsertGroup(db, other, 1), 0);
+    }
     db.CloseMDB(true);
     return path;
   }
@@ -111,42 +150,139 @@ class HowellEvent : public bars::BarsTest {
     return v.AsInt(-1);
   }
 
-  // Every table of the shown round through the deals dialog: the side of
-  // the lower start number wins each deal, by (deal + table) % 3 + 1 levels
-  // (deals counted from 0), so that tables playing one deal differ.
+  // Points the mouse at seat `seat` (0-based) of table `number`, as the
+  // board's commands act on the table under the mouse.
+  static DeskItem* Hover(CIntegralView* board, int number, int seat) {
+    CArrangPlay& r = board->Renderer();
+    DeskItem* d = r.DeskByNumber(number);
+    if (!d || r.seats.size() <= static_cast<size_t>(seat)) return nullptr;
+    board->SetSeleDisk(number);
+    Settle(5);
+    const QPoint at(d->left + r.seats[seat].Rect.left + 5, d->top - r.scrollY + r.seats[seat].Rect.top + 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(board->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(board->viewport(), &move);
+    return d;
+  }
+
+  // The deals dialog of table `number` opened from the board, driven by
+  // `drive`; false when it did not open.
+  static bool OpenDeals(CIntegralView* board, int number, int seat, std::function<void(CPkRepeatSultsDlg*)> drive) {
+    if (!Hover(board, number, seat)) return false;
+    bool opened = false;
+    QObject scope;  // a dialog that never opens leaves no call behind
+    QTimer::singleShot(0, &scope, [&] {
+      auto* dlg = qobject_cast<CPkRepeatSultsDlg*>(QApplication::activeModalWidget());
+      if (!dlg) {
+        if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+        return;
+      }
+      opened = true;
+      drive(dlg);
+    });
+    board->OnCommand(ID_BOARD_DRAW);
+    return opened;
+  }
+
+  // Every deal of the dialog: the side of the lower start number wins each
+  // deal, by (deal + table) % 3 + 1 levels (deals counted from 0), so that
+  // tables playing one deal differ.
+  static void Fill(CPkRepeatSultsDlg* dlg, int number, int winner) {
+    for (int row = 0;; ++row) {
+      auto* w = dlg->findChild<QComboBox*>(QString("winner%1").arg(row));
+      auto* l = dlg->findChild<QComboBox*>(QString("levels%1").arg(row));
+      if (!w || !l) break;
+      w->setCurrentIndex(winner);
+      l->setCurrentIndex((row + number) % 3 + 1);
+    }
+  }
+
+  // Every table of the shown round with two pairs through the deals dialog.
   int EnterDeals(CIntegralView* board) {
     CArrangPlay& r = board->Renderer();
     int tables = 0;
     for (int number = 1; DeskItem* d = r.DeskByNumber(number); ++number) {
       if (!d->SeatPlayer(0) || !d->SeatPlayer(1) || r.seats.empty()) continue;
-      board->SetSeleDisk(number);
-      Settle(5);
-      const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
-      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(board->viewport()->mapToGlobal(at)), Qt::NoButton,
-                       Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(board->viewport(), &move);
       const int winner = d->SeatPlayer(0)->number < d->SeatPlayer(1)->number ? 1 : 2;
       bool done = false;
-      QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<CPkRepeatSultsDlg*>(QApplication::activeModalWidget());
-        if (!dlg) {
-          if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
-          return;
-        }
-        for (int row = 0;; ++row) {
-          auto* w = dlg->findChild<QComboBox*>(QString("winner%1").arg(row));
-          auto* l = dlg->findChild<QComboBox*>(QString("levels%1").arg(row));
-          if (!w || !l) break;
-          w->setCurrentIndex(winner);
-          l->setCurrentIndex((row + number) % 3 + 1);
-        }
+      OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
+        Fill(dlg, number, winner);
         dlg->findChild<QPushButton*>("1")->click();
         done = dlg->result() == QDialog::Accepted;
       });
-      board->OnCommand(ID_BOARD_DRAW);
       if (done) ++tables;
     }
     return tables;
+  }
+
+  // A report of the shown group printed to PDF and read back (packed, or
+  // laid out).
+  std::string Print(int command, const std::string& name, bool layout = false) {
+    const std::string out = pf::test::MakeTempDir("howell_pdf");
+    std::string text;
+    const bool standingsDialog = command == ID_REPORT_RANKING || command == ID_REPORT_RESULTS;
+    QPointer<QTimer> t = bars::WhenShown(standingsDialog ? "CReportMainDlg" : "CReportBoutDlg", [&](QDialog* d) {
+      auto* base = dynamic_cast<CReportDlgBase*>(d);
+      if (base && base->m_pReport && base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name) &&
+          !base->m_pReport->LastExportFiles().empty())
+        text = PdfText(base->m_pReport->LastExportFiles().front(), layout);
+      d->reject();
+    });
+    CommandContext c;
+    c.dm = Dm();
+    c.db = Dm()->pDateBise;
+    c.parent = &Frame();
+    RunCommandAction(command, c);
+    if (t) delete t.data();
+    return text;
+  }
+
+  // Any report command's window, exported to PDF and read back laid out;
+  // empty when no report window opened. Other windows on the way are
+  // cancelled.
+  std::string PrintAny(int command, const std::string& name) {
+    const std::string out = pf::test::MakeTempDir("howell_any");
+    std::string text;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      if (auto* base = dynamic_cast<CReportDlgBase*>(d)) {
+        if (base->m_pReport && base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name) &&
+            !base->m_pReport->LastExportFiles().empty())
+          text = PdfText(base->m_pReport->LastExportFiles().front(), true);
+      }
+      d->reject();
+    });
+    timer->start();
+    CommandContext c;
+    c.dm = Dm();
+    c.db = Dm()->pDateBise;
+    c.parent = &Frame();
+    RunCommandAction(command, c);
+    Settle(20);
+    delete timer;
+    return text;
+  }
+
+  // The match created from the roster through the movement dialog; the
+  // round view it leaves on show.
+  CCycleBoutSeleBiew* CreateMatch() {
+    CMainFrame& f = Frame();
+    f.OnSwitchPane(0, 11);
+    Settle(30);
+    if (f.RightPaneKind() != PaneKind::TroopList) return nullptr;
+    bool movement = false;
+    QPointer<QTimer> watch = bars::WhenShown("CCreatePkGameSele", [&](QDialog* d) {
+      movement = true;
+      d->accept();
+    });
+    f.RightPane()->findChild<QPushButton*>("createMatchButton")->click();
+    Settle(100);
+    if (watch) delete watch.data();
+    if (!movement || f.RightPaneKind() != PaneKind::CycleBoutSele) return nullptr;
+    return qobject_cast<CCycleBoutSeleBiew*>(f.RightPane());
   }
 };
 
@@ -334,8 +470,15 @@ TEST_F(HowellEvent, TenPairsPlayThreeRoundsAndTheirStandingsAndCardsPrint) {
     const std::vector<std::string> row = LineWords(results, pairs[number]->name);
     const auto name = std::find(row.begin(), row.end(), pairs[number]->name);
     ASSERT_NE(name, row.end()) << number << "\n" << results;
-    ASSERT_GE(row.end() - (name + 1), static_cast<std::ptrdiff_t>(values.size())) << number;
-    EXPECT_TRUE(std::equal(values.begin(), values.end(), name + 1))
+    // The pair's club under 俱乐部 (on by default) and, when 显示队员 is
+    // on, its members; then its deals.
+    ASSERT_GE(row.end() - name, 2);
+    EXPECT_EQ(name[1], pairs[number]->troop) << number;
+    const auto deals = std::find_if(name + 2, row.end(), [](const std::string& w) {
+      return !w.empty() && w[0] >= '0' && w[0] <= '9';
+    });
+    ASSERT_GE(row.end() - deals, static_cast<std::ptrdiff_t>(values.size())) << number;
+    EXPECT_TRUE(std::equal(values.begin(), values.end(), deals))
         << number << ": " << std::accumulate(row.begin(), row.end(), std::string(), [](std::string a, const std::string& b) {
              return a + b + " ";
            });
@@ -344,6 +487,198 @@ TEST_F(HowellEvent, TenPairsPlayThreeRoundsAndTheirStandingsAndCardsPrint) {
   const std::string cards = print(ID_REPORT_DJJFK, "cards");
   ASSERT_FALSE(cards.empty());
   EXPECT_NE(cards.find("队"), std::string::npos) << cards.substr(0, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// Nine pairs by the ten-pair movement: each round one pair meets the
+// phantom and sits out alone at the last table (pair 1 in round 1, pair 2
+// in round 2, pair 3 in round 3). Match points and percentages by hand from
+// the movement's tables and the levels EnterDeals gives, over the deals each
+// pair played; a pair that has played no deal holds 0.
+TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
+  const std::string path = MakeEvent(9, true);
+  ASSERT_TRUE(Open(path));
+  ASSERT_NE(Group(), nullptr);
+  SetMatchEngines(CreateLibraryEngines());
+  RegisterReportActions();
+  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+  CCycleBoutSeleBiew* view = CreateMatch();
+  ASSERT_NE(view, nullptr) << pf::test::Ui()->LastText();
+  const int id = Group()->id;
+  EXPECT_EQ(Scalar("SELECT Bout FROM [Group] WHERE id=?", {id}), 9);
+  CIntegralView* board = view->Board();
+
+  struct Expect {
+    double points;
+    int deals;           // deals played
+    const char* score;   // the average percentage as the sheets print it
+  };
+  // By round: pair number 1-9 -> expected totals.
+  const std::map<int, std::vector<Expect>> byRound = {
+      {1, {{0, 0, "0"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"},
+           {0, 3, "50"}, {0, 3, "50"}}},
+      {2, {{0, 3, "50"}, {2, 3, "66.67"}, {1, 6, "41.67"}, {0, 6, "50"}, {1, 6, "41.67"}, {0, 6, "50"},
+           {0, 6, "50"}, {0, 6, "50"}, {2, 6, "58.33"}}},
+      {3, {{3, 6, "75"}, {2, 6, "58.33"}, {4, 6, "66.67"}, {3, 9, "33.33"}, {2.5, 9, "44.44"}, {1.5, 9, "33.33"},
+           {1.5, 9, "50"}, {1.5, 9, "50"}, {5, 9, "55.56"}}},
+  };
+  std::map<int, player*> pairs;
+  for (player* t = Dm()->TroopHead; t; t = t->next) pairs[t->number] = t;
+  ASSERT_EQ(pairs.size(), 9u);
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The sitting-out pair is alone at table 5: no deals dialog opens there,
+    // the board's menu offers none, and nothing is stored for it.
+    CArrangPlay& r = board->Renderer();
+    DeskItem* alone = r.DeskByNumber(5);
+    ASSERT_NE(alone, nullptr);
+    const int seat = alone->SeatPlayer(0) ? 0 : 1;
+    ASSERT_NE(alone->SeatPlayer(seat), nullptr);
+    EXPECT_EQ(alone->SeatPlayer(1 - seat), nullptr);
+    EXPECT_EQ(alone->SeatPlayer(seat)->number, round);
+    EXPECT_FALSE(OpenDeals(board, 5, seat, [](CPkRepeatSultsDlg* d) { d->accept(); }));
+    Hover(board, 5, seat);
+    std::unique_ptr<QMenu> menu(board->CreateContextMenu(board));
+    ASSERT_TRUE(menu);
+    for (QAction* a : menu->actions())
+      if (a->data().toInt() == ID_BOARD_DRAW) {
+        EXPECT_FALSE(a->isEnabled());
+      }
+    menu.reset();
+
+    ASSERT_EQ(EnterDeals(board), 4);
+    pf::test::Ui()->Clear();
+    view->findChild<QPushButton*>("1093")->click();
+    Settle(50);
+    ASSERT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {id}), round) << pf::test::Ui()->LastText();
+    // Closing the round asks nothing about the sit-out table.
+    for (const auto& m : pf::test::Ui()->Messages())
+      EXPECT_EQ(m.text.find("未设胜负"), std::string::npos) << m.text;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM RivalScore s JOIN Rival v ON v.id=s.RivalId JOIN achievement a ON "
+                     "a.id=v.playid WHERE a.[Group]=? AND v.rival<>0",
+                     {id}),
+              0);
+
+    // The standings: in memory, in the file, and on the ranking sheet, whose
+    // title names the rounds it counts.
+    const std::vector<Expect>& expected = byRound.at(round);
+    const std::string ranking = Print(ID_REPORT_RANKING, "ranking" + std::to_string(round), true);
+    EXPECT_NE(ranking.find(pf::Format("第%d轮", round)), std::string::npos) << ranking;
+    for (int n = 1; n <= 9; ++n) {
+      SCOPED_TRACE("pair " + std::to_string(n));
+      const Expect& e = expected[static_cast<size_t>(n - 1)];
+      player* p = pairs[n];
+      EXPECT_NEAR(p->dszjf, e.points, 1e-4);
+      EXPECT_NEAR(p->summation, std::stod(e.score), 0.006);
+      EXPECT_EQ(Scalar("SELECT COUNT(*) FROM RivalScore s JOIN Rival v ON v.id=s.RivalId WHERE v.playid=?",
+                       {p->id}),
+                e.deals);
+      DbValue points;
+      Dm()->pDateBise->QueryValue("SELECT TOTAL(s.score1) FROM RivalScore s JOIN Rival v ON v.id=s.RivalId "
+                                  "WHERE v.playid=?",
+                                  {p->id}, points);
+      EXPECT_NEAR(points.AsDouble(-1), e.points, 1e-4);
+      const std::vector<std::string> line = LineWords(ranking, p->name);
+      const auto at = std::find(line.begin(), line.end(), p->name);
+      ASSERT_LE(at + 3, line.end()) << ranking;
+      EXPECT_EQ(at[2], e.score) << ranking;  // after the club
+    }
+    // Places follow the average percentage.
+    for (const auto& [a, pa] : pairs)
+      for (const auto& [b, pb] : pairs)
+        if (pa->summation > pb->summation + 1e-3) {
+          EXPECT_LT(pa->compositor, pb->compositor) << a << " " << b;
+        }
+  }
+
+  // The results sheet after three rounds: pairs by place, each deal under
+  // its number; pair 1 sat out round 1 (set 1) and has deals 10-12 and
+  // 19-21 only, pair 2 sat out round 2 and pair 3 round 3.
+  const std::string results = Print(ID_REPORT_RESULTS, "results", true);
+  ASSERT_FALSE(results.empty());
+  size_t last = 0;
+  std::vector<player*> byPlace;
+  for (const auto& [n, p] : pairs) byPlace.push_back(p);
+  std::sort(byPlace.begin(), byPlace.end(), [](player* a, player* b) { return a->compositor < b->compositor; });
+  for (player* p : byPlace) {
+    const size_t at = results.find(" " + p->name + " ");
+    ASSERT_NE(at, std::string::npos) << p->name << "\n" << results;
+    EXPECT_GE(at, last) << p->name << " place " << p->compositor;
+    last = at;
+  }
+  EXPECT_EQ(results.find("第3轮") != std::string::npos, true) << results;
+
+  // Every report prints the same data in both scripts: the names and the
+  // numbers each sheet carries. The card-pairs sheets print something.
+  {
+    std::vector<std::string> names = {Dm()->pSysParameter->title, Group()->name};
+    for (player* p = Dm()->TroopHead; p; p = p->next) names.push_back(p->name);
+    for (player* p = Dm()->PlayerHead; p; p = p->next) names.push_back(p->name);
+    const int reports[] = {ID_REPORT_DISK,   ID_REPORT_NAME,  ID_REPORT_NAMEFROM, ID_REPORT_DJJFK,
+                           ID_REPORT_JFCAR,  ID_REPORT_DJBP,  ID_REPORT_COUNT,    ID_REPORT_RANKING,
+                           ID_REPORT_RESULTS, ID_REPORT_HONOUR, ID_REPORT_TEAM,    ID_REPORT_ROLLCALL,
+                           ID_REPORT_DATASHEET, ID_REPORT_RATINGS, ID_REPORT_LEVELS};
+    const std::set<int> cardSheets = {ID_REPORT_DISK, ID_REPORT_DJJFK, ID_REPORT_RANKING, ID_REPORT_RESULTS};
+    for (int command : reports) {
+      SCOPED_TRACE("report " + std::to_string(command));
+      const std::string simplified = PrintAny(command, "s" + std::to_string(command));
+      pf::SetLanguage(pf::Lang::Traditional);
+      const std::string traditional = PrintAny(command, "t" + std::to_string(command));
+      pf::SetLanguage(pf::Lang::Simplified);
+      if (cardSheets.count(command)) {
+        EXPECT_NE(simplified.find(Dm()->pSysParameter->title), std::string::npos) << simplified;
+        EXPECT_NE(simplified.find(Group()->name), std::string::npos) << simplified;
+      }
+      EXPECT_EQ(Carried(simplified, names), Carried(traditional, names)) << simplified << "\n----\n" << traditional;
+    }
+  }
+
+  // A second close request while the deals dialog asks whether to keep its
+  // deals is ignored; the answer stores them; then the group is switched.
+  const int number = 1;
+  DeskItem* d = board->Renderer().DeskByNumber(number);
+  ASSERT_TRUE(d && d->SeatPlayer(0) && d->SeatPlayer(1));
+  const int winner = d->SeatPlayer(0)->number < d->SeatPlayer(1)->number ? 1 : 2;
+  player* first = d->SeatPlayer(0);
+  bool shownDuring = false, closed = false;
+  std::shared_ptr<QuestionHook> hook;
+  ASSERT_TRUE(OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
+    Fill(dlg, number, winner);
+    hook = QuestionHook::Install(pf::LoadStr(70102), [&, dlg] {
+      dlg->close();
+      QCloseEvent again;  // the close box again, as the window system sends it
+      QApplication::sendEvent(dlg->windowHandle(), &again);
+      QTest::keyClick(dlg, Qt::Key_Escape);
+      shownDuring = dlg->isVisible();
+    });
+    pf::test::Ui()->SetNextAnswer(IDYES);
+    dlg->close();
+    closed = !dlg->isVisible();
+  }));
+  ASSERT_TRUE(hook);
+  hook->Remove();
+  EXPECT_EQ(hook->asked, 1);
+  EXPECT_TRUE(shownDuring);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM RivalScore s JOIN Rival v ON v.id=s.RivalId WHERE v.playid=? AND v.Bout=4",
+                   {first->id}),
+            3);
+
+  fGroup* second = nullptr;
+  for (fGroup* g = Dm()->GroupHead; g; g = g->next)
+    if (g->id != id) second = g;
+  ASSERT_NE(second, nullptr);
+  RegisterGroupChooser([&](CMainDataSever*) { return second; });
+  Title()->UpdateButtons();
+  Title()->OnCommand(ID_SWITCH_GROUP);
+  Settle(400);
+  RegisterGroupChooser(nullptr);
+  EXPECT_EQ(Dm()->pSysParameter->Group, second->id);
+  EXPECT_EQ(Group(), second);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
   };
   std::vector<ItemInfoScore> items;
   std::unordered_map<int, std::size_t> itemIndex;
+  std::vector<RivalScore*> cleared;  // stale values of sit-out rows, stored last
   for (int n = 1; n <= rounds; ++n) {
     std::vector<Side> first(static_cast<std::size_t>(tables) + 1), second(first.size());
     for (player* t = teams; t; t = t->next) {
@@ -62,17 +63,28 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
       const Side a = first[static_cast<std::size_t>(seat)];
       const Side b = second[static_cast<std::size_t>(seat)];
       if (!a.row && !b.row) continue;
-      // The set of items the table played; the second row's when the first
-      // team has none.
-      const int set = a.row ? a.row->warning : b.row->warning;
-      const int base = perMatch * (set - 1) + 1;
-      if (a.row) store.Load(a.row, static_cast<unsigned short>(perMatch));
-      if (b.row) store.Load(b.row, static_cast<unsigned short>(perMatch));
-      auto ia = a.row ? a.row->Games.begin() : CListEx<RivalScore*>::iterator{};
-      auto ib = b.row ? b.row->Games.begin() : CListEx<RivalScore*>::iterator{};
+      // A team alone at a table (the sitting-out pair of an odd field) has
+      // no opponent to be measured against: whatever a file holds for it
+      // scores nothing and is compared with nobody.
+      if (!a.row || !b.row) {
+        Rival* alone = a.row ? a.row : b.row;
+        store.Load(alone, static_cast<unsigned short>(perMatch));
+        for (RivalScore* z : alone->Games)
+          if (z->score1 != 0.0f || z->score2 != 0.0f) {
+            z->score1 = z->score2 = 0.0f;
+            cleared.push_back(z);
+          }
+        continue;
+      }
+      // The set of items the table played is the first team's.
+      const int base = perMatch * (a.row->warning - 1) + 1;
+      store.Load(a.row, static_cast<unsigned short>(perMatch));
+      store.Load(b.row, static_cast<unsigned short>(perMatch));
+      auto ia = a.row->Games.begin();
+      auto ib = b.row->Games.begin();
       for (int k = 0; k < perMatch; ++k) {
-        RivalScore* x = a.row && ia != a.row->Games.end() ? *ia++ : nullptr;
-        RivalScore* y = b.row && ib != b.row->Games.end() ? *ib++ : nullptr;
+        RivalScore* x = ia != a.row->Games.end() ? *ia++ : nullptr;
+        RivalScore* y = ib != b.row->Games.end() ? *ib++ : nullptr;
         if (!x && !y) continue;
         const int number = base + k;
         auto [pos, fresh] = itemIndex.try_emplace(number, items.size());
@@ -84,6 +96,9 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
       }
     }
   }
+
+  // Every total is counted afresh: a team that played no deal yet holds none.
+  for (player* t = teams; t; t = t->next) t->summation = t->dszjf = 0.0f;
 
   std::vector<player_pkPf> perTeam;
   std::unordered_map<const player*, std::size_t> teamIndex;
@@ -132,6 +147,8 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
       addItem(x.pSecondTeam, item.item, x.pSecond);
     }
   }
+
+  for (RivalScore* z : cleared) store.Save(z);
 
   for (player_pkPf& t : perTeam) {
     float percent = 0.0f, points = 0.0f;

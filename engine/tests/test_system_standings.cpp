@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "datastore/DateBise.h"
@@ -208,8 +209,9 @@ class MemoryItems : public PkpfItemStore {
 };
 
 // One round of card-game team matches, one item per match. Tables 1-3 play
-// item set 1 with differences 30, 10, 10; table 4 (G-H) and table 5 (I,
-// without an opponent) play set 2; table 6 (J-K) alone plays set 3.
+// item set 1 with differences 30, 10, 10; table 4 (G-H) plays set 2 and
+// table 5 holds I without an opponent (a score stored there by mistake);
+// table 6 (J-K) alone plays set 3.
 struct CardRound : Field {
   std::vector<player*> teams;
   CardRound() {
@@ -260,8 +262,8 @@ TEST(CardGameItems, MatchPointsComeFromEveryTableOfAnItem) {
       {'A', 2.0f, 100.0f}, {'B', 0.0f, 0.0f},    // the largest difference of three
       {'C', 0.5f, 25.0f},  {'D', 1.5f, 75.0f},   // two equal smaller differences
       {'E', 0.5f, 25.0f},  {'F', 1.5f, 75.0f},
-      {'G', 0.0f, 0.0f},   {'H', 1.0f, 100.0f},  // set 2: I's 20 beats G-H's 5
-      {'I', 1.0f, 100.0f},                        // no opponent: counts as 0 against it
+      {'G', 0.0f, 50.0f},  {'H', 0.0f, 50.0f},   // set 2: I sat out, G-H is its only table
+      {'I', 0.0f, 0.0f},                          // no opponent: scores nothing, played nothing
       {'J', 0.0f, 50.0f},  {'K', 0.0f, 50.0f},   // the only table of its item: nothing to compare
   };
   for (const Expect& e : expected) {
@@ -272,8 +274,10 @@ TEST(CardGameItems, MatchPointsComeFromEveryTableOfAnItem) {
     EXPECT_FLOAT_EQ(t->dszjf, e.points);
     EXPECT_FLOAT_EQ(t->summation, e.percent);
   }
-  // Every item of round 1 saved, first team before second; nothing of round 2.
+  // Every item of round 1 saved, first team before second, and the stale
+  // values of I's lone row cleared; nothing of round 2.
   EXPECT_EQ(store.saved.size(), 10u + 1u);
+  EXPECT_EQ(std::count(store.saved.begin(), store.saved.end(), f.Item('I')), 1);
   EXPECT_EQ(store.saved[0], f.Item('A'));
   EXPECT_EQ(store.saved[1], f.Item('B'));
   EXPECT_FLOAT_EQ(CardRound::Item(f.teams[0], 2)->score1, 9.0f);
@@ -392,6 +396,47 @@ TEST(CardGameItems, APairThatMetADealTwiceIsNotComparedWithItself) {
     const RivalScore* item = f.Pair(e.pair)->FindRival(e.round)->Games.front();
     EXPECT_FLOAT_EQ(item->score1, e.points);
     EXPECT_FLOAT_EQ(item->score2, e.percent);
+  }
+}
+
+TEST(CardGameItems, ASitOutRowIsComparedWithNobodyAndItsPairScoresOverTheDealsItPlayed) {
+  // Five pairs, one deal a table. Round 1: A-B and C-D play deal 1
+  // (differences 3 and 1), E sits out at table 3 of set 2 with a win stored
+  // there. Round 2: B-E and D-A play deal 2 (differences -2 and 3), C sits
+  // out at table 3 of set 3.
+  TwoRounds f(false);
+  f.group.Match.pkScore = 0;
+  f.group.doneBout = 1;
+  f.Table(1, 1, 'A', 'B', 1, {3}, {0});
+  f.Table(1, 2, 'C', 'D', 1, {1}, {0});
+  f.Table(2, 1, 'B', 'E', 2, {0}, {2});
+  f.Table(2, 2, 'D', 'A', 2, {3}, {0});
+  for (auto [pair, round, set] : {std::tuple{'E', 1, 2}, std::tuple{'C', 2, 3}}) {
+    Rival* alone = TwoRounds::Row(f.Pair(pair), round, 3, 1, 0.0f, 0);
+    alone->warning = static_cast<unsigned char>(set);
+    auto* item = new RivalScore;
+    item->jcSum = 1;
+    item->score = 3;
+    item->score1 = 1;
+    item->score2 = 100;
+    alone->Games.AddTail(item);
+  }
+  MemoryItems store;
+  CScoreSumPkpf::SumMp(f.head, 5, f.group, store);
+  struct Expect {
+    char pair;
+    float points, average;
+  };
+  const Expect expected[] = {{'A', 1, 50}, {'B', 0, 0}, {'C', 0, 0}, {'D', 2, 100}, {'E', 1, 100}};
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.pair);
+    EXPECT_FLOAT_EQ(f.Pair(e.pair)->dszjf, e.points);
+    EXPECT_FLOAT_EQ(f.Pair(e.pair)->summation, e.average);
+  }
+  for (auto [pair, round] : {std::pair{'E', 1}, std::pair{'C', 2}}) {
+    const RivalScore* item = f.Pair(pair)->FindRival(round)->Games.front();
+    EXPECT_FLOAT_EQ(item->score1, 0.0f) << pair;
+    EXPECT_FLOAT_EQ(item->score2, 0.0f) << pair;
   }
 }
 

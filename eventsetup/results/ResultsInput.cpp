@@ -26,6 +26,7 @@
 #include "matchedit/player.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/modal.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
 #include "platform/strings.h"
@@ -650,7 +651,7 @@ void CResultsInput::OnHelp() {
 }
 
 void CResultsInput::OnOK() {
-  if (!m_bIdle) return;
+  if (!m_bIdle || ui::AskingOnClose(this)) return;
   // A card table with a level for one side only is stored as a win and a
   // loss whose level points do not add up: it is named, and the grid stays.
   if (rows_.IsCard()) {
@@ -684,17 +685,24 @@ void CResultsInput::OnOK() {
 void CResultsInput::OnCancel() { close(); }
 
 void CResultsInput::reject() {
+  if (ui::AskingOnClose(this)) return;  // the open question decides
   Shutdown();
   QDialog::reject();
 }
 
 void CResultsInput::closeEvent(QCloseEvent* e) {
+  if (ui::AskingOnClose(this)) {
+    e->ignore();
+    return;
+  }
   // Results entered are not dropped by the window's close button or Esc
   // without a word: keep them, drop them, or go back to the grid.
   if (!shutDown_ && entered_) {
     if (!m_bIdle) StopReading();
-    const int answer = ui::MessageBox(pf::LoadStr(kStrKeepEnteredResults), windowTitle().toStdString(),
-                                      MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = ui::AskOnClose(this, [&] {
+      return ui::MessageBox(pf::LoadStr(kStrKeepEnteredResults), windowTitle().toStdString(),
+                            MB_YESNOCANCEL | MB_ICONQUESTION);
+    });
     if (answer == IDYES) {
       e->ignore();
       OnOK();

@@ -7,6 +7,7 @@
 #include "eventsetup/GroupRecordLoad.h"
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
+#include "platform/modal.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 
@@ -122,8 +123,11 @@ bool CNewGoupSheet::Validate(int id) {
 }
 
 void CNewGoupSheet::reject() {
-  if (ui::MessageBox(pf::LoadStr(kStrCancelQuestion), pf::LoadStr(kStrCancelCaption),
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (ui::AskingOnClose(this)) return;
+  if (ui::AskOnClose(this, [] {
+        return ui::MessageBox(pf::LoadStr(kStrCancelQuestion), pf::LoadStr(kStrCancelCaption),
+                              MB_YESNO | MB_ICONQUESTION);
+      }) != IDYES)
     return;
   QWizard::reject();
 }

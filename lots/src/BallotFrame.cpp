@@ -14,6 +14,7 @@
 #include "lots/Cards.h"
 #include "lots/Skin.h"
 #include "platform/folders.h"
+#include "platform/modal.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 
@@ -280,8 +281,13 @@ void CBallotFrameWnd::SetCardSize(int index) {
 void CBallotFrameWnd::reject() { close(); }
 
 void CBallotFrameWnd::closeEvent(QCloseEvent* e) {
-  if (!complete_ &&
-      ui::MessageBox("是否真的要取消本次抽签活动", "关闭", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+  if (ui::AskingOnClose(this)) {
+    e->ignore();
+    return;
+  }
+  if (!complete_ && ui::AskOnClose(this, [] {
+        return ui::MessageBox("是否真的要取消本次抽签活动", "关闭", MB_OKCANCEL | MB_ICONQUESTION);
+      }) != IDOK) {
     look_.Save();
     e->ignore();
     return;

@@ -19,6 +19,7 @@
 #include "matchedit/teams.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/modal.h"
 #include "platform/ui.h"
 
 using namespace dlg;
@@ -235,6 +236,9 @@ int CPkRepeatSultsDlg::DoModal() {
 
 bool CPkRepeatSultsDlg::OnInitDialog() {
   if (!table_) return false;
+  // A sitting-out pair has no opponent and no deal to score: a result
+  // stored there would be compared with every table that played its set.
+  if (!NodeTeam(table_, 0) || !NodeTeam(table_, 1)) return false;
   findChild<QLabel*>("3053")->setText(QString::number(table_->number));
   left_ = NodeTeam(table_, 0);
   right_ = NodeTeam(table_, 1);
@@ -325,9 +329,14 @@ void CPkRepeatSultsDlg::keyPressEvent(QKeyEvent* e) {
 }
 
 void CPkRepeatSultsDlg::closeEvent(QCloseEvent* e) {
+  if (ui::AskingOnClose(this)) {
+    e->ignore();
+    return;
+  }
   if (entered_ && result() != QDialog::Accepted) {
-    const int answer =
-        ui::MessageBox(pf::LoadStr(70102), windowTitle().toStdString(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = ui::AskOnClose(this, [&] {
+      return ui::MessageBox(pf::LoadStr(70102), windowTitle().toStdString(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    });
     if (answer == IDYES) {
       // Stored as OK stores them; an open deal or a refused save keeps the
       // dialog (and the deals) on screen.
@@ -344,10 +353,14 @@ void CPkRepeatSultsDlg::closeEvent(QCloseEvent* e) {
 }
 
 void CPkRepeatSultsDlg::accept() {
+  if (ui::AskingOnClose(this)) return;  // OK again behind an open question
   const int open = pk::FirstUndecided(deals_);
   if (open >= 0) {
-    const int answer = ui::MessageBox(pf::Format(pf::LoadStr(67142).c_str(), deals_[open].number),
-                                      pf::LoadStr(67143), MB_YESNO | MB_ICONQUESTION);
+    // Named by the deal number the list shows, not by its row.
+    const int answer = ui::AskOnClose(this, [&] {
+      return ui::MessageBox(pf::Format(pf::LoadStr(67142).c_str(), deals_[open].serial), pf::LoadStr(67143),
+                            MB_YESNO | MB_ICONQUESTION);
+    });
     if (answer == IDYES) {
       list_->setCurrentCell(open, 0);
       list_->scrollToItem(list_->item(open, 0));
@@ -359,6 +372,11 @@ void CPkRepeatSultsDlg::accept() {
   }
   if (!data_ || !pk::SaveDeals(*data_, left_, right_, deals_)) return;  // reported; stays open
   QDialog::accept();
+}
+
+void CPkRepeatSultsDlg::reject() {
+  if (ui::AskingOnClose(this)) return;  // the open question decides
+  QDialog::reject();
 }
 
 // ---- referee detail ----

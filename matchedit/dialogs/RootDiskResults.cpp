@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTableView>
@@ -138,8 +139,9 @@ CRootDiskResultsDlg::~CRootDiskResultsDlg() {
 
 int CRootDiskResultsDlg::DoModal() {
   OnInitDialog();
+  QPointer<CRootDiskResultsDlg> self(this);  // freed with its parent while open
   const int rc = exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-  UnregHotKey();
+  if (self) UnregHotKey();
   return rc;
 }
 

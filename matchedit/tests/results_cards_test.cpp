@@ -299,7 +299,7 @@ TEST_F(TestPkRepeatSults, AnUndecidedDealIsAskedFor) {
             }),
             IDCANCEL);
   EXPECT_EQ(row, 2);
-  EXPECT_EQ(dt::CountShown("牌序(3)的成绩未完成录入，是否现在录入"), 2);
+  EXPECT_EQ(dt::CountShown("牌序(7)的成绩未完成录入，是否现在录入"), 2);  // deal 7 is on row 3
   EXPECT_EQ(pf::test::Ui()->Messages().back().caption, "成线未录入");
   EXPECT_EQ(Count("SELECT count(*) FROM RivalScore"), 0);
 }

@@ -537,9 +537,18 @@ int CArrangPlay::AddLatePlayer(player* p) {
   return 1;
 }
 
+bool CArrangPlay::SitOutDesk(const DeskItem* desk) const {
+  const fGroup* g = Group();
+  if (!desk || !g || g->BpType != 6) return false;
+  int seated = 0;
+  for (int i = 0; i < seatCount; ++i)
+    if (desk->SeatPlayer(i)) ++seated;
+  return seated == 1;
+}
+
 DeskItem* CArrangPlay::FirstOpenDesk() const {
   for (DeskItem* d = first; d; d = d->d.next)
-    for (int i = 0; i < seatCount; ++i) {
+    for (int i = 0; i < seatCount && !SitOutDesk(d); ++i) {
       const player* p = d->SeatPlayer(i);
       if (p && p->CurRival && p->CurRival->result == RESULT_NONE) return d;
     }

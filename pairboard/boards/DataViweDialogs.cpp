@@ -7,6 +7,7 @@
 #include "matchedit/DataViwe.h"
 #include "matchedit/ResultDialogs.h"
 #include "pairboard/BoardDialogs.h"
+#include "platform/modal.h"
 
 CBoardDialogs::~CBoardDialogs() = default;
 bool CBoardDialogs::Has(Dialog) const { return false; }
@@ -49,8 +50,8 @@ int CDataViweDialogs::ShowInputScre(disk* d, player* troopHead, fGroup* g) {
 // dialog; the page and control names of the old web page are not needed.
 int CDataViweDialogs::RefreeMess(fGroup* g, RefereeArrange* r, player* a, player* b, QWidget* parent,
                                  const std::string&, const std::string&) {
-  CRefreeMessDlg dlg(g, r, a, b, parent);
-  return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  return ui::RunModalOver(new CRefreeMessDlg(g, r, a, b, parent),
+                      [](QDialog& d) { return d.exec() == QDialog::Accepted ? IDOK : IDCANCEL; }, IDCANCEL);
 }
 
 int CDataViweDialogs::ShowPkInpuScore(unsigned char style, disk* d, stuctPk_ScoreGrade* grade) {
@@ -59,13 +60,13 @@ int CDataViweDialogs::ShowPkInpuScore(unsigned char style, disk* d, stuctPk_Scor
 
 int CDataViweDialogs::RootDiskResults(player* a, player* b, fGroup* g, ResultsInputHotKey* keys,
                                       CMainDataSever* m, QWidget* parent) {
-  CRootDiskResultsDlg dlg(a, b, g, keys, m, parent);
-  return dlg.DoModal();
+  return ui::RunModalOver(new CRootDiskResultsDlg(a, b, g, keys, m, parent),
+                      [](CRootDiskResultsDlg& d) { return d.DoModal(); }, IDCANCEL);
 }
 
 int CDataViweDialogs::PkRepeatSults(disk* d, CMainDataSever* m, QWidget* parent) {
-  CPkRepeatSultsDlg dlg(d, m, parent);
-  return dlg.DoModal();
+  return ui::RunModalOver(new CPkRepeatSultsDlg(d, m, parent), [](CPkRepeatSultsDlg& x) { return x.DoModal(); },
+                          IDCANCEL);
 }
 
 // The electronic clock of one table, set and stored by the settings facade.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -470,7 +471,8 @@ bool CIntegralView::DialogFor(int id) const {
     case ID_BOARD_CLOCK: return has(CBoardDialogs::kChessColock);
     case ID_BOARD_DRAW:
       if (!g) return false;
-      if (g->BpType == 6) return has(CBoardDialogs::kPkRepeatSults);
+      // The sitting-out pair has no deal to score.
+      if (g->BpType == 6) return has(CBoardDialogs::kPkRepeatSults) && !r_->SitOutDesk(r_->hovered);
       if (g->ToopType == 1) return has(CBoardDialogs::kRootDiskResults);
       if (g->ToopType == 2 || g->ToopType == 3) return has(CBoardDialogs::kPkInpuScore);
       return !r_->MultiGame() || has(CBoardDialogs::kRootDiskResults);
@@ -531,9 +533,13 @@ void CIntegralView::OnCommand(int id) {
     case ID_BOARD_DOUBLELOSS: result(CODE_DOUBLE_LOSS); break;
     case ID_BOARD_FORFEIT: result(CODE_FORFEIT); break;
     case ID_BOARD_WITHDRAW: result(CODE_WITHDRAW); break;
-    case ID_BOARD_DRAW:
+    case ID_BOARD_DRAW: {
+      // The board may be gone when the results dialog returns.
+      QPointer<CIntegralView> self(this);
       if (d && seat) DrawOrResults(d, seat);
+      if (!self) return;
       break;
+    }
     case ID_BOARD_CLEAR:
       if (d) r_->ClearDesk(d, seat);
       break;

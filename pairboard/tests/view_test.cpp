@@ -252,8 +252,8 @@ TEST_F(TestIntegralView, PrintRequestsCarryTheHoveredEntrant) {
 }
 
 TEST_F(TestIntegralView, CheckBeforeANewRound) {
-  // %s stands for the name of entrant 3, who sits alone at desk 2 when it
-  // is the bye.
+  // %s stands for the name of the entrant alone at its desk: entrant 3 at
+  // desk 2 when it is the bye, entrant 5 at desk 3 when that one is alone.
   struct Case {
     short bp;
     bool open;      // desk 2 has no result yet
@@ -261,6 +261,7 @@ TEST_F(TestIntegralView, CheckBeforeANewRound) {
     int answer;     // to the question, when one is asked
     int expected;
     const char* message;  // "" when none
+    bool alone = false;   // desk 3 holds one entrant, without a result
   } cases[] = {
       {0, false, false, 0, 1, ""},
       {0, true, false, 0, 0, "第2台,未设胜负!"},
@@ -271,18 +272,26 @@ TEST_F(TestIntegralView, CheckBeforeANewRound) {
        "第2台是%s的轮空,未设胜负! 请在该台%s的座位上单击右键选\"胜\"登记轮空的成绩;选\"是\"则不登记,继续. 是否继续"},
       {1, true, true, IDYES, 1,
        "第2台是%s的轮空,未设胜负! 请在该台%s的座位上单击右键选\"胜\"登记轮空的成绩;选\"是\"则不登记,继续. 是否继续"},
+      // A card pair sitting out has no result to set; elsewhere a lone
+      // entrant's open result is asked about as the bye it is.
+      {6, false, false, 0, 1, "", true},
+      {1, false, false, IDNO, 0,
+       "第3台是%s的轮空,未设胜负! 请在该台%s的座位上单击右键选\"胜\"登记轮空的成绩;选\"是\"则不登记,继续. 是否继续", true},
   };
   for (const Case& c : cases) {
     view.reset();
-    if (c.bye)
+    if (c.bye) {
       Build(Kind(c.bp), 5, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 0}, {3, 3, 0, 0}, {4, 3, 1, 0}});
-    else
-      Build(Kind(c.bp), 6, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, c.open ? 0 : 3}, {3, 2, 1, 3}, {4, 3, 0, 0},
-                            {5, 3, 1, 0}});
+    } else {
+      std::vector<Seating> seats = {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, c.open ? 0 : 3},
+                                    {3, 2, 1, 3}, {4, 3, 0, 0}};
+      if (!c.alone) seats.push_back({5, 3, 1, 0});
+      Build(Kind(c.bp), c.alone ? 5 : 6, seats);
+    }
     Open();
     Show();
     // Desk 3's open result comes later in the walk than desk 2's.
-    if (!c.open) {
+    if (!c.open && !c.alone) {
       ByNumber(5)->CurRival->result = 1;
       ByNumber(6)->CurRival->result = 2;
     }
@@ -291,10 +300,11 @@ TEST_F(TestIntegralView, CheckBeforeANewRound) {
     EXPECT_EQ(view->AttorneyDisk(), c.expected) << c.bp << c.open << c.answer;
     EXPECT_EQ(pf::test::Ui()->Count(), c.message[0] ? 1u : 0u);
     if (c.message[0]) {
-      const std::string name = ByNumber(3)->name;
+      const std::string name = ByNumber(c.alone ? 5 : 3)->name;
       EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(c.message, name.c_str(), name.c_str()));
-      EXPECT_EQ(r->selected, Desk(2));
+      EXPECT_EQ(r->selected, Desk(c.alone ? 3 : 2));
     }
+    EXPECT_EQ(view->RoundComplete(), c.expected == 1 && !c.message[0]) << c.bp << c.alone;
   }
 }
 

@@ -26,6 +26,7 @@
 
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/modal.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "report/ReportDesignCanvas.h"
@@ -804,8 +805,12 @@ bool CReportDesignDlg::OnSaveReport() {
 
 void CReportDesignDlg::reject() {
   // Edits not saved yet are offered for saving before the designer closes.
+  if (ui::AskingOnClose(this)) return;
   if (m_pReport && !model_->UndoStack()->isClean()) {
-    switch (ui::MessageBox(pf::LoadStr(kStrAskSave), pf::LoadStr(kStrCaption), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    const int answer = ui::AskOnClose(this, [] {
+      return ui::MessageBox(pf::LoadStr(kStrAskSave), pf::LoadStr(kStrCaption), MB_YESNOCANCEL | MB_ICONQUESTION);
+    });
+    switch (answer) {
       case IDYES:
         if (!OnSaveReport()) return;
         break;

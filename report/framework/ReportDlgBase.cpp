@@ -157,7 +157,7 @@ void CReportDlgBase::LoadTemplate() {
 
 void CReportDlgBase::SetParameter(const std::string& name, const std::string& value) {
   if (!m_pReport) return;
-  if (rpt::Ref<rpt::Parameter> p = m_pReport->ParameterByName(name)) p->SetAsString(value);
+  if (rpt::Ref<rpt::Parameter> p = rp::TemplateParameter(*m_pReport, name)) p->SetAsString(value);
 }
 
 std::string CReportDlgBase::ParameterName(size_t i) const {

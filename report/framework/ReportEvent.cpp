@@ -130,6 +130,70 @@ std::string LoadTemplateFile(rpt::Report& report, const std::string& path) {
   return why;
 }
 
+namespace {
+
+constexpr int kStrParameterNames = 159;
+
+// The name, then the same item of the list's copy in the other script when
+// it is spelled otherwise (the name may come from either copy).
+std::vector<std::string> Spellings(int listId, char sep, const std::string& name) {
+  std::vector<std::string> out{name};
+  std::vector<std::string> simplified, traditional;
+  SplitString(simplified, pf::LoadStr(listId, pf::Lang::Simplified), sep);
+  SplitString(traditional, pf::LoadStr(listId, pf::Lang::Traditional), sep);
+  for (size_t i = 0; i < simplified.size() && i < traditional.size(); ++i) {
+    const std::string& other = simplified[i] == name ? traditional[i] : traditional[i] == name ? simplified[i] : name;
+    if (other != name) {
+      out.push_back(other);
+      break;
+    }
+  }
+  return out;
+}
+
+// Whether any box, text, column or group of the template shows `name`.
+bool Shown(const rpt::Report& report, const std::string& name) {
+  const std::string ref = "[#" + name + "#]";
+  auto boxShows = [&](const std::vector<std::shared_ptr<rpt::Control>>& boxes) {
+    for (const auto& c : boxes)
+      if (c && (c->dataName == name || c->text.find(ref) != std::string::npos)) return true;
+    return false;
+  };
+  for (const auto& s : report.Sections())
+    if (s && boxShows(s->controls)) return true;
+  const rpt::Ref<rpt::DetailGrid> grid = report.GetDetailGrid();
+  if (!grid) return false;
+  for (const auto& c : grid->columns)
+    if (c && c->dataField == name) return true;
+  for (const auto& g : grid->groups)
+    if (g && (g->byField == name || boxShows(g->header.boxes) || boxShows(g->footer.boxes))) return true;
+  return false;
+}
+
+template <class Find>
+auto FirstSpelling(const rpt::Report& report, const std::vector<std::string>& names, Find find)
+    -> decltype(find(std::string())) {
+  decltype(find(std::string())) had{};
+  for (const std::string& n : names)
+    if (auto x = find(n)) {
+      if (Shown(report, n)) return x;
+      if (!had) had = x;
+    }
+  return had;
+}
+
+}  // namespace
+
+rpt::Ref<rpt::Parameter> TemplateParameter(const rpt::Report& report, const std::string& name) {
+  return FirstSpelling(report, Spellings(kStrParameterNames, ',', name),
+                       [&](const std::string& n) { return report.ParameterByName(n); });
+}
+
+rpt::Ref<rpt::Field> TemplateField(const rpt::Report& report, int listId, char sep, const std::string& name) {
+  return FirstSpelling(report, Spellings(listId, sep, name),
+                       [&](const std::string& n) { return report.FieldByName(n); });
+}
+
 TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path) {
   constexpr int kUsingShipped = 70306, kNeitherReadable = 70307, kNoShipped = 70308;
   EnsureTemplate(path);

@@ -35,7 +35,7 @@ bool Load(rpt::Report& r, const std::string& path) {
   return load.ok;
 }
 void SetParam(rpt::Report& r, const std::string& name, const std::string& value) {
-  if (rpt::Ref<rpt::Parameter> p = r.ParameterByName(name)) p->SetAsString(value);
+  if (rpt::Ref<rpt::Parameter> p = rp::TemplateParameter(r, name)) p->SetAsString(value);
 }
 }  // namespace
 

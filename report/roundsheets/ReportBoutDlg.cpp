@@ -374,7 +374,7 @@ void CReportBoutDlg::SetCommonParameters(bool committee, int round) {
   if (!m_pReport) return;
   const std::vector<std::string> names = ParameterNames();
   fGroup* g = CurrentGroup();
-  auto param = [this](const std::string& name) { return m_pReport->ParameterByName(name); };
+  auto param = [this](const std::string& name) { return rp::TemplateParameter(*m_pReport, name); };
   if (names.size() > 4) {
     SetParameter(names[0], CompetitionTitle());
     SetParameter(names[1], g ? g->name : std::string());

@@ -18,7 +18,7 @@ enum {
 void CReportEventBoutDzbCard::OnReportInitialize() {
   rpt::Recordset& rs = *m_pReport->GetDetailGrid()->GetRecordset();
   const std::vector<std::string> F = sheet::List(207, ';');
-  for (int i = 0; i < kFields; ++i) m_F[i] = rs.FieldByName(sheet::At(F, static_cast<size_t>(i)));
+  for (int i = 0; i < kFields; ++i) m_F[i] = rp::TemplateField(*m_pReport, 207, ';', sheet::At(F, static_cast<size_t>(i)));
   if (m_pGroup && m_pGroup->BpType == 6) {
     m_pSerial = sheet::FieldOrAdd(rs, "SerialNumber", rpt::kInteger);
     m_pPkPf = sheet::FieldOrAdd(rs, "PK_Pf", rpt::kText);

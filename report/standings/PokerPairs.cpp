@@ -15,7 +15,7 @@
 #include "report/helpers.h"
 
 namespace {
-constexpr int kStrExport = 178;
+constexpr int kStrExport = 178, kStrClub = 278;
 constexpr const char* kResultsTemplate = "grf/扑克双人赛(成绩表).grf";
 constexpr const char* kRankingTemplate = "grf/扑克双人赛(名次表).grf";
 
@@ -47,6 +47,8 @@ struct PlayedGames {
         auto it = seats.find({round, table});
         if (it == seats.end()) continue;
         const std::array<Side, 2>& sides = it->second;
+        // The sitting-out pair of an odd field played nothing there.
+        if (!sides[0].r || !sides[1].r) continue;
         for (int side = 0; side < 2; ++side)
           if (sides[side].r) dm.LoadRivalScore(sides[side].r, static_cast<unsigned short>(perBlock));
         int block = sides[0].r ? sides[0].r->warning : 0;
@@ -88,6 +90,15 @@ struct PlayedGames {
   }
 };
 
+// Pairs by place; pairs without one follow in the list's order.
+void ByPlace(std::vector<player*>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const player* a, const player* b) {
+    const bool ra = a->compositor > 0, rb = b->compositor > 0;
+    if (ra != rb) return ra;
+    return ra && a->compositor < b->compositor;
+  });
+}
+
 }  // namespace
 
 void CReportPkXLEvent::OnReportInitialize() {
@@ -105,6 +116,10 @@ void CReportPkXLEvent::OnReportInitialize() {
   if (!m_pFieldMpScore) m_pFieldMpScore = rs->AddField("MpScore", rpt::kText);
   m_pFieldWarningsum = rs->FieldByName("Warningsum");
   if (!m_pFieldWarningsum) m_pFieldWarningsum = rs->AddField("Warningsum", rpt::kText);
+  m_pFieldMembers = rs->FieldByName("Members");
+  if (!m_pFieldMembers) m_pFieldMembers = rs->AddField("Members", rpt::kText);
+  // Totals print as they are ranked by, with two decimals at most.
+  if (m_pFieldScore) m_pFieldScore->SetFormat("0.##");
   grid->RemoveAllColumns();
   grid->RemoveAllTitleGroups();
   m_PropoFields.clear();
@@ -115,14 +130,45 @@ void CReportPkXLEvent::OnReportInitialize() {
   std::vector<std::string> words;
   SplitString(words, pf::LoadStr(rp::standings::kStrTitles), ';');
   auto word = [&](size_t i) { return i < words.size() ? words[i] : std::string(); };
-  add("number", word(0), 0.82);
-  add("name", word(36), 3.0);
+  // The columns before and after the games, then the games in the width
+  // the page leaves them: a grid wider than the page would be narrowed as a
+  // whole, and the totals shrunk past reading.
+  struct Col {
+    std::string name, title;
+    double width;
+  };
+  std::vector<Col> head{{"number", word(0), 0.82}, {"name", word(36), 3.0}};
+  if (m_bTroop) head.push_back({"troop", pf::LoadStr(kStrClub), 2.2});
+  if (m_bTbdz) head.push_back({"Members", word(1), 3.0});
+  std::vector<Col> tail{{"Score", word(39), 1.3}};
+  if (g && g->bPtf && !g->sPtfFormat.empty()) {
+    std::vector<std::string> titles;
+    SplitString(titles, pf::LoadStr(rp::standings::kStrCriteria), ';');
+    auto title = [&](size_t i) { return i < titles.size() ? titles[i] : std::string(); };
+    auto has = [&](const char* n) {
+      return std::any_of(tail.begin(), tail.end(), [&](const Col& c) { return c.name == n; });
+    };
+    for (const std::string& item : rp::standings::CriterionItems(g->sPtfFormat)) {
+      const int code = rp::standings::LeadingNumber(item);
+      if (code == 38 && !has("MpScore")) tail.push_back({"MpScore", title(38), 1.3});
+      if (code == 6 && !has("Warningsum")) tail.push_back({"Warningsum", title(6), 1.0});
+    }
+  }
+  tail.push_back({"compositor", pf::LoadStr(rp::standings::kStrPlace), 0.82});
+  for (const Col& c : head) add(c.name, c.title, c.width);
   m_PropoGames.clear();
   if (m_bResults && g && m_pDataSever) {
     // One column per game played so far, titled with its number: a rotating
     // movement numbers the games of a round by the sets its tables play, so
     // the numbers run past the count of games played and leave gaps.
     const std::vector<int> numbers = PlayedGames(*m_pDataSever, *g).Numbers();
+    const rpt::PageSetup& page = m_pReport->Page();
+    double fixed = 0;
+    for (const std::vector<Col>* part : {&head, &tail})
+      for (const Col& c : *part) fixed += c.width;
+    const double room = page.PageWidth() - page.leftMargin - page.rightMargin - fixed;
+    const double width =
+        numbers.empty() ? 0.85 : std::clamp(room / static_cast<double>(numbers.size()), 0.6, 0.85);
     for (size_t i = 0; i < numbers.size(); ++i) {
       const std::string name = pf::Format("Propo_%d", static_cast<int>(i));
       rpt::Ref<rpt::Field> f = rs->FieldByName(name);
@@ -130,21 +176,10 @@ void CReportPkXLEvent::OnReportInitialize() {
       f->SetFormat("0.#");
       m_PropoFields.push_back(f);
       m_PropoGames.push_back(numbers[i]);
-      add(name, std::to_string(numbers[i]), 0.85);
+      add(name, std::to_string(numbers[i]), width);
     }
   }
-  add("Score", word(39), 0.85);
-  if (g && g->bPtf && !g->sPtfFormat.empty()) {
-    std::vector<std::string> titles;
-    SplitString(titles, pf::LoadStr(rp::standings::kStrCriteria), ';');
-    auto title = [&](size_t i) { return i < titles.size() ? titles[i] : std::string(); };
-    for (const std::string& item : rp::standings::CriterionItems(g->sPtfFormat)) {
-      const int code = rp::standings::LeadingNumber(item);
-      if (code == 38 && !grid->ColumnByName("MpScore")) add("MpScore", title(38), 0.85);
-      if (code == 6 && !grid->ColumnByName("Warningsum")) add("Warningsum", title(6), 0.85);
-    }
-  }
-  add("compositor", pf::LoadStr(rp::standings::kStrPlace), 0.82);
+  for (const Col& c : tail) add(c.name, c.title, c.width);
 }
 
 void CReportPkXLEvent::Totals(player* p) const {
@@ -156,21 +191,21 @@ void CReportPkXLEvent::Totals(player* p) const {
   if (m_pFieldMpScore) m_pFieldMpScore->SetAsString(pf::Format("%g", static_cast<double>(p->dszjf)));
   if (m_pFieldWarningsum) m_pFieldWarningsum->SetAsString(pf::Format("%d", p->sumwarning));
   if (m_pFieldCompositor) m_pFieldCompositor->SetAsInteger(p->compositor);
+  if (m_pFieldMembers) {
+    std::string names;
+    for (const diskplaer* d = p->MemberHead; d; d = d->next)
+      if (d->pPlayer) names += (names.empty() ? "" : " ") + d->pPlayer->name;
+    m_pFieldMembers->SetAsString(names);
+  }
 }
 
 void CReportPkXLEvent::OnReportFetchRecord() {
   if (!m_pReport || !m_pDataSever) return;
   rpt::Ref<rpt::Recordset> rs = m_pReport->GetDetailGrid()->GetRecordset();
   if (!m_bResults) {
-    // The ranking sheet lists the pairs by place; pairs without one follow
-    // in the list's order.
     std::vector<player*> byPlace;
     for (player* p = m_pDataSever->TroopHead; p; p = p->next) byPlace.push_back(p);
-    std::stable_sort(byPlace.begin(), byPlace.end(), [](const player* a, const player* b) {
-      const bool ra = a->compositor > 0, rb = b->compositor > 0;
-      if (ra != rb) return ra;
-      return ra && a->compositor < b->compositor;
-    });
+    ByPlace(byPlace);
     for (player* p : byPlace) {
       rs->Append();
       Totals(p);
@@ -193,6 +228,14 @@ void CReportPkXLEvent::OnReportFetchRecord() {
         if (at == pairs.end()) at = pairs.insert(pairs.end(), PairGames{p, {}});
         at->items.push_back({number, res.s[side]});
       }
+
+  // Listed by place, as the ranking sheet lists them.
+  std::vector<player*> order;
+  for (const PairGames& pair : pairs) order.push_back(pair.pPlayer);
+  ByPlace(order);
+  std::stable_sort(pairs.begin(), pairs.end(), [&](const PairGames& a, const PairGames& b) {
+    return std::find(order.begin(), order.end(), a.pPlayer) < std::find(order.begin(), order.end(), b.pPlayer);
+  });
 
   std::map<int, size_t> column;
   for (size_t i = 0; i < m_PropoGames.size() && i < m_PropoFields.size(); ++i) column[m_PropoGames[i]] = i;
@@ -226,11 +269,19 @@ void CReportMainDlg::ShowPokerPairs() {
   if (!m_pReport || !m_pDataSever || !g) return;
   LoadTemplate();
   SetStandingsHeader(*g, g->name);
+  // Titled by the rounds the sheet counts: once a round is closed the next
+  // one is current, and nobody has played it yet.
+  const int counted = RoundsReported(*g);
+  SetParameter(ParameterName(4), counted >= 1 && counted < g->Bout
+                                     ? pf::Format(pf::LoadStr(rp::standings::kStrRoundTitle).c_str(), counted)
+                                     : std::string());
   SetLinkAndLogo(g, false);
 
   auto e = std::make_shared<CReportPkXLEvent>();
   e->m_sExportName = ExportName(kStrExport);
   e->m_pDataSever = m_pDataSever;
   e->m_bResults = m_bResults;
+  e->m_bTroop = m_bTroop;
+  e->m_bTbdz = m_bResults ? m_bTbdz : 0;
   StartWithGridLook(e);
 }

@@ -237,7 +237,7 @@ void CReportCount::ShowPairingDataTable() {
     SetParameter(names[0], CompetitionTitle());
     SetParameter(names[1], g ? g->name : std::string());
     if (m_pReport && g)
-      if (rpt::Ref<rpt::Parameter> p = m_pReport->ParameterByName(names[4])) p->SetAsInteger(g->doneBout + 1);
+      if (rpt::Ref<rpt::Parameter> p = rp::TemplateParameter(*m_pReport, names[4])) p->SetAsInteger(g->doneBout + 1);
   }
   auto e = std::make_shared<CReportlayout>();
   e->m_sExportName = pf::Format("%s/%s%s(%s)", m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",

@@ -331,31 +331,91 @@ TEST(PokerPairsTest, ResultsSheetPutsEachGameUnderItsNumber) {
   p.Seat(2, 1, 1, 1, 1, {40, 60});
   p.Seat(3, 1, 2, 0, 1, {55});  // only one game row at this table
   p.Seat(4, 1, 2, 1, 1, {45});
-  p.Seat(5, 1, 4, 0, 1, {70, 30});  // alone at table 4
+  p.Seat(5, 1, 4, 0, 1, {70, 30});  // sitting out alone at table 4: a score stored by mistake
   // Pair 6 sat out round 1; round 2 is the second block of games.
   p.Seat(6, 2, 1, 0, 2, {52.5, 47.5});
   p.Seat(1, 2, 1, 1, 2, {47.5, 52.5});
+  // Listed by place.
+  const int places[] = {4, 2, 5, 3, 6, 1, 7};
+  for (int i = 0; i < 7; ++i) p.Pair(i + 1)->compositor = places[i];
   Poker b("扑克双人赛(成绩表).grf");
   b.e->m_pDataSever = &p.f.c.dm;
   ASSERT_TRUE(b.Run());
-  ASSERT_EQ(b.Records(), 6u);  // pair 7 met no game
+  ASSERT_EQ(b.Records(), 5u);  // pair 7 met no game, pair 5 played none
   std::vector<std::string> rows;
   for (size_t i = 0; i < b.Records(); ++i) {
     std::string s = b.Cell(i, "name") + ":";
     for (int k = 0; k < 4; ++k) s += b.Cell(i, pf::Format("Propo_%d", k)) + ",";
     rows.push_back(s);
   }
-  EXPECT_EQ(Join(rows),
-            "对1:60,40,47.5,52.5,|对2:40,60,,,|对3:55,,,,|对4:45,,,,|对5:70,30,,,|对6:,,52.5,47.5,");
+  EXPECT_EQ(Join(rows), "对6:,,52.5,47.5,|对2:40,60,,,|对4:45,,,,|对1:60,40,47.5,52.5,|对3:55,,,,");
   // The game rows were read for the sheet only.
   for (player* t = p.f.c.dm.TroopHead; t; t = t->next)
     for (Rival* r = t->RivalHead; r; r = r->next) EXPECT_TRUE(r->Games.empty());
 }
 
+// The 俱乐部 and 显示队员 options: a column of clubs after the name, and
+// one of the members; the totals keep a column wide enough to read, and
+// the games share what the page leaves.
+TEST(PokerPairsTest, ClubAndMemberOptionsAddTheirColumns) {
+  App();
+  Pairs p(2, 0, 0);
+  p.Seat(1, 1, 1, 0, 1, {62.5});
+  p.Seat(2, 1, 1, 1, 1, {37.5});
+  player members[2];
+  members[0].name = "张三";
+  members[1].name = "李四";
+  p.Pair(1)->AppendMember(&members[0]);
+  p.Pair(1)->AppendMember(&members[1]);
+  struct Case {
+    int troop, members;
+    const char* columns;
+  };
+  const Case cases[] = {
+      {0, 0, "number|name|Propo_0|Score|compositor"},
+      {1, 0, "number|name|troop|Propo_0|Score|compositor"},
+      {1, 1, "number|name|troop|Members|Propo_0|Score|compositor"},
+  };
+  for (const Case& c : cases) {
+    Poker b("扑克双人赛(成绩表).grf");
+    b.e->m_pDataSever = &p.f.c.dm;
+    b.e->m_bTroop = c.troop;
+    b.e->m_bTbdz = c.members;
+    ASSERT_TRUE(b.Run());
+    EXPECT_EQ(Join(b.Names()), c.columns);
+    EXPECT_GE(b.Col("Score")->width, 1.3);
+    if (c.troop) {
+      EXPECT_EQ(b.Col("troop")->title, "俱乐部");
+      EXPECT_EQ(b.Cell(0, "troop"), "单位1");
+    }
+    if (c.members) {
+      EXPECT_EQ(b.Cell(0, "Members"), "张三 李四");
+    }
+  }
+  p.Pair(1)->ClearMembers();
+  // Many games: they share the width of the landscape page.
+  Pairs many(2, 26, 0);
+  many.Seat(1, 1, 1, 0, 1, std::vector<double>(27, 50));
+  many.Seat(2, 1, 1, 1, 1, std::vector<double>(27, 50));
+  Poker wide("扑克双人赛(成绩表).grf");
+  wide.e->m_pDataSever = &many.f.c.dm;
+  ASSERT_TRUE(wide.Run());
+  double total = 0;
+  for (const std::string& n : wide.Names()) total += wide.Col(n)->width;
+  const rpt::PageSetup& page = wide.r->Page();
+  EXPECT_LE(total, page.PageWidth() - page.leftMargin - page.rightMargin + 1e-6);
+}
+
 TEST(PokerPairsTest, DialogBuildsBothSheetsAndExportsThePdf) {
   App();
   const std::string out = pf::test::MakeTempDir("poker_pdf");
-  for (int results : {1, 0}) {
+  // The templates name their parameters in simplified script; the
+  // traditional interface's names find them all the same.
+  LanguageGuard guard;
+  for (auto [lang, results] : {std::pair{pf::Lang::Simplified, 1}, std::pair{pf::Lang::Simplified, 0},
+                               std::pair{pf::Lang::Traditional, 1}, std::pair{pf::Lang::Traditional, 0}}) {
+    SCOPED_TRACE(static_cast<int>(lang));
+    pf::SetLanguage(lang);
     Pairs p(2, 0, 0);
     p.Seat(1, 1, 1, 0, 1, {62.5});
     p.Seat(2, 1, 1, 1, 1, {37.5});
@@ -368,12 +428,14 @@ TEST(PokerPairsTest, DialogBuildsBothSheetsAndExportsThePdf) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_bResults, results);
     EXPECT_EQ(dlg.m_pReport->ParameterByName("组别")->AsString(), "扑克组");
-    e->m_sExportName = out + "/x" + std::to_string(results);
+    EXPECT_EQ(dlg.m_pReport->ParameterByName("标题")->AsString(), p.f.c.dm.pSysParameter->title);
+    e->m_sExportName = out + "/x" + std::to_string(results) + std::to_string(static_cast<int>(lang));
     ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, e->m_sExportName));
     const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
     EXPECT_NE(text.find("对1"), std::string::npos) << text;
     EXPECT_EQ(text.find("62.5") != std::string::npos, results == 1) << text;
     EXPECT_NE(text.find("得分"), std::string::npos);
+    EXPECT_NE(text.find("扑克组"), std::string::npos) << text;
   }
 }
 

@@ -118,6 +118,7 @@ class ME_API CPkRepeatSultsDlg : public QDialog {
 
  public slots:
   void accept() override;
+  void reject() override;
 
  protected:
   // Enter, Up and Down bring the keyboard to the deal list (Enter still

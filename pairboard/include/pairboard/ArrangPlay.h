@@ -265,8 +265,11 @@ class PB_API CArrangPlay {
   int SwapDesks(DeskItem* hov, DeskItem* sel);
   int SwapSeats(DeskItem* hov, int hovSeat, DeskItem* sel, int selSeat);
   int AddLatePlayer(player* p);
-  // The first desk with an open result, or null.
+  // The first desk with an open result, or null. A sit-out table is never
+  // open: no result can be entered there.
   DeskItem* FirstOpenDesk() const;
+  // A card-pairs table holding one pair only (an odd field's sitting-out pair).
+  bool SitOutDesk(const DeskItem* desk) const;
   int PointsPlay();
   int OnlinkIntegral(float points) const;
   // The member or team editor on one seat (1-based); 1 when something changed.

@@ -64,6 +64,15 @@ struct RP_API TemplateLoad {
 // and exports nothing), and the message says so.
 RP_API TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path);
 
+// A template names its parameters and fields in one script while the
+// program asks for them by the names of the interface language (a list of
+// the string table, items separated by `sep`): these find the template's own
+// spelling. Of the name and its counterpart in the other script's list, the
+// one the template shows (in a text, box, column or group) is taken, else the
+// one it has; null when it has neither.
+RP_API rpt::Ref<rpt::Parameter> TemplateParameter(const rpt::Report& report, const std::string& name);
+RP_API rpt::Ref<rpt::Field> TemplateField(const rpt::Report& report, int listId, char sep, const std::string& name);
+
 }  // namespace rp
 
 // The base of every report's event class: the sink the engine calls while a

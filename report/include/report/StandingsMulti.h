@@ -46,8 +46,10 @@ class RP_API CReportPkXLEvent : public CGridppReportEventImpl {
  public:
   CMainDataSever* m_pDataSever = nullptr;
   int m_bResults = 1;  // 1 results sheet, 0 ranking sheet
+  int m_bTroop = 0;    // the 俱乐部 option: a column of each pair's club
+  int m_bTbdz = 0;     // the 显示队员 option: a column of each pair's members
   rpt::Ref<rpt::Field> m_pFieldNumber, m_pFieldName, m_pFieldTroop, m_pFieldScore, m_pFieldMpScore,
-      m_pFieldWarningsum, m_pFieldCompositor;
+      m_pFieldWarningsum, m_pFieldCompositor, m_pFieldMembers;
   std::vector<rpt::Ref<rpt::Field>> m_PropoFields;
   std::vector<int> m_PropoGames;  // the game number of each "Propo_%d" field
 

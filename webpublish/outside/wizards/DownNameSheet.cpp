@@ -11,6 +11,7 @@
 #include "matchedit/player.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/modal.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "webpublish/RosterIds.h"
@@ -54,7 +55,11 @@ CWizardSheet::CWizardSheet(const QString& caption, std::string confirm, QWidget*
 int CWizardSheet::DoModal() { return exec() == QDialog::Accepted ? IDWIZFINISH : IDCANCEL; }
 
 void CWizardSheet::reject() {
-  if (ui::MessageBox(confirm_, pf::LoadStr(wpw::kWarmTip), MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
+  if (ui::AskingOnClose(this)) return;
+  if (ui::AskOnClose(this, [this] {
+        return ui::MessageBox(confirm_, pf::LoadStr(wpw::kWarmTip), MB_OKCANCEL | MB_ICONWARNING);
+      }) != IDOK)
+    return;
   QWizard::reject();
 }
 
