@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "datastore/DateBise.h"
 #include "matchedit/EditHooks.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
@@ -200,13 +201,24 @@ int CReportDlgBase::RoundsReported(const fGroup& g, bool* complete) const {
   // entrant has no table and no result to wait for.
   auto seated = [](const Rival* r) { return r->Seat >= 1 && r->result != RESULT_OUT; };
   // A card game's table has its result only once every deal is in, and the
-  // standings count its deals as they come: its round counts once paired.
+  // standings count its deals as they come: its round counts from its first
+  // stored deal (a round just paired counts nothing yet).
   const bool deals = g.BpType == 6;
+  CDateBise* db = m_pDataSever->pDateBise;
+  DbValue found;
+  const bool dealTable =
+      deals && db &&
+      db->QueryValue("SELECT 1 FROM sqlite_master WHERE type='table' AND name='RivalScore'", {}, found) == 1;
+  auto dealStored = [&](const Rival* r) {
+    if (!r->Games.IsEmpty()) return true;
+    return dealTable && r->id > 0 && db->QueryValue("SELECT 1 FROM RivalScore WHERE RivalId=? LIMIT 1", {r->id}, found) == 1;
+  };
   int counted = closed;
   for (const player* head : {m_pDataSever->PlayerHead, m_pDataSever->TroopHead})
     for (const player* p = head; p && counted == closed; p = p->next)
       for (const Rival* r = p->RivalTail; r && r->Bout > closed; r = r->prev)
-        if (r->Bout == closed + 1 && seated(r) && (deals || r->result != RESULT_NONE)) counted = closed + 1;
+        if (r->Bout == closed + 1 && seated(r) && (r->result != RESULT_NONE || (deals && dealStored(r))))
+          counted = closed + 1;
   if (complete) {
     // The tables are those of the entrants the group ranks: team records in
     // team groups (their members' boards make the team's result) and the
