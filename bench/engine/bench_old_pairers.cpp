@@ -9,7 +9,9 @@
 // rounds. Only the pairer's own run is timed, as the CPU time of its
 // thread. Counters: each round's time (`r2_ms` .. `r7_ms`), the slowest
 // round overall and among odd and even rounds, the old pairer's search steps
-// in its slowest round and the rounds in which its step guard fired, the
+// in its slowest round and the rounds in which its step guard fired, its
+// backtracking steps in its busiest even round (`even_backtracked`) and the
+// rounds that spent the whole backtracking budget (`budget_rounds`), the
 // rounds a pairer reported as not mended, the message boxes shown, the
 // repeat meetings and second byes left over all rounds, and the share of
 // entrants who ever played a third game in a row on one side
@@ -111,7 +113,8 @@ void BM_OldPairersTournament(benchmark::State& state) {
   constexpr int kRounds = 7;
   std::vector<double> ms(kRounds + 1, 0.0);
   double slowest = 0, slowestOdd = 0, slowestEven = 0;
-  long steps = 0;
+  long steps = 0, evenBacktracked = 0;
+  int budgetRounds = 0;
   int guards = 0, reported = 0, repeats = 0, secondByes = 0;
   ColourHistory colours;
   TablesDigest digest;
@@ -166,6 +169,11 @@ void BM_OldPairersTournament(benchmark::State& state) {
         stopped = jf.Stopped();
         runSteps = jf.Steps;
         if (jf.Steps > CArrangedSumJf::kStepGuard) ++guards;
+        long placing = 0;
+        for (player* p = f.head; p; p = p->next) placing += p->CurRival->result == RESULT_OUT ? 0 : 1;
+        const long budget = std::max(CArrangedSumJf::kBacktrackFloor, CArrangedSumJf::kBacktrackPerEntrant * placing);
+        if (jf.Backtracked > budget) ++budgetRounds;
+        if (r % 2 == 0) evenBacktracked = std::max(evenBacktracked, jf.Backtracked);
       } else {
         CArrangedSumYw yw(f.head, &f.bout, &f.group, nullptr, nullptr);
         yw.Run();
@@ -194,6 +202,8 @@ void BM_OldPairersTournament(benchmark::State& state) {
   if (which == kOld) {
     state.counters["steps"] = static_cast<double>(steps);
     state.counters["guard_rounds"] = guards;
+    state.counters["even_backtracked"] = static_cast<double>(evenBacktracked);
+    state.counters["budget_rounds"] = budgetRounds;
   }
   state.counters["reported"] = reported;
   state.counters["boxes"] = boxes->shown;

@@ -562,36 +562,56 @@ struct CArrangedSumJf::Search {
     return 2;
   }
 
-  // The head found no opponent in its score group `g` because it and every
-  // entrant of the group still free lean to one side, and every table
-  // already made from the group holds one entrant leaning that way too.
-  // Under the balance rule a table takes at most one of them, so no other
-  // arrangement of those tables leaves fewer over: backtracking through
-  // them only spends the search's budget before the rules of this table are
-  // given up anyway. An even round's score groups are often made of such
-  // surpluses, the winners and the losers of the round before having
-  // mostly played on one side.
+  // The head found no opponent in its score group `g` because every member
+  // still free leans to the side it leans to under a colour rule of this
+  // table, and the group cannot seat its entrants under that rule however
+  // the tables made from it are arranged: more of them lean that way than
+  // not. Under the balance rule two entrants whose balance leans to one
+  // side never meet, nor under the strong rule two who have played twice in
+  // a row, or two more often, on one side; a table takes at most one of
+  // them, so once they outnumber the rest (the free members and the seats of
+  // the tables made from the group, the head among them) no rearrangement
+  // of those tables closes the group. Backtracking through them only spends
+  // the search's budget before the rules of this table are given up anyway.
+  // An even round's score groups are often made of such surpluses, the
+  // winners and the losers of the round before having mostly played on one
+  // side; one table holding none of them (a bye's entrant, a pair of the
+  // other side) makes no difference to the count.
   bool ColourSurplus(const Table& t, const Group& g) const {
-    if (!t.balance || t.seats.size() != 1 || !t.seats.front()->p) return false;
+    if (t.seats.size() != 1 || !t.seats.front()->p) return false;
     const Member* head = t.seats.front();
     if (head->g != &g) return false;
-    const int side = Sign(head->p->ColorBalance);
-    if (side == 0) return false;
-    bool anyFree = false;
+    if (t.balance && Surplus(g, [side = Sign(head->p->ColorBalance)](const player* p) {
+          return side != 0 && Sign(p->ColorBalance) == side;
+        }))
+      return true;
+    if (!t.strong) return false;
+    for (const int side : {1, -1}) {
+      auto strong = [side](const player* p) { return side * p->ColorRun >= 2 || side * p->ColorBalance >= 2; };
+      if (strong(head->p) && Surplus(g, strong)) return true;
+    }
+    return false;
+  }
+
+  // Whether every free member of `g` leans as `leans` tells, so that none
+  // of them may sit with the head, and those leaning so outnumber the rest
+  // among them and the seats of the tables made from the group, the current
+  // table (the head) last.
+  template <class Leans>
+  bool Surplus(const Group& g, Leans leans) const {
+    int leaning = 0, others = 0;
     for (const Member* m : g.list) {
       if (!m->Free()) continue;
-      if (!m->p || Sign(m->p->ColorBalance) != side) return false;
-      anyFree = true;
+      if (!m->p || !leans(m->p)) return false;
+      ++leaning;
     }
-    if (!anyFree) return false;
-    for (std::size_t i = stack.size() - 1; i-- > 0;) {
+    if (leaning == 0) return false;
+    for (std::size_t i = stack.size(); i-- > 0;) {
       const Table& e = *stack[i];
       if (e.seats.empty() || e.seats.front()->g != &g) break;
-      bool leaning = false;
-      for (const Member* m : e.seats) leaning = leaning || (m->p && Sign(m->p->ColorBalance) == side);
-      if (!leaning) return false;
+      for (const Member* m : e.seats) (m->p && leans(m->p) ? leaning : others) += 1;
     }
-    return true;
+    return leaning > others;
   }
 
   bool Compat(const Member* a, const Member* b, bool team, bool strong) const {

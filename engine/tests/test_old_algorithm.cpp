@@ -259,6 +259,51 @@ TEST(OldAlgorithm, AColourSurplusAtTheEndOfAScoreGroupIsGivenUpWithoutBacktracki
   }
 }
 
+// One score group in which more entrants lean one way than not, under the
+// balance rule (their balance) or the rule against a third game on one side
+// (two games in a row there), while a few tables of the group hold none of
+// them (an entrant level on sides, a pair of the other side): the tables
+// cannot be arranged so that every one of them finds a partner, whichever
+// tables came first. The search gives the rule up at the first head left
+// without one instead of backtracking through the group until its budget is
+// spent; everyone is seated once.
+TEST(OldAlgorithm, AScoreGroupWithMoreEntrantsLeaningOneWayIsGivenUpWithoutBacktracking) {
+  struct Case {
+    const char* what;
+    int order;                  // colour rule
+    int leanRun, leanBalance;   // the surplus
+    int otherRun, otherBalance;  // the rest
+  } cases[] = {
+      {"balance", 0, 1, 1, -1, -1},
+      {"balance under the strict rule", 1, 1, 1, -1, -1},
+      {"two in a row, balance level", 1, -2, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    PairField f;
+    f.AddMany(500);
+    f.StartRound(3);
+    f.bout.order = static_cast<unsigned char>(c.order);
+    int k = 0;
+    for (player* p : f.All()) {
+      // The group of 400 on two points, 212 of them leaning; a group of 100
+      // below it whose entrants the surplus may float down to. The group's
+      // first three tables go to an entrant level on sides and one of the
+      // rest each.
+      const bool leans = k >= 6 && k < 400 && (k - 6) % 15 < 8;
+      p->ColorRun = leans ? c.leanRun : c.otherRun;
+      p->ColorBalance = leans ? c.leanBalance : c.otherBalance;
+      if (k < 6 && k % 2 == 0) p->ColorRun = p->ColorBalance = 0;
+      p->integral = k < 400 ? 2.0f : 1.0f;
+      ++k;
+    }
+    CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(jf.Run()) << c.what;
+    ExpectWellFormed(f, c.what);
+    EXPECT_LT(jf.Backtracked, CArrangedSumJf::kBacktrackFloor / 10) << c.what;
+    EXPECT_EQ(jf.Ended(), PairStop::None) << c.what;
+  }
+}
+
 TEST(OldAlgorithm, ProgressRunsOverEveryEntrant) {
   CTextProgressCtrl bar;
   PairField f;
