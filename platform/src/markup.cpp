@@ -18,4 +18,15 @@ std::string EscapeMarkup(std::string_view text) {
   return out;
 }
 
+std::string FullWidthBrackets(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '<') out += "\xEF\xBC\x9C";
+    else if (c == '>') out += "\xEF\xBC\x9E";
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace pf

@@ -8,6 +8,7 @@
 #include "matchedit/MainDataSever.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/markup.h"
 #include "platform/strings.h"
 #include "report/ReportMainDlg.h"
 #include "report/StandingsEvents.h"
@@ -392,9 +393,12 @@ std::string BuildStandingsText(CMainDataSever* dm, const PublishOptions& o, std:
           break;
         case kTeamRanking:
           if (p->iType == 1 && g->ToopType == 2) {
-            row += pf::Format("%d;", p->number) + Esc(p->name);
+            // The cell is markup (its names joined by line breaks); entity
+            // references would end in the cell separator, so a name's own
+            // angle brackets go in their full-width forms and never make a tag.
+            row += pf::Format("%d;", p->number) + Esc(pf::FullWidthBrackets(p->name));
             for (diskplaer* d = p->MemberHead; d; d = d->next)
-              if (d->pPlayer) row += "<br/>" + Esc(d->pPlayer->name);
+              if (d->pPlayer) row += "<br/>" + Esc(pf::FullWidthBrackets(d->pPlayer->name));
             row += ";";
           } else {
             row += pf::Format("%d;%s&pId:%d;", p->number, Esc(p->name).c_str(), p->webLoginID);

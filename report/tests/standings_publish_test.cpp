@@ -183,4 +183,21 @@ TEST(PublishTextTest, GradeRemarksAndTheLevelTitlesEarned) {
   delete title;
 }
 
+// The team ranking of a card group lists each pair's members in one markup
+// cell joined by line breaks: a name that looks like markup stays text, and
+// nothing in it ends the cell early.
+TEST(PublishTextTest, MemberNamesInTheTeamRankingCellNeverMakeTags) {
+  Competition c;
+  c.g->ToopType = 2;
+  player* t = c.AddTeam("A&B", 1, 2);
+  t->compositor = 1;
+  t->MemberHead->pPlayer->name = "<b>甲</b>";
+  rp::PublishOptions o;
+  o.results = false;
+  std::string table;
+  const std::string text = rp::BuildStandingsText(&c.dm, o, table, nullptr);
+  EXPECT_NE(text.find("1;A&B<br/>＜b＞甲＜\\/b＞<br/>A&B队员2;"), std::string::npos) << text;
+  EXPECT_EQ(text.find("<b>"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "../../netclient/src/transfer.h"
 #include "outside_common.h"
 #include "platform/folders.h"
+#include "platform/markup.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "matchedit/levels.h"
@@ -243,15 +244,7 @@ namespace {
 // The site shows a header cell as markup (hence its "<br/>"), so a name's own
 // angle brackets must not reach it as tags. Entities are no way out: the
 // record's cleaning blanks "&" and ";". The full-width forms read the same.
-std::string MarkupFreeName(const std::string& name) {
-  std::string out;
-  for (char c : Clean(name)) {
-    if (c == '<') out += "＜";
-    else if (c == '>') out += "＞";
-    else out += c;
-  }
-  return out;
-}
+std::string MarkupFreeName(const std::string& name) { return pf::FullWidthBrackets(Clean(name)); }
 }  // namespace
 
 std::string CrossColumns::Titles(const fGroup* g) const {

@@ -12,4 +12,9 @@ namespace pf {
 // attributes alike.
 PF_API std::string EscapeMarkup(std::string_view text);
 
+// `text` with its angle brackets in their full-width forms (＜ ＞), for
+// markup cells of records whose own syntax takes "&" or ";" apart, so that
+// references are no way out: the name reads the same and is never a tag.
+PF_API std::string FullWidthBrackets(std::string_view text);
+
 }  // namespace pf
