@@ -65,6 +65,79 @@ TEST(PublishTextTest, CrossTableOfFivePlayers) {
   }
 }
 
+// Three teams of two in a round robin: round 1 played, team 3 on its bye;
+// round 2 paired with team 2 on the bye, nothing entered yet. The bye
+// column holds team 3's played bye only, in the teams' records, in their
+// members' records and in the published text.
+TEST(PublishTextTest, OnlyAPlayedByeFillsTheByeColumn) {
+  Competition c;
+  c.g->ToopType = 1;
+  c.g->BpType = 1;
+  c.g->Bout = 3;
+  c.g->doneBout = 1;
+  player* t[4] = {nullptr, c.AddTeam("甲队", 1, 2), c.AddTeam("乙队", 2, 2), c.AddTeam("丙队", 3, 2)};
+  auto member = [&](int team, int k) {
+    diskplaer* m = t[team]->MemberHead;
+    for (int i = 1; i < k; ++i) m = m->next;
+    return m->pPlayer;
+  };
+  // Round 1: 甲 beat 乙 on both boards; 丙 had the bye, two points.
+  Game(t[1], t[2], 1, 1, 2, 0);
+  Game(member(1, 1), member(2, 1), 1, 1, 1, 0), Game(member(1, 2), member(2, 2), 1, 2, 1, 0);
+  Bye(t[3], 1, 2), Bye(member(3, 1), 1, 1), Bye(member(3, 2), 1, 1);
+  // Round 2 paired: 甲 against 丙, 乙's bye; no result yet.
+  Game(t[1], t[3], 2, 1, 0, 0);
+  Game(member(1, 1), member(3, 1), 2, 1, 0, 0), Game(member(1, 2), member(3, 2), 2, 2, 0, 0);
+  Bye(t[2], 2, 0), Bye(member(2, 1), 2, 0), Bye(member(2, 2), 2, 0);
+  for (player* p : {t[1], t[2], t[3], member(1, 1), member(1, 2), member(2, 1), member(2, 2), member(3, 1),
+                    member(3, 2)})
+    if (p->RivalTail->Bout == 2) p->RivalTail->result = RESULT_NONE;
+  const float points[4] = {0, 2, 0, 2};
+  for (int i = 1; i <= 3; ++i) t[i]->integral = t[i]->summation = points[i], t[i]->compositor = i;
+
+  // The cross table: with the members (one record each: the team's points
+  // in the bye's second cell, the member's own in its first) and without.
+  struct Case {
+    int members;
+    std::vector<std::string> byeCells;  // per record: rival4, then integral4 with members
+  };
+  const Case cases[] = {
+      {0, {"", "", "2"}},
+      {1, {"", "", "", "", "", "", "", "", "1", "2", "1", "2"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.members);
+    Built<CReportEventXhs> b("空成绩表.grf");
+    b.List(c, true);
+    b.e->m_ToopType = 1;
+    b.e->m_bTbdz = static_cast<unsigned char>(k.members);
+    b.e->m_BpType = 1;
+    b.e->m_Bout = 3;
+    b.e->m_doneBout = 1;
+    b.e->m_bXhIco = 3;
+    ASSERT_TRUE(b.Run());
+    const size_t records = k.members ? 6u : 3u;
+    ASSERT_EQ(b.Records(), records);
+    std::vector<std::string> cells;
+    for (size_t r = 0; r < records; ++r) {
+      cells.push_back(b.Cell(r, "rival4"));
+      if (k.members) cells.push_back(b.Cell(r, "integral4"));
+    }
+    EXPECT_EQ(cells, k.byeCells) << Join(cells);
+    // Round 2 is not played: 甲's cell against 丙 stays empty, its total
+    // counts round 1.
+    EXPECT_EQ(b.Cell(0, k.members ? "integral3" : "rival3"), "");
+    EXPECT_EQ(b.Cell(0, "rival5"), "2");
+  }
+
+  // The published cross table: 乙's bye cell empty, 丙's holding its points.
+  std::string table;
+  const std::string text = rp::BuildCrossTableText(&c.dm, rp::PublishOptions{}, table, nullptr);
+  EXPECT_NE(text.find("\"1;甲队&pId:0;--;2;;;2;"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"2;乙队&pId:0;0;--;;;0;"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"3;丙队&pId:0;;;--;2;2;"), std::string::npos) << text;
+}
+
 TEST(PublishTextTest, StandingsTextWithRoundsLimitAndCriteria) {
   Competition c;
   c.g->Bout = 3;
