@@ -589,8 +589,11 @@ void CBoutSeleView::OnResultsChanged() {
   fGroup* g = Group();
   if (!dm || !g || g->doneBout < 0) return;
   const bool team = CReportView::TeamGroup(g);
+  // A round just paired counts nothing yet: its empty rows would add to the
+  // running totals and the games counted of every entrant.
+  const int counted = RoundsCounted(dm, g);
   WithLatestRoundCurrent(dm, g, [&](int latest) {
-    CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(latest), g, dm->DpFormHead,
+    CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
                            team ? dm->PlayerHead : nullptr);
     SaveAll(0);
   });
@@ -607,6 +610,16 @@ void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<v
   if (shown != latest) dm->SetStirplayer(latest, false);
   run(latest);
   if (shown != latest) dm->SetStirplayer(shown, false);
+}
+
+int RoundsCounted(const CMainDataSever* dm, const fGroup* g) {
+  const int latest = g->doneBout + 1;
+  if (g->doneBout < 1) return latest;
+  for (const player* head : {dm->PlayerHead, dm->TroopHead})
+    for (const player* p = head; p; p = p->next)
+      for (const Rival* r = p->RivalTail; r && r->Bout >= latest; r = r->prev)
+        if (r->Bout == latest && r->Seat >= 1 && r->result != RESULT_NONE && r->result != RESULT_OUT) return latest;
+  return g->doneBout;
 }
 
 void CBoutSeleView::SaveAll(int mode) {

@@ -345,8 +345,9 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g || g->doneBout < 0) return;
+  const int counted = RoundsCounted(dm, g);
   WithLatestRoundCurrent(dm, g, [&](int latest) {
-    const CycleStandings s = StandingsOf(dm, g, latest, latest);
+    const CycleStandings s = StandingsOf(dm, g, counted, latest);
     if (hooks_.standings) hooks_.standings(s);
     else RunStandings(dm, s);
     saveAll(0);

@@ -427,21 +427,25 @@ class CorrectionTest : public StandingsRoadTest {
     return out;
   }
 
-  // 场分 of every team on the team roster, by start number.
+  // The points of every entrant on the roster, by start number: 场分 on a
+  // team group's team roster, 积分 on an individual group's name list.
   std::map<int, std::string> RosterPoints() {
     std::map<int, std::string> out;
     Title()->OnCommand(ID_ROSTER);
     Settle(20);
     auto* tree = Frame().RightPane()->findChild<QTreeView*>("troopTree");
-    EXPECT_NE(tree, nullptr);
-    if (tree) {
-      QAbstractItemModel* m = tree->model();
+    auto* list = tree ? nullptr : Frame().RightPane()->findChild<QTableView*>("nameList");
+    EXPECT_TRUE(tree || list);
+    if (tree || list) {
+      QAbstractItemModel* m = tree ? tree->model() : list->model();
+      const QString caption = QString::fromUtf8(tree ? "场分" : "积分");
+      const int numberColumn = tree ? 1 : 0;
       int column = -1;
       for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("场分")) column = c;
+        if (m->headerData(c, Qt::Horizontal).toString() == caption) column = c;
       EXPECT_GE(column, 0);
       for (int r = 0; r < m->rowCount() && column >= 0; ++r)
-        out[m->index(r, 1).data().toString().toInt()] = m->index(r, column).data().toString().toStdString();
+        out[m->index(r, numberColumn).data().toString().toInt()] = m->index(r, column).data().toString().toStdString();
     }
     Title()->OnCommand(ID_ROUNDS);
     Settle(20);
@@ -616,82 +620,145 @@ TEST_F(CorrectionTest, ATeamEventsCorrectionsReachTheRosterTheFileAndEverySheet)
   }
 }
 
-// An individual points group of ten: a first round half entered on the
-// board, a table of it cleared, then completed and the next round begun.
-// The file and both sheets hold the hand-worked points at every step, and
-// the sheets' titles say which rounds count and whether one still lacks a
-// result.
-TEST_F(CorrectionTest, AnIndividualRoundHalfEnteredClearedAndCompleted) {
+// An individual points group of ten over three rounds: a first round half
+// entered on the board, a table of it cleared, then completed; the second
+// round entered and, with the third paired, one of its results turned
+// round; then a table of the third. At every step the file, the roster's
+// 积分 and both sheets hold the points worked by hand from the results
+// typed, where every counted round is complete the sheets' 对手分 and 累进分
+// too, and the sheets' titles say which rounds count and whether one still
+// lacks a result.
+TEST_F(CorrectionTest, AnIndividualEventsHalfRoundsClearsAndCorrectionsReachTheFileTheRosterAndTheSheets) {
   NewCompetition("半轮成绩");
   AddByHand(Players(10, 5));
   CreateMatch(0);
   ASSERT_NE(Rounds(), nullptr);
   const fGroup* g = Group();
-  std::map<player*, double> hand;
-  for (player* p = Dm()->PlayerHead; p; p = p->next) hand[p] = 0;
-  // A command on a desk and the points it gives its two entrants.
-  auto result = [&](DeskItem* d, int command, double first, double second) {
+  // Round → entrant → the points its result gave, for the results stored;
+  // round → entrant → its opponent.
+  std::map<int, std::map<player*, double>> got;
+  std::map<int, std::map<player*, player*>> met;
+  // A command on a desk of the round on show and the points it gives its
+  // two entrants; a clear takes them back.
+  auto result = [&](int round, DeskItem* d, int command) {
     player* a = d->SeatPlayer(0);
     player* b = d->SeatPlayer(1);
     OnDesk(d, command);
-    hand[a] = first;
-    hand[b] = second;
+    met[round][a] = b;
+    met[round][b] = a;
+    if (command == ID_BOARD_CLEAR) {
+      got[round].erase(a);
+      got[round].erase(b);
+      return;
+    }
+    got[round][a] = command == ID_BOARD_WIN ? g->victory : command == ID_BOARD_DRAW ? g->deuce : g->fail;
+    got[round][b] = command == ID_BOARD_LOSS ? g->victory : command == ID_BOARD_DRAW ? g->deuce : g->fail;
+  };
+  // The points of `p` over rounds 1 to `upTo`.
+  auto total = [&](player* p, int upTo) {
+    double sum = 0;
+    for (const auto& [round, points] : got)
+      if (round <= upTo && points.count(p)) sum += points.at(p);
+    return sum;
+  };
+  // The desks of round `round`, its tab brought up.
+  auto desksOf = [&](int round) {
+    Rounds()->Tabs()->setCurrentIndex(round - 1);
+    Settle(10);
+    EXPECT_EQ(Dm()->CurBout, round);
+    return Desks();
   };
   struct Step {
     const char* what;
     std::function<void()> act;
     std::string title;
+    int complete;  // the rounds counted when each of them is complete, else 0
   };
-  std::vector<DeskItem*> desks;
-  std::map<player*, double> before;  // points after round 1
+  // The board is built afresh whenever the round view comes back from the
+  // roster: every step reads its desks anew.
   const std::vector<Step> steps = {
       {"three of five tables",
        [&] {
-         desks = Desks();
+         const std::vector<DeskItem*> desks = Desks();
          ASSERT_EQ(desks.size(), 5u);
-         result(desks[0], ID_BOARD_WIN, g->victory, g->fail);
-         result(desks[1], ID_BOARD_DRAW, g->deuce, g->deuce);
-         result(desks[2], ID_BOARD_LOSS, g->fail, g->victory);
+         result(1, desks[0], ID_BOARD_WIN);
+         result(1, desks[1], ID_BOARD_DRAW);
+         result(1, desks[2], ID_BOARD_LOSS);
        },
-       "第1轮(成绩未录完)"},
-      {"the first table cleared", [&] { result(desks[0], ID_BOARD_CLEAR, 0, 0); }, "第1轮(成绩未录完)"},
+       "第1轮(成绩未录完)", 0},
+      {"the first table cleared", [&] { result(1, Desks().front(), ID_BOARD_CLEAR); }, "第1轮(成绩未录完)", 0},
       {"every table in",
        [&] {
-         result(desks[0], ID_BOARD_LOSS, g->fail, g->victory);
-         result(desks[3], ID_BOARD_WIN, g->victory, g->fail);
-         result(desks[4], ID_BOARD_DRAW, g->deuce, g->deuce);
+         const std::vector<DeskItem*> desks = Desks();
+         result(1, desks[0], ID_BOARD_LOSS);
+         result(1, desks[3], ID_BOARD_WIN);
+         result(1, desks[4], ID_BOARD_DRAW);
        },
-       "第1轮"},
+       "第1轮", 1},
       {"round 2 paired, nothing entered yet",
        [&] {
-         before = hand;
          NewRound();
          ASSERT_EQ(Group()->doneBout, 1);
        },
-       "第1轮"},
-      {"one table of round 2",
+       "第1轮", 1},
+      {"one table of round 2", [&] { result(2, Desks().front(), ID_BOARD_WIN); }, "第2轮(成绩未录完)", 0},
+      {"every table of round 2",
        [&] {
-         DeskItem* d = Desks().front();
-         player* a = d->SeatPlayer(0);
-         player* b = d->SeatPlayer(1);
-         OnDesk(d, ID_BOARD_WIN);
-         hand[a] = before[a] + g->victory;
-         hand[b] = before[b] + g->fail;
+         const std::vector<DeskItem*> desks = Desks();
+         ASSERT_EQ(desks.size(), 5u);
+         const int commands[] = {ID_BOARD_WIN, ID_BOARD_LOSS, ID_BOARD_WIN, ID_BOARD_DRAW, ID_BOARD_LOSS};
+         for (size_t k = 1; k < desks.size(); ++k) result(2, desks[k], commands[k]);
        },
-       "第2轮(成绩未录完)"},
+       "第2轮", 2},
+      {"round 3 paired",
+       [&] {
+         NewRound();
+         ASSERT_EQ(Group()->doneBout, 2);
+       },
+       "第2轮", 2},
+      {"round 2's first table turned round with round 3 current",
+       [&] {
+         const std::vector<DeskItem*> second = desksOf(2);
+         ASSERT_EQ(second.size(), 5u);
+         // It was won by its first seat, whose first round gave it other
+         // points than its opponent's: the correction moves places.
+         result(2, second.front(), ID_BOARD_LOSS);
+         desksOf(3);
+       },
+       "第2轮", 2},
+      {"one table of round 3", [&] { result(3, Desks().front(), ID_BOARD_DRAW); }, "第3轮(成绩未录完)", 0},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act();
     if (HasFatalFailure()) return;
     std::map<int, double> expected;
-    for (const auto& [p, pts] : hand) expected[p->number] = pts;
+    std::map<int, std::string> roster;
+    std::map<int, std::pair<double, double>> criteria;  // 对手分, 累进分
+    for (player* p = Dm()->PlayerHead; p; p = p->next) {
+      expected[p->number] = total(p, 3);
+      roster[p->number] = pf::FormatG(total(p, 3));
+      if (!step.complete) continue;
+      double opponents = 0, running = 0;
+      for (int round = 1; round <= step.complete; ++round) {
+        opponents += total(met[round].at(p), step.complete);
+        running += total(p, round);
+      }
+      criteria[p->number] = {opponents, running};
+    }
     const std::map<int, std::string> names = Names(Dm()->PlayerHead);
     EXPECT_EQ(FilePoints(0), expected);
+    EXPECT_EQ(RosterPoints(), roster);
     for (int command : {ID_REPORT_RANKING, ID_REPORT_RESULTS}) {
-      const Sheet sheet = Print(command);
+      const Sheet sheet = Print(command, "integral", {"SmallMark", "Cumulative"});
       EXPECT_EQ(sheet.title, step.title) << command;
       ExpectSheet(sheet, expected, names, command == ID_REPORT_RANKING ? "名次表" : "成绩表", false);
+      for (const auto& [number, values] : criteria) {
+        SCOPED_TRACE(names.at(number));
+        ASSERT_TRUE(sheet.fields.count(number));
+        EXPECT_EQ(std::strtod(sheet.fields.at(number).at("SmallMark").c_str(), nullptr), values.first) << command;
+        EXPECT_EQ(std::strtod(sheet.fields.at(number).at("Cumulative").c_str(), nullptr), values.second) << command;
+      }
     }
   }
 }
