@@ -63,6 +63,11 @@ struct Window {
   int k = 0;
   std::vector<std::vector<int>> subU, subL;
   int sum = 0, j = -1;
+  // Where the next test starts, with the same-side pairs before that
+  // point: an exchange of a failing pair's partner leaves the pairs before
+  // it as they were, so they are not tested again. `failSame` is the
+  // same-side pairs before the pair the last test failed at.
+  int resumeAt = 0, resumeSame = 0, failSame = 0;
 
   std::vector<YMember*> All() const {
     std::vector<YMember*> v(upper0);
@@ -81,6 +86,7 @@ struct Window {
     subL.clear();
     sum = 0;
     j = -1;
+    resumeAt = resumeSame = failSame = 0;
     budget = CArrangedSumYw::kSearchBudget;
   }
   std::pair<YMember*, YMember*> Pair(int i) const {
@@ -324,15 +330,23 @@ struct CArrangedSumYw::Search {
   }
   bool WorkLeft() const { return o.Work < WorkBudget(); }
 
-  // The first failing pair, or -1.
-  int Test(const Window& w) {
-    int sameSign = 0;
+  // The first failing pair, or -1, from the window's resume point on (which
+  // is then reset); a failing pair leaves the same-side pairs before it in
+  // `failSame`.
+  int Test(Window& w) {
+    int sameSign = w.resumeSame;
     const int n = w.Testable();
-    for (int i = 0; i < n; ++i) {
+    const int from = w.resumeAt;
+    w.resumeAt = w.resumeSame = w.failSame = 0;
+    for (int i = from; i < n; ++i) {
       ++o.Work;
       auto [a, b] = w.Pair(i);
       o.ProgressPos(w.offset + i + 1);
-      if (!PairPasses(w, i, a, b, sameSign)) return i;
+      const int before = sameSign;
+      if (!PairPasses(w, i, a, b, sameSign)) {
+        w.failSame = before;
+        return i;
+      }
     }
     return -1;
   }
@@ -369,22 +383,23 @@ struct CArrangedSumYw::Search {
   // pair; their own budget keeps a run in proportion to the field. Without
   // it a window whose work is spent gives up its colour rules pair by pair,
   // and entrants play a third game on one side that one exchange avoids.
+  // The next test goes on from pair i: the pairs before have passed and
+  // stay, and testing them again after every exchange made a window's
+  // exchanges cost the square of its pairs.
   bool SwapIn(Window& w, int i) {
     if (exchangesIn >= WorkBudget()) return false;
     std::vector<YMember*>& l = w.lower;
     const std::size_t at = static_cast<std::size_t>(w.adjacent ? 2 * i + 1 : i);
     if (at >= l.size()) return false;
-    int before = 0;
-    for (int k = 0; k < i; ++k) {
-      auto [a, b] = w.Pair(k);
-      if (a->p && b->p && w.colour && ((a->value < 0 && b->value < 0) || (a->value > 0 && b->value > 0))) ++before;
-    }
+    const int before = w.failSame;
     const YMember* head = w.adjacent ? l[at - 1] : w.upper[static_cast<std::size_t>(i)];
     for (std::size_t j = at + 1; j < l.size(); ++j) {
       ++exchangesIn;
       int count = before;
       if (!PairPasses(w, i, head, l[j], count)) continue;
       std::swap(l[at], l[j]);
+      w.resumeAt = i;
+      w.resumeSame = before;
       return true;
     }
     return false;
