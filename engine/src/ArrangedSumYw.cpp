@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,6 +33,13 @@ struct YMember {
   int load = 0;   // position in the pairing order over all score groups
   int value = 0;  // colour value
   float score = 0.0f;
+  // Worked out once per run for the pair tests, which go over the same
+  // pairs again after every rearrangement:
+  int team = -1;            // interned team, -1 for none
+  bool hadBye = false;      // a bye (or an unplayed one that counts) before
+  bool downBlocked = false;  // floated down last round, from a group of more
+  bool upBlocked = false;    // floated up last round, from a group of more
+  std::vector<const player*> met;  // the entrants it has met
 };
 
 struct YGroup {
@@ -174,7 +182,58 @@ struct CArrangedSumYw::Search {
       for (YMember* m : grp->members) m->load = load++;
     }
     o.TableSum = static_cast<int>(members.size()) / 2;
+    PrepareTests();
   }
+
+  // What the pair tests ask of one member, worked out once: its bye, its
+  // float of the last round, its team and whom it has met. Two entrants
+  // can only have met at the same table of the same round, so only members
+  // who share one are asked; should many share one (tables not numbered
+  // as the pairers number them), the test asks every pair it meets.
+  void PrepareTests() {
+    std::unordered_map<std::string, int> teams;
+    for (auto& mp : members) {
+      YMember& m = *mp;
+      if (!m.p) continue;
+      m.hadBye = pairing::CheckNull(m.p, bout, tcNull);
+      const bool more = m.g->members.size() > 1;
+      m.downBlocked = more && Floated(m.p, 1);
+      m.upBlocked = more && Floated(m.p, 2);
+      const std::string& t = m.p->troop;
+      if (!t.empty() && t != o.strNoTeam) m.team = teams.emplace(t, static_cast<int>(teams.size())).first->second;
+    }
+    std::vector<std::pair<long long, YMember*>> seats;
+    for (auto& mp : members) {
+      if (!mp->p) continue;
+      for (const Rival* r = mp->p->RivalTail; r; r = r->prev)
+        if (r->Bout < bout && r->Seat > 0)
+          seats.push_back({static_cast<long long>(r->Bout) << 32 | static_cast<unsigned>(r->Seat), mp.get()});
+    }
+    std::sort(seats.begin(), seats.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? x.first < y.first : x.second->load < y.second->load;
+    });
+    constexpr std::size_t kShared = 8;  // members at one table of one round
+    for (std::size_t at = 0; at < seats.size();) {
+      std::size_t end = at + 1;
+      while (end < seats.size() && seats[end].first == seats[at].first) ++end;
+      if (end - at > kShared) {
+        metKnown = false;
+        return;
+      }
+      for (std::size_t x = at; x < end; ++x)
+        for (std::size_t y = x + 1; y < end; ++y) {
+          YMember* a = seats[x].second;
+          YMember* b = seats[y].second;
+          if (a == b || std::find(a->met.begin(), a->met.end(), b->p) != a->met.end()) continue;
+          if (!pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver)) continue;
+          a->met.push_back(b->p);
+          b->met.push_back(a->p);
+        }
+      at = end;
+    }
+    metKnown = true;
+  }
+  bool metKnown = false;
 
   void Add(player* p, float score) {
     YGroup* grp = nullptr;
@@ -314,7 +373,10 @@ struct CArrangedSumYw::Search {
     }
   };
   std::unordered_map<std::pair<const player*, const player*>, bool, PairHash> met;
-  bool Met(const player* a, const player* b) {
+  bool Met(const YMember* x, const YMember* y) {
+    if (metKnown) return std::find(x->met.begin(), x->met.end(), y->p) != x->met.end();
+    const player* a = x->p;
+    const player* b = y->p;
     if (std::less<const player*>()(b, a)) std::swap(a, b);
     const auto key = std::make_pair(a, b);
     auto it = met.find(key);
@@ -352,26 +414,25 @@ struct CArrangedSumYw::Search {
   }
 
   // Whether a and b pass as pair i of the window, `sameSign` being the
-  // same-side pairs before it (counted on when this one is one).
+  // same-side pairs before it (counted on when this one passes and is
+  // one). The cheap tests come first; a failing pair's count is never used.
   bool PairPasses(const Window& w, int i, const YMember* a, const YMember* b, int& sameSign) {
     if (!a->p || !b->p) {
-      const player* real = a->p ? a->p : b->p;
-      return !(real && pairing::CheckNull(real, bout, tcNull));
+      const YMember* real = a->p ? a : b;
+      return !(real->p && real->hadBye);
     }
-    if (Met(a->p, b->p)) return false;
-    if (w.evite > 0 && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return false;
+    if (w.strict && ((a->value <= -2 && b->value <= -2) || (a->value >= 2 && b->value >= 2))) return false;
+    const bool same = w.colour && ((a->value < 0 && b->value < 0) || (a->value > 0 && b->value > 0));
+    // Neighbours: the pairs still to come must fit in the allowance.
+    if (same && (w.adjacent ? w.allowance < w.pairs - i : sameSign >= w.allowance)) return false;
     if (w.floatRule && std::fabs(a->score - b->score) >= kScoreEps) {
       const YMember* hi = a->score > b->score ? a : b;
       const YMember* lo = hi == a ? b : a;
-      if ((Floated(hi->p, 2) && hi->g->members.size() > 1) || (Floated(lo->p, 1) && lo->g->members.size() > 1))
-        return false;
+      if (hi->upBlocked || lo->downBlocked) return false;
     }
-    if (w.strict && ((a->value <= -2 && b->value <= -2) || (a->value >= 2 && b->value >= 2))) return false;
-    if (w.colour && ((a->value < 0 && b->value < 0) || (a->value > 0 && b->value > 0))) {
-      ++sameSign;
-      // Neighbours: the pairs still to come must fit in the allowance.
-      if (w.adjacent ? w.allowance < w.pairs - i : sameSign > w.allowance) return false;
-    }
+    if (w.evite > 0 && a->team >= 0 && a->team == b->team) return false;
+    if (Met(a, b)) return false;
+    if (same) ++sameSign;
     return true;
   }
 
@@ -409,16 +470,31 @@ struct CArrangedSumYw::Search {
   // ---- rearranging ----
 
   // The next arrangement in which pair i changes, keeping the pairs before.
+  // Those have passed and stay, so the next test goes on from pair i; the
+  // work still counts them as tested, so that the budgets end the searches
+  // where they did when every test started from the window's first pair.
+  // The tail to put in descending order is mostly the ascending one the
+  // step before left, which is reversed instead of sorted.
   bool NextArrangement(Window& w, int i) {
     std::vector<YMember*>& l = w.lower;
     const std::size_t from = static_cast<std::size_t>(w.adjacent ? 2 * i : i);
     o.Work += static_cast<long>(l.size() - std::min(from, l.size()));
     const std::size_t tail = w.adjacent ? from + 2 : from + 1;
-    if (tail < l.size()) std::sort(l.begin() + static_cast<std::ptrdiff_t>(tail), l.end(),
-                                   [](const YMember* a, const YMember* b) { return a->load > b->load; });
+    if (tail < l.size()) {
+      const auto first = l.begin() + static_cast<std::ptrdiff_t>(tail);
+      if (std::is_sorted(first, l.end(), ByLoad))
+        std::reverse(first, l.end());
+      else
+        std::sort(first, l.end(), [](const YMember* a, const YMember* b) { return a->load > b->load; });
+    }
     if (from >= l.size()) return false;
-    return std::next_permutation(l.begin() + static_cast<std::ptrdiff_t>(from), l.end(), ByLoad);
+    if (!std::next_permutation(l.begin() + static_cast<std::ptrdiff_t>(from), l.end(), ByLoad)) return false;
+    w.resumeAt = i;
+    w.resumeSame = w.failSame;
+    o.Work += i;
+    return true;
   }
+
 
   bool Reopen(std::unique_ptr<Window>& w) {
     if (!w->continues || done.empty() || reopenings >= kReopenLimit) return false;
