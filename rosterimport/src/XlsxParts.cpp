@@ -239,6 +239,12 @@ bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& 
   const pugi::xml_node sst = doc.child("sst");
   for (pugi::xml_node si : sst.children("si")) out.push_back(ItemText(si));
   // A table cut short leaves the cells of the missing strings empty.
+  // uniqueCount is the number of items the table holds, so fewer items are
+  // damage. count is not checked the same way: it is the number of cells
+  // that refer to the table, a string used twice counting twice (and some
+  // writers keep it stale), so an intact table may hold far fewer items than
+  // it says. A table that carries only count and was cut short is refused
+  // where it matters, by the first cell that refers past its end.
   if (pugi::xml_attribute stated = sst.attribute("uniqueCount"); stated && stated.as_ullong() > out.size()) {
     error = "共享字符串表记有 " + std::string(stated.value()).substr(0, 20) + " 个字符串，只有 " +
             std::to_string(out.size()) + " 个，文件可能已损坏";

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <QListWidget>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -290,6 +291,13 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
     for (int i = 0; i < 5006; ++i) at = half.find("</si>", at) + 5;
     half = half.substr(0, at) + "</sst>";
   }
+  // Without uniqueCount the table states only count, the 10,010 cells that
+  // refer to it: fewer items than that are no damage, and a table cut short
+  // is refused by the first cell that refers past it.
+  auto countOnly = [](std::string t) {
+    const size_t at = t.find(" uniqueCount=\"5055\"");
+    return at == std::string::npos ? t : t.erase(at, std::strlen(" uniqueCount=\"5055\""));
+  };
   // The sheet with its first shared-string cell naming `index`.
   auto naming = [&](const std::string& index) {
     std::string s = sheet;
@@ -308,6 +316,8 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
        "单元格 A1 引用了不存在的共享字符串(第 1000000 个)"},
       {"a cell naming no string", {{"xl/worksheets/sheet1.xml", naming("x7")}}, "单元格 A1 引用了不存在的共享字符串(x7)"},
       {"no shared strings", {{"xl/sharedStrings.xml", ""}}, "单元格 A1 引用了不存在的共享字符串(第 1 个)"},
+      {"count only, cut short", {{"xl/sharedStrings.xml", countOnly(half)}},
+       "单元格 A4957 引用了不存在的共享字符串(第 5007 个)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -322,4 +332,14 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
   }
   // The counts in the table say how many strings it has: 5,055 of them.
   EXPECT_NE(sst.find("uniqueCount=\"5055\""), std::string::npos) << sst.substr(0, 200);
+  EXPECT_NE(sst.find(" count=\"10010\""), std::string::npos) << sst.substr(0, 200);
+  {
+    SCOPED_TRACE("count only, whole");
+    ASSERT_EQ(countOnly(sst).find("uniqueCount"), std::string::npos);
+    std::map<std::string, std::string> changed = parts;
+    changed["xl/sharedStrings.xml"] = countOnly(sst);
+    const std::string file = pf::JoinPath(dir, "count only.xlsx");
+    Rezip(file, changed);
+    ExpectWhole(file, shown);
+  }
 }
