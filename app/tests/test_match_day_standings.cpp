@@ -763,16 +763,67 @@ TEST_F(CorrectionTest, AnIndividualEventsHalfRoundsClearsAndCorrectionsReachTheF
   }
 }
 
-// A round robin of five: the cross table's cells and its totals agree while
-// a round is half entered; the bye column stays empty until a bye is
-// played; closing a round with the bye table unscored names the bye and
-// what to press.
+// A round robin of five over its five rounds, each with a bye: the cross
+// table's cells, its totals, the ranking sheet and the file hold the points
+// worked by hand from the results typed while a round is half entered,
+// after a result of round 1 is turned round with round 3 current, after
+// round 3's only result is cleared, and with the last round entered before
+// and after 比赛结束 (cells and totals count the same rounds throughout).
+// The bye column stays empty until a bye is played; closing a round with
+// the bye table unscored names the bye and what to press.
 TEST_F(CorrectionTest, ARoundRobinsCrossTableAgreesWithItselfAndShowsOnlyPlayedByes) {
   NewCompetition("循环轮空");
   AddByHand(Players(5, 5));
   CreateMatch(1);
   ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
   const fGroup* g = Group();
+  // Round → entrant → the points its result gave, for the results stored.
+  std::map<int, std::map<player*, double>> got;
+  std::set<player*> byes;  // the entrants whose bye was played
+  auto shown = [&] { return int(Dm()->CurBout); };
+  // A command on seat `seat` of desk `d` of the round on show.
+  auto onSeat = [&](DeskItem* d, int seat, int command) {
+    CArrangPlay& r = Board()->Renderer();
+    const QPoint at(d->left + r.seats[size_t(seat)].Rect.left + 5, d->top - r.scrollY + r.seats[size_t(seat)].Rect.top + 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Board()->viewport(), &move);
+    Board()->OnCommand(command);
+    Settle(5);
+  };
+  auto play = [&](DeskItem* d, int command) {
+    player* a = d->SeatPlayer(0);
+    player* b = d->SeatPlayer(1);
+    onSeat(d, 0, command);
+    const int round = shown();
+    if (command == ID_BOARD_CLEAR) {
+      got[round].erase(a);
+      got[round].erase(b);
+      return;
+    }
+    got[round][a] = command == ID_BOARD_WIN ? g->victory : command == ID_BOARD_DRAW ? g->deuce : g->fail;
+    got[round][b] = command == ID_BOARD_LOSS ? g->victory : command == ID_BOARD_DRAW ? g->deuce : g->fail;
+  };
+  auto byeDesk = [&]() -> DeskItem* {
+    for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
+      if (!d->SeatPlayer(0) != !d->SeatPlayer(1)) return d;
+    return nullptr;
+  };
+  // The bye of the round on show given its win on the bye's own seat.
+  auto playBye = [&] {
+    DeskItem* d = byeDesk();
+    ASSERT_NE(d, nullptr);
+    const int seat = d->SeatPlayer(0) ? 0 : 1;
+    player* p = d->SeatPlayer(seat);
+    onSeat(d, seat, ID_BOARD_WIN);
+    got[shown()][p] = g->victory;
+    byes.insert(p);
+  };
+  auto total = [&](player* p) {
+    double sum = 0;
+    for (const auto& [round, points] : got) sum += points.count(p) ? points.at(p) : 0;
+    return sum;
+  };
   // Columns: rival1..rival5 the opponents, rival6 the bye, rival7 the total.
   const std::vector<std::string> cells = {"rival1", "rival2", "rival3", "rival4", "rival5", "rival6", "rival7"};
   auto number = [](const std::string& text) {
@@ -780,57 +831,123 @@ TEST_F(CorrectionTest, ARoundRobinsCrossTableAgreesWithItselfAndShowsOnlyPlayedB
     t.erase(std::remove(t.begin(), t.end(), '*'), t.end());
     return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
   };
-  auto checkCross = [&](const char* what, player* byePlayed) {
+  // The file, the ranking sheet and the cross table against the hand's
+  // totals; the sheets titled `title`.
+  auto check = [&](const std::string& what, const std::string& title) {
     SCOPED_TRACE(what);
+    std::map<int, double> expected;
+    for (player* p = Dm()->PlayerHead; p; p = p->next) expected[p->number] = total(p);
+    const std::map<int, std::string> names = Names(Dm()->PlayerHead);
+    EXPECT_EQ(FilePoints(0), expected);
+    const Sheet ranking = Print(ID_REPORT_RANKING);
+    EXPECT_EQ(ranking.title, title);
+    ExpectSheet(ranking, expected, names, "名次表", false);
     const Sheet cross = Print(ID_REPORT_RESULTS, "rival7", cells);
+    EXPECT_EQ(cross.title, title);
     ASSERT_EQ(cross.fields.size(), 5u);
     for (player* p = Dm()->PlayerHead; p; p = p->next) {
       SCOPED_TRACE(p->name);
       const auto& f = cross.fields.at(p->number);
       double sum = 0;
       for (int j = 1; j <= 6; ++j) sum += number(f.at("rival" + std::to_string(j)));
-      double hand = 0;
-      for (Rival* r = p->RivalHead; r; r = r->next) hand += r->result == RESULT_NONE ? 0 : r->score;
-      EXPECT_EQ(sum, hand);
-      EXPECT_EQ(number(f.at("rival7")), hand);
-      EXPECT_EQ(f.at("rival6").empty(), p != byePlayed) << f.at("rival6");
+      EXPECT_EQ(sum, total(p));
+      EXPECT_EQ(number(f.at("rival7")), total(p));
+      EXPECT_EQ(f.at("rival6").empty(), !byes.count(p)) << f.at("rival6");
     }
   };
-  // The bye of round 1 and its desk.
-  DeskItem* byeDesk = nullptr;
-  for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
-    if (!d->SeatPlayer(0) != !d->SeatPlayer(1)) byeDesk = d;
-  ASSERT_NE(byeDesk, nullptr);
-  player* bye = byeDesk->SeatPlayer(0) ? byeDesk->SeatPlayer(0) : byeDesk->SeatPlayer(1);
+  auto next = [&] {
+    Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
+    Settle(30);
+  };
+
+  // Round 1: one game, then the other; the bye not yet.
+  DeskItem* firstBye = byeDesk();
+  ASSERT_NE(firstBye, nullptr);
+  player* bye = firstBye->SeatPlayer(0) ? firstBye->SeatPlayer(0) : firstBye->SeatPlayer(1);
   const std::vector<DeskItem*> games = Desks();
   ASSERT_EQ(games.size(), 2u);
-  OnDesk(games[0], ID_BOARD_WIN);
-  checkCross("one game of round 1", nullptr);
-  EXPECT_EQ(Print(ID_REPORT_RANKING).title, "第1轮(成绩未录完)");
-  OnDesk(games[1], ID_BOARD_DRAW);
+  player* const firstWinner = games[0]->SeatPlayer(0);  // the desks go when the board is rebuilt
+  play(games[0], ID_BOARD_WIN);
+  check("one game of round 1", "第1轮(成绩未录完)");
+  play(games[1], ID_BOARD_DRAW);
 
   // "下一轮" with the bye table unscored: it is named as the bye, with what
   // to press; No keeps the round open.
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDNO);
-  Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
-  Settle(20);
+  next();
   EXPECT_EQ(pf::test::Ui()->LastText(),
-            pf::Format(pf::LoadStr(71818).c_str(), byeDesk->d.number, bye->name.c_str(), bye->name.c_str(), "胜"));
+            pf::Format(pf::LoadStr(71818).c_str(), firstBye->d.number, bye->name.c_str(), bye->name.c_str(), "胜"));
   EXPECT_EQ(Group()->doneBout, 0);
-  checkCross("round 1's games in, the bye not yet", nullptr);
+  check("round 1's games in, the bye not yet", "第1轮(成绩未录完)");
+  playBye();
+  check("the bye played", "第1轮");
 
-  PointAt(Board(), byeDesk);
-  // The bye's seat: the hovered seat is the first one.
-  if (!byeDesk->SeatPlayer(0)) {
-    ADD_FAILURE() << "the bye sits in the second seat";
-    return;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string title;
+  };
+  const std::vector<Step> steps = {
+      {"round 2 entered and closed",
+       [&] {
+         next();
+         ASSERT_EQ(shown(), 2);
+         const std::vector<DeskItem*> desks = Desks();
+         ASSERT_EQ(desks.size(), 2u);
+         play(desks[0], ID_BOARD_LOSS);
+         play(desks[1], ID_BOARD_WIN);
+         playBye();
+         next();
+         ASSERT_EQ(Group()->doneBout, 2);
+         ASSERT_EQ(shown(), 3);
+       },
+       "第2轮"},
+      {"one game of round 3", [&] { play(Desks().front(), ID_BOARD_DRAW); }, "第3轮(成绩未录完)"},
+      {"round 1's first game turned round with round 3 current",
+       [&] {
+         Ctl<QPushButton>(Frame().RightPane(), "1092")->click();
+         Ctl<QPushButton>(Frame().RightPane(), "1092")->click();
+         Settle(10);
+         ASSERT_EQ(shown(), 1);
+         DeskItem* d = Desks().front();
+         ASSERT_EQ(d->SeatPlayer(0), firstWinner);
+         play(d, ID_BOARD_LOSS);
+         next();
+         next();
+         ASSERT_EQ(shown(), 3);
+         ASSERT_EQ(Group()->doneBout, 2);
+       },
+       "第3轮(成绩未录完)"},
+      {"round 3's only result cleared", [&] { play(Desks().front(), ID_BOARD_CLEAR); }, "第2轮"},
+      {"rounds 3 and 4 closed, the last round entered",
+       [&] {
+         for (int round = 3; round <= 5; ++round) {
+           ASSERT_EQ(shown(), round);
+           const std::vector<DeskItem*> desks = Desks();
+           ASSERT_EQ(desks.size(), 2u);
+           play(desks[0], round % 2 ? ID_BOARD_WIN : ID_BOARD_DRAW);
+           play(desks[1], round % 2 ? ID_BOARD_DRAW : ID_BOARD_LOSS);
+           playBye();
+           if (round < 5) next();
+         }
+         ASSERT_EQ(Group()->doneBout, 4);
+         ASSERT_EQ(byes.size(), 5u);
+       },
+       ""},
+      {"比赛结束",
+       [&] {
+         next();
+         ASSERT_NE(Group()->BoutExit, 0);
+         ASSERT_EQ(Scalar("SELECT BoutExit FROM [Group] WHERE id=?", {Group()->id}), -1);
+       },
+       ""},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    if (HasFatalFailure()) return;
+    check(step.what, step.title);
   }
-  Board()->OnCommand(ID_BOARD_WIN);
-  Settle(5);
-  checkCross("the bye played", bye);
-  EXPECT_EQ(Print(ID_REPORT_RANKING).title, "第1轮");
-  (void)g;
 }
 
 }  // namespace
