@@ -98,4 +98,28 @@ void BM_OpenLargeGroup(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same group read again outside any transaction of the file's connection,
+// as after a round set-up that failed or a group switch while another program
+// holds the write lock: there a WAL file must load about as fast as the other.
+void BM_ReloadLargeGroup(benchmark::State& state) {
+  const bool wal = state.range(0) != 0;
+  const std::string& path = LargeGroupFile(wal);
+  CDateBise db;
+  CMainDataSever m;
+  if (!db.OpenMDB(path, false) || !m.SetDateBise(&db)) {
+    state.SkipWithError("the open was refused");
+    return;
+  }
+  for (auto _ : state) {
+    if (!m.LoadPlayrs() || m.PlayerSum != 2000) {
+      state.SkipWithError("the load was refused");
+      break;
+    }
+    benchmark::DoNotOptimize(m.PlayerHead);
+  }
+  m.SetDateBise(nullptr);
+  state.SetLabel(wal ? "wal" : "rollback journal");
+}
+BENCHMARK(BM_ReloadLargeGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -560,8 +560,9 @@ class EntrantRows {
   std::vector<EntrantRow> rows_;
 };
 
-// A read transaction on a connection while it lives: no other connection
-// can commit a write meanwhile.
+// A read transaction on a connection while it lives: all it reads is of one
+// commit (in a rollback-journal file no other connection can commit
+// meanwhile; in WAL mode it goes on reading the commit it began with).
 class ReadSnapshot {
  public:
   explicit ReadSnapshot(DbConnection& conn) : conn_(conn) {
@@ -579,6 +580,25 @@ class ReadSnapshot {
   DbConnection& conn_;
   bool on_ = false;
 };
+
+// The file's change counter as `conn` sees it: it moves with every commit of
+// another connection. -1 when it cannot tell, as while a read of its own is
+// still open (that read would not see a later commit).
+long long DataVersion(DbConnection& conn) {
+  if (!conn.IsOpen() || sqlite3_txn_state(conn.Handle(), nullptr) != SQLITE_TXN_NONE) return -1;
+  sqlite3_stmt* st = nullptr;
+  long long version = -1;
+  if (sqlite3_prepare_v2(conn.Handle(), "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return version;
+}
+
+std::function<void()>& ParallelReadHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 
 }  // namespace
 
@@ -734,6 +754,8 @@ int CMainDataSever::AddRoop(short kind, const std::string& team, player** head, 
 
 // ---- loading the current group ----
 
+void CMainDataSever::SetParallelReadHook(std::function<void()> hook) { ParallelReadHook() = std::move(hook); }
+
 bool CMainDataSever::LoadPlayrs() {
   DelePlayrs();
   PlayerSum = TroopSum = 0;
@@ -777,166 +799,186 @@ bool CMainDataSever::LoadPlayrs() {
   // as it was is kept first, and the conversion is announced.
   const bool converting = firstFormat && rounds > 0;
   if (converting && !db->Output(1)) return false;
-  // In WAL mode a reader's lock keeps no writer from committing, and each
-  // connection reads the commit that was last when it began: readers on
-  // connections of their own could each see another commit. There the rows
-  // and the round records are read on the file's own connection, in one read
-  // transaction, so they are all of one commit.
   DbConnection& conn = *db->pConn;
-  // Inside a transaction that holds the write lock nobody else commits, so
-  // connections of their own read the same state as this one.
-  const bool oneCommitOneConnection = [&] {
-    if (firstFormat || sqlite3_get_autocommit(conn.Handle()) == 0) return false;
-    DbValue mode;
-    return db->QueryValue("PRAGMA journal_mode", {}, mode) && pf::EqualsNoCaseAscii(mode.AsString(), "wal");
-  }();
-  GroupRivals rivals;
-  if (!firstFormat) rivals.Start(db, CurGroupID, [&] {
-      if (g->BpType == 0) return g->doneBout + 1;
-      if (g->BpType == 3) return g->Bout + 1;
-      return g->doneBout < 0 ? g->doneBout + 1 : int(g->Bout);
-    }(), oneCommitOneConnection);
-  // Begun after the round table's upgrade, which writes.
-  std::optional<ReadSnapshot> snapshot;
-  if (oneCommitOneConnection) snapshot.emplace(conn);
-
-  // The rows in number order. A large group whose file holds nothing
-  // uncommitted is read in two halves: the second on a connection of its own
-  // on a worker thread. A read transaction on the file's connection keeps
-  // other writers out until both halves are read, so they are of one state.
-  const std::string selectSql = "SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number";
-  const int total = rowCount.AsInt(0);
-  const bool split = !firstFormat && !oneCommitOneConnection && total >= kSplitRows && !conn.Path().empty() &&
-                     conn.Path() != ":memory:" && OthersSeeSameState(conn);
-  const int half = split ? total / 2 : 0;
-  if (split) snapshot.emplace(conn);
-  DbStatement rs;
-  if (!rs.Prepare(conn, split ? selectSql + " LIMIT ?" : selectSql) ||
-      !rs.Bind(split ? DbParams{CurGroupID, half} : DbParams{CurGroupID})) {
-    db->ReportErrors(selectSql);
-    return false;
-  }
-  const AchievementColumns col(rs);
-  std::vector<FirstFormatRound> ff;
-  if (firstFormat)
-    for (int n = 1; n <= rounds; ++n)
-      ff.push_back({rs.FieldIndex(pf::Format("Seat%d", n)), rs.FieldIndex(pf::Format("order%d", n)),
-                    rs.FieldIndex(pf::Format("result%d", n)), rs.FieldIndex(pf::Format("rival%d", n)),
-                    rs.FieldIndex(pf::Format("warning%d", n)), rs.FieldIndex(pf::Format("jf%d", n)),
-                    rs.FieldIndex(pf::Format("score%d", n)), rs.FieldIndex(pf::Format("move%d", n))});
-
-  const RowChoice choice{CurGroupID, g->ToopType == 0 && g->datFormat < 2, g->BpType == 2};
-  EntrantRows tail;
-  if (split) tail.Start(conn.Path(), selectSql + " LIMIT -1 OFFSET ?", {CurGroupID, half}, choice);
-
-  const std::string& individual = pf::LoadStr(272);
-  const bool teamRecordsAreEntrants = g->ToopType == 1 || g->ToopType == 2 || g->BpType == 6;
-  const bool groupByTeams = g->ToopType == 0 && g->BpType != 6 && g->datFormat < 2;
-
-  LoopProgress bar(ProgressCtrl, total);
   // Rows without a GUID get one; it is stored once the reading is over.
   std::vector<std::pair<int, std::string>> newGuids;
-  std::unordered_set<std::string> teamsSeen;
-  // The entrants whose round records the rival reading hands out.
-  std::vector<player*> withRivals;
+  // Inside a transaction that holds the write lock nobody else commits, so
+  // connections of their own read the same state as this one. Outside any
+  // transaction another program may commit while the readers run (in WAL
+  // mode even while they read), and each connection reads the commit that was
+  // last when it began. There the file's change counter, read on its own
+  // connection before the first reader starts and after the last one ended,
+  // tells whether another connection committed in between; if one did, all
+  // that was read is dropped and read again on the file's own connection in
+  // one read transaction, so that it is all of one commit.
+  const bool checkCommits = !firstFormat && sqlite3_get_autocommit(conn.Handle()) != 0;
+  const long long versionBefore = checkCommits ? DataVersion(conn) : -1;
+  // On the file's own connection, in one read transaction: when the counter
+  // cannot be read, and for the second reading.
+  bool oneConnection = checkCommits && versionBefore < 0;
+  for (;;) {
+    GroupRivals rivals;
+    if (!firstFormat) rivals.Start(db, CurGroupID, [&] {
+        if (g->BpType == 0) return g->doneBout + 1;
+        if (g->BpType == 3) return g->Bout + 1;
+        return g->doneBout < 0 ? g->doneBout + 1 : int(g->Bout);
+      }(), oneConnection);
+    // Begun after the round table's upgrade, which writes.
+    std::optional<ReadSnapshot> snapshot;
+    if (oneConnection) snapshot.emplace(conn);
 
-  int counter = 0;
-  // A row joins the lists in file order; `firstFormatRow` is the statement
-  // the row stands on, for the rounds of a first-format group.
-  auto join = [&](EntrantRow& row, const DbStatement* firstFormatRow) {
-    const int order = counter++;
-    bar.Step();
-    if (row.guid.empty()) {
-      row.guid = CDateBise::newGUID();
-      newGuids.emplace_back(row.id, row.guid);
+    // The rows in number order. A large group whose file holds nothing
+    // uncommitted is read in two halves: the second on a connection of its
+    // own on a worker thread. A read transaction on the file's connection
+    // keeps other writers out of a rollback-journal file until both halves
+    // are read.
+    const std::string selectSql = "SELECT * FROM achievement WHERE(([Group]=?)) ORDER BY number";
+    const int total = rowCount.AsInt(0);
+    const bool split = !firstFormat && !oneConnection && total >= kSplitRows && !conn.Path().empty() &&
+                       conn.Path() != ":memory:" && OthersSeeSameState(conn);
+    const int half = split ? total / 2 : 0;
+    if (split) snapshot.emplace(conn);
+    DbStatement rs;
+    if (!rs.Prepare(conn, split ? selectSql + " LIMIT ?" : selectSql) ||
+        !rs.Bind(split ? DbParams{CurGroupID, half} : DbParams{CurGroupID})) {
+      db->ReportErrors(selectSql);
+      return false;
     }
-    player* p = row.p.release();
-    if (!p) return;
-    p->EntryOrder = order;
-    p->MYGUID = row.guid;
-    if (p->troop == "--") p->troop = individual;
-    // A team is looked for in the team list only the first time it shows.
-    if (groupByTeams && teamsSeen.insert(p->troop).second) AddRoop(0, p->troop, &TroopHead, &TroopTail, nullptr);
-    if (row.hasRRating) p->pLevel = FindLevel(p->RRating);
-    if (g->BpType == 2) LoadXhAssistant(p, row.legs);
+    const AchievementColumns col(rs);
+    std::vector<FirstFormatRound> ff;
+    if (firstFormat)
+      for (int n = 1; n <= rounds; ++n)
+        ff.push_back({rs.FieldIndex(pf::Format("Seat%d", n)), rs.FieldIndex(pf::Format("order%d", n)),
+                      rs.FieldIndex(pf::Format("result%d", n)), rs.FieldIndex(pf::Format("rival%d", n)),
+                      rs.FieldIndex(pf::Format("warning%d", n)), rs.FieldIndex(pf::Format("jf%d", n)),
+                      rs.FieldIndex(pf::Format("score%d", n)), rs.FieldIndex(pf::Format("move%d", n))});
 
-    if (firstFormat && firstFormatRow) {
-      const DbStatement& r0 = *firstFormatRow;
-      float sum = 0.0f;
-      for (int n = 1; n <= rounds; ++n) {
-        const FirstFormatRound& c = ff[static_cast<size_t>(n - 1)];
-        auto* r = new Rival;
-        r->Bout = static_cast<short>(n);
-        r->Seat = r0.Int(c.Seat, -1);
-        r->integral = sum;
-        const int seatOrder = r0.Int(c.order, 0);
-        r->order = static_cast<short>(seatOrder == 255 ? 1 : seatOrder);
-        r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(r0.Int(c.result, 0));
-        r->rival = static_cast<unsigned short>(r0.Int(c.rival, 0));
-        r->warning = static_cast<unsigned char>(r0.Int(c.warning, 0));
-        r->jf = static_cast<float>(r0.Real(c.jf, 0.0));
-        r->score = static_cast<float>(r0.Real(c.score, 0.0));
-        sum += r->score;
-        r->move = static_cast<unsigned char>(r0.Int(c.move, 0));
-        if (r->move == 1) ++p->Move1Sum;
-        if (r->move == 2) ++p->Move2Sum;
-        p->AppendRival(r);
-        if (!write() || !SaveRival(p, r)) writeFailed = true;
+    const RowChoice choice{CurGroupID, g->ToopType == 0 && g->datFormat < 2, g->BpType == 2};
+    EntrantRows tail;
+    if (split) tail.Start(conn.Path(), selectSql + " LIMIT -1 OFFSET ?", {CurGroupID, half}, choice);
+
+    const std::string& individual = pf::LoadStr(272);
+    const bool teamRecordsAreEntrants = g->ToopType == 1 || g->ToopType == 2 || g->BpType == 6;
+    const bool groupByTeams = g->ToopType == 0 && g->BpType != 6 && g->datFormat < 2;
+
+    LoopProgress bar(ProgressCtrl, total);
+    std::unordered_set<std::string> teamsSeen;
+    // The entrants whose round records the rival reading hands out.
+    std::vector<player*> withRivals;
+
+    int counter = 0;
+    // A row joins the lists in file order; `firstFormatRow` is the statement
+    // the row stands on, for the rounds of a first-format group.
+    auto join = [&](EntrantRow& row, const DbStatement* firstFormatRow) {
+      const int order = counter++;
+      bar.Step();
+      if (row.guid.empty()) {
+        row.guid = CDateBise::newGUID();
+        newGuids.emplace_back(row.id, row.guid);
       }
-    } else {
-      withRivals.push_back(p);
-    }
+      player* p = row.p.release();
+      if (!p) return;
+      p->EntryOrder = order;
+      p->MYGUID = row.guid;
+      if (p->troop == "--") p->troop = individual;
+      // A team is looked for in the team list only the first time it shows.
+      if (groupByTeams && teamsSeen.insert(p->troop).second) AddRoop(0, p->troop, &TroopHead, &TroopTail, nullptr);
+      if (row.hasRRating) p->pLevel = FindLevel(p->RRating);
+      if (g->BpType == 2) LoadXhAssistant(p, row.legs);
 
-    player*& head = (p->iType == 1 && teamRecordsAreEntrants) ? TroopHead : PlayerHead;
-    player*& tail = (p->iType == 1 && teamRecordsAreEntrants) ? TroopTail : PlayerTail;
-    LinkTail(head, tail, p);
-    if (&head == &TroopHead) ++TroopSum; else ++PlayerSum;
-  };
+      if (firstFormat && firstFormatRow) {
+        const DbStatement& r0 = *firstFormatRow;
+        float sum = 0.0f;
+        for (int n = 1; n <= rounds; ++n) {
+          const FirstFormatRound& c = ff[static_cast<size_t>(n - 1)];
+          auto* r = new Rival;
+          r->Bout = static_cast<short>(n);
+          r->Seat = r0.Int(c.Seat, -1);
+          r->integral = sum;
+          const int seatOrder = r0.Int(c.order, 0);
+          r->order = static_cast<short>(seatOrder == 255 ? 1 : seatOrder);
+          r->result = r->Seat < 0 ? static_cast<unsigned char>(RESULT_OUT) : static_cast<unsigned char>(r0.Int(c.result, 0));
+          r->rival = static_cast<unsigned short>(r0.Int(c.rival, 0));
+          r->warning = static_cast<unsigned char>(r0.Int(c.warning, 0));
+          r->jf = static_cast<float>(r0.Real(c.jf, 0.0));
+          r->score = static_cast<float>(r0.Real(c.score, 0.0));
+          sum += r->score;
+          r->move = static_cast<unsigned char>(r0.Int(c.move, 0));
+          if (r->move == 1) ++p->Move1Sum;
+          if (r->move == 2) ++p->Move2Sum;
+          p->AppendRival(r);
+          if (!write() || !SaveRival(p, r)) writeFailed = true;
+        }
+      } else {
+        withRivals.push_back(p);
+      }
 
-  while (rs.Next()) {
-    EntrantRow row;
-    ReadEntrantRow(rs, col, choice, row);
-    join(row, &rs);
-  }
-  bool readFailed = rs.Failed();
-  rs.Reset();
-  std::string failedSql = selectSql;
-  if (split && !readFailed) {
-    if (!tail.Finish(conn)) {
-      readFailed = true;
-      failedSql = tail.Sql();
-    } else {
-      for (EntrantRow& row : tail.Rows()) join(row, nullptr);
+      player*& head = (p->iType == 1 && teamRecordsAreEntrants) ? TroopHead : PlayerHead;
+      player*& tail = (p->iType == 1 && teamRecordsAreEntrants) ? TroopTail : PlayerTail;
+      LinkTail(head, tail, p);
+      if (&head == &TroopHead) ++TroopSum; else ++PlayerSum;
+    };
+
+    while (rs.Next()) {
+      EntrantRow row;
+      ReadEntrantRow(rs, col, choice, row);
+      join(row, &rs);
     }
-  }
-  tail.Discard();
-  if (!oneCommitOneConnection) snapshot.reset();
-  bar.Finish();
-  if (readFailed) {
-    snapshot.reset();
-    // A file that fails in the middle of the rows gives no half list.
-    db->ReportErrors(failedSql);
-    if (tx) {
-      tx->Rollback();
-      batch.Discard();
+    bool readFailed = rs.Failed();
+    rs.Reset();
+    std::string failedSql = selectSql;
+    if (split && !readFailed) {
+      if (!tail.Finish(conn)) {
+        readFailed = true;
+        failedSql = tail.Sql();
+      } else {
+        for (EntrantRow& row : tail.Rows()) join(row, nullptr);
+      }
     }
-    DelePlayrs();
-    return false;
-  }
-  // Entrants whose round records could not be read are no entrants without
-  // rounds: setting up the round would store a round sat out over each.
-  if (!firstFormat && !rivals.Finish(db)) {
-    snapshot.reset();
-    if (tx) {
-      tx->Rollback();
-      batch.Discard();
+    tail.Discard();
+    if (!oneConnection) snapshot.reset();
+    if (checkCommits && !oneConnection && ParallelReadHook()) ParallelReadHook()();
+    bar.Finish();
+    if (readFailed) {
+      snapshot.reset();
+      // A file that fails in the middle of the rows gives no half list.
+      db->ReportErrors(failedSql);
+      if (tx) {
+        tx->Rollback();
+        batch.Discard();
+      }
+      DelePlayrs();
+      return false;
     }
-    DelePlayrs();
-    return false;
+    // Entrants whose round records could not be read are no entrants without
+    // rounds: setting up the round would store a round sat out over each.
+    if (!firstFormat && !rivals.Finish(db)) {
+      snapshot.reset();
+      if (tx) {
+        tx->Rollback();
+        batch.Discard();
+      }
+      DelePlayrs();
+      return false;
+    }
+    if (checkCommits && !oneConnection) {
+      // Every reader is done and no statement of this connection is open, so
+      // the counter is read afresh from the file.
+      const long long versionAfter = DataVersion(conn);
+      if (versionAfter < 0 || versionAfter != versionBefore) {
+        // The readers may each have seen another commit. The round records
+        // go with `rivals`; nothing has been written (the GUIDs are stored
+        // only after the reading).
+        DelePlayrs();
+        newGuids.clear();
+        oneConnection = true;
+        continue;
+      }
+    }
+    if (!firstFormat)
+      for (player* p : withRivals) rivals.Give(p);
+    break;
   }
-  if (!firstFormat)
-    for (player* p : withRivals) rivals.Give(p);
-  snapshot.reset();
 
   for (const auto& [id, guid] : newGuids)
     if (!write() || !db->ExecuteSql("UPDATE achievement SET [MYGUID]=? WHERE [id]=?", {guid, id})) writeFailed = true;

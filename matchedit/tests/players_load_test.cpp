@@ -6,10 +6,12 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <thread>
 
+#include "datastore/Connection.h"
 #include "players_test_util.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -426,9 +428,7 @@ TEST_F(PlayersLoad, AWalFileWithAWriterLoadsOneCommit) {
   });
   while (commits < 1) std::this_thread::yield();
 
-  for (int load = 0; load < 6; ++load) {
-    SCOPED_TRACE(load);
-    Open();
+  auto oneCommit = [&] {
     ASSERT_EQ(m.PlayerSum, 2000);
     std::set<std::string> names, rounds;
     for (player* p = m.PlayerHead; p; p = p->next) {
@@ -438,10 +438,120 @@ TEST_F(PlayersLoad, AWalFileWithAWriterLoadsOneCommit) {
     }
     EXPECT_EQ(names.size(), 1u);
     EXPECT_EQ(rounds, names);
+  };
+  for (int load = 0; load < 6; ++load) {
+    SCOPED_TRACE(load);
+    Open();
+    oneCommit();
+    // Read again outside any transaction, on several connections at once
+    // unless a commit lands meanwhile.
+    ASSERT_TRUE(m.LoadPlayrs());
+    oneCommit();
   }
   stop = true;
   writer.join();
   EXPECT_GT(commits.load(), 1);
+}
+
+// A commit of another connection lands while a load outside any transaction
+// reads on several connections: the readers may each have seen another
+// commit, so all of it is read again on one connection, of the later commit,
+// and nothing of the first reading stays. Without a commit it is read once.
+// A second reading that fails refuses the load and keeps nothing.
+TEST_F(PlayersLoad, ACommitBetweenTheReadersReadsTheGroupAgainOnOneConnection) {
+  struct Case {
+    const char* name;
+    bool wal;
+    int players;
+    bool commit;     // another connection commits between the readers
+    bool failAgain;  // the round records cannot be read the second time
+  };
+  const Case cases[] = {
+      {"wal, rows in two halves", true, 1200, true, false},
+      {"wal, rows at once", true, 40, true, false},
+      {"rollback journal, rows in two halves", false, 1200, true, false},
+      {"rollback journal, rows at once", false, 40, true, false},
+      {"wal, no commit", true, 1200, false, false},
+      {"rollback journal, no commit", false, 40, false, false},
+      {"wal, the second reading fails", true, 1200, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.SetDateBise(nullptr);
+    GroupSpec g;
+    g.doneBout = 1;
+    Build(g, EntrantsSpec{.players = c.players, .rounds = 2});
+    if (c.wal) {
+      ASSERT_EQ(Query("PRAGMA journal_mode=WAL").AsString(), "wal");
+    }
+    Open();
+    ASSERT_EQ(m.PlayerSum, c.players);
+    ASSERT_TRUE(db.ExecuteSql("UPDATE achievement SET name='before'"));
+    ASSERT_TRUE(db.ExecuteSql("UPDATE Rival SET jf=3"));
+
+    // How often the round records and the entrant rows are read.
+    std::atomic<int> roundReads = 0, rowReads = 0;
+    std::atomic<bool> refuseRounds = false;
+    DbConnection::SetFaultHook([&](const std::string& sql) {
+      if (sql.find("FROM Rival WHERE playid IN") != std::string::npos) {
+        ++roundReads;
+        if (refuseRounds) return SQLITE_IOERR;
+      }
+      if (sql.find("FROM achievement WHERE(([Group]=?)) ORDER BY number") != std::string::npos) ++rowReads;
+      return 0;
+    });
+    int hookCalls = 0;
+    CMainDataSever::SetParallelReadHook([&] {
+      ++hookCalls;
+      if (!c.commit || hookCalls > 1) return;
+      // Both readers of the round records are under way.
+      for (int i = 0; i < 10000 && roundReads < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      sqlite3* w = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &w), SQLITE_OK);
+      sqlite3_busy_timeout(w, 10000);
+      EXPECT_EQ(sqlite3_exec(w, "BEGIN IMMEDIATE; UPDATE achievement SET name='later'; UPDATE Rival SET jf=7; COMMIT;",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(w);
+      refuseRounds = c.failAgain;
+    });
+    const bool loaded = m.LoadPlayrs();
+    CMainDataSever::SetParallelReadHook(nullptr);
+    DbConnection::SetFaultHook(nullptr);
+
+    EXPECT_EQ(hookCalls, 1);
+    const int split = c.players >= 1000 ? 2 : 1;
+    const int again = c.commit ? 1 : 0;
+    EXPECT_EQ(rowReads.load(), split + again);
+    EXPECT_EQ(roundReads.load(), 2 + again);
+    if (c.failAgain) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(m.PlayerHead, nullptr);
+      EXPECT_EQ(m.TroopHead, nullptr);
+      EXPECT_EQ(m.PlayerSum, 0);
+      EXPECT_EQ(Count("SELECT count(*) FROM achievement WHERE name='later'"), c.players);
+      continue;
+    }
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(m.PlayerSum, c.players);
+    std::set<std::string> names;
+    std::set<float> points;
+    int records = 0;
+    for (player* p = m.PlayerHead; p; p = p->next) {
+      names.insert(p->name);
+      for (Rival* r = p->RivalHead; r; r = r->next)
+        if (r->id > 0) {
+          points.insert(r->jf);
+          ++records;
+        }
+    }
+    EXPECT_EQ(records, 2 * c.players);
+    EXPECT_EQ(records, Count("SELECT count(*) FROM Rival"));
+    ASSERT_EQ(names.size(), 1u);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(*names.begin(), c.commit ? "later" : "before");
+    EXPECT_EQ(*points.begin(), c.commit ? 7.0f : 3.0f);
+  }
 }
 
 TEST(PlayersCardLevel, TextOfALevel) {

@@ -3,6 +3,7 @@
 // library receives the single instance's address and reads its members
 // directly, so the members below, their order and their types are a contract
 // between all libraries: do not reorder them.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,10 @@ class ME_API CMainDataSever {
   // per-round columns into Rival rows on the way.
   // False when a read failed (reported): the lists are then left empty.
   bool LoadPlayrs();
+  // For tests: called, when set, while a load outside any transaction reads
+  // on several connections at once, once the entrant rows are read and
+  // before the round records are waited for.
+  static void SetParallelReadHook(std::function<void()> hook);
   // Card-game level text: 1 -> "2" ... 13 -> "A", 14 -> "A2", ...
   std::string Pk_pjToChr(int level);
   // Writes one record back (mode 0 row + link + round + photo, 1 row + photo,
