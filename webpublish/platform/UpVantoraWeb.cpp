@@ -11,6 +11,7 @@
 
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
+#include "netclient/exchange_control.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -72,6 +73,7 @@ CUpVantoraWeb::CUpVantoraWeb(CWebRequest* web, CMainDataSever* dm, QWidget* pare
 }
 
 CUpVantoraWeb::~CUpVantoraWeb() {
+  cancelled_ = true;
   {
     std::lock_guard<std::mutex> g(linkMu_);
     if (link_) link_->bRun = 0;
@@ -90,6 +92,9 @@ int CUpVantoraWeb::DoModal() {
 
 void CUpVantoraWeb::reject() {
   if (running_) {
+    // The exchange under way ends too (within about a second), not only
+    // the steps still to come; the dialog stays until the worker returned.
+    if (!cancelled_.exchange(true)) AddLine(pf::LoadStr(wp::ids::kStopping), false);
     std::lock_guard<std::mutex> g(linkMu_);
     if (link_) link_->bRun = 0;
     return;
@@ -100,7 +105,10 @@ void CUpVantoraWeb::reject() {
 void CUpVantoraWeb::Start() {
   if (running_ || worker_.joinable()) return;
   running_ = true;
-  worker_ = std::thread([this] { Sequence(); });
+  worker_ = std::thread([this] {
+    const nc::CancelScope scope(&cancelled_);
+    Sequence();
+  });
 }
 
 void CUpVantoraWeb::AddLine(const std::string& text, bool select) {
@@ -160,7 +168,8 @@ bool CUpVantoraWeb::conSeandPlatformPush(long groupId, int first, int last, bool
   p->groupId = groupId;
   p->first = first;
   p->last = last;
-  p->thread = std::thread([p, show] {
+  p->thread = std::thread([p, show, flag = &cancelled_] {
+    const nc::CancelScope scope(flag);
     p->link->SeandPlatformPush(p->groupId, p->first, p->last, show);
     p->done = true;
   });
@@ -411,7 +420,7 @@ void CUpVantoraWeb::Sequence() {
       if (t && ev->MYGUID != kNoBackupGuid) {
         AddLine(steps_[kBackingUp], false);
         t = BackupSnapshot(link);
-        if (!t) AddLine(steps_[kBackupFailed], false);
+        if (!t) AddLine(cancelled_ ? pf::LoadStr(wp::ids::kExchangeCancelled) : steps_[kBackupFailed], false);
       }
       if (t && running()) {
         AddLine(steps_[kDoneLine], false);
@@ -427,7 +436,10 @@ void CUpVantoraWeb::Sequence() {
       }
     }
   }
-  if (!reachedEnd) AddLine(steps_[kFailed], false);
+  if (!reachedEnd) {
+    if (cancelled_) AddLine(pf::LoadStr(wp::ids::kExchangeCancelled), false);
+    AddLine(steps_[kFailed], false);
+  }
   // Pushes still under way keep their own platform objects; they are
   // joined when the dialog goes.
   {

@@ -20,6 +20,7 @@ inline constexpr int kAccountNote = 47313;        // "注:账号是指你在Vant
 inline constexpr int kPleaseWait = 47314;         // "请等待..."
 inline constexpr int kPleaseWaitPlain = 47315;    // "Please wait.."
 inline constexpr int kStopping = 70722;           // the wait dialog after Cancel
+inline constexpr int kExchangeCancelled = 70721;  // an exchange that the user's Cancel stopped
 inline constexpr int kServerInfo = 47316;         // "服务器信息"
 inline constexpr int kBindCaption = 47317;        // "绑定会员系统上的赛事"
 inline constexpr int kBindLabel = 47318;          // "请选择会员系统上待绑定的赛事。"

@@ -2,6 +2,7 @@
 // what it sends on a first and on a repeated run, the backup it uploads,
 // and how a refusal, a cancelled naming dialog and Cancel end it.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/ui.h"
 #include "publish_fixture.h"
@@ -247,32 +249,105 @@ TEST_F(PublishDialog, CancelWhileAPushRuns) {
   }
   groups.clear();
   groups.AddTail(g1);
-  // The push is answered only once Cancel was pressed, while the standings
-  // are on their way.
-  std::atomic<bool> pushed{false}, cancelled{false};
+  // The push is not answered for 5 s, and Cancel is pressed while the
+  // standings wait behind it: the push ends with the sequence, long before
+  // the platform would have answered it.
+  std::atomic<bool> pushed{false}, cancelled{false}, returned{false};
   fake.SetHandler([&](const wptest::FakeRequest& r, int) {
     if (r.path == "/match/platform/push") {
-      for (int i = 0; i < 500 && !cancelled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       pushed = true;
+      for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return wptest::PlatformAnswer(r);
   });
   auto dlg = Dialog();
+  std::chrono::steady_clock::time_point pressed;
   const std::vector<std::string> lines = Run(*dlg, [&](CUpVantoraWeb& d, const std::string& line) {
     if (line == "上传选手成绩" && !cancelled) {
+      // Once the push is with the platform, whose answer the sequence waits
+      // for before its end.
+      for (int i = 0; i < 300 && !pushed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       cancelled = true;
+      pressed = std::chrono::steady_clock::now();
       d.findChild<QPushButton*>("2")->click();
     }
   });
+  returned = true;
   EXPECT_TRUE(cancelled);
-  EXPECT_TRUE(pushed);  // joined before the dialog returned
+  EXPECT_TRUE(pushed);
+  // Returned with the push joined, well before its answer.
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(4000));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "已按“取消”停止与服务器的通讯"), lines.end());
   EXPECT_EQ(lines.back(), "任务上传失败");
   EXPECT_EQ(dlg->bDone, 0);
   EXPECT_TRUE(RunActs("setCache").empty());
   bool schedule = false;
   for (const auto& r : fake.Requests()) schedule |= r.path == "/match/schedule";
   EXPECT_TRUE(schedule);
+}
+
+// The backup's upload that the cloud store stalls or trickles its answer to:
+// Cancel (the button, Escape or the close box) ends it within about a
+// second, the file stays byte for byte as it was when the upload began,
+// and the lines say that the user stopped it, not that the backup failed.
+TEST_F(PublishDialog, CancelEndsTheBackupUploadAndKeepsTheFile) {
+  const struct {
+    const char* what;
+    wptest::FakeReply reply;
+    int press;  // 0 the button, 1 Escape, 2 the close box
+  } cases[] = {
+      {"stalled after the headers", {201, "{}", "application/json", true, 0, true}, 0},
+      {"answer trickled", {201, std::string(4000, ' ') + "{}", "application/json", true, 0, false, 1, 200}, 1},
+      {"stalled, closed", {201, "{}", "application/json", true, 0, true}, 2},
+  };
+  auto fileBytes = [this] {
+    std::string s, wal;
+    pf::ReadWholeFile(path, s);
+    pf::ReadWholeFile(path + "-wal", wal);
+    return s + "|" + wal;
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    pf::test::Ui()->Clear();
+    std::atomic<bool> arrived{false};
+    std::string atUpload;
+    fake.SetHandler([&](const wptest::FakeRequest& r, int) {
+      if (r.method != "PUT") return wptest::PlatformAnswer(r);
+      atUpload = fileBytes();
+      arrived = true;
+      return k.reply;
+    });
+    auto dlg = Dialog();
+    std::chrono::steady_clock::time_point pressed;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      if (!arrived || pressed != std::chrono::steady_clock::time_point()) return;
+      // The server holds the whole body: the upload is under way.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      pressed = std::chrono::steady_clock::now();
+      if (k.press == 0) {
+        dlg->findChild<QPushButton*>("2")->click();
+      } else if (k.press == 1) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(dlg.get(), &esc);
+      } else {
+        dlg->close();
+      }
+    });
+    press.start(5);
+    const std::vector<std::string> lines = Run(*dlg);
+    ASSERT_TRUE(arrived);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(4000));
+    EXPECT_EQ(fileBytes(), atUpload);
+    EXPECT_EQ(dlg->bDone, 0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "赛事文件备份中"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "已按“取消”停止与服务器的通讯"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "备份失败"), lines.end());
+    EXPECT_EQ(lines.back(), "任务取消");
+    // Nothing in a box: the stop was the user's own.
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    EXPECT_FALSE(dlg->Running());
+  }
 }
 
 // On a partner platform the round about to be paired is cleared once, also

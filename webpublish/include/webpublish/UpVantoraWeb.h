@@ -93,6 +93,9 @@ class WP_API CUpVantoraWeb : public QDialog {
   std::atomic<bool> running_{false};
   std::mutex linkMu_;
   CLinkVantora* link_ = nullptr;  // the running sequence's, for Cancel
+  // Set by Cancel, Escape and the close box: every exchange of the sequence
+  // and of its pushes ends then, the backup's upload included.
+  std::atomic<bool> cancelled_{false};
   CListEx<SeandPt_dat*> pushes_{10};
   std::vector<std::string> steps_;
 };
