@@ -1,6 +1,7 @@
 #include "webpublish/LinkVantora.h"
 
 #include "matchedit/MainDataSever.h"
+#include "netclient/exchange_control.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -45,7 +46,11 @@ int CLinkVantora::SendAct(const std::string& act, const std::string* payload, bo
   if (extra && extra->isObject())
     for (const std::string& key : extra->getMemberNames()) body[key] = (*extra)[key];
   answer = get ? web->Get(body, url, 20000, false) : web->post(body, url, 20000, false);
-  if (answer.isNull()) return Fail(-1, web->ServiceErrorText());
+  if (answer.isNull()) {
+    // A stop the user asked for with Cancel is not reported back to them.
+    if (nc::CancelRequested()) return Fail(-1, web->ServiceErrorText(), false);
+    return Fail(-1, web->ServiceErrorText());
+  }
   return 0;
 }
 

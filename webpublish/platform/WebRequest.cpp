@@ -214,7 +214,7 @@ bool CWebRequest::checklogin(std::string& name, std::string& digest) {
   body["act"] = "checklogin";
   const Json::Value reply = post(body, "", 20000, false);
   if (reply.isNull()) {
-    ui::MessageBox(ServiceErrorText());
+    if (!nc::CancelRequested()) ui::MessageBox(ServiceErrorText());
     return false;
   }
   int result = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
@@ -11,7 +12,11 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -25,9 +30,11 @@
 #include "platform/folders.h"
 #include "platform/textcodec.h"
 #include "test_support.h"
+#include "webpublish/LinkVantora.h"
 #include "webpublish/QrodeDlg.h"
 #include "webpublish/UpLevel.h"
 #include "webpublish/UpLevelSheet.h"
+#include "webpublish/WairDlg.h"
 #include "webpublish/WebRequest.h"
 
 namespace {
@@ -839,6 +846,184 @@ TEST_F(UpLevel, UploadThroughThePlatformClient) {
                                             "addUserlevel", "addRatingLogs", "surelevellogs", "delLevelLogs",
                                             "delratinglogs", "addUserlevel", "addRatingLogs", "surelevellogs",
                                             "rankrule", "rankrule"}));
+}
+
+// Cancel pressed in the wait dialog of each exchange while the platform says
+// nothing after the headers: the rating report (as the report command runs
+// it), the single dialog's level upload and the wizard's fee sync. Each ends
+// within about a second, shows no box (the stop was the user's own), and
+// leaves the file, the rows, the report page and the fee cache as they were.
+TEST_F(UpLevel, CancelInEachWaitDialogLeavesEverythingAsItWas) {
+  Add(a, "甲", "11010519491231002X", 1);
+  Add(a, "乙", "12345678901234567", 2);
+  Add(b, "丙", "22345678901234567", 1);
+  a->bTroop = true;
+  m.pSysParameter->type = 2;
+  m.pSysParameter->required_matches = -1;
+  Bands two({{3, "一级", 0, ""}, {8, "一级", 0, ""}});
+  CWebRequest web;
+  web.RetryWaitMs = 5;
+  web.pWebLoginName = &m.WebLoginName;
+  web.pWebPasswd = &m.WebPasswd;
+  web.SetAsuthorizationVal("tok");
+  m.pWebRequest = &web;
+  SetGradeEditor([](stuctGrade** head, stuctGrade** tail, fGroup*, CMainDataSever*, const std::vector<std::string>&) {
+    if (*head) return 1;
+    auto* g = new stuctGrade;
+    g->compositor = 8;
+    g->title = "一级";
+    *head = *tail = g;
+    return 2;
+  });
+  std::vector<std::string> opened;
+  ui::SetShellOpener([&](const std::string& t) {
+    opened.push_back(t);
+    return true;
+  });
+  // What the cases lend the data manager, given back however the test ends.
+  struct Lent {
+    CMainDataSever& m;
+    ~Lent() {
+      m.GradeHead = m.GradeTail = nullptr;
+      m.pWebRequest = nullptr;
+      ui::SetShellOpener({});
+    }
+  } lent{m};
+  const std::string report = pf::JoinPath(GetDocumentsDir(), "报告.html");
+  auto fileBytes = [this] {
+    std::string s, wal;
+    pf::ReadWholeFile(db.FilePath, s);
+    pf::ReadWholeFile(db.FilePath + "-wal", wal);
+    return s + "|" + wal;
+  };
+  struct Case {
+    const char* what;
+    const char* stalledAct;
+    int stalledAt;  // which request of that act stalls (from 0)
+    // Runs the dialog; false when what it returned is not a stop.
+    std::function<bool()> run;
+  };
+  std::unique_ptr<CUpLevelDlg> single;
+  std::vector<std::string> statusesBefore;
+  std::vector<int> statesBefore;
+  const Case cases[] = {
+      {"rating report, between two players", "addRatingLogs", 1,
+       [&] {
+         struct Job {
+           CMainDataSever* dm;
+           fGroup* group;
+           int result = 0;
+         } job{&m, a};
+         CWairDlg wait(318, [](void* arg) {
+           auto* j = static_cast<Job*>(arg);
+           return j->result = CLinkVantora(j->dm, true).upRating(j->group);
+         }, &job, nullptr);
+         wait.DoModal();
+         return job.result == -1;
+       }},
+      {"level upload of the single dialog", "uploaduserlevel", 0,
+       [&] {
+         single->findChild<QPushButton*>("button1")->click();
+         if (single->List().uploaded) return false;
+         std::vector<std::string> statuses;
+         std::vector<int> states;
+         for (const LevelRow& r : single->List().rows) {
+           statuses.push_back(r.status);
+           states.push_back(r.state);
+         }
+         EXPECT_EQ(statuses, statusesBefore);
+         EXPECT_EQ(states, statesBefore);
+         return true;
+       }},
+      {"fee sync, the paid count", "get_ms_event_cost_count", 0, nullptr},
+      {"fee sync, the second page", "get_ms_event_cost_page", 1, nullptr},
+  };
+  auto wizardSync = [&] {
+    CUpLevelSheet s(nullptr, &m, 320u);
+    s.show();
+    QListView* list = s.currentPage()->findChild<QListView*>("list125");
+    QAbstractItemModel* groups = list->model();
+    list->setCurrentIndex(groups->index(0, 0));
+    s.currentPage()->findChild<QPushButton*>("button1032")->click();
+    groups->setData(groups->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    s.button(QWizard::NextButton)->click();
+    return s.currentPage()->objectName() == "10023";
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::remove(report.c_str());
+    std::remove(CUpLevelList::FeeCachePath().c_str());
+    opened.clear();
+    if (k.run && std::string(k.stalledAct) == "uploaduserlevel") {
+      // An earlier run that the platform refused throughout.
+      m.pSysParameter->Group = a->id;
+      m.GradeHead = two.head;
+      m.GradeTail = two.tail;
+      fake.Answer({R"({"result":3,"msg":"平台拒绝"})"});
+      single = std::make_unique<CUpLevelDlg>(&m);
+      single->show();
+      single->findChild<QPushButton*>("button1")->click();
+      statusesBefore.clear();
+      statesBefore.clear();
+      for (const LevelRow& r : single->List().rows) {
+        statusesBefore.push_back(r.status);
+        statesBefore.push_back(r.state);
+      }
+      ASSERT_EQ(statesBefore, (std::vector<int>{kLevelRefused, kLevelRefused}));
+      std::remove(report.c_str());
+      opened.clear();
+    }
+    std::atomic<bool> arrived{false};
+    std::atomic<int> seen{0};
+    fake.SetHandler([&](const wptest::FakeRequest& r, int) {
+      const std::string act = ParseJson(r.body)["act"].asString();
+      wptest::FakeReply reply;
+      if (act == k.stalledAct && seen++ == k.stalledAt) {
+        arrived = true;
+        reply.body = "{}";  // announced, never sent
+        reply.stall = true;
+        return reply;
+      }
+      if (act == "get_ms_event_cost_count") reply.body = R"({"result":0,"data":{"report_cert":0,"count":2}})";
+      else if (act == "get_ms_event_cost_page") reply.body = CostPage({{"1" + std::to_string(seen), "甲"}});
+      else reply.body = R"({"result":0})";
+      return reply;
+    });
+    pf::test::Ui()->Clear();
+    const std::string before = fileBytes();
+    std::chrono::steady_clock::time_point pressed;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      if (!arrived || pressed != std::chrono::steady_clock::time_point()) return;
+      auto* wait = qobject_cast<CWairDlg*>(QApplication::activeModalWidget());
+      if (!wait) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pressed = std::chrono::steady_clock::now();
+      wait->findChild<QPushButton*>("button2")->click();
+    });
+    press.start(5);
+    const bool stopped = k.run ? k.run() : wizardSync();
+    press.stop();
+    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(arrived);
+    ASSERT_NE(pressed, std::chrono::steady_clock::time_point());
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(4000));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_FALSE(std::filesystem::exists(report));
+    EXPECT_FALSE(std::filesystem::exists(CUpLevelList::FeeCachePath()));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    if (single) {
+      single.reset();
+      m.GradeHead = m.GradeTail = nullptr;
+      m.pSysParameter->Group = 0;
+    }
+  }
+  for (fGroup* g : {a, b}) {
+    DbValue v;
+    db.QueryValue("SELECT ReportData FROM GroupParameter WHERE [Group]=?", {DbValue(g->id)}, v);
+    EXPECT_TRUE(v.AsString().empty());
+  }
 }
 
 }  // namespace

@@ -337,6 +337,8 @@ int CUpLevelList::UploadLevelTitles(LevelPlatform& p, const std::function<void(s
     LevelRow& row = rows[i];
     LevelCandidate& c = *row.candidate;
     if (c.idNumber.empty()) continue;
+    // A row the platform never answered keeps what an earlier run left.
+    const int before = row.state;
     row.state = kLevelReady;
     const int gid = c.group ? c.group->Match.event_group_id : 0;
     if (gid != 0 && gid != current) {
@@ -360,6 +362,7 @@ int CUpLevelList::UploadLevelTitles(LevelPlatform& p, const std::function<void(s
     last = p.addUserlevel(c.idNumber, c.name, c.team, c.levelId, c.step, ranking, c.gradeType + 1, competitionType,
                           c.group);
     if (last < 0) {
+      row.state = before;
       clean = false;
       sent = 0;
       stopped = true;
@@ -397,10 +400,12 @@ int CUpLevelList::UploadUserLevels(LevelPlatform& p, const std::function<void(si
   for (size_t i = 0; i < rows.size(); ++i) {
     LevelRow& row = rows[i];
     const LevelCandidate& c = *row.candidate;
+    const int before = row.state;
     row.state = kLevelReady;
     const int r = p.uploaduserlevel(c.idNumber, c.name, c.team, c.levelId, c.rank, c.score, c.wins, c.losses,
                                     c.draws, c.group);
     if (r < 0) {
+      row.state = before;  // not answered: as an earlier run left it
       stopped = true;
       break;
     }

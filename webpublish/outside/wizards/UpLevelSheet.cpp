@@ -399,23 +399,23 @@ bool CUpLevelPlay::SyncFees() {
   list_.dm = m_pDataSever;
   std::unique_ptr<LevelPlatform> p = MakeLevelPlatform(m_pDataSever);
   if (!p) return false;
+  // The whole exchange, the count of paid players too, behind the wait
+  // dialog, whose Cancel ends it; a stopped sync leaves the page closed and
+  // the cache file as it was.
   struct Job {
     CUpLevelList* list;
-    bool ok = false;
-  };
-  const int n = list_.SyncFeeStatus(*p, [](CUpLevelList& l) {
-    Job job{&l};
-    CWairDlg wait(Q(S(lvs::kSyncing)),
-                  [](void* a) {
-                    auto* j = static_cast<Job*>(a);
-                    j->ok = j->list->FetchAllFeePages();
-                    return 0;
-                  },
-                  &job, nullptr);
-    wait.DoModal();
-    return job.ok;
-  });
-  return n >= 0;
+    LevelPlatform* platform;
+    int n = -1;
+  } job{&list_, p.get()};
+  CWairDlg wait(Q(S(lvs::kSyncing)),
+                [](void* a) {
+                  auto* j = static_cast<Job*>(a);
+                  j->n = j->list->SyncFeeStatus(*j->platform, nullptr);
+                  return 0;
+                },
+                &job, nullptr);
+  wait.DoModal();
+  return job.n >= 0;
 }
 
 void CUpLevelPlay::initializePage() {
