@@ -4,16 +4,23 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupEditing.h"
+#include "fake_platform.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "platform/folders.h"
@@ -23,6 +30,8 @@
 #include "report/ReportMainDlg.h"
 #include "report/TeamResults.h"
 #include "test_support.h"
+#include "webpublish/WairDlg.h"
+#include "webpublish/WebRequest.h"
 
 namespace {
 
@@ -189,6 +198,77 @@ TEST_F(PublishHooks, TheRatingReportChoosesTheGroupsThenSendsTheCurrentOne) {
   answerChooser(true);
   EXPECT_FALSE(RunCommandAction(ID_REPORT_RATINGS, c).ok);
   EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(261));
+}
+
+// Cancel in the rating report's wait dialog while the platform says nothing
+// after the headers: the report ends within about a second, the command
+// fails without a box, and neither the file nor the report page changes.
+TEST_F(PublishHooks, CancellingTheRatingReportLeavesTheFileAndTheLastReport) {
+  TwoGroups f;
+  wptest::FakePlatform fake;
+  wptest::UseFakePlatform(fake, pf::test::MakeTempDir("publish_hooks_prog"));
+  CWebRequest web;
+  web.RetryWaitMs = 5;
+  web.pWebLoginName = &f.dm.WebLoginName;
+  web.pWebPasswd = &f.dm.WebPasswd;
+  web.SetAsuthorizationVal("tok");
+  f.dm.pWebRequest = &web;
+  f.dm.pSysParameter->event_id = 9;
+  f.dm.pSysParameter->webLoginName = "alice";
+  f.dm.WebLoginName = "alice";
+  f.dm.WebPasswd = "d";
+  int id = 41;
+  for (fGroup* g = f.dm.GroupHead; g; g = g->next) g->Match.event_group_id = id++;
+  const std::string report = pf::JoinPath(GetDocumentsDir(), "报告.html");
+  std::ofstream(report, std::ios::binary) << "the last report";
+  std::atomic<bool> arrived{false};
+  std::string atStall;
+  // The second group's rating logs are never cleared.
+  fake.SetHandler([&](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    reply.body = R"({"result":0})";
+    if (wptest::ParseJson(r.body)["act"].asString() == "delratinglogs" &&
+        wptest::ParseJson(r.body)[":group"].asInt() == 42) {
+      atStall = f.Bytes();
+      arrived = true;
+      reply.body = "{}";  // announced, never sent
+      reply.stall = true;
+    }
+    return reply;
+  });
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->objectName(), "CSeleGroup");
+    d->findChild<QCheckBox*>("3027")->click();  // both groups
+    d->accept();
+  });
+  std::chrono::steady_clock::time_point pressed;
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!arrived || pressed != std::chrono::steady_clock::time_point()) return;
+    auto* wait = qobject_cast<CWairDlg*>(QApplication::activeModalWidget());
+    if (!wait) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pressed = std::chrono::steady_clock::now();
+    wait->findChild<QPushButton*>("button2")->click();
+  });
+  press.start(5);
+  CommandContext c;
+  c.dm = &f.dm;
+  c.db = &f.db;
+  EXPECT_FALSE(RunCommandAction(ID_REPORT_RATINGS, c).ok);
+  press.stop();
+  ASSERT_TRUE(arrived);
+  ASSERT_NE(pressed, std::chrono::steady_clock::time_point());
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(4000));
+  EXPECT_EQ(f.Bytes(), atStall);
+  std::string last;
+  pf::ReadWholeFile(report, last);
+  EXPECT_EQ(last, "the last report");
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  f.dm.pWebRequest = nullptr;
+  ::unsetenv("TAVRIX_PROGRAM_DIR");
 }
 
 // "名次表" ranks the members of a group whose teams field their own members
