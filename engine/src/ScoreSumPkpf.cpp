@@ -86,6 +86,18 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
         RivalScore* x = ia != a.row->Games.end() ? *ia++ : nullptr;
         RivalScore* y = ib != b.row->Games.end() ? *ib++ : nullptr;
         if (!x && !y) continue;
+        // A deal without a winner (its table cleared, or left open) has not
+        // been played: it is no tie for the other tables to be measured
+        // against, and its rows hold no score.
+        auto open = [](const RivalScore* z) { return !z || z->result == 0; };
+        if (open(x) && open(y)) {
+          for (RivalScore* z : {x, y})
+            if (z && (z->score1 != 0.0f || z->score2 != 0.0f)) {
+              z->score1 = z->score2 = 0.0f;
+              cleared.push_back(z);
+            }
+          continue;
+        }
         const int number = base + k;
         auto [pos, fresh] = itemIndex.try_emplace(number, items.size());
         if (fresh) items.push_back(ItemInfoScore{number, {}});

@@ -268,13 +268,9 @@ void CReportMainDlg::ShowPokerPairs() {
   m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), m_bResults ? kResultsTemplate : kRankingTemplate);
   if (!m_pReport || !m_pDataSever || !g) return;
   LoadTemplate();
+  // Titled by the rounds the sheet counts, and saying so while a table of
+  // them lacks its deals.
   SetStandingsHeader(*g, g->name);
-  // Titled by the rounds the sheet counts: once a round is closed the next
-  // one is current, and nobody has played it yet.
-  const int counted = RoundsReported(*g);
-  SetParameter(ParameterName(4), counted >= 1 && counted < g->Bout
-                                     ? pf::Format(pf::LoadStr(rp::standings::kStrRoundTitle).c_str(), counted)
-                                     : std::string());
   SetLinkAndLogo(g, false);
 
   auto e = std::make_shared<CReportPkXLEvent>();

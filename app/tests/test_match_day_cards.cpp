@@ -1,0 +1,391 @@
+// A card-game pairs event by a Howell movement on match day: deals entered
+// table by table through the deals dialog, a round half entered, a deal of
+// an earlier round corrected and a table cleared. After each, the pairs'
+// match points and percentages in memory, in the file and on the printed
+// ranking sheet are those worked by hand from the deals typed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bars_support.h"
+#include "commands.h"
+#include "cycle_bout_view.h"
+#include "datastore/DateBise.h"
+#include "eventsetup/NewCompete.h"
+#include "library_engines.h"
+#include "match_creation.h"
+#include "matchedit/ResultDialogs.h"
+#include "matchedit/fixture.h"
+#include "pairboard/ArrangPlay.h"
+#include "pairboard/IntegralView.h"
+#include "pdf_text.h"
+#include "platform/format.h"
+#include "platform/report/report.h"
+#include "platform/strings.h"
+#include "report/ReportDlgBase.h"
+#include "report_actions.h"
+
+using bars::Settle;
+
+namespace {
+
+// The words of the line of a layout text that holds `word` as a word.
+std::vector<std::string> LineWords(const std::string& text, const std::string& word) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (std::find(words.begin(), words.end(), word) != words.end()) return words;
+  }
+  return {};
+}
+
+// A percentage as the sheets print it: two decimals, trailing zeros dropped.
+std::string Printed(double v) {
+  std::string s = pf::FormatFixed(static_cast<float>(v), 2);
+  while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+    const bool dot = s.back() == '.';
+    s.pop_back();
+    if (dot) break;
+  }
+  return s;
+}
+
+class CardMatchDay : public bars::BarsTest {
+ protected:
+  void TearDown() override {
+    SetMatchEngines(nullptr);
+    BarsTest::TearDown();
+  }
+
+  // The wizard's competition of one Howell group of ten pairs, three deals
+  // a round.
+  std::string MakeEvent() {
+    const std::string folder = pf::test::MakeTempDir("cards");
+    CNewCompete_Sheet sheet(nullptr, std::string("创建赛事"));
+    NewCompeteData& d = sheet.Data();
+    d.step1.title = "桥牌更正";
+    d.step1.folder = folder;
+    d.step1.partner[0] = "主办方";
+    d.step1.linkMan = "张";
+    d.step1.contact = "1";
+    d.match.BpType = 6;
+    d.match.BsType = 1;
+    d.match.ToopType = 1;
+    d.match.iThs = 2;
+    d.match.eventType = 6;
+    d.match.pkScore = 2;
+    EXPECT_TRUE(sheet.Save()) << pf::test::Ui()->LastText();
+    const std::string path = sheet.FilePath();
+    CDateBise db;
+    EXPECT_EQ(db.OpenMDB(path), 1);
+    DbValue id;
+    db.QueryValue("SELECT id FROM [Group]", {}, id);
+    me::fixture::EntrantsSpec e;
+    e.players = 20;
+    e.teams = 10;
+    e.teamRecords = true;
+    EXPECT_FALSE(me::fixture::AddEntrants(db, id.AsInt(0), e).empty());
+    db.CloseMDB(true);
+    return path;
+  }
+
+  CCycleBoutSeleBiew* View() { return qobject_cast<CCycleBoutSeleBiew*>(Frame().RightPane()); }
+  CIntegralView* Board() { return View() ? View()->Board() : nullptr; }
+
+  // The match created from the roster through the movement dialog.
+  bool CreateMatch() {
+    CMainFrame& f = Frame();
+    f.OnSwitchPane(0, 11);
+    Settle(30);
+    if (f.RightPaneKind() != PaneKind::TroopList) return false;
+    bool movement = false;
+    QPointer<QTimer> watch = bars::WhenShown("CCreatePkGameSele", [&](QDialog* d) {
+      movement = true;
+      d->accept();
+    });
+    f.RightPane()->findChild<QPushButton*>("createMatchButton")->click();
+    Settle(100);
+    if (watch) delete watch.data();
+    return movement && f.RightPaneKind() == PaneKind::CycleBoutSele;
+  }
+
+  // Points the mouse at the first seat of table `number`.
+  DeskItem* Hover(int number) {
+    CArrangPlay& r = Board()->Renderer();
+    DeskItem* d = r.DeskByNumber(number);
+    if (!d || r.seats.empty()) return nullptr;
+    Board()->SetSeleDisk(number);
+    Settle(5);
+    const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Board()->viewport(), &move);
+    return d;
+  }
+
+  // The deals dialog of table `number`, driven by `drive`; false when it did
+  // not open.
+  bool OpenDeals(int number, std::function<void(CPkRepeatSultsDlg*)> drive) {
+    if (!Hover(number)) return false;
+    bool opened = false;
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+      auto* dlg = qobject_cast<CPkRepeatSultsDlg*>(QApplication::activeModalWidget());
+      if (!dlg) {
+        if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+        return;
+      }
+      opened = true;
+      drive(dlg);
+    });
+    Board()->OnCommand(ID_BOARD_DRAW);
+    Settle(5);
+    return opened;
+  }
+
+  // The ranking sheet printed to PDF and read back laid out.
+  std::string PrintRanking(const std::string& name) {
+    const std::string out = pf::test::MakeTempDir("cards_pdf");
+    std::string text;
+    QPointer<QTimer> t = bars::WhenShown("CReportMainDlg", [&](QDialog* d) {
+      auto* base = dynamic_cast<CReportDlgBase*>(d);
+      if (base && base->m_pReport && base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name) &&
+          !base->m_pReport->LastExportFiles().empty())
+        text = pf::test::PdfText(base->m_pReport->LastExportFiles().front(), true);
+      d->reject();
+    });
+    CommandContext c;
+    c.dm = Dm();
+    c.db = Dm()->pDateBise;
+    c.parent = &Frame();
+    RunCommandAction(ID_REPORT_RANKING, c);
+    if (t) delete t.data();
+    return text;
+  }
+
+  void Button(const char* id) {
+    View()->findChild<QPushButton*>(id)->click();
+    Settle(50);
+  }
+};
+
+// One table's deals as typed: its pairs, the set it played and, per deal,
+// the winning side (1 the first pair, 2 the second) and the levels.
+struct Table {
+  player* first;
+  player* second;
+  int set;
+  std::vector<std::pair<int, int>> deals;
+};
+
+// Ten pairs, three deals a round: round 1 half entered and completed,
+// round 2 the same, a deal of round 1 turned round with round 3 current,
+// then a table of round 2 cleared. Match points by hand: on each deal a
+// table's first pair scores a point for every other table of the deal it
+// beat by score (the winner's levels against none) and half for a tie, the
+// second pair the rest; its percentage is its share of the comparisons (50
+// with none), a pair's percentage the mean over the deals it played.
+TEST_F(CardMatchDay, HalfRoundsCorrectionsAndClearsReachThePairsTheFileAndTheSheet) {
+  const std::string path = MakeEvent();
+  ASSERT_TRUE(Open(path));
+  SetMatchEngines(CreateLibraryEngines());
+  RegisterReportActions();
+  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+  ASSERT_TRUE(CreateMatch()) << pf::test::Ui()->LastText();
+  const int id = Group()->id;
+
+  std::map<std::pair<int, int>, Table> tables;  // (round, table) → its deals
+  auto shown = [&] { return int(Dm()->CurBout); };
+  // Table `number` of the round on show entered: the winner and levels of
+  // deal k given by `deal(k)`.
+  auto enter = [&](int number, std::function<std::pair<int, int>(int)> deal) {
+    DeskItem* d = Board()->Renderer().DeskByNumber(number);
+    ASSERT_TRUE(d && d->SeatPlayer(0) && d->SeatPlayer(1));
+    Table t{d->SeatPlayer(0), d->SeatPlayer(1), d->SeatPlayer(0)->FindRival(shown())->warning, {}};
+    bool done = false;
+    ASSERT_TRUE(OpenDeals(number, [&](CPkRepeatSultsDlg* dlg) {
+      for (int row = 0;; ++row) {
+        auto* w = dlg->findChild<QComboBox*>(QString("winner%1").arg(row));
+        auto* l = dlg->findChild<QComboBox*>(QString("levels%1").arg(row));
+        if (!w || !l) break;
+        const auto [winner, levels] = deal(row);
+        w->setCurrentIndex(winner);
+        l->setCurrentIndex(levels);
+        t.deals.push_back({winner, levels});
+      }
+      dlg->findChild<QPushButton*>("1")->click();
+      done = dlg->result() == QDialog::Accepted;
+    }));
+    ASSERT_TRUE(done) << pf::test::Ui()->LastText();
+    ASSERT_EQ(t.deals.size(), 3u);
+    tables[{shown(), number}] = t;
+  };
+  // The lower start number wins each deal by (deal + table) % 3 + 1 levels.
+  auto usual = [&](int number) {
+    DeskItem* d = Board()->Renderer().DeskByNumber(number);
+    const int winner = d->SeatPlayer(0)->number < d->SeatPlayer(1)->number ? 1 : 2;
+    return [winner, number](int k) { return std::pair{winner, (k + number) % 3 + 1}; };
+  };
+
+  // Per pair: match points and mean percentage, from the tables entered.
+  auto byHand = [&] {
+    struct At {
+      player* first;
+      player* second;
+      double difference;
+    };
+    std::map<int, std::vector<At>> deals;  // deal number → its tables
+    for (const auto& [key, t] : tables)
+      for (size_t k = 0; k < t.deals.size(); ++k) {
+        const auto [winner, levels] = t.deals[k];
+        deals[3 * (t.set - 1) + int(k) + 1].push_back({t.first, t.second, winner == 1 ? levels : -double(levels)});
+      }
+    std::map<player*, std::pair<double, std::vector<double>>> scored;
+    for (const auto& [deal, at] : deals)
+      for (const At& x : at) {
+        double m = 0;
+        int s = 0;
+        for (const At& y : at) {
+          if (&x == &y) continue;
+          ++s;
+          m += y.difference < x.difference ? 1 : y.difference == x.difference ? 0.5 : 0;
+        }
+        const double percent = s ? std::trunc(m / s * 1000 + 0.5) / 10 : 50;
+        scored[x.first].first += m;
+        scored[x.first].second.push_back(percent);
+        scored[x.second].first += s - m;
+        scored[x.second].second.push_back(100 - percent);
+      }
+    std::map<int, std::pair<double, double>> out;  // number → (match points, percentage)
+    for (player* t = Dm()->TroopHead; t; t = t->next) {
+      const auto it = scored.find(t);
+      if (it == scored.end()) {
+        out[t->number] = {0, 0};
+        continue;
+      }
+      double sum = 0;
+      for (double p : it->second.second) sum += p;
+      out[t->number] = {it->second.first, sum / double(it->second.second.size())};
+    }
+    return out;
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string title;
+  };
+  const std::vector<Step> steps = {
+      {"three tables of round 1",
+       [&] {
+         for (int n = 1; n <= 3; ++n) enter(n, usual(n));
+       },
+       "第1轮(成绩未录完)"},
+      {"round 1 entered and closed",
+       [&] {
+         for (int n = 4; n <= 5; ++n) enter(n, usual(n));
+         Button("1093");
+         ASSERT_EQ(Group()->doneBout, 1) << pf::test::Ui()->LastText();
+       },
+       "第1轮"},
+      {"three tables of round 2",
+       [&] {
+         ASSERT_EQ(shown(), 2);
+         for (int n = 1; n <= 3; ++n) enter(n, usual(n));
+       },
+       "第2轮(成绩未录完)"},
+      {"round 2 entered and closed",
+       [&] {
+         for (int n = 4; n <= 5; ++n) enter(n, usual(n));
+         Button("1093");
+         ASSERT_EQ(Group()->doneBout, 2) << pf::test::Ui()->LastText();
+         ASSERT_EQ(shown(), 3);
+       },
+       "第2轮"},
+      {"a deal of round 1 turned round with round 3 current",
+       [&] {
+         Button("1092");
+         Button("1092");
+         ASSERT_EQ(shown(), 1);
+         const Table was = tables.at({1, 2});
+         enter(2, [&was](int k) {
+           auto [winner, levels] = was.deals[size_t(k)];
+           return k == 0 ? std::pair{3 - winner, 3} : std::pair{winner, levels};
+         });
+         Button("1093");
+         Button("1093");
+         ASSERT_EQ(shown(), 3);
+       },
+       "第2轮"},
+      {"a table of round 2 cleared with round 3 current",
+       [&] {
+         Button("1092");
+         ASSERT_EQ(shown(), 2);
+         ASSERT_NE(Hover(4), nullptr);
+         pf::test::Ui()->SetNextAnswer(IDOK);
+         Board()->OnCommand(ID_BOARD_CLEAR);
+         Settle(10);
+         tables.erase({2, 4});
+         Button("1093");
+         ASSERT_EQ(shown(), 3);
+       },
+       "第2轮(成绩未录完)"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    if (HasFatalFailure()) return;
+    const auto expected = byHand();
+    std::map<int, player*> pairs;
+    for (player* t = Dm()->TroopHead; t; t = t->next) pairs[t->number] = t;
+    ASSERT_EQ(pairs.size(), 10u);
+    const std::string ranking = PrintRanking("ranking");
+    ASSERT_FALSE(ranking.empty());
+    if (step.title.empty()) {
+      EXPECT_EQ(ranking.find("轮"), std::string::npos) << ranking;
+    } else {
+      EXPECT_NE(ranking.find(step.title), std::string::npos) << ranking;
+      if (step.title.find('(') == std::string::npos) {
+        EXPECT_EQ(ranking.find(step.title + "("), std::string::npos) << ranking;
+      }
+    }
+    for (const auto& [number, values] : expected) {
+      SCOPED_TRACE("pair " + std::to_string(number));
+      player* p = pairs.at(number);
+      EXPECT_NEAR(p->dszjf, values.first, 1e-4);
+      EXPECT_NEAR(p->summation, values.second, 0.006);
+      DbValue points;
+      Dm()->pDateBise->QueryValue("SELECT TOTAL(s.score1) FROM RivalScore s JOIN Rival v ON v.id=s.RivalId "
+                                  "JOIN achievement a ON a.id=v.playid WHERE a.[Group]=? AND v.playid=?",
+                                  {id, p->id}, points);
+      EXPECT_NEAR(points.AsDouble(-1), values.first, 1e-4);
+      const std::vector<std::string> line = LineWords(ranking, p->name);
+      const auto at = std::find(line.begin(), line.end(), p->name);
+      ASSERT_LE(at + 3, line.end()) << ranking;
+      EXPECT_EQ(at[2], Printed(values.second)) << ranking;  // after the club
+    }
+    // Places follow the percentage.
+    for (const auto& [a, pa] : pairs)
+      for (const auto& [b, pb] : pairs)
+        if (pa->summation > pb->summation + 1e-3) {
+          EXPECT_LT(pa->compositor, pb->compositor) << a << " " << b;
+        }
+  }
+}
+
+}  // namespace
