@@ -80,17 +80,19 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
       const int base = perMatch * (a.row->warning - 1) + 1;
       store.Load(a.row, static_cast<unsigned short>(perMatch));
       store.Load(b.row, static_cast<unsigned short>(perMatch));
+      const bool tableOpen = a.row->result == RESULT_NONE && b.row->result == RESULT_NONE;
       auto ia = a.row->Games.begin();
       auto ib = b.row->Games.begin();
       for (int k = 0; k < perMatch; ++k) {
         RivalScore* x = ia != a.row->Games.end() ? *ia++ : nullptr;
         RivalScore* y = ib != b.row->Games.end() ? *ib++ : nullptr;
         if (!x && !y) continue;
-        // A deal without a winner (its table cleared, or left open) has not
-        // been played: it is no tie for the other tables to be measured
-        // against, and its rows hold no score.
+        // A deal without a winner at a table without a result (a table
+        // cleared, or stored with the deal left open) has not been played: it
+        // is no tie for the other tables to be measured against, and its rows
+        // hold no score.
         auto open = [](const RivalScore* z) { return !z || z->result == 0; };
-        if (open(x) && open(y)) {
+        if (tableOpen && open(x) && open(y)) {
           for (RivalScore* z : {x, y})
             if (z && (z->score1 != 0.0f || z->score2 != 0.0f)) {
               z->score1 = z->score2 = 0.0f;
