@@ -544,11 +544,64 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
     Hover(board, 5, seat);
     std::unique_ptr<QMenu> menu(board->CreateContextMenu(board));
     ASSERT_TRUE(menu);
-    for (QAction* a : menu->actions())
-      if (a->data().toInt() == ID_BOARD_DRAW) {
-        EXPECT_FALSE(a->isEnabled());
+    for (QAction* a : menu->actions()) {
+      const int command = a->data().toInt();
+      if (command == ID_BOARD_DRAW || command == ID_BOARD_FORFEIT || command == ID_BOARD_WITHDRAW ||
+          command == ID_BOARD_GAMESCORE) {
+        EXPECT_FALSE(a->isEnabled()) << command;
       }
+      if (command == ID_BOARD_CLEAR) {
+        EXPECT_TRUE(a->isEnabled());
+      }
+    }
     menu.reset();
+    // Nor does any other way of giving a result store one there: the win
+    // and loss buttons of the desk, the result commands, the double click
+    // whatever it is set to do. A confirmation, were one to open, is
+    // accepted, so that a result let through would reach the file.
+    {
+      QTimer confirm;
+      confirm.setInterval(10);
+      QObject::connect(&confirm, &QTimer::timeout, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d && d->objectName() == "CUpdateMesDlg") d->accept();
+      });
+      confirm.start();
+      auto click = [&](QPoint at, QEvent::Type type) {
+        QMouseEvent e(type, QPointF(at), QPointF(board->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(board->viewport(), &e);
+        Settle(5);
+      };
+      for (const ImageBox* b : {&r.seats[seat].Victory, &r.seats[seat].Fail}) {
+        ASSERT_FALSE(b->image.isNull());
+        Hover(board, 5, seat);
+        const QPoint at(alone->left + b->x + b->width / 2, alone->top - r.scrollY + b->y + b->height / 2);
+        click(at, QEvent::MouseButtonPress);
+        click(at, QEvent::MouseButtonRelease);
+      }
+      for (int command : {ID_BOARD_WIN, ID_BOARD_LOSS, ID_BOARD_DOUBLEWIN, ID_BOARD_DOUBLELOSS, ID_BOARD_FORFEIT,
+                          ID_BOARD_WITHDRAW}) {
+        Hover(board, 5, seat);
+        board->OnCommand(command);
+      }
+      const int setting = Dm()->MoustTwo;
+      for (int mode = 0; mode <= 2; ++mode) {  // win, loss, the deals dialog
+        Dm()->MoustTwo = mode;
+        Hover(board, 5, seat);
+        const QPoint at(alone->left + r.seats[seat].Rect.left + 5, alone->top - r.scrollY + r.seats[seat].Rect.top + 5);
+        click(at, QEvent::MouseButtonPress);
+        click(at, QEvent::MouseButtonDblClick);
+        click(at, QEvent::MouseButtonRelease);
+      }
+      Dm()->MoustTwo = setting;
+      confirm.stop();
+      EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival v JOIN achievement a ON a.id=v.playid WHERE a.[Group]=? AND "
+                       "v.Bout=? AND (v.result<>0 OR v.score<>0 OR v.jf<>0)",
+                       {id, round}),
+                0);
+      EXPECT_EQ(alone->SeatPlayer(seat)->CurRival->result, RESULT_NONE);
+    }
 
     ASSERT_EQ(EnterDeals(board), 4);
     pf::test::Ui()->Clear();
@@ -568,6 +621,9 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
     const std::vector<Expect>& expected = byRound.at(round);
     const std::string ranking = Print(ID_REPORT_RANKING, "ranking" + std::to_string(round), true);
     EXPECT_NE(ranking.find(pf::Format("第%d轮", round)), std::string::npos) << ranking;
+    // Every table that plays has its deals in: the sit-out table is not
+    // waited for.
+    EXPECT_EQ(ranking.find("成绩未录完"), std::string::npos) << ranking;
     for (int n = 1; n <= 9; ++n) {
       SCOPED_TRACE("pair " + std::to_string(n));
       const Expect& e = expected[static_cast<size_t>(n - 1)];
@@ -611,6 +667,11 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
     last = at;
   }
   EXPECT_EQ(results.find("第3轮") != std::string::npos, true) << results;
+  EXPECT_EQ(results.find("成绩未录完"), std::string::npos) << results;
+  // So is the 计算表 of the pairs.
+  const std::string count = PrintAny(ID_REPORT_COUNT, "count");
+  EXPECT_NE(count.find("第3轮"), std::string::npos) << count;
+  EXPECT_EQ(count.find("成绩未录完"), std::string::npos) << count;
 
   // Every report prints the same data in both scripts: the names and the
   // numbers each sheet carries. The card-pairs sheets print something.

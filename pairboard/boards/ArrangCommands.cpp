@@ -136,6 +136,9 @@ int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
                                                   {0, 0}, {1, 1}, {2, 2}, {6, 1}};
   fGroup* g = Group();
   if (!desk || !g || !pData->pDateBise || code < 1 || code > 8 || seat < 1) return 0;
+  // The pair sitting out a card round plays no deal and takes no result;
+  // only a clear (of what an older file may hold) goes through.
+  if (code != CODE_CLEAR && SitOutDesk(desk)) return 0;
   player* chosen = desk->SeatPlayer(seat - 1);
   if (!chosen || !chosen->CurRival) return 0;
 

@@ -175,10 +175,13 @@ int CArrangPlay::HitTest(QPoint pt, DeskItem** out) const {
         break;
       }
     if (CanEdit()) {
+      // A card pair sitting out alone has no result to set: no win or loss
+      // button there.
+      const bool results = !SitOutDesk(d);
       int part = 0;
       for (const SeatLayout& s : seats) {
-        if (!s.Victory.image.isNull() && s.Victory.Holds(local)) part = 1;
-        else if (!s.Fail.image.isNull() && s.Fail.Holds(local)) part = 2;
+        if (results && !s.Victory.image.isNull() && s.Victory.Holds(local)) part = 1;
+        else if (results && !s.Fail.image.isNull() && s.Fail.Holds(local)) part = 2;
         else if (!s.Edit.image.isNull() && s.Edit.Holds(local)) part = 3;
         if (part) break;
       }

@@ -292,8 +292,10 @@ void CArrangPlay::ComposeSeat(DeskItem* desk, int i, std::vector<DrawStep>& out)
   }
 
   if (deskHovered && seatHovered && CanEdit()) {
-    DrawImageBox(out, l.Victory, part != 1);
-    DrawImageBox(out, l.Fail, part != 2);
+    if (!SitOutDesk(desk)) {
+      DrawImageBox(out, l.Victory, part != 1);
+      DrawImageBox(out, l.Fail, part != 2);
+    }
     DrawImageBox(out, l.Edit, part != 3);
   }
 }

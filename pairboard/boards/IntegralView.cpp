@@ -47,6 +47,10 @@ const MenuItem kPopup4[] = {{32774, 64621}, {32779, 64609}, {32786, 64610}, {327
                             {32776, 64612}, {32777, 64613}, {32778, 64614}, {0, 0}, {32787, 64617},
                             {32788, 64618}, {32854, 64620}};
 
+// The desk menu of single-game individual layouts (kPopup0) has 胜 and 负;
+// team and multi-game layouts give every result through 成绩录入.
+bool WinOnMenu(const CArrangPlay& r) { return r.IndividualLayout() && !r.MultiGame(); }
+
 template <size_t N>
 void Fill(QMenu* menu, int title, const MenuItem (&items)[N]) {
   menu->setTitle(Str(title));
@@ -248,9 +252,10 @@ int CIntegralView::AttorneyDisk() {
   }
   const bool points = g->BpType <= 0;
   std::string text;
+  // The item named is the one the desk's menu holds for a result.
   if (bye)
     text = pf::Format(pf::LoadStr(points ? 71817 : 71818).c_str(), d->d.number, bye->name.c_str(),
-                      bye->name.c_str(), pf::LoadStr(64604).c_str());
+                      bye->name.c_str(), pf::LoadStr(WinOnMenu(*r_) ? 64604 : 64621).c_str());
   else
     text = pf::Format(pf::LoadStr(points ? 32801 : 32800).c_str(), d->d.number);
   if (points) {
@@ -464,15 +469,24 @@ void CIntegralView::focusOutEvent(QFocusEvent* e) {
 bool CIntegralView::DialogFor(int id) const {
   const fGroup* g = r_->Group();
   auto has = [&](CBoardDialogs::Dialog d) { return dialogs_ && dialogs_->Has(d); };
+  // The pair sitting out a card round takes no result of any kind.
+  const bool results = !r_->SitOutDesk(r_->hovered);
   switch (id) {
+    case ID_BOARD_WIN:
+    case ID_BOARD_LOSS:
+    case ID_BOARD_DOUBLEWIN:
+    case ID_BOARD_DOUBLELOSS:
+    case ID_BOARD_FORFEIT:
+    case ID_BOARD_WITHDRAW:
+      return results;
     case ID_BOARD_EDIT: return has(r_->IndividualLayout() ? CBoardDialogs::kPlayEdit : CBoardDialogs::kRoopPlayerEdit);
-    case ID_BOARD_GAMESCORE: return has(CBoardDialogs::kInputScre);
+    case ID_BOARD_GAMESCORE: return results && has(CBoardDialogs::kInputScre);
     case ID_BOARD_LIVE: return has(CBoardDialogs::kRefreeMess);
     case ID_BOARD_CLOCK: return has(CBoardDialogs::kChessColock);
     case ID_BOARD_DRAW:
       if (!g) return false;
       // The sitting-out pair has no deal to score.
-      if (g->BpType == 6) return has(CBoardDialogs::kPkRepeatSults) && !r_->SitOutDesk(r_->hovered);
+      if (g->BpType == 6) return has(CBoardDialogs::kPkRepeatSults) && results;
       if (g->ToopType == 1) return has(CBoardDialogs::kRootDiskResults);
       if (g->ToopType == 2 || g->ToopType == 3) return has(CBoardDialogs::kPkInpuScore);
       return !r_->MultiGame() || has(CBoardDialogs::kRootDiskResults);
@@ -489,10 +503,9 @@ QMenu* CIntegralView::CreateContextMenu(QWidget* parent) {
   DeskItem* d = r_->hovered;
   if (!d) {
     Fill(menu, 64602, kPopup2);
-  } else if (r_->IndividualLayout()) {
-    if (r_->MultiGame()) Fill(menu, 64601, kPopup1);
-    else Fill(menu, 64600, kPopup0);
-  } else if (g->ToopType == 2) {
+  } else if (WinOnMenu(*r_)) {
+    Fill(menu, 64600, kPopup0);
+  } else if (!r_->IndividualLayout() && g->ToopType == 2) {
     Fill(menu, 64603, kPopup4);
   } else {
     Fill(menu, 64601, kPopup1);

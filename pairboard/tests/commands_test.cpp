@@ -96,6 +96,41 @@ TEST_F(TestSetResult, ForfeitOnAByeDeskMarksTheBye) {
   EXPECT_EQ(r->SetResult(Desk(2), 2, CODE_WIN), 0);
 }
 
+// The card pair sitting out alone at its table plays no deal: no code but a
+// clear stores anything for it, by the board's commands or any other way.
+TEST_F(TestSetResult, ACardPairSittingOutTakesNoResult) {
+  me::fixture::GroupSpec g = Points();
+  g.BpType = 6;
+  SetConfirmSwitch("1");  // nor is a result asked about there
+  Build(g, 3);
+  Open();
+  ASSERT_EQ(Desk(2)->SeatPlayer(1), nullptr);
+  ASSERT_TRUE(r->SitOutDesk(Desk(2)));
+  ASSERT_FALSE(r->SitOutDesk(Desk(1)));
+  for (int code : {CODE_WIN, CODE_LOSS, CODE_DRAW, CODE_WITHDRAW, CODE_DOUBLE_WIN, CODE_DOUBLE_LOSS, CODE_FORFEIT}) {
+    SCOPED_TRACE(code);
+    auto seen = AnswerConfirmation(true, false);
+    EXPECT_EQ(r->SetResult(Desk(2), 1, code), 0);
+    EXPECT_FALSE(seen->opened);
+    EXPECT_EQ(StoredInt(3, "result"), 0);
+    EXPECT_EQ(StoredInt(3, "rival"), 0);
+    EXPECT_DOUBLE_EQ(StoredReal(3, "score"), 0);
+    EXPECT_EQ(ByNumber(3)->CurRival->result, 0);
+  }
+  QCoreApplication::processEvents();  // the unused answers go
+  // A clear still goes through, so that a result an older file holds
+  // there can be taken away.
+  ASSERT_TRUE(db.ExecuteSql("UPDATE Rival SET result=1 WHERE playid=?", {ByNumber(3)->id}));
+  ByNumber(3)->CurRival->result = 1;
+  EXPECT_EQ(r->SetResult(Desk(2), 1, CODE_CLEAR), 1);
+  EXPECT_EQ(StoredInt(3, "result"), 0);
+  // A table of two pairs takes its result.
+  SetConfirmSwitch("0");
+  EXPECT_EQ(r->SetResult(Desk(1), 1, CODE_WIN), 1);
+  EXPECT_EQ(StoredInt(1, "result"), 1);
+  EXPECT_EQ(StoredInt(2, "result"), 2);
+}
+
 TEST_F(TestSetResult, TheDeskShowsTheStoredResult) {
   Build(Points(), 2);
   Open();

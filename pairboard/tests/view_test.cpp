@@ -306,6 +306,58 @@ TEST_F(TestIntegralView, CheckBeforeANewRound) {
     }
     EXPECT_EQ(view->RoundComplete(), c.expected == 1 && !c.message[0]) << c.bp << c.alone;
   }
+
+  // The bye message names the item the bye seat's menu holds for a result:
+  // 胜 on the individual menu, 成绩录入 where team and multi-game layouts
+  // give every result.
+  struct Layout {
+    const char* what;
+    short toop;
+    bool multi;
+    const char* item;
+  } layouts[] = {{"individual", 0, false, "胜"}, {"multi-game", 0, true, "成绩录入"}, {"team", 1, false, "成绩录入"}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    view.reset();
+    me::fixture::GroupSpec g = Kind(1);
+    g.ToopType = l.toop;
+    entrants = {};
+    entrants.teams = l.toop ? 3 : 0;
+    entrants.teamRecords = l.toop != 0;
+    // Entrants (or teams) 1 and 2 have played at desk 1; 3 is the bye at
+    // desk 2, its result open.
+    Build(g, 3, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 0}}, [&](CDateBise& d, const std::vector<int>&) {
+      if (l.multi) return d.ExecuteSql("UPDATE GroupParameter SET Multibureau=1") != 0;
+      if (!l.toop) return true;
+      return d.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
+                          "[warning],[score],[move],[compositor]) SELECT id,1,CASE WHEN [number]<3 THEN 1 ELSE 2 "
+                          "END,0,0,0,CASE WHEN [number]=2 THEN 1 ELSE 0 END,CASE WHEN [number]<3 THEN [number] "
+                          "ELSE 0 END,0,0,0,0 FROM achievement WHERE iType=1") != 0;
+    });
+    Open();
+    Show();
+    ASSERT_EQ(r->IndividualLayout(), l.toop == 0);
+    ASSERT_EQ(r->MultiGame(), l.multi);
+    ASSERT_NE(Desk(2), nullptr);
+    player* bye = Desk(2)->SeatPlayer(0);
+    ASSERT_NE(bye, nullptr);
+    ASSERT_EQ(Desk(2)->SeatPlayer(1), nullptr);
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(IDNO);
+    EXPECT_EQ(view->AttorneyDisk(), 0);
+    EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(71818).c_str(), 2, bye->name.c_str(),
+                                                     bye->name.c_str(), l.item));
+    // That item is on the bye seat's menu, and offered.
+    HoverAt(SeatPoint(2, 1));
+    ASSERT_EQ(r->hovered, Desk(2));
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+    ASSERT_NE(menu, nullptr);
+    const QAction* named = nullptr;
+    for (const QAction* a : menu->actions())
+      if (a->text().toStdString() == l.item) named = a;
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(named->isEnabled());
+  }
 }
 
 TEST_F(TestIntegralView, FindSelectsMatchesAndWrapsOnce) {
@@ -420,6 +472,56 @@ TEST_F(TestIntegralView, MultiGameGroupsHaveNoWinOrLossButtons) {
   view->SetPlayReseat(&m);
   EXPECT_FALSE(r->seats[0].Victory.image.isNull());
   EXPECT_FALSE(r->seats[1].Fail.image.isNull());
+}
+
+// The card pair sitting out alone at its table: no win or loss button on
+// its seat, its menu offers no result (a clear stays), and neither the
+// commands nor a double click store one.
+TEST_F(TestIntegralView, ASitOutCardPairOffersNoResult) {
+  me::fixture::GroupSpec g = Kind(6);
+  Build(g, 3);
+  Open();
+  Show();
+  ASSERT_TRUE(r->SitOutDesk(Desk(2)));
+  ASSERT_FALSE(r->seats[0].Victory.image.isNull());
+  auto file = [](const ImageBox& b) { return b.path.substr(b.path.find_last_of("/\\") + 1); };
+  HoverAt(Button(1, r->seats[0].Victory));
+  EXPECT_EQ(r->hovered->state & DESK_PART_MASK, 1);
+  EXPECT_TRUE(HasImage(Desk(1), file(r->seats[0].Victory)));
+  for (const ImageBox* b : {&r->seats[0].Victory, &r->seats[0].Fail}) {
+    HoverAt(Button(2, *b));
+    ASSERT_EQ(r->hovered, Desk(2));
+    EXPECT_EQ(r->hovered->state & DESK_PART_MASK, 0);
+    EXPECT_FALSE(HasImage(Desk(2), file(r->seats[0].Victory)));
+    EXPECT_FALSE(HasImage(Desk(2), file(r->seats[0].Fail)));
+    Send(view->viewport(), QEvent::MouseButtonPress, Button(2, *b), Qt::LeftButton);
+    Send(view->viewport(), QEvent::MouseButtonRelease, Button(2, *b), Qt::LeftButton);
+    EXPECT_EQ(StoredInt(3, "result"), 0);
+  }
+  HoverAt(SeatPoint(2, 1));
+  ASSERT_EQ(r->hovered, Desk(2));
+  std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+  ASSERT_NE(menu, nullptr);
+  for (int id : {ID_BOARD_WIN, ID_BOARD_LOSS, ID_BOARD_DRAW, ID_BOARD_DOUBLEWIN, ID_BOARD_DOUBLELOSS,
+                 ID_BOARD_FORFEIT, ID_BOARD_WITHDRAW}) {
+    auto* a = menu->findChild<QAction*>(QString("cmd%1").arg(id));
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_FALSE(a->isEnabled()) << id;
+    view->OnCommand(id);
+    EXPECT_EQ(StoredInt(3, "result"), 0) << id;
+  }
+  EXPECT_TRUE(menu->findChild<QAction*>(QString("cmd%1").arg(ID_BOARD_CLEAR))->isEnabled());
+  for (int mode = 0; mode <= 2; ++mode) {
+    m.MoustTwo = mode;
+    Send(view->viewport(), QEvent::MouseButtonPress, SeatPoint(2, 1), Qt::LeftButton);
+    Send(view->viewport(), QEvent::MouseButtonDblClick, SeatPoint(2, 1), Qt::LeftButton);
+    EXPECT_EQ(StoredInt(3, "result"), 0) << mode;
+  }
+  // The table of two pairs has its buttons and menu.
+  HoverAt(SeatPoint(1, 1));
+  menu.reset(view->CreateContextMenu(nullptr));
+  EXPECT_TRUE(menu->findChild<QAction*>(QString("cmd%1").arg(ID_BOARD_WIN))->isEnabled());
+  EXPECT_TRUE(menu->findChild<QAction*>(QString("cmd%1").arg(ID_BOARD_FORFEIT))->isEnabled());
 }
 
 // A round of 200 desks: only the desks in view are composed. A desk scrolled
