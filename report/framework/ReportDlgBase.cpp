@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "datastore/DateBise.h"
 #include "matchedit/EditHooks.h"
@@ -224,9 +226,18 @@ int CReportDlgBase::RoundsReported(const fGroup& g, bool* complete) const {
     // team groups (their members' boards make the team's result) and the
     // pairs of a card game.
     const bool teams = (g.ToopType >= 1 && g.BpType != 5) || deals;
-    for (const player* p = teams ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead; p && *complete; p = p->next)
+    const player* head = teams ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead;
+    // A card pair alone at its table (the one sitting out an odd field) has
+    // no deal to play and no result to wait for.
+    std::set<std::pair<int, int>> tables, shared;  // (round, table) held once, and twice or more
+    if (deals)
+      for (const player* p = head; p; p = p->next)
+        for (const Rival* r = p->RivalHead; r && r->Bout <= counted; r = r->next)
+          if (seated(r) && !tables.insert({r->Bout, r->Seat}).second) shared.insert({r->Bout, r->Seat});
+    for (const player* p = head; p && *complete; p = p->next)
       for (const Rival* r = p->RivalHead; r && r->Bout <= counted; r = r->next)
-        if (seated(r) && r->result == RESULT_NONE) *complete = false;
+        if (seated(r) && r->result == RESULT_NONE && (!deals || shared.count({r->Bout, r->Seat})))
+          *complete = false;
   }
   return counted;
 }

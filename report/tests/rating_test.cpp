@@ -653,15 +653,27 @@ TEST_F(RatingTest, PokerDealSheetLevelsScoresAndLonePairs) {
   EXPECT_TRUE(p1->RivalHead->Games.empty());
 
   // "轮次" on the last planned round stays empty once its results are all
-  // in; until then it says they are not.
+  // in; until then it says they are not. The lone pair sits out: it takes
+  // no result and is waited for by nobody.
   auto d = Open(c, -1, 0);
   EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "第1轮(成绩未录完)");
   d->reject();
-  for (player* p : {p1, p2, p3}) p->RivalHead->result = p == p2 ? RESULT_LOSS : RESULT_WIN;
+  p1->RivalHead->result = RESULT_WIN;
+  d = Open(c, -1, 0);
+  EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "第1轮(成绩未录完)");  // table 1 half in
+  d->reject();
+  p2->RivalHead->result = RESULT_LOSS;
+  ASSERT_EQ(p3->RivalHead->result, RESULT_NONE);
   d = Open(c, -1, 0);
   EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "");
-  for (player* p : {p1, p2, p3}) p->RivalHead->result = RESULT_NONE;
   d->reject();
+  // Of three rounds, the first is complete with its sit-out pair open.
+  c.g->Bout = 3;
+  d = Open(c, -1, 0);
+  EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "第1轮");
+  d->reject();
+  c.g->Bout = 1;
+  for (player* p : {p1, p2, p3}) p->RivalHead->result = RESULT_NONE;
   // Round 1 of three, with deals still to enter at both tables.
   c.g->Bout = 3;
   auto d2 = Open(c, -1, 0);
