@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "../../matchedit/dialogs/ArtificalBp.h"
 #include "app_strings.h"
 #include "bars_support.h"
 #include "eventsetup/NewGoupSheet.h"
@@ -25,6 +26,7 @@
 #include "lots/BallotFrame.h"
 #include "matchedit/ResultDialogs.h"
 #include "platform/folders.h"
+#include "platform/format.h"
 #include "platform/strings.h"
 #include "question_hook.h"
 #include "report/ReportDesignDlg.h"
@@ -111,6 +113,16 @@ TEST_F(CloseQuestions, ASecondCloseRequestWhileTheQuestionIsOpenIsIgnored) {
          w->findChild<QAbstractButton*>("3047")->click();
        },
        pf::LoadStr(65060), IDCANCEL, IDNO},
+      {"manual pairing", [&]() -> QWidget* { return new CArtificalBpDLG(&group, table.head); },
+       [](QWidget* w, std::function<void()> body) {
+         QTimer::singleShot(0, body);
+         static_cast<QDialog*>(w)->exec();
+       },
+       [](QWidget* w) {
+         auto* grid = w->findChild<QTableView*>("1040");
+         grid->model()->setData(grid->model()->index(0, 1), "1", Qt::EditRole);
+       },
+       pf::Format(pf::LoadStr(71814).c_str(), 1), IDCANCEL, IDOK},
       {"new-group wizard", [&]() -> QWidget* { return new CNewGoupSheet(Dm(), "新建组别"); }, shown,
        [](QWidget*) {}, pf::LoadStr(65865), IDNO, IDYES},
       {"platform wizard", []() -> QWidget* { return new CWizardSheet("下载名单", "确定放弃下载?", nullptr); }, shown,

@@ -22,6 +22,7 @@
 #include "matchedit/records.h"
 #include "platform/folders.h"
 #include "platform/format.h"
+#include "platform/modal.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 
@@ -540,15 +541,19 @@ void CArtificalBpDLG::OnPaste() {
 
 void CArtificalBpDLG::reject() {
   // Cancel, Esc and closing the window all come here: a placement typed
-  // by hand is dropped only when the organiser says so.
-  if (const int placed = plan_.Placed(); placed > 0 &&
-      ui::MessageBox(pf::Format(pf::LoadStr(kStrDropPairing).c_str(), placed), windowTitle().toStdString(),
-                     MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+  // by hand is dropped only when the organiser says so. A further close
+  // request while that question is open is ignored: the answer decides.
+  if (ui::AskingOnClose(this)) return;
+  if (const int placed = plan_.Placed(); placed > 0 && ui::AskOnClose(this, [&] {
+        return ui::MessageBox(pf::Format(pf::LoadStr(kStrDropPairing).c_str(), placed),
+                              windowTitle().toStdString(), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+      }) != IDOK)
     return;
   QDialog::reject();
 }
 
 void CArtificalBpDLG::accept() {
+  if (ui::AskingOnClose(this)) return;  // the open question decides
   const std::string fault = plan_.Check();
   if (!fault.empty()) {
     ui::MessageBox(fault, "", MB_OK | MB_ICONWARNING);
