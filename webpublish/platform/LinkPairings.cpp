@@ -5,6 +5,7 @@
 
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
+#include "netclient/exchange_control.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "webpublish/LinkVantora.h"
@@ -76,7 +77,8 @@ std::vector<std::string> SplitAll(const std::string& text) {
 // platform's result (0 when it gives no integer result).
 int PartnerReply(CLinkVantora& link, const Json::Value& reply, bool show, bool writeBack) {
   CMainDataSever* dm = link.pDataSever;
-  if (reply.isNull()) return link.Fail(-1, dm->pWebRequest->ServiceErrorText(), show);
+  // A stop the user asked for with Cancel is not reported back to them.
+  if (reply.isNull()) return link.Fail(-1, dm->pWebRequest->ServiceErrorText(), show && !nc::CancelRequested());
   int result = 0;
   if (!wp::ResultCode(reply, result)) return 0;
   if (result == 0) {

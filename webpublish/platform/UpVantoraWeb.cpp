@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -86,6 +88,17 @@ int CUpVantoraWeb::DoModal() {
   timer_->start(500);
   const int r = exec();
   if (worker_.joinable()) worker_.join();
+  // A push still under way may need this thread for a message before it
+  // ends: the thread keeps serving it meanwhile.
+  auto busy = [this] {
+    for (const SeandPt_dat* p : pushes_)
+      if (!p->done) return true;
+    return false;
+  };
+  while (busy()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   JoinPushes();
   return r == QDialog::Accepted ? IDOK : IDCANCEL;
 }

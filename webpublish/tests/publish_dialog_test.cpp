@@ -279,6 +279,8 @@ TEST_F(PublishDialog, CancelWhileAPushRuns) {
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(4000));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "已按“取消”停止与服务器的通讯"), lines.end());
   EXPECT_EQ(lines.back(), "任务上传失败");
+  // The stopped push says nothing in a box: the stop was the user's own.
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
   EXPECT_EQ(dlg->bDone, 0);
   EXPECT_TRUE(RunActs("setCache").empty());
   bool schedule = false;
