@@ -46,8 +46,9 @@ TEST(SingleInstance, ASecondProgramHandsItsFileToTheFirstAndEnds) {
   // The first instance keeps its event loop running while the second talks.
   ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000))
       << second.readAllStandardError().toStdString();
-  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.exitCode(), 0);
+  const std::string secondsErrors = second.readAllStandardError().toStdString();
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << secondsErrors;
+  EXPECT_EQ(second.exitCode(), 0) << secondsErrors;
   ASSERT_TRUE(waitFor([&] { return svc.FilePath() == "/data/dat/赛事 一.kvex"; }, 3000));
   EXPECT_EQ(forward, 1);
   EXPECT_EQ(frame.RightPaneKind(), PaneKind::NameList);
@@ -61,8 +62,9 @@ TEST(SingleInstance, ASecondStartWithoutAFileOnlyBringsTheFirstForward) {
   first.SetReceivers([&] { ++forward; }, [&](const QString& f) { opened << f; });
   QProcess second;
   second.start(PAIRVIX_EXE, {});
-  ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
-  EXPECT_EQ(second.exitCode(), 0);
+  ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000))
+      << second.readAllStandardError().toStdString();
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   ASSERT_TRUE(waitFor([&] { return forward == 1; }, 3000));
   EXPECT_TRUE(opened.isEmpty());
 }
