@@ -20,6 +20,7 @@
 #include "datastore/DateBise.h"
 #include "helpers.h"
 #include "matchedit/MainDataSever.h"
+#include "platform/modal.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -411,7 +412,10 @@ bool CSeleArrangDlg::storeSchedule() {
           pf::Format(pf::LoadStr(IDS_SCHEME_OVERLAP_ASK).c_str(), d.year(), d.month(), d.day(), e.hour(), e.minute(),
                      begin.date().year(), begin.date().month(), begin.date().day(), begin.time().hour(),
                      begin.time().minute());
-      if (ui::MessageBox(ask, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return false;
+      // A close request while the question is open is ignored: the answer
+      // alone decides whether the round is paired with these settings.
+      if (ui::AskOnClose(this, [&] { return ui::MessageBox(ask, caption, MB_OKCANCEL | MB_ICONQUESTION); }) != IDOK)
+        return false;
       RoundTimes moved{date_->date(), last.start, start_->time()};
       prev->Mess = moved.Text();
       dm_->SaveButConteTime(prev, group_->id);
@@ -515,6 +519,7 @@ void CSeleArrangDlg::OnAdvanced() {
 }
 
 void CSeleArrangDlg::accept() {
+  if (ui::AskingOnClose(this)) return;
   if (!storeSchedule()) return;
   // Rules that cannot be stored would pair the round without them, the
   // withdrawn entrants included: the database layer has said why, and the
@@ -531,6 +536,7 @@ void CSeleArrangDlg::accept() {
 }
 
 void CSeleArrangDlg::reject() {
+  if (ui::AskingOnClose(this)) return;
   rules_.Discard();
   QDialog::reject();
 }

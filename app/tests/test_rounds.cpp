@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include "pairboard/IntegralView.h"
 #include "platform/strings.h"
 #include "preset_rules.h"
+#include "question_hook.h"
 #include "sele_arrang_dlg.h"
 
 namespace {
@@ -444,6 +446,39 @@ TEST_F(RoundsTest, SchedulesParseCheckAndAskAboutOverlap) {
   EXPECT_TRUE(run(2, QTime(13, 0), QTime(15, 0), IDOK));
   EXPECT_EQ((*std::next(g->MessList.begin(), 1))->Mess, "2026-06-02;12:00;13:00");
   EXPECT_EQ((*std::next(g->MessList.begin(), 2))->Mess, "2026-06-02;13:00;15:00");
+
+  // The close box and Esc pressed while that question is open change
+  // nothing: the answer alone decides, and OK pairs with what was set.
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "answered OK" : "answered Cancel");
+    mess(2, "2026-06-02;12:00;14:00");
+    Dm()->CurBout = 2;
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(answer);
+    PresetList out;
+    CSeleArrangDlg dlg(Dm(), g, Dm()->PlayerHead, &out, 1);
+    dlg.findChild<QDateEdit*>("1480")->setDate(QDate(2026, 6, 2));
+    dlg.findChild<QTimeEdit*>("1481")->setTime(QTime(13, 0));
+    dlg.findChild<QTimeEdit*>("1482")->setTime(QTime(15, 0));
+    int result = -1;
+    bool visibleDuring = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      auto hook = QuestionHook::Install("本轮开始时间少于上轮结止时间", [&] {
+        dlg.close();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        visibleDuring = dlg.isVisible();
+      });
+      dlg.accept();
+      hook->Remove();
+      EXPECT_EQ(hook->asked, 1);
+      if (dlg.isVisible()) dlg.done(-2);
+    });
+    result = dlg.exec();
+    EXPECT_TRUE(visibleDuring);
+    EXPECT_EQ(result, answer == IDOK ? int(QDialog::Accepted) : -2);
+    EXPECT_EQ((*std::next(g->MessList.begin(), 1))->Mess,
+              answer == IDOK ? "2026-06-02;12:00;13:00" : "2026-06-02;12:00;14:00");
+  }
 }
 
 TEST_F(RoundsTest, RuleDialogBuildsRulesIntoTheTree) {
