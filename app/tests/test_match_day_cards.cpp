@@ -25,6 +25,7 @@
 #include "cycle_bout_view.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/NewCompete.h"
+#include "howell_support.h"
 #include "library_engines.h"
 #include "match_creation.h"
 #include "matchedit/ResultDialogs.h"
@@ -42,17 +43,7 @@ using bars::Settle;
 
 namespace {
 
-// The words of the line of a layout text that holds `word` as a word.
-std::vector<std::string> LineWords(const std::string& text, const std::string& word) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    if (std::find(words.begin(), words.end(), word) != words.end()) return words;
-  }
-  return {};
-}
+using howell::LineWords;
 
 // A percentage as the sheets print it: two decimals, trailing zeros dropped.
 std::string Printed(double v) {
@@ -65,95 +56,18 @@ std::string Printed(double v) {
   return s;
 }
 
-class CardMatchDay : public bars::BarsTest {
+class CardMatchDay : public howell::HowellTest {
  protected:
-  void TearDown() override {
-    SetMatchEngines(nullptr);
-    BarsTest::TearDown();
-  }
-
-  // The wizard's competition of one Howell group of ten pairs, three deals
-  // a round.
-  std::string MakeEvent() {
-    const std::string folder = pf::test::MakeTempDir("cards");
-    CNewCompete_Sheet sheet(nullptr, std::string("创建赛事"));
-    NewCompeteData& d = sheet.Data();
-    d.step1.title = "桥牌更正";
-    d.step1.folder = folder;
-    d.step1.partner[0] = "主办方";
-    d.step1.linkMan = "张";
-    d.step1.contact = "1";
-    d.match.BpType = 6;
-    d.match.BsType = 1;
-    d.match.ToopType = 1;
-    d.match.iThs = 2;
-    d.match.eventType = 6;
-    d.match.pkScore = 2;
-    EXPECT_TRUE(sheet.Save()) << pf::test::Ui()->LastText();
-    const std::string path = sheet.FilePath();
-    CDateBise db;
-    EXPECT_EQ(db.OpenMDB(path), 1);
-    DbValue id;
-    db.QueryValue("SELECT id FROM [Group]", {}, id);
-    me::fixture::EntrantsSpec e;
-    e.players = 20;
-    e.teams = 10;
-    e.teamRecords = true;
-    EXPECT_FALSE(me::fixture::AddEntrants(db, id.AsInt(0), e).empty());
-    db.CloseMDB(true);
-    return path;
-  }
-
   CCycleBoutSeleBiew* View() { return qobject_cast<CCycleBoutSeleBiew*>(Frame().RightPane()); }
   CIntegralView* Board() { return View() ? View()->Board() : nullptr; }
 
-  // The match created from the roster through the movement dialog.
-  bool CreateMatch() {
-    CMainFrame& f = Frame();
-    f.OnSwitchPane(0, 11);
-    Settle(30);
-    if (f.RightPaneKind() != PaneKind::TroopList) return false;
-    bool movement = false;
-    QPointer<QTimer> watch = bars::WhenShown("CCreatePkGameSele", [&](QDialog* d) {
-      movement = true;
-      d->accept();
-    });
-    f.RightPane()->findChild<QPushButton*>("createMatchButton")->click();
-    Settle(100);
-    if (watch) delete watch.data();
-    return movement && f.RightPaneKind() == PaneKind::CycleBoutSele;
-  }
-
   // Points the mouse at the first seat of table `number`.
-  DeskItem* Hover(int number) {
-    CArrangPlay& r = Board()->Renderer();
-    DeskItem* d = r.DeskByNumber(number);
-    if (!d || r.seats.empty()) return nullptr;
-    Board()->SetSeleDisk(number);
-    Settle(5);
-    const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(Board()->viewport(), &move);
-    return d;
-  }
+  DeskItem* Hover(int number) { return HowellTest::Hover(Board(), number, 0); }
 
   // The deals dialog of table `number`, driven by `drive`; false when it did
   // not open.
   bool OpenDeals(int number, std::function<void(CPkRepeatSultsDlg*)> drive) {
-    if (!Hover(number)) return false;
-    bool opened = false;
-    QObject scope;
-    QTimer::singleShot(0, &scope, [&] {
-      auto* dlg = qobject_cast<CPkRepeatSultsDlg*>(QApplication::activeModalWidget());
-      if (!dlg) {
-        if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
-        return;
-      }
-      opened = true;
-      drive(dlg);
-    });
-    Board()->OnCommand(ID_BOARD_DRAW);
+    const bool opened = HowellTest::OpenDeals(Board(), number, 0, std::move(drive));
     Settle(5);
     return opened;
   }
@@ -201,7 +115,7 @@ struct Table {
 // second pair the rest; its percentage is its share of the comparisons (50
 // with none), a pair's percentage the mean over the deals it played.
 TEST_F(CardMatchDay, HalfRoundsCorrectionsAndClearsReachThePairsTheFileAndTheSheet) {
-  const std::string path = MakeEvent();
+  const std::string path = MakeEvent(10, false, "桥牌更正");
   ASSERT_TRUE(Open(path));
   SetMatchEngines(CreateLibraryEngines());
   RegisterReportActions();
