@@ -249,7 +249,7 @@ int CHttpFileClient::UploadFile(const char* url, const char* prefix, unsigned lo
     return 0;
   }
   if (out.status != 200 && out.status != 201) return 0;
-  ShowText(JoinLines(reply.body));
+  ShowText(JoinLines(reply.Take()));
   return 1;
 }
 
@@ -274,7 +274,7 @@ int CHttpFileClient::DeleteFileA(const char* url) {
     return 0;
   }
   if (out.status != 200) return 0;
-  ShowText(JoinLines(reply.body));
+  ShowText(JoinLines(reply.Take()));
   return 1;
 }
 
@@ -349,7 +349,7 @@ int CFilesPup::UploadFile(const char* url, const char* path, const char* extra,
       ShowText(pf::Format(pf::LoadStr(nc::ids::kInternetException).c_str(), nc::CurlErrorText(out.code).c_str()));
     return 0;
   }
-  if (!reply.body.empty()) ShowText(reply.body);
+  if (!reply.Empty()) ShowText(reply.Take());
   return out.status == 200 ? 1 : 0;
 }
 
@@ -388,7 +388,7 @@ int CFilesPup::HttpPostFile(const std::string& url, const std::string& path,
   Outcome out = Perform(nullptr, ex);
   if (chain.fileError || !out.Ok()) return 0;
   if (out.status != 200) return 0;
-  std::string text = JoinLines(reply.body);
+  std::string text = JoinLines(reply.Take());
   if (!text.empty()) ShowText(text);
   return 1;
 }

@@ -117,28 +117,28 @@ int CHttpClient::request(const char* verb, const char* url, const char* body, st
     }
     return true;
   };
+  ReplySink got{MaxReplyBytes};
   ex.onData = [&](std::string_view d) {
     if (status != 200) return true;
-    if (reply.size() + d.size() > MaxReplyBytes) {
+    if (!got.Add(d)) {
       tooLarge = true;
       return false;
     }
-    reply.append(d);
     return true;
   };
   Outcome out = Perform(handle, ex);
   if (tooLarge) {
-    reply.clear();
     LastError = TooLargeText(MaxReplyBytes);
     return 1;
   }
   if (!out.Ok()) {
-    reply.clear();
     LastError = NetErrorText(out);
     return out.NetError() == 12002 ? 2 : 1;
   }
-  if (out.status == 200) return 0;
-  reply.clear();
+  if (out.status == 200) {
+    reply = got.Take();
+    return 0;
+  }
   return out.status > 100 ? int(out.status) : 1;
 }
 
@@ -169,7 +169,8 @@ int CHttpClient::DownLoadFile(const char* url, const char* path, std::string& te
 
   StagedFile file(path);
   Progress prog(progress);
-  std::string body;
+  // A body without a length is the platform's words, not the file.
+  ReplySink body{MaxReplyBytes};
   long status = 0;
   int64_t length = -1;
   bool createFailed = false, fileError = false, tooLarge = false;
@@ -188,11 +189,10 @@ int CHttpClient::DownLoadFile(const char* url, const char* path, std::string& te
   };
   ex.onData = [&](std::string_view d) {
     if (length < 0) {
-      if (body.size() + d.size() > MaxReplyBytes) {
+      if (!body.Add(d)) {
         tooLarge = true;
         return false;
       }
-      body.append(d);
       return true;
     }
     if (!file.Write(d)) {
@@ -216,7 +216,7 @@ int CHttpClient::DownLoadFile(const char* url, const char* path, std::string& te
     return fail(NetErrorText(out));
   if (status != 200) return 1;
   if (length < 0) {
-    text = JoinLines(body);
+    text = JoinLines(body.Take());
     return 1;
   }
   if (file.Written() != length) return 1;
@@ -289,7 +289,7 @@ int CHttpClient::UploadFile(const char* url, const char* path, std::string& repl
     ui::MessageBox(UploadErrorText(out, sent, total));
     return 1;
   }
-  reply = JoinLines(body.body);
+  reply = JoinLines(body.Take());
   return out.status == 200 || out.status == 201 ? 0 : 1;
 }
 
@@ -320,6 +320,6 @@ int CHttpClient::DeleteFileA(const char* url, std::string& reply) {
     ui::MessageBox(NetErrorText(out));
     return 1;
   }
-  reply = JoinLines(body.body);
+  reply = JoinLines(body.Take());
   return out.status == 200 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP exchange over libcurl, shared by every client of this library.
 // Certificates and host names are always verified; only http and https run.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -159,19 +160,66 @@ NC_API std::string WithLoadError(std::string text, const Outcome& out);
 // the server never reached, the body cut short, or the exchange's error.
 std::string UploadErrorText(const Outcome& out, int64_t sent, int64_t total);
 
-// Collects a reply body up to a cap; past it the transfer is stopped.
-struct ReplySink {
-  size_t cap;
-  std::string body;
-  bool tooLarge = false;
+// Collects a reply body up to a cap; past it the transfer is stopped and
+// what came is let go at once. While it comes the body is held in blocks of
+// at most kBlock: a string grown in place holds its old buffer beside the
+// new one at every step, so a reply stopped at the cap once held twice the
+// cap. Take() joins the blocks of a reply that stayed within it.
+class ReplySink {
+ public:
+  static constexpr size_t kBlock = size_t(1) << 20;
+
+  explicit ReplySink(size_t cap) : cap_(cap) {}
+
+  // False once the body passes the cap (tooLarge is then set).
   bool Add(std::string_view d) {
-    if (body.size() + d.size() > cap) {
+    if (tooLarge || d.size() > cap_ - size_) {
       tooLarge = true;
+      std::vector<std::string>().swap(blocks_);
+      size_ = 0;
       return false;
     }
-    body.append(d);
+    size_ += d.size();
+    while (!d.empty()) {
+      if (blocks_.empty() || blocks_.back().size() == kBlock) {
+        blocks_.emplace_back();
+        // Only a reply past the first block takes whole blocks at once.
+        if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+      }
+      std::string& b = blocks_.back();
+      const size_t n = std::min(d.size(), kBlock - b.size());
+      // The first block grows as a short reply does, never past kBlock.
+      if (b.size() + n > b.capacity()) b.reserve(std::min(kBlock, std::max(b.size() + n, 2 * b.capacity())));
+      b.append(d.data(), n);
+      d.remove_prefix(n);
+    }
     return true;
   }
+  size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  // The body as one string; the sink is left empty.
+  std::string Take() {
+    std::string all;
+    if (blocks_.size() == 1) {
+      all = std::move(blocks_.front());
+    } else {
+      all.reserve(size_);
+      for (std::string& b : blocks_) {
+        all += b;
+        std::string().swap(b);
+      }
+    }
+    blocks_.clear();
+    size_ = 0;
+    return all;
+  }
+
+  bool tooLarge = false;
+
+ private:
+  size_t cap_;
+  size_t size_ = 0;
+  std::vector<std::string> blocks_;
 };
 
 }  // namespace nc::detail

@@ -7,6 +7,7 @@
 
 #include "../src/transfer.h"
 #include "net_test_util.h"
+#include "resident_growth.h"
 #include "netclient/exchange_control.h"
 #include "netclient/filetransfer.h"
 #include "netclient/httpclient.h"
@@ -203,7 +204,8 @@ TEST(TransferLimit, AnUploadToAServerThatNeverAnswersEnds) {
 }
 
 // Replies above the cap, endless or announced: each request ends, keeps
-// nothing past the cap and says why.
+// nothing past the cap, holds no more than the cap while it runs and says
+// why.
 TEST(ReplyCap, ARequestsReplyAboveTheCapIsNamed) {
   const struct {
     const char* what;
@@ -224,11 +226,63 @@ TEST(ReplyCap, ARequestsReplyAboveTheCapIsNamed) {
     CHttpClient c;
     c.MaxReplyBytes = 1u << 20;
     std::string reply = "stale";
+    nctest::ResidentGrowth rss;
     EXPECT_EQ(c.HttpPost(Url(server).c_str(), "{}", reply, 20000), 1);
+    const int64_t grew = rss.PeakBytes();
+    EXPECT_LT(grew, int64_t(c.MaxReplyBytes) + nctest::kExchangeMargin) << double(grew) / nctest::kMiB << " MB";
     EXPECT_EQ(reply, "");
     EXPECT_NE(c.LastError.find("超过了1 MB的上限"), std::string::npos) << c.LastError;
     server.Stop();
     EXPECT_LT(sent.load(), int64_t(200) << 20);
+  }
+}
+
+// The measure the cap tests rely on sees memory that is held, and not memory
+// that was let go before it began.
+TEST(ReplyCap, TheResidentMeasureSeesHeldMemory) {
+  std::string before(40 * nctest::kMiB, 'a');
+  before = std::string();
+  nctest::ResidentGrowth rss;
+  ASSERT_TRUE(rss.Readable());
+  std::string held(24 * nctest::kMiB, 'b');
+  const int64_t grew = rss.PeakBytes();
+  EXPECT_GE(grew, 20 * nctest::kMiB) << double(grew) / nctest::kMiB << " MB";
+  EXPECT_LT(grew, 24 * nctest::kMiB + nctest::kExchangeMargin) << double(grew) / nctest::kMiB << " MB";
+  EXPECT_EQ(held[held.size() / 2], 'b');
+}
+
+// The reply sink holds a body in blocks and gives it back whole, byte for
+// byte, up to the cap exactly; one byte past it drops all that came.
+TEST(ReplyCap, TheSinkGivesBackTheBodyWholeUpToTheCap) {
+  using nc::detail::ReplySink;
+  const size_t kBlock = ReplySink::kBlock;
+  const struct {
+    size_t size, piece;
+  } cases[] = {{0, 1}, {1, 1}, {1000, 7}, {kBlock - 1, 16384}, {kBlock, 16384}, {kBlock + 1, 16384},
+               {3 * kBlock + 5, 16384}, {3 * kBlock + 5, 3 * kBlock + 5}, {2 * kBlock, kBlock / 3}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.size) + " in pieces of " + std::to_string(k.piece));
+    std::string body(k.size, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = char('a' + (i * 7 + i / 4099) % 26);
+    for (const size_t cap : {k.size, k.size + 1, k.size == 0 ? size_t(0) : k.size - 1}) {
+      ReplySink sink(cap);
+      bool ok = true;
+      for (size_t at = 0; at < body.size() && ok; at += k.piece)
+        ok = sink.Add(std::string_view(body).substr(at, k.piece));
+      if (cap < k.size) {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(sink.tooLarge);
+        EXPECT_TRUE(sink.Empty());
+        EXPECT_FALSE(sink.Add("x"));
+        EXPECT_EQ(sink.Take(), "");
+      } else {
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(sink.tooLarge);
+        EXPECT_EQ(sink.Size(), k.size);
+        EXPECT_TRUE(sink.Take() == body);
+        EXPECT_TRUE(sink.Empty());
+      }
+    }
   }
 }
 

@@ -85,7 +85,7 @@ int CWebPublish::ExecuteRequest(const char* verb, const char* url, const char* b
     ui::MessageBox(nc::detail::WithLoadError("操作失败", out));
     return 1;
   }
-  reply = std::move(got.body);
+  reply = got.Take();
   return out.status == 200 ? 0 : 1;
 }
 

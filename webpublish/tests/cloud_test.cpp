@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "../../netclient/tests/resident_growth.h"
 #include "fake_platform.h"
 #include "netclient/exchange_control.h"
 #include "platform/folders.h"
@@ -174,14 +175,16 @@ TEST_F(Cloud, RestoreWritesOnlyAWholeFile) {
   EXPECT_EQ(fake.Requests().back().Header("authorization"), "tok");
 }
 
-// A restore that trickles without end, and a backup or restore the user
-// cancels while the server says nothing: each ends, the competition file
-// stays as it was, and only the limit is reported (a Cancel is the user's
-// own doing).
+// A restore that trickles or comes without end, and a backup or restore the
+// user cancels while the server says nothing: each ends, the competition
+// file stays as it was, and only the limit is reported (a Cancel is the
+// user's own doing). A body without a length is held in memory as the
+// platform's words: never more of it than the cap.
 TEST_F(Cloud, AnEndlessOrCancelledTransferKeepsTheFile) {
   const std::string packed = Pack(RandomBytes(20000, 9));
   WriteFile(dir + "/event.kvex", "the competition");
   web.Transfer = {1000, 1 << 30, 0};
+  web.MaxReplyBytes = 1u << 20;
   const struct {
     const char* what;
     bool restore;
@@ -191,6 +194,8 @@ TEST_F(Cloud, AnEndlessOrCancelledTransferKeepsTheFile) {
   } cases[] = {
       {"restore at 400 bytes a second", true, {200, packed, "application/octet-stream", true, 0, false, 40, 100},
        false, "整个传送超过了1秒的时限"},
+      {"restore without a length or end", true, {200, "", "application/octet-stream", false, int64_t(1) << 40},
+       false, "服务器的回复超过了1 MB的上限，已停止接收"},
       {"restore cancelled", true, {200, packed, "application/octet-stream", true, 0, true}, true, ""},
       {"backup cancelled", false, {200, "{}", "application/json", true, 0, true}, true, ""},
   };
@@ -203,11 +208,14 @@ TEST_F(Cloud, AnEndlessOrCancelledTransferKeepsTheFile) {
       return k.reply;
     });
     bool ok = true;
+    nctest::ResidentGrowth rss;
     {
       const nc::CancelScope scope(&cancel);
       ok = k.restore ? web.reductionFile("guid-3", dir + "/event.kvex", nullptr)
                      : web.backupFile("guid-3", dir + "/event.kvex", nullptr);
     }
+    const int64_t grew = rss.PeakBytes();
+    EXPECT_LT(grew, int64_t(web.MaxReplyBytes) + nctest::kExchangeMargin) << double(grew) / nctest::kMiB << " MB";
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadFile(dir + "/event.kvex"), "the competition");
     if (*k.shown) {

@@ -192,9 +192,11 @@ class FakePlatform {
         std::this_thread::sleep_for(std::chrono::milliseconds(r.paceMs));
       }
     }
+    // One chunk written over and over: the server's own memory stays flat
+    // however much filler goes out, so that the client's can be measured.
     const std::string chunk(65536, 'x');
     for (int64_t left = r.filler; left > 0; left -= int64_t(chunk.size()))
-      if (!WriteAll(fd, left < int64_t(chunk.size()) ? chunk.substr(0, size_t(left)) : chunk)) break;
+      if (!(left < int64_t(chunk.size()) ? WriteAll(fd, chunk.substr(0, size_t(left))) : WriteAll(fd, chunk))) break;
     ::shutdown(fd, SHUT_WR);
   }
 

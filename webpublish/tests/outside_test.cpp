@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../../netclient/tests/net_test_util.h"
+#include "../../netclient/tests/resident_growth.h"
 #include "fake_platform.h"
 #include "matchedit/levels.h"
 #include "matchedit/player.h"
@@ -341,7 +342,8 @@ TEST(OutsideTransport, Outcomes) {
 }
 
 // Replies past the cap, endless or announced, error page or answer: the
-// post ends, keeps nothing and says why.
+// post ends, keeps nothing and says why, and holds no more of the reply than
+// the cap while it runs.
 TEST(OutsideTransport, AReplyPastTheCapIsRefusedWithTheReason) {
   const struct {
     const char* what;
@@ -369,9 +371,12 @@ TEST(OutsideTransport, AReplyPastTheCapIsRefusedWithTheReason) {
     CWebPublish web;
     web.MaxReplyBytes = 1u << 20;
     std::string reply = "old";
+    nctest::ResidentGrowth rss;
     EXPECT_EQ(web.HttpPost((fake.Base() + "/x").c_str(), "a=1", reply, 5000), 1);
+    const int64_t grew = rss.PeakBytes();
     EXPECT_EQ(reply, "");
     EXPECT_EQ(pf::test::Ui()->LastText(), "操作失败\n服务器的回复超过了1 MB的上限，已停止接收");
+    EXPECT_LT(grew, int64_t(web.MaxReplyBytes) + nctest::kExchangeMargin) << double(grew) / nctest::kMiB << " MB";
   }
 }
 
@@ -750,7 +755,8 @@ TEST_F(OutsidePost, ErrorPageAndSites) {
 
 // The post runs behind the wait dialog, off the window thread: its Cancel
 // ends a post the site never answers, and nothing is shown. A reply without
-// end is cut at the platform client's cap, and the message says so.
+// end is cut at the platform client's cap, and the message says so; the
+// process never held much more than the cap of it.
 TEST_F(OutsidePost, TheWaitDialogCancelsAndTheReplyIsCapped) {
   ReplyWindows shown;
   CSendURL s(nullptr);
@@ -784,9 +790,13 @@ TEST_F(OutsidePost, TheWaitDialogCancelsAndTheReplyIsCapped) {
     r.filler = int64_t(1) << 40;
     return r;
   });
+  nctest::ResidentGrowth rss;
   EXPECT_EQ(s.SendDpURL(&e.sys, e.Players(), e.Teams(), e.PS(), e.TS(), 1, 0), 0);
+  const int64_t grew = rss.PeakBytes();
   EXPECT_TRUE(shown.texts.empty());
   EXPECT_EQ(pf::test::Ui()->LastText(), "操作失败\n服务器的回复超过了64 MB的上限，已停止接收");
+  EXPECT_LT(grew, int64_t(CWebPublish().MaxReplyBytes) + nctest::kExchangeMargin)
+      << double(grew) / nctest::kMiB << " MB";
 }
 
 TEST_F(OutsidePost, UnsetSiteAsksNothing) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "../../netclient/tests/resident_growth.h"
 #include "fake_platform.h"
 #include "login_script.h"
 #include "matchedit/MainDataSever.h"
@@ -400,7 +401,8 @@ TEST_F(Platform, ServiceErrorSaysWhichLimitEndedTheExchange) {
   EXPECT_NE(web.ServiceErrorText().find("服务器在1秒内没有传来任何数据"), std::string::npos)
       << web.ServiceErrorText();
 
-  // A reply past the cap names the cap, announced or endless.
+  // A reply past the cap names the cap, announced or endless, and no more
+  // than the cap of it is held while it comes.
   web.MaxReplyBytes = 1u << 20;
   for (const bool announced : {true, false}) {
     SCOPED_TRACE(announced);
@@ -410,7 +412,10 @@ TEST_F(Platform, ServiceErrorSaysWhichLimitEndedTheExchange) {
       r.filler = announced ? int64_t(200) << 20 : int64_t(1) << 40;
       return r;
     });
+    nctest::ResidentGrowth rss;
     EXPECT_TRUE(web.Get(body, "", 5000).isNull());
+    const int64_t grew = rss.PeakBytes();
     EXPECT_EQ(web.ServiceErrorText(), "服务通讯错误\n服务器的回复超过了1 MB的上限，已停止接收");
+    EXPECT_LT(grew, int64_t(web.MaxReplyBytes) + nctest::kExchangeMargin) << double(grew) / nctest::kMiB << " MB";
   }
 }
