@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
@@ -242,6 +244,73 @@ TEST_F(NameCardsTest, PointsCardsOneLinePerPlannedRound) {
     for (const char* f : {"bNumber", "score", "integral"}) EXPECT_EQ(Values(r, f)[bye + 2], "") << f;
     dlg->reject();
   }
+}
+
+// The points cards as printed: the bye round's line says 轮空 with its points
+// and its running total "+"-marked, and the running totals read on from it
+// round by round, whether the bye comes first (a knockout's sit-out) or in
+// the middle of the rounds.
+TEST_F(NameCardsTest, PrintedCardsShowTheByeAndTheTotalRunsOn) {
+  Competition c("春季象棋赛", "男子组");
+  c.g->Bout = 4;
+  c.AddPlayer("甲", "北队", 1);
+  c.AddPlayer("乙", "南队", 2);
+  c.AddPlayer("丙", "东队", 3);
+  c.AddPlayer("丁", "西队", 4);
+  c.AddPlayer("戊", "中队", 5);
+  auto P = [&](int n) { return Num(c, n); };
+  // Wins are worth 2. 甲 sits round 1 out, 戊 round 3.
+  Bye(P(1), 1, 2), Game(P(2), P(3), 1, 1, 2, 0), Game(P(4), P(5), 1, 2, 0, 2);
+  Game(P(1), P(2), 2, 1, 2, 0), Game(P(5), P(3), 2, 2, 2, 0), Bye(P(4), 2, 2);
+  Game(P(1), P(4), 3, 1, 2, 0), Game(P(2), P(3), 3, 2, 1, 1), Bye(P(5), 3, 2);
+  Game(P(5), P(1), 4, 1, 2, 0), Game(P(3), P(4), 4, 2, 2, 0), Bye(P(2), 4, 2);
+  for (player* p = c.dm.PlayerHead; p; p = p->next) {
+    float before = 0;
+    for (Rival* r = p->RivalHead; r; r = r->next) r->integral = before, before += r->score;
+    p->integral = before;
+  }
+  fs::create_directories(c.dm.ReportSavePath);
+  PrintRecorder print;
+  std::unique_ptr<CReportNameCarDlg> dlg(Open(c, -1, true));
+  ASSERT_TRUE(dlg->m_pViewer->ExportReport(rpt::kExportPdf));
+  const std::string pdf = c.dm.ReportSavePath + "/春季象棋赛男子组(积分卡).pdf";
+  ASSERT_EQ(dlg->m_pReport->LastExportFiles(), std::vector<std::string>{pdf});
+  // Each card's round lines as printed, by the card's entrant.
+  std::map<std::string, std::vector<std::vector<std::string>>> cards;
+  std::string card;
+  std::istringstream lines(PdfText(pdf));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() == 3 && words[2].size() > 3 && words[2].substr(words[2].size() - 3) == "队") card = words[1];
+    else if (!card.empty() && words.size() >= 3 && std::isdigit(static_cast<unsigned char>(words[0][0])))
+      cards[card].push_back(words);
+  }
+  ASSERT_EQ(cards.size(), 5u) << PdfText(pdf);
+  for (const auto& [name, rows] : cards) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(rows.size(), 4u);
+    double total = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::vector<std::string>& w = rows[i];
+      EXPECT_EQ(w[0], std::to_string(i + 1));
+      const bool bye = w[1] == "轮空";
+      // A bye's line: the round, 轮空, its points and the "+"-marked total.
+      if (bye) {
+        EXPECT_EQ(w.size(), 4u) << Join(w);
+      }
+      ASSERT_GE(w.size(), 4u);
+      const std::string& last = w.back();
+      EXPECT_EQ(last[0] == '+', bye) << Join(w);
+      total += std::stod(w[w.size() - 2]);
+      EXPECT_EQ(std::stod(bye ? last.substr(1) : last), total) << "round " << i + 1 << ": " << Join(w);
+    }
+  }
+  EXPECT_EQ(Join(cards["甲"][0]), "1|轮空|2|+2");
+  EXPECT_EQ(Join(cards["戊"][2]), "3|轮空|2|+6");
+  EXPECT_EQ(Join(cards["戊"][3]), "4|1|6|先|2|8");
+  dlg->reject();
 }
 
 TEST_F(NameCardsTest, CardsPerSheet) {

@@ -16,6 +16,7 @@
 #include "platform/qt_translations.h"
 #include "platform/report/report.h"
 #include "platform/strings.h"
+#include "converted_text.h"
 #include "pdf_text.h"
 
 namespace rptest {
@@ -110,6 +111,38 @@ inline std::string PdfText(const std::string& path) { return pf::test::PdfText(p
 // The text of one page (from 1) of a PDF, and the number of its pages.
 inline std::string PdfPageText(const std::string& path, int page) { return pf::test::PdfText(path, true, page); }
 using pf::test::PdfPages;
+
+// A report's pages as printed (its PDF) and as a word processor lays out its
+// ODT (LibreOffice's PDF of the ODT, left out where LibreOffice is not
+// installed): for each, the file read and the text of each of its pages,
+// lines kept but spaces taken out (the word processor sets a space between
+// Chinese and Latin letters and digits, pdftotext spaces table columns).
+// `name` is the file name asked for (a report that names its own exports
+// writes under that name instead).
+struct ReadPages {
+  std::string file;
+  std::vector<std::string> pages;
+};
+inline std::vector<ReadPages> PdfAndOdtPages(rpt::Report& r, const std::string& name) {
+  std::vector<ReadPages> out;
+  for (int kind : {rpt::kExportPdf, rpt::kExportOdt}) {
+    if (kind == rpt::kExportOdt && !pf::test::HaveSoffice()) break;
+    if (!r.ExportDirect(kind, name) || r.LastExportFiles().empty()) {
+      out.push_back({name + (kind == rpt::kExportPdf ? ".pdf" : ".odt"), {}});
+      continue;
+    }
+    const std::string file = r.LastExportFiles().front();
+    const std::string pdf = kind == rpt::kExportPdf ? file : pf::test::ConvertedPdf(file);
+    ReadPages read{file, {}};
+    for (int p = 1, n = pdf.empty() ? 0 : PdfPages(pdf); p <= n; ++p) {
+      std::string text = PdfPageText(pdf, p);
+      std::erase(text, ' ');
+      read.pages.push_back(std::move(text));
+    }
+    out.push_back(std::move(read));
+  }
+  return out;
+}
 
 // Where a word of a PDF's first page lies across the page: the centre of its
 // box as a share of the page width; -1 when it is not there.

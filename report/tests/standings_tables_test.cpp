@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "pdf_text.h"
@@ -260,6 +261,118 @@ TEST(ResultsTableTest, RoundCellsShowOpponentMarkAndPoints) {
   EXPECT_EQ(s.Cell(0, "integral1"), "+1");
   EXPECT_EQ(s.Cell(0, "integral3"), "+2");
   EXPECT_EQ(s.Cell(0, "integral4"), "2");
+}
+
+// A knockout's results sheet as printed: the entrant who sat round 1 out,
+// scored as a win, has the bye's points in the round's column ("+"-marked)
+// and the rounds after run on from them to the total.
+TEST(ResultsTableTest, PrintedSheetShowsAFirstRoundSitOut) {
+  App();
+  Competition c;
+  const char* names[] = {"甲", "乙", "丙", "丁", "戊"};
+  for (int i = 0; i < 5; ++i) c.AddPlayer(names[i], "队", i + 1)->compositor = i + 1;
+  auto P = [&](int n) { return Num(c, n); };
+  Bye(P(1), 1, 2), Game(P(2), P(5), 1, 1, 2, 0), Game(P(3), P(4), 1, 2, 2, 0);
+  Game(P(1), P(3), 2, 1, 2, 0), Bye(P(2), 2, 2);
+  Game(P(2), P(1), 3, 1, 0, 2);
+  for (player* p = c.dm.PlayerHead; p; p = p->next) {
+    float before = 0;
+    for (Rival* r = p->RivalHead; r; r = r->next) r->integral = before, before += r->score;
+    p->integral = p->summation = before;
+  }
+  Built<CReportEvent1> b("空成绩表.grf");
+  b.List(c);
+  b.e->m_Bout = 3;
+  b.e->m_doneBout = 3;
+  b.e->m_bGmcType = 1;  // as the sheet is set up for a knockout
+  b.e->m_bPtf = 0;
+  const std::string dir = pf::test::MakeTempDir("knockout_pdf");
+  b.e->m_sExportName = dir + "/knockout";
+  ASSERT_TRUE(b.Run());
+  ASSERT_TRUE(b.r->ExportDirect(rpt::kExportPdf, dir + "/ignored"));
+  const std::string pdf = b.r->LastExportFiles().at(0);
+  const std::string text = PdfText(pdf);
+  auto row = [&](const std::string& name) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream in(line);
+      std::vector<std::string> words;
+      for (std::string w; in >> w;) words.push_back(w);
+      if (words.size() > 2 && words[1] == name) return Join(words);
+    }
+    return std::string("<no row>");
+  };
+  // Number, name, then each round's opponent and running points, and the
+  // place: 甲's round 1 is its sit-out's "+2", 乙's round 2 a bye, and the
+  // totals run on from them.
+  EXPECT_EQ(row("甲"), "1|甲|+2|*3|4|2|6|1") << text;
+  EXPECT_EQ(row("乙"), "2|乙|*5|2|+4|*1|4|2") << text;
+  // The marked points stand in their round's column.
+  const std::map<std::string, WordBox> words = PdfWordBoxes(pdf, 1);
+  for (const char* w : {"第1轮", "第2轮", "第3轮", "+2", "+4"}) ASSERT_TRUE(words.count(w)) << w << text;
+  auto inRound = [&](const char* w, const char* round, const char* next) {
+    const double x = (words.at(w).x0 + words.at(w).x1) / 2;
+    EXPECT_GT(x, words.at(round).x0 - 20) << w;
+    EXPECT_LT(x, words.at(next).x0) << w;
+  };
+  inRound("+2", "第1轮", "第2轮");
+  inRound("+4", "第2轮", "第3轮");
+}
+
+// The ranking sheet printed and as a word processor lays out its ODT, at the
+// lengths where the referee's footer would go over alone: a table closed up
+// to keep it on one sheet, one whose last rows go over with it, two sheets
+// each full, and a narrow table printed in column sets side by side. The
+// footer stands under the last entrant, never alone on a page; each entrant
+// prints once; where the table is one column the ODT's pages hold the
+// entrants the printed ones do.
+TEST(RankingTableTest, PdfAndOdtKeepTheFooterWithTheLastRows) {
+  App();
+  const struct Case {
+    int entrants;
+    bool criteria;  // the criterion columns (else narrow enough for sets)
+    int sets;
+  } cases[] = {{36, true, 1}, {37, true, 1}, {67, true, 1}, {70, false, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.entrants);
+    Competition c;
+    auto name = [](int i) { return pf::Format("选手%02d", i); };
+    for (int i = 1; i <= k.entrants; ++i) c.AddPlayer(name(i), "队", i)->compositor = i;
+    Built<CReportEventRank> b("名次表.grf");
+    b.List(c);
+    b.e->m_bGmcType = 1;
+    b.e->m_bPtf = k.criteria ? 1 : 0;
+    b.e->m_sPtfFormat = "0;1;14;";
+    const std::string dir = pf::test::MakeTempDir("ranking_pages");
+    b.e->m_sExportName = dir + "/名次表";
+    ASSERT_TRUE(b.Run());
+    EXPECT_EQ(b.Grid().pageColumns, k.sets);
+    std::vector<std::vector<int>> printed;  // per file, per page: the entrants on it
+    for (const ReadPages& read : PdfAndOdtPages(*b.r, dir + "/ignored")) {
+      SCOPED_TRACE(read.file);
+      ASSERT_FALSE(read.pages.empty());
+      std::vector<int> onPage(static_cast<size_t>(k.entrants) + 1, 0), perPage;
+      int footerPage = 0;
+      for (size_t pg = 0; pg < read.pages.size(); ++pg) {
+        const std::string& text = read.pages[pg];
+        int here = 0;
+        for (int i = 1; i <= k.entrants; ++i)
+          if (text.find(name(i)) != std::string::npos) ++onPage[static_cast<size_t>(i)], ++here;
+        perPage.push_back(here);
+        if (text.find("裁判长") == std::string::npos) continue;
+        EXPECT_EQ(footerPage, 0) << "a second footer on page " << pg + 1;
+        footerPage = static_cast<int>(pg) + 1;
+        EXPECT_GT(here, 0) << "the footer alone on page " << pg + 1;
+        EXPECT_NE(text.find(name(k.entrants)), std::string::npos) << "the footer away from the last row";
+      }
+      EXPECT_EQ(footerPage, static_cast<int>(read.pages.size()));
+      for (int i = 1; i <= k.entrants; ++i) EXPECT_EQ(onPage[static_cast<size_t>(i)], 1) << name(i);
+      printed.push_back(perPage);
+    }
+    if (k.sets == 1 && printed.size() == 2) {
+      EXPECT_EQ(printed[1], printed[0]) << "entrants per page, ODT and PDF";
+    }
+  }
 }
 
 // Both tables take places from the start place on, entrants of one place in

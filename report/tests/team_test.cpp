@@ -347,6 +347,32 @@ TEST(TeamResultsDialog, MembersChosenForTheSummedResultsReachTheFileAndTheOpenGr
   c.dm.pDateBise = nullptr;
 }
 
+std::string TeamName(int t) { return pf::Format("队%02d", t); }
+std::string MemberName(int t, int m) { return pf::Format("员%02d_%d", t, m); }
+
+// A group of `teams` teams of `members` each, placed in order, and its team
+// results sheet as the dialog prints it at a row height of 1 cm.
+void OpenTeamSheet(TeamGroup& c, CReportTdcjb& dlg, int teams, int members, bool allColumns) {
+  int n = 0;
+  for (int t = 1; t <= teams; ++t)
+    for (int m = 1; m <= members; ++m) {
+      player* p = c.AddPlayer(MemberName(t, m), TeamName(t), ++n);
+      p->Group = c.g->id;
+      p->summation = static_cast<float>(100 - t);
+      p->compositor = n;
+      p->sex = 1;
+    }
+  c.g->iThs = static_cast<short>(members);
+  dlg.m_pDataSever = &c.dm;
+  dlg.OnInitDialog();
+  dlg.findChild<QLineEdit*>("edit1067")->setText("100");
+  if (allColumns)
+    for (const char* b : {"check1020", "check1035", "check1075", "check1072", "check1073", "check1074"})
+      dlg.findChild<QCheckBox*>(b)->setChecked(true);
+  dlg.findChild<QPushButton*>("button1014")->click();
+  QDir().mkpath(QString::fromStdString(c.dm.ReportSavePath));
+}
+
 // The sheet of a group of teams as the dialog prints it at a row height of
 // 1 cm: whole teams close up onto as few sheets as a line of text allows,
 // the report footer with the last team; a sheet that fits anyway keeps the
@@ -369,27 +395,8 @@ TEST(TeamResultsSheet, TeamsFillTheSheetsAndTheRowHeightIsTheMostARowTakes) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.teams) + " teams of " + std::to_string(k.members));
     TeamGroup c({});
-    int n = 0;
-    auto team = [](int t) { return pf::Format("队%02d", t); };
-    auto member = [](int t, int m) { return pf::Format("员%02d_%d", t, m); };
-    for (int t = 1; t <= k.teams; ++t)
-      for (int m = 1; m <= k.members; ++m) {
-        player* p = c.AddPlayer(member(t, m), team(t), ++n);
-        p->Group = c.g->id;
-        p->summation = static_cast<float>(100 - t);
-        p->compositor = n;
-        p->sex = 1;
-      }
-    c.g->iThs = static_cast<short>(k.members);
     CReportTdcjb dlg;
-    dlg.m_pDataSever = &c.dm;
-    dlg.OnInitDialog();
-    dlg.findChild<QLineEdit*>("edit1067")->setText("100");
-    if (k.allColumns)
-      for (const char* b : {"check1020", "check1035", "check1075", "check1072", "check1073", "check1074"})
-        dlg.findChild<QCheckBox*>(b)->setChecked(true);
-    dlg.findChild<QPushButton*>("button1014")->click();
-    QDir().mkpath(QString::fromStdString(c.dm.ReportSavePath));
+    OpenTeamSheet(c, dlg, k.teams, k.members, k.allColumns);
     ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, "ignored"));
     const std::string pdf = dlg.m_pReportEvent->m_sExportName + ".pdf";
 
@@ -404,14 +411,14 @@ TEST(TeamResultsSheet, TeamsFillTheSheetsAndTheRowHeightIsTheMostARowTakes) {
       const std::string text = rptest::PdfPageText(pdf, pg);
       int here = 0;
       for (int t = 1; t <= k.teams; ++t) {
-        if (text.find(team(t)) == std::string::npos) continue;
+        if (text.find(TeamName(t)) == std::string::npos) continue;
         ++here;
-        for (int m = 1; m <= k.members; ++m) EXPECT_NE(text.find(member(t, m)), std::string::npos) << pg << " " << t;
+        for (int m = 1; m <= k.members; ++m) EXPECT_NE(text.find(MemberName(t, m)), std::string::npos) << pg << " " << t;
       }
       if (pg < pages) {
         EXPECT_GE(here, k.leastOnFullSheet) << pg;
       } else {
-        EXPECT_NE(text.find(team(k.teams)), std::string::npos);
+        EXPECT_NE(text.find(TeamName(k.teams)), std::string::npos);
       }
       EXPECT_EQ(text.find("裁判长") != std::string::npos, pg == pages) << pg;
       seen += here;
@@ -419,8 +426,62 @@ TEST(TeamResultsSheet, TeamsFillTheSheetsAndTheRowHeightIsTheMostARowTakes) {
     EXPECT_EQ(seen, k.teams);
     if (k.rowPoints > 0) {
       const std::map<std::string, rptest::WordBox> words = rptest::PdfWordBoxes(pdf, 1);
-      ASSERT_TRUE(words.count(member(1, 1)) && words.count(member(1, 2)));
-      EXPECT_NEAR(words.at(member(1, 2)).y0 - words.at(member(1, 1)).y0, k.rowPoints, 0.5);
+      ASSERT_TRUE(words.count(MemberName(1, 1)) && words.count(MemberName(1, 2)));
+      EXPECT_NEAR(words.at(MemberName(1, 2)).y0 - words.at(MemberName(1, 1)).y0, k.rowPoints, 0.5);
+    }
+  }
+}
+
+// The team sheet run over pages, printed and as a word processor lays out its
+// ODT: every page a team's member rows are on carries the team's name (its
+// merged cell), a team that fits a page is not split, and the referee's
+// footer stands under the last team, never alone on a page. The ODT's pages
+// hold the teams the printed ones do.
+TEST(TeamResultsSheet, PdfAndOdtKeepEachTeamWithItsNameAndTheFooterWithTheLastTeam) {
+  rptest::App();
+  const struct Case {
+    int teams, members;
+    bool allColumns;
+  } cases[] = {{10, 5, false}, {12, 6, true}, {17, 3, false}, {7, 8, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.teams) + " teams of " + std::to_string(k.members));
+    TeamGroup c({});
+    CReportTdcjb dlg;
+    OpenTeamSheet(c, dlg, k.teams, k.members, k.allColumns);
+    std::vector<std::vector<int>> printed;  // per file: the teams page by page, 0 ending a page
+    for (const rptest::ReadPages& read : rptest::PdfAndOdtPages(*dlg.m_pReport, "ignored")) {
+      SCOPED_TRACE(read.file);
+      ASSERT_GE(read.pages.size(), 2u) << "the sheet must run over a page";
+      printed.emplace_back();
+      std::map<int, int> pagesOf;  // team -> pages its rows are on
+      int rows = 0, footerPage = -1;
+      for (size_t pg = 0; pg < read.pages.size(); ++pg) {
+        const std::string& text = read.pages[pg];
+        int here = 0;
+        for (int t = 1; t <= k.teams; ++t) {
+          int members = 0;
+          for (int m = 1; m <= k.members; ++m) members += text.find(MemberName(t, m)) != std::string::npos ? 1 : 0;
+          if (members == 0) continue;
+          EXPECT_NE(text.find(TeamName(t)), std::string::npos) << "team " << t << " without its name on page " << pg + 1;
+          ++pagesOf[t];
+          printed.back().push_back(t);
+          rows += members;
+          here += members;
+        }
+        if (text.find("裁判长") != std::string::npos) {
+          EXPECT_EQ(footerPage, -1) << "a second footer on page " << pg + 1;
+          footerPage = static_cast<int>(pg);
+          EXPECT_GT(here, 0) << "the footer alone on page " << pg + 1;
+          EXPECT_NE(text.find(MemberName(k.teams, k.members)), std::string::npos) << "the footer away from the last row";
+        }
+        printed.back().push_back(0);  // the page's end
+      }
+      EXPECT_EQ(rows, k.teams * k.members);
+      EXPECT_EQ(footerPage, static_cast<int>(read.pages.size()) - 1);
+      for (const auto& [team, pages] : pagesOf) EXPECT_EQ(pages, 1) << "team " << team << " split over pages";
+    }
+    if (printed.size() == 2) {
+      EXPECT_EQ(printed[1], printed[0]) << "teams page by page, ODT and PDF";
     }
   }
 }
