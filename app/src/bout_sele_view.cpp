@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTabBar>
+#include <algorithm>
 
 #include "matchedit/HelpWindow.h"
 #include "datastore/DateBise.h"
@@ -26,6 +27,7 @@
 #include "platform/modal.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "report/ReportDlgBase.h"
 #include "report/ReportPrint.h"
 #include "round_strings.h"
 #include "sele_arrang_dlg.h"
@@ -591,7 +593,7 @@ void CBoutSeleView::OnResultsChanged() {
   const bool team = CReportView::TeamGroup(g);
   // A round just paired counts nothing yet: its empty rows would add to the
   // running totals and the games counted of every entrant.
-  const int counted = RoundsCounted(dm, g);
+  const int counted = StandingsRounds(dm, g);
   WithLatestRoundCurrent(dm, g, [&](int latest) {
     CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
                            team ? dm->PlayerHead : nullptr);
@@ -612,14 +614,9 @@ void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<v
   if (shown != latest) dm->SetStirplayer(shown, false);
 }
 
-int RoundsCounted(const CMainDataSever* dm, const fGroup* g) {
-  const int latest = g->doneBout + 1;
-  if (g->doneBout < 1) return latest;
-  for (const player* head : {dm->PlayerHead, dm->TroopHead})
-    for (const player* p = head; p; p = p->next)
-      for (const Rival* r = p->RivalTail; r && r->Bout >= latest; r = r->prev)
-        if (r->Bout == latest && r->Seat >= 1 && r->result != RESULT_NONE && r->result != RESULT_OUT) return latest;
-  return g->doneBout;
+int StandingsRounds(CMainDataSever* dm, const fGroup* g) {
+  // Before round 1 has a result the totals are still those of round 1.
+  return std::max(1, RoundsCounted(dm, *g));
 }
 
 void CBoutSeleView::SaveAll(int mode) {

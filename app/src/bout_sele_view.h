@@ -171,9 +171,9 @@ void ShowStatusCounts(CMainFrame* f, CMainDataSever* dm, bool teams);
 // Runs `run` with the group's round in progress (`doneBout` + 1, given to
 // it) made current, then makes the shown round current again.
 void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<void(int)>& run);
-// The rounds the standings count: the round in progress once a table of it
-// has a result, else the rounds closed (round 1 while none is).
-int RoundsCounted(const CMainDataSever* dm, const fGroup* g);
+// The rounds the standings are recomputed over: those the sheets count
+// (RoundsCounted), and round 1 while none is.
+int StandingsRounds(CMainDataSever* dm, const fGroup* g);
 
 // Registers the view as the pane of PaneKind::BoutSele.
 void RegisterBoutSeleView();

@@ -345,7 +345,7 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g || g->doneBout < 0) return;
-  const int counted = RoundsCounted(dm, g);
+  const int counted = StandingsRounds(dm, g);
   WithLatestRoundCurrent(dm, g, [&](int latest) {
     const CycleStandings s = StandingsOf(dm, g, counted, latest);
     if (hooks_.standings) hooks_.standings(s);

@@ -196,9 +196,13 @@ void CReportDlgBase::SetStandingsHeader(const fGroup& g, const std::string& grou
 }
 
 int CReportDlgBase::RoundsReported(const fGroup& g, bool* complete) const {
+  return RoundsCounted(m_pDataSever, g, complete);
+}
+
+int RoundsCounted(CMainDataSever* dm, const fGroup& g, bool* complete) {
   if (complete) *complete = true;
   const int closed = std::max<int>(g.doneBout, 0);
-  if (!m_pDataSever || g.doneBout < 0) return closed;
+  if (!dm || g.doneBout < 0) return closed;
   // A table's entrants sit at it (Seat 1 or more); a withdrawn or sitting-out
   // entrant has no table and no result to wait for.
   auto seated = [](const Rival* r) { return r->Seat >= 1 && r->result != RESULT_OUT; };
@@ -206,7 +210,7 @@ int CReportDlgBase::RoundsReported(const fGroup& g, bool* complete) const {
   // standings count its deals as they come: its round counts from its first
   // stored deal (a round just paired counts nothing yet).
   const bool deals = g.BpType == 6;
-  CDateBise* db = m_pDataSever->pDateBise;
+  CDateBise* db = dm->pDateBise;
   DbValue found;
   const bool dealTable =
       deals && db &&
@@ -216,7 +220,7 @@ int CReportDlgBase::RoundsReported(const fGroup& g, bool* complete) const {
     return dealTable && r->id > 0 && db->QueryValue("SELECT 1 FROM RivalScore WHERE RivalId=? LIMIT 1", {r->id}, found) == 1;
   };
   int counted = closed;
-  for (const player* head : {m_pDataSever->PlayerHead, m_pDataSever->TroopHead})
+  for (const player* head : {dm->PlayerHead, dm->TroopHead})
     for (const player* p = head; p && counted == closed; p = p->next)
       for (const Rival* r = p->RivalTail; r && r->Bout > closed; r = r->prev)
         if (r->Bout == closed + 1 && seated(r) && (r->result != RESULT_NONE || (deals && dealStored(r))))
@@ -226,7 +230,7 @@ int CReportDlgBase::RoundsReported(const fGroup& g, bool* complete) const {
     // team groups (their members' boards make the team's result) and the
     // pairs of a card game.
     const bool teams = (g.ToopType >= 1 && g.BpType != 5) || deals;
-    const player* head = teams ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead;
+    const player* head = teams ? dm->TroopHead : dm->PlayerHead;
     // A card pair alone at its table (the one sitting out an odd field) has
     // no deal to play and no result to wait for.
     std::set<std::pair<int, int>> tables, shared;  // (round, table) held once, and twice or more

@@ -24,6 +24,13 @@ namespace rpt {
 class ReportViewer;
 }
 
+// The rounds the current standings of group `g` count: the closed rounds,
+// and the one in progress as soon as one of its tables has a result (a card
+// game's from its first stored deal). `complete`, when given, says whether
+// every table of those rounds has its result. The sheets are titled by it,
+// and the round views recompute the standings over the same rounds.
+RP_API int RoundsCounted(CMainDataSever* dm, const fGroup& g, bool* complete = nullptr);
+
 class RP_API CReportDlgBase : public QDialog {
   Q_OBJECT
  public:
