@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # user interface
   qt6-base-dev qt6-svg-dev libgl-dev
+  # the keyboard library Qt's configuration looks for (else it says it is missing)
+  libxkbcommon-dev
   # Qt's own texts (wizard, message box, file and print dialogs) in Chinese
   qt6-translations-l10n
   # forms of the draw skin, loaded at run time

@@ -17,10 +17,5 @@ if [ -d /etc/udev/rules.d ] && ! cmp -s "$RULE" /etc/udev/rules.d/70-pairvix-boa
     echo "The board rule could not be installed; boards then need root." >&2
   fi
 fi
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" -j "$(nproc)"
-if [ ! -x "$BUILD/bin/pairvix" ]; then
-  echo "The program itself is not built yet; the libraries and their tests are." >&2
-  exit 0
-fi
+bash "$ROOT/scripts/build-program.sh" "$BUILD"
 exec "$BUILD/bin/pairvix" "$@"

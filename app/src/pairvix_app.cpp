@@ -37,6 +37,7 @@
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/qt_translations.h"
+#include "platform/report/report.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "qt_ui.h"
@@ -124,6 +125,25 @@ void startupProbe(CMainFrame* frame) {
                      QFontInfo(QApplication::font()).family().toStdString().c_str(), missing,
                      frame->windowTitle().toStdString().c_str(),
                      QGuiApplication::platformName().toStdString().c_str());
+      // With TAVRIX_STARTUP_PRINT set, the roll-call sheet of the open group
+      // is printed as its menu command prints it, into a PDF file in place of
+      // a printer; the probe names the file the sheet went to.
+      if (const char* print = std::getenv("TAVRIX_STARTUP_PRINT"); print && *print) {
+        std::string printed;
+        rpt::PrintHooks hooks = rpt::GetPrintHooks();
+        auto toFile = [&printed](rpt::Report& r) {
+          if (!r.ExportDirect(rpt::kExportPdf, "roll-call") || r.LastExportFiles().empty()) return false;
+          printed = r.LastExportFiles().front();
+          return true;
+        };
+        hooks.preview = toFile;
+        hooks.print = [toFile](rpt::Report& r, bool) { return toFile(r); };
+        const rpt::PrintHooks old = rpt::SetPrintHooks(hooks);
+        CommandContext c = FrameCommandContext(frame, frame);
+        RunCommandAction(ID_REPORT_ROLLCALL, c);
+        rpt::SetPrintHooks(old);
+        out += "printed " + printed + "\n";
+      }
       pf::WriteFileAtomic(path, out);
       QApplication::exit(0);
     });
