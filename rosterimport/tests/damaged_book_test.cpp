@@ -478,11 +478,34 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
     const size_t v = s.find("<v>", cell) + 3;
     return s.replace(v, s.find("</v>", v) - v, index);
   };
+  // The part with the first `from` after `after` replaced by `to`.
+  auto replaced = [](std::string part, const std::string& after, const std::string& from, const std::string& to) {
+    const size_t at = part.find(from, part.find(after));
+    EXPECT_NE(at, std::string::npos) << after << " " << from;
+    return at == std::string::npos ? part : part.replace(at, from.size(), to);
+  };
+  const std::string name4000 = "<t>选手4000</t>";
   const struct {
     const char* why;
     std::map<std::string, std::string> change;
     const char* reason;
   } cases[] = {
+      // Texts and numbers the lenient parser would read changed.
+      {"a shared string's reference without its semicolon",
+       {{"xl/sharedStrings.xml", replaced(sst, "", name4000, "<t>选手&amp4000</t>")}},
+       "单元格 A4001 所引用的共享字符串(第 "},
+      {"a shared string of bytes that are no UTF-8",
+       {{"xl/sharedStrings.xml", replaced(sst, "", name4000, "<t>选手\xC3\x28" "4000</t>")}},
+       "单元格 A4001 所引用的共享字符串(第 "},
+      {"a number cell with an empty value", {{"xl/worksheets/sheet1.xml", replaced(sheet, "r=\"C4001\"", "<v>2000</v>", "<v></v>")}},
+       "单元格 C4001 的数值是空的"},
+      {"a number cell whose value is no number",
+       {{"xl/worksheets/sheet1.xml", replaced(sheet, "r=\"C4001\"", "<v>", "<v>2l")}},
+       "单元格 C4001 的数值“2l"},
+      {"an inline text with a bare ampersand",
+       {{"xl/worksheets/sheet1.xml",
+         replaced(sheet, "", "r=\"C4001\"><v>2000</v>", "r=\"C4001\" t=\"inlineStr\"><is><t>A&amp B</t></is>")}},
+       "单元格 C4001 含有不完整的字符引用“&amp”"},
       {"shared strings cut short", {{"xl/sharedStrings.xml", half}}, "只有 5006 个"},
       {"shared strings cut mid-way", {{"xl/sharedStrings.xml", sst.substr(0, sst.size() / 2)}}, "共享字符串表无法解析"},
       {"a cell naming string 999,999", {{"xl/worksheets/sheet1.xml", naming("999999")}},
