@@ -56,9 +56,9 @@ struct State {
   // Bytes the connection received, as the system counts them: libcurl
   // tells of header bytes only line by line, so a status line that comes a
   // byte at a time would otherwise look like silence.
-  curl_socket_t socket = CURL_SOCKET_BAD;
-  curl_socket_t opened = CURL_SOCKET_BAD;  // the connection this exchange made
-  uint64_t socketSeen = 0;
+  // Each connection's count when first seen: a kept one brought the bytes
+  // of earlier exchanges along.
+  std::vector<std::pair<curl_socket_t, uint64_t>> socketSeen;
   int64_t socketBytes = 0;
   bool windowOpen = false;
   std::chrono::steady_clock::time_point windowStart;
@@ -120,34 +120,52 @@ size_t OnRead(char* b, size_t size, size_t n, void* ud) {
   return got;
 }
 
+// The connections each handle keeps open. libcurl names a kept connection
+// nowhere while an exchange reuses it, but a handle runs one exchange at a
+// time: whatever its connections receive meanwhile is that exchange's.
+std::mutex gSocketsMu;
+std::vector<std::pair<curl_socket_t, CURL*>> gSockets;
+
 int OnSocket(void* ud, curl_socket_t fd, curlsocktype purpose) {
-  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<State*>(ud)->opened = fd;
+  if (purpose == CURLSOCKTYPE_IPCXN) {
+    const std::lock_guard<std::mutex> lock(gSocketsMu);
+    gSockets.emplace_back(fd, static_cast<State*>(ud)->h);
+  }
   return CURL_SOCKOPT_OK;
 }
 
-// Adds what the connection received since the last look.
-void CountSocketBytes(State* st) {
-  // The connection this exchange opened, else the one it reuses (which
-  // libcurl names as the last one used).
-  curl_socket_t fd = st->opened;
-  if (fd == CURL_SOCKET_BAD &&
-      (st->curl->easy_getinfo(st->h, CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK || fd == CURL_SOCKET_BAD))
-    return;
-  tcp_info info{};
-  socklen_t len = sizeof info;
-  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 ||
-      len < socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received))
-    return;
-  const uint64_t now = info.tcpi_bytes_received;
-  // A connection seen for the first time (or again after another) counts
-  // from here: a reused one brought the bytes of earlier exchanges along.
-  if (fd != st->socket) {
-    st->socket = fd;
-    st->socketSeen = now;
-    return;
+int OnCloseSocket(void*, curl_socket_t fd) {
+  {
+    const std::lock_guard<std::mutex> lock(gSocketsMu);
+    gSockets.erase(std::remove_if(gSockets.begin(), gSockets.end(), [fd](const auto& e) { return e.first == fd; }),
+                   gSockets.end());
   }
-  st->socketBytes += int64_t(now - st->socketSeen);
-  st->socketSeen = now;
+  return ::close(fd);
+}
+
+// Adds what the handle's connections received since the last look.
+void CountSocketBytes(State* st) {
+  std::vector<curl_socket_t> fds;
+  {
+    const std::lock_guard<std::mutex> lock(gSocketsMu);
+    for (const auto& [fd, h] : gSockets)
+      if (h == st->h) fds.push_back(fd);
+  }
+  for (curl_socket_t fd : fds) {
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 ||
+        len < socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received))
+      continue;
+    const uint64_t now = info.tcpi_bytes_received;
+    auto seen = std::find_if(st->socketSeen.begin(), st->socketSeen.end(), [fd](const auto& e) { return e.first == fd; });
+    if (seen == st->socketSeen.end()) {
+      st->socketSeen.emplace_back(fd, now);
+      continue;
+    }
+    st->socketBytes += int64_t(now - seen->second);
+    seen->second = now;
+  }
 }
 
 int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
@@ -289,6 +307,8 @@ Outcome PerformOnce(const CurlApi& c, CURL* h, Exchange& ex) {
   c.easy_setopt(h, CURLOPT_XFERINFODATA, &st);
   c.easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, OnSocket);
   c.easy_setopt(h, CURLOPT_SOCKOPTDATA, &st);
+  c.easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
+  c.easy_setopt(h, CURLOPT_CLOSESOCKETDATA, nullptr);
 
   st.out.code = c.easy_perform(h);
   if (!st.responseSeen && st.out.code == CURLE_OK) {

@@ -308,3 +308,39 @@ TEST(TransferLimits, ATrickledStatusLineIsTooSlow) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a connection kept from an earlier exchange, a status line that comes a
+// few bytes at a time is too slow as well, not silent.
+TEST(TransferLimits, ATrickledStatusLineOnAReusedConnectionIsTooSlow) {
+  nctest::SocketServer server([](int fd, int) {
+    nctest::ReadUntil(fd, "\r\n\r\n");
+    if (!nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")) return;
+    nctest::ReadUntil(fd, "\r\n\r\n");
+    const std::string line = "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(2000, 'a');
+    for (char ch : line) {
+      if (!nctest::WriteAll(fd, std::string(1, ch))) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const nc::CurlApi* c = nc::Curl();
+  ASSERT_NE(c, nullptr);
+  CURL* h = c->easy_init();
+  nc::detail::Exchange first;
+  first.url = Url(server);
+  EXPECT_TRUE(nc::detail::Perform(h, first).Ok());
+  nc::detail::Exchange ex;
+  ex.url = Url(server);
+  ex.options = {5000, 600, 64, 1500, 0};
+  const nc::detail::Outcome out = nc::detail::Perform(h, ex);
+  c->easy_cleanup(h);
+  EXPECT_EQ(server.Accepted(), 1);  // the second exchange came on the same connection
+  EXPECT_FALSE(out.Ok());
+  EXPECT_EQ(out.limit, nc::detail::Outcome::Limit::LowSpeed);
+  const std::string text = nc::detail::NetErrorText(out);
+  EXPECT_NE(text.find("传送过慢"), std::string::npos) << text;
+  EXPECT_EQ(text.find("没有传来任何数据"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Worksheet rows to import entries.
 #include "rosterimport/SheetImport.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <set>
@@ -111,11 +112,30 @@ bool IsHeadingRow(const SheetMapping& map, int row, const std::function<std::str
   return any;
 }
 
+int HeadingRow(const SheetMapping& map, int rows, const std::function<std::string(int row, int field)>& cell) {
+  for (int r = 0; r < std::min(rows, kHeadingSearchRows); ++r) {
+    if (IsHeadingRow(map, r, cell)) return r;
+    // One heading that is not a field name of ours ("序号", "联系电话")
+    // leaves the row a heading row when the name column, two columns, or
+    // any column naming the name itself say so.
+    int named = 0;
+    for (int f : map.UsedFields()) {
+      if (f != kName && !FieldUsed(map, f)) continue;
+      const std::string text = Strip(cell(r, f));
+      if (IsNameHeading(text) || (f == kName && IsFieldName(text))) return r;
+      if (IsFieldName(text) && ++named == 2) return r;
+    }
+  }
+  return -1;
+}
+
 void BuildSheetEntries(const SheetMapping& map, const std::vector<int>& rows,
-                       const std::function<std::string(int row, int field)>& cell, ImportList& out) {
+                       const std::function<std::string(int row, int field)>& cell, ImportList& out,
+                       int headingRow) {
   for (int r : rows) {
-    // A row of headings names the fields; it is no entrant.
-    if (IsHeadingRow(map, r, cell)) continue;
+    // The heading row and the titles above it are no entrants, nor is any
+    // further row of headings.
+    if (r <= headingRow || IsHeadingRow(map, r, cell)) continue;
     auto used = [&](int f) { return map.used[f] && !(map.multiName && SheetMapping::LockedByMultiName(f)); };
     auto clean = [&](int f, size_t max) { return used(f) ? CleanCellText(cell(r, f), max) : std::string(); };
     const std::string name = CleanCellText(cell(r, kName), 50);

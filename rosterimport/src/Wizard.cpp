@@ -378,11 +378,13 @@ CRosterImport_Step4::CRosterImport_Step4(CRosterImport_Sheet* sheet) : sheet_(sh
   connect(sheets_, &QListWidget::currentRowChanged, this, &CRosterImport_Step4::LoadSheetRows);
   connect(all_, &QCheckBox::toggled, this, [this](bool on) {
     model_->SetAll(on);
-    // The heading row names the fields; ticking all leaves it out.
+    // The heading row names the fields, and the titles above it name the
+    // list; ticking all leaves them out.
     if (!on) return;
     auto text = [this](int r, int f) { return model_->FieldText(r, f); };
+    const int heading = ri::HeadingRow(map_, model_->rowCount(), text);
     for (int r = 0; r < model_->rowCount(); ++r)
-      if (ri::IsHeadingRow(map_, r, text)) model_->SetChecked(r, false);
+      if (r <= heading || ri::IsHeadingRow(map_, r, text)) model_->SetChecked(r, false);
   });
   connect(multi_, &QCheckBox::toggled, this, [this] { OnMultiName(); });
   connect(separator_, &QLineEdit::textChanged, this, [this] { ReadMapping(); });
@@ -483,10 +485,12 @@ bool CRosterImport_Step4::validatePage() {
     ui::MessageBox("名单列表不能为空");
     return false;
   }
-  // The top row's text in the name column is another field's heading: the
-  // mapping is likely wrong, and importing would make entrants of headings
-  // and teams of values.
-  for (int r = 0; r < model_->rowCount(); ++r) {
+  // The heading row's text in the name column (the top row's when no row
+  // is a heading row) is another field's heading: the mapping is likely
+  // wrong, and importing would make entrants of headings and teams of values.
+  auto text = [this](int r, int f) { return model_->FieldText(r, f); };
+  const int heading = ri::HeadingRow(map_, model_->rowCount(), text);
+  for (int r = std::max(heading, 0); r < model_->rowCount(); ++r) {
     const std::string top = model_->FieldText(r, ri::kName);
     if (top.empty()) continue;
     if (ri::IsFieldName(top) && !ri::IsNameHeading(top) &&
@@ -500,7 +504,7 @@ bool CRosterImport_Step4::validatePage() {
   for (int r = 0; r < model_->rowCount(); ++r)
     if (model_->Checked(r)) rows.push_back(r);
   sheet_->Entries.clear();
-  ri::BuildSheetEntries(map_, rows, [this](int r, int f) { return model_->FieldText(r, f); }, sheet_->Entries);
+  ri::BuildSheetEntries(map_, rows, text, sheet_->Entries, heading);
   if (sheet_->Entries.empty()) {
     ui::MessageBox("没有选取任何有效名单");
     return false;

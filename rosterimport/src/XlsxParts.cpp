@@ -11,13 +11,85 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace ri::xlsx {
 
 namespace {
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Strict UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool ValidUtf8(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (p[i + k] & 0x3F);
+    }
+    static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+// Every '&' of a part's text starts a reference: one of the five the format
+// predefines, or a character number, closed by its semicolon. The offsets
+// of those that do not ("&amp" without its semicolon, a bare "&"), which the
+// parser would keep as text; comments and character data sections are
+// passed over. A part not in an encoding that keeps ASCII bytes is not
+// looked at.
+std::vector<size_t> BrokenReferences(const char* xml, size_t size) {
+  std::vector<size_t> out;
+  if (size >= 2 && ((uint8_t(xml[0]) == 0xFF && uint8_t(xml[1]) == 0xFE) ||
+                    (uint8_t(xml[0]) == 0xFE && uint8_t(xml[1]) == 0xFF)))
+    return out;
+  if (std::memchr(xml, 0, std::min<size_t>(size, 4))) return out;
+  const std::string_view text(xml, size);
+  for (size_t at = 0; at < size; ++at) {
+    if (xml[at] == '<') {
+      for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                        {"<![CDATA[", "]]>"}})
+        if (text.compare(at, open.size(), open) == 0) {
+          const size_t end = text.find(close, at + open.size());
+          at = end == std::string_view::npos ? size : end + close.size() - 1;
+          break;
+        }
+      continue;
+    }
+    if (xml[at] != '&') continue;
+    size_t q = at + 1;
+    bool ok = false;
+    if (q < size && xml[q] == '#') {
+      const bool hex = q + 1 < size && xml[q + 1] == 'x';
+      q += hex ? 2 : 1;
+      const size_t digits = q;
+      while (q < size && (hex ? IsHex(xml[q]) : std::isdigit(static_cast<unsigned char>(xml[q])) != 0)) ++q;
+      ok = q > digits && q < size && xml[q] == ';';
+    } else {
+      for (std::string_view name : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+        if (text.compare(q, name.size(), name) == 0) ok = true;
+    }
+    if (!ok) out.push_back(at);
+  }
+  return out;
+}
+
+// The reference at `at` as the organiser is shown it.
+std::string ReferenceText(const char* xml, size_t size, size_t at) {
+  size_t end = at + 1;
+  while (end < size && end < at + 10 && xml[end] != '<' && xml[end] != ' ' && xml[end] != '&') ++end;
+  return std::string(xml + at, end - at);
+}
 
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -229,8 +301,10 @@ void ParseStyles(const char* xml, size_t size, Styles& out) {
   }
 }
 
-bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& out, std::string& error) {
+bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& out, std::string& error,
+                        std::vector<std::string>* broken) {
   out.clear();
+  if (broken) broken->clear();
   pugi::xml_document doc;
   if (!doc.load_buffer(xml, size)) {
     error = "共享字符串表无法解析，文件可能已损坏";
@@ -251,15 +325,54 @@ bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& 
     out.clear();
     return false;
   }
+  // A string the parser would read changed (a reference without its end,
+  // bytes that are no UTF-8 text) is refused by the first cell showing it.
+  if (!broken) return true;
+  broken->assign(out.size(), std::string());
+  for (size_t i = 0; i < out.size(); ++i)
+    if (!ValidUtf8(out[i])) (*broken)[i] = "不是有效的 UTF-8 文本";
+  const std::string_view text(xml, size);
+  size_t item = 0, seen = 0;
+  for (size_t at : BrokenReferences(xml, size)) {
+    // The item the reference lies in: the items opened before it.
+    for (size_t open = text.find("<si", seen); open != std::string_view::npos && open < at;
+         open = text.find("<si", open + 3)) {
+      if (open + 3 < size && (xml[open + 3] == '>' || xml[open + 3] == ' ' || xml[open + 3] == '/')) ++item;
+      seen = open + 3;
+    }
+    if (item >= 1 && item <= out.size() && (*broken)[item - 1].empty())
+      (*broken)[item - 1] = "含有不完整的字符引用“" + ReferenceText(xml, size, at) + "”";
+  }
   return true;
 }
 
 bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& shared, const Styles& styles,
-                const std::string& sheetName, const Limits& limits, const CellSink& sink, std::string& error) {
+                const std::string& sheetName, const Limits& limits, const CellSink& sink, std::string& error,
+                const std::vector<std::string>* brokenShared) {
   pugi::xml_document doc;
   if (!doc.load_buffer(xml, size)) {
     error = "工作表 " + sheetName + " 的内容无法解析";
     return false;
+  }
+  // A reference without its end inside a cell would change the cell's text.
+  if (const std::vector<size_t> bad = BrokenReferences(xml, size); !bad.empty()) {
+    const std::string_view text(xml, size);
+    const size_t data = text.find("<sheetData"), dataEnd = text.find("</sheetData>");
+    for (size_t at : bad) {
+      if (data == std::string_view::npos || at < data || (dataEnd != std::string_view::npos && at > dataEnd)) continue;
+      std::string cell = "?";
+      for (size_t open = text.rfind("<c", at); open != std::string_view::npos && open >= data;
+           open = open ? text.rfind("<c", open - 1) : std::string_view::npos) {
+        if (open + 2 >= size || (xml[open + 2] != ' ' && xml[open + 2] != '>')) continue;
+        const size_t close = text.find('>', open);
+        const size_t r = text.find(" r=\"", open);
+        if (r != std::string_view::npos && r < close) cell = std::string(text.substr(r + 4, text.find('"', r + 4) - r - 4)).substr(0, 16);
+        break;
+      }
+      error = "工作表 " + sheetName + " 的单元格 " + cell + " 含有不完整的字符引用“" + ReferenceText(xml, size, at) +
+              "”，文件可能已损坏";
+      return false;
+    }
   }
   uint64_t cells = 0;
   int rowNo = 0;
@@ -294,10 +407,19 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
       }
       const std::string type = c.attribute("t").value();
       std::string text;
+      auto refuse = [&](const std::string& why) {
+        error = "工作表 " + sheetName + " 的单元格 " + CellName(r, colNo) + " " + why + "，文件可能已损坏";
+        return false;
+      };
       if (type == "inlineStr") {
         text = ItemText(c.child("is"));
+        if (!ValidUtf8(text)) return refuse("的文本不是有效的 UTF-8 文本");
       } else {
-        const char* v = c.child("v").text().get();
+        const pugi::xml_node vNode = c.child("v");
+        const char* v = vNode.text().get();
+        // A number cell with a value element and nothing in it: a formula
+        // not yet calculated leaves it so, a plain cell never does.
+        if (!*v && vNode && (type.empty() || type == "n") && !c.child("f")) return refuse("的数值是空的");
         if (!*v) continue;
         if (type == "s") {
           char* end = nullptr;
@@ -309,9 +431,12 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
                     ")，文件可能已损坏";
             return false;
           }
+          if (brokenShared && i < brokenShared->size() && !(*brokenShared)[i].empty())
+            return refuse("所引用的共享字符串(第 " + std::to_string(i + 1) + " 个)" + (*brokenShared)[i]);
           text = shared[i];
         } else if (type == "str") {
           text = DecodeEscapes(v);
+          if (!ValidUtf8(text)) return refuse("的文本不是有效的 UTF-8 文本");
         } else if (type == "e" || type == "d") {
           text = v;
         } else if (type == "b") {
@@ -319,8 +444,9 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
         } else {
           char* end = nullptr;
           const double d = std::strtod(v, &end);
+          while (end && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) ++end;
           if (end == v || *end) {
-            text = v;
+            return refuse("的数值“" + std::string(v).substr(0, 32) + "”不是数字");
           } else {
             const unsigned long long s = c.attribute("s").as_ullong();
             if (s < styles.xfKind.size()) text = SerialText(d, styles.xfKind[s], styles.date1904);
@@ -345,6 +471,7 @@ void XlsxFile::Close() {
   names_.clear();
   parts_.clear();
   shared_.clear();
+  brokenShared_.clear();
   styles_ = Styles();
 }
 
@@ -456,7 +583,7 @@ bool XlsxFile::Load(std::string& error) {
   }
   const Part sst = ReadPart("xl/sharedStrings.xml", data, error);
   if (sst == Part::Refused) return false;
-  if (sst == Part::Ok && !ParseSharedStrings(data.data(), data.size(), shared_, error)) return false;
+  if (sst == Part::Ok && !ParseSharedStrings(data.data(), data.size(), shared_, error, &brokenShared_)) return false;
   const Part styles = ReadPart("xl/styles.xml", data, error);
   if (styles == Part::Refused) return false;
   if (styles == Part::Ok) ParseStyles(data.data(), data.size(), styles_);
@@ -475,7 +602,7 @@ bool XlsxFile::ReadSheet(int index, const CellSink& sink, std::string& error) {
     case Part::Missing: error = "缺少工作表 " + names_[index]; return false;
     case Part::Refused: error = "工作表 " + names_[index] + ": " + error; return false;
   }
-  return ParseSheet(xml.data(), xml.size(), shared_, styles_, names_[index], limits, sink, error);
+  return ParseSheet(xml.data(), xml.size(), shared_, styles_, names_[index], limits, sink, error, &brokenShared_);
 }
 
 }  // namespace ri::xlsx

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "../src/Models.h"
+#include "platform/format.h"
 #include "rosterimport/Wizard.h"
 #include "rosterimport/Workbook.h"
 #include "wizard_fixture.h"
@@ -218,12 +219,13 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
       {"noise 2", noise(2), "文件已损坏"},
       {"noise 3", noise(3), "文件已损坏"},
       {"noise 4", noise(4), "文件已损坏"},
-      {"a formula overwritten to skip 20 rows", skipTo(3608, 3, 0x00FD, 3628, 1), "行块目录所记的第"},
+      {"a formula overwritten to skip 20 rows", skipTo(3608, 3, 0x00FD, 3628, 1),
+       "单元格 C3609 之后有一个不是单元格的记录(类型 0x7F3A"},
       {"a formula overwritten to skip the rest of its row", skipTo(3610, 3, 0x0203, 3611, 0),
-       "第 3611 行缺少该行记录所记的第 5 列的单元格"},
+       "单元格 C3611 之后有一个不是单元格的记录(类型 0x7F3A"},
       // Taken out: everything after moves, and the row blocks' places with it.
       {"a name taken out", takeOut(0x00FD, 3610, 1), "行块目录所记的第"},
-      {"a row record taken out", takeOut(0x0208, 3610, -1), "行块目录所记的第"},
+      {"a row record taken out", takeOut(0x0208, 3610, -1), "单元格 A3611 不在它所在行块的行里"},
       {"a row block's end taken out",
        [](std::string& s, size_t sheetAt) {
          const auto recs = Records(s, sheetAt);
@@ -240,13 +242,36 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
        "第 3611 行第 5 列的公式缺少它的文本结果"},
       {"a text formula turned into an unknown record",
        [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0006, 3610, 4).at, 0x1006); },
-       "文本结果记录不属于任何公式"},
+       "单元格 D3611 之后有一个不是单元格的记录(类型 0x1006"},
       {"a formula moved past the sheet's rows",
        [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0006, 3610, 3).at + 4, 4100); },
-       "第 4101 行第 4 列的单元格在工作表所记的范围(第 1-4000 行，第 1-5 列)之外"},
-      {"a row's columns narrowed",
-       [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0208, 3610).at + 4 + 4, 3); },
-       "第 3611 行第 4 列的单元格不在该行记录所记的第 1-3 列之间"},
+       "单元格 D4101 不在它所在行块的行里"},
+      // Damage that leaves every length whole: a record written over a cell
+      // keeps the walk in step, and only what the cell table may hold tells it.
+      {"an unknown record over a cell",
+       [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x00FD, 774, 1).at, 0x0C2A); },
+       "单元格 A775 之后有一个不是单元格的记录(类型 0x0C2A"},
+      {"unknown records over three cells",
+       [](std::string& s, size_t sheetAt) {
+         const size_t at[] = {Find(s, sheetAt, 0x00FD, 3794, 2).at, Find(s, sheetAt, 0x0006, 3794, 3).at,
+                              Find(s, sheetAt, 0x0006, 3794, 4).at};
+         for (size_t a : at) Put16(s, a, 0x0C2A);
+       },
+       "单元格 B3795 之后有一个不是单元格的记录(类型 0x0C2A"},
+      {"a cell given twice in a row",
+       [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x00FD, 2502, 2).at + 4, 2501); },
+       "单元格 C2502 出现了两次"},
+      {"a text shorter than its stated length",
+       [](std::string& s, size_t sheetAt) {
+         std::string body = ritest::CellHead(12, 5);
+         ritest::Put16(body, 2);
+         body += char(1);
+         body += ritest::Utf16("张");
+         std::string rec;
+         ritest::Record(rec, 0x0204, body);
+         s.insert(Records(s, sheetAt).back().at, rec);
+       },
+       "单元格 F13 的文本比它所记的 2 个字短"},
       {"the shared strings' last piece turned into an unknown record",
        [](std::string& s, size_t) {
          size_t last = 0;
@@ -274,6 +299,154 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
     std::string error;
     EXPECT_EQ(Workbook::Open(file, error), nullptr);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+namespace {
+
+// What a sheet of the writer reads as: texts, and numbers as the shortest
+// decimal; formatted blanks read as nothing.
+std::string Shown(const ritest::XlsCell& c) {
+  switch (c.kind) {
+    case ritest::XlsCell::Text:
+    case ritest::XlsCell::FormulaText: return c.text;
+    case ritest::XlsCell::Number:
+    case ritest::XlsCell::FormulaNumber: return pf::Format("%.15g", c.value);
+    default: return "";
+  }
+}
+
+// Every sheet of the book, in order, equal cell for cell to what it was
+// written from, and nothing past its last value.
+void ExpectBook(const std::string& path, const std::vector<ritest::XlsSheet>& sheets) {
+  std::string error;
+  auto book = Workbook::Open(path, error);
+  ASSERT_NE(book, nullptr) << error;
+  std::vector<std::string> names;
+  for (const auto& s : sheets) names.push_back(s.name);
+  EXPECT_EQ(book->SheetNames(), names);
+  for (size_t k = 0; k < sheets.size(); ++k) {
+    SCOPED_TRACE(sheets[k].name);
+    ASSERT_TRUE(book->SelectSheet(int(k), error)) << error;
+    int rows = 0, cols = 0;
+    for (size_t r = 0; r < sheets[k].rows.size(); ++r)
+      for (size_t c = 0; c < sheets[k].rows[r].size(); ++c) {
+        const std::string want = Shown(sheets[k].rows[r][c]);
+        EXPECT_EQ(book->CellText(int(r + 1), int(c + 1)), want) << "row " << r + 1 << " col " << c + 1;
+        if (!want.empty()) rows = std::max(rows, int(r + 1)), cols = std::max(cols, int(c + 1));
+      }
+    EXPECT_EQ(book->RowCount(), rows);
+    EXPECT_EQ(book->ColumnCount(), cols);
+  }
+}
+
+// A text cell of the older kind (LABEL), its characters one byte each when
+// they are all Latin-1; `stated` overrides the character count.
+std::string Label(uint16_t row, uint16_t col, const std::string& text, int stated = -1) {
+  const std::string u = ritest::Utf16(text);
+  const bool narrow = ritest::Latin1Only(text);
+  std::string b = ritest::CellHead(row, col);
+  ritest::Put16(b, uint16_t(stated >= 0 ? size_t(stated) : u.size() / 2));
+  b += char(narrow ? 0 : 1);
+  for (size_t i = 0; i < u.size(); i += narrow ? 2 : 1) b += u[i];
+  std::string rec;
+  ritest::Record(rec, 0x0204, b);
+  return rec;
+}
+
+}  // namespace
+
+// Books laid out as spreadsheet programs write them read whole: rows whose
+// ROW records count formatted columns around their cells, formatted blanks
+// past the stated area, a stated area short of the values, row blocks with
+// their index, older text cells, and sheet names in Latin-1 and Chinese
+// letters under the code pages other systems' programs state (one the
+// library does not know among them).
+TEST_F(DamagedBooks, XlsAsSpreadsheetProgramsWriteThemReadWhole) {
+  using ritest::BlankCell;
+  using ritest::NumberCell;
+  using ritest::TextCell;
+  auto roster = [](int rows, int firstCol) {
+    std::vector<std::vector<ritest::XlsCell>> out;
+    for (int r = 0; r < rows; ++r) {
+      std::vector<ritest::XlsCell> row(size_t(firstCol), ritest::XlsCell{});
+      row.push_back(r == 0 ? TextCell("姓名") : TextCell("选手" + std::to_string(r)));
+      row.push_back(r == 0 ? TextCell("等级分") : NumberCell(1500 + r));
+      out.push_back(std::move(row));
+    }
+    return out;
+  };
+  struct Case {
+    const char* why;
+    std::vector<ritest::XlsSheet> sheets;
+    ritest::XlsBookStyle style;
+    std::vector<std::pair<std::pair<int, int>, std::string>> labels;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"ROW records over columns 0-3, cells in 0-1", {{"报名", roster(40, 0), {}}}, {}, {}};
+    c.sheets[0].extras.rowBlocks = true;
+    c.sheets[0].extras.rowFirstColumn = 0;
+    c.sheets[0].extras.rowEndColumn = 4;
+    cases.push_back(c);
+    Case d{"ROW records over columns 0-14, cells in 1-13", {{"报名", roster(70, 1), {}}}, {}, {}};
+    for (auto& row : d.sheets[0].rows)
+      for (int i = 0; i < 11; ++i) row.push_back(TextCell(i % 2 ? "" : "备注"));
+    d.sheets[0].extras.rowBlocks = true;
+    d.sheets[0].extras.rowFirstColumn = 0;
+    d.sheets[0].extras.rowEndColumn = 15;
+    cases.push_back(d);
+    Case e{"ROW records narrower than their cells", {{"报名", roster(40, 0), {}}}, {}, {}};
+    e.sheets[0].extras.rowBlocks = true;
+    e.sheets[0].extras.rowEndColumn = 1;
+    cases.push_back(e);
+  }
+  {
+    // Borders drawn down to row 18 and across two columns beside the values,
+    // the stated area ending at row 17.
+    Case c{"formatted blanks past the stated area", {{"报名", roster(17, 0), {}}}, {}, {}};
+    for (auto& row : c.sheets[0].rows) {
+      row.push_back(BlankCell());
+      row.push_back(BlankCell());
+    }
+    c.sheets[0].rows.push_back({BlankCell()});
+    c.sheets[0].rows.push_back({BlankCell(), BlankCell(), BlankCell()});
+    for (bool blocks : {false, true}) {
+      c.sheets[0].extras.rowBlocks = blocks;
+      cases.push_back(c);
+    }
+    Case d{"a stated area short of the values", {{"报名", roster(90, 0), {}}}, {}, {}};
+    d.sheets[0].extras.statedRows = 30;
+    d.sheets[0].extras.rowBlocks = true;
+    cases.push_back(d);
+  }
+  {
+    Case c{"older text cells", {{"报名", roster(5, 0), {}}}, {}, {}};
+    c.sheets[0].extras.sheetRecords = Label(5, 0, "Müller") + Label(5, 1, "张三丰") + Label(6, 0, "");
+    c.labels = {{{6, 1}, "Müller"}, {{6, 2}, "张三丰"}};
+    cases.push_back(c);
+  }
+  for (uint16_t codepage : {1200, 1252, 0x8000, 936, 0, 65001})
+    for (bool compressed : {false, true}) {
+      Case c{"sheet names", {}, {}, {}};
+      c.style.codepage = codepage;
+      c.style.compressedNames = compressed;
+      for (const char* name : {"Blätt1", "ÖÄÜ", "名单", "Liste é 表"}) c.sheets.push_back({name, roster(3, 0), {}});
+      c.sheets[1].extras.rowBlocks = true;
+      cases.push_back(c);
+    }
+  for (auto& c : cases) {
+    SCOPED_TRACE(pf::Format("%s, code page %u%s", c.why, c.style.codepage, c.style.compressedNames ? ", narrow" : ""));
+    const std::string file = pf::JoinPath(dir, "样本.xls");
+    ritest::WriteXlsBook(file, c.sheets, c.style);
+    // The LABEL cells are read as they were written.
+    for (const auto& [at, text] : c.labels) {
+      auto& rows = c.sheets[0].rows;
+      rows.resize(std::max(rows.size(), size_t(at.first)));
+      rows[size_t(at.first - 1)].resize(std::max(rows[size_t(at.first - 1)].size(), size_t(at.second)));
+      rows[size_t(at.first - 1)][size_t(at.second - 1)] = TextCell(text);
+    }
+    ExpectBook(file, c.sheets);
   }
 }
 
@@ -305,11 +478,34 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
     const size_t v = s.find("<v>", cell) + 3;
     return s.replace(v, s.find("</v>", v) - v, index);
   };
+  // The part with the first `from` after `after` replaced by `to`.
+  auto replaced = [](std::string part, const std::string& after, const std::string& from, const std::string& to) {
+    const size_t at = part.find(from, part.find(after));
+    EXPECT_NE(at, std::string::npos) << after << " " << from;
+    return at == std::string::npos ? part : part.replace(at, from.size(), to);
+  };
+  const std::string name4000 = "<t>选手4000</t>";
   const struct {
     const char* why;
     std::map<std::string, std::string> change;
     const char* reason;
   } cases[] = {
+      // Texts and numbers the lenient parser would read changed.
+      {"a shared string's reference without its semicolon",
+       {{"xl/sharedStrings.xml", replaced(sst, "", name4000, "<t>选手&amp4000</t>")}},
+       "单元格 A4001 所引用的共享字符串(第 "},
+      {"a shared string of bytes that are no UTF-8",
+       {{"xl/sharedStrings.xml", replaced(sst, "", name4000, "<t>选手\xC3\x28" "4000</t>")}},
+       "单元格 A4001 所引用的共享字符串(第 "},
+      {"a number cell with an empty value", {{"xl/worksheets/sheet1.xml", replaced(sheet, "r=\"C4001\"", "<v>2000</v>", "<v></v>")}},
+       "单元格 C4001 的数值是空的"},
+      {"a number cell whose value is no number",
+       {{"xl/worksheets/sheet1.xml", replaced(sheet, "r=\"C4001\"", "<v>", "<v>2l")}},
+       "单元格 C4001 的数值“2l"},
+      {"an inline text with a bare ampersand",
+       {{"xl/worksheets/sheet1.xml",
+         replaced(sheet, "", "r=\"C4001\"><v>2000</v>", "r=\"C4001\" t=\"inlineStr\"><is><t>A&amp B</t></is>")}},
+       "单元格 C4001 含有不完整的字符引用“&amp”"},
       {"shared strings cut short", {{"xl/sharedStrings.xml", half}}, "只有 5006 个"},
       {"shared strings cut mid-way", {{"xl/sharedStrings.xml", sst.substr(0, sst.size() / 2)}}, "共享字符串表无法解析"},
       {"a cell naming string 999,999", {{"xl/worksheets/sheet1.xml", naming("999999")}},

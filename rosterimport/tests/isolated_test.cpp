@@ -234,8 +234,6 @@ TEST(IsolatedReader, XlsWhoseRecordsDoNotAddUpIsRefused) {
     Damage damage;
     const char* reason;
   } cases[] = {
-      // The sheet says it has two rows, and holds five.
-      {"rows past the stated size", 2, nullptr, "无法读取"},
       // An end record after the second row: the rows after it belong to no
       // sheet, and the library stops reading the sheet there.
       {"a sheet that ends early", -1,
@@ -282,15 +280,20 @@ TEST(IsolatedReader, XlsWhoseRecordsDoNotAddUpIsRefused) {
     EXPECT_EQ(Workbook::Open(path, error), nullptr);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
-  // The same book whole reads every row.
-  const std::string whole = pf::JoinPath(dir, "完整.xls");
-  ritest::WriteXls(whole, "报名", rows);
-  std::string error;
-  auto book = Workbook::Open(whole, error);
-  ASSERT_NE(book, nullptr) << error;
-  ASSERT_TRUE(book->SelectSheet(0, error));
-  EXPECT_EQ(book->RowCount(), 5);
-  EXPECT_EQ(book->CellText(5, 2), "紫队");
+  // The same book whole reads every row, and so does one whose stated size
+  // (a hint) leaves out rows it holds.
+  for (int stated : {-1, 2}) {
+    const std::string whole = pf::JoinPath(dir, "完整.xls");
+    ritest::XlsExtras extras;
+    extras.statedRows = stated;
+    ritest::WriteXls(whole, "报名", rows, extras);
+    std::string error;
+    auto book = Workbook::Open(whole, error);
+    ASSERT_NE(book, nullptr) << error;
+    ASSERT_TRUE(book->SelectSheet(0, error));
+    EXPECT_EQ(book->RowCount(), 5);
+    EXPECT_EQ(book->CellText(5, 2), "紫队");
+  }
   EXPECT_EQ(LeftoverResults(), before);
 }
 

@@ -152,6 +152,41 @@ TEST(SheetEntries, HeadingRowsAreNoEntrants) {
   EXPECT_FALSE(IsFieldName("男"));
 }
 
+// The heading row found under titles and blank rows, with headings of the
+// organiser's own words beside ours; rows above it and it are no entrants.
+TEST(SheetEntries, HeadingRowUnderTitles) {
+  struct Case {
+    const char* why;
+    std::vector<std::vector<std::string>> rows;
+    int heading;
+  } cases[] = {
+      {"title, blank, headings", {{"2026年团体赛报名表"}, {}, {"姓名", "联系电话"}, {"张三", "139"}}, 2},
+      {"headings with a word of their own", {{"姓名", "联系电话"}, {"张三", "139"}}, 0},
+      {"another field's heading over the names", {{"报名表"}, {"单位", "姓名"}, {"红队", "张三"}}, 1},
+      {"the name's heading in the team column", {{"序号", "姓名"}, {"1", "张三"}}, 0},
+      {"two field names", {{"编号", "单位"}, {"7", "红队"}}, 0},
+      {"no headings", {{"张三", "红队"}, {"李四", "蓝队"}}, -1},
+      {"a title only", {{"2026年团体赛报名表"}, {"张三", "红队"}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SheetMapping map;
+    auto cell = [&](int r, int f) {
+      const unsigned col = map.column[f];
+      const auto& row = c.rows[size_t(r)];
+      return col >= 1 && col <= row.size() ? row[col - 1] : std::string();
+    };
+    EXPECT_EQ(HeadingRow(map, int(c.rows.size()), cell), c.heading);
+    std::vector<int> all;
+    for (int r = 0; r < int(c.rows.size()); ++r) all.push_back(r);
+    ImportList l;
+    BuildSheetEntries(map, all, cell, l, HeadingRow(map, int(c.rows.size()), cell));
+    size_t named = 0;
+    for (int r = c.heading + 1; r < int(c.rows.size()); ++r) named += !CleanCellText(cell(r, kName), 50).empty();
+    EXPECT_EQ(l.size(), named);
+  }
+}
+
 TEST(Workbooks, XlsxCellsAndUsedArea) {
   // Shared and inline strings, numbers, and a sheet whose data starts at B3.
   for (bool inlineText : {false, true}) {

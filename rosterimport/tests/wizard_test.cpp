@@ -325,3 +325,76 @@ TEST_F(WizardTest, StartDlxResults) {
     EXPECT_EQ(x.StartDlx(&dm, path, db.GetConn()), c.result);
   }
 }
+
+// A roster as organisers lay it out: a title, a blank row, then headings of
+// their own words beside ours (序号, 联系电话), and the people. Ticking all
+// leaves out the title and the headings, and only the people come in; a
+// name column headed with another field's name is questioned though the
+// headings stand below the title.
+TEST_F(WizardTest, HeadingAndTitleRowsAreNoEntrants) {
+  auto roster = [](const std::string& who) {
+    std::vector<std::vector<std::string>> rows = {
+        {"2026年团体赛报名表"}, {}, {"序号", "姓名", "性别", "单位", "等级分", "联系电话"}};
+    for (int i = 1; i <= 20; ++i)
+      rows.push_back({std::to_string(i), who + std::to_string(i), i % 2 ? "男" : "女", "队" + std::to_string(i % 3),
+                      std::to_string(1500 + i), "13900000" + std::to_string(100 + i)});
+    return rows;
+  };
+  const struct {
+    const char* who;
+    std::vector<std::pair<const char*, int>> columns;  // field, column; ticked
+  } cases[] = {
+      {"甲选手", {{"name", 2}, {"team", 4}, {"sex", 3}, {"rating", 5}, {"phone", 6}}},
+      {"乙选手", {{"name", 2}, {"team", 4}}},
+      {"丙选手", {}},  // the default columns: the numbers as names, the people as teams
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    Choose(ritest::MakeXlsx("报名表.xlsx", {{"报名", ritest::Rows(roster(c.who))}}));
+    auto s = Sheet();
+    Source(*s, 3);
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+    for (const auto& [field, column] : c.columns) {
+      if (auto* check = s->findChild<QCheckBox*>(QString(field) + "Check")) check->setChecked(true);
+      s->findChild<QSpinBox*>(QString(field) + "Column")->setValue(column);
+    }
+    auto* model = s->Step4()->Model();
+    s->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+    for (int r = 0; r < model->rowCount(); ++r) EXPECT_EQ(model->Checked(r), r > 2) << "row " << r + 1;
+    // Ticked by hand, the title and the headings stay out all the same.
+    for (int r = 0; r < 3; ++r) model->SetChecked(r, true);
+    const int before = Players();
+    pf::test::Ui()->Clear();
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Writing) << pf::test::Ui()->LastText();
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    WaitDone(*s);
+    EXPECT_EQ(Players(), before + 20);
+    DbValue v;
+    db.QueryValue("SELECT count(*) FROM achievement WHERE name IN ('姓名', '序号', '2026年团体赛报名表') "
+                  "OR troop IN ('单位', '姓名', '个人', '男', '女')",
+                  {}, v);
+    EXPECT_EQ(v.AsInt(), 0);
+    db.QueryValue("SELECT count(*) FROM achievement WHERE name LIKE ? OR troop LIKE ?",
+                  {std::string(c.who) + "%", std::string(c.who) + "%"}, v);
+    EXPECT_EQ(v.AsInt(), 20);
+  }
+  // The first column headed 单位 under the title: the name column is
+  // another field's, and the organiser is asked; No keeps the page.
+  auto rows = roster("丁选手");
+  rows[2] = {"单位", "姓名", "性别"};
+  for (size_t i = 3; i < rows.size(); ++i) rows[i] = {"队" + std::to_string(i % 3), "丁选手" + std::to_string(i)};
+  Choose(ritest::MakeXlsx("单位在前.xlsx", {{"报名", ritest::Rows(rows)}}));
+  auto s = Sheet();
+  Source(*s, 3);
+  s->next();
+  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+  s->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  s->next();
+  EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_NE(pf::test::Ui()->LastText().find("“单位”"), std::string::npos) << pf::test::Ui()->LastText();
+}

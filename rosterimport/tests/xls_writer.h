@@ -91,12 +91,18 @@ struct XlsExtras {
   // opening record, then blocks of 32 rows, each its ROW records, its cells
   // and a DBCELL pointing back at them.
   bool rowBlocks = false;
+  // The columns every ROW record states (first, last + 1) instead of the
+  // row's own: writers count formatted columns too.
+  int rowFirstColumn = -1, rowEndColumn = -1;
 };
+
 
 // One cell of a sheet: a shared text, a number, or a formula with its last
 // result (a number, or a text in the STRING record after it).
 struct XlsCell {
-  enum Kind { Empty, Text, Number, FormulaNumber, FormulaText } kind = Empty;
+  // Blank: a formatted cell without a value (BLANK, or MULBLANK for a run of
+  // them), as spreadsheet programs write for borders and colours.
+  enum Kind { Empty, Text, Number, FormulaNumber, FormulaText, Blank } kind = Empty;
   std::string text;
   double value = 0;
 };
@@ -104,18 +110,40 @@ inline XlsCell TextCell(std::string t) { return {t.empty() ? XlsCell::Empty : Xl
 inline XlsCell NumberCell(double v) { return {XlsCell::Number, {}, v}; }
 inline XlsCell FormulaNumberCell(double v) { return {XlsCell::FormulaNumber, {}, v}; }
 inline XlsCell FormulaTextCell(std::string t) { return {XlsCell::FormulaText, std::move(t), 0}; }
+inline XlsCell BlankCell() { return {XlsCell::Blank, {}, 0}; }
 
-// rows[r][c] is sheet cell (r, c), from A1; empty cells are left out.
-inline void WriteXlsCells(const std::string& path, const std::string& sheetName,
-                          const std::vector<std::vector<XlsCell>>& rows, const XlsExtras& extras = {}) {
+// One sheet of a book, and what the book says about its texts: the code page
+// in its CODEPAGE record, and sheet names in one byte per character (the
+// "compressed" form writers use for names of Latin-1 letters only).
+struct XlsSheet {
+  std::string name;
+  std::vector<std::vector<XlsCell>> rows;
+  XlsExtras extras;
+};
+struct XlsBookStyle {
+  uint16_t codepage = 1200;
+  bool compressedNames = false;
+};
+inline bool Latin1Only(const std::string& utf8) {
+  for (QChar c : QString::fromStdString(utf8))
+    if (c.unicode() > 0xFF) return false;
+  return true;
+}
+
+// Each sheet's rows[r][c] is its cell (r, c), from A1; empty cells are left
+// out. DIMENSIONS states the rows and columns that hold values (formatted
+// blanks past them left outside, as writers do).
+inline void WriteXlsBook(const std::string& path, const std::vector<XlsSheet>& sheets,
+                         const XlsBookStyle& style = {}) {
   std::vector<std::string> strings;
   std::map<std::string, uint32_t> index;
-  for (const auto& row : rows)
-    for (const auto& c : row)
-      if (c.kind == XlsCell::Text && !index.count(c.text)) {
-        index[c.text] = uint32_t(strings.size());
-        strings.push_back(c.text);
-      }
+  for (const auto& sh : sheets)
+    for (const auto& row : sh.rows)
+      for (const auto& c : row)
+        if (c.kind == XlsCell::Text && !index.count(c.text)) {
+          index[c.text] = uint32_t(strings.size());
+          strings.push_back(c.text);
+        }
   auto bof = [](uint16_t kind) {
     std::string b;
     Put16(b, 0x0600);
@@ -149,115 +177,151 @@ inline void WriteXlsCells(const std::string& path, const std::string& sheetName,
     }
   }
   std::string cp;
-  Put16(cp, 1200);
+  Put16(cp, style.codepage);
   std::string globals;
   Record(globals, 0x0809, bof(0x0005));
   Record(globals, 0x0042, cp);
   Record(globals, 0x00FC, sst[0]);
   for (size_t i = 1; i < sst.size(); ++i) Record(globals, 0x003C, sst[i]);
-  const std::string name = Utf16(sheetName);
-  std::string sheetRec;
-  const size_t boundAt = globals.size();
-  Put32(sheetRec, 0);
-  sheetRec += char(0);
-  sheetRec += char(0);
-  sheetRec += char(name.size() / 2);
-  sheetRec += char(1);
-  sheetRec += name;
-  Record(globals, 0x0085, sheetRec);
+  std::vector<size_t> boundAt;
+  for (const auto& sh : sheets) {
+    const std::string name = Utf16(sh.name);
+    const bool narrow = style.compressedNames && Latin1Only(sh.name);
+    std::string sheetRec;
+    boundAt.push_back(globals.size());
+    Put32(sheetRec, 0);
+    sheetRec += char(0);
+    sheetRec += char(0);
+    sheetRec += char(name.size() / 2);
+    sheetRec += char(narrow ? 0 : 1);
+    if (narrow) {
+      for (size_t i = 0; i < name.size(); i += 2) sheetRec += name[i];
+    } else {
+      sheetRec += name;
+    }
+    Record(globals, 0x0085, sheetRec);
+  }
   Record(globals, 0x000A, "");
-  const uint32_t sheetPos = uint32_t(globals.size());
-  globals.replace(boundAt + 4, 4, std::string(reinterpret_cast<const char*>(&sheetPos), 4));
-  std::string sheet;
-  Record(sheet, 0x0809, bof(0x0010));
-  // Row blocks: their count is known before the cells are laid out, their
-  // places in the INDEX are filled in after.
-  std::vector<size_t> filled;
-  for (size_t r = 0; r < rows.size(); ++r)
-    for (const auto& c : rows[r])
-      if (c.kind != XlsCell::Empty) {
-        filled.push_back(r);
-        break;
+  std::string stream = globals;
+  std::vector<size_t> sheetAt;
+  for (size_t k = 0; k < sheets.size(); ++k) {
+    const auto& rows = sheets[k].rows;
+    const XlsExtras& extras = sheets[k].extras;
+    const uint32_t sheetPos = uint32_t(stream.size());
+    sheetAt.push_back(sheetPos);
+    stream.replace(boundAt[k] + 4, 4, std::string(reinterpret_cast<const char*>(&sheetPos), 4));
+    std::string sheet;
+    Record(sheet, 0x0809, bof(0x0010));
+    // Row blocks: their count is known before the cells are laid out, their
+    // places in the INDEX are filled in after.
+    std::vector<size_t> filled;
+    size_t valueRows = 0, maxCol = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      bool any = false;
+      for (size_t c = 0; c < rows[r].size(); ++c) {
+        if (rows[r][c].kind == XlsCell::Empty) continue;
+        any = true;
+        if (rows[r][c].kind == XlsCell::Blank) continue;
+        valueRows = r + 1;
+        maxCol = std::max(maxCol, c + 1);
       }
-  const size_t blockCount = (filled.size() + 31) / 32;
-  size_t indexAt = 0;
-  if (extras.rowBlocks) {
-    std::string idx;
-    Put32(idx, 0);
-    Put32(idx, filled.empty() ? 0 : uint32_t(filled.front()));
-    Put32(idx, filled.empty() ? 0 : uint32_t(filled.back() + 1));
-    Put32(idx, 0);
-    indexAt = sheet.size() + 4 + idx.size();
-    idx += std::string(4 * blockCount, '\0');
-    Record(sheet, 0x020B, idx);
-  }
-  size_t maxCol = 0;
-  for (const auto& r : rows) maxCol = std::max(maxCol, r.size());
-  std::string dim;
-  Put32(dim, 0);
-  Put32(dim, uint32_t(extras.statedRows >= 0 ? size_t(extras.statedRows) : rows.size()));
-  Put16(dim, 0);
-  Put16(dim, uint16_t(maxCol));
-  Put16(dim, 0);
-  Record(sheet, 0x0200, dim);
-  auto cellRecords = [&](size_t r) {
-    for (size_t c = 0; c < rows[r].size(); ++c) {
-      const XlsCell& x = rows[r][c];
-      std::string cell = CellHead(uint16_t(r), uint16_t(c));
-      switch (x.kind) {
-        case XlsCell::Empty: break;
-        case XlsCell::Text:
-          Put32(cell, index[x.text]);
-          Record(sheet, 0x00FD, cell);
-          break;
-        case XlsCell::Number:
-          cell.append(reinterpret_cast<const char*>(&x.value), 8);
-          Record(sheet, 0x0203, cell);
-          break;
-        case XlsCell::FormulaNumber: sheet += FormulaNumber(uint16_t(r), uint16_t(c), x.value); break;
-        case XlsCell::FormulaText: sheet += FormulaText(uint16_t(r), uint16_t(c), x.text); break;
+      if (any) filled.push_back(r);
+    }
+    const size_t blockCount = (filled.size() + 31) / 32;
+    size_t indexAt = 0;
+    if (extras.rowBlocks) {
+      std::string idx;
+      Put32(idx, 0);
+      Put32(idx, filled.empty() ? 0 : uint32_t(filled.front()));
+      Put32(idx, filled.empty() ? 0 : uint32_t(filled.back() + 1));
+      Put32(idx, 0);
+      indexAt = sheet.size() + 4 + idx.size();
+      idx += std::string(4 * blockCount, '\0');
+      Record(sheet, 0x020B, idx);
+    }
+    std::string dim;
+    Put32(dim, 0);
+    Put32(dim, uint32_t(extras.statedRows >= 0 ? size_t(extras.statedRows) : valueRows));
+    Put16(dim, 0);
+    Put16(dim, uint16_t(maxCol));
+    Put16(dim, 0);
+    Record(sheet, 0x0200, dim);
+    auto cellRecords = [&](size_t r) {
+      for (size_t c = 0; c < rows[r].size(); ++c) {
+        const XlsCell& x = rows[r][c];
+        std::string cell = CellHead(uint16_t(r), uint16_t(c));
+        switch (x.kind) {
+          case XlsCell::Empty: break;
+          case XlsCell::Blank: {
+            size_t end = c + 1;
+            while (end < rows[r].size() && rows[r][end].kind == XlsCell::Blank) ++end;
+            if (end == c + 1) {
+              Record(sheet, 0x0201, cell);
+              break;
+            }
+            std::string mul;
+            Put16(mul, uint16_t(r));
+            Put16(mul, uint16_t(c));
+            for (size_t i = c; i < end; ++i) Put16(mul, 0x0F);
+            Put16(mul, uint16_t(end - 1));
+            Record(sheet, 0x00BE, mul);
+            c = end - 1;
+            break;
+          }
+          case XlsCell::Text:
+            Put32(cell, index[x.text]);
+            Record(sheet, 0x00FD, cell);
+            break;
+          case XlsCell::Number:
+            cell.append(reinterpret_cast<const char*>(&x.value), 8);
+            Record(sheet, 0x0203, cell);
+            break;
+          case XlsCell::FormulaNumber: sheet += FormulaNumber(uint16_t(r), uint16_t(c), x.value); break;
+          case XlsCell::FormulaText: sheet += FormulaText(uint16_t(r), uint16_t(c), x.text); break;
+        }
       }
+    };
+    if (!extras.rowBlocks) {
+      for (size_t r = 0; r < rows.size(); ++r) cellRecords(r);
     }
-  };
-  if (!extras.rowBlocks) {
-    for (size_t r = 0; r < rows.size(); ++r) cellRecords(r);
+    for (size_t b = 0; extras.rowBlocks && b < blockCount; ++b) {
+      const size_t from = b * 32, to = std::min(filled.size(), from + 32);
+      const size_t firstRowAt = sheet.size();
+      for (size_t i = from; i < to; ++i) {
+        const auto& row = rows[filled[i]];
+        size_t first = 0;
+        while (row[first].kind == XlsCell::Empty) ++first;
+        std::string rec;
+        Put16(rec, uint16_t(filled[i]));
+        Put16(rec, uint16_t(extras.rowFirstColumn >= 0 ? size_t(extras.rowFirstColumn) : first));
+        Put16(rec, uint16_t(extras.rowEndColumn >= 0 ? size_t(extras.rowEndColumn) : row.size()));
+        Put16(rec, 0x00FF);
+        Put16(rec, 0);
+        Put16(rec, 0);
+        Put16(rec, 0x0100);
+        Put16(rec, 0x000F);
+        Record(sheet, 0x0208, rec);
+      }
+      size_t previous = firstRowAt + 20;
+      std::string steps;
+      for (size_t i = from; i < to; ++i) {
+        Put16(steps, uint16_t(sheet.size() - previous));
+        previous = sheet.size();
+        cellRecords(filled[i]);
+      }
+      std::string db;
+      Put32(db, uint32_t(sheet.size() - firstRowAt));
+      db += steps;
+      const uint32_t at = uint32_t(sheetPos + sheet.size());
+      sheet.replace(indexAt + 4 * b, 4, reinterpret_cast<const char*>(&at), 4);
+      Record(sheet, 0x00D7, db);
+    }
+    sheet += extras.sheetRecords;
+    Record(sheet, 0x000A, "");
+    stream += sheet;
   }
-  for (size_t b = 0; extras.rowBlocks && b < blockCount; ++b) {
-    const size_t from = b * 32, to = std::min(filled.size(), from + 32);
-    const size_t firstRowAt = sheet.size();
-    for (size_t i = from; i < to; ++i) {
-      const auto& row = rows[filled[i]];
-      size_t first = 0;
-      while (row[first].kind == XlsCell::Empty) ++first;
-      std::string rec;
-      Put16(rec, uint16_t(filled[i]));
-      Put16(rec, uint16_t(first));
-      Put16(rec, uint16_t(row.size()));
-      Put16(rec, 0x00FF);
-      Put16(rec, 0);
-      Put16(rec, 0);
-      Put16(rec, 0x0100);
-      Put16(rec, 0x000F);
-      Record(sheet, 0x0208, rec);
-    }
-    size_t previous = firstRowAt + 20;
-    std::string steps;
-    for (size_t i = from; i < to; ++i) {
-      Put16(steps, uint16_t(sheet.size() - previous));
-      previous = sheet.size();
-      cellRecords(filled[i]);
-    }
-    std::string db;
-    Put32(db, uint32_t(sheet.size() - firstRowAt));
-    db += steps;
-    const uint32_t at = uint32_t(sheetPos + sheet.size());
-    sheet.replace(indexAt + 4 * b, 4, reinterpret_cast<const char*>(&at), 4);
-    Record(sheet, 0x00D7, db);
-  }
-  sheet += extras.sheetRecords;
-  Record(sheet, 0x000A, "");
-  std::string stream = globals + sheet;
-  if (extras.damage) extras.damage(stream, sheetPos);
+  for (size_t k = 0; k < sheets.size(); ++k)
+    if (sheets[k].extras.damage) sheets[k].extras.damage(stream, sheetAt[k]);
   const uint32_t streamSize = uint32_t(std::max<size_t>(stream.size(), 4096));
   stream.resize((streamSize + 511) / 512 * 512, '\0');
   const uint32_t n = uint32_t(stream.size() / 512);
@@ -308,6 +372,12 @@ inline void WriteXlsCells(const std::string& path, const std::string& sheetName,
   std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, f + 1, streamSize) +
                     entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
   std::ofstream(path, std::ios::binary) << head << fat << dir << stream;
+}
+
+// A book of one sheet.
+inline void WriteXlsCells(const std::string& path, const std::string& sheetName,
+                          const std::vector<std::vector<XlsCell>>& rows, const XlsExtras& extras = {}) {
+  WriteXlsBook(path, {XlsSheet{sheetName, rows, extras}});
 }
 
 // rows[r][c] is the text of sheet cell (r, c), from A1; empty cells are left out.

@@ -225,3 +225,65 @@ TEST(XlsxParts, FarCellsKeepTheirOwnPlace) {
   EXPECT_EQ(book->CellText(2, 1), "近");
   EXPECT_EQ(book->CellText(1, 1), "");
 }
+
+// The forms sound writers give texts and numbers read as they show, and only
+// damage is refused: escaped ampersands and brackets, character numbers,
+// character data sections and comments, four-byte characters, formulas
+// without a stored result (an empty value, or none), empty text results,
+// formatted empty cells and inline texts. A text the parser would change (a
+// reference without its end, bytes that are no UTF-8) or a number cell whose
+// value is empty or no number is refused with its sheet and cell.
+TEST(XlsxParts, SoundFormsReadAndDamagedOnesRefused) {
+  const std::string sst =
+      R"(<sst count="4" uniqueCount="4"><si><t>红&amp;黑 &lt;甲&gt;</t></si><si><t>&#x4E59;&#20057;</t></si>)"
+      R"(<si><t><![CDATA[A & B]]></t></si><si><r><t>王</t></r><r><t>😀</t></r></si></sst>)";
+  const struct {
+    const char* why;
+    std::string sst, rows;
+    std::map<std::string, std::string> shown;  // cell -> text; empty: refused
+    const char* reason;
+  } cases[] = {
+      {"sound", sst,
+       R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
+       R"(<c r="D1" t="s"><v>3</v></c></row><!-- & kept by a writer -->)"
+       R"(<row r="2"><c r="A2"><f>1+1</f><v></v></c><c r="B2"><f>1+1</f></c><c r="C2" t="str"><f>""</f><v></v></c>)"
+       R"(<c r="D2" s="0"/><c r="E2" t="inlineStr"><is><t>丙&amp;丁</t></is></c><c r="F2"><v> 12.5 </v></c></row>)",
+       {{"A1", "红&黑 <甲>"}, {"B1", "乙乙"}, {"C1", "A & B"}, {"D1", "王😀"}, {"E2", "丙&丁"}, {"F2", "12.5"}},
+       nullptr},
+      {"a shared string's reference without its semicolon",
+       R"(<sst><si><t>甲&amp乙</t></si></sst>)", R"(<row r="1"><c r="B1" t="s"><v>0</v></c></row>)", {},
+       "单元格 B1 所引用的共享字符串(第 1 个)含有不完整的字符引用“&amp乙”"},
+      {"a shared string of no UTF-8", "<sst><si><t>甲\xFF乙</t></si></sst>",
+       R"(<row r="1"><c r="B1" t="s"><v>0</v></c></row>)", {}, "单元格 B1 所引用的共享字符串(第 1 个)不是有效的 UTF-8 文本"},
+      {"a broken string no cell shows", "<sst><si><t>甲\xFF乙</t></si><si><t>丙</t></si></sst>",
+       R"(<row r="1"><c r="B1" t="s"><v>1</v></c></row>)", {{"B1", "丙"}}, nullptr},
+      {"an empty number", "", R"(<row r="3"><c r="C3"><v></v></c></row>)", {}, "单元格 C3 的数值是空的"},
+      {"a number that is none", "", R"(<row r="3"><c r="C3" t="n"><v>12x</v></c></row>)", {},
+       "单元格 C3 的数值“12x”不是数字"},
+      {"an unknown reference in a cell", "", R"(<row r="4"><c r="D4" t="inlineStr"><is><t>&nbsp;</t></is></c></row>)",
+       {}, "单元格 D4 含有不完整的字符引用“&nbsp;”"},
+      {"an inline text of no UTF-8", "", "<row r=\"4\"><c r=\"D4\" t=\"inlineStr\"><is><t>\xC0\xAF</t></is></c></row>",
+       {}, "单元格 D4 的文本不是有效的 UTF-8 文本"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::map<std::string, std::string> parts = {{"xl/worksheets/sheet1.xml", Sheet(c.rows)}};
+    if (!c.sst.empty()) parts["xl/sharedStrings.xml"] = c.sst;
+    const std::string path = Zip("样本.xlsx", parts);
+    std::string error;
+    auto book = Workbook::Open(path, error);
+    ASSERT_NE(book, nullptr) << error;
+    const bool read = book->SelectSheet(0, error);
+    if (c.reason) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find("工作表 名单 的" + std::string(c.reason)), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(read) << error;
+    for (const auto& [cell, text] : c.shown) {
+      int row = 0, column = 0;
+      ASSERT_TRUE(xlsx::ParseCellRef(cell.c_str(), row, column));
+      EXPECT_EQ(book->CellText(row, column), text) << cell;
+    }
+  }
+}

@@ -84,11 +84,34 @@ bool DumpXls(const std::string& path, const std::string& target, std::string& er
     error = "无法读取工作簿(文件已损坏): " + error;
     return false;
   }
+  // What the book states only as a hint (its used areas, its code page) is
+  // set right in a copy for the library, which gives up on a book whose
+  // hints leave out its cells or name a code page it does not know.
+  std::string readFrom = path;
+  if (!book.hintFixes.empty()) {
+    for (const auto& [at, fix] : book.hintFixes) bytes.replace(at, fix.size(), fix);
+    readFrom = target + ".xls";
+    std::ofstream out(readFrom, std::ios::binary | std::ios::trunc);
+    if (!(out << bytes) || !out.flush()) {
+      error = "无法写入临时文件";
+      return false;
+    }
+  }
   bytes.clear();
   bytes.shrink_to_fit();
+  struct Copy {
+    std::string path;
+    ~Copy() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+  } copy{readFrom == path ? std::string() : readFrom};
   const void* h = nullptr;
-  if (freexl_open(path.c_str(), &h) != FREEXL_OK) {
-    error = "无法读取工作簿(不是有效的 .xls 文件或已损坏)";
+  // The library can say yes and hand back no book.
+  if (freexl_open(readFrom.c_str(), &h) != FREEXL_OK || !h) {
+    error = book.biff == 5 && book.codepage != 0 && book.codepage != 936 && book.codepage != 1252
+                ? "无法读取工作簿(不支持该工作簿的代码页 " + std::to_string(book.codepage) + ")"
+                : "无法读取工作簿(不是有效的 .xls 文件或已损坏)";
     return false;
   }
   sqlite3* db = nullptr;

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iconv.h>
+
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/format.h"
 #include "platform/textcodec.h"
@@ -25,7 +28,10 @@ class Compound {
  public:
   explicit Compound(const std::string& f) : f_(reinterpret_cast<const unsigned char*>(f.data())), size_(f.size()) {}
 
-  bool Workbook(std::string& out, int& biffName, std::string& error) {
+  // The workbook stream, and where in the file each of its pieces lies
+  // (`pieceSize` bytes each), to write over it.
+  bool Workbook(std::string& out, int& biffName, std::vector<size_t>& pieceAt, size_t& pieceSize,
+                std::string& error) {
     static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     const uint16_t shift = size_ >= 512 ? U16(f_ + 0x1E) : 0;
     if (size_ < 512 || std::memcmp(f_, kSig, 8) != 0 || (shift != 9 && shift != 12) || U16(f_ + 0x20) != 6) {
@@ -61,9 +67,11 @@ class Compound {
       // Small streams live in the mini stream, 64-byte pieces chained by
       // the mini allocation table.
       std::string mini, miniFatBytes;
-      if (!root || !Chain(fat_, U32(root + 0x74), mini, error) ||
+      std::vector<size_t> miniAt;
+      if (!root || !Chain(fat_, U32(root + 0x74), mini, error, SIZE_MAX, &miniAt) ||
           !Chain(fat_, U32(f_ + 0x3C), miniFatBytes, error))
         return Broken(error);
+      pieceSize = 64;
       std::vector<uint32_t> miniFat;
       for (size_t at = 0; at + 4 <= miniFatBytes.size(); at += 4)
         miniFat.push_back(U32(reinterpret_cast<const unsigned char*>(miniFatBytes.data()) + at));
@@ -71,9 +79,12 @@ class Compound {
       for (uint32_t s = U32(book + 0x74); s != kEndOfChain && data.size() < length; s = miniFat[s]) {
         if (s >= miniFat.size() || size_t(s) * 64 + 64 > mini.size() || !seen.insert(s).second) return Broken(error);
         data.append(mini, size_t(s) * 64, 64);
+        pieceAt.push_back(miniAt[size_t(s) * 64 / sector_] + size_t(s) * 64 % sector_);
       }
-    } else if (!Chain(fat_, U32(book + 0x74), data, error, length)) {
+    } else if (!Chain(fat_, U32(book + 0x74), data, error, length, &pieceAt)) {
       return false;
+    } else {
+      pieceSize = sector_;
     }
     if (data.size() < length) {
       error = pf::Format("工作簿数据流不完整(应有 %u 字节，只读到 %zu 字节)", length, data.size());
@@ -136,13 +147,14 @@ class Compound {
   // or names no sector is broken. `want` stops reading once that many bytes
   // are in.
   bool Chain(const std::vector<uint32_t>& table, uint32_t start, std::string& out, std::string& error,
-             size_t want = SIZE_MAX) {
+             size_t want = SIZE_MAX, std::vector<size_t>* at = nullptr) {
     out.clear();
     std::set<uint32_t> seen;
     for (uint32_t s = start; s != kEndOfChain && out.size() < want; s = table[s]) {
       const unsigned char* p = s < table.size() ? Sector(s) : nullptr;
       if (!p || !seen.insert(s).second) return Broken(error);
       out.append(reinterpret_cast<const char*>(p), sector_);
+      if (at) at->push_back(size_t(p - f_));
     }
     return true;
   }
@@ -167,6 +179,7 @@ class Stream {
   explicit Stream(const std::string& s) : s_(reinterpret_cast<const unsigned char*>(s.data())), size_(s.size()) {}
   size_t size() const { return size_; }
   unsigned char Byte(size_t at) const { return s_[at]; }
+  size_t Offset(const unsigned char* p) const { return size_t(p - s_); }
   // The record at `pos`; false at the stream's end or when the record runs
   // past it (`cut` then says so).
   bool At(size_t pos, Record& r, bool& cut) const {
@@ -200,6 +213,28 @@ std::string Latin1Text(const unsigned char* p, size_t chars) {
   std::string out;
   for (size_t i = 0; i < chars; ++i) pf::AppendUtf8(out, p[i]);
   return out;
+}
+
+// Bytes of the older format in the book's code page; a book that states
+// none, or one this system cannot convert, is read as GBK.
+std::string CodePageText(std::string_view bytes, uint16_t codepage) {
+  std::string name;
+  if (codepage == 0x8000 || codepage == 10000) name = "MACINTOSH";
+  else if (codepage == 367) name = "ASCII";
+  else if (codepage != 0 && codepage != 936 && codepage != 1200 && codepage != 0x8001) name = "CP" + std::to_string(codepage);
+  if (!name.empty()) {
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd != iconv_t(-1)) {
+      std::string in(bytes), out(bytes.size() * 4 + 4, '\0');
+      char* ip = in.data();
+      char* op = out.data();
+      size_t il = in.size(), ol = out.size();
+      const bool ok = iconv(cd, &ip, &il, &op, &ol) != size_t(-1);
+      iconv_close(cd);
+      if (ok) return out.substr(0, out.size() - ol);
+    }
+  }
+  return pf::GbkToUtf8(bytes);
 }
 
 std::string ErrorText(unsigned code) {
@@ -252,8 +287,17 @@ class Walker {
         if (book_.biff == 8 && !SharedStrings(r, pos)) return false;
       } else if (r.type == 0x0085) {
         if (!Sheet(r, offsets)) return false;
+      } else if (r.type == 0x0042 && r.len >= 2) {
+        book_.codepage = U16(r.body);
+        codepageAt_ = st_.Offset(r.body);
       }
     }
+    // The current format's texts are all Unicode, whatever the book states
+    // as its code page; the library gives up on one it does not know (the
+    // code pages of other systems' spreadsheet programs), so it is told the
+    // Unicode one.
+    if (book_.biff == 8 && codepageAt_ != SIZE_MAX && book_.codepage != 1200)
+      fixes_.emplace_back(codepageAt_, std::string("\xB0\x04", 2));
     // The directory and the sheets tile the stream: records outside all of
     // them (after an end record put in the middle of a sheet, say) would be
     // lost without a word. Zeros that pad the stream are no records.
@@ -348,7 +392,7 @@ class Walker {
       s.name = wide ? Utf16Text(r.body + 8, chars) : Latin1Text(r.body + 8, chars);
     } else {
       if (7 + chars > r.len) return Fail("工作表目录记录残缺");
-      s.name = pf::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(r.body + 7), chars));
+      s.name = CodePageText(std::string_view(reinterpret_cast<const char*>(r.body + 7), chars), book_.codepage);
     }
     offsets.push_back(U32(r.body));
     book_.sheets.push_back(std::move(s));
@@ -365,18 +409,28 @@ class Walker {
   bool Sized(const xlsscan::Sheet& s, const Record& r, size_t exact) { return r.len != exact && !Damaged(s, r); }
 
   // What a sheet says about its own records, to check the cells against:
-  // the used area (DIMENSIONS), each row's first and last column (ROW), and
-  // where the row blocks lie (INDEX, each block's DBCELL). A record read
-  // from the wrong place, after a damaged length, skips real ones; these
-  // tell it.
+  // where the row blocks lie (INDEX, each block's DBCELL) and which rows
+  // each block holds. A record read from the wrong place, after a damaged
+  // length, skips real ones; these tell it. The used area (DIMENSIONS) is
+  // kept only to be set right for the library when value cells lie outside.
   struct Layout {
     bool haveDims = false;
+    size_t dimsAt = 0, dimsLen = 0;  // the record's body in the stream
     uint32_t rowFirst = 0, rowEnd = 0;
     uint16_t colFirst = 0, colEnd = 0;
-    std::map<uint32_t, std::pair<uint16_t, uint16_t>> rowSpan;
-    std::unordered_map<uint32_t, std::pair<uint16_t, uint16_t>> cellSpan;  // first and last column met
+    // The value cells' area: first and last + 1 row and column.
+    uint32_t usedRowFirst = UINT32_MAX, usedRowEnd = 0;
+    uint16_t usedColFirst = UINT16_MAX, usedColEnd = 0;
+    std::unordered_set<uint64_t> values;  // every value cell met, to tell one given twice
     std::vector<size_t> starts;   // every record of the sheet, in order
     std::vector<size_t> rowRecs;  // the ROW records
+    // The rows of the ROW records and the value cells since the last DBCELL.
+    std::unordered_set<uint32_t> blockRows;
+    std::vector<std::pair<uint32_t, uint16_t>> blockCells;
+    bool inCells = false;   // a record of the cell table was met
+    std::pair<uint32_t, uint16_t> lastCell{UINT32_MAX, 0};
+    size_t strayAt = SIZE_MAX;  // a record that is no cell, after the first cell
+    uint16_t strayType = 0;
     bool haveIndex = false;
     std::vector<uint32_t> indexed;  // where INDEX says the blocks' DBCELLs are
     struct Block {
@@ -387,22 +441,23 @@ class Walker {
     std::vector<Block> blocks;
   };
 
-  bool Place(const xlsscan::Sheet& s, Layout& l, uint32_t row, uint16_t col) {
-    const auto [seen, fresh] = l.cellSpan.try_emplace(row, col, col);
-    if (!fresh) {
-      seen->second.first = std::min(seen->second.first, col);
-      seen->second.second = std::max(seen->second.second, col);
-    }
-    if (l.haveDims && (row < l.rowFirst || row >= l.rowEnd || col < l.colFirst || col >= l.colEnd))
-      return Fail(pf::Format("工作表“%s”第 %u 行第 %u 列的单元格在工作表所记的范围(第 %u-%u 行，第 %u-%u 列)之外",
-                             s.name.c_str(), row + 1, col + 1u, l.rowFirst + 1, l.rowEnd, l.colFirst + 1u,
-                             unsigned(l.colEnd)));
-    // Some writers leave a row's columns at 0: then the row says nothing.
-    const auto it = l.rowSpan.find(row);
-    if (it != l.rowSpan.end() && it->second.first < it->second.second &&
-        (col < it->second.first || col >= it->second.second))
-      return Fail(pf::Format("工作表“%s”第 %u 行第 %u 列的单元格不在该行记录所记的第 %u-%u 列之间", s.name.c_str(),
-                             row + 1, col + 1u, it->second.first + 1u, unsigned(it->second.second)));
+  static std::string CellName(uint32_t row, uint16_t col) {
+    std::string letters;
+    for (unsigned c = col + 1u; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+  }
+
+  // A cell that holds a value: never twice, and in the rows of its block.
+  bool Value(const xlsscan::Sheet& s, Layout& l, uint32_t row, uint16_t col) {
+    if (!l.values.insert(uint64_t(row) << 16 | col).second)
+      return Fail(pf::Format("工作表“%s”的单元格 %s 出现了两次，有记录丢失或已损坏", s.name.c_str(),
+                             CellName(row, col).c_str()));
+    l.usedRowFirst = std::min(l.usedRowFirst, row);
+    l.usedRowEnd = std::max(l.usedRowEnd, row + 1);
+    l.usedColFirst = std::min(l.usedColFirst, col);
+    l.usedColEnd = std::max<uint16_t>(l.usedColEnd, uint16_t(col + 1));
+    l.blockCells.emplace_back(row, col);
+    l.lastCell = {row, col};
     return true;
   }
 
@@ -410,6 +465,8 @@ class Walker {
     if (l.haveDims) return true;
     if (Short(s, r, book_.biff == 8 ? 12 : 8)) return false;
     l.haveDims = true;
+    l.dimsAt = st_.Offset(r.body);
+    l.dimsLen = r.len;
     if (book_.biff == 8) {
       l.rowFirst = U32(r.body);
       l.rowEnd = U32(r.body + 4);
@@ -424,6 +481,29 @@ class Walker {
     return true;
   }
 
+  // The used area the library is told: the stated one, widened to every
+  // value cell.
+  void FixDimensions(const Layout& l) {
+    if (!l.haveDims || l.values.empty()) return;
+    if (l.usedRowFirst >= l.rowFirst && l.usedRowEnd <= l.rowEnd && l.usedColFirst >= l.colFirst &&
+        l.usedColEnd <= l.colEnd)
+      return;
+    const uint32_t rowFirst = std::min(l.rowFirst, l.usedRowFirst), rowEnd = std::max(l.rowEnd, l.usedRowEnd);
+    const uint16_t colFirst = std::min(l.colFirst, l.usedColFirst), colEnd = std::max(l.colEnd, l.usedColEnd);
+    std::string b;
+    auto put16 = [&](uint32_t v) {
+      b += char(v & 0xFF);
+      b += char((v >> 8) & 0xFF);
+    };
+    if (book_.biff == 8) {
+      put16(rowFirst & 0xFFFF), put16(rowFirst >> 16), put16(rowEnd & 0xFFFF), put16(rowEnd >> 16);
+    } else {
+      put16(rowFirst), put16(rowEnd);
+    }
+    put16(colFirst), put16(colEnd);
+    fixes_.emplace_back(l.dimsAt, std::move(b));
+  }
+
   bool Index(const xlsscan::Sheet& s, const Record& r, Layout& l) {
     const size_t head = book_.biff == 8 ? 16 : 12;
     if (l.haveIndex) return true;
@@ -433,9 +513,34 @@ class Walker {
     return true;
   }
 
+  // The records of the cell table: rows, cells, a formula's companions and
+  // the ends of row blocks. Anything else between the first cell and the
+  // last is a record written over a cell.
+  static bool CellTable(uint16_t type) {
+    switch (type) {
+      case 0x0208: case 0x00D7: case 0x0201: case 0x0203: case 0x0204: case 0x00D6: case 0x00FD:
+      case 0x027E: case 0x00BD: case 0x00BE: case 0x0205: case 0x0006: case 0x0207: case 0x04BC:
+      case 0x0221: case 0x0236: case 0x005E:
+        return true;
+      default: return false;
+    }
+  }
+
+  // A text cell's characters against the length it states; the older
+  // format's texts are one byte a character.
+  bool TextLength(const xlsscan::Sheet& s, const Record& r, size_t next) {
+    const size_t chars = U16(r.body + 6);
+    size_t need = 8 + chars;
+    if (book_.biff == 8) need = 9 + chars * ((r.len > 8 && (r.body[8] & 1)) ? 2 : 1);
+    Record c;
+    bool cut = false;
+    if (r.len >= need || (st_.At(next, c, cut) && c.type == 0x003C)) return true;
+    return Fail(pf::Format("工作表“%s”单元格 %s 的文本比它所记的 %zu 个字短，有记录丢失或已损坏", s.name.c_str(),
+                           CellName(U16(r.body), U16(r.body + 2)).c_str(), chars));
+  }
+
   // The blocks against the records the walk met: every DBCELL where INDEX
-  // says, every ROW and first cell of a row where its DBCELL says, and a cell
-  // at each end of every row.
+  // says, and every ROW and first cell of a row where its DBCELL says.
   bool Blocks(const xlsscan::Sheet& s, const Layout& l) {
     auto met = [](const std::vector<size_t>& v, size_t at) { return std::binary_search(v.begin(), v.end(), at); };
     std::vector<size_t> dbcells;
@@ -460,19 +565,6 @@ class Walker {
       if (!ok)
         return Fail(pf::Format("工作表“%s”第 %zu 字节处的行块所指的行或单元格记录不存在%s", s.name.c_str(), b.at,
                                lost));
-    }
-    // A row's first and last stated columns hold cells: a record skipped at
-    // either end of it shows here.
-    for (const auto& [row, span] : l.rowSpan) {
-      if (span.first >= span.second) continue;
-      const auto it = l.cellSpan.find(row);
-      const uint16_t want = it == l.cellSpan.end() ? span.first
-                            : it->second.first != span.first ? span.first
-                            : it->second.second + 1 != span.second ? uint16_t(span.second - 1)
-                                                                    : UINT16_MAX;
-      if (want != UINT16_MAX)
-        return Fail(pf::Format("工作表“%s”第 %u 行缺少该行记录所记的第 %u 列的单元格%s", s.name.c_str(), row + 1,
-                               want + 1u, lost));
     }
     return true;
   }
@@ -504,12 +596,28 @@ class Walker {
         if (--depth == 0) {
           if (pending) return missingText(r.at);
           end = pos;
-          return !s.worksheet || Blocks(s, l);
+          if (!s.worksheet) return true;
+          FixDimensions(l);
+          return Blocks(s, l);
         }
         continue;
       }
       if (depth != 1 || !s.worksheet) continue;
       l.starts.push_back(r.at);
+      // Continuations belong to the record before them, and a table's
+      // closing extension record to the table.
+      if (r.type == 0x003C || r.type == 0x01C2) {
+      } else if (!CellTable(r.type)) {
+        if (l.inCells && l.strayAt == SIZE_MAX) l.strayAt = r.at, l.strayType = r.type;
+      } else {
+        if (l.strayAt != SIZE_MAX)
+          return Fail(pf::Format("工作表“%s”的单元格%s之后有一个不是单元格的记录(类型 0x%04X，位于第 %zu 字节)，"
+                                 "有单元格丢失或已损坏",
+                                 s.name.c_str(),
+                                 l.lastCell.first == UINT32_MAX ? "" : (" " + CellName(l.lastCell.first, l.lastCell.second) + " ").c_str(),
+                                 l.strayType, l.strayAt));
+        l.inCells = true;
+      }
       const bool wasPending = pending;
       pending = false;
       if (wasPending && r.type != 0x0207 && r.type != 0x04BC && r.type != 0x0221 && r.type != 0x0236)
@@ -521,9 +629,9 @@ class Walker {
         case 0x020B:
           if (!Index(s, r, l)) return false;
           break;
-        case 0x0208:  // a row: its number and first and last column
+        case 0x0208:  // a row: its number, and the columns it was formatted over
           if (Sized(s, r, 16)) return false;
-          l.rowSpan[U16(r.body)] = {U16(r.body + 2), U16(r.body + 4)};
+          l.blockRows.insert(U16(r.body));
           l.rowRecs.push_back(r.at);
           break;
         case 0x00D7: {  // the end of a row block
@@ -531,13 +639,21 @@ class Walker {
           Layout::Block b{r.at, U32(r.body), {}};
           for (size_t at = 4; at < r.len; at += 2) b.steps.push_back(U16(r.body + at));
           l.blocks.push_back(std::move(b));
+          // Every cell of a block lies in one of the block's rows: a cell
+          // given another row by damage shows here.
+          for (const auto& [row, col] : l.blockCells)
+            if (!l.blockRows.count(row))
+              return Fail(pf::Format("工作表“%s”的单元格 %s 不在它所在行块的行里，有记录丢失或已损坏", s.name.c_str(),
+                                     CellName(row, col).c_str()));
+          l.blockCells.clear();
+          l.blockRows.clear();
           break;
         }
         case 0x0203:  // a number
         case 0x027E:  // a packed number
         case 0x00FD:  // a shared text
           if (Sized(s, r, r.type == 0x0203 ? 14 : 10)) return false;
-          if (!Place(s, l, U16(r.body), U16(r.body + 2))) return false;
+          if (!Value(s, l, U16(r.body), U16(r.body + 2))) return false;
           if (r.type == 0x00FD) {
             const uint32_t index = U32(r.body + 6);
             if (!haveSst_ || index >= sstCount_)
@@ -546,13 +662,19 @@ class Walker {
           s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
           break;
         case 0x0204:  // a text
-          if (Short(s, r, 8) || !Place(s, l, U16(r.body), U16(r.body + 2))) return false;
-          s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+          if (Short(s, r, 8) || !TextLength(s, r, pos) || !Value(s, l, U16(r.body), U16(r.body + 2))) return false;
+          // The library gives up on an empty one, which holds nothing to
+          // read: it is shown a record it passes over instead.
+          if (U16(r.body + 6) == 0)
+            fixes_.emplace_back(r.at, std::string("\xFF\x0C", 2));
+          else
+            s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
           break;
         case 0x00D6:  // a text with its runs
-        case 0x0201:  // a formatted empty cell
-          if (r.type == 0x0201 ? Sized(s, r, 6) : Short(s, r, 8)) return false;
-          if (!Place(s, l, U16(r.body), U16(r.body + 2))) return false;
+          if (Short(s, r, 8) || !TextLength(s, r, pos) || !Value(s, l, U16(r.body), U16(r.body + 2))) return false;
+          break;
+        case 0x0201:  // a formatted empty cell: no value, and no reason to refuse
+          if (Sized(s, r, 6)) return false;
           break;
         case 0x00BD:    // several packed numbers in a row
         case 0x00BE: {  // several formatted empty cells in a row
@@ -561,10 +683,11 @@ class Walker {
           const uint16_t first = r.len >= 6 + each ? U16(r.body + 2) : 0;
           if (count == 0 || (r.len - 6) % each != 0 || U16(r.body + r.len - 2) != first + count - 1)
             return Damaged(s, r);
-          if (!Place(s, l, U16(r.body), first) || !Place(s, l, U16(r.body), uint16_t(first + count - 1)))
-            return false;
           if (r.type == 0x00BD)
-            for (size_t i = 0; i < count; ++i) s.plainCells[{U16(r.body), uint16_t(first + i)}] = true;
+            for (size_t i = 0; i < count; ++i) {
+              if (!Value(s, l, U16(r.body), uint16_t(first + i))) return false;
+              s.plainCells[{U16(r.body), uint16_t(first + i)}] = true;
+            }
           break;
         }
         case 0x0006: {  // a formula with its last result
@@ -572,7 +695,7 @@ class Walker {
           // formula itself.
           if (Short(s, r, 22) || Short(s, r, 22 + size_t(U16(r.body + 20)))) return false;
           const std::pair<uint32_t, uint16_t> at{U16(r.body), U16(r.body + 2)};
-          if (!Place(s, l, at.first, at.second)) return false;
+          if (!Value(s, l, at.first, at.second)) return false;
           const unsigned char* v = r.body + 6;
           if (U16(v + 6) != 0xFFFF) {
             s.extraCells[at] = NumberText(FromBits(v));
@@ -600,7 +723,7 @@ class Walker {
           if (!StringResult(s, r, pos, s.extraCells[pendingString])) return false;
           break;
         case 0x0205: {  // TRUE/FALSE or an error value
-          if (Sized(s, r, 8) || !Place(s, l, U16(r.body), U16(r.body + 2))) return false;
+          if (Sized(s, r, 8) || !Value(s, l, U16(r.body), U16(r.body + 2))) return false;
           s.extraCells[{U16(r.body), U16(r.body + 2)}] = r.body[7] ? ErrorText(r.body[6]) : r.body[6] ? "TRUE" : "FALSE";
           break;
         }
@@ -645,6 +768,12 @@ class Walker {
   Stream st_;
   Book& book_;
   std::string& error_;
+  size_t codepageAt_ = SIZE_MAX;
+
+ public:
+  std::vector<std::pair<size_t, std::string>> fixes_;  // at stream offsets
+
+ private:
   bool haveSst_ = false;
   uint32_t sstCount_ = 0;
 };
@@ -656,8 +785,20 @@ bool Scan(const std::string& bytes, Book& book, std::string& error) {
   error.clear();
   std::string stream;
   int nameKind = 8;
-  if (!Compound(bytes).Workbook(stream, nameKind, error)) return false;
-  return Walker(stream, book, error).Run();
+  std::vector<size_t> pieceAt;
+  size_t pieceSize = 512;
+  if (!Compound(bytes).Workbook(stream, nameKind, pieceAt, pieceSize, error)) return false;
+  Walker walker(stream, book, error);
+  if (!walker.Run()) return false;
+  // Stream offsets to file offsets, a byte at a time: a fix may straddle
+  // two pieces.
+  for (const auto& [at, fix] : walker.fixes_)
+    for (size_t i = 0; i < fix.size(); ++i) {
+      const size_t p = at + i;
+      if (p / pieceSize < pieceAt.size())
+        book.hintFixes.emplace_back(pieceAt[p / pieceSize] + p % pieceSize, fix.substr(i, 1));
+    }
+  return true;
 }
 
 }  // namespace xlsscan

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -236,6 +237,53 @@ TEST_F(DownNameSheetTest, APageThatDoesNotAdvanceEndsTheList) {
   EXPECT_EQ(DataBodies().size(), 2u);  // the groups and page 1, once
   EXPECT_EQ(List(s.get())->model()->rowCount(), 1);
   EXPECT_NE(pf::test::Ui()->LastText().find("已停止下载"), std::string::npos) << pf::test::Ui()->LastText();
+}
+
+// A platform answering every page number with page 1's rows: the list
+// holds page 1 once, the paging ends with its message, and Finish with every
+// row ticked hands back each entrant once.
+TEST_F(DownNameSheetTest, ARepeatedPageIsListedOnce) {
+  auto s = Sheet();
+  fake.SetHandler([this](const wptest::FakeRequest& r, int) {
+    wptest::FakeReply reply;
+    const Json::Value body = wptest::ParseJson(r.body);
+    if (r.path == "/api/post") {
+      reply.body = R"({"result":0,"access_token":"tok"})";
+    } else if (r.path == "/dc/api/kvex/apply-name/groups") {
+      reply.body = groups;
+    } else {
+      std::string rows;
+      for (int i = 0; i < 10; ++i) rows += std::string(i ? "," : "") + Row("甲" + std::to_string(i), std::to_string(100 + i), "0", "红");
+      reply.body = R"({"result":0,"current_page":)" + std::to_string(body["page"].asInt()) +
+                   R"(,"total":1000000,"last_page":100000,"data":[)" + rows + "]}";
+    }
+    return reply;
+  });
+  int result = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!s->isVisible() || List(s.get())->model()->rowCount() != 2) return;
+    poll.stop();
+    Select(s.get(), 0);
+    s->button(QWizard::NextButton)->click();
+    EXPECT_EQ(List(s.get())->model()->rowCount(), 10);
+    EXPECT_EQ(DataBodies().size(), 3u);  // the groups, page 1 and page 2
+    EXPECT_NE(pf::test::Ui()->LastText().find("已停止下载"), std::string::npos) << pf::test::Ui()->LastText();
+    for (int r = 0; r < 10; ++r) Tick(s.get(), r, true);
+    s->button(QWizard::FinishButton)->click();
+  });
+  poll.start(10);
+  result = s->DoModal();
+  EXPECT_EQ(result, IDWIZFINISH);
+  std::vector<std::string> names;
+  while (made) {
+    names.push_back(made->name);
+    player* next = made->next;
+    delete made;
+    made = next;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"甲0", "甲1", "甲2", "甲3", "甲4", "甲5", "甲6", "甲7", "甲8", "甲9"}));
 }
 
 TEST_F(DownNameSheetTest, FinishNeedsATickAndHandsBackTheChain) {

@@ -247,6 +247,68 @@ TEST_F(DownNames, OverstatedPagesEndOnAnEmptyPageOrTheTotal) {
   }
 }
 
+// A platform that repeats rows: an entrant (by identity number, or name and
+// team without one) is listed once, and a page bringing no new row ends the
+// paging with the paging message, as one repeating page 1 for every page
+// number would otherwise run to its stated 100,000 pages.
+TEST_F(DownNames, RepeatedRowsAreListedOnceAndARepeatedPageEnds) {
+  auto row = [](const std::string& name, const std::string& id, const std::string& team) {
+    return R"({"idCardName":")" + name + R"(","idCard":")" + id + R"(","teamName":")" + team + R"("})";
+  };
+  auto ids = [&](int from, int to) {
+    std::string rows;
+    for (int i = from; i <= to; ++i) rows += std::string(i > from ? "," : "") + row("p" + std::to_string(i), "ID" + std::to_string(i), "");
+    return rows;
+  };
+  const struct {
+    const char* what;
+    int last;
+    std::function<std::string(int page)> rows;
+    std::vector<int> asked;
+    std::vector<std::string> names;
+    bool told;
+  } cases[] = {
+      {"page 1 for every page", 100000, [&](int) { return ids(1, 10); }, {1, 2},
+       {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10"}, true},
+      {"pages overlapping by half", 3, [&](int p) { return ids(p * 2, p * 2 + 3); }, {1, 2, 3},
+       {"p2", "p3", "p4", "p5", "p6", "p7", "p8", "p9"}, false},
+      {"no identity numbers: name and team", 2,
+       [&](int p) {
+         return p == 1 ? row("甲", "", "红") + "," + row("甲", "", "蓝") + "," + row("乙", " ", "")
+                       : row("甲", "", "红") + "," + row("乙", "", "") + "," + row("丙", "", "");
+       },
+       {1, 2}, {"甲", "甲", "乙", "丙"}, false},
+      {"a row twice on one page", 1, [&](int) { return ids(1, 2) + "," + row("p1again", " ID1 ", "红"); }, {1},
+       {"p1", "p2"}, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    pf::test::Ui()->Clear();
+    data = [&k](const wptest::FakeRequest& r) {
+      const int page = wptest::ParseJson(r.body)["page"].asInt();
+      return R"({"result":0,"current_page":)" + std::to_string(page) + R"(,"total":1000000,"last_page":)" +
+             std::to_string(k.last) + R"(,"data":[)" + k.rows(page) + "]}";
+    };
+    const size_t before = DataRequests().size();
+    std::vector<WebEntrant> rows;
+    EXPECT_EQ(LoadAllWebNames(login, 4, CRosterIds(nullptr), rows), !k.told);
+    const auto reqs = DataRequests();
+    std::vector<int> pages;
+    for (size_t i = before; i < reqs.size(); ++i) pages.push_back(wptest::ParseJson(reqs[i].body)["page"].asInt());
+    EXPECT_EQ(pages, k.asked);
+    std::vector<std::string> names;
+    for (const WebEntrant& e : rows) names.push_back(e.name);
+    EXPECT_EQ(names, k.names);
+    const std::string shown = pf::test::Ui()->LastText();
+    if (k.told) {
+      EXPECT_NE(shown.find("分页有误"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("请求第2页"), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(shown, "");
+    }
+  }
+}
+
 TEST_F(DownNames, RowsAreMarkedAndTickedRowsBecomePlayers) {
   player member, team;
   member.IDNumber = " 110101 ";

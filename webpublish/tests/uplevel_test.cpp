@@ -333,11 +333,21 @@ TEST_F(UpLevel, ReportPageListsFailedRows) {
     EXPECT_EQ(html.find("<td>乙</td>"), std::string::npos);
     // The ready row only in the single dialog's form.
     EXPECT_EQ(html.find("<td>丁</td>") != std::string::npos, shortForm);
-    EXPECT_NE(html.find("<p>上报成功1人</p>\n<p>失败4人</p>"), std::string::npos);
+    // Failed are the rows listed: the refused and the bad number, and in the
+    // single dialog's form the row never reached; never the reported one.
+    EXPECT_NE(html.find(shortForm ? "<p>上报成功1人</p>\n<p>失败3人</p>" : "<p>上报成功1人</p>\n<p>失败2人</p>"),
+              std::string::npos)
+        << html;
     EXPECT_NE(html.find(shortForm ? "请进棋协管理系统内进行确认工作" : "请进协会竞赛管理系统内进行确认工作"),
               std::string::npos);
     EXPECT_NE(html.find("charset=gb2312"), std::string::npos);
     EXPECT_EQ(html.find("<td>局数") != std::string::npos || html.find("局数</div>") != std::string::npos, !shortForm);
+  }
+  // Every row reported: none failed.
+  for (LevelRow& r : l.rows) r.state = kLevelReported;
+  for (const bool shortForm : {false, true}) {
+    const std::string html = pf::GbkToUtf8(ReadAll(l.WriteLevelReport(shortForm)));
+    EXPECT_NE(html.find("<p>上报成功4人</p>\n<p>失败0人</p>"), std::string::npos) << html;
   }
 }
 

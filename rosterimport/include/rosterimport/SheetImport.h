@@ -45,10 +45,19 @@ RI_API bool IsNameHeading(const std::string& text);
 RI_API bool IsHeadingRow(const SheetMapping& map, int row,
                          const std::function<std::string(int row, int field)>& cell);
 
-// Builds entries from the ticked rows; heading rows never become entries.
-// `cell(row, field)` gives the row list's text of that field (already
-// stripped of CR/LF). Appends to `out`.
+// The row the worksheet's headings stand in, among its first
+// `kHeadingSearchRows` rows (titles and blank rows may come before it): a
+// heading row as above, or one whose name cell is a field name, whose cells
+// in use hold two field names, or one of them the name's own heading; -1
+// when no row is.
+constexpr int kHeadingSearchRows = 30;
+RI_API int HeadingRow(const SheetMapping& map, int rows, const std::function<std::string(int row, int field)>& cell);
+
+// Builds entries from the ticked rows; heading rows, and every row up to
+// `headingRow`, never become entries. `cell(row, field)` gives the row
+// list's text of that field (already stripped of CR/LF). Appends to `out`.
 RI_API void BuildSheetEntries(const SheetMapping& map, const std::vector<int>& rows,
-                              const std::function<std::string(int row, int field)>& cell, ImportList& out);
+                              const std::function<std::string(int row, int field)>& cell, ImportList& out,
+                              int headingRow = -1);
 
 }  // namespace ri

@@ -53,15 +53,22 @@ struct Styles {
 };
 RI_API void ParseStyles(const char* xml, size_t size, Styles& out);
 // The shared string table; false with the reason when it does not parse or
-// holds fewer strings than it says it has.
-RI_API bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& out, std::string& error);
+// holds fewer strings than it says it has. `broken`, when given, receives
+// for each string why its text cannot be trusted (a character reference
+// without its end, bytes that are no UTF-8 text), empty for a sound one.
+RI_API bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& out, std::string& error,
+                               std::vector<std::string>* broken = nullptr);
 
 // Receives each non-empty cell of a sheet (1-based row and column).
 using CellSink = std::function<void(int row, int column, std::string text)>;
-// The cells of one sheet part; false with the reason (`sheetName` in it),
-// also for a cell naming a shared string the table does not hold.
+// The cells of one sheet part; false with the reason (`sheetName` and the
+// cell in it), also for a cell naming a shared string the table does not
+// hold or one `brokenShared` gives a reason for, a number cell whose value
+// is empty (without a formula) or no number, and a text that is no UTF-8 or
+// holds a character reference without its end.
 RI_API bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& shared, const Styles& styles,
-                       const std::string& sheetName, const Limits& limits, const CellSink& sink, std::string& error);
+                       const std::string& sheetName, const Limits& limits, const CellSink& sink, std::string& error,
+                       const std::vector<std::string>* brokenShared = nullptr);
 
 // An open .xlsx archive: its sheets, shared strings and styles.
 class RI_API XlsxFile {
@@ -90,7 +97,7 @@ class RI_API XlsxFile {
   void Close();
 
   zip_t* zip_ = nullptr;
-  std::vector<std::string> names_, parts_, shared_;
+  std::vector<std::string> names_, parts_, shared_, brokenShared_;
   Styles styles_;
 };
 

@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "webpublish/export.h"
@@ -36,6 +37,11 @@ struct WebNamesPaging {
   int page = 1;        // the page to ask for; on return the reply's "current_page"
   int total = 0;
   int last_page = 0;
+  // The rows the last reply held, and the entrants listed so far (by
+  // identity number, or name and team without one): a row listed already is
+  // not listed again.
+  int pageRows = 0;
+  std::unordered_set<std::string> listed;
 };
 
 // The login the requests use (the data manager's texts).

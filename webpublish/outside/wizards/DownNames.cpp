@@ -24,6 +24,11 @@ std::string Text(const Json::Value& v, const char* key) {
 }
 int Int(const Json::Value& v, const char* key) { return pf::json::Int(v, key); }
 
+std::string Trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
 // The reply of one data-centre request, or null after the failure was
 // handled (message shown, refused login dropped).
 Json::Value Ask(const WebDownLogin& login, const char* path, const Json::Value& body) {
@@ -85,6 +90,7 @@ bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging
   // A later page answered with one already read: its rows are listed
   // already, and adding them again would make every entrant twice.
   if (asked > 1 && paging.page < asked) return false;
+  paging.pageRows = int(reply["data"].size());
   for (const Json::Value& d : reply["data"]) {
     WebEntrant e;
     e.name = Text(d, "idCardName");
@@ -92,6 +98,10 @@ bool LoadWebNames(const WebDownLogin& login, int groupId, WebNamesPaging& paging
     e.sex = static_cast<unsigned char>(Int(d, "sex"));
     e.teamName = Text(d, "teamName");
     e.tel = Text(d, "tel");
+    // A platform that repeats a page, or a row within one, lists each
+    // entrant once.
+    const std::string id = Trimmed(e.idCard);
+    if (!paging.listed.insert(id.empty() ? "\x1F" + e.name + "\x1F" + e.teamName : id).second) continue;
     e.inRoster = roster.Contains(e.idCard);
     out.push_back(std::move(e));
   }
@@ -122,10 +132,17 @@ bool LoadAllWebNames(const WebDownLogin& login, int groupId, const CRosterIds& r
     }
     if (!added) return false;
     const size_t rows = out.size() - before;
-    if (rows == 0) return true;
+    if (paging.pageRows == 0) return true;
+    // A page of rows all listed already: the platform answers every page
+    // with the same rows, and asking on never ends.
+    if (rows == 0) {
+      ui::MessageBox(pf::Format(pf::LoadStr(kPagingStopped).c_str(), asked, paging.page, paging.last_page));
+      return false;
+    }
     if (asked == 1) {
       stated = paging.last_page;
-      needed = int(std::min<long long>((std::max(paging.total, 0) + (long long)rows - 1) / (long long)rows, INT_MAX));
+      const long long length = paging.pageRows;
+      needed = int(std::min<long long>((std::max(paging.total, 0) + length - 1) / length, INT_MAX));
     }
     if (asked >= std::min({stated, paging.last_page, needed})) return true;
   }

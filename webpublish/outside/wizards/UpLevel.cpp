@@ -463,7 +463,9 @@ std::string CUpLevelList::LevelReportHtml(bool shortForm) const {
                       HtmlEscape(c.team).c_str(), HtmlEscape(LevelScoreText(c)).c_str(),
                       HtmlEscape(c.title).c_str(), c.games, HtmlEscape(r.status).c_str());
   }
-  h += pf::Format("</table>\n<p>上报成功%d人</p>\n<p>失败%d人</p>\n<p>%s</p>\n", reported, int(rows.size()),
+  // The failed are the rows listed above: neither reported nor, in the long
+  // form, still ready.
+  h += pf::Format("</table>\n<p>上报成功%d人</p>\n<p>失败%d人</p>\n<p>%s</p>\n", reported, n,
                   shortForm ? "请进棋协管理系统内进行确认工作" : "请进协会竞赛管理系统内进行确认工作");
   h += "<p>上报时间" + Now() + "</p>";
   h += "</body>\n</html>";
