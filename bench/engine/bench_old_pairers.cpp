@@ -29,6 +29,7 @@
 
 #include "bench_support.h"
 #include "colour_history.h"
+#include "played_tournament.h"
 #include "tables_digest.h"
 #include "engine/ArrangedSUM.h"
 #include "engine/ArrangedSumJf.h"
@@ -219,6 +220,83 @@ void BM_OldPairersTournament(benchmark::State& state) {
 BENCHMARK(BM_OldPairersTournament)
     ->ArgNames({"pairer", "method", "entrants", "strict"})
     ->ArgsProduct({{kOld, kWindow}, {0, 1, 2}, {500, 2000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The old pairer on the field played as events go (played_tournament.h:
+// results by rating difference, draws likeliest between equals, unplayed
+// games and withdrawals growing with the field), by each method, at sizes up
+// to 20,000: seven rounds, the pairer's own processor time. Counters: the
+// slowest even round (`even_ms`) and its cost per entrant
+// (`even_us_per_entrant`), the slowest odd round, the slowest round overall,
+// the search steps of the busiest round, the rounds that spent the whole
+// backtracking budget (`budget_rounds`: a change of speed keeps the pairings
+// of a field whose rounds spent none), the rounds reported as not mended,
+// the repeat meetings and second byes, and the share of entrants with a
+// third game in a row on one side. The label ends with a digest of every
+// table of every round.
+void BM_OldPairerPlayed(benchmark::State& state) {
+  ScratchDir();
+  auto boxes = std::make_shared<CountingBoxes>();
+  const auto before = ui::SetHandler(boxes);
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  constexpr int kRounds = 7;
+  double slowest = 0, odd = 0, even = 0;
+  long steps = 0;
+  int budgetRounds = 0, reported = 0, repeats = 0, secondByes = 0;
+  ColourHistory colours;
+  TablesDigest digest;
+  for (auto _ : state) {
+    PlayedTournament play(n, static_cast<unsigned>(n * 31 + method));
+    if (!play.PairFirstRound()) {
+      state.SkipWithError("the first-round pairer made no tables");
+      break;
+    }
+    play.Play();
+    for (int r = 2; r <= kRounds; ++r) {
+      play.StartRound(r, method);
+      PairField& f = play.Field();
+      const double t0 = ThreadCpuMs();
+      CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      jf.Run();
+      const double took = ThreadCpuMs() - t0;
+      long placing = 0;
+      for (player* p = f.head; p; p = p->next) placing += p->CurRival->result == RESULT_OUT ? 0 : 1;
+      const long budget = std::max(CArrangedSumJf::kBacktrackFloor, CArrangedSumJf::kBacktrackPerEntrant * placing);
+      if (jf.Backtracked > budget) ++budgetRounds;
+      reported += jf.Stopped() ? 1 : 0;
+      steps = std::max(steps, jf.Steps);
+      slowest = std::max(slowest, took);
+      double& sameParity = r % 2 ? odd : even;
+      sameParity = std::max(sameParity, took);
+      digest.Add(f);
+      for (auto& [t, ps] : f.Tables()) {
+        if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], r, pairing::MeetRule::Old)) ++repeats;
+        if (ps.size() == 1 && pairing::CheckNull(ps[0], r, f.bout.tcNull != 0)) ++secondByes;
+      }
+      play.Play();
+    }
+    colours = ColoursOf(play.Field());
+  }
+  state.counters["even_ms"] = even;
+  state.counters["even_us_per_entrant"] = even * 1000.0 / n;
+  state.counters["odd_ms"] = odd;
+  state.counters["slowest_ms"] = slowest;
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["budget_rounds"] = budgetRounds;
+  state.counters["reported"] = reported;
+  state.counters["boxes"] = boxes->shown;
+  state.counters["repeats"] = repeats;
+  state.counters["second_byes"] = secondByes;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  static const char* const kMethods[] = {"adjacent", "first against last", "halves"};
+  state.SetLabel(std::string("old, ") + kMethods[method] + ", as played, pairings " + digest.Hex());
+  ui::SetHandler(before);
+}
+BENCHMARK(BM_OldPairerPlayed)
+    ->ArgNames({"method", "entrants"})
+    ->ArgsProduct({{0, 1, 2}, {2000, 10000, 20000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -139,4 +139,72 @@ BENCHMARK(BM_PlayedTournament)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// One round by each method after a history the adjacent method made: a
+// field played as events go (as in BM_PlayedTournament) through eight
+// rounds paired adjacently, then round 9 by the method under test, as when
+// an organiser changes the method late in an event. Counters: the round's
+// processor time (`round_ms`), the orders and pairs its searches compared,
+// the pair tests of its greedy passes, their sum against the round's budget
+// (`work`, `budget`), the window searches skipped once it was spent, the
+// longest single search, and the repeats and second byes of the round; the
+// label ends with a digest of the round's tables.
+void BM_MethodAfterAdjacentHistory(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  constexpr int kLast = 9;
+  double took = 0;
+  long compared = 0, greedy = 0, longest = 0;
+  int skipped = 0;
+  RoundFaults faults;
+  TablesDigest digest;
+  long placing = 0;
+  for (auto _ : state) {
+    PlayedTournament play(n, static_cast<unsigned>(n * 17 + 3));
+    if (!play.PairFirstRound()) {
+      state.SkipWithError("the first-round pairer made no tables");
+      return;
+    }
+    play.Play();
+    for (int r = 2; r <= kLast; ++r) {
+      const bool last = r == kLast;
+      play.StartRound(r, last ? method : 0);
+      PairField& f = play.Field();
+      const double t0 = ThreadCpuMs();
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      if (!last) {
+        play.Play();
+        continue;
+      }
+      took = ThreadCpuMs() - t0;
+      compared = dw.compared;
+      greedy = dw.greedyTests;
+      longest = dw.longestSearch;
+      skipped = dw.searchesSkipped;
+      faults = Faults(f);
+      digest.Add(f);
+      placing = 0;
+      for (player* p = f.head; p; p = p->next) placing += p->CurRival->result == RESULT_OUT ? 0 : 1;
+    }
+  }
+  state.counters["round_ms"] = took;
+  state.counters["compared"] = static_cast<double>(compared);
+  state.counters["greedy_tests"] = static_cast<double>(greedy);
+  state.counters["work"] = static_cast<double>(compared + greedy);
+  state.counters["budget"] = static_cast<double>(
+      std::max(CArrangSumDw::kSearchFloor, CArrangSumDw::kSearchPerEntrant * placing));
+  state.counters["searches_skipped"] = skipped;
+  state.counters["longest_search"] = static_cast<double>(longest);
+  state.counters["repeats"] = faults.repeats;
+  state.counters["second_byes"] = faults.secondByes;
+  state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
+                 " after an adjacent history, round 9, pairings " + digest.Hex());
+}
+BENCHMARK(BM_MethodAfterAdjacentHistory)
+    ->ArgNames({"method", "entrants"})
+    ->ArgsProduct({{0, 1, 2}, {2000, 9999}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace

@@ -1460,8 +1460,21 @@ struct CArrangSumDw::Pass {
   }
 
   // The exchange search of the first-against-last (`reversed`) and halves
-  // methods over w.window.
+  // methods over w.window. It counts against the round's budget as the
+  // adjacent search does: not started once the budget is spent, and given
+  // up as failed when the budget runs out between two of its orders.
   bool PermExchange(Window& w, bool reversed) {
+    if (SearchBudgetSpent()) return false;
+    const long before = o.compared;
+    bool cut = false;
+    // Whether the next order may still be searched.
+    auto budgetLeft = [&] {
+      if (!cut && WorkSpent()) {
+        cut = true;
+        ++o.searchesSkipped;
+      }
+      return !cut;
+    };
     const bool setStrict = w.colourCheck && !w.strictColour;
     if (setStrict) w.strictColour = true;
     const int size = static_cast<int>(w.window.size());
@@ -1474,7 +1487,7 @@ struct CArrangSumDw::Pass {
     bool ok = false;
     bool relaxedStrict = false;
     PairMemo memo;
-    for (int round = 0; round < 8 && !ok; ++round) {
+    for (int round = 0; round < 8 && !ok && budgetLeft(); ++round) {
       memo.Reset(w.window);
       std::vector<player*> up = up0, low = low0;
       if (PermYw(w, up, low, &memo)) {
@@ -1483,7 +1496,7 @@ struct CArrangSumDw::Pass {
         ok = true;
         break;
       }
-      for (int k = 1; k <= static_cast<int>(up0.size()) && !ok && !Stopped(); ++k) {
+      for (int k = 1; k <= static_cast<int>(up0.size()) && !ok && !Stopped() && budgetLeft(); ++k) {
         if (k > static_cast<int>(low0.size())) break;
         std::vector<SetK> us = Combinations(static_cast<int>(up0.size()), k, 0);
         std::vector<SetK> ls = Combinations(static_cast<int>(low0.size()), k, static_cast<int>(up0.size()));
@@ -1500,7 +1513,7 @@ struct CArrangSumDw::Pass {
           for (size_t b = ls.size(); b-- > 0;) ex.push_back({std::abs(us[a].indexSum - ls[b].indexSum), {a, b}});
         std::stable_sort(ex.begin(), ex.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         const size_t limit = std::min<size_t>(ex.size(), 4000);
-        for (size_t e = 0; e < limit && !ok && !Stopped(); ++e) {
+        for (size_t e = 0; e < limit && !ok && !Stopped() && budgetLeft(); ++e) {
           std::vector<player*> up = up0, low = low0;
           const SetK& su = us[ex[e].second.first];
           const SetK& sl = ls[ex[e].second.second];
@@ -1513,7 +1526,7 @@ struct CArrangSumDw::Pass {
           }
         }
       }
-      if (ok || Stopped()) break;
+      if (ok || Stopped() || cut) break;
       if (w.evite == 2) {
         w.evite = 0;
       } else if (setStrict && w.strictColour && !relaxedStrict) {
@@ -1526,6 +1539,7 @@ struct CArrangSumDw::Pass {
       }
     }
     if (setStrict) w.strictColour = false;
+    o.longestSearch = std::max(o.longestSearch, o.compared - before);
     if (Stopped()) ok = true;
     if (!ok) return false;
     SetPairs(w, up0, low0);

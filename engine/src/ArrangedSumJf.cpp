@@ -3,7 +3,9 @@
 #include "engine/ArrangedSumJf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
 #include "PairingSides.h"
@@ -21,6 +23,65 @@ constexpr int kStrErr2 = 64308;
 
 struct Group;
 
+// The orders of a score group's members that the search walks.
+enum OrderKind { kMemberOrder = 0, kPairOrder, kMostFirstMoves, kFewestFirstMoves, kLongestRuns, kOrderKinds };
+
+// The ways a member may lean to one side that the colour rules' surplus
+// test counts: its balance to the first or the second side, or two games
+// (in a row or more often) on the first or the second side.
+enum Lean { kBalanceFirst = 0, kBalanceSecond, kStrongFirst, kStrongSecond, kLeans };
+
+unsigned LeanBits(const player* p) {
+  if (!p) return 0;
+  unsigned bits = 0;
+  if (p->ColorBalance > 0) bits |= 1u << kBalanceFirst;
+  if (p->ColorBalance < 0) bits |= 1u << kBalanceSecond;
+  if (p->ColorRun >= 2 || p->ColorBalance >= 2) bits |= 1u << kStrongFirst;
+  if (p->ColorRun <= -2 || p->ColorBalance <= -2) bits |= 1u << kStrongSecond;
+  return bits;
+}
+
+// The free places of one order of a score group, as bits with one summary
+// bit per word, so that the first free member from a place on is found
+// without walking the members already seated.
+class FreePlaces {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  void Reset(std::size_t n) {
+    words_.assign((n + 63) / 64, 0);
+    summary_.assign((words_.size() + 63) / 64, 0);
+  }
+  void Set(std::size_t i) {
+    words_[i / 64] |= std::uint64_t{1} << (i % 64);
+    summary_[i / 4096] |= std::uint64_t{1} << (i / 64 % 64);
+  }
+  void Clear(std::size_t i) {
+    std::uint64_t& w = words_[i / 64];
+    w &= ~(std::uint64_t{1} << (i % 64));
+    if (w == 0) summary_[i / 4096] &= ~(std::uint64_t{1} << (i / 64 % 64));
+  }
+  // The first free place at or after `from`, or npos.
+  std::size_t Next(std::size_t from) const {
+    std::size_t w = from / 64;
+    if (w >= words_.size()) return npos;
+    const std::uint64_t here = words_[w] & (~std::uint64_t{0} << (from % 64));
+    if (here) return w * 64 + static_cast<std::size_t>(std::countr_zero(here));
+    ++w;
+    for (std::size_t s = w / 64; s < summary_.size(); ++s) {
+      std::uint64_t bits = summary_[s];
+      if (s == w / 64) bits &= ~std::uint64_t{0} << (w % 64);
+      if (!bits) continue;
+      const std::size_t word = s * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      return word * 64 + static_cast<std::size_t>(std::countr_zero(words_[word]));
+    }
+    return npos;
+  }
+
+ private:
+  std::vector<std::uint64_t> words_, summary_;
+};
+
 // One entrant to place; the phantom (no entrant) makes the count even.
 struct Member {
   player* p = nullptr;
@@ -29,6 +90,10 @@ struct Member {
   int table = 0;  // 0 = free
   int side = 0;
   int value = 0;  // colour value
+  bool isNull = false;  // the bye placeholder
+  bool hadBye = false;  // has had a bye before this round
+  unsigned leans = 0;   // LeanBits of its entrant
+  std::size_t at[kOrderKinds] = {};  // place in each order of its group
   bool Free() const { return table == 0; }
 };
 
@@ -39,9 +104,92 @@ struct Group {
   std::vector<Member*> list;      // member order
   std::vector<Member*> pairList;  // order of the pairing method
   std::vector<Member*> colour[3];  // most first moves first, fewest first, longest runs first
+  FreePlaces freeAt[kOrderKinds];
+  std::vector<const Member*> freed;  // every member freed again, in turn
   int freeCount = 0;
+  int freeLeaning[kLeans] = {};  // free members leaning each way
   int noDown = 0;  // members without a down-float so far
   int noUp = 0;    // members without an up-float so far
+
+  std::vector<Member*>& Order(int k) { return k == kMemberOrder ? list : k == kPairOrder ? pairList : colour[k - 2]; }
+  const std::vector<Member*>& Order(int k) const {
+    return k == kMemberOrder ? list : k == kPairOrder ? pairList : colour[k - 2];
+  }
+  // Numbers the places of every order and marks them all free.
+  void IndexOrders() {
+    for (int k = 0; k < kOrderKinds; ++k) {
+      const std::vector<Member*>& o = Order(k);
+      freeAt[k].Reset(o.size());
+      for (std::size_t i = 0; i < o.size(); ++i) {
+        o[i]->at[k] = i;
+        freeAt[k].Set(i);
+      }
+    }
+  }
+  void Seated(const Member* m) {
+    for (int k = 0; k < kOrderKinds; ++k) freeAt[k].Clear(m->at[k]);
+    for (int l = 0; l < kLeans; ++l) freeLeaning[l] -= static_cast<int>((m->leans >> l) & 1u);
+  }
+  void Freed(const Member* m) {
+    for (int k = 0; k < kOrderKinds; ++k) freeAt[k].Set(m->at[k]);
+    for (int l = 0; l < kLeans; ++l) freeLeaning[l] += static_cast<int>((m->leans >> l) & 1u);
+    freed.push_back(m);
+  }
+};
+
+// Members tried at a table, by their index: a short list as a rule, an
+// open-addressed table once it grows.
+class Tried {
+ public:
+  bool Has(int i) const {
+    if (slots_.empty()) return std::find(few_.begin(), few_.end(), i) != few_.end();
+    for (std::size_t at = Hash(i);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == i) return true;
+      if (slots_[at] < 0) return false;
+    }
+  }
+  void Add(int i) {
+    if (slots_.empty()) {
+      few_.push_back(i);
+      if (few_.size() <= kFew) return;
+      Grow(64);
+      for (int x : few_) Put(x);
+      few_.clear();
+      return;
+    }
+    if (2 * (count_ + 1) > slots_.size()) {
+      std::vector<int> old;
+      old.swap(slots_);
+      Grow(2 * old.size());
+      for (int x : old)
+        if (x >= 0) Put(x);
+    }
+    Put(i);
+  }
+  void Clear() {
+    few_.clear();
+    slots_.clear();
+    count_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kFew = 16;
+  std::size_t Hash(int i) const {
+    return (static_cast<std::size_t>(i) * 0x9E3779B97F4A7C15ULL >> 20) & (slots_.size() - 1);
+  }
+  void Grow(std::size_t n) {
+    slots_.assign(n, -1);
+    count_ = 0;
+  }
+  void Put(int i) {
+    std::size_t at = Hash(i);
+    while (slots_[at] >= 0 && slots_[at] != i) at = (at + 1) & (slots_.size() - 1);
+    if (slots_[at] < 0) ++count_;
+    slots_[at] = i;
+  }
+  std::vector<int> few_;
+  std::vector<int> slots_;  // -1 empty
+  std::size_t count_ = 0;
 };
 
 // One table of the search with its relaxation state.
@@ -65,13 +213,37 @@ struct Table {
     frozen = r.frozen;
     if (group) gidx = r.gidx;
   }
-  std::vector<char> triedHead, triedOpp;
+  Tried triedHead, triedOpp;
   int headsTried = 0;
+  // Where the walk of one order of a group for a head or an opponent of
+  // this table goes on: every member before `at` was seated or tried here
+  // when the table last looked, and `seen` members of the group's freed
+  // list had been taken into account.
+  struct Cursor {
+    const Group* g;
+    int kind;
+    bool head;
+    std::size_t at, seen;
+  };
+  std::vector<Cursor> cursors;
+  // Kept while a later table stands above this one: the score group of its
+  // head (null when empty), the first of the tables below it whose heads
+  // all come from that group, and the seats and the leaning members of the
+  // tables up to this one.
+  const Group* headGroup = nullptr;
+  std::size_t blockStart = 0;
+  int seatsUpTo = 0;
+  int leaningUpTo[kLeans] = {};
 
   void ClearTried() {
-    std::fill(triedHead.begin(), triedHead.end(), 0);
-    std::fill(triedOpp.begin(), triedOpp.end(), 0);
+    triedHead.Clear();
+    triedOpp.Clear();
     headsTried = 0;
+    cursors.clear();
+  }
+  void ClearTriedOpponents() {
+    triedOpp.Clear();
+    std::erase_if(cursors, [](const Cursor& c) { return !c.head; });
   }
 };
 
@@ -193,8 +365,12 @@ struct CArrangedSumJf::Search {
     m->g = grp;
     m->idx = static_cast<int>(members.size()) - 1;
     m->value = p ? pairing::ColourValue(p, xh) : 0;
+    m->isNull = pairing::IsNullPlayer(p);
+    m->hadBye = pairing::CheckNull(p, bout, tcNull);
+    m->leans = LeanBits(p);
     grp->list.push_back(m);
     ++grp->freeCount;
+    for (int l = 0; l < kLeans; ++l) grp->freeLeaning[l] += static_cast<int>((m->leans >> l) & 1u);
     if (!p || p->Move2Sum == 0) ++grp->noDown;
     if (!p || p->Move1Sum == 0) ++grp->noUp;
   }
@@ -247,6 +423,24 @@ struct CArrangedSumJf::Search {
       if ((ma == 0) != (mb == 0)) return ma != 0;
       return ma > mb;
     });
+    grp.IndexOrders();
+  }
+
+  // The free members of order `k` of `g` in that order, from the first on,
+  // until `stop` returns true for one: that member, or null. The short cut
+  // skips the seated ones by the group's free places; the plain way walks
+  // the order.
+  template <class Stop>
+  Member* EachFree(const Group& g, int k, Stop&& stop) const {
+    const std::vector<Member*>& order = g.Order(k);
+    if (!CArrangedSumJf::shortCuts) {
+      for (Member* m : order)
+        if (m->Free() && stop(m)) return m;
+      return nullptr;
+    }
+    for (std::size_t i = g.freeAt[k].Next(0); i != FreePlaces::npos; i = g.freeAt[k].Next(i + 1))
+      if (stop(order[i])) return order[i];
+    return nullptr;
   }
 
   // ---- tables ----
@@ -256,6 +450,7 @@ struct CArrangedSumJf::Search {
     m->side = static_cast<int>(t.seats.size());
     t.seats.push_back(m);
     --m->g->freeCount;
+    m->g->Seated(m);
     ++placed;
   }
 
@@ -264,8 +459,9 @@ struct CArrangedSumJf::Search {
     t.seats.pop_back();
     m->table = 0;
     ++m->g->freeCount;
+    m->g->Freed(m);
     --placed;
-    if (t.seats.empty()) std::fill(t.triedOpp.begin(), t.triedOpp.end(), 0);
+    if (t.seats.empty()) t.ClearTriedOpponents();
   }
 
   void ReleaseAll(Table& t) {
@@ -280,7 +476,25 @@ struct CArrangedSumJf::Search {
     return nullptr;
   }
 
+  // Sums up table `i` and the tables below it for the surplus test, once a
+  // table stands above it.
+  void SumUp(std::size_t i) {
+    Table& t = *stack[i];
+    const Table* below = i > 0 ? stack[i - 1].get() : nullptr;
+    t.headGroup = t.seats.empty() ? nullptr : t.seats.front()->g;
+    t.blockStart = below && t.headGroup && below->headGroup == t.headGroup ? below->blockStart : i;
+    t.seatsUpTo = (below ? below->seatsUpTo : 0) + static_cast<int>(t.seats.size());
+    for (int l = 0; l < kLeans; ++l) {
+      t.leaningUpTo[l] = below ? below->leaningUpTo[l] : 0;
+      for (const Member* m : t.seats) t.leaningUpTo[l] += static_cast<int>((m->leans >> l) & 1u);
+    }
+  }
+  void SumUpAll() {
+    for (std::size_t i = 0; i + 1 < stack.size(); ++i) SumUp(i);
+  }
+
   void NewTable() {
+    if (!stack.empty()) SumUp(stack.size() - 1);
     auto t = std::make_unique<Table>();
     t->number = static_cast<int>(stack.size()) + 1;
     t->down = t->up = move;
@@ -296,8 +510,6 @@ struct CArrangedSumJf::Search {
       t->down = t->up = t->balance = t->run = t->strong = t->repeat = false;
     }
     if (Stopped()) t->frozen = true;
-    t->triedHead.assign(members.size(), 0);
-    t->triedOpp.assign(members.size(), 0);
     stack.push_back(std::move(t));
   }
 
@@ -322,79 +534,107 @@ struct CArrangedSumJf::Search {
     return FirstFree(0);
   }
 
+  // Whether `c` may sit with the head of `t`. The cheap tests of the
+  // colour and float rules come before the walk through the two entrants'
+  // earlier rounds; the answer is the same in any order.
   bool Accept(const Table& t, const Member* c) const {
     const Member* h = t.seats.front();
-    if (!h->p || !c->p) return !pairing::CheckNull(h->p ? h->p : c->p, bout, tcNull);
-    const bool nullH = pairing::IsNullPlayer(h->p), nullC = pairing::IsNullPlayer(c->p);
-    if (nullH && pairing::CheckNull(c->p, bout, tcNull)) return false;
-    if (nullC && pairing::CheckNull(h->p, bout, tcNull)) return false;
-    if (pairing::HaveMet(h->p, c->p, bout, pairing::MeetRule::Old, waiver)) return false;
+    if (!h->p || !c->p) return !(h->p ? h : c)->hadBye;
+    const bool nullH = h->isNull, nullC = c->isNull;
+    if (nullH && c->hadBye) return false;
+    if (nullC && h->hadBye) return false;
     if (t.strong && StrongClash(h->p, c->p)) return false;
-    if (t.evite > 0 && (!o.bSecond || t.evite == 1) && pairing::SameTeam(h->p, c->p, o.strNoTeam))
-      return false;
+    if (t.balance && BalanceClash(h->p, c->p)) return false;
+    if (t.run && RunClash(h->p, c->p)) return false;
     if (!o.bSecond && !nullH && !nullC && std::fabs(h->g->score - c->g->score) > kScoreEps) {
       const Member* hi = h->g->score > c->g->score ? h : c;
       const Member* lo = hi == h ? c : h;
       if (t.down && hi->p->Move2Sum > 0 && hi->g->noDown > 0) return false;
       if (t.up && lo->p->Move1Sum > 0 && lo->g->noUp > 0) return false;
     }
-    if (t.balance && BalanceClash(h->p, c->p)) return false;
-    if (t.run && RunClash(h->p, c->p)) return false;
-    return true;
+    if (t.evite > 0 && (!o.bSecond || t.evite == 1) && pairing::SameTeam(h->p, c->p, o.strNoTeam))
+      return false;
+    return !pairing::HaveMet(h->p, c->p, bout, pairing::MeetRule::Old, waiver);
   }
 
-  const std::vector<Member*>& OpponentList(const Table& t, const Group& g) const {
+  int OpponentOrder(const Table& t, const Group& g) const {
     const Member* h = t.seats.front();
     const bool headHigher = h->g->gi < g.gi;
-    if (priority && headHigher) return g.list;
-    if (order >= 2) return g.pairList;
+    if (priority && headHigher) return kMemberOrder;
+    if (order >= 2) return kPairOrder;
     const int v = h->value;
-    if (arrangeLj) return v == 0 ? g.colour[2] : v < 0 ? g.colour[0] : g.colour[1];
-    return v == 0 ? g.list : v < 0 ? g.colour[0] : g.colour[1];
+    if (arrangeLj) return v == 0 ? kLongestRuns : v < 0 ? kMostFirstMoves : kFewestFirstMoves;
+    return v == 0 ? kMemberOrder : v < 0 ? kMostFirstMoves : kFewestFirstMoves;
   }
+  // The first free member of order `k` of `g` not yet tried at `t` as a
+  // head (`head`) or as an opponent. The short cut goes on from where the
+  // table's last walk of that order stopped, stepping back only to a member
+  // freed since that it has not tried.
+  Member* FirstUntried(Table& t, const Group& g, int k, bool head) const {
+    const Tried& tried = head ? t.triedHead : t.triedOpp;
+    if (!CArrangedSumJf::shortCuts) return EachFree(g, k, [&](const Member* m) { return !tried.Has(m->idx); });
+    Table::Cursor* c = nullptr;
+    for (Table::Cursor& x : t.cursors)
+      if (x.g == &g && x.kind == k && x.head == head) c = &x;
+    if (!c) c = &t.cursors.emplace_back(Table::Cursor{&g, k, head, 0, g.freed.size()});
+    for (; c->seen < g.freed.size(); ++c->seen) {
+      const Member* m = g.freed[c->seen];
+      if (m->at[k] < c->at && !tried.Has(m->idx)) c->at = m->at[k];
+    }
+    const std::vector<Member*>& order = g.Order(k);
+    for (std::size_t i = g.freeAt[k].Next(c->at); i != FreePlaces::npos; i = g.freeAt[k].Next(i + 1))
+      if (!tried.Has(order[i]->idx)) {
+        c->at = i;
+        return order[i];
+      }
+    c->at = order.size();
+    return nullptr;
+  }
+
+  int HeadOrder() const { return arrangeLj && order < 2 ? kLongestRuns : kMemberOrder; }
+
+  std::vector<std::pair<const Group*, int>> lists_;  // the orders FindPlay walks, kept for their room
 
   Found FindPlay(Table& t, Group* g) {
     const bool frozen = t.frozen || Stopped();
     const bool head = t.seats.empty();
-    std::vector<const std::vector<Member*>*> lists;
+    std::vector<std::pair<const Group*, int>>& lists = lists_;
+    lists.clear();
     if (o.bSecond) {
       for (std::size_t i = static_cast<std::size_t>(g->gi); i < groups.size(); ++i)
-        if (groups[i]->freeCount > 0) lists.push_back(&groups[i]->list);
+        if (groups[i]->freeCount > 0) lists.emplace_back(groups[i].get(), kMemberOrder);
     } else if (head) {
-      lists.push_back(arrangeLj && order < 2 ? &g->colour[2] : &g->list);
+      lists.emplace_back(g, HeadOrder());
     } else {
-      lists.push_back(&OpponentList(t, *g));
+      lists.emplace_back(g, OpponentOrder(t, *g));
     }
-    std::vector<char>& tried = head ? t.triedHead : t.triedOpp;
-    for (const auto* l : lists) {
-      for (Member* m : *l) {
-        if (!m->Free() || tried[static_cast<std::size_t>(m->idx)]) continue;
-        tried[static_cast<std::size_t>(m->idx)] = 1;
-        if (head) ++t.headsTried;
-        if (frozen || head || Accept(t, m)) {
-          Place(t, m);
-          return Placed;
-        }
-        return Refused;
+    Tried& tried = head ? t.triedHead : t.triedOpp;
+    for (const auto& [lg, k] : lists) {
+      Member* m = FirstUntried(t, *lg, k, head);
+      if (!m) continue;
+      tried.Add(m->idx);
+      if (head) ++t.headsTried;
+      if (frozen || head || Accept(t, m)) {
+        Place(t, m);
+        return Placed;
       }
+      return Refused;
     }
     if (frozen) {
       // Everything left was offered before: take the next free one anyway.
-      for (const auto* l : lists)
-        for (Member* m : *l)
-          if (m->Free()) {
-            Place(t, m);
-            return Placed;
-          }
+      for (const auto& [lg, k] : lists)
+        if (Member* m = EachFree(*lg, k, [](const Member*) { return true; })) {
+          Place(t, m);
+          return Placed;
+        }
     }
     return None;
   }
 
-  bool AllTriedAsHead(const Table& t, const Group& g) const {
-    for (const Member* m : g.list)
-      if ((m->Free() || m->table == t.number) && !t.triedHead[static_cast<std::size_t>(m->idx)])
-        return false;
-    return true;
+  bool AllTriedAsHead(Table& t, const Group& g) const {
+    for (const Member* m : t.seats)
+      if (m->g == &g && !t.triedHead.Has(m->idx)) return false;
+    return !FirstUntried(t, g, kMemberOrder, true);
   }
 
   bool RecordFar(const Table& t, int window) const {
@@ -581,43 +821,54 @@ struct CArrangedSumJf::Search {
     if (t.seats.size() != 1 || !t.seats.front()->p) return false;
     const Member* head = t.seats.front();
     if (head->g != &g) return false;
-    if (t.balance && Surplus(g, [side = Sign(head->p->ColorBalance)](const player* p) {
-          return side != 0 && Sign(p->ColorBalance) == side;
-        }))
-      return true;
+    const int side = Sign(head->p->ColorBalance);
+    if (t.balance && side != 0 && Surplus(g, side > 0 ? kBalanceFirst : kBalanceSecond)) return true;
     if (!t.strong) return false;
-    for (const int side : {1, -1}) {
-      auto strong = [side](const player* p) { return side * p->ColorRun >= 2 || side * p->ColorBalance >= 2; };
-      if (strong(head->p) && Surplus(g, strong)) return true;
-    }
+    for (const Lean lean : {kStrongFirst, kStrongSecond})
+      if ((head->leans >> lean) & 1u && Surplus(g, lean)) return true;
     return false;
   }
 
-  // Whether every free member of `g` leans as `leans` tells, so that none
-  // of them may sit with the head, and those leaning so outnumber the rest
-  // among them and the seats of the tables made from the group, the current
-  // table (the head) last.
-  template <class Leans>
-  bool Surplus(const Group& g, Leans leans) const {
+  // Whether every free member of `g` leans the way `lean` tells, so that
+  // none of them may sit with the head, and those leaning so outnumber the
+  // rest among them and the seats of the tables made from the group, the
+  // current table (the head) last. The short cut takes the free members'
+  // and the lower tables' counts as kept; the plain way walks them.
+  bool Surplus(const Group& g, Lean lean) const {
+    auto leans = [lean](const Member* m) { return (m->leans >> lean) & 1u; };
     int leaning = 0, others = 0;
-    for (const Member* m : g.list) {
-      if (!m->Free()) continue;
-      if (!m->p || !leans(m->p)) return false;
-      ++leaning;
+    if (CArrangedSumJf::shortCuts) {
+      if (g.freeLeaning[lean] != g.freeCount) return false;
+      leaning = g.freeCount;
+    } else {
+      for (const Member* m : g.list) {
+        if (!m->Free()) continue;
+        if (!leans(m)) return false;
+        ++leaning;
+      }
     }
     if (leaning == 0) return false;
     for (std::size_t i = stack.size(); i-- > 0;) {
       const Table& e = *stack[i];
       if (e.seats.empty() || e.seats.front()->g != &g) break;
-      for (const Member* m : e.seats) (m->p && leans(m->p) ? leaning : others) += 1;
+      if (CArrangedSumJf::shortCuts && i + 1 < stack.size()) {
+        // The block of tables below whose heads come from the group.
+        const Table* before = e.blockStart > 0 ? stack[e.blockStart - 1].get() : nullptr;
+        const int seats = e.seatsUpTo - (before ? before->seatsUpTo : 0);
+        const int lean_ = e.leaningUpTo[lean] - (before ? before->leaningUpTo[lean] : 0);
+        leaning += lean_;
+        others += seats - lean_;
+        break;
+      }
+      for (const Member* m : e.seats) (leans(m) ? leaning : others) += 1;
     }
     return leaning > others;
   }
 
   bool Compat(const Member* a, const Member* b, bool team, bool strong) const {
-    if (!a->p || !b->p) return !pairing::CheckNull(a->p ? a->p : b->p, bout, tcNull);
-    if (pairing::IsNullPlayer(a->p) && pairing::CheckNull(b->p, bout, tcNull)) return false;
-    if (pairing::IsNullPlayer(b->p) && pairing::CheckNull(a->p, bout, tcNull)) return false;
+    if (!a->p || !b->p) return !(a->p ? a : b)->hadBye;
+    if (a->isNull && b->hadBye) return false;
+    if (b->isNull && a->hadBye) return false;
     if (pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver)) return false;
     if (team && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return false;
     if (strong && StrongClash(a->p, b->p)) return false;
@@ -630,12 +881,7 @@ struct CArrangedSumJf::Search {
     if (t.seats.empty()) {
       Group* g = FirstFree(0);
       if (!g) return false;
-      const auto& l = arrangeLj && order < 2 ? g->colour[2] : g->list;
-      for (Member* m : l)
-        if (m->Free()) {
-          Place(t, m);
-          break;
-        }
+      if (Member* m = EachFree(*g, HeadOrder(), [](const Member*) { return true; })) Place(t, m);
     }
     Member* h = t.seats.front();
     bool team = false, strong = false;
@@ -652,21 +898,26 @@ struct CArrangedSumJf::Search {
         if (!all) continue;
         for (const auto& g : groups) {
           if (g->freeCount == 0) continue;
-          for (Member* f : g->list) {
-            if (!f->Free()) continue;
-            for (std::size_t xi = e.seats.size(); xi-- > 0;) {
-              Member* x = e.seats[xi];
-              if (!Compat(f, x, team, strong)) continue;
-              e.seats[xi] = h;
-              h->table = e.number;
-              h->side = static_cast<int>(xi);
-              t.seats.assign(1, x);
-              x->table = t.number;
-              x->side = 0;
-              Place(t, f);
-              return true;
-            }
-          }
+          Member* x = nullptr;
+          std::size_t xi = 0;
+          Member* f = EachFree(*g, kMemberOrder, [&](const Member* c) {
+            for (xi = e.seats.size(); xi-- > 0;)
+              if (Compat(c, e.seats[xi], team, strong)) {
+                x = e.seats[xi];
+                return true;
+              }
+            return false;
+          });
+          if (!f) continue;
+          e.seats[xi] = h;
+          h->table = e.number;
+          h->side = static_cast<int>(xi);
+          t.seats.assign(1, x);
+          x->table = t.number;
+          x->side = 0;
+          Place(t, f);
+          SumUpAll();
+          return true;
         }
       }
       if (team) {
@@ -861,6 +1112,8 @@ struct CArrangedSumJf::Search {
     for (const auto& mt : marks) pairing::MarkTableRecords(mt, 2, g.bNullDn != 0, g.bOnly != 0);
   }
 };
+
+bool CArrangedSumJf::shortCuts = true;
 
 CArrangedSumJf::CArrangedSumJf(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
                                CListEx<Prefabricate*>* presets, CTextProgressCtrl* progress)

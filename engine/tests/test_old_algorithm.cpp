@@ -2,12 +2,15 @@
 // withdrawals and the abort; and the classic pairer asked for a later round.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <vector>
 
 #include "engine/ArrangedSUM.h"
 #include "matchedit/MainDataSever.h"
 #include "engine/ArrangedSumJf.h"
 #include "pairing_fixture.h"
+#include "played_tournament.h"
 #include "test_support.h"
 
 namespace {
@@ -445,6 +448,54 @@ TEST(ClassicLaterRound, EveryoneSeatedWhenOnlyRepeatsAreLeft) {
     ASSERT_EQ(s.PardonArrang(f.head, 2, 4, 0, 1, 0, method, 1, 0, 9, 0, 0, 0), 1);
     ExpectWellFormed(f, "method " + std::to_string(method));
   }
+}
+
+
+// The search finds the first free member of a score group's orders, and
+// counts the members leaning one way for its colour-surplus test, from what
+// it keeps of the group and of the tables below instead of walking past
+// the members already seated. Whole played tournaments by each method,
+// under each colour rule, team setting and the long-runs-first option, get
+// the same tables in every round as with the plain walk.
+TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    int method, order, evite;
+    bool longRuns;
+    PlayedTournament::Kind field;
+  };
+  constexpr auto kGentle = PlayedTournament::kGentle;
+  constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
+  const Case cases[] = {{301, 31, 0, 0, 0, false, kAsPlayed}, {264, 32, 1, 0, 0, false, kAsPlayed},
+                        {333, 33, 2, 0, 0, false, kAsPlayed}, {240, 34, 0, 1, 2, true, kAsPlayed},
+                        {215, 35, 1, 1, 1, false, kAsPlayed}, {190, 36, 2, 2, 0, true, kAsPlayed},
+                        {160, 37, 0, 0, 2, false, kGentle},   {287, 38, 1, 1, 0, true, kGentle},
+                        {63, 39, 2, 0, 1, false, kGentle}};
+  for (const Case& k : cases) {
+    std::vector<std::map<int, std::vector<int>>> byWay[2];
+    for (int way = 0; way < 2; ++way) {
+      CArrangedSumJf::shortCuts = way == 1;
+      PlayedTournament play(k.entrants, k.seed, k.field);
+      play.Field().group.bArrangeLj = k.longRuns ? 1 : 0;
+      ASSERT_TRUE(play.PairFirstRound());
+      play.Play();
+      for (int r = 2; r <= 7; ++r) {
+        play.StartRound(r, k.method);
+        PairField& f = play.Field();
+        f.bout.order = static_cast<unsigned char>(k.order);
+        f.bout.evite = static_cast<unsigned char>(k.evite);
+        CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        EXPECT_TRUE(jf.Run());
+        byWay[way].push_back(f.Numbers());
+        play.Play();
+      }
+    }
+    for (size_t r = 0; r < byWay[0].size(); ++r)
+      EXPECT_EQ(byWay[0][r], byWay[1][r]) << k.entrants << " entrants, seed " << k.seed << ", method " << k.method
+                                          << ", round " << r + 2;
+  }
+  CArrangedSumJf::shortCuts = true;
 }
 
 }  // namespace

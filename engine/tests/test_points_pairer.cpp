@@ -645,9 +645,11 @@ Faults Check(const PairField& f) {
 }
 
 // A round whose search budget is spent goes on without searching its
-// windows: played tournaments of small and large fields still seat everyone,
-// with no repeat meeting and no second bye where a pairing without them
-// exists.
+// windows, by every method (the exchange search of the first-against-last
+// and halves methods counting against the same budget): played tournaments
+// of small and large fields compare no order once it is spent, still seat
+// everyone, with no repeat meeting and no second bye where a pairing
+// without them exists.
 TEST(PointsPairer, RoundPastItsSearchBudgetStaysClean) {
   struct Case {
     int entrants;
@@ -655,12 +657,15 @@ TEST(PointsPairer, RoundPastItsSearchBudgetStaysClean) {
     int order;
     int tcNull;
     PlayedTournament::Kind field;
+    int method = 0;
   };
   constexpr auto kGentle = PlayedTournament::kGentle;
   constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
-  const Case cases[] = {{12, 21, 0, 0, kGentle},   {17, 22, 1, 1, kGentle},   {40, 23, 0, 1, kGentle},
-                        {121, 24, 1, 0, kGentle},  {300, 25, 0, 0, kGentle},  {41, 26, 0, 1, kAsPlayed},
-                        {203, 27, 1, 0, kAsPlayed}};
+  const Case cases[] = {{12, 21, 0, 0, kGentle},      {17, 22, 1, 1, kGentle},      {40, 23, 0, 1, kGentle},
+                        {121, 24, 1, 0, kGentle},     {300, 25, 0, 0, kGentle},     {41, 26, 0, 1, kAsPlayed},
+                        {203, 27, 1, 0, kAsPlayed},   {14, 28, 0, 0, kGentle, 1},   {122, 29, 1, 1, kGentle, 1},
+                        {251, 30, 0, 0, kAsPlayed, 1}, {19, 31, 1, 0, kGentle, 2},  {143, 32, 0, 1, kGentle, 2},
+                        {276, 33, 1, 0, kAsPlayed, 2}};
   const long saved = CArrangSumDw::searchBudget;
   CArrangSumDw::searchBudget = 1;
   int skipped = 0;
@@ -669,14 +674,16 @@ TEST(PointsPairer, RoundPastItsSearchBudgetStaysClean) {
     ASSERT_TRUE(play.PairFirstRound());
     play.Play();
     for (int r = 2; r <= 7; ++r) {
-      play.StartRound(r, 0);
+      play.StartRound(r, k.method);
       PairField& f = play.Field();
       f.bout.order = k.order;
       f.bout.tcNull = k.tcNull;
       CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
       dw.Run();
       skipped += dw.searchesSkipped;
-      const std::string what = std::to_string(k.entrants) + " entrants, round " + std::to_string(r);
+      const std::string what =
+          std::to_string(k.entrants) + " entrants, method " + std::to_string(k.method) + ", round " + std::to_string(r);
+      EXPECT_EQ(dw.compared, 0) << what << ": orders compared past the budget";
       ExpectWellFormed(f, what);
       std::vector<player*> in;
       for (player* p : f.All())

@@ -36,6 +36,11 @@ class SUM_API CArrangedSumJf : public CArrangedPairer {
   // Search steps after which the rest is placed as after an abort; the
   // relaxations and limits end the search long before this.
   static constexpr long kStepGuard = 20000000;
+  // The search finds the first free member of a score group's order from
+  // the group's free places instead of walking past the members already
+  // seated; the same member either way. A member so that tests can compare
+  // with the plain walk.
+  static bool shortCuts;
 
   CArrangedSumJf(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
                  CListEx<Prefabricate*>* presets, CTextProgressCtrl* progress);
