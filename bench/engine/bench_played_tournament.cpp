@@ -19,7 +19,10 @@
 // searches skipped because a
 // round's search budget was spent (`searches_skipped`), and the repeat
 // meetings and second byes over all rounds (`repeats`, `second_byes`),
-// which a sound pairing of these fields keeps at 0. The label ends with a
+// which a sound pairing of these fields keeps at 0, and how the sides came
+// out over the finished tournaments: the share of entrants who ever played
+// a third game in a row on one side (`third_in_row_pct`) or went beyond a
+// balance of two (`beyond_two_pct`). The label ends with a
 // digest of every table of every round, so that two builds can be shown to
 // pair the same tournaments alike.
 #include <benchmark/benchmark.h>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "colour_history.h"
 #include "engine/ArrangSumDw.h"
 #include "played_tournament.h"
 #include "tables_digest.h"
@@ -70,6 +74,7 @@ void BM_PlayedTournament(benchmark::State& state) {
   int skipped = 0;
   int repeats = 0, secondByes = 0;
   TablesDigest digest;
+  ColourHistory colours;
   std::vector<double> roundMs(kRounds + 1, 0.0);
   for (auto _ : state) {
     for (int t = 0; t < tournaments; ++t) {
@@ -106,6 +111,10 @@ void BM_PlayedTournament(benchmark::State& state) {
         play.Play();
       }
       slowestOfEach.push_back(own);
+      const ColourHistory c = ColoursOf(play.Field());
+      colours.thirdInRow += c.thirdInRow;
+      colours.beyondTwo += c.beyondTwo;
+      colours.entrants += c.entrants;
     }
   }
   std::sort(slowestOfEach.begin(), slowestOfEach.end());
@@ -127,6 +136,8 @@ void BM_PlayedTournament(benchmark::State& state) {
   state.counters["searches_skipped"] = skipped;
   state.counters["repeats"] = repeats;
   state.counters["second_byes"] = secondByes;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  state.counters["beyond_two_pct"] = colours.BeyondTwoPct();
   state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
                  (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") + ", pairings " + digest.Hex());
 }

@@ -55,7 +55,8 @@ TEST(PointsPairer, AllowedConflicts) {
 
 // The tables and entrants are numbered in the order of a selection sort
 // that exchanges places; the fast sort must give that order exactly, ties
-// included, whether the list starts sorted, nearly sorted or shuffled.
+// included, whether the list starts sorted, nearly sorted or shuffled, and
+// whether or not it is told how far the list is in order already.
 TEST(PointsPairer, FastSortGivesTheSelectionSortOrderTiesIncluded) {
   struct Item {
     int key, id;
@@ -73,6 +74,13 @@ TEST(PointsPairer, FastSortGivesTheSelectionSortOrderTiesIncluded) {
       std::stable_sort(v.begin(), v.begin() + static_cast<long>(cut), before);
     }
     const size_t from = k % 4 == 0 && !v.empty() ? rng() % v.size() : 0;
+    // Every other case is told a part of the leading run in order.
+    size_t inOrder = 0;
+    if (k % 2 == 0 && from < v.size()) {
+      size_t run = from + 1;
+      while (run < v.size() && !before(v[run], v[run - 1])) ++run;
+      inOrder = from + (run - from) * (rng() % 5) / 4;
+    }
     std::vector<Item> plain = v;
     for (size_t i = from; i < plain.size(); ++i) {
       size_t choice = i;
@@ -80,7 +88,7 @@ TEST(PointsPairer, FastSortGivesTheSelectionSortOrderTiesIncluded) {
         if (before(plain[j], plain[choice])) choice = j;
       std::swap(plain[i], plain[choice]);
     }
-    pairing::SwapSelectionSort(v, from, before);
+    pairing::SwapSelectionSort(v, from, before, inOrder);
     ASSERT_EQ(v.size(), plain.size());
     for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i].id, plain[i].id) << "case " << k << " place " << i;
   }
