@@ -150,6 +150,75 @@ BENCHMARK(BM_PlayedTournament)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Whole tournaments of nine rounds under the colour rule that avoids a third
+// game on one side and with team-mates kept apart where possible, the
+// options under which the searches, reopenings and restarting greedy passes
+// work hardest, on the field played as events go, by each method. Counters:
+// the slowest round, the most greedy pair tests and the most work of one
+// round, the repeats and second byes, and the share of entrants who ever
+// played a third game in a row on one side (`third_in_row_pct`, with their
+// number `third_in_row`) or went beyond a balance of two; the label ends
+// with a digest of every table of every round.
+void BM_PlayedTournamentStrictRules(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const int tournaments = static_cast<int>(state.range(2));
+  constexpr int kLast = 9;
+  double slowest = 0;
+  long mostGreedy = 0, mostWork = 0;
+  RoundFaults faults;
+  ColourHistory colours;
+  TablesDigest digest;
+  for (auto _ : state) {
+    for (int t = 0; t < tournaments; ++t) {
+      PlayedTournament play(n, static_cast<unsigned>(n * 31 + t * 7 + 2));
+      if (!play.PairFirstRound()) {
+        state.SkipWithError("the first-round pairer made no tables");
+        return;
+      }
+      play.Play();
+      for (int r = 2; r <= kLast; ++r) {
+        play.StartRound(r, method);
+        PairField& f = play.Field();
+        f.bout.order = 1;
+        f.bout.evite = 2;
+        const double t0 = ThreadCpuMs();
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        slowest = std::max(slowest, ThreadCpuMs() - t0);
+        mostGreedy = std::max(mostGreedy, dw.greedyTests);
+        mostWork = std::max(mostWork, dw.compared + dw.greedyTests);
+        const RoundFaults round = Faults(f);
+        faults.repeats += round.repeats;
+        faults.secondByes += round.secondByes;
+        digest.Add(f);
+        play.Play();
+      }
+      const ColourHistory c = ColoursOf(play.Field());
+      colours.thirdInRow += c.thirdInRow;
+      colours.beyondTwo += c.beyondTwo;
+      colours.entrants += c.entrants;
+    }
+  }
+  state.counters["slowest_ms"] = slowest;
+  state.counters["greedy_tests"] = static_cast<double>(mostGreedy);
+  state.counters["work"] = static_cast<double>(mostWork);
+  state.counters["repeats"] = faults.repeats;
+  state.counters["second_byes"] = faults.secondByes;
+  state.counters["third_in_row"] = colours.thirdInRow;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  state.counters["beyond_two_pct"] = colours.BeyondTwoPct();
+  state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
+                 ", no third side, teams apart, pairings " + digest.Hex());
+}
+BENCHMARK(BM_PlayedTournamentStrictRules)
+    ->ArgNames({"method", "entrants", "tournaments"})
+    ->ArgsProduct({{0, 1, 2}, {2000}, {8}})
+    ->ArgsProduct({{0, 1, 2}, {10000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // One round by each method after a history the adjacent method made: a
 // field played as events go (as in BM_PlayedTournament) through eight
 // rounds paired adjacently, then round 9 by the method under test, as when

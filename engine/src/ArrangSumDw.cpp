@@ -1153,8 +1153,15 @@ struct CArrangSumDw::Pass {
   // group that in a large field holds thousands: past this many pair tests
   // per entrant in a round the passes take what they have made instead.
   // Rounds of fields whose results follow strength need a few per entrant.
+  // The halves method pairs its plain windows by its own passes and leaves
+  // to these only the windows that reopened tables and those of the
+  // bottom-up and final phases, whose sides its later rounds build on: its
+  // restarts go on within the round's budget.
   bool RestartsSpent() const {
-    return o.greedyTests >= std::max(kGreedyRestartFloor, kGreedyRestartsPerEntrant * static_cast<long>(totalEntrants));
+    if (method == 2) return false;
+    const long cap = restartBudget > 0 ? restartBudget
+                                       : std::max(kGreedyRestartFloor, kGreedyRestartsPerEntrant * static_cast<long>(totalEntrants));
+    return o.greedyTests >= cap;
   }
   static constexpr long kGreedyRestartsPerEntrant = 50;
   static constexpr long kGreedyRestartFloor = 100000;
@@ -2843,6 +2850,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
 
 size_t CArrangSumDw::greedyIndexFrom = 48;
 long CArrangSumDw::searchBudget = 0;
+long CArrangSumDw::restartBudget = 0;
 bool CArrangSumDw::shortCuts = true;
 
 CArrangSumDw::CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,
