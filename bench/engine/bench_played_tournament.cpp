@@ -19,7 +19,10 @@
 // searches skipped because a
 // round's search budget was spent (`searches_skipped`), and the repeat
 // meetings and second byes over all rounds (`repeats`, `second_byes`),
-// which a sound pairing of these fields keeps at 0. The label ends with a
+// which a sound pairing of these fields keeps at 0, and how the sides came
+// out over the finished tournaments: the share of entrants who ever played
+// a third game in a row on one side (`third_in_row_pct`) or went beyond a
+// balance of two (`beyond_two_pct`). The label ends with a
 // digest of every table of every round, so that two builds can be shown to
 // pair the same tournaments alike.
 #include <benchmark/benchmark.h>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "colour_history.h"
 #include "engine/ArrangSumDw.h"
 #include "played_tournament.h"
 #include "tables_digest.h"
@@ -70,6 +74,7 @@ void BM_PlayedTournament(benchmark::State& state) {
   int skipped = 0;
   int repeats = 0, secondByes = 0;
   TablesDigest digest;
+  ColourHistory colours;
   std::vector<double> roundMs(kRounds + 1, 0.0);
   for (auto _ : state) {
     for (int t = 0; t < tournaments; ++t) {
@@ -106,6 +111,10 @@ void BM_PlayedTournament(benchmark::State& state) {
         play.Play();
       }
       slowestOfEach.push_back(own);
+      const ColourHistory c = ColoursOf(play.Field());
+      colours.thirdInRow += c.thirdInRow;
+      colours.beyondTwo += c.beyondTwo;
+      colours.entrants += c.entrants;
     }
   }
   std::sort(slowestOfEach.begin(), slowestOfEach.end());
@@ -127,6 +136,8 @@ void BM_PlayedTournament(benchmark::State& state) {
   state.counters["searches_skipped"] = skipped;
   state.counters["repeats"] = repeats;
   state.counters["second_byes"] = secondByes;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  state.counters["beyond_two_pct"] = colours.BeyondTwoPct();
   state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
                  (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") + ", pairings " + digest.Hex());
 }
@@ -136,6 +147,75 @@ BENCHMARK(BM_PlayedTournament)
     ->ArgsProduct({{0, 1, 2}, {2000}, {3}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
     ->ArgsProduct({{0, 1, 2}, {10000}, {1}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
     ->ArgsProduct({{0, 1, 2}, {20000}, {1}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Whole tournaments of nine rounds under the colour rule that avoids a third
+// game on one side and with team-mates kept apart where possible, the
+// options under which the searches, reopenings and restarting greedy passes
+// work hardest, on the field played as events go, by each method. Counters:
+// the slowest round, the most greedy pair tests and the most work of one
+// round, the repeats and second byes, and the share of entrants who ever
+// played a third game in a row on one side (`third_in_row_pct`, with their
+// number `third_in_row`) or went beyond a balance of two; the label ends
+// with a digest of every table of every round.
+void BM_PlayedTournamentStrictRules(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const int tournaments = static_cast<int>(state.range(2));
+  constexpr int kLast = 9;
+  double slowest = 0;
+  long mostGreedy = 0, mostWork = 0;
+  RoundFaults faults;
+  ColourHistory colours;
+  TablesDigest digest;
+  for (auto _ : state) {
+    for (int t = 0; t < tournaments; ++t) {
+      PlayedTournament play(n, static_cast<unsigned>(n * 31 + t * 7 + 2));
+      if (!play.PairFirstRound()) {
+        state.SkipWithError("the first-round pairer made no tables");
+        return;
+      }
+      play.Play();
+      for (int r = 2; r <= kLast; ++r) {
+        play.StartRound(r, method);
+        PairField& f = play.Field();
+        f.bout.order = 1;
+        f.bout.evite = 2;
+        const double t0 = ThreadCpuMs();
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        slowest = std::max(slowest, ThreadCpuMs() - t0);
+        mostGreedy = std::max(mostGreedy, dw.greedyTests);
+        mostWork = std::max(mostWork, dw.compared + dw.greedyTests);
+        const RoundFaults round = Faults(f);
+        faults.repeats += round.repeats;
+        faults.secondByes += round.secondByes;
+        digest.Add(f);
+        play.Play();
+      }
+      const ColourHistory c = ColoursOf(play.Field());
+      colours.thirdInRow += c.thirdInRow;
+      colours.beyondTwo += c.beyondTwo;
+      colours.entrants += c.entrants;
+    }
+  }
+  state.counters["slowest_ms"] = slowest;
+  state.counters["greedy_tests"] = static_cast<double>(mostGreedy);
+  state.counters["work"] = static_cast<double>(mostWork);
+  state.counters["repeats"] = faults.repeats;
+  state.counters["second_byes"] = faults.secondByes;
+  state.counters["third_in_row"] = colours.thirdInRow;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  state.counters["beyond_two_pct"] = colours.BeyondTwoPct();
+  state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
+                 ", no third side, teams apart, pairings " + digest.Hex());
+}
+BENCHMARK(BM_PlayedTournamentStrictRules)
+    ->ArgNames({"method", "entrants", "tournaments"})
+    ->ArgsProduct({{0, 1, 2}, {2000}, {8}})
+    ->ArgsProduct({{0, 1, 2}, {10000}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

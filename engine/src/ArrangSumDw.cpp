@@ -93,6 +93,14 @@ struct CArrangSumDw::Pass {
   bool move = false, tcNull = false, waiver = false;
   std::vector<ScoreGroup> groups;  // highest score first
   DeskList deskTop, deskBottom, deskTrial, deskForced, deskPreferredBye;
+  // The leading tables of deskTop known to stand in table order (by the
+  // order each window's tables are sorted in), so that sorting the list
+  // after a window's tables are appended starts behind them.
+  size_t topInOrder = 0;
+  // A table of deskTop at `at` leaves the list.
+  void TopErased(size_t at) {
+    if (at < topInOrder) --topInOrder;
+  }
   int totalEntrants = 0;
   // The failed-state table of the lower-part search and the stamp of its
   // current call.
@@ -264,8 +272,9 @@ struct CArrangSumDw::Pass {
   }
 
   // The table order, as a selection sort that exchanges places gives it.
-  void SortDesks(DeskList& v) const {
-    pairing::SwapSelectionSort(v, 0, [&](const DeskPtr& a, const DeskPtr& b) { return DeskBefore(*a, *b); });
+  void SortDesks(DeskList& v, size_t inOrder = 0) const {
+    pairing::SwapSelectionSort(
+        v, 0, [&](const DeskPtr& a, const DeskPtr& b) { return DeskBefore(*a, *b); }, shortCuts ? inOrder : 0);
   }
 
   // A table record of `ps`; `higherRule`: with two different scores the
@@ -1144,8 +1153,15 @@ struct CArrangSumDw::Pass {
   // group that in a large field holds thousands: past this many pair tests
   // per entrant in a round the passes take what they have made instead.
   // Rounds of fields whose results follow strength need a few per entrant.
+  // The halves method pairs its plain windows by its own passes and leaves
+  // to these only the windows that reopened tables and those of the
+  // bottom-up and final phases, whose sides its later rounds build on: its
+  // restarts go on within the round's budget.
   bool RestartsSpent() const {
-    return o.greedyTests >= std::max(kGreedyRestartFloor, kGreedyRestartsPerEntrant * static_cast<long>(totalEntrants));
+    if (method == 2) return false;
+    const long cap = restartBudget > 0 ? restartBudget
+                                       : std::max(kGreedyRestartFloor, kGreedyRestartsPerEntrant * static_cast<long>(totalEntrants));
+    return o.greedyTests >= cap;
   }
   static constexpr long kGreedyRestartsPerEntrant = 50;
   static constexpr long kGreedyRestartFloor = 100000;
@@ -1887,6 +1903,7 @@ struct CArrangSumDw::Pass {
     }
     const size_t index = o.bFromBottom ? found : list.size() - 1 - found;
     DeskPtr d = std::move(list[index]);
+    if (&list == &deskTop) TopErased(index);
     list.erase(list.begin() + static_cast<long>(index));
     Reopen(w, std::move(d));
     return true;
@@ -1959,6 +1976,7 @@ struct CArrangSumDw::Pass {
     // A small remainder at the bottom joins the last table made.
     if (PlainTopDown() && !deskTop.empty() && w.group.players.size() <= 7 && w.tables * 2 >= w.players) {
       DeskPtr d = std::move(deskTop.back());
+      TopErased(deskTop.size() - 1);
       deskTop.pop_back();
       w.mergedScore = 0;
       for (player* p : d->ps)
@@ -2002,6 +2020,7 @@ struct CArrangSumDw::Pass {
     // the field is worked from the bottom up.
     if (deskTop.empty()) return Next::kEnd;
     DeskPtr d = std::move(deskTop.back());
+    TopErased(deskTop.size() - 1);
     deskTop.pop_back();
     if (topDown && w.mergeCount > 0) w.group.score = w.mergedScore;
     for (player* p : d->ps) AddIntegGroup(p);
@@ -2088,6 +2107,7 @@ struct CArrangSumDw::Pass {
     DeskPtr d;
     if (!deskTop.empty()) {
       d = std::move(deskTop.back());
+      TopErased(deskTop.size() - 1);
       deskTop.pop_back();
     } else if (!deskBottom.empty()) {
       d = std::move(deskBottom.front());
@@ -2195,7 +2215,12 @@ struct CArrangSumDw::Pass {
         list.push_back(std::move(d));
     }
     o.sortFlags = 0;
-    SortDesks(list);
+    if (&list == &deskTop) {
+      SortDesks(list, std::min(topInOrder, list.size()));
+      topInOrder = list.size();
+    } else {
+      SortDesks(list);
+    }
     if (excluded && !pairs.empty() && firstPos < list.size()) list[firstPos]->excluded = excluded;
     deskTrial.clear();
     for (auto it = rest.rbegin(); it != rest.rend(); ++it) AddIntegGroup(*it);
@@ -2521,6 +2546,7 @@ struct CArrangSumDw::Pass {
       };
       for (DeskList* l : {&deskTop, &deskBottom})
         l->erase(std::remove_if(l->begin(), l->end(), [&](const DeskPtr& d) { return !kept(*d); }), l->end());
+      topInOrder = 0;
       for (const pairing::RepairTable& t : tables) {
         bool old = false;
         for (const pairing::RepairTable& b : before) old = old || same(t, b);
@@ -2824,6 +2850,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
 
 size_t CArrangSumDw::greedyIndexFrom = 48;
 long CArrangSumDw::searchBudget = 0;
+long CArrangSumDw::restartBudget = 0;
 bool CArrangSumDw::shortCuts = true;
 
 CArrangSumDw::CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,

@@ -13,14 +13,16 @@ namespace pairing {
 // original order, and the tables and entrants are numbered by it, so the
 // order is kept exactly; a tournament tree over the places finds each
 // choice in log n instead of a scan. `before` must be a strict weak order.
+// The caller may tell that v[from..inOrder) is in order already (no entry
+// goes before the one ahead of it), so that the run is not checked again.
 template <class T, class Before>
-void SwapSelectionSort(std::vector<T>& v, size_t from, Before before) {
+void SwapSelectionSort(std::vector<T>& v, size_t from, Before before, size_t inOrder = 0) {
   if (v.size() < from + 2) return;
   // The leading run that is already in order. While the places of that run
   // are filled, an entry of the run can only give way to an entry behind
   // it (nothing later in the run goes strictly before it), so only the
   // places behind the run need the tree.
-  size_t run = from + 1;
+  size_t run = std::max(from + 1, std::min(inOrder, v.size()));
   while (run < v.size() && !before(v[run], v[run - 1])) ++run;
   if (run == v.size()) return;
   const size_t base = run, n = v.size() - base;
@@ -41,12 +43,24 @@ void SwapSelectionSort(std::vector<T>& v, size_t from, Before before) {
     tree[k] = value;
     for (k /= 2; k >= 1; k /= 2) tree[k] = pick(tree[2 * k], tree[2 * k + 1]);
   };
-  for (size_t i = from; i < base; ++i) {
+  // The places of the run the first entry behind it goes before follow
+  // one another (the run is in order): the first of them is found by
+  // halving, and the places before it keep their entries.
+  for (size_t i = from; i < base;) {
     const size_t c = tree[1];
-    if (c != kNone && before(v[base + c], v[i])) {
-      std::swap(v[i], v[base + c]);
-      update(c, c);
+    if (c == kNone) break;
+    size_t lo = i, hi = base;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (before(v[base + c], v[mid]))
+        hi = mid;
+      else
+        lo = mid + 1;
     }
+    if (lo == base) break;
+    std::swap(v[lo], v[base + c]);
+    update(c, c);
+    i = lo + 1;
   }
   for (size_t i = 0; i + 1 < n; ++i) {
     const size_t choice = tree[1];

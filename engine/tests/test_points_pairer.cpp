@@ -55,7 +55,8 @@ TEST(PointsPairer, AllowedConflicts) {
 
 // The tables and entrants are numbered in the order of a selection sort
 // that exchanges places; the fast sort must give that order exactly, ties
-// included, whether the list starts sorted, nearly sorted or shuffled.
+// included, whether the list starts sorted, nearly sorted or shuffled, and
+// whether or not it is told how far the list is in order already.
 TEST(PointsPairer, FastSortGivesTheSelectionSortOrderTiesIncluded) {
   struct Item {
     int key, id;
@@ -73,6 +74,13 @@ TEST(PointsPairer, FastSortGivesTheSelectionSortOrderTiesIncluded) {
       std::stable_sort(v.begin(), v.begin() + static_cast<long>(cut), before);
     }
     const size_t from = k % 4 == 0 && !v.empty() ? rng() % v.size() : 0;
+    // Every other case is told a part of the leading run in order.
+    size_t inOrder = 0;
+    if (k % 2 == 0 && from < v.size()) {
+      size_t run = from + 1;
+      while (run < v.size() && !before(v[run], v[run - 1])) ++run;
+      inOrder = from + (run - from) * (rng() % 5) / 4;
+    }
     std::vector<Item> plain = v;
     for (size_t i = from; i < plain.size(); ++i) {
       size_t choice = i;
@@ -80,7 +88,7 @@ TEST(PointsPairer, FastSortGivesTheSelectionSortOrderTiesIncluded) {
         if (before(plain[j], plain[choice])) choice = j;
       std::swap(plain[i], plain[choice]);
     }
-    pairing::SwapSelectionSort(v, from, before);
+    pairing::SwapSelectionSort(v, from, before, inOrder);
     ASSERT_EQ(v.size(), plain.size());
     for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i].id, plain[i].id) << "case " << k << " place " << i;
   }
@@ -698,6 +706,56 @@ TEST(PointsPairer, RoundPastItsSearchBudgetStaysClean) {
   }
   CArrangSumDw::searchBudget = saved;
   EXPECT_GT(skipped, 0) << "no round reached its budget";
+}
+
+// The halves method leaves to the adjacent greedy passes the windows that
+// reopened tables and those of the bottom-up and final phases; their
+// restarts from the set-aside entrants, which its later rounds' sides build
+// on, go on within the round's budget however many pair tests the round has
+// made. Played tournaments under the rule against a third game on one side,
+// with team-mates kept apart, pair alike with the restart cap spent at once,
+// while the adjacent method's passes stop restarting under it.
+TEST(PointsPairer, HalvesRestartsWithinTheRoundsBudget) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+  };
+  // A field whose halves rounds reach the adjacent passes' restarts, and a
+  // smaller one for the adjacent method itself.
+  const Case halves[] = {{1200, 37202}};
+  const Case adjacent[] = {{301, 43}, {233, 42}};
+  const long saved = CArrangSumDw::restartBudget;
+  bool adjacentDiffers = false;
+  for (const int method : {2, 0}) {
+    for (const Case& k : method == 2 ? std::vector<Case>(std::begin(halves), std::end(halves))
+                                     : std::vector<Case>(std::begin(adjacent), std::end(adjacent))) {
+      std::vector<std::map<int, std::vector<int>>> byCap[2];
+      for (int cap = 0; cap < 2; ++cap) {
+        CArrangSumDw::restartBudget = cap == 1 ? 1 : 0;
+        PlayedTournament play(k.entrants, k.seed);
+        ASSERT_TRUE(play.PairFirstRound());
+        play.Play();
+        for (int r = 2; r <= 9; ++r) {
+          play.StartRound(r, method);
+          PairField& f = play.Field();
+          f.bout.order = 1;
+          f.bout.evite = 2;
+          CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+          dw.Run();
+          byCap[cap].push_back(f.Numbers());
+          play.Play();
+        }
+      }
+      if (method == 0) {
+        adjacentDiffers = adjacentDiffers || byCap[0] != byCap[1];
+        continue;
+      }
+      for (size_t r = 0; r < byCap[0].size(); ++r)
+        EXPECT_EQ(byCap[0][r], byCap[1][r]) << k.entrants << " entrants, seed " << k.seed << ", round " << r + 2;
+    }
+  }
+  CArrangSumDw::restartBudget = saved;
+  EXPECT_TRUE(adjacentDiffers) << "no greedy pass of these fields started again";
 }
 
 // The side rule of a later round, written out from the rule tables: 1 when

@@ -76,6 +76,11 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   // Above 0 it replaces the budget; a member so that tests can spend it at
   // once.
   static long searchBudget;
+  // Above 0 it replaces the round's cap on the pair tests after which the
+  // greedy passes of the adjacent and first-against-last methods no longer
+  // start again from their set-aside entrants; a member so that tests can
+  // spend it at once.
+  static long restartBudget;
   // A greedy pass over a group of at least this many entrants that keeps
   // choosing partners takes them from orders of the group sorted once
   // instead of walking the group for every table; a member so that tests
