@@ -234,9 +234,31 @@ int CIntegralView::AddPlay(player* p, int) {
   return ok;
 }
 
+int CIntegralView::AttorneyRounds() {
+  const fGroup* g = r_->Group();
+  CMainDataSever* m = r_->pData;
+  if (!g || !m || g->BpType > 0) return 1;
+  // The pairing counts every round before the current one: the first table
+  // of the earliest round that lacks a result is named.
+  const int current = m->CurBout;
+  int round = 0, table = 0;
+  for (player* p = r_->IndividualLayout() ? m->PlayerHead : m->TroopHead; p; p = p->next)
+    for (const Rival* x = p->RivalHead; x && x->Bout < current; x = x->next) {
+      if (x->Seat <= 0 || x->result != RESULT_NONE) continue;
+      if (!round || x->Bout < round || (x->Bout == round && x->Seat < table)) {
+        round = x->Bout;
+        table = x->Seat;
+      }
+    }
+  if (!round) return 1;
+  ui::MessageBox(pf::Format(pf::LoadStr(71850).c_str(), round, table));
+  return 0;
+}
+
 int CIntegralView::AttorneyDisk() {
   const fGroup* g = r_->Group();
   if (!g) return 1;
+  if (!AttorneyRounds()) return 0;
   DeskItem* d = r_->FirstOpenDesk();
   if (!d) return 1;
   SetSeleDisk(d->d.number);
