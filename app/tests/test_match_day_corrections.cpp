@@ -3,12 +3,16 @@
 // program's own wizard made, driven through the frame.
 #include "match_day.h"
 
+#include <QComboBox>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "datastore/DateBise.h"
+#include "cycle_bout_view.h"
 #include "elim_edit_view.h"
+#include "howell_support.h"
 #include "pairboard/BracketEditor.h"
 #include "pairboard/EliminateEditDoc.h"
 #include "platform/format.h"
@@ -406,6 +410,125 @@ TEST_F(KnockoutCorrectionTest, ASingleKnockoutsCorrectionTakesBackTheLaterMatche
 
 TEST_F(KnockoutCorrectionTest, ADoubleKnockoutsCorrectionTakesBackBothSidesLaterMatchesAndHandsNothingOn) {
   Turn({"double knockout of 8", 4, 8, {}});
+}
+
+// ---- a card table's score ----
+
+class HowellScoreTest : public howell::HowellTest {
+ protected:
+  // 录入得分 on table `number` with the two scores typed; whether it opened.
+  bool TypeScore(CIntegralView* board, int number, const QString& left, const QString& right) {
+    if (!Hover(board, number, 0)) return false;
+    bool opened = false;
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      if (dlg->objectName() != "CInputScoreDlg" && !dlg->findChild<QLineEdit*>("3060")) {
+        dlg->reject();
+        return;
+      }
+      opened = true;
+      dlg->findChild<QLineEdit*>("3060")->setText(left);
+      dlg->findChild<QLineEdit*>("3061")->setText(right);
+      dlg->findChild<QPushButton*>("1")->click();
+    });
+    board->OnCommand(ID_BOARD_GAMESCORE);
+    bars::Settle(10);
+    return opened;
+  }
+  // The deals of table `number`: deal k won by side winners[k] (1 left, 2
+  // right) by levels[k].
+  bool Deals(CIntegralView* board, int number, std::vector<int> winners, std::vector<int> levels) {
+    bool done = false;
+    const bool opened = OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
+      for (size_t row = 0; row < winners.size(); ++row) {
+        dlg->findChild<QComboBox*>(QString("winner%1").arg(row))->setCurrentIndex(winners[row]);
+        dlg->findChild<QComboBox*>(QString("levels%1").arg(row))->setCurrentIndex(levels[row]);
+      }
+      dlg->findChild<QPushButton*>("1")->click();
+      done = dlg->result() == QDialog::Accepted;
+    });
+    return opened && done;
+  }
+  static bool Shows(const DeskItem* d, const char* icon) {
+    return std::any_of(d->steps.begin(), d->steps.end(),
+                       [&](const DrawStep& s) { return s.kind == DrawStep::Image && s.name == icon; });
+  }
+  int Scalar(const std::string& sql, const DbParams& params = {}) {
+    DbValue v;
+    Dm()->pDateBise->QueryValue(sql, params, v);
+    return v.AsInt(-1);
+  }
+};
+
+// A Howell table's score comes from its deals: 录入得分 refuses a score
+// that is not theirs (a table drawn 2:2 typed 7:1, a table whose deals are
+// not in), says why, and leaves the table's records, the file and the desk
+// as they were; the deals' own score is taken.
+TEST_F(HowellScoreTest, ATableScoreAgainstItsDealsIsRefused) {
+  const std::string path = MakeEvent();
+  ASSERT_TRUE(Open(path));
+  SetMatchEngines(CreateLibraryEngines());
+  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+  CCycleBoutSeleBiew* view = CreateMatch();
+  ASSERT_NE(view, nullptr);
+  auto* board = view->findChild<CIntegralView*>();
+  ASSERT_NE(board, nullptr);
+  DeskItem* one = board->Renderer().DeskByNumber(1);
+  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
+  player* left = one->SeatPlayer(0);
+  player* right = one->SeatPlayer(1);
+  // 2 levels to the left, 1 and 1 to the right: a drawn table.
+  ASSERT_TRUE(Deals(board, 1, {1, 2, 2}, {2, 1, 1}));
+  ASSERT_EQ(left->CurRival->result, RESULT_DRAW);
+  ASSERT_EQ(left->CurRival->score, 2.0f);
+  auto stored = [&](const player* p) {
+    return std::make_pair(Scalar("SELECT CAST(score AS INTEGER) FROM Rival WHERE playid=? AND Bout=1", {p->id}),
+                          Scalar("SELECT result FROM Rival WHERE playid=? AND Bout=1", {p->id}));
+  };
+  const auto drawn = std::make_pair(2, int(RESULT_DRAW));
+
+  struct Case {
+    const char* what;
+    int table;
+    QString left, right;
+    std::string message;  // empty: taken
+  } cases[] = {
+      {"7:1 against deals of 2:2", 1, "7", "1", pf::Format(pf::LoadStr(71856).c_str(), 1, "2", "2", "7:1")},
+      {"a win against a drawn table", 1, "3", "2", pf::Format(pf::LoadStr(71856).c_str(), 1, "2", "2", "3:2")},
+      {"a table without its deals", 2, "5", "3", pf::Format(pf::LoadStr(71855).c_str(), 2, 3, "5:3")},
+      {"the deals' own score", 1, "2", "2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeskItem* d = board->Renderer().DeskByNumber(c.table);
+    ASSERT_TRUE(d && d->SeatPlayer(0) && d->SeatPlayer(1));
+    const auto was0 = stored(d->SeatPlayer(0)), was1 = stored(d->SeatPlayer(1));
+    const float mem0 = d->SeatPlayer(0)->CurRival->score;
+    pf::test::Ui()->Clear();
+    ASSERT_TRUE(TypeScore(board, c.table, c.left, c.right));
+    if (c.message.empty()) {
+      EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    } else {
+      EXPECT_EQ(pf::test::Ui()->LastText(), c.message);
+    }
+    // Memory, the file and the desk keep (or take) the deals' result.
+    EXPECT_EQ(d->SeatPlayer(0)->CurRival->score, mem0);
+    EXPECT_EQ(stored(d->SeatPlayer(0)), was0);
+    EXPECT_EQ(stored(d->SeatPlayer(1)), was1);
+    if (c.table == 1) {
+      EXPECT_EQ(stored(left), drawn);
+      EXPECT_EQ(stored(right), drawn);
+      EXPECT_EQ(left->CurRival->result, RESULT_DRAW);
+      EXPECT_EQ(right->CurRival->result, RESULT_DRAW);
+      EXPECT_TRUE(Shows(d, "Deuce.png"));
+      EXPECT_FALSE(Shows(d, "Success.png"));
+    } else {
+      EXPECT_EQ(d->SeatPlayer(0)->CurRival->result, RESULT_NONE);
+      EXPECT_FALSE(Shows(d, "Success.png"));
+    }
+  }
 }
 
 }  // namespace
