@@ -9,8 +9,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "datastore/DateBise.h"
 #include "cycle_bout_view.h"
+#include "datastore/DateBise.h"
 #include "elim_edit_view.h"
 #include "howell_support.h"
 #include "pairboard/BracketEditor.h"
