@@ -213,6 +213,8 @@ void CMyEliminateView::InputFS(playerGrid* c, int side) {
   if (!c || side < 0 || side > 1 || !c->feeder[0] || !c->feeder[1]) return;
   playerGrid* winner = c->feeder[side];
   playerGrid* loser = c->feeder[1 - side];
+  // The winner the match has already: what he played since stands.
+  if (c->entrant && c->entrant == winner->entrant) return;
   // A new winner of a match whose old one played on: those later matches
   // go back to unplayed, or nothing changes.
   if (c->entrant != winner->entrant) {

@@ -249,7 +249,12 @@ TEST_F(ChartCommandsTest, AChangedWinnerWhoPlayedOnAsksAndTakesBackHisLaterMatch
   ASSERT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
   ASSERT_EQ(Place(1), 1);
   const auto before = Rows(db);
+  // The winner the match has already, chosen again: nothing changes.
   pf::test::Ui()->Clear();
+  view->InputFS(Cell(2, 1, 0), 0);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+  EXPECT_EQ(Rows(db), before);
+  EXPECT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
   pf::test::Ui()->SetNextAnswer(IDNO);
   view->InputFS(Cell(2, 1, 0), 1);
   EXPECT_EQ(pf::test::Ui()->LastText(), Question(1, 1, "第2轮第1台、第3轮第1台"));
