@@ -73,7 +73,7 @@ class CorrectionRoadTest : public MatchDayTest {
 };
 
 // With the last round current, a table of any earlier round without its
-// result stops 创建新一轮, 重新编排 and 退赛 before anything is paired, and
+// result stops 创建新一轮, 重新编排, 退赛 and 结束比赛 before anything is paired, and
 // the message names that round and table (the earliest of several); with
 // the result given again the round is paired.
 TEST_F(CorrectionRoadTest, NoRoundIsPairedOverAMissingResultOfAnEarlierRound) {
@@ -123,11 +123,15 @@ TEST_F(CorrectionRoadTest, NoRoundIsPairedOverAMissingResultOfAnEarlierRound) {
       EXPECT_FALSE(SchemeCommand(button)) << button;
       EXPECT_EQ(pf::test::Ui()->LastText(), named) << button;
     }
-    // 退赛 pairs the round again: it stops before its list.
-    pf::test::Ui()->Clear();
-    Panel("1150")->click();
-    Settle(20);
-    EXPECT_EQ(pf::test::Ui()->LastText(), named);
+    // 退赛 pairs the round again, 结束比赛 closes the last round: both stop
+    // before anything else.
+    for (const char* button : {"1150", "1088"}) {
+      pf::test::Ui()->Clear();
+      Panel(button)->click();
+      Settle(20);
+      EXPECT_EQ(pf::test::Ui()->LastText(), named) << button;
+    }
+    EXPECT_EQ(Group()->BoutExit, 0);
     EXPECT_EQ(Group()->doneBout, 4);
     EXPECT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {Group()->id}), 4);
     EXPECT_EQ(Rows("Bout=6"), 0);
