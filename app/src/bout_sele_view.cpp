@@ -272,6 +272,8 @@ void CReportView::OnRearrange() {
   CMainDataSever* m = dm();
   fGroup* g = group();
   if (!m || !g || m_nShownRound < g->doneBout + 1) return;
+  // Pairing the round again counts the earlier rounds as a new round does.
+  if (m_pBoard && !m_pBoard->AttorneyRounds()) return;
   RearrangeRound(entrants());
 }
 
@@ -304,6 +306,7 @@ void CReportView::OnWithdraw() {
   CMainDataSever* m = dm();
   fGroup* g = group();
   if (!m || !g || m_nShownRound < g->doneBout + 1) return;
+  if (m_pBoard && !m_pBoard->AttorneyRounds()) return;
   if (hooks_.revocationList(entrants(), TeamGroup(g) ? 1 : 0, 1)) RearrangeRound(entrants());
 }
 

@@ -499,6 +499,93 @@ class CorrectionTest : public StandingsRoadTest {
   }
 };
 
+// Boards 2:0 and 1:1 typed at a team desk, the match points typed as a draw
+// and confirmed with 是: the match is a draw in every figure derived from
+// it (match points, 小分, the match counts, the desk's marks, the file and
+// the team sheet), the boards keep their results.
+TEST_F(CorrectionTest, AConfirmedDeskOverrideIsAppliedWhole) {
+  Teams("改判", 4, 2, 3);
+  const fGroup* g = Group();
+  const std::vector<DeskItem*> desks = Desks();
+  ASSERT_EQ(desks.size(), 2u);
+  player* a = desks[0]->SeatPlayer(0);
+  player* b = desks[0]->SeatPlayer(1);
+  player* c = desks[1]->SeatPlayer(0);
+  player* d = desks[1]->SeatPlayer(1);
+  ASSERT_TRUE(a && b && c && d);
+  bool shown = false;
+  std::string asked;
+  dialogs->On("CRootDiskResultsDlg", [&](QDialog* dlg) {
+    shown = true;
+    dlg->activateWindow();
+    Settle(10);
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_F3);
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_F5);
+    const QString draw = QString::fromStdString(pf::FormatG(g->deuce_c));
+    Ctl<QLineEdit>(dlg, "3060")->setText(draw);
+    Ctl<QLineEdit>(dlg, "3061")->setText(draw);
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(IDYES);
+    Press(dlg, "1");
+    asked = pf::test::Ui()->LastText();
+  });
+  OnDesk(desks[0], ID_BOARD_DRAW);
+  dialogs->Off("CRootDiskResultsDlg");
+  ASSERT_TRUE(shown);
+  EXPECT_NE(asked.find(pf::LoadStr(70202)), std::string::npos) << asked;
+  DeskResults(desks[1], {Qt::Key_F3, Qt::Key_F3});
+
+  // By hand: a and b drew, c beat d. 小分 counts the points of the
+  // opponents beaten, half of those drawn with.
+  struct Want {
+    player* team;
+    double points, small;
+    int wins, draws;
+    unsigned char result;
+  };
+  const std::vector<Want> want = {{a, g->deuce_c, g->deuce_c / 2, 0, 1, RESULT_DRAW},
+                                  {b, g->deuce_c, g->deuce_c / 2, 0, 1, RESULT_DRAW},
+                                  {c, g->victory_c, g->fail_c, 1, 0, RESULT_WIN},
+                                  {d, g->fail_c, 0, 0, 0, RESULT_LOSS}};
+  const Sheet team = Print(ID_REPORT_TEAM, "integral", {"CycleSum", "VicCSum"});
+  const std::map<int, double> file = FilePoints(1);
+  for (const Want& w : want) {
+    SCOPED_TRACE(w.team->name);
+    const Rival* r = w.team->FindRival(1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->result, w.result);
+    EXPECT_FLOAT_EQ(w.team->integral, w.points);
+    EXPECT_FLOAT_EQ(w.team->CycleSum, w.small);
+    EXPECT_EQ(w.team->vicCSum, w.wins);
+    EXPECT_EQ(w.team->DeuCSum, w.draws);
+    EXPECT_EQ(Scalar("SELECT result FROM Rival WHERE playid=? AND Bout=1", {w.team->id}), w.result);
+    EXPECT_DOUBLE_EQ(file.at(w.team->number), w.points);
+    ASSERT_TRUE(team.rows.count(w.team->number));
+    EXPECT_DOUBLE_EQ(std::strtod(team.rows.at(w.team->number).first.c_str(), nullptr), w.points);
+    EXPECT_DOUBLE_EQ(std::strtod(team.fields.at(w.team->number).at("CycleSum").c_str(), nullptr), w.small);
+    EXPECT_EQ(std::atoi(team.fields.at(w.team->number).at("VicCSum").c_str()), w.wins);
+  }
+  // The boards keep what was typed for them.
+  int boardWins = 0, boardDraws = 0;
+  for (diskplaer* m = a->MemberHead; m; m = m->next)
+    if (const Rival* r = m->pPlayer ? m->pPlayer->FindRival(1) : nullptr) {
+      boardWins += r->result == RESULT_WIN;
+      boardDraws += r->result == RESULT_DRAW;
+    }
+  EXPECT_EQ(boardWins, 1);
+  EXPECT_EQ(boardDraws, 1);
+  // The desk marks both teams with the draw.
+  auto shows = [](const DeskItem* x, const char* icon) {
+    return std::count_if(x->steps.begin(), x->steps.end(),
+                         [&](const DrawStep& s) { return s.kind == DrawStep::Image && s.name == icon; });
+  };
+  DeskItem* first = Board()->Renderer().DeskByNumber(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(shows(first, "Deuce.png"), 2);
+  EXPECT_EQ(shows(first, "Success.png"), 0);
+  EXPECT_EQ(shows(first, "Lost.png"), 0);
+}
+
 // One team match as typed: the two teams and a key per board.
 struct Match {
   player* first;

@@ -320,8 +320,15 @@ void CResultsGrid::SaveTeamMatch(float box1, float box2) {
   }
   unsigned char res1 = 0, res2 = 0;
   if (codeSum >= 1) {
-    res1 = total1 > total2 ? 1 : total1 < total2 ? 2 : 3;
-    res2 = total2 > total1 ? 1 : total2 < total1 ? 2 : 3;
+    // The boards decide the match, unless match points other than theirs
+    // were confirmed: then those are the match's result, so that the win,
+    // draw and loss counts and the tie-breaks built on them count what the
+    // match points say.
+    const Points want = MatchPoints();
+    const bool typed = (want.shown1 && want.p1 != box1) || (want.shown2 && want.p2 != box2);
+    const float a = typed ? box1 : total1, b = typed ? box2 : total2;
+    res1 = a > b ? 1 : a < b ? 2 : 3;
+    res2 = b > a ? 1 : b < a ? 2 : 3;
   }
   if (t1) t1->result = res1;
   if (t2) t2->result = res2;

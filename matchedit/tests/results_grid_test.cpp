@@ -312,6 +312,45 @@ TEST_F(TestResultsGridTeams, TypedMatchPointsAreDoubtedUnlessTheyFitTheBoards) {
   }
 }
 
+// A match stored with the points typed: the teams' results follow the match
+// points whenever they are not the boards' own, so that every count built
+// on the results says what the points say; the boards' own points (a
+// first-board tie-break included) keep the boards' result. The boards keep
+// their results either way.
+TEST_F(TestResultsGridTeams, ConfirmedMatchPointsDecideTheMatchsResult) {
+  TwoBoards();
+  struct Case {
+    unsigned char board1, board2;
+    float box1, box2;
+    unsigned char r1, r2;
+    int coach;
+    const char* what;
+  } cases[] = {
+      {1, 3, 2, 0, RESULT_WIN, RESULT_LOSS, 0, "the boards' win as they give it"},
+      {1, 3, 1, 1, RESULT_DRAW, RESULT_DRAW, 0, "a win typed as a draw"},
+      {3, 3, 2, 0, RESULT_WIN, RESULT_LOSS, 0, "a draw typed as a win"},
+      {1, 3, 0, 2, RESULT_LOSS, RESULT_WIN, 0, "a win typed the other way"},
+      {1, 2, 2, 1, RESULT_DRAW, RESULT_DRAW, 1, "a tie broken on the first board keeps the draw"},
+      {1, 2, 2, 0, RESULT_WIN, RESULT_LOSS, 1, "a tie typed as a win"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    group.Match.CoachNo = static_cast<unsigned char>(c.coach);
+    CResultsGrid grid(&t1, &t2, &group, nullptr);
+    grid.Build();
+    ASSERT_EQ(grid.Rows().size(), 2u);
+    grid.Rows()[0].code = c.board1;
+    grid.Rows()[1].code = c.board2;
+    grid.SaveTeamMatch(c.box1, c.box2);
+    EXPECT_EQ(t1.CurRival->result, c.r1);
+    EXPECT_EQ(t2.CurRival->result, c.r2);
+    EXPECT_EQ(t1.CurRival->score, c.box1);
+    EXPECT_EQ(t2.CurRival->score, c.box2);
+    EXPECT_EQ(Member(t1, 0)->CurRival->result, c.board1 == 1 ? RESULT_WIN : c.board1 == 2 ? RESULT_LOSS : RESULT_DRAW);
+  }
+  group.Match.CoachNo = 0;
+}
+
 // 成绩录入 on a desk: text that is no number is refused with a message and
 // stores nothing; points against the boards are stored only on a yes.
 TEST_F(TestResultsGridTeams, TheBoxesRefuseTextAndAskAboutOddPoints) {

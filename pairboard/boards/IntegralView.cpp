@@ -234,9 +234,31 @@ int CIntegralView::AddPlay(player* p, int) {
   return ok;
 }
 
+int CIntegralView::AttorneyRounds() {
+  const fGroup* g = r_->Group();
+  CMainDataSever* m = r_->pData;
+  if (!g || !m || g->BpType > 0) return 1;
+  // The pairing counts every round before the current one: the first table
+  // of the earliest round that lacks a result is named.
+  const int current = m->CurBout;
+  int round = 0, table = 0;
+  for (player* p = r_->IndividualLayout() ? m->PlayerHead : m->TroopHead; p; p = p->next)
+    for (const Rival* x = p->RivalHead; x && x->Bout < current; x = x->next) {
+      if (x->Seat <= 0 || x->result != RESULT_NONE) continue;
+      if (!round || x->Bout < round || (x->Bout == round && x->Seat < table)) {
+        round = x->Bout;
+        table = x->Seat;
+      }
+    }
+  if (!round) return 1;
+  ui::MessageBox(pf::Format(pf::LoadStr(71850).c_str(), round, table));
+  return 0;
+}
+
 int CIntegralView::AttorneyDisk() {
   const fGroup* g = r_->Group();
   if (!g) return 1;
+  if (!AttorneyRounds()) return 0;
   DeskItem* d = r_->FirstOpenDesk();
   if (!d) return 1;
   SetSeleDisk(d->d.number);
@@ -667,7 +689,50 @@ void CIntegralView::DrawOrResults(DeskItem* d, int seat) {
 void CIntegralView::GameScore(DeskItem* d) {
   CMainDataSever* m = r_->pData;
   if (!dialogs_ || !dialogs_->Has(CBoardDialogs::kInputScre)) return;
+  const fGroup* g = r_->Group();
+  // A card table of a fixed number of deals scores what its deals give: a
+  // table score is taken only when it is theirs.
+  Rival* rows[2] = {nullptr, nullptr};
+  float was[2][2] = {};
+  float deals[2] = {0.0f, 0.0f};
+  int open = 0;
+  const bool dealt = g && g->BpType == 6;
+  if (dealt) {
+    const int count = g->Match.pkScore + 1;
+    for (int i = 0; i < 2; ++i) {
+      player* p = d->SeatPlayer(i);
+      rows[i] = p ? p->CurRival : nullptr;
+      if (!rows[i]) continue;
+      was[i][0] = rows[i]->score;
+      was[i][1] = rows[i]->result;
+      m->LoadRivalScore(rows[i], static_cast<unsigned short>(count));
+    }
+    for (int j = 0; j < count; ++j) {
+      bool decided = false;
+      for (int i = 0; i < 2; ++i)
+        if (rows[i])
+          for (const RivalScore* x : rows[i]->Games)
+            if (x->jcSum == j && x->result == RESULT_WIN) {
+              deals[i] += x->score;
+              decided = true;
+            }
+      if (!decided) ++open;
+    }
+  }
   if (dialogs_->ShowInputScre(&d->d, m->TroopHead, r_->Group()) != 1) return;
+  if (dealt && rows[0] && rows[1] && (open > 0 || rows[0]->score != deals[0] || rows[1]->score != deals[1])) {
+    const std::string typed = pf::FormatG(rows[0]->score) + ":" + pf::FormatG(rows[1]->score);
+    for (int i = 0; i < 2; ++i) {
+      rows[i]->score = was[i][0];
+      rows[i]->result = static_cast<unsigned char>(was[i][1]);
+    }
+    const std::string text =
+        open > 0 ? pf::Format(pf::LoadStr(71855).c_str(), d->d.number, open, typed.c_str())
+                 : pf::Format(pf::LoadStr(71856).c_str(), d->d.number, pf::FormatG(deals[0]).c_str(),
+                              pf::FormatG(deals[1]).c_str(), typed.c_str());
+    ui::MessageBox(text, "", MB_OK | MB_ICONWARNING);
+    return;
+  }
   CDbTransaction tx(*m->pDateBise);
   bool ok = tx.Active();
   for (int i = 0; i < 2 && ok; ++i)

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "datastore/DateBise.h"
 #include "engine/ScoreSum.h"
 #include "matchedit/MainDataSever.h"
@@ -123,7 +125,7 @@ void CEliminateEditDoc::Resultsinput(int round) {
   m_pDataSever->SetStirplayer(round, false);
   readRaList(round);
   if (!resultsDialog || !resultsDialog(*this, round)) return;
-  bool changed = false;
+  std::vector<std::pair<CDiskBox*, int>> results;
   for (const RoundsDat& r : m_RoundsList) {
     if (r.round != round - 1) continue;
     for (CDiskBox* d : RoundMatches(r)) {
@@ -132,10 +134,22 @@ void CEliminateEditDoc::Resultsinput(int round) {
       player* second = FindPlayer(static_cast<short>(round), d->on, 1);
       if (!first || !second) continue;
       const int code = MatchCode(d->GetRival(first)->result, d->GetRival(second)->result);
-      if (code < 0) continue;
-      d->SetResult(code, false);
-      changed = true;
+      if (code >= 0) results.emplace_back(d, code);
     }
+  }
+  std::vector<std::pair<CDiskBox*, int>> reaching;
+  for (const auto& [d, code] : results)
+    if (!d->LaterPlayed(code).empty()) reaching.emplace_back(d, code);
+  const bool takeBack = AskLaterPlayed(reaching);
+  bool changed = false;
+  for (const auto& [d, code] : results) {
+    if (!takeBack && std::find(reaching.begin(), reaching.end(), std::make_pair(d, code)) != reaching.end()) {
+      // The match keeps its result: its players' records say so again.
+      d->SaveRivals(true);
+      continue;
+    }
+    d->SetResult(code, false);
+    changed = true;
   }
   if (changed) {
     OnSaveDat(0);
@@ -143,10 +157,28 @@ void CEliminateEditDoc::Resultsinput(int round) {
   }
 }
 
+bool CEliminateEditDoc::AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed) {
+  std::string text;
+  for (const auto& [d, code] : changed) {
+    const std::vector<CDiskBox*> later = d->LaterPlayed(code);
+    if (later.empty()) continue;
+    std::string names;
+    for (const CDiskBox* x : later) {
+      if (!names.empty()) names += pf::LoadStr(71853);
+      names += pf::Format(pf::LoadStr(71852).c_str(), x->Rounds + 1, x->on);
+    }
+    text += pf::Format(pf::LoadStr(71851).c_str(), d->Rounds + 1, d->on, names.c_str()) + "\n";
+  }
+  if (text.empty()) return true;
+  text += pf::LoadStr(71854);
+  return ui::MessageBox(text, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void CEliminateEditDoc::SetWinner(int slot) {
   if (unreadable_) return;
   auto* d = dynamic_cast<CDiskBox*>(m_pSeleBox);
   if (!d || d->bHidden || !d->players[0] || !d->players[1] || d->Result == slot) return;
+  if (!AskLaterPlayed({{d, slot}})) return;
   d->SetResult(slot, false);
   OnSaveDat(0);
   SumRanking();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "matchedit/MainDataSever.h"
 #include "matchedit/player.h"
 #include "matchedit/records.h"
@@ -11,7 +13,80 @@ int WinnerSlot(int code) {
   if (code == 1 || code == 2) return 1;
   return -1;
 }
+
+// Whether `from` sends a player into `next`: one of its slots, or the repeat
+// match after the grand final.
+bool Feeds(const CDiskBox* from, const CDiskBox* next) {
+  return next && (next->Bepeat || from->FeedsSlot(next) >= 0);
+}
+
+// The decided matches `from` sent a player into, and theirs in turn. A bye
+// passes its player on without a game: it is walked through, not named.
+void AddLater(const CDiskBox* from, std::vector<CDiskBox*>& out) {
+  for (CDiskBox* next : {from->pWinTo, from->pLoseTo}) {
+    if (!Feeds(from, next) || std::find(out.begin(), out.end(), next) != out.end()) continue;
+    if (next->bHidden) {
+      if (!next->Bepeat) AddLater(next, out);
+      continue;
+    }
+    if (next->Result < 0) continue;
+    out.push_back(next);
+    AddLater(next, out);
+  }
+}
 }  // namespace
+
+std::vector<CDiskBox*> CDiskBox::LaterPlayed(int code) const {
+  std::vector<CDiskBox*> out;
+  const int was = WinnerSlot(Result);
+  if (code == Result || was < 0 || WinnerSlot(code) == was) return out;
+  AddLater(this, out);
+  std::stable_sort(out.begin(), out.end(), [](const CDiskBox* a, const CDiskBox* b) {
+    return a->Rounds != b->Rounds ? a->Rounds < b->Rounds : a->on < b->on;
+  });
+  return out;
+}
+
+void CDiskBox::Reopen() {
+  Result = -1;
+  for (int s = 0; s < 2; ++s)
+    if (player* p = players[s]) {
+      Rival* r = GetRival(p);
+      r->order = static_cast<short>(s);
+      WriteRival(p, r, -1);
+    }
+  if (bFinal && Thtx) Thtx->szString = labels[0];
+  Relayout();
+}
+
+void CDiskBox::EmptyFed() {
+  for (CDiskBox* next : {pWinTo, pLoseTo}) {
+    if (!Feeds(this, next)) continue;
+    if (next->Bepeat) {
+      // The grand final is open again: the repeat match waits, empty, as in
+      // a bracket whose final has not been played.
+      next->bHidden = 0;
+      next->flags = 0x01;
+      next->Result = -1;
+      if (Thtx) Thtx->bHidden = 1;
+      next->FillRepeat(nullptr, nullptr, 0, false);
+      continue;
+    }
+    const int s = FeedsSlot(next);
+    if (!next->players[s]) continue;
+    next->SetPlayer(nullptr, s, false);
+    if (next->bHidden) next->EmptyFed();
+  }
+}
+
+void CDiskBox::ReopenLater(int code) {
+  const std::vector<CDiskBox*> later = LaterPlayed(code);
+  for (CDiskBox* d : later) d->Reopen();
+  for (CDiskBox* d : later) d->EmptyFed();
+  // A result without a winner sends nobody on: the old winner and loser
+  // leave the matches this one put them into.
+  if (WinnerSlot(code) < 0 && WinnerSlot(Result) >= 0) EmptyFed();
+}
 
 void CDiskBox::WriteRival(player* p, Rival* r, int result) {
   CElminBox* section = Section();
@@ -104,6 +179,9 @@ void CDiskBox::SetResult(int code, bool silent) {
   CElminBox* section = Section();
   if (!section || code == Result) return;
   const int win = WinnerSlot(code);
+  // A changed winner takes back what the old one played since: nothing of
+  // it is handed to the new one.
+  if (!silent) ReopenLater(code);
   Result = code;
   if (code >= 0) {
     if (!silent)

@@ -18,6 +18,9 @@
 #include "matchedit/records.h"
 #include "pairboard/MyEliminateView.h"
 #include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -176,12 +179,57 @@ void CMyEliminateView::EmptyAbove(playerGrid* from, player* e, bool seatedOnly) 
   }
 }
 
+std::vector<playerGrid*> CMyEliminateView::PlayedFrom(playerGrid* cell) {
+  std::vector<playerGrid*> out;
+  for (playerGrid* x = cell; x && x->parent && x->parent->entrant; x = x->parent) out.push_back(x);
+  return out;
+}
+
+std::string CMyEliminateView::MatchNames(const std::vector<playerGrid*>& chain) const {
+  const int first = stage_ ? stage_->firstRound : 1;
+  std::string names;
+  for (const playerGrid* x : chain) {
+    if (!names.empty()) names += pf::LoadStr(71853);
+    names += pf::Format(pf::LoadStr(71852).c_str(), first + x->round - 1, x->match);
+  }
+  return names;
+}
+
+void CMyEliminateView::ReopenFrom(playerGrid* cell) {
+  for (playerGrid* x : PlayedFrom(cell)) {
+    playerGrid* other = FindPlayerGrid(x->round, x->match, 1 - x->side);
+    for (playerGrid* side : {x, other})
+      if (side && side->entrant && side->row) SetScore(side, CHART_CLEARED);
+  }
+  for (playerGrid* p = cell->parent; p && p->entrant; p = p->parent) {
+    Unseat(p, false);
+    p->entrant = nullptr;
+    p->row = nullptr;
+    ShowTabview(p);
+  }
+}
+
 void CMyEliminateView::InputFS(playerGrid* c, int side) {
   if (!c || side < 0 || side > 1 || !c->feeder[0] || !c->feeder[1]) return;
-  auto tx = BeginCommand();
-  if (!tx) return;
   playerGrid* winner = c->feeder[side];
   playerGrid* loser = c->feeder[1 - side];
+  // The winner the match has already: what he played since stands.
+  if (c->entrant && c->entrant == winner->entrant) return;
+  // A new winner of a match whose old one played on: those later matches
+  // go back to unplayed, or nothing changes.
+  if (c->entrant != winner->entrant) {
+    const std::vector<playerGrid*> later = PlayedFrom(c);
+    if (!later.empty()) {
+      const int first = stage_ ? stage_->firstRound : 1;
+      const std::string text =
+          pf::Format(pf::LoadStr(71851).c_str(), first + winner->round - 1, winner->match, MatchNames(later).c_str()) +
+          "\n" + pf::LoadStr(71854);
+      if (ui::MessageBox(text, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+    }
+  }
+  auto tx = BeginCommand();
+  if (!tx) return;
+  if (c->entrant != winner->entrant) ReopenFrom(c);
   // The old entrant leaves every later cell it had reached.
   EmptyAbove(c->parent, c->entrant, false);
   Unseat(c, false);
@@ -217,18 +265,66 @@ void CMyEliminateView::InputFSall() {
     ok = dlg.DoModal() == 1;
   }
   if (!ok) return;
+  // A match whose new winner is not the one who played on from it: its
+  // later matches go back to unplayed, or the match keeps its result.
+  std::vector<playerGrid*> turned;
+  std::string text;
+  for (const auto& c : cells_) {
+    playerGrid* next = c->parent;
+    if (c->round != quickRound_ || c->side != 0 || !next || !next->entrant || !next->parent ||
+        !next->parent->entrant)
+      continue;
+    // The one who went on keeps the match unless the dialog gives it to the
+    // other side or takes it from him.
+    auto result = [round](const playerGrid* f) {
+      const Rival* r = f && f->entrant ? f->entrant->CurRival : nullptr;
+      return r && r->Bout == round ? int(r->result) : int(RESULT_NONE);
+    };
+    const playerGrid* other = FindPlayerGrid(c->round, c->match, 1);
+    const playerGrid* went = other && other->entrant == next->entrant ? other : c.get();
+    const playerGrid* stayed = went == c.get() ? other : c.get();
+    if (result(went) == RESULT_WIN || (result(went) == RESULT_NONE && result(stayed) != RESULT_WIN)) continue;
+    turned.push_back(c.get());
+    text += pf::Format(pf::LoadStr(71851).c_str(), round, c->match, MatchNames(PlayedFrom(next)).c_str()) + "\n";
+  }
+  const bool takeBack =
+      turned.empty() ||
+      ui::MessageBox(text + pf::LoadStr(71854), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
   auto tx = BeginCommand();
   if (!tx) return;
+  std::vector<player*> kept;
+  for (playerGrid* c : turned) {
+    if (takeBack) {
+      ReopenFrom(c->parent);
+      continue;
+    }
+    // The match keeps the result the chart shows; its rows say so again.
+    for (int s = 0; s < 2; ++s) {
+      playerGrid* f = FindPlayerGrid(c->round, c->match, s);
+      if (!f || !f->entrant || !f->row) continue;
+      kept.push_back(f->entrant);
+      SetScore(f, f->entrant == c->parent->entrant ? CHART_WIN : CHART_LOSS);
+    }
+  }
   for (player* e = EntrantList(); e; e = e->next) {
     Rival* row = e->CurRival;
     if (!row || row->Bout != round || row->Seat <= 0) continue;
+    if (std::find(kept.begin(), kept.end(), e) != kept.end()) continue;
     playerGrid* cell = FindPlayerGrid(row->Bout - first + 1, row->Seat, row->order);
     if (!cell) continue;
     // A table without a result yet is left for later, not taken as a loss.
     if (row->result == RESULT_NONE) continue;
-    EmptyAbove(cell->parent, e, true);
     playerGrid* parent = cell->parent;
+    if (row->result == RESULT_WIN && parent && parent->entrant == e) {
+      // Already on: the matches he played since stand.
+      row->Seat = cell->match;
+      SetScore(cell, CHART_WIN);
+      continue;
+    }
+    EmptyAbove(cell->parent, e, true);
     if (row->result == RESULT_WIN && parent) {
+      // Whoever held the next cell leaves it, whichever side came first.
+      if (parent->entrant && parent->entrant != e) EmptyAbove(parent, parent->entrant, true);
       Seat(parent, e);
       SetScore(parent, CHART_CLEARED);
       row->Seat = cell->match;

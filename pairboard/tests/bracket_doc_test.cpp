@@ -288,6 +288,72 @@ TEST_F(BracketDocTest, DoubleKnockoutPlayedToTheEndAndReloaded) {
   EXPECT_EQ(Count("SELECT BoutExit FROM [Group] WHERE id=" + std::to_string(Group()->id)), 0);
 }
 
+// Round 2 entered again with its first match turned round after the final
+// was played: asked once, naming the final; No keeps the match and writes
+// its players' rows back as the bracket holds them; Yes takes the final
+// back to unplayed, the new winner in the old one's slot.
+TEST_F(BracketDocTest, ARoundEnteredAgainAsksBeforeItTakesBackLaterMatches) {
+  Make(8, 3, Pairs(8));
+  doc.LoadData();
+  for (int guard = 0; guard < 10 && doc.AutoInpuBout(false) != 0; ++guard) PlayRound(0);
+  ASSERT_EQ(doc.AutoInpuBout(false), 0);
+  ASSERT_GE(doc.m_RoundsList.size(), 3u);
+  CDiskBox* match = doc.RoundMatches(doc.m_RoundsList[1]).front();
+  ASSERT_EQ(match->Result, 0);
+  player* a = match->players[0];
+  player* b = match->players[1];
+  ASSERT_TRUE(a && b);
+  auto stored = [&](const player* p, int round, const char* column) {
+    return Count(pf::Format("SELECT [%s] FROM Rival WHERE Bout=%d AND playid=%d", column, round, p->id));
+  };
+  const std::string bracket = Stored();
+  doc.resultsDialog = [&](CEliminateEditDoc&, int round) {
+    EXPECT_EQ(round, 2);
+    match->GetRival(a)->result = 2;
+    match->GetRival(b)->result = 1;
+    return true;
+  };
+  const std::string question =
+      pf::Format(pf::LoadStr(71851).c_str(), 2, 1, "第3轮第1台") + "\n" + pf::LoadStr(71854);
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  doc.Resultsinput(2);
+  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  EXPECT_EQ(match->Result, 0);
+  EXPECT_EQ(Stored(), bracket);
+  EXPECT_EQ(stored(a, 2, "result"), 1);
+  EXPECT_EQ(stored(b, 2, "result"), 2);
+  EXPECT_EQ(stored(a, 3, "result"), 1);
+
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  doc.Resultsinput(2);
+  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  EXPECT_EQ(match->Result, 1);
+  CDiskBox* fin = match->pWinTo;
+  ASSERT_NE(fin, nullptr);
+  EXPECT_EQ(fin->Result, -1);
+  EXPECT_EQ(fin->players[match->FeedsSlot(fin)], b);
+  EXPECT_EQ(stored(b, 2, "result"), 1);
+  EXPECT_EQ(stored(a, 2, "result"), 2);
+  EXPECT_EQ(stored(b, 3, "Seat"), fin->on);
+  EXPECT_EQ(stored(b, 3, "result"), 0);
+  EXPECT_EQ(stored(a, 3, "Seat"), -1);
+  EXPECT_EQ(stored(a, 3, "result"), 0);
+  player* other = fin->players[1 - match->FeedsSlot(fin)];
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(stored(other, 3, "result"), 0);
+  EXPECT_EQ(Group()->doneBout, 2);
+  // The stored bracket, read again, holds the same.
+  CEliminateEditDoc again;
+  again.m_pDataSever = &m;
+  again.LoadData();
+  const CDiskBox* m2 = again.RoundMatches(again.m_RoundsList[1]).front();
+  EXPECT_EQ(m2->Result, 1);
+  EXPECT_EQ(m2->pWinTo->Result, -1);
+  EXPECT_EQ(m2->pWinTo->players[m2->FeedsSlot(m2->pWinTo)], b);
+}
+
 TEST_F(BracketDocTest, PlacesPagesAndSonSections) {
   Make(16, 3, Pairs(16));
   doc.LoadData();

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 
 #include "board_test_util.h"
+#include "platform/format.h"
+#include "platform/strings.h"
 #include "pairboard/MyEliminateView.h"
 
 using namespace board_test;
@@ -74,6 +76,11 @@ class ChartCommandsTest : public BoardTest {
 
 QPoint Centre(const QRect& r) { return r.center(); }
 
+// The question before a changed result takes back later matches.
+std::string Question(int round, int table, const char* later) {
+  return pf::Format(pf::LoadStr(71851).c_str(), round, table, later) + "\n" + pf::LoadStr(71854);
+}
+
 }  // namespace
 
 TEST_F(ChartCommandsTest, WinnersPlacesPlacementMatchesAndTheWalkBack) {
@@ -110,10 +117,13 @@ TEST_F(ChartCommandsTest, WinnersPlacesPlacementMatchesAndTheWalkBack) {
   EXPECT_EQ(Place(5), 2);
   EXPECT_EQ(At(5, 6, "Seat"), -99);
 
-  // Round 2's first match turned round: 1 leaves the final and the winner's
-  // cell; 3 goes on with an open round-3 row, and the two swap their
-  // placement rows.
+  // Round 2's first match turned round: asked first, as 1 played the final;
+  // 1 leaves the final and the winner's cell; 3 goes on with an open
+  // round-3 row, and the two swap their placement rows.
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
   view->InputFS(Cell(3, 1, 0), 1);
+  EXPECT_EQ(pf::test::Ui()->LastText(), Question(2, 1, "第3轮第1台"));
   EXPECT_EQ(Cell(3, 1, 0)->entrant, ByNumber(3));
   EXPECT_EQ(Cell(4, 1, 0)->entrant, nullptr);
   EXPECT_EQ(At(3, 2, "result"), 1);
@@ -126,13 +136,24 @@ TEST_F(ChartCommandsTest, WinnersPlacesPlacementMatchesAndTheWalkBack) {
   EXPECT_EQ(At(1, 6, "Seat"), 1);
   EXPECT_EQ(At(3, 6, "Seat"), 0);
 
-  // A final already won by 3: the new winner of the other half has lost it.
+  // A final already won by 3, and the other half's match turned round:
+  // asked first; the final goes back to unplayed, and 7, who never played
+  // it, is not recorded as its loser.
   view->InputFS(Cell(4, 1, 0), 0);
+  EXPECT_EQ(Place(3), 1);
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
   view->InputFS(Cell(3, 1, 1), 1);
+  EXPECT_EQ(pf::test::Ui()->LastText(), Question(2, 2, "第3轮第1台"));
   EXPECT_EQ(Cell(3, 1, 1)->entrant, ByNumber(7));
-  EXPECT_EQ(At(7, 3, "result"), 2);
-  EXPECT_EQ(Place(7), 2);
+  EXPECT_EQ(Cell(4, 1, 0)->entrant, nullptr);
+  EXPECT_EQ(At(7, 3, "result"), 0);
+  EXPECT_EQ(At(7, 3, "Seat"), 1);
+  EXPECT_EQ(At(3, 3, "result"), 0);
+  EXPECT_EQ(At(3, 3, "Seat"), 1);
   EXPECT_EQ(At(5, 3, "Seat"), 0);
+  EXPECT_EQ(At(7, 2, "result"), 1);
+  EXPECT_EQ(At(5, 2, "result"), 2);
   // The pens follow: the winner's branch and an empty cell's last segment.
   EXPECT_TRUE(CMyEliminateView::WinnerBranch(Cell(2, 1, 1)));
   EXPECT_FALSE(CMyEliminateView::WinnerBranch(Cell(2, 1, 0)));
@@ -186,6 +207,114 @@ TEST_F(ChartCommandsTest, QuickEntryOfARound) {
   Click(button);
   EXPECT_EQ(Cell(2, 1, 1)->entrant, ByNumber(3));
   EXPECT_EQ(At(3, 1, "result"), 1);
+}
+
+// Every stored round row of the chart's entrants: (number, round) to table,
+// side and result.
+std::map<std::pair<int, int>, std::tuple<int, int, int>> Rows(CDateBise& db) {
+  std::map<std::pair<int, int>, std::tuple<int, int, int>> out;
+  DbRecordset rs;
+  if (db.ExctSql("SELECT a.[number],r.[Bout],r.[Seat],r.[order],r.[result] FROM Rival r JOIN achievement a ON "
+                 "a.id=r.playid",
+                 {}, rs))
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+      out[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}] = {rs.Value(2).AsInt(0), rs.Value(3).AsInt(0),
+                                                           rs.Value(4).AsInt(0)};
+  return out;
+}
+
+// Every win or loss stored is one side of a match whose other side holds
+// the other result: nobody keeps a game he did not play.
+void ExpectPlayedGames(const std::map<std::pair<int, int>, std::tuple<int, int, int>>& rows) {
+  std::map<std::tuple<int, int, int>, int> at;  // round, table, side → result
+  for (const auto& [key, row] : rows)
+    if (std::get<0>(row) > 0) at[{key.second, std::get<0>(row), std::get<1>(row)}] = std::get<2>(row);
+  for (const auto& [key, result] : at) {
+    if (result != 1 && result != 2) continue;
+    const auto other = at.find({std::get<0>(key), std::get<1>(key), 1 - std::get<2>(key)});
+    ASSERT_NE(other, at.end()) << "round " << std::get<0>(key) << " table " << std::get<1>(key);
+    EXPECT_EQ(other->second, 3 - result) << "round " << std::get<0>(key) << " table " << std::get<1>(key);
+  }
+}
+
+// Round 1's first match turned round after 1 won the stage: the winner
+// menu asks, naming round 2 table 1 and the final; No leaves every row as
+// it was; Yes takes both back to unplayed, 2 in 1's round-2 seat without a
+// result, 1's later rows gone, and every stored win has its loss.
+TEST_F(ChartCommandsTest, AChangedWinnerWhoPlayedOnAsksAndTakesBackHisLaterMatches) {
+  Show();
+  for (int round = 2; round <= 4; ++round)
+    for (int match = 1; match <= (8 >> (round - 1)); ++match)
+      for (int side = 0; side < 2 && (round < 4 || side == 0); ++side) view->InputFS(Cell(round, match, side), 0);
+  ASSERT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
+  ASSERT_EQ(Place(1), 1);
+  const auto before = Rows(db);
+  // The winner the match has already, chosen again: nothing changes.
+  pf::test::Ui()->Clear();
+  view->InputFS(Cell(2, 1, 0), 0);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+  EXPECT_EQ(Rows(db), before);
+  EXPECT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  view->InputFS(Cell(2, 1, 0), 1);
+  EXPECT_EQ(pf::test::Ui()->LastText(), Question(1, 1, "第2轮第1台、第3轮第1台"));
+  EXPECT_EQ(Rows(db), before);
+  EXPECT_EQ(Cell(2, 1, 0)->entrant, ByNumber(1));
+  EXPECT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
+
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  view->InputFS(Cell(2, 1, 0), 1);
+  EXPECT_EQ(Cell(2, 1, 0)->entrant, ByNumber(2));
+  EXPECT_EQ(Cell(3, 1, 0)->entrant, nullptr);
+  EXPECT_EQ(Cell(4, 1, 0)->entrant, nullptr);
+  EXPECT_EQ(At(2, 1, "result"), 1);
+  EXPECT_EQ(At(1, 1, "result"), 2);
+  EXPECT_EQ(At(2, 2, "Seat"), 1);
+  EXPECT_EQ(At(2, 2, "result"), 0);
+  EXPECT_EQ(At(1, 2, "Seat"), 0);
+  EXPECT_EQ(At(1, 3, "Seat"), 0);
+  // The opponents 1 met keep their seats, without a result.
+  EXPECT_EQ(At(3, 2, "Seat"), 1);
+  EXPECT_EQ(At(3, 2, "result"), 0);
+  EXPECT_EQ(At(5, 3, "Seat"), 1);
+  EXPECT_EQ(At(5, 3, "result"), 0);
+  EXPECT_EQ(Place(1), 5);
+  // The other half is untouched.
+  EXPECT_EQ(At(5, 2, "result"), 1);
+  EXPECT_EQ(At(7, 2, "result"), 2);
+  ExpectPlayedGames(Rows(db));
+
+  // Quick entry of round 1 turning table 3 round, with 5 in the final:
+  // asked, naming his later matches; No keeps the chart's results in the
+  // rows, Yes takes them back.
+  const QPoint button = Centre(view->QuickEntryArea(1));
+  Send(QEvent::MouseMove, button);
+  view->resultsDialog = [&](int) {
+    for (int n = 1; n <= 8; ++n) ByNumber(n)->CurRival->result = static_cast<unsigned char>(n % 2 ? 1 : 2);
+    ByNumber(1)->CurRival->result = 2;
+    ByNumber(2)->CurRival->result = 1;
+    ByNumber(5)->CurRival->result = 2;
+    ByNumber(6)->CurRival->result = 1;
+    return true;
+  };
+  const auto kept = Rows(db);
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  Click(button);
+  EXPECT_EQ(pf::test::Ui()->LastText(),
+            pf::Format(pf::LoadStr(71851).c_str(), 1, 3, "第2轮第2台") + "\n" + pf::LoadStr(71854));
+  EXPECT_EQ(Rows(db), kept);
+  EXPECT_EQ(Cell(2, 2, 0)->entrant, ByNumber(5));
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  Click(button);
+  EXPECT_EQ(Cell(2, 2, 0)->entrant, ByNumber(6));
+  EXPECT_EQ(Cell(3, 1, 1)->entrant, nullptr);
+  EXPECT_EQ(At(6, 2, "Seat"), 2);
+  EXPECT_EQ(At(6, 2, "result"), 0);
+  EXPECT_EQ(At(7, 2, "result"), 0);
+  EXPECT_EQ(At(5, 2, "Seat"), 0);
+  EXPECT_EQ(At(5, 3, "Seat"), 0);
+  ExpectPlayedGames(Rows(db));
 }
 
 TEST_F(ChartCommandsTest, WinnerMenuEditButtonAndTheDataLock) {

@@ -251,6 +251,58 @@ TEST_F(TestIntegralView, PrintRequestsCarryTheHoveredEntrant) {
   EXPECT_EQ(card.at(0).at(0).toInt(), ByNumber(4)->id);
 }
 
+// The rounds before the current one are checked first, in every points
+// layout: a table of round 1 without its result stops the check with round 2
+// current, naming round 1 and the table; given its result, the current
+// round's own check decides.
+TEST_F(TestIntegralView, AnEarlierRoundWithoutAResultStopsTheCheck) {
+  struct Layout {
+    const char* what;
+    short toop;
+    bool multi;
+  } layouts[] = {{"individual", 0, false}, {"multi-game", 0, true}, {"team", 1, false}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    view.reset();
+    me::fixture::GroupSpec g = Kind(0);
+    g.ToopType = l.toop;
+    g.doneBout = 1;
+    entrants = {};
+    entrants.teams = l.toop ? 4 : 0;
+    entrants.teamRecords = l.toop != 0;
+    // Entrants (or teams) 1-4: round 1 at tables 1 and 2, table 2 open;
+    // round 2 complete.
+    const char* kind = l.toop ? "iType=1" : "iType=0";
+    Build(g, 4, {{0, 1, 0, 1}}, [&](CDateBise& d, const std::vector<int>&) {
+      if (l.multi && !d.ExecuteSql("UPDATE GroupParameter SET Multibureau=1")) return false;
+      if (!d.ExecuteSql("DELETE FROM Rival")) return false;
+      for (int bout = 1; bout <= 2; ++bout)
+        if (!d.ExecuteSql(pf::Format("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],"
+                                     "[result],[warning],[score],[move],[compositor]) SELECT id,%d,([number]+1)/2,0,"
+                                     "0,0,1-[number]%%2,CASE WHEN %d=1 AND [number]>2 THEN 0 ELSE 2-[number]%%2 END,"
+                                     "0,0,0,0 FROM achievement WHERE %s",
+                                     bout, bout, kind)))
+          return false;
+      return true;
+    });
+    Open();
+    Show();
+    ASSERT_EQ(m.CurBout, 2);
+    ASSERT_EQ(r->IndividualLayout(), l.toop == 0);
+    ASSERT_EQ(r->MultiGame(), l.multi);
+    pf::test::Ui()->Clear();
+    EXPECT_EQ(view->AttorneyDisk(), 0);
+    EXPECT_EQ(pf::test::Ui()->LastText(), "第1轮第2台,未设胜负!");
+    EXPECT_EQ(view->AttorneyRounds(), 0);
+    player* list = l.toop ? m.TroopHead : m.PlayerHead;
+    for (player* p = list; p; p = p->next)
+      if (Rival* x = p->FindRival(1); x && x->result == RESULT_NONE) x->result = p->number % 2 ? 1 : 2;
+    pf::test::Ui()->Clear();
+    EXPECT_EQ(view->AttorneyDisk(), 1);
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  }
+}
+
 TEST_F(TestIntegralView, CheckBeforeANewRound) {
   // %s stands for the name of the entrant alone at its desk: entrant 3 at
   // desk 2 when it is the bye, entrant 5 at desk 3 when that one is alone.

@@ -366,6 +366,12 @@ class PB_API CDiskBox : public CBox {
   void SetResult(int code, bool silent);
   void FillRepeat(player* first, player* second, int grandFinalWinner, bool silent);
   void SaveRivals(bool withResults);
+  // The decided matches after this one that result `code` would take a
+  // player from: the winner or the loser this match sent on changes, and a
+  // match he played since is no longer his (byes passed through are not
+  // named). Empty when the winner stays or nobody played on; ordered by
+  // round and table.
+  std::vector<CDiskBox*> LaterPlayed(int code) const;
   // The section that holds the match, or none.
   CElminBox* Section() const;
   CBox_Txt* Slot(int i) const { return i == 0 ? playtx_0 : playtx_1; }
@@ -397,6 +403,12 @@ class PB_API CDiskBox : public CBox {
   void Relayout();
 
  private:
+  // Takes every match `LaterPlayed` names back to unplayed and empties the
+  // slots they sent players to, so that a changed result is carried on into
+  // open matches only.
+  void ReopenLater(int code);
+  void Reopen();
+  void EmptyFed();
   void MakeTexts(const std::string& label, const std::string& slot0, const std::string& slot1);
 };
 

@@ -118,6 +118,10 @@ class PB_API CEliminateEditDoc {
   void PlaceRect(CBox* box);
   // Sets the results of the stored rounds, (entrant, round) to its result.
   void ReplayStoredRounds(const std::map<std::pair<const player*, int>, int>& stored);
+  // Asks whether results changed in `changed` (match and new code) may take
+  // back the later matches their players played; true when none did or the
+  // organiser says yes.
+  static bool AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed);
   std::string text_;
   bool unreadable_ = false;
 };

@@ -67,6 +67,10 @@ class PB_API CIntegralView : public QAbstractScrollArea {
   void SetSeleDisk(int number);
   int AddPlay(player* p, int unused = 0);
   int AttorneyDisk();
+  // 1 when every seated entrant of the rounds before the current one has a
+  // result (points system); otherwise names the earliest such round and
+  // table and returns 0.
+  int AttorneyRounds();
   void OnFind();
   int PointsPlay();
   int EditPlay(disk* d, unsigned char seat);
