@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 extern "C" {
 #include <mdbtools.h>
@@ -131,8 +133,24 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
     mdb_rewind_table(table);
     ok = true;
     unsigned long long read = 0;
+    // Each data page's bytes as read: a page copied over another of the
+    // table (its row count kept) lists its rows twice and loses the other's
+    // without a word from the reader. Two sound pages never hold the same.
+    std::unordered_map<std::string, uint32_t> pages;
+    uint32_t page = 0;
     while (ok && mdb_fetch_row(table)) {
       ++read;
+      if (table->cur_phys_pg != page) {
+        page = table->cur_phys_pg;
+        const size_t size = std::min<size_t>(size_t(mdb->fmt->pg_size), sizeof mdb->pg_buf);
+        const auto [seen, fresh] = pages.emplace(std::string(reinterpret_cast<const char*>(mdb->pg_buf), size), page);
+        if (!fresh && seen->second != page) {
+          error = "表 " + name + " 的第 " + std::to_string(seen->second) + " 页与第 " + std::to_string(page) +
+                  " 页存有相同的行(数据页被复制到了另一页上)，文件已损坏";
+          ok = false;
+          break;
+        }
+      }
       sqlite3_reset(st);
       sqlite3_clear_bindings(st);
       for (size_t k = 0; k < cols.size(); ++k) {

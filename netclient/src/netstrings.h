@@ -13,6 +13,8 @@ inline constexpr int kOpenRequest = 62840;       // "OpenRequest"
 inline constexpr int kIdleLimit = 70710;         // no byte within the receive time-out
 inline constexpr int kLowSpeedLimit = 70711;     // too few bytes in a low-speed window
 inline constexpr int kTotalLimit = 70712;        // the whole exchange ran too long
+inline constexpr int kTransferPace = 70713;      // the rate, and the minutes the rest would take at it
+inline constexpr int kTransferRate = 70714;      // the rate alone
 inline constexpr int kReplyTooLarge = 70720;     // the reply passed the cap of %d MB
 inline constexpr int kCancelled = 70721;         // the user's Cancel stopped the exchange
 }  // namespace nc::ids

@@ -65,8 +65,9 @@ struct State {
   int64_t windowBytes = 0;
 };
 
-void Stop(State* st, Outcome::Limit limit, long ms, long bytes = 0) {
+void Stop(State* st, Outcome::Limit limit, long ms, long bytes = 0, bool pace = false) {
   st->out.timedOut = true;
+  st->out.paceLimit = pace;
   st->out.limit = limit;
   st->out.limitMs = ms;
   st->out.limitBytes = bytes;
@@ -185,20 +186,12 @@ int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
     Outcome::Limit limit = Outcome::Limit::None;
     std::chrono::steady_clock::time_point at;
     long ms = 0, bytes = 0;
+    bool pace = false;
   } first;
-  auto passed = [&](Outcome::Limit limit, std::chrono::steady_clock::time_point at, long ms, long bytes = 0) {
-    if (at < now && (first.limit == Outcome::Limit::None || at < first.at)) first = {limit, at, ms, bytes};
+  auto passed = [&](Outcome::Limit limit, std::chrono::steady_clock::time_point at, long ms, long bytes = 0,
+                    bool pace = false) {
+    if (at < now && (first.limit == Outcome::Limit::None || at < first.at)) first = {limit, at, ms, bytes, pace};
   };
-  if (o.totalMs > 0) passed(Outcome::Limit::Total, st->start + milliseconds(o.totalMs), o.totalMs);
-  if (const TransferLimit* t = st->ex->transfer) {
-    // The size is the upload's, or once the reply's headers are in, the
-    // download's; before that the upload's alone (a download's request is
-    // small).
-    int64_t size = st->ex->reader ? st->ex->uploadTotal : st->ex->body ? int64_t(st->ex->body->size()) : 0;
-    if (st->responseSeen) size = std::max(size, st->out.contentLength < 0 ? t->unannouncedBytes : st->out.contentLength);
-    if (const long ms = t->LimitMs(size < 0 ? 0 : size); ms > 0)
-      passed(Outcome::Limit::Total, st->start + milliseconds(ms), ms);
-  }
   // The low-speed windows start with the reply's first byte, so that a
   // server's thinking time is left to the receive time-out.
   curl_off_t pre = 0;
@@ -208,6 +201,21 @@ int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
   if (pre != 0) CountSocketBytes(st);
   const int64_t arrived = std::max(st->headerBytes + int64_t(dlnow), st->socketBytes);
   const int64_t moved = arrived + int64_t(ulnow);
+  if (o.totalMs > 0) passed(Outcome::Limit::Total, st->start + milliseconds(o.totalMs), o.totalMs);
+  if (const TransferLimit* t = st->ex->transfer) {
+    // The limit grows with the bytes that moved, never with the size the
+    // server announces: a server that announces gigabytes and sends a few
+    // bytes a second would otherwise hold the transfer for days.
+    if (const long ms = t->LimitMs(moved); ms > 0)
+      passed(Outcome::Limit::Total, st->start + milliseconds(ms), ms, 0, true);
+  }
+  // What the whole transfer will have moved, for the message on a stop:
+  // the upload, and the reply's announced length (-1: not known).
+  const int64_t upload = st->ex->reader ? st->ex->uploadTotal : st->ex->body ? int64_t(st->ex->body->size()) : 0;
+  st->out.movedBytes = moved;
+  st->out.expectedBytes = st->responseSeen ? (st->out.contentLength < 0 ? -1 : std::max<int64_t>(upload, 0) + st->out.contentLength)
+                          : upload > 0 ? upload : -1;
+  st->out.elapsedMs = long(duration_cast<milliseconds>(now - st->start).count());
   if (o.lowSpeedBytes > 0 && o.lowSpeedMs > 0 && arrived > 0) {
     if (!st->windowOpen) {
       st->windowOpen = true;
@@ -235,7 +243,7 @@ int OnXfer(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
     passed(Outcome::Limit::Idle, st->lastMove + milliseconds(o.idleMs), o.idleMs);
   }
   if (first.limit == Outcome::Limit::None) return 0;
-  Stop(st, first.limit, first.ms, first.bytes);
+  Stop(st, first.limit, first.ms, first.bytes, first.pace);
   return 1;
 }
 
@@ -553,7 +561,19 @@ std::string TimeLimitText(const Outcome& out) {
     case Outcome::Limit::Idle: return pf::Format(pf::LoadStr(nc::ids::kIdleLimit).c_str(), seconds);
     case Outcome::Limit::LowSpeed:
       return pf::Format(pf::LoadStr(nc::ids::kLowSpeedLimit).c_str(), seconds, int(out.limitBytes));
-    case Outcome::Limit::Total: return pf::Format(pf::LoadStr(nc::ids::kTotalLimit).c_str(), seconds);
+    case Outcome::Limit::Total: {
+      std::string text = pf::Format(pf::LoadStr(nc::ids::kTotalLimit).c_str(), seconds);
+      if (!out.paceLimit) return text;
+      // A file transfer's pace, and how long the rest would take at it.
+      const int64_t rate = out.elapsedMs > 0 ? out.movedBytes * 1000 / out.elapsedMs : 0;
+      const int64_t rest = out.expectedBytes - out.movedBytes;
+      if (rate > 0 && rest > 0)
+        text += "\n" + pf::Format(pf::LoadStr(nc::ids::kTransferPace).c_str(), int(std::min<int64_t>(rate, INT_MAX)),
+                                  int(std::min<int64_t>((rest / rate + 59) / 60, INT_MAX)));
+      else
+        text += "\n" + pf::Format(pf::LoadStr(nc::ids::kTransferRate).c_str(), int(std::min<int64_t>(rate, INT_MAX)));
+      return text;
+    }
     case Outcome::Limit::None: break;
   }
   return {};

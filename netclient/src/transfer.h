@@ -44,7 +44,7 @@ struct Exchange {
   bool followRedirects = false;
   // Ask for compressed replies (every encoding curl can decode).
   bool acceptEncoding = false;
-  // A file transfer's whole-exchange limit, growing with the announced size
+  // A file transfer's whole-exchange limit, growing with the bytes moved
   // (null: none beyond options.totalMs).
   const TransferLimit* transfer = nullptr;
 
@@ -72,6 +72,11 @@ struct NC_API Outcome {
   Limit limit = Limit::None;
   long limitMs = 0;         // that limit's time
   long limitBytes = 0;      // the low-speed limit's bytes
+  // Bytes moved both ways and the time taken, and the bytes the whole
+  // exchange would move (-1: not known), when it ended.
+  int64_t movedBytes = 0, expectedBytes = -1;
+  long elapsedMs = 0;
+  bool paceLimit = false;  // the file transfer's limit by the bytes moved ended it
   bool stoppedByUs = false;  // a callback asked to stop
   bool cancelled = false;    // the user's Cancel ended it (CancelScope)
   bool noLibrary = false;    // libcurl could not be loaded: nothing was sent

@@ -3,6 +3,7 @@
 // against local servers that misbehave.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "../src/transfer.h"
@@ -44,14 +45,14 @@ std::vector<std::string> FolderNames(const std::string& dir) {
   return names;
 }
 
-TEST(TransferLimit, GrowsWithTheAnnouncedSize) {
-  const nc::TransferLimit limit{2000, 1000, 5000};
+TEST(TransferLimit, GrowsWithTheBytesMoved) {
+  const nc::TransferLimit limit{2000, 1000};
   EXPECT_EQ(limit.LimitMs(0), 2000);
   EXPECT_EQ(limit.LimitMs(1000), 3000);
   EXPECT_EQ(limit.LimitMs(1500), 3500);
   EXPECT_EQ(limit.LimitMs(int64_t(1) << 40), 2000 + (int64_t(1) << 40));
-  EXPECT_EQ((nc::TransferLimit{0, 1000, 0}.LimitMs(1000)), 0);
-  EXPECT_EQ((nc::TransferLimit{2000, 0, 0}.LimitMs(1000)), 0);
+  EXPECT_EQ((nc::TransferLimit{0, 1000}.LimitMs(1000)), 0);
+  EXPECT_EQ((nc::TransferLimit{2000, 0}.LimitMs(1000)), 0);
   // The default: two minutes and 16 KiB a second.
   EXPECT_EQ(nc::TransferLimit().LimitMs(16384 * 60), 180000);
 }
@@ -168,7 +169,7 @@ TEST(TransferLimit, ASlowDownloadEndsAtTheLimitOfItsSize) {
     pf::test::Ui()->Clear();
     auto server = paced(k.announced);
     CHttpClient c;
-    c.Transfer = {1500, 100000000, 0};
+    c.Transfer = {1500, 100000000};
     std::string text;
     EXPECT_EQ(c.DownLoadFile(Url(*server).c_str(), target.c_str(), text, nullptr, false), k.whole ? 0 : 1);
     if (k.whole) {
@@ -177,6 +178,49 @@ TEST(TransferLimit, ASlowDownloadEndsAtTheLimitOfItsSize) {
       EXPECT_EQ(ReadFile(target), "the old file");
       EXPECT_NE(c.LastError.find("整个传送超过了2秒的时限"), std::string::npos) << c.LastError;
     }
+  }
+}
+
+// A server that announces a huge body and sends it at a trickle brisk
+// enough for the low-speed limit: the whole-exchange limit grows with what
+// arrives, not with the announcement, and the message names the pace and
+// how long the rest would take at it.
+TEST(TransferLimit, AHugeAnnouncementAtATrickleEndsSoon) {
+  const std::string dir = pf::test::MakeTempDir("huge");
+  const std::string target = pf::JoinPath(dir, "update.bin");
+  const struct {
+    const char* what;
+    const char* length;  // null: none announced
+    const char* told;
+  } cases[] = {
+      {"100 MB announced", "104857600", "分钟才能传完"},
+      {"2 GB announced", "2147483648", "分钟才能传完"},
+      {"no size announced", nullptr, "平均每秒只传送了"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::atomic<bool> stop{false};
+    nctest::SocketServer server([&](int fd, int) {
+      nctest::ReadUntil(fd, "\r\n\r\n");
+      const std::string head = k.length ? std::string("Content-Length: ") + k.length + "\r\n" : std::string();
+      if (!nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\n" + head + "\r\n")) return;
+      // 400 bytes a second.
+      for (int i = 0; i < 3000 && !stop; ++i) {
+        if (!nctest::WriteAll(fd, std::string(40, 'x'))) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    pf::test::Ui()->Clear();
+    CHttpClient c;
+    c.Transfer = {1500, 1000};
+    std::string text;
+    // Ended by the limit of what arrived (1.5 s and 0.4 s more a second),
+    // not the hours the announcement would allow.
+    EXPECT_EQ(c.DownLoadFile(Url(server).c_str(), target.c_str(), text, nullptr, false), 1);
+    stop = true;
+    EXPECT_NE(c.LastError.find("整个传送超过了"), std::string::npos) << c.LastError;
+    EXPECT_NE(c.LastError.find("平均每秒只传送了"), std::string::npos) << c.LastError;
+    EXPECT_NE(c.LastError.find(k.told), std::string::npos) << c.LastError;
   }
 }
 
@@ -196,7 +240,7 @@ TEST(TransferLimit, AnUploadToAServerThatNeverAnswersEnds) {
     }
   });
   CHttpFileClient c;
-  c.Transfer = {1000, 100000000, 0};
+  c.Transfer = {1000, 100000000};
   pf::test::Ui()->Clear();
   EXPECT_EQ(c.UploadFile(Url(server).c_str(), "", 0, source.c_str()), 0);
   EXPECT_NE(pf::test::Ui()->LastText().find("整个传送超过了1秒的时限"), std::string::npos)

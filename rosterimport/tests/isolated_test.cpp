@@ -380,3 +380,60 @@ TEST_F(IsolatedWizard, DamagedJetAndXlsAreNamedWithTheirReason) {
     EXPECT_FALSE(s.Step4()->isComplete());
   }
 }
+
+namespace {
+
+// A table of entrants over three data pages reads whole; a data page copied
+// over another page of the same table (the table's row count kept, so that
+// the count tells nothing) is refused, wherever it lands.
+TEST(IsolatedReader, JetPageCopiedOverAnotherIsRefused) {
+  using ritest::JetColumn;
+  const std::string dir = pf::test::MakeTempDir("jetpages");
+  std::vector<ritest::JetTable> tables = {
+      {"achievement",
+       {{"number", JetColumn::Long}, {"name", JetColumn::Text}, {"troop", JetColumn::Text}},
+       {},
+       -1,
+       20}};
+  for (int i = 1; i <= 60; ++i) tables[0].rows.push_back({std::to_string(i), "选手" + std::to_string(i), "队" + std::to_string(i % 7)});
+  const std::string whole = WriteJetFile(dir, "三页.mdb", tables);
+  const std::vector<uint32_t> pages = ritest::JetDataPages(tables, 0);
+  ASSERT_EQ(pages.size(), 3u);
+  {
+    const std::string target = pf::JoinPath(dir, "copy.db");
+    std::string error;
+    ASSERT_TRUE(CopyJetTablesIsolated(whole, target, {"achievement"}, error)) << error;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT number, name FROM achievement ORDER BY number", -1, &st, nullptr), SQLITE_OK);
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++n;
+      EXPECT_EQ(sqlite3_column_int(st, 0), n);
+      EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "选手" + std::to_string(n));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(n, 60);
+  }
+  const std::string bytes = [&] {
+    std::ifstream in(whole, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const size_t page = 4096;
+  const std::pair<int, int> copies[] = {{0, 1}, {1, 0}, {2, 0}, {1, 2}};  // from, over
+  for (const auto& [from, over] : copies) {
+    SCOPED_TRACE(std::to_string(from) + " over " + std::to_string(over));
+    std::string damaged = bytes;
+    damaged.replace(pages[size_t(over)] * page, page, bytes.substr(pages[size_t(from)] * page, page));
+    const std::string path = pf::JoinPath(dir, "复制页.mdb");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    std::string error;
+    EXPECT_FALSE(CopyJetTablesIsolated(path, pf::JoinPath(dir, "copy2.db"), {"achievement"}, error));
+    EXPECT_NE(error.find("表 achievement 的第 "), std::string::npos) << error;
+    EXPECT_NE(error.find("存有相同的行"), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // tables of long, short, yes/no, text and memo columns, each table's rows on
 // one data page, memo texts in parts on pages of their own. Test-only;
 // written from the format's public descriptions.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,7 @@ struct JetTable {
   std::vector<JetColumn> columns;
   std::vector<JetRow> rows;
   int declaredRows = -1;  // the row count the definition keeps; -1: the real one
+  size_t rowsPerPage = 0;  // rows on each data page; 0: all on one
 };
 
 namespace jetdetail {
@@ -183,14 +185,40 @@ inline std::string DataPage(uint32_t tdef, const std::vector<std::string>& rows)
   return p;
 }
 
-// An inline row map: one page, `page`.
-inline std::string MapOf(uint32_t page) {
+// An inline row map of `pages`.
+inline std::string MapOf(const std::vector<uint32_t>& pages) {
   std::string m(1, '\0');
   App32(m, 0);
-  std::string bits(page / 8 + 1, '\0');
-  bits[page / 8] = char(1 << (page % 8));
+  std::string bits;
+  for (uint32_t page : pages) {
+    if (bits.size() <= page / 8) bits.resize(page / 8 + 1, '\0');
+    bits[page / 8] = char(bits[page / 8] | (1 << (page % 8)));
+  }
   return m + bits;
 }
+inline std::string MapOf(uint32_t page) { return MapOf(std::vector<uint32_t>{page}); }
+
+// The data pages of each table, in the file's order: a definition page, then
+// its data pages.
+inline std::vector<size_t> DataPageCounts(const std::vector<JetTable>& tables) {
+  std::vector<size_t> out;
+  for (const JetTable& t : tables)
+    out.push_back(t.rowsPerPage == 0 || t.rows.empty() ? 1 : (t.rows.size() + t.rowsPerPage - 1) / t.rowsPerPage);
+  return out;
+}
+}  // namespace jetdetail
+
+// The page numbers of table `index`'s data pages in a file WriteJet makes.
+inline std::vector<uint32_t> JetDataPages(const std::vector<JetTable>& tables, size_t index) {
+  const std::vector<size_t> counts = jetdetail::DataPageCounts(tables);
+  uint32_t at = 4;
+  for (size_t i = 0; i < index; ++i) at += uint32_t(1 + counts[i]);
+  std::vector<uint32_t> out;
+  for (size_t k = 0; k < counts[index]; ++k) out.push_back(at + 1 + uint32_t(k));
+  return out;
+}
+
+namespace jetdetail {
 }  // namespace jetdetail
 
 // Writes `tables` as a Jet 4 database at `path`. With `loopingProperties`
@@ -219,7 +247,8 @@ inline void WriteJet(const std::string& path, const std::vector<JetTable>& table
   // Memo parts, 4000 bytes on a page each, after the tables' pages; each
   // part starts with the page and row of the next one (0 for the last).
   std::string memoPages;
-  uint32_t nextMemoPage = uint32_t(4 + 2 * tables.size());
+  uint32_t nextMemoPage = 4;
+  for (size_t count : DataPageCounts(tables)) nextMemoPage += uint32_t(1 + count);
   const MemoSink memo = [&](const std::string& stored) {
     std::string ref;
     App32(ref, uint32_t(stored.size()));
@@ -236,13 +265,18 @@ inline void WriteJet(const std::string& path, const std::vector<JetTable>& table
     return ref;
   };
   for (size_t i = 0; i < tables.size(); ++i) {
-    const uint32_t tdef = uint32_t(4 + 2 * i);
+    const std::vector<uint32_t> data = JetDataPages(tables, i);
+    const uint32_t tdef = data.front() - 1;
     catalogue.rows.push_back({std::to_string(tdef), tables[i].name, "1", "0", ""});
-    maps.push_back(MapOf(tdef + 1));
+    maps.push_back(MapOf(data));
     pages += Definition(tables[i], uint32_t(maps.size() - 1));
-    std::vector<std::string> rows;
-    for (const JetRow& r : tables[i].rows) rows.push_back(Row(tables[i], r, memo));
-    pages += DataPage(tdef, rows);
+    const size_t per = tables[i].rowsPerPage ? tables[i].rowsPerPage : std::max<size_t>(tables[i].rows.size(), 1);
+    for (size_t k = 0; k < data.size(); ++k) {
+      std::vector<std::string> rows;
+      for (size_t r = k * per; r < std::min(tables[i].rows.size(), (k + 1) * per); ++r)
+        rows.push_back(Row(tables[i], tables[i].rows[r], memo));
+      pages += DataPage(tdef, rows);
+    }
   }
   if (loopingProperties) {
     // The value's part on page 1 names itself as the part that follows.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -126,6 +127,7 @@ void CWebFilseDownload::reject() {
 namespace {
 
 constexpr int kTotalLimitText = 70712;  // "整个传送超过了%d秒的时限，已停止等待"
+constexpr int kRateText = 70714;        // "平均每秒只传送了%d字节"
 
 struct Transfer {
   const nc::CurlApi* api = nullptr;
@@ -142,6 +144,7 @@ struct Transfer {
   const nc::TransferLimit* limit = nullptr;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   long limitMs = 0;  // the limit that ended the download, 0 while none did
+  int64_t rate = 0;  // bytes a second up to then
 
   bool Open() {
     file = std::fopen(part.c_str(), "wb");
@@ -167,14 +170,16 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
   return std::fwrite(data, 1, len, t->file) == len ? len : 0;
 }
 
-int OnProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t) {
+int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(user);
   QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   if (t->limit) {
-    const long ms = t->limit->LimitMs(dltotal > 0 ? int64_t(dltotal) : t->limit->unannouncedBytes);
+    // Bounded by what arrived, never by the size the server announces.
+    const long ms = t->limit->LimitMs(int64_t(dlnow) + int64_t(ulnow));
     const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t->start);
     if (ms > 0 && ran.count() > ms) {
       t->limitMs = ms;
+      t->rate = ran.count() > 0 ? (int64_t(dlnow) + int64_t(ulnow)) * 1000 / ran.count() : 0;
       return 1;
     }
   }
@@ -264,7 +269,8 @@ CWebFilseDownload::Outcome CWebFilseDownload::Download() {
   if (rc != CURLE_OK || !written) {
     // A cut-off or unreadable answer: the old file stays.
     dropPart();
-    const std::string why = t.limitMs > 0 ? pf::Format(pf::LoadStr(kTotalLimitText).c_str(), int((t.limitMs + 999) / 1000))
+    const std::string why = t.limitMs > 0 ? pf::Format(pf::LoadStr(kTotalLimitText).c_str(), int((t.limitMs + 999) / 1000)) +
+                                                "，" + pf::Format(pf::LoadStr(kRateText).c_str(), int(std::min<int64_t>(t.rate, INT_MAX)))
                             : rc != CURLE_OK ? nc::CurlErrorText(rc)
                                              : std::string(std::strerror(errno));
     SetStatus(path_ + " 下载中断：" + why);

@@ -183,7 +183,7 @@ TEST_F(Cloud, RestoreWritesOnlyAWholeFile) {
 TEST_F(Cloud, AnEndlessOrCancelledTransferKeepsTheFile) {
   const std::string packed = Pack(RandomBytes(20000, 9));
   WriteFile(dir + "/event.kvex", "the competition");
-  web.Transfer = {1000, 1 << 30, 0};
+  web.Transfer = {1000, 1 << 30};
   web.MaxReplyBytes = 1u << 20;
   const struct {
     const char* what;

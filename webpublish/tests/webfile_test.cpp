@@ -168,12 +168,13 @@ TEST_F(WebFileTest, ClosingMidTransferKeepsTheOldFile) {
 }
 
 // A style that trickles in, brisk enough for the low-speed limit: the
-// whole download is bounded by the size it announced, and says so.
+// whole download is bounded by what arrives (never by the size announced,
+// here a gigabyte), and says so with the pace.
 TEST_F(WebFileTest, ATrickleEndsAtTheWholeDownloadsLimit) {
   std::atomic<bool> done{false};
   nctest::SocketServer server([&done](int fd, int) {
     nctest::ReadUntil(fd, "\r\n\r\n");
-    if (!nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+    if (!nctest::WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n")) return;
     for (int i = 0; i < 2500 && !done; ++i) {
       if (!nctest::WriteAll(fd, std::string(40, 'x'))) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -181,10 +182,11 @@ TEST_F(WebFileTest, ATrickleEndsAtTheWholeDownloadsLimit) {
   });
   Closer closer(Settled);
   CWebFilseDownload dlg(local, "http://127.0.0.1:" + std::to_string(server.Port()) + "/x.grf");
-  dlg.Limit = {1000, 1 << 30, 0};
+  dlg.Limit = {1000, 1000};
   EXPECT_EQ(dlg.DoModal(), 0);
   done = true;
-  EXPECT_TRUE(closer.status.contains(QString::fromUtf8(" 下载中断：整个传送超过了1秒的时限"))) << closer.status.toStdString();
+  EXPECT_TRUE(closer.status.contains(QString::fromUtf8(" 下载中断：整个传送超过了"))) << closer.status.toStdString();
+  EXPECT_TRUE(closer.status.contains(QString::fromUtf8("平均每秒只传送了"))) << closer.status.toStdString();
   EXPECT_EQ(ReadAll(local), "old style");
   EXPECT_FALSE(fs::exists(local + ".upg"));
 }

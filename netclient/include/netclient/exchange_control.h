@@ -26,16 +26,15 @@ class NC_API CancelScope {
 NC_API bool CancelRequested();
 
 // The whole-exchange limit of a file transfer: `baseMs` plus the time the
-// announced size takes at `bytesPerSecond` (the upload's size, or the
-// download's Content-Length; `unannouncedBytes` stands in for a download
-// that announces none). A transfer slower than that on average is not going
-// to end; the low-speed limit catches a stalled one sooner. 0 in baseMs or
+// bytes moved so far take at `bytesPerSecond`, so that the limit is bounded
+// by what arrives and never by the size a server announces. A transfer
+// slower than that on average is not going to end within minutes; the
+// low-speed limit catches a stalled one sooner. 0 in baseMs or
 // bytesPerSecond: no such limit.
 struct TransferLimit {
   long baseMs = 120000;
   long bytesPerSecond = 16384;
-  int64_t unannouncedBytes = int64_t(64) << 20;
-  // The limit for a body of `bytes` (-1: none announced).
+  // The limit once `bytes` have moved.
   long LimitMs(int64_t bytes) const;
 };
 
