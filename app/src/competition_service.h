@@ -60,6 +60,13 @@ class CompetitionService {
   virtual void SetCurrentGroupDoneBout(int doneBout) = 0;
   virtual int CurBout() const = 0;
   virtual void SetPlayReseat(int groupId, int round) = 0;
+  // Makes the group the organiser picked current at its next round, as the
+  // open loads its group; false when it stayed on the previous group (the
+  // reason was shown).
+  virtual bool SwitchToGroup(int groupId) {
+    SetPlayReseat(groupId, CurrentGroup().doneBout + 1);
+    return true;
+  }
   virtual void SetStirplayer(int round, bool flag) = 0;
   virtual void SaveAllPlay(int mode) = 0;
   virtual void DelAllBoutField() = 0;

@@ -16,15 +16,13 @@ int OpenCompetitionJob(CompetitionService& svc, CMainFrame* frame) {
   return 0;
 }
 
-int SwitchGroupJob(CompetitionService& svc, CMainFrame* frame) {
+int SwitchGroupJob(CompetitionService& svc, CMainFrame* frame, int groupId) {
   // The view has already let go of the old group's records (RunSwitchGroup):
-  // they are freed below, on this thread.
-  const int groupId = svc.RecordGroupId();
-  GroupState g = svc.CurrentGroup();
-  // The group's own next round: the record already names the new group, the
-  // data manager loads it here.
-  svc.SetPlayReseat(groupId, g.doneBout + 1);
-  g = svc.CurrentGroup();
+  // they are freed below, on this thread. The group is read as the open
+  // reads its group; refused, the previous one stays current, and its pane
+  // is shown again.
+  svc.SwitchToGroup(groupId);
+  const GroupState g = svc.CurrentGroup();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   if (g.present) frame->PostSwitchPane(0, g.BpType);
   return 0;

@@ -10,7 +10,7 @@ class CMainFrame;
 int OpenCompetitionJob(CompetitionService& svc, CMainFrame* frame);
 // Makes the competition record's group current at its next round and asks
 // the frame for that group's pane.
-int SwitchGroupJob(CompetitionService& svc, CMainFrame* frame);
+int SwitchGroupJob(CompetitionService& svc, CMainFrame* frame, int groupId);
 int SaveAllPlayersJob(CompetitionService& svc, int mode);
 int ClearRoundsJob(CompetitionService& svc);
 // Recomputes the current group's standings; with `all` every round again.

@@ -125,6 +125,12 @@ void LibraryService::SetPlayReseat(int groupId, int round) {
   dm_.SetPlayReseat(groupId, static_cast<unsigned char>(round));
 }
 
+bool LibraryService::SwitchToGroup(int groupId) {
+  for (fGroup* g = dm_.GroupHead; g; g = g->next)
+    if (g->id == groupId) return dm_.SwitchToGroup(g);
+  return false;
+}
+
 void LibraryService::SetStirplayer(int round, bool flag) { dm_.SetStirplayer(round, flag); }
 
 void LibraryService::SaveAllPlay(int mode) { dm_.SaveAllPlay(static_cast<unsigned char>(mode)); }

@@ -30,6 +30,7 @@ class LibraryService : public CompetitionService {
   void SetCurrentGroupDoneBout(int doneBout) override;
   int CurBout() const override;
   void SetPlayReseat(int groupId, int round) override;
+  bool SwitchToGroup(int groupId) override;
   void SetStirplayer(int round, bool flag) override;
   void SaveAllPlay(int mode) override;
   void DelAllBoutField() override;

@@ -370,13 +370,15 @@ void CMainFrame::OnRunClearRounds() {
   runJob([this](JCThreadManager*) { return ClearRoundsJob(svc_); }, nullptr);
 }
 
-void CMainFrame::RunSwitchGroup() {
+void CMainFrame::RunSwitchGroup() { RunSwitchGroup(svc_.RecordGroupId()); }
+
+void CMainFrame::RunSwitchGroup(int groupId) {
   // The view lets go of the old group's records before the job frees them.
   if (right_) right_->OnReloadView();
-  if (!runJob([this](JCThreadManager*) { return SwitchGroupJob(svc_, this); }, nullptr)) {
+  if (!runJob([this, groupId](JCThreadManager*) { return SwitchGroupJob(svc_, this, groupId); }, nullptr)) {
     // No worker (already reported): the view has let go, so the group loads
     // here rather than leave it without records.
-    SwitchGroupJob(svc_, this);
+    SwitchGroupJob(svc_, this, groupId);
   }
 }
 

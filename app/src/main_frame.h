@@ -83,7 +83,10 @@ class CMainFrame : public QMainWindow {
   void OnRunSaveAll(int mode);
   void OnRunClearRounds();
   // Loads the group the competition record names (the title bar's switch).
+  // Switches to the group `groupId` in a job (the group the competition
+  // record names when none is given).
   void RunSwitchGroup();
+  void RunSwitchGroup(int groupId);
 
  signals:
   // The user confirmed closing: the window is about to go.

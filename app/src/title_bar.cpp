@@ -516,19 +516,10 @@ void CTitleDlgbar::OnSwitchGroup() {
   if (!d || !d->pSysParameter || !d->pDateBise || !choose) return;
   fGroup* g = choose(d);
   if (!g) return;
-  SysParameter* sys = d->pSysParameter;
-  const int oldGroup = sys->Group;
-  fGroup* oldCur = sys->pCurGroup;
-  sys->Group = g->id;
-  sys->pCurGroup = g;
-  if (!d->pDateBise->ExecuteSql("update SysParameter set  [Group]=? ", {DbValue(static_cast<long long>(g->id))})) {
-    // The file still names the old group, whose entrants are loaded: the
-    // record goes back to it.
-    sys->Group = oldGroup;
-    sys->pCurGroup = oldCur;
-    return;
-  }
-  frame_->RunSwitchGroup();
+  // The competition record names the group in the same transaction that
+  // loads it: a switch refused or declined leaves the file and the bar on
+  // the group that was current.
+  frame_->RunSwitchGroup(g->id);
   update();
 }
 

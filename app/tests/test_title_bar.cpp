@@ -8,6 +8,7 @@
 #include "fake_platform.h"
 #include "publish_hooks.h"
 #include "webpublish/WebRequest.h"
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -174,6 +175,85 @@ TEST_F(TitleBarTest, LockReadBackAtStartAndToggledThroughTheRegisteredCheck) {
   EXPECT_EQ(Dm()->Lock, 1);
   EXPECT_EQ(GetPrivateProfileInt("SysParameter", "Lock", -1, ini), 1);
   EXPECT_EQ(lock->text().toStdString(), "解锁");
+}
+
+// The organiser switches to a started group whose current round lost its
+// records (a sync tool, another program): the switch asks as the open asks.
+// "No" keeps the group that was current, on the bar, in memory and in the
+// file, which stays byte for byte as it was; asked again, "yes" pads the
+// lost round and the bar shows the new group.
+TEST_F(TitleBarTest, SwitchingToAGroupThatLostItsRoundAsksFirstAndNoKeepsTheOldGroup) {
+  const std::string path = dat + "/lost.kvex";
+  {
+    CDateBise db;
+    me::fixture::Spec spec;
+    me::fixture::GroupSpec a, b;
+    a.name = "甲组";
+    b.name = "乙组";
+    a.doneBout = b.doneBout = 2;
+    spec.groupList = {a, b};
+    spec.perGroup = [](CDateBise& d, int, int id) {
+      me::fixture::EntrantsSpec e;
+      e.players = 10;
+      e.rounds = 3;
+      return !me::fixture::AddEntrants(d, id, e).empty();
+    };
+    ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+    ASSERT_TRUE(db.ExecuteSql("DELETE FROM Rival WHERE Bout=3 AND playid IN (SELECT a.id FROM achievement a "
+                              "JOIN [Group] g ON g.id=a.[Group] WHERE g.name='乙组')"));
+    db.CloseMDB(true);
+  }
+  ASSERT_TRUE(Open(path));
+  CTitleDlgbar* bar = Title();
+  fGroup* first = Group();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->name, "甲组");
+  fGroup* second = first->next;
+  ASSERT_NE(second, nullptr);
+  RegisterGroupChooser([&](CMainDataSever*) { return second; });
+  bar->UpdateButtons();
+  auto bytes = [&] {
+    std::string out;
+    pf::ReadWholeFile(path, out);
+    return out;
+  };
+  auto lost = [&] {
+    DbValue v;
+    Dm()->pDateBise->QueryValue("SELECT count(*) FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.[Group]=? "
+                                "AND r.Bout=3",
+                                {second->id}, v);
+    return v.AsInt(-1);
+  };
+  const std::string before = bytes();
+  const std::string question = pf::Format(pf::LoadStr(70466).c_str(), "乙组", 3, 10);
+
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  bar->OnCommand(ID_SWITCH_GROUP);
+  Settle(400);
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  EXPECT_EQ(Group(), first);
+  EXPECT_EQ(Dm()->CurGroupID, first->id);
+  EXPECT_EQ(Dm()->PlayerSum, 10);
+  EXPECT_EQ(bar->Lines()[1].toStdString(), "小组名:甲组");
+  EXPECT_EQ(lost(), 0);
+  EXPECT_TRUE(bytes() == before) << "the file changed";
+
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  bar->OnCommand(ID_SWITCH_GROUP);
+  Settle(400);
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  EXPECT_EQ(Group(), second);
+  EXPECT_EQ(Dm()->CurGroupID, second->id);
+  EXPECT_EQ(bar->Lines()[1].toStdString(), "小组名:乙组");
+  EXPECT_EQ(lost(), 10);
+  DbValue v;
+  ASSERT_EQ(Dm()->pDateBise->QueryValue("SELECT [Group] FROM SysParameter", {}, v), 1);
+  EXPECT_EQ(v.AsInt(), second->id);
+  RegisterGroupChooser(nullptr);
 }
 
 TEST_F(TitleBarTest, SwitchGroupThatFailsToSaveKeepsTheOldGroup) {

@@ -122,4 +122,49 @@ void BM_ReloadLargeGroup(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadLargeGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The organiser's group switch between two groups of 2,000 entrants after
+// 11 rounds, back and forth: each switch names the group in the competition
+// record and reads it whole.
+const std::string& TwoLargeGroupsFile() {
+  static std::string path = [] {
+    std::string p = ScratchDir() + "/two_large.kvex";
+    CDateBise db;
+    me::fixture::Spec spec;
+    spec.groups = 2;
+    spec.group.Bout = 11;
+    spec.group.doneBout = 10;
+    spec.perGroup = [](CDateBise& d, int, int gid) {
+      me::fixture::EntrantsSpec e;
+      e.players = 2000;
+      e.rounds = 11;
+      return !me::fixture::AddEntrants(d, gid, e).empty();
+    };
+    if (!me::fixture::BuildCompetition(db, p, spec)) std::abort();
+    db.CloseMDB(true);
+    return p;
+  }();
+  return path;
+}
+
+void BM_SwitchLargeGroup(benchmark::State& state) {
+  CDateBise db;
+  CMainDataSever m;
+  if (!db.OpenMDB(TwoLargeGroupsFile(), false) || !m.SetDateBise(&db) || !m.GroupHead || !m.GroupHead->next) {
+    state.SkipWithError("the open was refused");
+    return;
+  }
+  bool second = true;
+  for (auto _ : state) {
+    fGroup* g = second ? m.GroupHead->next : m.GroupHead;
+    if (!m.SwitchToGroup(g) || m.PlayerSum != 2000) {
+      state.SkipWithError("the switch was refused");
+      break;
+    }
+    second = !second;
+    benchmark::DoNotOptimize(m.PlayerHead);
+  }
+  m.SetDateBise(nullptr);
+}
+BENCHMARK(BM_SwitchLargeGroup)->Unit(benchmark::kMillisecond);
+
 }  // namespace

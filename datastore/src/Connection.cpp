@@ -1,11 +1,14 @@
 #include "datastore/Connection.h"
+#include "datastore/WaitBound.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -113,6 +116,52 @@ bool IsFileOpenHere(const std::string& path) {
 using namespace ds;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The end of the waiting of the innermost WaitBound on this thread; the
+// epoch when none bounds it.
+thread_local Clock::time_point t_waitUntil{};
+// When the lock a statement waits for was first found taken (per thread: a
+// statement runs on one thread from its first wait to its last).
+thread_local Clock::time_point t_waitStart{};
+
+// SQLite's own waiting, in steps that grow, for at most the busy time-out
+// of one statement and never beyond the bound of the thread.
+int WaitForLock(void*, int count) {
+  static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  const Clock::time_point now = Clock::now();
+  if (count == 0) t_waitStart = now;
+  Clock::time_point limit = t_waitStart + std::chrono::milliseconds(ds::kBusyTimeoutMs);
+  if (t_waitUntil != Clock::time_point{} && t_waitUntil < limit) limit = t_waitUntil;
+  if (now >= limit) return 0;
+  const int step = kSteps[std::min<size_t>(static_cast<size_t>(count), std::size(kSteps) - 1)];
+  std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(step), limit - now));
+  return 1;
+}
+
+}  // namespace
+
+namespace ds {
+
+WaitBound::WaitBound(std::chrono::milliseconds total) : until_(Clock::now() + total), outer_(t_waitUntil) {
+  if (outer_ == Clock::time_point{} || until_ < outer_) t_waitUntil = until_;
+  else until_ = outer_;
+}
+
+WaitBound::~WaitBound() { t_waitUntil = outer_; }
+
+bool WaitBound::Spent() const { return Clock::now() >= until_; }
+
+bool MayWaitAgain(Clock::time_point firstTry) {
+  const Clock::time_point now = Clock::now();
+  if (now >= firstTry + std::chrono::milliseconds(kBusyTimeoutMs)) return false;
+  return t_waitUntil == Clock::time_point{} || now < t_waitUntil;
+}
+
+}  // namespace ds
+
+namespace {
 constexpr size_t kCacheSize = 64;
 }
 
@@ -134,7 +183,7 @@ bool DbConnection::Open(const std::string& path, bool readOnly, bool oneThread) 
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_handler(db, &WaitForLock, nullptr);
     // Room for a whole competition file, so a large save in one transaction
     // does not spill pages to the file before it commits.
     sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "Internal.h"
+#include "datastore/WaitBound.h"
 #include "JetDdl.h"
 #include "RecordsetImpl.h"
 #include "platform/folders.h"
@@ -26,6 +28,8 @@ using namespace ds;
 namespace {
 
 constexpr unsigned long long kCompactAbove = 5242880;  // 5 MiB
+// How long the check and the open of a file wait in all for other programs.
+constexpr int kOpenWaitMs = 6000;
 
 std::string LTrim(std::string_view s) {
   size_t b = 0;
@@ -120,6 +124,10 @@ std::string FormatStr(int id, const std::string& arg) {
 
 }  // namespace ds
 
+namespace {
+bool ReadTableNames(DbConnection& conn, std::string& names);
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Construction
 
@@ -152,6 +160,8 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
     return 0;
   };
 
+  // Waits on other programs are bounded for the whole of the check and open.
+  ds::WaitBound bound{std::chrono::milliseconds(kOpenWaitMs)};
   const bool acceptedAhead = AcceptedAhead(path);
   const FileKind kind = ProbeFile(path);
   switch (kind) {
@@ -188,11 +198,20 @@ int CDateBise::OpenMDB(const std::string& path, bool compact) {
     pConn.reset();
     return 0;
   }
+  // The list of tables is the open's first read: one that still fails after
+  // its retries refuses the open, naming why, rather than leave it to
+  // complete with a box saying it did not.
+  std::string names;
+  if (!ReadTableNames(*pConn, names)) {
+    const bool locked = LockedElsewhere(*pConn);
+    const std::string cause = pConn->Errors().empty() ? std::string() : "\n" + pConn->Errors().front().description;
+    return refuse(locked ? InUseText(path) : pf::Format(pf::LoadStr(70405).c_str(), path.c_str(), cause.c_str()));
+  }
+  TableNames = names;
   ConnectionText = path;
   FilePath = path;
   const size_t sep = path.find_last_of("/\\");
   FileName = sep == std::string::npos ? path : path.substr(sep + 1);
-  TableNames = GetAllFrom();
   return 1;
 }
 
@@ -247,7 +266,9 @@ std::string CDateBise::Examine(const std::string& path) {
   probe.FilePath = probe.ConnectionText = path;
   const size_t sep = path.find_last_of("/\\");
   probe.FileName = sep == std::string::npos ? path : path.substr(sep + 1);
-  probe.silent_ = silent_;
+  // The check names what it could not read in its own answer: no box for
+  // each statement.
+  probe.silent_ = true;
   probe.TableNames = probe.GetAllFrom();
   std::string why = Vet(probe);
   if (!why.empty() && conn && LockedElsewhere(*conn)) why = InUseText(path);
@@ -340,6 +361,7 @@ void CDateBise::ExamineAhead(const std::string& path, VetFunction vet) {
   check->vet = vet;
   AheadCheck* c = check.get();
   c->worker = std::thread([c] {
+    ds::WaitBound bound{std::chrono::milliseconds(kOpenWaitMs)};
     // The stamp comes first: a change during the check shows as a change.
     c->stamp = IdentityOf(c->path);
     CDateBise probe;
@@ -552,25 +574,41 @@ bool CDateBise::InTransaction() const { return pConn && pConn->IsOpen() && pConn
 // ---------------------------------------------------------------------------
 // Tables and fields
 
+namespace {
+
+// The table list into `names`. A read that finds the file locked is tried
+// again within the busy time-out: another program's commit is over in a
+// moment, and one busy answer is no reason to call a read incomplete. False
+// with the error on the connection when it could not be read.
+bool ReadTableNames(DbConnection& conn, std::string& names) {
+  const auto firstTry = std::chrono::steady_clock::now();
+  for (;;) {
+    names.clear();
+    conn.ClearErrors();
+    sqlite3_stmt* st = conn.Prepare(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY name COLLATE NOCASE");
+    if (st) {
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        names += std::string(s ? s : "") + ",";
+      }
+      if (rc != SQLITE_DONE) conn.AddSqliteError(rc);
+      sqlite3_reset(st);
+      if (rc == SQLITE_DONE) return true;
+    }
+    if (!LockedElsewhere(conn) || !ds::MayWaitAgain(firstTry)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
 std::string CDateBise::GetAllFrom() {
   std::string names;
   if (!pConn || !pConn->IsOpen()) return names;
-  pConn->ClearErrors();
-  sqlite3_stmt* st = pConn->Prepare(
-      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-      "ORDER BY name COLLATE NOCASE");
-  if (!st) {
-    ReportErrors("");
-    return names;
-  }
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    names += std::string(s ? s : "") + ",";
-  }
-  if (rc != SQLITE_DONE) pConn->AddSqliteError(rc);
-  sqlite3_reset(st);
-  if (rc != SQLITE_DONE) ReportErrors("");
+  if (!ReadTableNames(*pConn, names)) ReportErrors("");
   return names;
 }
 

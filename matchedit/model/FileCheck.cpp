@@ -10,7 +10,9 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 
-std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
+std::string CMainDataSever::VetCompetitionFile(CDateBise& db) { return VetGroups(db, 0); }
+
+std::string CMainDataSever::VetGroups(CDateBise& db, int groupId) {
   const std::string& path = db.FilePath;
   // A file that cannot be read now (another program holds it locked) is
   // neither foreign nor damaged: it is named as in use.
@@ -22,11 +24,21 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
       if ((e.native & 0xff) == SQLITE_BUSY || (e.native & 0xff) == SQLITE_LOCKED) return true;
     return false;
   };
-  db.GetAllFrom();
-  if (db.pConn && !db.pConn->Errors().empty())
-    return lockedElsewhere() ? inUse
-                             : pf::Format(pf::LoadStr(61102).c_str(), path.c_str(), db.ErrorText().c_str());
-  if (!db.FindFromName("SysParameter") || !db.FindFromName("Group"))
+  // A read that fails tells nothing of the file: it is named unreadable,
+  // with the cause, and never decided on.
+  auto unreadable = [&]() {
+    if (lockedElsewhere()) return inUse;
+    const std::string cause =
+        db.pConn && !db.pConn->Errors().empty() ? "\n" + db.pConn->Errors().front().description : std::string();
+    return pf::Format(pf::LoadStr(70405).c_str(), path.c_str(), cause.c_str());
+  };
+  // The tables are listed once, and every rule below decides on that list.
+  const std::string tables = db.GetAllFrom();
+  if (db.pConn && !db.pConn->Errors().empty()) return unreadable();
+  auto listed = [&tables](const std::string& table) {
+    return ("," + tables).find("," + table + ",") != std::string::npos;
+  };
+  if (!listed("SysParameter") || !listed("Group"))
     return pf::Format(pf::LoadStr(61100).c_str(), path.c_str());
   auto damaged = [&](const std::string& reason) {
     if (lockedElsewhere()) return inUse;
@@ -39,7 +51,7 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
   // Tables every later part of the open reads: without them the open would
   // show an empty group or make the table again with its defaults.
   for (const char* table : {"achievement", "GroupParameter"})
-    if (!db.FindFromName(table)) return damaged(pf::Format(pf::LoadStr(61107).c_str(), table));
+    if (!listed(table)) return damaged(pf::Format(pf::LoadStr(61107).c_str(), table));
 
   // The competition record's format mark is kept in a byte as well: beyond
   // one it would be read as another mark (256 as 0, whose conversion adds the
@@ -47,7 +59,7 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
   bool namesAGroup = false;
   {
     DbRecordset sys;
-    if (!db.ExctSql("SELECT * FROM SysParameter", sys)) return damaged("SysParameter");
+    if (!db.ExctSql("SELECT * FROM SysParameter", sys)) return unreadable();
     namesAGroup = db.FindField(sys, "Group") >= 0;
     if (db.FindField(sys, "datFormat") >= 0 && sys.MoveFirst() && !sys.IsEOF()) {
       const DbValue mark = sys.Value("datFormat");
@@ -61,7 +73,7 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
   bool firstFormatColumns = false;
   {
     DbRecordset columns;
-    if (!db.ExctSql("SELECT * FROM achievement WHERE 0", columns)) return damaged("achievement");
+    if (!db.ExctSql("SELECT * FROM achievement WHERE 0", columns)) return unreadable();
     firstFormatColumns = db.FindField(columns, "Seat1") >= 0 && db.FindField(columns, "result1") >= 0;
   }
 
@@ -69,18 +81,19 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
   // group it made with round 0 done and not one round record opens as not
   // started (as the group loader decides).
   bool olderWizard = false;
-  if (namesAGroup && db.FindFromName("Rival")) {
+  if (namesAGroup && listed("Rival")) {
     DbValue named;
     if (!db.QueryValue("SELECT count(*) FROM [Group] WHERE id=(SELECT [Group] FROM SysParameter LIMIT 1)", {},
                        named))
-      return damaged("SysParameter");
+      return unreadable();
     olderWizard = named.AsInt64(1) == 0;
   }
 
   DbRecordset rs;
-  if (!db.ExctSql("SELECT * FROM [Group]", rs)) return damaged("[Group]");
+  if (!(groupId ? db.ExctSql("SELECT * FROM [Group] WHERE id=?", {groupId}, rs) : db.ExctSql("SELECT * FROM [Group]", rs)))
+    return unreadable();
   const bool hasFormat = db.FindField(rs, "datFormat") >= 0;
-  const bool hasRivals = db.FindFromName("Rival") != 0;
+  const bool hasRivals = listed("Rival");
   // A whole number as SQLite stores one; text or a fraction is not a count.
   auto whole = [](const DbValue& v) {
     return v.type() == DbValue::Integer || (v.type() == DbValue::Real && v.AsDouble(0.5) == double(v.AsInt64(0)));
@@ -121,17 +134,18 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
     if (format >= 1 && hasRivals && done >= 0) {
       const long long last = std::max(bout, done + 1) + 1;
       DbValue outside;
-      if (db.QueryValue("SELECT max(Bout) FROM Rival WHERE Bout>? AND playid IN "
-                        "(SELECT id FROM achievement WHERE [Group]=?)",
-                        {last, id}, outside) &&
-          outside.type() != DbValue::Null)
+      if (!db.QueryValue("SELECT max(Bout) FROM Rival WHERE Bout>? AND playid IN "
+                         "(SELECT id FROM achievement WHERE [Group]=?)",
+                         {last, id}, outside))
+        return unreadable();
+      if (outside.type() != DbValue::Null)
         return damaged(pf::Format(pf::LoadStr(61110).c_str(), int(id), outside.AsString().c_str(), int(bout)));
       // Entrants none of whose round records the open reads (every record
       // of another round number, or naming no entrant): the open would give
       // each of them a round sat out in place of the results the file lost.
       DbValue entrants, named;
       if (!db.QueryValue("SELECT count(*) FROM achievement WHERE [Group]=?", {id}, entrants))
-        return damaged("achievement");
+        return unreadable();
       // The rounds the load reads, as it counts them.
       const long long read = bpType == 0 ? done + 1 : bpType == 3 ? bout + 1 : bout;
       bool notStarted = false;
@@ -139,24 +153,38 @@ std::string CMainDataSever::VetCompetitionFile(CDateBise& db) {
         DbValue records;
         if (!db.QueryValue("SELECT count(*) FROM Rival r INNER JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?",
                            {id}, records))
-          return damaged("Rival");
+          return unreadable();
         notStarted = records.AsInt64(1) == 0;
       }
       if (entrants.AsInt64(0) > 0 && read >= 1 && !notStarted) {
         if (!db.QueryValue("SELECT count(*) FROM (SELECT 1 FROM Rival WHERE Bout>=1 AND Bout<=? AND playid IN "
                            "(SELECT id FROM achievement WHERE [Group]=?) LIMIT 1)",
                            {read, id}, named))
-          return damaged("Rival");
+          return unreadable();
         // Nothing to read is damage only where records were lost: the
         // entrants' records all lie outside the rounds, or the table holds
-        // records of nobody, at least one for each entrant.
-        DbValue theirs, nobodys;
-        if (named.AsInt64(0) == 0 &&
-            (!db.QueryValue("SELECT count(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?)",
-                            {id}, theirs) ||
-             !db.QueryValue("SELECT count(*) FROM Rival WHERE playid NOT IN (SELECT id FROM achievement)", {},
-                            nobodys)))
-          return damaged("Rival");
+        // records of nobody the file ever had, at least one for each
+        // entrant. Records of entrants deleted since (an older version left
+        // them behind) are no such sign: the open asks about the entrants
+        // without records, as it does for any file.
+        DbValue theirs, nobodys, given, sequence;
+        if (named.AsInt64(0) == 0) {
+          if (!db.QueryValue("SELECT count(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?)",
+                             {id}, theirs) ||
+              !db.QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='sqlite_sequence'", {},
+                             sequence))
+            return unreadable();
+          // The highest entrant id the file has given out.
+          const std::string highest =
+              sequence.AsInt64(0) > 0
+                  ? "SELECT max(COALESCE((SELECT max(id) FROM achievement),0),"
+                    "COALESCE((SELECT seq FROM sqlite_sequence WHERE name='achievement'),0))"
+                  : "SELECT COALESCE(max(id),0) FROM achievement";
+          if (!db.QueryValue(highest, {}, given) ||
+              !db.QueryValue("SELECT count(*) FROM Rival WHERE playid>? AND playid NOT IN (SELECT id FROM achievement)",
+                             {given.AsInt64(0)}, nobodys))
+            return unreadable();
+        }
         if (named.AsInt64(0) == 0 && (theirs.AsInt64(0) > 0 || nobodys.AsInt64(0) >= entrants.AsInt64(0)))
           return damaged(pf::Format(pf::LoadStr(70401).c_str(), int(id), int(entrants.AsInt64(0)), int(read)));
       }

@@ -5,6 +5,7 @@
 
 #include "datastore/DateBise.h"
 #include "datastore/Connection.h"
+#include "datastore/WaitBound.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/profile.h"
@@ -20,6 +21,10 @@
 namespace {
 
 constexpr const char* kSys = "SysParameter";
+
+// How long one open or group switch waits in all for another program that
+// holds the file, before it is named as in use.
+constexpr std::chrono::milliseconds kLoadWait{6000};
 
 // The shipped default lock password lives in the program folder's deployment
 // settings, so an installation can change it without a new build.
@@ -43,6 +48,8 @@ std::string CMainDataSever::SettingsFile() { return pf::JoinPath(GetDocumentsDir
 void CMainDataSever::initdat() {
   // One parse of the file for all keys; a missing or unreadable file gives
   // every default.
+  // What a save of the settings killed part way left beside the file goes.
+  pf::RemoveSaveLeftovers(SettingsFile());
   pf::ProfileFile ini;
   ini.Load(SettingsFile());
   auto flag = [&](const char* key, int def) { return ini.GetInt(kSys, key, def) != 0 ? 1 : 0; };
@@ -89,7 +96,9 @@ bool CMainDataSever::SetDateBise(CDateBise* db) {
   if (!db || db->FileName.empty()) return true;
 
   // Another program writing the file can keep a read from it busy for longer
-  // than a statement waits; the whole open is then tried again a few times.
+  // than a statement waits; the whole open is then tried again a few times,
+  // within one bound on the waiting.
+  ds::WaitBound bound(kLoadWait);
   std::string why;
   for (int attempt = 0;; ++attempt) {
     bool busy = false;
@@ -99,7 +108,7 @@ bool CMainDataSever::SetDateBise(CDateBise* db) {
       openDeclined_ = false;
       return false;
     }
-    if (!busy || attempt >= 2) break;
+    if (!busy || attempt >= 2 || bound.Spent()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   ui::MessageBox(why);
@@ -154,15 +163,20 @@ std::string CMainDataSever::LoadWhole(CDateBise* db, bool& busy) {
     return "declined";
   }
 
+  const std::string reason = FailureReason(*conn, busy);
+  DropLoaded();
+  if (busy) return pf::Format(pf::LoadStr(70402).c_str(), path.c_str());
+  return pf::Format(pf::LoadStr(70405).c_str(), path.c_str(), reason.empty() ? "" : ("\n" + reason).c_str());
+}
+
+std::string CMainDataSever::FailureReason(const DbConnection& conn, bool& busy) {
   std::string reason;
-  for (const DbError& e : conn->FailureLog()) {
+  for (const DbError& e : conn.FailureLog()) {
     const int code = e.native & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) busy = true;
     if (reason.empty()) reason = e.description;
   }
-  DropLoaded();
-  if (busy) return pf::Format(pf::LoadStr(70402).c_str(), path.c_str());
-  return pf::Format(pf::LoadStr(70405).c_str(), path.c_str(), reason.empty() ? "" : ("\n" + reason).c_str());
+  return reason;
 }
 
 void CMainDataSever::DropLoaded() {
@@ -183,24 +197,174 @@ void CMainDataSever::DropLoaded() {
 }
 
 void CMainDataSever::SetPlayReseat(int groupId, unsigned char round) {
-  // Another group is read as the open reads: under the write lock of one
-  // transaction, so its rows and rounds are of one state (and read in
-  // parallel in WAL mode too), and what setting it up writes is kept only
-  // when every read succeeded. When the lock cannot be had, it is read as
-  // before, each statement on its own.
-  DbConnection* conn = nullptr;
-  if (!opening_ && groupId != CurGroupID && pDateBise && pDateBise->pConn && pDateBise->pConn->IsOpen() &&
-      pDateBise->pConn->TransactionDepth() == 0)
-    conn = pDateBise->pConn.get();
-  const bool held = conn && conn->Begin();
-  if (held) conn->StartFailureLog();
-  SwitchGroup(groupId, round);
-  if (!held) return;
-  if (conn->FailuresLogged() == 0 && conn->Commit()) return;
-  // Nothing of a group read in part is kept, in the file or in memory.
-  conn->Rollback();
+  // The open reads its group inside its own transaction; the same group
+  // again only changes the round.
+  if (opening_ || groupId == CurGroupID) {
+    SwitchGroup(groupId, round);
+    return;
+  }
+  ChangeGroup(groupId, round, false);
+}
+
+bool CMainDataSever::SwitchToGroup(fGroup* g) {
+  if (!g || !pSysParameter) return false;
+  if (g->id == CurGroupID && pSysParameter->pCurGroup == g && pSysParameter->Group == g->id) {
+    SwitchGroup(g->id, static_cast<unsigned char>(g->doneBout + 1));
+    return true;
+  }
+  return ChangeGroup(g->id, static_cast<unsigned char>(g->doneBout + 1), true);
+}
+
+namespace {
+
+// What a loaded group keeps in the manager, taken aside while another group
+// is read, and put back when that read is refused.
+struct LoadedGroup {
+  player *playerHead = nullptr, *playerTail = nullptr, *troopHead = nullptr, *troopTail = nullptr;
+  unsigned short playerSum = 0, troopSum = 0;
+  short playerOut = 0, troopOut = 0, playerIn = 0, troopIn = 0;
+  stuctGrade *gradeHead = nullptr, *gradeTail = nullptr;
+  stuctPk_Score *standard = nullptr, *toopScore = nullptr;
+  float forfeitToop = 0, forfeit = 0, byeToop = 0, bye = 0;
+  int forfeitJs = 0, byeJs = 0;
+  int groupId = 0;
+  unsigned char round = 0;
+
+  // Moves the manager's state into this record (or back): one swap each.
+  void Swap(CMainDataSever& m) {
+    std::swap(playerHead, m.PlayerHead);
+    std::swap(playerTail, m.PlayerTail);
+    std::swap(troopHead, m.TroopHead);
+    std::swap(troopTail, m.TroopTail);
+    std::swap(playerSum, m.PlayerSum);
+    std::swap(troopSum, m.TroopSum);
+    std::swap(playerOut, m.PlayerOutSum);
+    std::swap(troopOut, m.TroopOutSum);
+    std::swap(playerIn, m.PlayerInSum);
+    std::swap(troopIn, m.TroopInSum);
+    std::swap(gradeHead, m.GradeHead);
+    std::swap(gradeTail, m.GradeTail);
+    std::swap(standard, m.PkScoreGrade.StandardHead);
+    std::swap(toopScore, m.PkScoreGrade.ToopScoreHead);
+    std::swap(forfeitToop, m.PkScoreGrade.ForfeitToopScore);
+    std::swap(forfeit, m.PkScoreGrade.ForfeitScore);
+    std::swap(forfeitJs, m.PkScoreGrade.ForfeitJs);
+    std::swap(byeToop, m.PkScoreGrade.ByeToopScore);
+    std::swap(bye, m.PkScoreGrade.ByeScore);
+    std::swap(byeJs, m.PkScoreGrade.ByeJs);
+    std::swap(groupId, m.CurGroupID);
+    std::swap(round, m.CurBout);
+  }
+};
+
+fGroup* FindGroup(fGroup* head, int id) {
+  for (fGroup* g = head; g; g = g->next)
+    if (g->id == id) return g;
+  return nullptr;
+}
+
+}  // namespace
+
+bool CMainDataSever::ChangeGroup(int groupId, unsigned char round, bool nameIt) {
+  // Waits on another program are bounded as the open bounds them.
+  ds::WaitBound bound(kLoadWait);
+  std::string why;
+  for (int attempt = 0;; ++attempt) {
+    bool busy = false;
+    why = SwitchWhole(groupId, round, nameIt, busy);
+    if (why.empty()) return true;
+    if (openDeclined_) {
+      openDeclined_ = false;
+      return false;
+    }
+    if (!busy || attempt >= 2 || bound.Spent()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ui::MessageBox(why);
+  return false;
+}
+
+std::string CMainDataSever::SwitchWhole(int groupId, unsigned char round, bool nameIt, bool& busy) {
+  busy = false;
+  SysParameter* sys = pSysParameter;
+  fGroup* target = FindGroup(GroupHead, groupId);
+  // The group that stays current when this one is refused.
+  fGroup* previous = FindGroup(GroupHead, CurGroupID);
+  const std::string name = target ? target->name : pf::Format("%d", groupId);
+  const std::string path = pDateBise ? (pDateBise->FilePath.empty() ? pDateBise->FileName : pDateBise->FilePath)
+                                     : std::string();
+  fGroup* const curBefore = sys ? sys->pCurGroup : nullptr;
+  const int recordGroup = sys ? sys->Group : 0;
+  auto stay = [&] {
+    if (!sys) return;
+    sys->pCurGroup = previous ? previous : curBefore;
+    sys->Group = previous ? previous->id : recordGroup;
+  };
+  DbConnection* conn = pDateBise && pDateBise->pConn ? pDateBise->pConn.get() : nullptr;
+  if (!conn || !conn->IsOpen() || !target) {
+    stay();
+    return pf::Format(pf::LoadStr(70461).c_str(), name.c_str(), "");
+  }
+  const short toopType = target->ToopType;
+  const BYTE datFormat = target->datFormat;
+
+  LoadedGroup kept;
+  kept.Swap(*this);
+  pDateBise->SetQuiet(true);
+  conn->StartFailureLog();
+  bool ok = pDateBise->BeginTrans() != 0;
+  std::string refused;
+  if (ok) {
+    if (sys) {
+      sys->pCurGroup = target;
+      if (nameIt) {
+        sys->Group = groupId;
+        ok = pDateBise->ExecuteSql("update SysParameter set  [Group]=? ", {DbValue(static_cast<long long>(groupId))}) !=
+             0;
+      }
+    }
+    // The checks the open made of this group, on what the file holds now.
+    if (ok) refused = VetGroups(*pDateBise, groupId);
+    ok = ok && refused.empty() && conn->FailuresLogged() == 0;
+    if (ok) {
+      opening_ = switching_ = true;
+      openDeclined_ = false;
+      SwitchGroup(groupId, round);
+      opening_ = switching_ = false;
+    }
+    ok = ok && conn->FailuresLogged() == 0 && !openDeclined_;
+    if (ok) ok = pDateBise->CommitTrans() != 0 && conn->FailuresLogged() == 0;
+    if (!ok && pDateBise->InTransaction()) pDateBise->RollbackTrans();
+  }
+  pDateBise->SetQuiet(false);
+  if (ok) {
+    // The previous group's records go only now.
+    LoadedGroup gone;
+    gone.Swap(*this);
+    kept.Swap(*this);
+    DelePlayrs();
+    DeleGrade(&GradeHead, &GradeTail);
+    PkScoreGrade.FreeRows();
+    gone.Swap(*this);
+    return {};
+  }
+  // Nothing of the group read in part stays: the previous one is current
+  // again, in memory as in the file.
   DelePlayrs();
-  PlayerOutSum = TroopOutSum = 0;
+  DeleGrade(&GradeHead, &GradeTail);
+  PkScoreGrade.FreeRows();
+  kept.Swap(*this);
+  target->ToopType = toopType;
+  target->datFormat = datFormat;
+  stay();
+  if (openDeclined_) return "declined";
+  // A read that failed is named as such; a check that read everything and
+  // refused the group gives its own reason.
+  const std::string reason = FailureReason(*conn, busy);
+  if (busy) return pf::Format(pf::LoadStr(70462).c_str(), path.c_str(), name.c_str());
+  if (conn->FailuresLogged() == 0 && !refused.empty())
+    return pf::Format(pf::LoadStr(70463).c_str(), name.c_str(), refused.c_str());
+  return pf::Format(pf::LoadStr(70461).c_str(), name.c_str(), reason.empty() ? "" : ("\n" + reason).c_str());
 }
 
 void CMainDataSever::SwitchGroup(int groupId, unsigned char round) {

@@ -329,14 +329,29 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   // record are entrants taken in without one, or entrants whose records the
   // file lost. Their round sat out is stored only when the organiser agrees;
   // else the open writes nothing and is refused.
+  // Entrants with records of earlier rounds but none of this one lost the
+  // round being played (a round the group plays: a finished group's next
+  // round is only ever sat out), and are asked about the same way. A group
+  // switch asks what the open asks.
   if (opening_ && g && g->doneBout >= 1 && a == g->doneBout + 1 && pDateBise) {
-    int bare = 0;
+    int bare = 0, lost = 0;
     for (int list = 0; list < (twoLists ? 2 : 1); ++list)
-      for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next)
-        if (!r->RivalHead && r->id > 0) ++bare;
-    if (bare > 0 &&
-        ui::MessageBox(pf::Format(pf::LoadStr(70406).c_str(), g->name.c_str(), a, bare), "",
-                       MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next) {
+        if (r->id <= 0) continue;
+        if (!r->RivalHead) {
+          ++bare;
+          continue;
+        }
+        if (a > g->Bout) continue;
+        bool has = false;
+        for (Rival* x = r->RivalHead; x && !has; x = x->next) has = x->Bout == a;
+        if (!has) ++lost;
+      }
+    auto ask = [&](int open, int change, int count) {
+      return ui::MessageBox(pf::Format(pf::LoadStr(switching_ ? change : open).c_str(), g->name.c_str(), a, count),
+                            "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
+    if ((bare > 0 && !ask(70406, 70464, bare)) || (lost > 0 && !ask(70465, 70466, lost))) {
       openDeclined_ = true;
       return;
     }

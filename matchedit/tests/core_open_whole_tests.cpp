@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "core_test_util.h"
 #include "datastore/Connection.h"
@@ -125,8 +127,33 @@ class OpenWhole : public ::testing::Test {
     maker.CloseMDB(true);
     return Bytes(path);
   }
+  // A competition whose current group is a small started one and whose
+  // second group is the case's: the group the switch goes to.
+  std::string BuildTwo(const Case& c, const std::string& path) {
+    me::fixture::Spec spec;
+    me::fixture::GroupSpec first = Group(0, 7, 2);
+    first.name = "甲组";
+    me::fixture::GroupSpec second = c.group;
+    second.name = "乙组";
+    spec.groupList = {first, second};
+    spec.currentGroup = 0;
+    spec.perGroup = [&c](CDateBise& d, int index, int groupId) {
+      return !me::fixture::AddEntrants(d, groupId, index == 0 ? Entrants(6, 3) : c.entrants).empty();
+    };
+    CDateBise maker;
+    EXPECT_TRUE(me::fixture::BuildCompetition(maker, path, spec));
+    maker.CloseMDB(true);
+    return Bytes(path);
+  }
+  fGroup* Second() const { return m.GroupHead ? m.GroupHead->next : nullptr; }
+  int FileGroup(CDateBise& db) { return Query(db, "SELECT [Group] FROM SysParameter").AsInt(0); }
   CMainDataSever m;
 };
+
+// The two ways a group is read: the open, and the organiser's switch to
+// another group of the open competition.
+enum class Way { Open, Switch };
+const char* Name(Way w) { return w == Way::Open ? "open" : "switch"; }
 
 TEST_F(OpenWhole, EveryReadOfTheOpenFailingLeavesTheFileAsItWasAndOpensWholeOrNothing) {
   const Case cases[] = {
@@ -202,6 +229,186 @@ TEST_F(OpenWhole, EveryReadOfTheOpenFailingLeavesTheFileAsItWasAndOpensWholeOrNo
   }
 }
 
+// The same table through the group switch: every read of the switch made
+// to fail once is retried and the switch completes; made to fail for good,
+// the previous group stays current, in memory, in the competition record
+// and in the file, which is byte for byte as it was. Picking the group again
+// then reads it whole.
+TEST_F(OpenWhole, EveryReadOfTheSwitchFailingLeavesTheFileAsItWasAndSwitchesWholeOrStays) {
+  const Case cases[] = {
+      {"plain", Group(0, 7, 3), Entrants(24, 4)},
+      {"two games", Group(2, 14, 4), Entrants(8, 14)},
+      {"large", Group(0, 9, 4), Entrants(1000, 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = NewPath(std::string("switch_") + (c.name[0] == 't' ? "two" : c.name));
+    const std::string original = BuildTwo(c, path);
+    ASSERT_FALSE(original.empty());
+
+    std::string before, whole;
+    std::set<std::string> reads;
+    {
+      CDateBise db;
+      ASSERT_TRUE(db.OpenMDB(path, false));
+      ASSERT_TRUE(m.SetDateBise(&db));
+      before = Loaded(m);
+      Faults faults;
+      ASSERT_TRUE(m.SwitchToGroup(Second()));
+      whole = Loaded(m);
+      ASSERT_EQ(m.CurGroupID, Second()->id);
+      ASSERT_NE(m.PlayerHead, nullptr);
+      for (const std::string& sql : faults.Seen())
+        if (sql.rfind("SELECT", 0) == 0 || sql.rfind("select", 0) == 0 || sql.rfind("PRAGMA", 0) == 0)
+          reads.insert(sql);
+      m.SetDateBise(nullptr);
+    }
+    ASSERT_GE(reads.size(), 5u);
+    ASSERT_NE(before, whole);
+    const bool large = c.entrants.players >= 1000;
+    int tried = 0;
+    for (const std::string& sql : reads) {
+      if (large && sql.find("Rival") == std::string::npos && sql.find("achievement") == std::string::npos)
+        continue;
+      for (int times : {1, -1}) {
+        SCOPED_TRACE(sql + (times < 0 ? " (always)" : " (once)"));
+        WriteBytes(path, original);
+        CDateBise db;
+        ASSERT_TRUE(db.OpenMDB(path, false));
+        ASSERT_TRUE(m.SetDateBise(&db));
+        ASSERT_EQ(Loaded(m), before);
+        const std::string opened = Bytes(path);
+        const int firstId = m.CurGroupID;
+        pf::test::Ui()->Clear();
+        bool switched;
+        int injected;
+        {
+          Faults faults;
+          faults.Fail(sql, times);
+          switched = m.SwitchToGroup(Second());
+          injected = faults.Injected();
+        }
+        if (injected == 0) {
+          m.SetDateBise(nullptr);
+          continue;
+        }
+        ++tried;
+        EXPECT_EQ(switched, times > 0);
+        if (switched) {
+          EXPECT_EQ(Loaded(m), whole);
+          EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+        } else {
+          EXPECT_EQ(Loaded(m), before);
+          EXPECT_EQ(m.CurGroupID, firstId);
+          ASSERT_NE(m.pSysParameter, nullptr);
+          EXPECT_EQ(m.pSysParameter->Group, firstId);
+          EXPECT_EQ(m.pSysParameter->pCurGroup, m.GroupHead);
+          EXPECT_EQ(FileGroup(db), firstId);
+          ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+          EXPECT_EQ(pf::test::Ui()->LastText(),
+                    pf::Format(pf::LoadStr(70462).c_str(), path.c_str(), Second()->name.c_str()));
+          EXPECT_TRUE(Bytes(path) == opened) << "the file changed";
+          // Picked again, the group is read, not taken as already current.
+          EXPECT_TRUE(m.SwitchToGroup(Second()));
+          EXPECT_EQ(Loaded(m), whole);
+        }
+        m.SetDateBise(nullptr);
+        db.CloseMDB(true);
+      }
+    }
+    EXPECT_GE(tried, large ? 4 : 10);
+  }
+}
+
+// A started group that lost round records is never padded without asking,
+// whichever way it is read: all its records, half of them, all or half of
+// the current round's, or every record of the file. "No" leaves the file
+// byte for byte as it was and the group unopened (the switch stays on the
+// group that was current); "yes" writes a round sat out for exactly the
+// entrants without one.
+TEST_F(OpenWhole, ALostRoundIsOnlyPaddedWhenTheOrganiserAgreesOnOpenAndSwitch) {
+  struct Damage {
+    const char* name;
+    const char* sql;  // %d: the group's id
+    int without;      // entrants left without a record of the current round
+    int question;     // the question asked at the open (the switch asks the next id)
+  };
+  const Damage damages[] = {
+      {"all records", "DELETE FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=%d)", 10, 70406},
+      {"half the entrants' records",
+       "DELETE FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=%d AND number>5)", 5, 70406},
+      {"the current round", "DELETE FROM Rival WHERE Bout=3 AND playid IN (SELECT id FROM achievement WHERE [Group]=%d)",
+       10, 70465},
+      {"half the current round",
+       "DELETE FROM Rival WHERE Bout=3 AND playid IN (SELECT id FROM achievement WHERE [Group]=%d AND number>5)", 5,
+       70465},
+      {"an empty round table", "DELETE FROM Rival WHERE %d<>0", 10, 70406},
+  };
+  int n = 0;
+  for (Way way : {Way::Open, Way::Switch})
+    for (const Damage& d : damages)
+      for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(std::string(Name(way)) + ", " + d.name + (answer == IDYES ? ", yes" : ", no"));
+        const std::string path = NewPath(pf::Format("lost%d", ++n));
+        const Case c{"started", Group(0, 7, 2), Entrants(10, 3)};
+        if (way == Way::Open) Build(c, path);
+        else BuildTwo(c, path);
+        CDateBise db;
+        ASSERT_TRUE(db.OpenMDB(path, false));
+        int target = 0;
+        if (way == Way::Open) {
+          target = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
+          ASSERT_TRUE(db.ExecuteSql(pf::Format(d.sql, target)));
+        } else {
+          ASSERT_TRUE(m.SetDateBise(&db));
+          ASSERT_NE(Second(), nullptr);
+          target = Second()->id;
+          // Lost while the competition is open, as another program or a
+          // sync tool loses it.
+          ASSERT_TRUE(db.ExecuteSql(pf::Format(d.sql, target)));
+        }
+        const std::string damaged = Bytes(path);
+        const std::string name = Query(db, "SELECT name FROM [Group] WHERE id=?", {target}).AsString();
+        const std::string before = way == Way::Switch ? Loaded(m) : std::string();
+        const int firstId = m.CurGroupID;
+        pf::test::Ui()->Clear();
+        pf::test::Ui()->SetNextAnswer(answer);
+        const bool done = way == Way::Open ? m.SetDateBise(&db) : m.SwitchToGroup(Second());
+        ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+        const int question = way == Way::Open ? d.question : (d.question == 70406 ? 70464 : 70466);
+        EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(question).c_str(), name.c_str(), 3, d.without));
+        EXPECT_EQ(done, answer == IDYES);
+        if (done) {
+          EXPECT_EQ(m.CurGroupID, target);
+          EXPECT_EQ(m.CurBout, 3);
+          EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE Bout=3 AND result=5 AND Seat=0 AND playid IN "
+                              "(SELECT id FROM achievement WHERE [Group]=?)",
+                          {target})
+                        .AsInt(0),
+                    d.without);
+          EXPECT_EQ(Query(db, "SELECT count(*) FROM achievement a WHERE [Group]=? AND NOT EXISTS "
+                              "(SELECT 1 FROM Rival r WHERE r.playid=a.id AND r.Bout=3)",
+                          {target})
+                        .AsInt(0),
+                    0);
+          if (way == Way::Switch) { EXPECT_EQ(FileGroup(db), target); }
+        } else {
+          if (way == Way::Open) {
+            EXPECT_EQ(m.GroupHead, nullptr);
+            EXPECT_EQ(m.PlayerHead, nullptr);
+          } else {
+            EXPECT_EQ(Loaded(m), before);
+            EXPECT_EQ(m.CurGroupID, firstId);
+            EXPECT_EQ(FileGroup(db), firstId);
+          }
+          EXPECT_TRUE(Bytes(path) == damaged) << "the file changed";
+        }
+        m.SetDateBise(nullptr);
+        db.CloseMDB(true);
+        if (!done) { EXPECT_TRUE(Bytes(path) == damaged) << "the file changed"; }
+      }
+}
+
 // A read that fails for another reason than a lock is refused at once, with
 // the file's name and the reason, and the file is not touched.
 TEST_F(OpenWhole, AnUnreadableRoundTableRefusesTheOpenNamingTheFile) {
@@ -222,6 +429,178 @@ TEST_F(OpenWhole, AnUnreadableRoundTableRefusesTheOpenNamingTheFile) {
   EXPECT_EQ(m.PlayerHead, nullptr);
   db.CloseMDB(true);
   EXPECT_TRUE(Bytes(path) == original);
+}
+
+// Every read of the file's check decides: made to fail for another reason
+// than a lock, each refuses the file as unreadable, naming it and the cause
+// (never as damaged, never skipping its rule), in one message, with the file
+// untouched. A single busy answer of the first read, the list of tables, is
+// waited out: the open completes, and no box says it did not.
+TEST_F(OpenWhole, EveryReadOfTheCheckFailingRefusesTheFileAsUnreadableWithItsCause) {
+  const Case c{"started", Group(0, 7, 3), Entrants(12, 4)};
+  const std::string path = NewPath("checkreads");
+  const std::string original = Build(c, path);
+  std::set<std::string> reads;
+  {
+    Faults faults;
+    CDateBise db;
+    db.Vet = &CMainDataSever::VetCompetitionFile;
+    ASSERT_EQ(db.OpenMDB(path, false), 1);
+    for (const std::string& sql : faults.Seen()) reads.insert(sql);
+  }
+  // The rule on records beyond the rounds is among them.
+  ASSERT_TRUE(std::any_of(reads.begin(), reads.end(),
+                          [](const std::string& sql) { return sql.find("max(Bout) FROM Rival WHERE Bout>") != std::string::npos; }));
+  for (const std::string& sql : reads) {
+    SCOPED_TRACE(sql);
+    pf::test::Ui()->Clear();
+    DbConnection::SetFaultHook([&sql](const std::string& q) { return q == sql ? SQLITE_IOERR_READ : 0; });
+    CDateBise db;
+    db.Vet = &CMainDataSever::VetCompetitionFile;
+    EXPECT_EQ(db.OpenMDB(path, false), 0);
+    DbConnection::SetFaultHook(nullptr);
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    EXPECT_EQ(pf::test::Ui()->LastText(),
+              pf::Format(pf::LoadStr(70405).c_str(), path.c_str(), "\ndisk I/O error (injected)"));
+    EXPECT_TRUE(Bytes(path) == original);
+  }
+  // Busy once, the list of tables.
+  int failed = 0;
+  DbConnection::SetFaultHook([&failed](const std::string& q) {
+    return q.find("FROM sqlite_master WHERE type='table' AND name NOT LIKE") != std::string::npos && failed++ == 0
+               ? SQLITE_BUSY
+               : 0;
+  });
+  pf::test::Ui()->Clear();
+  CDateBise db;
+  db.Vet = &CMainDataSever::VetCompetitionFile;
+  EXPECT_EQ(db.OpenMDB(path, false), 1);
+  DbConnection::SetFaultHook(nullptr);
+  EXPECT_GE(failed, 2);  // tried again
+  EXPECT_TRUE(m.SetDateBise(&db));
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(m.CurBout, 4);
+}
+
+// Another program writing without a pause, in a file kept with a rollback
+// journal: the open and the switch each end, either read whole or named as
+// in use, in one message, and no stored result changes.
+TEST_F(OpenWhole, AWriterThatNeverPausesGivesAWholeReadOrTheFileNamedInUse) {
+  const Case c{"started", Group(0, 7, 2), Entrants(10, 3)};
+  const std::string path = NewPath("busywriter");
+  BuildTwo(c, path);
+  const std::string results =
+      "SELECT group_concat(playid||':'||Bout||':'||Seat||':'||result||':'||score, ',') FROM "
+      "(SELECT * FROM Rival ORDER BY playid, Bout)";
+  std::string stored, whole, switched;
+  {
+    CDateBise db;
+    ASSERT_TRUE(db.OpenMDB(path, false));
+    stored = Query(db, results).AsString();
+    ASSERT_TRUE(m.SetDateBise(&db));
+    whole = Loaded(m);
+    ASSERT_TRUE(m.SwitchToGroup(Second()));
+    switched = Loaded(m);
+    ASSERT_TRUE(m.SwitchToGroup(m.GroupHead));
+    m.SetDateBise(nullptr);
+  }
+  struct Writer {
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread thread;
+    explicit Writer(const std::string& path) {
+      thread = std::thread([this, path] {
+        sqlite3* w = nullptr;
+        if (sqlite3_open(path.c_str(), &w) != SQLITE_OK) return;
+        sqlite3_busy_timeout(w, 5000);
+        while (!stop)
+          if (sqlite3_exec(w, "BEGIN IMMEDIATE; UPDATE SysParameter SET title=title; COMMIT;", nullptr, nullptr,
+                           nullptr) == SQLITE_OK)
+            ++commits;
+          else
+            sqlite3_exec(w, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(w);
+      });
+      while (commits == 0) std::this_thread::yield();
+    }
+    ~Writer() {
+      stop = true;
+      thread.join();
+    }
+  };
+  for (Way way : {Way::Open, Way::Switch}) {
+    SCOPED_TRACE(Name(way));
+    CDateBise db;
+    db.Vet = &CMainDataSever::VetCompetitionFile;
+    if (way == Way::Switch) {
+      ASSERT_EQ(db.OpenMDB(path, false), 1);
+      ASSERT_TRUE(m.SetDateBise(&db));
+    }
+    pf::test::Ui()->Clear();
+    bool done = false;
+    {
+      Writer writer(path);
+      if (way == Way::Open) done = db.OpenMDB(path, false) == 1 && m.SetDateBise(&db);
+      else done = m.SwitchToGroup(Second());
+    }
+    if (done) {
+      EXPECT_EQ(Loaded(m), way == Way::Open ? whole : switched);
+      EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    } else {
+      ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+      EXPECT_EQ(pf::test::Ui()->LastText(),
+                way == Way::Open ? pf::Format(pf::LoadStr(70402).c_str(), path.c_str())
+                                 : pf::Format(pf::LoadStr(70462).c_str(), path.c_str(), "乙组"));
+      if (way == Way::Switch) { EXPECT_EQ(Loaded(m), whole); }
+    }
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+    CDateBise check;
+    ASSERT_TRUE(check.OpenMDB(path, false));
+    EXPECT_EQ(Query(check, "PRAGMA integrity_check").AsString(), "ok");
+    EXPECT_EQ(Query(check, results).AsString(), stored);
+  }
+}
+
+// A file an older version kept the round records of deleted entrants in
+// (records naming no entrant): after "delete all" and entrants copied in,
+// the group's entrants have no records, and the open asks about them as for
+// any file instead of refusing it. Records naming entrants the file never
+// had stay refused.
+TEST_F(OpenWhole, RecordsOfEntrantsAnOlderVersionDeletedAreAskedAboutNotRefused) {
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    const std::string path = NewPath(pf::Format("olderorphans%d", answer));
+    Build({"started", Group(0, 7, 2), Entrants(10, 3)}, path);
+    int groupId = 0;
+    {
+      CDateBise db;
+      ASSERT_TRUE(db.OpenMDB(path, false));
+      groupId = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
+      // The older version deleted the entrants and kept their records.
+      ASSERT_TRUE(db.ExecuteSql("DELETE FROM achievement"));
+      me::fixture::EntrantsSpec copied;
+      copied.players = 8;
+      ASSERT_EQ(me::fixture::AddEntrants(db, groupId, copied).size(), 8u);
+    }
+    const std::string original = Bytes(path);
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(answer);
+    CDateBise db;
+    db.Vet = &CMainDataSever::VetCompetitionFile;
+    ASSERT_EQ(db.OpenMDB(path, false), 1) << pf::test::Ui()->LastText();
+    EXPECT_EQ(m.SetDateBise(&db), answer == IDYES);
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    EXPECT_NE(pf::test::Ui()->LastText().find("8 名参赛者"), std::string::npos) << pf::test::Ui()->LastText();
+    if (answer == IDYES) {
+      EXPECT_EQ(m.PlayerSum, 8);
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE Bout=3 AND playid IN (SELECT id FROM achievement)").AsInt(0),
+                8);
+    }
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+    if (answer == IDNO) { EXPECT_TRUE(Bytes(path) == original); }
+  }
 }
 
 // Another connection holding the write lock for longer than the open waits:

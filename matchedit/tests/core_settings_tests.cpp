@@ -1,5 +1,10 @@
 // Per-user settings of the data manager and the shared text functions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <fstream>
 
 #include "core_test_util.h"
 #include "platform/folders.h"
@@ -108,6 +113,22 @@ TEST_F(CoreSettings, ReleaseWritesMoustTwoAndLockButtonWritesLock) {
   const std::string f = CMainDataSever::SettingsFile();
   EXPECT_EQ(GetPrivateProfileInt("SysParameter", "MoustTwo", -1, f), 2);
   EXPECT_EQ(GetPrivateProfileInt("SysParameter", "Lock", -1, f), 1);
+}
+
+// A settings save killed before its rename left its temporary file beside
+// the settings file: the next start removes it and reads the settings saved
+// before.
+TEST_F(CoreSettings, AStartRemovesWhatAKilledSettingsSaveLeftBehind) {
+  const std::string f = CMainDataSever::SettingsFile();
+  ASSERT_TRUE(WritePrivateProfileString("SysParameter", "EditScore", "0", f));
+  const std::string left = pf::JoinPath(GetDocumentsDir(), ".qorl.ini.Xk3vQ9");
+  std::ofstream(left) << "[SysParameter]\nEditSc";
+  struct timespec times[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), times, 0), 0);
+  CMainDataSever m;
+  m.initdat();
+  EXPECT_FALSE(pf::FileExists(left));
+  EXPECT_EQ(m.EditScore, 0);
 }
 
 TEST(CoreText, HotKeyTexts) {

@@ -1,10 +1,13 @@
 #include "platform/folders.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -106,11 +109,41 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return !in.bad();
 }
 
+void RemoveSaveLeftovers(const std::string& path) {
+  const fs::path p(path);
+  const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  const std::string prefix = "." + p.filename().string() + ".";
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  const auto now = std::chrono::system_clock::now();
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    // mkstemp's six letters and digits after the prefix.
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool generated = true;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+      generated = generated && std::isalnum(static_cast<unsigned char>(name[i]));
+    if (!generated) continue;
+    const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    // A save writing its file holds a lock on it, which goes with the
+    // process that held it; a file just made, before its lock is taken, is
+    // younger than any left behind.
+    struct stat st{};
+    const bool old = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                     now - std::chrono::system_clock::from_time_t(st.st_mtime) > std::chrono::seconds(2);
+    if (old && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(e.path().c_str());
+    ::close(fd);
+  }
+}
+
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* err) {
   auto fail = [&](const std::string& what) {
     if (err) *err = what + ": " + std::strerror(errno);
     return false;
   };
+  RemoveSaveLeftovers(path);
   fs::path p(path);
   std::string tmpl = (p.has_parent_path() ? p.parent_path().string() + "/" : std::string()) + "." +
                      p.filename().string() + ".XXXXXX";
@@ -118,6 +151,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, std::stri
   buf.push_back('\0');
   int fd = mkstemp(buf.data());
   if (fd < 0) return fail(path);
+  // Held until the file is renamed or removed: a save killed part way lets
+  // it go, which tells the next save its file is a leftover.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   std::string tmp(buf.data());
   const char* q = data.data();
   size_t left = data.size();

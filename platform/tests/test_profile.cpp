@@ -1,4 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
 
 #include "platform/folders.h"
 #include "platform/profile.h"
@@ -181,4 +191,59 @@ TEST(Folders, SplitAndDataDir) {
   EXPECT_TRUE(parts.empty());
   EXPECT_EQ(GetDocumentsDir(), pf::test::DataDir());
   EXPECT_FALSE(GetProgramDir().empty());
+}
+
+// A save killed between writing its temporary file and renaming it leaves
+// ".name.XXXXXX" beside the file. The next save (or a start that calls the
+// cleaner) removes such leftovers, but not a file a save still writes (it
+// holds a lock on it), a file just made, or other names.
+TEST(Profile, TemporaryFilesOfKilledSavesAreRemovedAtTheNextSave) {
+  const std::string dir = pf::test::MakeTempDir("leftovers");
+  const std::string ini = pf::JoinPath(dir, "qorl.ini");
+  ASSERT_TRUE(pf::WriteFileAtomic(ini, "[SysParameter]\nLock=0\n"));
+  auto make = [&](const std::string& name, bool old) {
+    const std::string p = pf::JoinPath(dir, name);
+    std::ofstream(p) << "[SysParameter]\nLock=";
+    if (old) {
+      struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+      ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+    }
+    return p;
+  };
+  struct Case {
+    const char* name;
+    bool old;
+    bool held;  // a save of another process is still writing it
+    bool removed;
+  } cases[] = {
+      {".qorl.ini.a1B2c3", true, false, true},   {".qorl.ini.ZZZZZZ", true, false, true},
+      {".qorl.ini.a1B2c3x", true, false, false}, {".qorl.ini.a1-2c3", true, false, false},
+      {".other.ini.a1B2c3", true, false, false}, {"qorl.ini.a1B2c3", true, false, false},
+      {".qorl.ini.q9W8e7", false, false, false}, {".qorl.ini.h0LD99", true, true, false},
+  };
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way == 0 ? "save" : "start");
+    std::vector<int> locks;
+    for (const Case& c : cases) {
+      const std::string p = make(c.name, c.old);
+      if (c.held) {
+        const int fd = ::open(p.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        locks.push_back(fd);
+      }
+    }
+    if (way == 0) ASSERT_TRUE(WritePrivateProfileString("SysParameter", "Lock", "1", ini));
+    else pf::RemoveSaveLeftovers(ini);
+    for (const Case& c : cases) EXPECT_EQ(pf::FileExists(pf::JoinPath(dir, c.name)), !c.removed) << c.name;
+    for (int fd : locks) ::close(fd);
+    EXPECT_EQ(GetPrivateProfileInt("SysParameter", "Lock", -1, ini), 1);
+  }
+  // The saves themselves leave nothing behind.
+  std::set<std::string> known;
+  for (const Case& c : cases) known.insert(c.name);
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(n == "qorl.ini" || known.count(n)) << n;
+  }
 }

@@ -17,6 +17,7 @@
 
 class CDateBise;
 class CWebRequest;
+class DbConnection;
 
 // The shared status-bar progress bar. The program installs the widget behind
 // the platform's progress hook; the data manager, the platform link and the
@@ -93,9 +94,19 @@ class ME_API CMainDataSever {
   // outside what the rounds can hold, or a started group without its round
   // table is refused before anything is written to it.
   static std::string VetCompetitionFile(CDateBise& probe);
+  // The same check, of the group `groupId` only (0: every group).
+  static std::string VetGroups(CDateBise& db, int groupId);
   // Makes `groupId` the group whose entrants are loaded and `round` (0: keep)
-  // the current round.
+  // the current round. Another group is read as the open reads its group:
+  // whole, with its checks and questions; when that fails the loaded group
+  // stays current (the message said why).
   void SetPlayReseat(int groupId, unsigned char round);
+  // Makes `g` the current group as the organiser picks it: the competition
+  // record names it and its entrants are loaded with its next round, in one
+  // transaction, with the open's checks, questions and retries. False when it
+  // was refused or declined: then the previous group stays current, in
+  // memory and in the file, and a picked group is read again next time.
+  bool SwitchToGroup(fGroup* g);
   // Frees every list and writes MoustTwo back to the settings file.
   void Deldata();
 
@@ -264,8 +275,11 @@ class ME_API CMainDataSever {
   // once at the end rather than once per record.
   int upBoutBatchDepth_ = 0;
   int upBoutBatchMin_ = 0;
-  // Set while the open sequence runs: what it reads must not be changed by it.
+  // Set while the open sequence or a group switch reads a group whole: what
+  // it reads must not be changed by it, and losses are asked about.
   bool opening_ = false;
+  // Set while a group switch reads its group (the questions name the switch).
+  bool switching_ = false;
   // Set when the organiser declined to have the open add missing round
   // records: the open is then refused without a further message.
   bool openDeclined_ = false;
@@ -275,6 +289,15 @@ class ME_API CMainDataSever {
   void DropLoaded();
   // The work of SetPlayReseat.
   void SwitchGroup(int groupId, unsigned char round);
+  // Reads another group whole (naming it in the competition record with
+  // `nameIt`), retried while another program holds the file; refused, the
+  // previous group stays and the reason is shown.
+  bool ChangeGroup(int groupId, unsigned char round, bool nameIt);
+  // One attempt: the refusal, or an empty text.
+  std::string SwitchWhole(int groupId, unsigned char round, bool nameIt, bool& busy);
+  // The first reason the connection logged; `busy` set when another program
+  // held the file.
+  static std::string FailureReason(const DbConnection& conn, bool& busy);
 
  public:
 

@@ -37,5 +37,10 @@ PF_API FileStamp StampOfFile(const std::string& path);
 PF_API bool ReadWholeFile(const std::string& path, std::string& out);
 // Writes a file through a temporary file in the same folder and a rename, so a
 // crash leaves either the old or the new content. `err` gets the reason.
+// Temporary files that saves killed part way left beside the file are removed
+// first (as RemoveSaveLeftovers does).
 PF_API bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* err = nullptr);
+// Removes the temporary files (".name.XXXXXX") that saves of `path` killed
+// part way left in its folder; a save still writing its own is left alone.
+PF_API void RemoveSaveLeftovers(const std::string& path);
 }  // namespace pf
