@@ -65,6 +65,8 @@ struct PlayedGames {
             if (r && next[side] != r->Games.end()) res.s[side] = *next[side]++;
           }
           if (!res.s[0] && !res.s[1]) continue;
+          // A deal the scorer skips has no share on this sheet either.
+          if (rp::standings::DealUndecided(*sides[0].r, *sides[1].r, res.s[0], res.s[1])) continue;
           const int number = first + k;
           auto at = std::find_if(games.begin(), games.end(), [&](const auto& e) { return e.first == number; });
           if (at == games.end()) at = games.insert(games.end(), {number, {}});
