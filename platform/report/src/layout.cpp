@@ -570,9 +570,31 @@ void Report::InvalidateLayout() { layout_.reset(); }
 
 int Report::PageCount() { return static_cast<int>(Layout().pages.size()); }
 
+namespace {
+// Whether a span from `lo` of `extent` meets [0, size]; a rule's span of no
+// extent meets it where it lies inside.
+bool Meets(double lo, double extent, double size) {
+  if (!(extent > 0)) return lo >= 0 && lo <= size;
+  return lo < size && lo + extent > 0;
+}
+}  // namespace
+
+bool BoxCanLandOnPaper(const Control& box, const PageSetup& page) {
+  // A report that turns its page may give the box either side's length.
+  double w = page.PageWidth(), h = page.PageHeight();
+  if (page.orientationByReport) w = h = std::max(w, h);
+  // A band starts anywhere from the margins to the paper's far sides: the
+  // box lands on the paper when some such start puts part of it there.
+  const double width = std::max(0.0, box.width), height = std::max(0.0, box.height);
+  return page.leftMargin + box.left < w && box.left + width + w > 0 && page.topMargin + box.top < h &&
+         box.top + height + h > 0;
+}
+
 bool PagesDrawNothing(const LayoutData& layout) {
   for (const LayoutPage& page : layout.pages)
     for (const Item& it : page.items) {
+      // What lies off the paper is drawn nowhere.
+      if (!Meets(it.x, it.w, layout.pageWidth) || !Meets(it.y, it.h, layout.pageHeight)) continue;
       if (it.kind == Item::Line || it.border || (it.fill & 0xFFFFFF) != 0xFFFFFF) return false;
       if (it.text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
     }
