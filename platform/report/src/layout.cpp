@@ -346,7 +346,7 @@ class Layouter {
     for (const auto& s : r_.Sections())
       if (s->visible && s->kind == Section::ReportFooter) footerH += s->height;
     size_t tailStart = bands.size();
-    if (sets == 1 && footerH > 0) {
+    if (footerH > 0) {
       int kept = 0;
       for (size_t k = bands.size(); k-- > 0;)
         if (bands[k].kind == Band::Record && ++kept <= 2) tailStart = k;
@@ -462,7 +462,7 @@ class Layouter {
         full = !fits(k, need);
         quota = g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
       }
-      if (b == tailStart && inSet > 0 && !full && !quota) {
+      if (sets == 1 && b == tailStart && inSet > 0 && !full && !quota) {
         double need = footerH;
         for (size_t k = b; k < bands.size(); ++k) need += bands[k].height;
         full = y_ + need > bottom_ + 1e-9 && top_ + gm.titleRows * titleH + need <= bottom_ + 1e-9;
@@ -470,6 +470,20 @@ class Layouter {
       if (full || quota) {
         nextSet();
         setLimit(b);
+      }
+      // Sets side by side: the footer goes under the tallest of them. Where
+      // it would not fit under the page's sets with the last rows in, those
+      // rows start the next page with it.
+      if (sets > 1 && b == tailStart && (inSet > 0 || set > 0) && g.recordsPerPage <= 0) {
+        double rows = 0;
+        for (size_t k = b; k < bands.size(); ++k) rows += bands[k].height;
+        const bool here = std::max(pageMaxY, y_ + rows) + footerH <= bottom_ + 1e-9;
+        const bool fresh = top_ + gm.titleRows * titleH + rows + footerH <= bottom_ + 1e-9;
+        if (!here && fresh) {
+          set = sets - 1;
+          nextSet();
+          setLimit(b);
+        }
       }
       if (band.kind == Band::Record) {
         placed.push_back({out_.pages.size() - 1, set, y_, band.index, b});
