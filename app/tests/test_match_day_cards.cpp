@@ -271,8 +271,11 @@ TEST_F(CardMatchDay, HalfRoundsCorrectionsAndClearsReachThePairsTheFileAndTheShe
     std::map<int, player*> pairs;
     for (player* t = Dm()->TroopHead; t; t = t->next) pairs[t->number] = t;
     ASSERT_EQ(pairs.size(), 10u);
-    const std::string ranking = Print(ID_REPORT_RANKING, "ranking");
+    std::string rankingFile;
+    const std::string ranking = Print(ID_REPORT_RANKING, "ranking", &rankingFile);
     ASSERT_FALSE(ranking.empty());
+    // The export is named for the sheet it writes.
+    EXPECT_NE(rankingFile.find("(名次表).pdf"), std::string::npos) << rankingFile;
     if (step.title.empty()) {
       EXPECT_EQ(ranking.find("轮"), std::string::npos) << ranking;
     } else {

@@ -15,9 +15,8 @@
 #include "report/helpers.h"
 
 namespace {
-constexpr int kStrExport = 178, kStrClub = 278;
-constexpr const char* kResultsTemplate = "grf/扑克双人赛(成绩表).grf";
-constexpr const char* kRankingTemplate = "grf/扑克双人赛(名次表).grf";
+constexpr int kStrResultsExport = 178, kStrRankingExport = 179, kStrClub = 278;
+constexpr int kResultsTemplate = 70347, kRankingTemplate = 70348;
 
 fGroup* Current(CMainDataSever* dm) {
   return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
@@ -267,7 +266,7 @@ void CReportPkXLEvent::OnExportEnd(rpt::ExportOption&) { ExportEndShared(); }
 
 void CReportMainDlg::ShowPokerPairs() {
   fGroup* g = CurrentGroup();
-  m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), m_bResults ? kResultsTemplate : kRankingTemplate);
+  m_sTemplatePath = rp::DataPath(m_bResults ? kResultsTemplate : kRankingTemplate);
   if (!m_pReport || !m_pDataSever || !g) return;
   LoadTemplate();
   // Titled by the rounds the sheet counts, and saying so while a table of
@@ -276,7 +275,7 @@ void CReportMainDlg::ShowPokerPairs() {
   SetLinkAndLogo(g, false);
 
   auto e = std::make_shared<CReportPkXLEvent>();
-  e->m_sExportName = ExportName(kStrExport);
+  e->m_sExportName = ExportName(m_bResults ? kStrResultsExport : kStrRankingExport);
   e->m_pDataSever = m_pDataSever;
   e->m_bResults = m_bResults;
   e->m_bTroop = m_bTroop;

@@ -350,6 +350,46 @@ TEST(PokerPairsTest, AClearedTablesDealsHoldNoShares) {
   EXPECT_EQ(shares, (std::vector<std::string>{"对1:75/25", "对1:25/75", "对3:25/75", "对3:/", "对5:/", "对5:/"}));
 }
 
+// The card pairs' sheets under the traditional interface read their tc
+// templates, and what they print holds no simplified fixed text: the
+// sheet's title, the round and the referee's footer. The ranking sheet is
+// exported under its own name.
+TEST(PokerPairsTest, TraditionalSheetsPrintTraditionalTexts) {
+  App();
+  LanguageGuard guard;
+  pf::SetLanguage(pf::Lang::Traditional);
+  const struct {
+    int results;
+    const char *file, *title, *exported;
+  } cases[] = {{1, "grf/tc/PokerPairsResults.grf", "成績表", "(成績表)"},
+               {0, "grf/tc/PokerPairsRanking.grf", "名次表", "(名次表)"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file);
+    Pairs p(4, 1, 0);
+    p.Seat(1, 1, 1, 0, 1, {75, 25});
+    p.Seat(2, 1, 1, 1, 1, {25, 75});
+    CReportMainDlg dlg(0);
+    dlg.m_pDataSever = &p.f.c.dm;
+    dlg.m_bResults = k.results;
+    dlg.OnInitDialog();
+    const std::string path = dlg.m_sTemplatePath;
+    ASSERT_GE(path.size(), std::string(k.file).size());
+    EXPECT_EQ(path.substr(path.size() - std::string(k.file).size()), k.file);
+    ASSERT_NE(dlg.m_pReportEvent, nullptr);
+    EXPECT_NE(dlg.m_pReportEvent->m_sExportName.find(k.exported), std::string::npos)
+        << dlg.m_pReportEvent->m_sExportName;
+    const std::string out = pf::test::MakeTempDir("tc_pairs");
+    dlg.m_pReportEvent->m_sExportName = out + "/t";
+    ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out + "/x"));
+    const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
+    EXPECT_NE(text.find(k.title), std::string::npos) << text;
+    EXPECT_NE(text.find("裁判長"), std::string::npos) << text;
+    EXPECT_NE(text.find("第1輪"), std::string::npos) << text;
+    for (const char* simplified : {"成绩", "裁判长", "编排长", "轮"})
+      EXPECT_EQ(text.find(simplified), std::string::npos) << simplified << "\n" << text;
+  }
+}
+
 TEST(PokerPairsTest, RankingSheetListsThePairsByPlace) {
   App();
   Pairs p(4);
@@ -450,8 +490,9 @@ TEST(PokerPairsTest, ClubAndMemberOptionsAddTheirColumns) {
 TEST(PokerPairsTest, DialogBuildsBothSheetsAndExportsThePdf) {
   App();
   const std::string out = pf::test::MakeTempDir("poker_pdf");
-  // The templates name their parameters in simplified script; the
-  // traditional interface's names find them all the same.
+  // The simplified templates name their parameters in simplified script,
+  // the traditional interface's tc copies by their English names: the
+  // dialog fills them all the same.
   LanguageGuard guard;
   for (auto [lang, results] : {std::pair{pf::Lang::Simplified, 1}, std::pair{pf::Lang::Simplified, 0},
                                std::pair{pf::Lang::Traditional, 1}, std::pair{pf::Lang::Traditional, 0}}) {
@@ -468,8 +509,12 @@ TEST(PokerPairsTest, DialogBuildsBothSheetsAndExportsThePdf) {
     auto* e = dynamic_cast<CReportPkXLEvent*>(dlg.m_pReportEvent.get());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_bResults, results);
-    EXPECT_EQ(dlg.m_pReport->ParameterByName("组别")->AsString(), "扑克组");
-    EXPECT_EQ(dlg.m_pReport->ParameterByName("标题")->AsString(), p.f.c.dm.pSysParameter->title);
+    const char* group = lang == pf::Lang::Simplified ? "组别" : "Group";
+    const char* title = lang == pf::Lang::Simplified ? "标题" : "Title";
+    ASSERT_TRUE(dlg.m_pReport->ParameterByName(group));
+    ASSERT_TRUE(dlg.m_pReport->ParameterByName(title));
+    EXPECT_EQ(dlg.m_pReport->ParameterByName(group)->AsString(), "扑克组");
+    EXPECT_EQ(dlg.m_pReport->ParameterByName(title)->AsString(), p.f.c.dm.pSysParameter->title);
     e->m_sExportName = out + "/x" + std::to_string(results) + std::to_string(static_cast<int>(lang));
     ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, e->m_sExportName));
     const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
