@@ -72,22 +72,25 @@ class CardMatchDay : public howell::HowellTest {
     return opened;
   }
 
-  // The ranking sheet printed to PDF and read back laid out.
-  std::string PrintRanking(const std::string& name) {
+  // A standings sheet of `command` printed to PDF and read back laid out;
+  // `file` takes the name the export wrote.
+  std::string Print(int command, const std::string& name, std::string* file = nullptr) {
     const std::string out = pf::test::MakeTempDir("cards_pdf");
     std::string text;
     QPointer<QTimer> t = bars::WhenShown("CReportMainDlg", [&](QDialog* d) {
       auto* base = dynamic_cast<CReportDlgBase*>(d);
       if (base && base->m_pReport && base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name) &&
-          !base->m_pReport->LastExportFiles().empty())
+          !base->m_pReport->LastExportFiles().empty()) {
         text = pf::test::PdfText(base->m_pReport->LastExportFiles().front(), true);
+        if (file) *file = base->m_pReport->LastExportFiles().front();
+      }
       d->reject();
     });
     CommandContext c;
     c.dm = Dm();
     c.db = Dm()->pDateBise;
     c.parent = &Frame();
-    RunCommandAction(ID_REPORT_RANKING, c);
+    RunCommandAction(command, c);
     if (t) delete t.data();
     return text;
   }
@@ -268,8 +271,11 @@ TEST_F(CardMatchDay, HalfRoundsCorrectionsAndClearsReachThePairsTheFileAndTheShe
     std::map<int, player*> pairs;
     for (player* t = Dm()->TroopHead; t; t = t->next) pairs[t->number] = t;
     ASSERT_EQ(pairs.size(), 10u);
-    const std::string ranking = PrintRanking("ranking");
+    std::string rankingFile;
+    const std::string ranking = Print(ID_REPORT_RANKING, "ranking", &rankingFile);
     ASSERT_FALSE(ranking.empty());
+    // The export is named for the sheet it writes.
+    EXPECT_NE(rankingFile.find("(名次表).pdf"), std::string::npos) << rankingFile;
     if (step.title.empty()) {
       EXPECT_EQ(ranking.find("轮"), std::string::npos) << ranking;
     } else {
@@ -292,6 +298,36 @@ TEST_F(CardMatchDay, HalfRoundsCorrectionsAndClearsReachThePairsTheFileAndTheShe
       const auto at = std::find(line.begin(), line.end(), p->name);
       ASSERT_LE(at + 3, line.end()) << ranking;
       EXPECT_EQ(at[2], Printed(values.second)) << ranking;  // after the club
+    }
+    // The results sheet: each pair's row holds its share of every deal it
+    // played, and those average to the 得分 beside them (a cleared table's
+    // deals hold no made-up zeros).
+    const std::string results = Print(ID_REPORT_RESULTS, "results");
+    ASSERT_FALSE(results.empty());
+    std::set<const player*> played;  // the pairs of the tables entered
+    for (const auto& [key, t] : tables) played.insert({t.first, t.second});
+    for (const auto& [number, values] : expected) {
+      SCOPED_TRACE("results, pair " + std::to_string(number));
+      player* p = pairs.at(number);
+      const std::vector<std::string> line = LineWords(results, p->name);
+      const auto at = std::find(line.begin(), line.end(), p->name);
+      // A pair that played no deal yet has no row.
+      EXPECT_EQ(at != line.end(), played.count(p) > 0) << results;
+      if (at == line.end()) continue;
+      // After the name, club and members: the deals' shares, then 得分 and
+      // the place.
+      ASSERT_GE(line.end() - at, 4) << results;
+      std::vector<double> cells;
+      for (auto w = at + 2; w < line.end() - 2; ++w) {
+        char* end = nullptr;
+        const double v = std::strtod(w->c_str(), &end);
+        if (end && *end == '\0' && end != w->c_str()) cells.push_back(v);
+      }
+      EXPECT_EQ(line.end()[-2], Printed(values.second)) << results;
+      if (cells.empty()) continue;
+      double sum = 0;
+      for (double v : cells) sum += v;
+      EXPECT_NEAR(sum / double(cells.size()), values.second, 0.051) << results;
     }
     // Places follow the percentage.
     for (const auto& [a, pa] : pairs)

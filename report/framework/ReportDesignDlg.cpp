@@ -47,7 +47,8 @@ constexpr int kStrAddText = 66510, kStrAddParameter = 66511, kStrAddField = 6651
               kStrPictureUnreadable = 66553, kStrPictureFilter = 66554, kStrGroups = 66555,
               kStrGroupHeader = 66556, kStrGroupFooter = 66557, kStrLineWidth = 66558,
               kStrPictureTooLarge = 66560;
-constexpr int kStrRecovered = 70309, kStrStartsEmpty = 70310, kStrKeptAsBak = 70311, kStrBuiltGrid = 70312;
+constexpr int kStrRecovered = 70309, kStrStartsEmpty = 70310, kStrKeptAsBak = 70311, kStrBuiltGrid = 70312,
+              kStrOffPage = 70346;
 // Largest picture file a picture box takes, in megabytes.
 constexpr int kMaxPictureMb = 8;
 
@@ -173,6 +174,12 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
   gridNote_->setWordWrap(true);
   gridNote_->hide();
   top->addWidget(gridNote_);
+  // Boxes moved off the paper print nowhere: the designer names them.
+  offPageNote_ = new QLabel(this);
+  offPageNote_->setObjectName("offPageNote");
+  offPageNote_->setWordWrap(true);
+  offPageNote_->hide();
+  top->addWidget(offPageNote_);
 
   // Outline and properties on the left, the page on the right.
   auto* split = new QSplitter(Qt::Horizontal, this);
@@ -284,6 +291,7 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
     else Fill();
     FillProperties();
     UpdateButtons();
+    UpdateOffPageNote();
   });
 
   // The outline: values edited in place; a click selects on the page.
@@ -462,7 +470,25 @@ bool CReportDesignDlg::OnInitDialog() {
   if (auto* b = findChild<QPushButton*>("addColumn")) b->setToolTip(built ? Str(kStrBuiltGrid) : QString());
   Fill();
   UpdateButtons();
+  UpdateOffPageNote();
   return true;
+}
+
+void CReportDesignDlg::UpdateOffPageNote() {
+  const rpt::Report& r = model_->Doc();
+  std::string names;
+  auto check = [&](const std::vector<std::shared_ptr<rpt::Control>>& boxes) {
+    for (const auto& c : boxes)
+      if (c && c->visible && !rpt::BoxCanLandOnPaper(*c, r.Page())) names += (names.empty() ? "" : ", ") + c->name;
+  };
+  for (const auto& sec : r.Sections()) check(sec->controls);
+  for (const auto& g : r.GetDetailGrid()->groups) {
+    check(g->header.boxes);
+    check(g->footer.boxes);
+  }
+  const std::string note = names.empty() ? std::string() : pf::Format(pf::LoadStr(kStrOffPage).c_str(), names.c_str());
+  offPageNote_->setText(QString::fromStdString(note));
+  offPageNote_->setVisible(!names.empty());
 }
 
 void CReportDesignDlg::ScheduleFill() {

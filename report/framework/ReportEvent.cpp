@@ -1,5 +1,6 @@
 #include "report/ReportEvent.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -44,14 +45,26 @@ void CopyWhenMissing(const fs::path& from, const fs::path& to) {
 // or a box of a group band. Which reports build their grid themselves is not
 // known while the template loads, so one of those with every box deleted
 // (a table without its titles) is refused as well.
-bool HasSomethingToDraw(const rpt::Report& report) {
+// What a template draws: a column or a box on the paper; else whether it
+// has boxes at all, every one of them off the paper (they print nowhere).
+enum class Draws { Something, Nothing, OffPaper };
+Draws WhatItDraws(const rpt::Report& report) {
+  bool boxes = false;
+  auto onPaper = [&](const std::vector<std::shared_ptr<rpt::Control>>& list) {
+    for (const auto& c : list) {
+      if (!c) continue;
+      boxes = true;
+      if (rpt::BoxCanLandOnPaper(*c, report.Page())) return true;
+    }
+    return false;
+  };
   for (const auto& s : report.Sections())
-    if (!s->controls.empty()) return true;
+    if (onPaper(s->controls)) return Draws::Something;
   const rpt::DetailGrid& grid = *report.GetDetailGrid();
-  if (!grid.columns.empty()) return true;
+  if (!grid.columns.empty()) return Draws::Something;
   for (const auto& g : grid.groups)
-    if (!g->header.boxes.empty() || !g->footer.boxes.empty()) return true;
-  return false;
+    if (onPaper(g->header.boxes) || onPaper(g->footer.boxes)) return Draws::Something;
+  return boxes ? Draws::OffPaper : Draws::Nothing;
 }
 
 }  // namespace
@@ -105,7 +118,8 @@ std::string ShippedTemplatePath(const std::string& path) {
 }
 
 std::string LoadTemplateFile(rpt::Report& report, const std::string& path) {
-  constexpr int kMissing = 70301, kUnreadable = 70302, kEmptyFile = 70303, kNotTemplate = 70304, kNothing = 70305;
+  constexpr int kMissing = 70301, kUnreadable = 70302, kEmptyFile = 70303, kNotTemplate = 70304, kNothing = 70305,
+                kOffPaper = 70345;
   std::string bytes, why;
   std::error_code ec;
   if (!fs::exists(fs::path(path), ec)) why = pf::LoadStr(kMissing);
@@ -121,10 +135,11 @@ std::string LoadTemplateFile(rpt::Report& report, const std::string& path) {
     }
     while (!detail.empty() && detail.back() == ' ') detail.pop_back();
     why = pf::Format(pf::LoadStr(kNotTemplate).c_str(), detail.c_str());
-  } else if (!HasSomethingToDraw(report)) {
+  } else if (const Draws d = WhatItDraws(report); d != Draws::Something) {
     // A template left with parameters and fields but no box and no column
-    // (every box deleted in the designer) prints a blank page.
-    why = pf::LoadStr(kNothing);
+    // (every box deleted in the designer), or with its boxes all moved off
+    // the paper, prints a blank page.
+    why = pf::LoadStr(d == Draws::OffPaper ? kOffPaper : kNothing);
   }
   if (!why.empty()) report.RefuseTemplate(path + ": " + why);
   return why;

@@ -504,10 +504,10 @@ void CReportBoutDlg::ShowScoreCards() {
   const fGroup* g = CurrentGroup();
   const int tt = g ? g->ToopType : 0, bp = g ? g->BpType : 0;
   if (tt == 2 && bp != 6) m_sTemplatePath = rp::DataPath(62546);
-  else if (bp == 6) m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), "grf/对局计分卡(扑克)fs.grf");
+  else if (bp == 6) m_sTemplatePath = rp::DataPath(70350);
   else if (tt == 1 && bp != 5) m_sTemplatePath = rp::DataPath(162);
   else if (bp < 2 && tt == 0 && g && g->Match.Multibureau > 0)
-    m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), "grf/对局计分卡(双局).grf");
+    m_sTemplatePath = rp::DataPath(70351);
   else m_sTemplatePath = rp::DataPath(161);
   LoadTemplate();
   SetCommonParameters(false, m_nBout);
@@ -548,7 +548,7 @@ void CReportBoutDlg::ShowTableSheet() {
   if (members && bp != 6)
     m_sTemplatePath = rp::DataPath(tt == 2 ? 279 : On(m_bPersonalScore) ? 62552 : 158);
   else if (bp == 6)
-    m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), "grf/台数编排表(扑克)1.grf");
+    m_sTemplatePath = rp::DataPath(70352);
   else
     m_sTemplatePath = rp::DataPath(164);
   LoadTemplate();

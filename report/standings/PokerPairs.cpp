@@ -15,9 +15,8 @@
 #include "report/helpers.h"
 
 namespace {
-constexpr int kStrExport = 178, kStrClub = 278;
-constexpr const char* kResultsTemplate = "grf/扑克双人赛(成绩表).grf";
-constexpr const char* kRankingTemplate = "grf/扑克双人赛(名次表).grf";
+constexpr int kStrResultsExport = 178, kStrRankingExport = 179, kStrClub = 278;
+constexpr int kResultsTemplate = 70347, kRankingTemplate = 70348;
 
 fGroup* Current(CMainDataSever* dm) {
   return dm && dm->pSysParameter ? dm->pSysParameter->pCurGroup : nullptr;
@@ -65,6 +64,8 @@ struct PlayedGames {
             if (r && next[side] != r->Games.end()) res.s[side] = *next[side]++;
           }
           if (!res.s[0] && !res.s[1]) continue;
+          // A deal the scorer skips has no share on this sheet either.
+          if (rp::standings::DealUndecided(*sides[0].r, *sides[1].r, res.s[0], res.s[1])) continue;
           const int number = first + k;
           auto at = std::find_if(games.begin(), games.end(), [&](const auto& e) { return e.first == number; });
           if (at == games.end()) at = games.insert(games.end(), {number, {}});
@@ -265,7 +266,7 @@ void CReportPkXLEvent::OnExportEnd(rpt::ExportOption&) { ExportEndShared(); }
 
 void CReportMainDlg::ShowPokerPairs() {
   fGroup* g = CurrentGroup();
-  m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), m_bResults ? kResultsTemplate : kRankingTemplate);
+  m_sTemplatePath = rp::DataPath(m_bResults ? kResultsTemplate : kRankingTemplate);
   if (!m_pReport || !m_pDataSever || !g) return;
   LoadTemplate();
   // Titled by the rounds the sheet counts, and saying so while a table of
@@ -274,7 +275,7 @@ void CReportMainDlg::ShowPokerPairs() {
   SetLinkAndLogo(g, false);
 
   auto e = std::make_shared<CReportPkXLEvent>();
-  e->m_sExportName = ExportName(kStrExport);
+  e->m_sExportName = ExportName(m_bResults ? kStrResultsExport : kStrRankingExport);
   e->m_pDataSever = m_pDataSever;
   e->m_bResults = m_bResults;
   e->m_bTroop = m_bTroop;

@@ -226,7 +226,8 @@ void CReportEvent1::SetRound(std::vector<rpt::Ref<rpt::Field>>& f, int round, co
 }
 
 namespace {
-const char* Sign(const Rival* r) { return r->rival != 0 ? "+" : ""; }
+// "+" marks points not won at a table: a bye, a game awarded, a sit-out.
+const char* Sign(const Rival* r) { return r->rival != 0 || (r->Seat < 1 && ScoredBye(*r)) ? "+" : ""; }
 }  // namespace
 
 CStandingsEvent::ValueRules CReportEvent1::EntrantRules() {

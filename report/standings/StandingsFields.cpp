@@ -72,7 +72,15 @@ std::string CellSafe(const std::string& text) {
 std::string G(double v) { return pf::Format("%g", v); }
 
 bool ScoredBye(const Rival& r) {
-  return r.rival != 0 && (r.result == RESULT_WIN || r.result == RESULT_DRAW || r.result == RESULT_LOSS);
+  // A knockout's sit-out is stored as no game at no table (rival 0, seat 0
+  // or less) with the result it was given.
+  return (r.rival != 0 || r.Seat < 1) &&
+         (r.result == RESULT_WIN || r.result == RESULT_DRAW || r.result == RESULT_LOSS);
+}
+
+bool DealUndecided(const Rival& a, const Rival& b, const RivalScore* x, const RivalScore* y) {
+  auto open = [](const RivalScore* z) { return !z || z->result == 0; };
+  return a.result == RESULT_NONE && b.result == RESULT_NONE && open(x) && open(y);
 }
 
 void CenterColumn(rpt::Column& c, bool plainTitle) {
@@ -330,10 +338,21 @@ void CStandingsEvent::WriteGrade(player* p, bool withCategory) const {
   if (GradeOf(p, title, withCategory)) SetText("Grade", title);
 }
 
+float CStandingsEvent::Points(const player* p) const {
+  if (m_BpType != 3 && m_BpType != 4) return p->integral;
+  float points = 0.0f;
+  for (const Rival* r = p->RivalHead; r; r = r->next)
+    if (r->Bout >= 1 && r->Bout <= m_doneBout &&
+        (r->result == RESULT_WIN || r->result == RESULT_DRAW || r->result == RESULT_LOSS))
+      points += r->score;
+  return points;
+}
+
 void CStandingsEvent::WriteValues(player* p, const ValueRules& r) const {
+  const float points = Points(p);
   SetNum("SmallMark", p->SmallMark);
-  SetNum("Integral", p->integral);
-  SetNum("integral", p->integral);
+  SetNum("Integral", points);
+  SetNum("integral", points);
   SetNum("CycleSum", p->CycleSum);
   switch (r.summation) {
     case 1:
@@ -343,9 +362,9 @@ void CStandingsEvent::WriteValues(player* p, const ValueRules& r) const {
         const int games = p->vicSum + p->DeuSum + p->FaiSum;
         SetNum("summation", games < 1 ? 0.0 : (p->DeuSum * 0.5 + p->vicSum) / games);
       } else
-        SetNum("summation", m_BpType == 5 ? p->zjf : p->integral);
+        SetNum("summation", m_BpType == 5 ? p->zjf : points);
       break;
-    case 2: SetNum("summation", m_bGmcType == 0 ? p->summation : m_BpType == 5 ? p->zjf : p->integral); break;
+    case 2: SetNum("summation", m_bGmcType == 0 ? p->summation : m_BpType == 5 ? p->zjf : points); break;
     default: SetNum("summation", p->summation);
   }
   SetNum("zjf", p->zjf);

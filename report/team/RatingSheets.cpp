@@ -518,20 +518,25 @@ void CReportPkXLScoreForm::OnReportFetchRecord() {
       SetText(f[6], dm->Pk_pjToChr(k));
       ++k;
       SetInt(f[7], k);
-      auto side = [&](player* p, Rival* e, CListEx<RivalScore*>::iterator& it, int base) {
+      const RivalScore* sa = ea && ia != ea->Games.end() ? *ia++ : nullptr;
+      const RivalScore* sb = eb && ib != eb->Games.end() ? *ib++ : nullptr;
+      // A deal left undecided is counted by nobody: its match points and
+      // share stay blank rather than print as zeros.
+      const bool undecided = ea && eb && rp::standings::DealUndecided(*ea, *eb, sa, sb);
+      auto side = [&](player* p, const RivalScore* s, int base) {
         if (!p) return;
         SetInt(f[base], p->number);
         SetText(f[base + 1], p->name);
         SetText(f[base + 2], p->troop);
-        if (it == e->Games.end()) return;
-        const RivalScore* s = *it++;
+        if (!s) return;
         const int sc = base == 0 ? 8 : 11;
         if (s->score != 0) SetText(f[sc], pf::Format("%g", s->score));
+        if (undecided) return;
         SetText(f[sc + 1], pf::Format("%g", s->score1));
         SetText(f[sc + 2], pf::Format("%g", s->score2));
       };
-      side(a, ea, ia, 0);
-      side(b, eb, ib, 3);
+      side(a, sa, 0);
+      side(b, sb, 3);
       rs->Post();
     }
     if (ea) ea->ClearGames();

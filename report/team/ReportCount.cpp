@@ -28,7 +28,7 @@ constexpr int kStrCaption = 64852, kStrKindTable = 64853, kStrKindDetailed = 648
               kStrRange = 64400;
 constexpr unsigned long kHelpId = 400000008;
 constexpr const char* kSection = "ReportCount";
-constexpr const char* kPokerTemplate = "grf/扑克双人赛(计算表).grf";
+constexpr int kPokerTemplate = 70349;  // the card pairs' score form
 
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 }  // namespace
@@ -252,7 +252,7 @@ void CReportCount::ShowPairingDataTable() {
 
 void CReportCount::ShowPokerPairsSheet() {
   fGroup* g = CurrentGroup();
-  m_sTemplatePath = pf::JoinPath(GetDocumentsDir(), kPokerTemplate);
+  m_sTemplatePath = rp::DataPath(kPokerTemplate);
   LoadTemplate();
   if (g && m_pDataSever) SetStandingsHeader(*g, g->name);
   SetParameter("http", EventDetailLink(g));

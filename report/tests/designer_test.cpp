@@ -426,6 +426,43 @@ TEST(ReportDesigner, BoxesStayInsideTheirBands) {
   d.done(0);
 }
 
+// A box moved off the paper prints nowhere: the designer names it while it
+// lies there, whether it went right, down or the paper shrank under it.
+TEST(ReportDesigner, SaysWhichBoxesLieOffThePaper) {
+  App();
+  const std::string path = CopyOfShipped("对局计分卡.grf");
+  CReportDesignDlg d(path);
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  CReportDesignModel* model = d.Model();
+  rpt::Report& doc = *d.m_pReport;
+  auto* note = d.findChild<QLabel*>("offPageNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_FALSE(note->isVisibleTo(&d));
+  const Sel box{CReportDesignModel::kBox, 0, BoxIndex(doc, 0, "title")};
+  const rpt::PageSetup page = doc.Page();
+  rpt::PageSetup small = page;
+  small.paperWidth = small.paperLength = 1.2;  // inside the margins
+  struct Case {
+    const char* what;
+    std::function<bool()> edit;
+  } cases[] = {
+      {"40 cm right", [&] { return model->MoveBox(box, 40, 0); }},
+      {"35 cm down", [&] { return model->MoveBox(box, 0, 35); }},
+      {"a paper inside the margins", [&] { return model->SetPage(small); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.edit());
+    ASSERT_TRUE(note->isVisibleTo(&d));
+    EXPECT_NE(note->text().toStdString().find("纸张以外"), std::string::npos) << note->text().toStdString();
+    EXPECT_NE(note->text().toStdString().find("title"), std::string::npos) << note->text().toStdString();
+    model->UndoStack()->undo();
+    EXPECT_FALSE(note->isVisibleTo(&d));
+  }
+  d.done(0);
+}
+
 // Closing with edits not saved asks first: Cancel stays, No closes and leaves
 // the file, Yes saves. The page fills the dialog as it is resized.
 TEST(ReportDesigner, ClosingWithUnsavedEditsAsksAndThePageFillsTheDialog) {

@@ -633,7 +633,7 @@ TEST_F(RatingTest, PokerDealSheetLevelsScoresAndLonePairs) {
   seat(p3, 103, 2, 0);  // alone at table 2
   ASSERT_TRUE(c.dm.LoadRivalScore(p1->RivalHead, 4));  // makes the table and its columns
   for (int d = 1; d <= 2; ++d)
-    ASSERT_TRUE(db.ExecuteSql("INSERT INTO RivalScore(RivalId,jcSum,score,score1,score2) VALUES(101,?,?,?,?)",
+    ASSERT_TRUE(db.ExecuteSql("INSERT INTO RivalScore(RivalId,jcSum,score,score1,score2,result) VALUES(101,?,?,?,?,1)",
                               {d, d == 1 ? 0.0 : 12.5, 3.0, 62.5}));
   Built<CReportPkXLScoreForm> t("扑克双人赛(计算表).grf");
   t.e->m_pDataSever = &c.dm;

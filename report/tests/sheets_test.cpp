@@ -2,10 +2,13 @@
 // a dialog (QR code, roll call, bracket pictures).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/format.h"
 #include "platform/profile.h"
+#include "report/ReportEvent.h"
 #include "report/ReportPrint.h"
 #include "report_fixture.h"
 #include "test_support.h"
@@ -214,6 +217,66 @@ TEST(ReportSettingsTest, InstallationDefaultsUnlessTheUserSetsOthers) {
   EXPECT_EQ(rp::TemplateLibraryBase(), "http://127.0.0.1:9/kvexpr/grf/tc/");
   EXPECT_EQ(rp::MobileSiteBase(), "https://m.other.test/");
   fs::remove(CMainDataSever::SettingsFile());
+}
+
+
+// Every template a sheet loads under the traditional interface is its tc
+// copy, shipped, readable, and its fixed texts (boxes, column and column
+// group titles) are traditional: OpenCC's traditional conversion leaves
+// them as they are.
+TEST_F(SheetsTest, EveryTraditionalTemplateIsShippedWithTraditionalTexts) {
+  LanguageGuard guard;
+  pf::SetLanguage(pf::Lang::Traditional);
+  // The template paths of the string table: entrant lists and cards,
+  // standings, round sheets, ratings, team sheets and the card pairs'.
+  const int ids[] = {169, 176, 177, 223, 277, 157,   158,   161,   162,   164,   279,   62546, 62552, 190,
+                     171, 172, 173, 180, 181, 183,   184,   188,   334,   62554, 166,   167,   280,   70347,
+                     70348, 70349, 70350, 70351, 70352};
+  const std::string dir = pf::test::MakeTempDir("tc_texts");
+  std::string all;
+  for (int id : ids) {
+    SCOPED_TRACE(id);
+    const std::string rel = pf::Format(pf::LoadStr(id).c_str(), ".");
+    ASSERT_EQ(rel.rfind("./grf/tc/", 0), 0u) << rel;
+    const std::string file = pf::JoinPath(GetProgramDir(), rel.substr(2));
+    rpt::Report r;
+    ASSERT_EQ(rp::LoadTemplateFile(r, file), "") << file;
+    std::string texts;
+    auto boxes = [&](const std::vector<std::shared_ptr<rpt::Control>>& list) {
+      for (const auto& c : list) texts += c->text + "\n";
+    };
+    for (const auto& sec : r.Sections()) boxes(sec->controls);
+    const rpt::DetailGrid& g = *r.GetDetailGrid();
+    for (const auto& c : g.columns) texts += c->title + "\n";
+    for (const auto& t : g.titleGroups) texts += t->text + "\n";
+    for (const auto& gr : g.groups) boxes(gr->header.boxes), boxes(gr->footer.boxes);
+    // Parameter references are names, not texts.
+    std::string plain;
+    for (size_t i = 0; i < texts.size();) {
+      const size_t at = texts.find("[#", i);
+      const size_t end = at == std::string::npos ? std::string::npos : texts.find("#]", at);
+      if (end == std::string::npos) {
+        plain += texts.substr(i);
+        break;
+      }
+      plain += texts.substr(i, at - i);
+      i = end + 2;
+    }
+    all += "== " + rel + "\n" + plain;
+  }
+  const std::string in = pf::JoinPath(dir, "in.txt"), out = pf::JoinPath(dir, "out.txt");
+  ASSERT_TRUE(pf::WriteFileAtomic(in, all));
+  const std::string command = "opencc -c s2t.json -i '" + in + "' -o '" + out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string converted;
+  ASSERT_TRUE(pf::ReadWholeFile(out, converted));
+  // Line by line, so that a failure names the template and the text.
+  std::istringstream a(all), b(converted);
+  std::string template_;
+  for (std::string x, y; std::getline(a, x) && std::getline(b, y);) {
+    if (x.rfind("== ", 0) == 0) template_ = x;
+    EXPECT_EQ(x, y) << template_;
+  }
 }
 
 }  // namespace

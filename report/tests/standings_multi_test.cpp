@@ -13,6 +13,7 @@
 #include "designer_support.h"
 #include "report/ReportDesignDlg.h"
 #include "report/ReportDesignModel.h"
+#include "report/RatingReports.h"
 #include "report/ReportMainDlg.h"
 #include "report/StandingsMulti.h"
 #include "standings_support.h"
@@ -183,7 +184,9 @@ struct Pairs {
       if (p->number == number) return p;
     return nullptr;
   }
-  // One side's round row at a table with its games' match-point shares.
+  // One side's round row at a table with its games' match-point shares;
+  // each game decided, the first side winning it, as the deals dialog
+  // stores a deal that was played.
   void Seat(int pair, int bout, int table, short order, int block, const std::vector<double>& games) {
     auto* r = new Rival;
     r->id = nextRival++;
@@ -193,8 +196,9 @@ struct Pairs {
     r->warning = static_cast<unsigned char>(block);
     Pair(pair)->AppendRival(r);
     for (size_t i = 0; i < games.size(); ++i)
-      EXPECT_TRUE(f.db.ExecuteSql("INSERT INTO RivalScore(RivalId,jcSum,[order],score2) VALUES(?,?,?,?)",
-                                  {r->id, static_cast<int>(i + 1), static_cast<int>(order), games[i]}));
+      EXPECT_TRUE(f.db.ExecuteSql("INSERT INTO RivalScore(RivalId,jcSum,[order],score2,result) VALUES(?,?,?,?,?)",
+                                  {r->id, static_cast<int>(i + 1), static_cast<int>(order), games[i],
+                                   order == 0 ? 1 : 2}));
   }
 };
 
@@ -309,6 +313,83 @@ TEST(PokerPairsTest, EveryGamePlayedHasAColumnTitledWithItsNumber) {
   }
 }
 
+// A cleared table (its round rows and its deals without a result, the
+// shares the scorer last left in them) plays no deal: the scorer skips its
+// deals, so its pairs' cells stay empty instead of printing zeros; a deal
+// decided at a table whose round has a result counts, whatever its rows.
+TEST(PokerPairsTest, AClearedTablesDealsHoldNoShares) {
+  App();
+  Pairs p(6, 1, 0);
+  p.Seat(1, 1, 1, 0, 1, {75, 25});
+  p.Seat(2, 1, 1, 1, 1, {25, 75});
+  p.Seat(3, 1, 2, 0, 1, {25, 0});
+  p.Seat(4, 1, 2, 1, 1, {75, 0});
+  p.Seat(5, 1, 3, 0, 1, {0, 100});
+  p.Seat(6, 1, 3, 1, 1, {0, 0});
+  // Table 2's second deal left open; table 3 cleared.
+  ASSERT_TRUE(p.f.db.ExecuteSql("UPDATE RivalScore SET result=0 WHERE RivalId IN (3,4) AND jcSum=2"));
+  ASSERT_TRUE(p.f.db.ExecuteSql("UPDATE RivalScore SET result=0 WHERE RivalId IN (5,6)"));
+  // Table 1's first deal undecided at a table whose round row has a result.
+  ASSERT_TRUE(p.f.db.ExecuteSql("UPDATE RivalScore SET result=0 WHERE RivalId IN (1,2) AND jcSum=1"));
+  p.Pair(1)->RivalHead->result = RESULT_WIN;
+  Poker b("扑克双人赛(成绩表).grf");
+  b.e->m_pDataSever = &p.f.c.dm;
+  ASSERT_TRUE(b.Run());
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < b.Records(); ++i)
+    rows.push_back(b.Cell(i, "name") + ":" + b.Cell(i, "Propo_0") + "," + b.Cell(i, "Propo_1"));
+  EXPECT_EQ(rows, (std::vector<std::string>{"对1:75,25", "对2:25,75", "对3:25,", "对4:75,"}));
+
+  // The score form leaves the same deals' match points and shares blank.
+  Built<CReportPkXLScoreForm> form("扑克双人赛(计算表).grf");
+  form.e->m_pDataSever = &p.f.c.dm;
+  ASSERT_TRUE(form.Run());
+  std::vector<std::string> shares;
+  for (size_t i = 0; i < form.Records(); ++i)
+    shares.push_back(form.Cell(i, "name") + ":" + form.Cell(i, "Proportion") + "/" + form.Cell(i, "Proportion_h"));
+  EXPECT_EQ(shares, (std::vector<std::string>{"对1:75/25", "对1:25/75", "对3:25/75", "对3:/", "对5:/", "对5:/"}));
+}
+
+// The card pairs' sheets under the traditional interface read their tc
+// templates, and what they print holds no simplified fixed text: the
+// sheet's title, the round and the referee's footer. The ranking sheet is
+// exported under its own name.
+TEST(PokerPairsTest, TraditionalSheetsPrintTraditionalTexts) {
+  App();
+  LanguageGuard guard;
+  pf::SetLanguage(pf::Lang::Traditional);
+  const struct {
+    int results;
+    const char *file, *title, *exported;
+  } cases[] = {{1, "grf/tc/PokerPairsResults.grf", "成績表", "(成績表)"},
+               {0, "grf/tc/PokerPairsRanking.grf", "名次表", "(名次表)"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file);
+    Pairs p(4, 1, 0);
+    p.Seat(1, 1, 1, 0, 1, {75, 25});
+    p.Seat(2, 1, 1, 1, 1, {25, 75});
+    CReportMainDlg dlg(0);
+    dlg.m_pDataSever = &p.f.c.dm;
+    dlg.m_bResults = k.results;
+    dlg.OnInitDialog();
+    const std::string path = dlg.m_sTemplatePath;
+    ASSERT_GE(path.size(), std::string(k.file).size());
+    EXPECT_EQ(path.substr(path.size() - std::string(k.file).size()), k.file);
+    ASSERT_NE(dlg.m_pReportEvent, nullptr);
+    EXPECT_NE(dlg.m_pReportEvent->m_sExportName.find(k.exported), std::string::npos)
+        << dlg.m_pReportEvent->m_sExportName;
+    const std::string out = pf::test::MakeTempDir("tc_pairs");
+    dlg.m_pReportEvent->m_sExportName = out + "/t";
+    ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, out + "/x"));
+    const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
+    EXPECT_NE(text.find(k.title), std::string::npos) << text;
+    EXPECT_NE(text.find("裁判長"), std::string::npos) << text;
+    EXPECT_NE(text.find("第1輪"), std::string::npos) << text;
+    for (const char* simplified : {"成绩", "裁判长", "编排长", "轮"})
+      EXPECT_EQ(text.find(simplified), std::string::npos) << simplified << "\n" << text;
+  }
+}
+
 TEST(PokerPairsTest, RankingSheetListsThePairsByPlace) {
   App();
   Pairs p(4);
@@ -409,8 +490,9 @@ TEST(PokerPairsTest, ClubAndMemberOptionsAddTheirColumns) {
 TEST(PokerPairsTest, DialogBuildsBothSheetsAndExportsThePdf) {
   App();
   const std::string out = pf::test::MakeTempDir("poker_pdf");
-  // The templates name their parameters in simplified script; the
-  // traditional interface's names find them all the same.
+  // The simplified templates name their parameters in simplified script,
+  // the traditional interface's tc copies by their English names: the
+  // dialog fills them all the same.
   LanguageGuard guard;
   for (auto [lang, results] : {std::pair{pf::Lang::Simplified, 1}, std::pair{pf::Lang::Simplified, 0},
                                std::pair{pf::Lang::Traditional, 1}, std::pair{pf::Lang::Traditional, 0}}) {
@@ -427,8 +509,12 @@ TEST(PokerPairsTest, DialogBuildsBothSheetsAndExportsThePdf) {
     auto* e = dynamic_cast<CReportPkXLEvent*>(dlg.m_pReportEvent.get());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_bResults, results);
-    EXPECT_EQ(dlg.m_pReport->ParameterByName("组别")->AsString(), "扑克组");
-    EXPECT_EQ(dlg.m_pReport->ParameterByName("标题")->AsString(), p.f.c.dm.pSysParameter->title);
+    const char* group = lang == pf::Lang::Simplified ? "组别" : "Group";
+    const char* title = lang == pf::Lang::Simplified ? "标题" : "Title";
+    ASSERT_TRUE(dlg.m_pReport->ParameterByName(group));
+    ASSERT_TRUE(dlg.m_pReport->ParameterByName(title));
+    EXPECT_EQ(dlg.m_pReport->ParameterByName(group)->AsString(), "扑克组");
+    EXPECT_EQ(dlg.m_pReport->ParameterByName(title)->AsString(), p.f.c.dm.pSysParameter->title);
     e->m_sExportName = out + "/x" + std::to_string(results) + std::to_string(static_cast<int>(lang));
     ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, e->m_sExportName));
     const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));

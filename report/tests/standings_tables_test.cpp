@@ -322,17 +322,19 @@ TEST(ResultsTableTest, PrintedSheetShowsAFirstRoundSitOut) {
 // The ranking sheet printed and as a word processor lays out its ODT, at the
 // lengths where the referee's footer would go over alone: a table closed up
 // to keep it on one sheet, one whose last rows go over with it, two sheets
-// each full, and a narrow table printed in column sets side by side. The
-// footer stands under the last entrant, never alone on a page; each entrant
-// prints once; where the table is one column the ODT's pages hold the
-// entrants the printed ones do.
+// each full, and narrow tables printed in column sets side by side, two
+// sets filling one or two sheets to their foot. The footer stands under the
+// last entrant, never alone on a page; each entrant prints once; the ODT's
+// pages hold the entrants the printed ones do.
 TEST(RankingTableTest, PdfAndOdtKeepTheFooterWithTheLastRows) {
   App();
   const struct Case {
     int entrants;
     bool criteria;  // the criterion columns (else narrow enough for sets)
     int sets;
-  } cases[] = {{36, true, 1}, {37, true, 1}, {67, true, 1}, {70, false, 3}};
+    bool troop = false;  // the club column: two sets rather than three
+  } cases[] = {{36, true, 1},        {37, true, 1},        {67, true, 1},        {70, false, 3},
+               {41, false, 2, true}, {42, false, 2, true}, {87, false, 2, true}, {88, false, 2, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.entrants);
     Competition c;
@@ -343,6 +345,7 @@ TEST(RankingTableTest, PdfAndOdtKeepTheFooterWithTheLastRows) {
     b.e->m_bGmcType = 1;
     b.e->m_bPtf = k.criteria ? 1 : 0;
     b.e->m_sPtfFormat = "0;1;14;";
+    b.e->m_bTroop = k.troop ? 1 : 0;
     const std::string dir = pf::test::MakeTempDir("ranking_pages");
     b.e->m_sExportName = dir + "/名次表";
     ASSERT_TRUE(b.Run());
@@ -369,7 +372,7 @@ TEST(RankingTableTest, PdfAndOdtKeepTheFooterWithTheLastRows) {
       for (int i = 1; i <= k.entrants; ++i) EXPECT_EQ(onPage[static_cast<size_t>(i)], 1) << name(i);
       printed.push_back(perPage);
     }
-    if (k.sets == 1 && printed.size() == 2) {
+    if (printed.size() == 2) {
       EXPECT_EQ(printed[1], printed[0]) << "entrants per page, ODT and PDF";
     }
   }

@@ -49,6 +49,27 @@ std::string Stripped(const std::string& shipped) {
   return r.SaveToText();
 }
 
+// The shipped template with its columns removed and every box moved by
+// (dx, dy) centimetres in the designer: off the paper, it prints nowhere.
+std::string Shifted(const std::string& shipped, double dx, double dy) {
+  rpt::Report r;
+  EXPECT_TRUE(r.LoadFromFile(shipped));
+  auto move = [&](std::vector<std::shared_ptr<rpt::Control>>& boxes) {
+    for (const auto& c : boxes) c->left += dx, c->top += dy;
+  };
+  size_t boxes = 0;
+  for (const auto& s : r.Sections()) {
+    move(s->controls);
+    boxes += s->controls.size();
+  }
+  rpt::DetailGrid& g = *r.GetDetailGrid();
+  g.columns.clear();
+  g.titleGroups.clear();
+  for (const auto& gr : g.groups) move(gr->header.boxes), move(gr->footer.boxes);
+  EXPECT_GT(boxes, 0u);
+  return r.SaveToText();
+}
+
 std::vector<Damage> Damages(const std::string& shipped) {
   const std::string whole = FileBytes(shipped);
   return {
@@ -56,6 +77,8 @@ std::vector<Damage> Damages(const std::string& shipped) {
       {"empty file", "", "文件是空的"},
       {"emptied by an earlier designer", rpt::Report().SaveToText(), "模板中没有任何内容"},
       {"every box deleted", Stripped(shipped), "模板中没有任何内容"},
+      {"every box moved 40 cm right", Shifted(shipped, 40, 0), "模板中的框都在纸张以外"},
+      {"every box moved 35 cm down", Shifted(shipped, 0, 35), "模板中的框都在纸张以外"},
       {"not text", std::string("\x01\x02\xff\xfe", 4), "不是可用的报表模板"},
   };
 }
@@ -233,6 +256,34 @@ TEST_F(TemplateFallbackTest, SheetsWithoutAWindowSayItInAMessage) {
     ASSERT_EQ(pf::test::Ui()->Count(), 1u);
     EXPECT_NE(pf::test::Ui()->LastText().find("不能预览、打印或导出"), std::string::npos)
         << pf::test::Ui()->LastText();
+  }
+  fs::remove(file);
+}
+
+// The event's QR sheet with every box of its data-folder template moved off
+// the paper: the message names the file and why, and the sheet previews
+// from the shipped copy with its boxes on the page.
+TEST_F(TemplateFallbackTest, TheQrSheetWithItsBoxesOffThePaperPrintsFromTheShippedCopy) {
+  Placed c;
+  CReportPrint facade;
+  facade.m_pDataSever = &c.dm;
+  const std::string file = pf::JoinPath(GetDocumentsDir(), "grf/OrCode.grf");
+  const std::string shipped = rp::ShippedTemplatePath(file);
+  ASSERT_FALSE(FileBytes(shipped).empty()) << shipped;
+  fs::create_directories(fs::path(file).parent_path());
+  for (auto [dx, dy] : {std::pair{40.0, 0.0}, std::pair{0.0, 35.0}}) {
+    SCOPED_TRACE(dx);
+    ASSERT_TRUE(pf::WriteFileAtomic(file, Shifted(shipped, dx, dy)));
+    PrintRecorder print;
+    pf::test::Ui()->Clear();
+    facade.OrCode("");
+    EXPECT_EQ(print.previews, 1);
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    const std::string said = pf::test::Ui()->LastText();
+    for (const std::string& part : {file, std::string("模板中的框都在纸张以外"), shipped})
+      EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
+    ASSERT_TRUE(facade.m_pReport);
+    EXPECT_FALSE(facade.m_pReport->DrawsNothing());
   }
   fs::remove(file);
 }

@@ -346,7 +346,7 @@ class Layouter {
     for (const auto& s : r_.Sections())
       if (s->visible && s->kind == Section::ReportFooter) footerH += s->height;
     size_t tailStart = bands.size();
-    if (sets == 1 && footerH > 0) {
+    if (footerH > 0) {
       int kept = 0;
       for (size_t k = bands.size(); k-- > 0;)
         if (bands[k].kind == Band::Record && ++kept <= 2) tailStart = k;
@@ -462,7 +462,7 @@ class Layouter {
         full = !fits(k, need);
         quota = g.recordsPerPage > 0 && recInSet >= g.recordsPerPage;
       }
-      if (b == tailStart && inSet > 0 && !full && !quota) {
+      if (sets == 1 && b == tailStart && inSet > 0 && !full && !quota) {
         double need = footerH;
         for (size_t k = b; k < bands.size(); ++k) need += bands[k].height;
         full = y_ + need > bottom_ + 1e-9 && top_ + gm.titleRows * titleH + need <= bottom_ + 1e-9;
@@ -470,6 +470,20 @@ class Layouter {
       if (full || quota) {
         nextSet();
         setLimit(b);
+      }
+      // Sets side by side: the footer goes under the tallest of them. Where
+      // it would not fit under the page's sets with the last rows in, those
+      // rows start the next page with it.
+      if (sets > 1 && b == tailStart && (inSet > 0 || set > 0) && g.recordsPerPage <= 0) {
+        double rows = 0;
+        for (size_t k = b; k < bands.size(); ++k) rows += bands[k].height;
+        const bool here = std::max(pageMaxY, y_ + rows) + footerH <= bottom_ + 1e-9;
+        const bool fresh = top_ + gm.titleRows * titleH + rows + footerH <= bottom_ + 1e-9;
+        if (!here && fresh) {
+          set = sets - 1;
+          nextSet();
+          setLimit(b);
+        }
       }
       if (band.kind == Band::Record) {
         placed.push_back({out_.pages.size() - 1, set, y_, band.index, b});
@@ -570,9 +584,31 @@ void Report::InvalidateLayout() { layout_.reset(); }
 
 int Report::PageCount() { return static_cast<int>(Layout().pages.size()); }
 
+namespace {
+// Whether a span from `lo` of `extent` meets [0, size]; a rule's span of no
+// extent meets it where it lies inside.
+bool Meets(double lo, double extent, double size) {
+  if (!(extent > 0)) return lo >= 0 && lo <= size;
+  return lo < size && lo + extent > 0;
+}
+}  // namespace
+
+bool BoxCanLandOnPaper(const Control& box, const PageSetup& page) {
+  // A report that turns its page may give the box either side's length.
+  double w = page.PageWidth(), h = page.PageHeight();
+  if (page.orientationByReport) w = h = std::max(w, h);
+  // A band starts anywhere from the margins to the paper's far sides: the
+  // box lands on the paper when some such start puts part of it there.
+  const double width = std::max(0.0, box.width), height = std::max(0.0, box.height);
+  return page.leftMargin + box.left < w && box.left + width + w > 0 && page.topMargin + box.top < h &&
+         box.top + height + h > 0;
+}
+
 bool PagesDrawNothing(const LayoutData& layout) {
   for (const LayoutPage& page : layout.pages)
     for (const Item& it : page.items) {
+      // What lies off the paper is drawn nowhere.
+      if (!Meets(it.x, it.w, layout.pageWidth) || !Meets(it.y, it.h, layout.pageHeight)) continue;
       if (it.kind == Item::Line || it.border || (it.fill & 0xFFFFFF) != 0xFFFFFF) return false;
       if (it.text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
     }

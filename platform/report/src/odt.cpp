@@ -134,12 +134,15 @@ class Styles {
       return x;
     });
   }
-  std::string cell(std::uint32_t fill, int align) {
+  // `border` false: a cell that stands in for no printed one (below a
+  // shorter column set).
+  std::string cell(std::uint32_t fill, int align, bool border = true) {
     const int v = (align & 0xF0) == 0x10 ? 0 : (align & 0xF0) == 0x40 ? 2 : 1;
-    const std::string key = pf::Format("%06X|%d", fill & 0xFFFFFFu, v);
+    const std::string key = pf::Format("%06X|%d%s", fill & 0xFFFFFFu, v, border ? "" : "|n");
     return name(cells_, key, "C", [&](const std::string& n) {
       std::string x = "<style:style style:name=\"" + n + "\" style:family=\"table-cell\">";
-      x += "<style:table-cell-properties fo:border=\"0.5pt solid #000000\" fo:padding=\"0.05cm\" style:vertical-align=\"";
+      x += std::string("<style:table-cell-properties fo:border=\"") + (border ? "0.5pt solid #000000" : "none") +
+           "\" fo:padding=\"0.05cm\" style:vertical-align=\"";
       x += v == 0 ? "top" : v == 2 ? "bottom" : "middle";
       x += "\"";
       if ((fill & 0xFFFFFFu) != 0xFFFFFFu) x += " fo:background-color=\"" + colour(fill) + "\"";
@@ -300,6 +303,12 @@ std::string gridTables(Report& r, const LayoutData& L, Styles& st, bool footerFo
     }
   }
 
+  // Column sets side by side: each printed page is a table of its sets
+  // beside one another, so the pages break where the printed ones do. A
+  // grid with group bands or merged cells keeps to one table column.
+  const bool plainSets = g.pageColumns > 1 && g.recordsPerPage <= 0 && g.groups.empty() &&
+                         std::all_of(gm.mergeGroup.begin(), gm.mergeGroup.end(), [](int mg) { return mg < 0; });
+
   // Where the printed pages start and how tall each record's row prints:
   // a word processor left to break the table itself splits rows joined by
   // merged cells (a team's members from its name) and leaves the report
@@ -418,6 +427,60 @@ std::string gridTables(Report& r, const LayoutData& L, Styles& st, bool footerFo
   };
 
   std::string out;
+  if (plainSets) {
+    // Per printed page, its sets left to right, each the records it prints
+    // from the top.
+    const std::string filler = st.cell(0xFFFFFF, 0x21, false);
+    const std::uint32_t alt = BgrToRgb(g.contentSection.alternatingColor);
+    size_t k = 0;
+    for (const LayoutPage& page : L.pages) {
+      std::map<long, std::vector<size_t>> sets;  // by the set's left edge, in 1/1000 cm
+      for (const RowHit& hit : page.rows)
+        if (hit.record >= 0 && static_cast<size_t>(hit.record) < rs.RecordCount())
+          sets[std::lround(hit.x * 1000)].push_back(static_cast<size_t>(hit.record));
+      if (sets.empty()) continue;
+      const size_t n = sets.size();
+      size_t depth = 0;
+      for (const auto& [x, recs] : sets) depth = std::max(depth, recs.size());
+      ++k;
+      out += "<table:table table:name=\"Table" + std::to_string(k) + "\" table:style-name=\"" +
+             st.table(tableWidth * static_cast<double>(n), k > 1, footerFollows && &page == &L.pages.back()) + "\">";
+      for (size_t set = 0; set < n; ++set)
+        for (double w : widths) out += "<table:table-column table:style-name=\"" + st.column(w) + "\"/>";
+      if (!titleRows.empty()) {
+        out += "<table:table-header-rows>";
+        for (const OutRow& row : titleRows) {
+          OutRow wide{row.style, {}};
+          for (size_t set = 0; set < n; ++set) wide.cells.insert(wide.cells.end(), row.cells.begin(), row.cells.end());
+          out += writeRow(wide);
+        }
+        out += "</table:table-header-rows>";
+      }
+      for (size_t i = 0; i < depth; ++i) {
+        OutRow row{rowStyle, {}};
+        for (const auto& [x, recs] : sets) {
+          if (i >= recs.size()) {
+            for (size_t c = 0; c < ncol; ++c) row.cells.push_back(OutCell{false, 1, 1, {}, filler});
+            continue;
+          }
+          const size_t rec = recs[i];
+          if (heightOf[rec] > 0) row.style = st.row(heightOf[rec]);
+          const std::uint32_t fill = rec % 2 == 1 ? alt : 0xFFFFFFu;
+          for (size_t c = 0; c < ncol; ++c) {
+            const Column& col = *gm.columns[c];
+            const double size = col.contentCell.fontSize > 0 ? col.contentCell.fontSize : g.contentSection.fontSize;
+            row.cells.push_back(OutCell{false, 1, 1,
+                                        textCell(CellText(rs, gm, c, rec), col.contentCell.align, size,
+                                                 col.contentCell.bold),
+                                        st.cell(fill, col.contentCell.align)});
+          }
+        }
+        out += writeRow(row);
+      }
+      out += "</table:table>";
+    }
+    return out;
+  }
   for (size_t k = 0; k < chunks.size(); ++k) {
     if (k > 0 && chunks[k].rows.empty()) continue;
     out += "<table:table table:name=\"Table" + std::to_string(k + 1) + "\" table:style-name=\"" +

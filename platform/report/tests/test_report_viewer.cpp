@@ -160,14 +160,25 @@ TEST(ReportViewer, PrintAndExportGoThroughHooks) {
 // parameters and fields but no box and no column, or a field box whose
 // field is empty, is neither previewed, printed nor exported, each refusal
 // says why, and the viewer names the white page instead of counting it.
-// The same report with one text to print goes through every path.
+// Boxes with texts and rules that lie off the paper draw nothing either.
+// The same report with one text to print goes through every path, also
+// where the text only starts off the page's edge.
 TEST(ReportViewer, PagesThatDrawNothingAreNeitherShownNorWritten) {
   App();
   struct Case {
     const char* name;
     bool fieldBox;  // a field box whose field is empty
-    bool text;      // a box with a text: something to print
-  } cases[] = {{"bare", false, false}, {"empty-field", true, false}, {"with-text", false, true}};
+    bool text;      // a box with a text
+    double dx = 0, dy = 0;  // where the text and a rule are moved
+    bool blank = !text;
+  } cases[] = {{"bare", false, false},
+               {"empty-field", true, false},
+               {"with-text", false, true},
+               {"40cm-right", false, true, 40, 0, true},
+               {"35cm-down", false, true, 0, 35, true},
+               {"left-of-the-paper", false, true, -30, 0, true},
+               {"above-the-paper", false, true, 0, -40, true},
+               {"over-the-left-edge", false, true, -3.5, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = std::make_shared<Report>();
@@ -175,8 +186,18 @@ TEST(ReportViewer, PagesThatDrawNothingAreNeitherShownNorWritten) {
     r->GetDetailGrid()->GetRecordset()->AddField("name", kText);
     Ref<Section> head = r->AddSection("ReportHeader1", Section::ReportHeader);
     if (c.fieldBox) head->AddControl(Control::FieldBox, "who")->dataName = "name";
-    if (c.text) head->AddControl(Control::Text, "title")->text = "全国象棋公开赛";
-    const bool blank = !c.text;
+    if (c.text) {
+      Ref<Control> title = head->AddControl(Control::Text, "title");
+      title->text = "全国象棋公开赛";
+      title->width = 8;
+      title->left += c.dx, title->top += c.dy;
+      if (c.dx != 0 || c.dy != 0) {
+        Ref<Control> rule = head->AddControl(Control::Line, "rule");
+        rule->left += c.dx, rule->top += c.dy;
+        rule->height = 0;
+      }
+    }
+    const bool blank = c.blank;
     EXPECT_EQ(r->DrawsNothing(), blank);
 
     int previews = 0, prints = 0;
@@ -202,7 +223,10 @@ TEST(ReportViewer, PagesThatDrawNothingAreNeitherShownNorWritten) {
     } else {
       EXPECT_EQ(previews + prints, 2);
       EXPECT_EQ(pf::test::Ui()->Count(), 0u);
-      EXPECT_NE(PdfText(pf::JoinPath(dir, "sheet.pdf")).find("全国象棋公开赛"), std::string::npos);
+      // A text over the edge loses what lies past it.
+      if (c.dx == 0) {
+        EXPECT_NE(PdfText(pf::JoinPath(dir, "sheet.pdf")).find("全国象棋公开赛"), std::string::npos);
+      }
     }
 
     ReportViewer viewer;

@@ -61,6 +61,7 @@ class RP_API CReportDesignDlg : public QDialog {
   void SelectInTree();
   void FillProperties();
   void UpdateButtons();
+  void UpdateOffPageNote();
   void AddBox(int kind);
   void AddColumn();
   void MoveColumn(int by);
@@ -89,6 +90,7 @@ class RP_API CReportDesignDlg : public QDialog {
   QLabel* zoomLabel_ = nullptr;
   QLabel* pageLabel_ = nullptr;
   QLabel* gridNote_ = nullptr;
+  QLabel* offPageNote_ = nullptr;  // names the boxes that lie off the paper
   bool filling_ = false;
   bool fillPending_ = false;
   bool treeEditing_ = false;  // an edit made in the outline is being applied

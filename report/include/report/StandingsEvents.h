@@ -50,8 +50,13 @@ RP_API std::string CellSafe(const std::string& text);
 RP_API std::string G(double v);
 // Whether a round record is a bye (or an unplayed game awarded) that was
 // scored: its points count in the totals, so a sheet shows them even
-// where there is no table or opponent to show.
+// where there is no table or opponent to show. A knockout's sit-out is one.
 RP_API bool ScoredBye(const Rival& r);
+// Whether a deal of a card table was left undecided: neither side's round
+// row has a result (the table cleared, or stored with the deal open) and
+// neither game row a winner. The scorer counts no such deal, so a sheet
+// shows nothing for it either.
+RP_API bool DealUndecided(const Rival& a, const Rival& b, const RivalScore* x, const RivalScore* y);
 // The standings sheets' column look: title and content centred; the title's
 // cell flags too unless `plainTitle`.
 RP_API void CenterColumn(rpt::Column& c, bool plainTitle = false);
@@ -239,6 +244,10 @@ class RP_API CStandingsEvent : public CGridppReportEventImpl {
   void WriteGrade(player* p, bool withCategory = true) const;
   // The catalogue's standings values of `p`.
   void WriteValues(player* p, const ValueRules& rules) const;
+  // An entrant's points: a knockout's are its rounds' points so far (the
+  // bracket keeps no running total while it is played), any other group's
+  // its standing total.
+  float Points(const player* p) const;
 
   // Columns: standard cells (both centred, first flag 1, title flags 0 and 1).
   rpt::Ref<rpt::Column> AddColumn(const std::string& name, const std::string& title, const std::string& field,

@@ -391,6 +391,10 @@ struct PFR_API PageSetup {
   double PageHeight() const { return orientation == 2 ? paperWidth : paperLength; }
 };
 
+// Whether a box of a band can land on the paper of `page` wherever its band
+// is placed; a box wholly off the paper prints nowhere.
+PFR_API bool BoxCanLandOnPaper(const Control& box, const PageSetup& page);
+
 // What an export is about to write; the export-begin handler may change it.
 struct PFR_API ExportOption {
   // File name without extension; the engine adds the kind's extension.
