@@ -55,18 +55,25 @@ std::vector<size_t> BrokenReferences(const char* xml, size_t size) {
     return out;
   if (std::memchr(xml, 0, std::min<size_t>(size, 4))) return out;
   const std::string_view text(xml, size);
-  for (size_t at = 0; at < size; ++at) {
-    if (xml[at] == '<') {
-      for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
-                                        {"<![CDATA[", "]]>"}})
-        if (text.compare(at, open.size(), open) == 0) {
-          const size_t end = text.find(close, at + open.size());
-          at = end == std::string_view::npos ? size : end + close.size() - 1;
-          break;
-        }
-      continue;
-    }
-    if (xml[at] != '&') continue;
+  // The comments and character data sections, in order; parts rarely hold
+  // any, so the '&'s are found with one fast search each.
+  std::vector<std::pair<size_t, size_t>> skip;
+  for (size_t at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
+    for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                      {"<![CDATA[", "]]>"}})
+      if (text.compare(at, open.size(), open) == 0) {
+        const size_t end = text.find(close, at + open.size());
+        skip.emplace_back(at, end == std::string_view::npos ? size : end + close.size());
+        at = skip.back().second - 2;
+        break;
+      }
+  }
+  size_t span = 0;
+  for (const char* p = static_cast<const char*>(std::memchr(xml, '&', size)); p;
+       p = static_cast<const char*>(std::memchr(p + 1, '&', size - size_t(p + 1 - xml)))) {
+    const size_t at = size_t(p - xml);
+    while (span < skip.size() && skip[span].second <= at) ++span;
+    if (span < skip.size() && skip[span].first <= at) continue;
     size_t q = at + 1;
     bool ok = false;
     if (q < size && xml[q] == '#') {
