@@ -221,6 +221,17 @@ std::string CDateBise::Examine(const std::string& path) {
     if (pf::FileExists(path + ".bak")) text += "\n" + FormatStr(61103, path + ".bak");
     return text;
   };
+  // Only what SQLite found damaged is named damaged; a file it could not
+  // read (an I/O error, no permission, no memory) is named unreadable, with
+  // the cause.
+  auto failed = [&](int code, const std::string& reason) {
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) return damaged(reason);
+    return pf::Format(pf::LoadStr(70405).c_str(), path.c_str(), reason.empty() ? "" : ("\n" + reason).c_str());
+  };
+  auto firstError = [](const DbConnection& c) {
+    return c.Errors().empty() ? std::make_pair(0, std::string())
+                              : std::make_pair(c.Errors().front().native, c.Errors().front().description);
+  };
   // Read-only, so that nothing of a file that is refused changes. A hot
   // journal (a save cut short) needs a writer to roll it back: that restores
   // the file's last committed state, which is what opening it would do anyway.
@@ -231,11 +242,14 @@ std::string CDateBise::Examine(const std::string& path) {
     const int code = conn->Errors().empty() ? 0 : conn->Errors().front().native;
     // Busy with no save of ours cut short beside it: a lock held elsewhere.
     if (LockedElsewhere(*conn) && !JournalBeside(path)) return InUseText(path);
-    if (code != SQLITE_READONLY_ROLLBACK && (code & 0xff) != SQLITE_BUSY)
-      return damaged(conn->Errors().empty() ? std::string() : conn->Errors().front().description);
+    if (code != SQLITE_READONLY_ROLLBACK && (code & 0xff) != SQLITE_BUSY) {
+      const auto [errorCode, reason] = firstError(*conn);
+      return failed(errorCode, reason);
+    }
     if (!conn->Open(path, false) && !conn->Open(path, true)) {
       if (LockedElsewhere(*conn)) return InUseText(path);
-      return damaged(conn->Errors().empty() ? std::string() : conn->Errors().front().description);
+      const auto [errorCode, reason] = firstError(*conn);
+      return failed(errorCode, reason);
     }
   }
   std::string problems;
@@ -253,6 +267,12 @@ std::string CDateBise::Examine(const std::string& path) {
       if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
         sqlite3_finalize(st);
         return InUseText(path);
+      }
+      const int code = sqlite3_extended_errcode(conn->Handle());
+      if ((code & 0xff) != SQLITE_CORRUPT && (code & 0xff) != SQLITE_NOTADB) {
+        const std::string why = failed(code, sqlite3_errmsg(conn->Handle()));
+        sqlite3_finalize(st);
+        return why;
       }
       if (!problems.empty()) problems += "\n";
       problems += sqlite3_errmsg(conn->Handle());

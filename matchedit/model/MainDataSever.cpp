@@ -310,6 +310,14 @@ std::string CMainDataSever::SwitchWhole(int groupId, unsigned char round, bool n
 
   LoadedGroup kept;
   kept.Swap(*this);
+  // The team-match standard's values stay as they are for a group that
+  // loads no standard of its own; only its rows are taken aside.
+  PkScoreGrade.ForfeitToopScore = kept.forfeitToop;
+  PkScoreGrade.ForfeitScore = kept.forfeit;
+  PkScoreGrade.ForfeitJs = kept.forfeitJs;
+  PkScoreGrade.ByeToopScore = kept.byeToop;
+  PkScoreGrade.ByeScore = kept.bye;
+  PkScoreGrade.ByeJs = kept.byeJs;
   pDateBise->SetQuiet(true);
   conn->StartFailureLog();
   bool ok = pDateBise->BeginTrans() != 0;
@@ -317,15 +325,11 @@ std::string CMainDataSever::SwitchWhole(int groupId, unsigned char round, bool n
   if (ok) {
     if (sys) {
       sys->pCurGroup = target;
-      if (nameIt) {
-        sys->Group = groupId;
-        ok = pDateBise->ExecuteSql("update SysParameter set  [Group]=? ", {DbValue(static_cast<long long>(groupId))}) !=
-             0;
-      }
+      if (nameIt) sys->Group = groupId;
     }
     // The checks the open made of this group, on what the file holds now.
-    if (ok) refused = VetGroups(*pDateBise, groupId);
-    ok = ok && refused.empty() && conn->FailuresLogged() == 0;
+    refused = VetGroups(*pDateBise, groupId);
+    ok = refused.empty() && conn->FailuresLogged() == 0;
     if (ok) {
       opening_ = switching_ = true;
       openDeclined_ = false;
@@ -333,6 +337,12 @@ std::string CMainDataSever::SwitchWhole(int groupId, unsigned char round, bool n
       opening_ = switching_ = false;
     }
     ok = ok && conn->FailuresLogged() == 0 && !openDeclined_;
+    // The record names the group last: a transaction that has written
+    // nothing yet lets the group's rows be read in parallel.
+    if (ok && sys && nameIt)
+      ok = pDateBise->ExecuteSql("update SysParameter set  [Group]=? ", {DbValue(static_cast<long long>(groupId))}) !=
+               0 &&
+           conn->FailuresLogged() == 0;
     if (ok) ok = pDateBise->CommitTrans() != 0 && conn->FailuresLogged() == 0;
     if (!ok && pDateBise->InTransaction()) pDateBise->RollbackTrans();
   }

@@ -330,9 +330,12 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   // file lost. Their round sat out is stored only when the organiser agrees;
   // else the open writes nothing and is refused.
   // Entrants with records of earlier rounds but none of this one lost the
-  // round being played (a round the group plays: a finished group's next
-  // round is only ever sat out), and are asked about the same way. A group
-  // switch asks what the open asks.
+  // round being played, and are asked about the same way: in the systems
+  // whose next round is stored with its records in one transaction (points
+  // and round robins; a knockout's bracket moves its counter alone), for a
+  // round the group plays (a finished group's next round is only ever sat
+  // out). A group switch asks what the open asks.
+  const bool roundStoredWhole = g && (g->BpType == 0 || g->BpType == 1 || g->BpType == 2);
   if (opening_ && g && g->doneBout >= 1 && a == g->doneBout + 1 && pDateBise) {
     int bare = 0, lost = 0;
     for (int list = 0; list < (twoLists ? 2 : 1); ++list)
@@ -342,7 +345,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
           ++bare;
           continue;
         }
-        if (a > g->Bout) continue;
+        if (!roundStoredWhole || a > g->Bout) continue;
         bool has = false;
         for (Rival* x = r->RivalHead; x && !has; x = x->next) has = x->Bout == a;
         if (!has) ++lost;

@@ -46,6 +46,9 @@ std::string Loaded(const CMainDataSever& m) {
       << g->ToopType << " " << int(g->Match.pkScore) << " " << g->Match.event_group_id << "\n";
   o << "current " << m.CurGroupID << " round " << int(m.CurBout) << " in " << m.PlayerInSum << " out "
     << m.PlayerOutSum << "\n";
+  const stuctPk_ScoreGrade& pk = m.PkScoreGrade;
+  o << "standard " << pk.ForfeitToopScore << " " << pk.ForfeitScore << " " << pk.ForfeitJs << " " << pk.ByeToopScore
+    << " " << pk.ByeScore << " " << pk.ByeJs << "\n";
   for (player* p = m.PlayerHead; p; p = p->next) {
     o << p->id << " " << p->number << " " << p->name << " " << p->MYGUID << ":";
     for (Rival* r = p->RivalHead; r; r = r->next)
@@ -257,6 +260,9 @@ TEST_F(OpenWhole, EveryReadOfTheSwitchFailingLeavesTheFileAsItWasAndSwitchesWhol
       ASSERT_TRUE(m.SwitchToGroup(Second()));
       whole = Loaded(m);
       ASSERT_EQ(m.CurGroupID, Second()->id);
+      // A group of no team-match standard keeps the standard's values.
+      EXPECT_EQ(m.PkScoreGrade.ForfeitScore, 12.0f);
+      EXPECT_EQ(m.PkScoreGrade.ByeToopScore, 1.5f);
       ASSERT_NE(m.PlayerHead, nullptr);
       for (const std::string& sql : faults.Seen())
         if (sql.rfind("SELECT", 0) == 0 || sql.rfind("select", 0) == 0 || sql.rfind("PRAGMA", 0) == 0)
