@@ -714,6 +714,8 @@ TEST(CrossTableTest, FiveEntrantsWithTheByeColumn) {
   ASSERT_TRUE(m.Run());
   EXPECT_EQ(m.Cell(0, "rival2"), "*1");
   EXPECT_EQ(m.Cell(1, "rival1"), "0");
+  // A bye has no side: its points stand unmarked.
+  EXPECT_EQ(m.Cell(4, "rival6"), "1");
 }
 
 struct DoubleCase {
