@@ -495,6 +495,8 @@ void COfficialProgram::WriteNameListByTeam(CmyWord& w, int groupId) {
       last = e.team;
       Bold(w);
       Paragraph(w, "\t" + e.team + ":");
+      // A club's heading goes over with its names, never alone at a page foot.
+      w.SetKeepWithNext(true);
       w.NewParagraphs(1);
       Regular(w);
     }
@@ -514,6 +516,7 @@ void COfficialProgram::WriteNameListWithStaff(CmyWord& w, int groupId) {
     if (e.team != last && e.team != individual) {
       w.NewParagraphs(1);
       StaffHeading(w, *this, "\t" + e.team, e.team);
+      w.SetKeepWithNext(true);
       last = e.team;
       w.NewParagraphs(1);
       Regular(w);
@@ -546,6 +549,7 @@ void COfficialProgram::WriteNameListAllGroups(CmyWord& w) {
     if (e.team != lastTeam && e.team != individual) {
       w.NewParagraphs(1);
       StaffHeading(w, *this, e.team, e.team);
+      w.SetKeepWithNext(true);
       if (entrants == 0) w.SetAlignment(0);
       Regular(w);
       lastTeam = e.team;
@@ -559,6 +563,7 @@ void COfficialProgram::WriteNameListAllGroups(CmyWord& w) {
         w.NewParagraphs(1);
         Bold(w);
         w.TypeText("\t" + group + ":");
+        w.SetKeepWithNext(true);
         if (entrants == 0) w.SetAlignment(0);
       }
       w.NewParagraphs(1);

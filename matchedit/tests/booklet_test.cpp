@@ -548,6 +548,38 @@ TEST_F(BookletLists, StyleThreeWithoutEntrantsHasNoCountLine) {
   EXPECT_FALSE(d.Has("参赛人数"));
 }
 
+// A club's heading (and a group's under it) goes over with the names under
+// it: it is kept with the next paragraph in every list style that heads
+// clubs, so it never stands alone at a page foot.
+TEST_F(BookletLists, ClubHeadingsKeepWithTheirNames) {
+  const struct {
+    int style;
+    std::vector<std::string> headings;  // the start of each heading paragraph
+  } cases[] = {{1, {"\t红队:", "\t蓝队:"}},
+               {2, {"\t红队(领队", "\t蓝队(领队"}},
+               {3, {"红队(领队", "蓝队(领队", "\t甲组:"}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.style);
+    COfficialProgram dlg(&m);
+    dlg.m_nStyle = k.style;
+    ASSERT_TRUE(dlg.BuildProgramme());
+    const std::string xml = ZipPart(FileBytes(dlg.m_sPath), "word/document.xml");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    for (const std::string& h : k.headings) {
+      SCOPED_TRACE(h);
+      int found = 0;
+      for (pugi::xml_node p : doc.child("w:document").child("w:body").children("w:p")) {
+        const std::string text = ReadPara(p).text;
+        if (text.rfind(h, 0) != 0) continue;
+        ++found;
+        EXPECT_TRUE(p.child("w:pPr").child("w:keepNext")) << text;
+      }
+      EXPECT_GE(found, 1);
+    }
+  }
+}
+
 // ---- LibreOffice reads the booklet ----
 
 TEST_F(BookletLists, LibreOfficeConvertsTheBooklet) {

@@ -161,7 +161,12 @@ void CReportEventNameList::OnReportInitialize() {
       g->footer.height = 0;
     }
   }
-  const rpt::PageSetup& page = m_pReport->Page();
+  rpt::PageSetup& page = m_pReport->Page();
+  // A list wider than the upright page turns, unless the organiser chose
+  // the orientation in the designer: narrowed to the upright page, its
+  // figures would print too small to read.
+  if (page.orientationByReport)
+    page.orientation = width <= page.paperWidth - page.leftMargin - page.rightMargin + 1e-9 ? 1 : 2;
   grid.pageColumns = PageColumnsFor(width, page.PageWidth() - page.leftMargin - page.rightMargin);
 }
 

@@ -293,7 +293,8 @@ void CReportEventXhs::EntrantRecord(player* e, int y) {
       // Only a bye that was played: every round is laid out in advance, and
       // a round to come has no result yet.
       if (r->result == RESULT_NONE || r->result == RESULT_OUT) continue;
-      if (InCycle(r->Bout, y)) RivalCell(n_ + 1, Cat(Mark(r), G(r->score)));
+      // A bye has no side to mark.
+      if (InCycle(r->Bout, y)) RivalCell(n_ + 1, G(r->score));
       if (matches) matchCell(n_ + 1, r->result);
     }
   }
@@ -335,7 +336,7 @@ void CReportEventXhs::MemberRecord(player* t, player* x, int k, int y) {
       continue;
     }
     if (!InCycle(r->Bout, y)) continue;
-    IntegralCell(j, Cat(Mark(r), G(r->score)));
+    IntegralCell(j, opp ? Cat(Mark(r), G(r->score)) : G(r->score));  // a bye has no side to mark
     const Rival* own = x->FindRival(r->Bout);
     if (own && own->result != 0) RivalCell(j, G(own->score));
   }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/report/viewer.h"
+#include "pdf_text.h"
 #include "report/EntryLists.h"
 #include "report/ReportMainDlg.h"
 #include "standings_support.h"
@@ -107,6 +109,47 @@ TEST_F(ListsTest, ColumnsFollowTheSwitchesAndNarrowListsTakeSeveralPageColumns) 
   EXPECT_EQ(CReportEventNameList::PageColumnsFor(9.0, 18.0), 2);
   EXPECT_EQ(CReportEventNameList::PageColumnsFor(9.1, 18.0), 1);
   EXPECT_EQ(CReportEventNameList::PageColumnsFor(0, 18.0), 1);
+}
+
+// The list with every column ticked is wider than the upright page: it
+// turns, so that its figures print at a readable size, and the PDF's pages
+// are landscape; the default columns fit upright and stay so. An
+// orientation chosen in the designer is kept.
+TEST_F(ListsTest, AListWiderThanTheUprightPageTurns) {
+  Competition c;
+  c.AddPlayers(3);
+  EntryListColumns every;
+  for (int* on : {&every.troop, &every.sex, &every.bSeeds, &every.bTel, &every.IDNumber, &every.Native, &every.IRating,
+                  &every.bK, &every.Level, &every.IRatingSum, &every.warningsum, &every.Auxil, &every.Integral,
+                  &every.Cumulative, &every.SmallMark, &every.summation, &every.VicJsum, &every.EffectiveBou,
+                  &every.Vicpercent, &every.victory, &every.compositor, &every.bDR, &every.bIRatingNew})
+    *on = 1;
+  const struct {
+    const char* what;
+    EntryListColumns cols;
+    bool chosen;  // upright chosen in the designer
+    int orientation;
+  } cases[] = {{"every column", every, false, 2}, {"the default columns", EntryListColumns{}, false, 1},
+               {"every column, upright chosen", every, true, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    NameList b("名单列表.grf");
+    ASSERT_TRUE(b.r->Page().orientationByReport);
+    if (k.chosen) b.r->Page().orientationByReport = false;
+    b.e->m_pPlayerHead = c.dm.PlayerHead;
+    b.e->m_Columns = k.cols;
+    const std::string dir = pf::test::MakeTempDir("wide_list");
+    b.e->m_sExportName = dir + "/list";
+    ASSERT_TRUE(b.Run());
+    EXPECT_EQ(b.r->Page().orientation, k.orientation);
+    ASSERT_TRUE(b.r->ExportDirect(rpt::kExportPdf, dir + "/list"));
+    const std::string info = pf::test::ToolOutput("pdfinfo '" + b.r->LastExportFiles().at(0) + "'");
+    const size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    double w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+    EXPECT_EQ(w > h, k.orientation == 2) << info;
+  }
 }
 
 TEST_F(ListsTest, CategoryGroupSortsByTheCategoryThenThePlace) {

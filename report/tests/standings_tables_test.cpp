@@ -334,11 +334,11 @@ TEST(RankingTableTest, PdfAndOdtKeepTheFooterWithTheLastRows) {
     int sets;
     bool troop = false;  // the club column: two sets rather than three
   } cases[] = {{36, true, 1},        {37, true, 1},        {67, true, 1},        {70, false, 3},
-               {41, false, 2, true}, {42, false, 2, true}, {87, false, 2, true}, {88, false, 2, true}};
+               {63, false, 2, true}, {64, false, 2, true}, {127, false, 2, true}, {128, false, 2, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.entrants);
     Competition c;
-    auto name = [](int i) { return pf::Format("选手%02d", i); };
+    auto name = [](int i) { return pf::Format("选手%03d", i); };
     for (int i = 1; i <= k.entrants; ++i) c.AddPlayer(name(i), "队", i)->compositor = i;
     Built<CReportEventRank> b("名次表.grf");
     b.List(c);
@@ -714,6 +714,8 @@ TEST(CrossTableTest, FiveEntrantsWithTheByeColumn) {
   ASSERT_TRUE(m.Run());
   EXPECT_EQ(m.Cell(0, "rival2"), "*1");
   EXPECT_EQ(m.Cell(1, "rival1"), "0");
+  // A bye has no side: its points stand unmarked.
+  EXPECT_EQ(m.Cell(4, "rival6"), "1");
 }
 
 struct DoubleCase {

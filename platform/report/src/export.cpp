@@ -1,6 +1,8 @@
 // Exports (spreadsheet, ODT, PDF, PNG), printing and previewing.
 #include <xlsxwriter.h>
 
+#include <limits>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
@@ -80,6 +82,13 @@ bool plainNumber(const std::string& t, double& out) {
 // 0.1 + 0.2 carry binary noise that a spreadsheet would show in full.
 double printedNumber(double v) {
   if (!std::isfinite(v)) return v;
+  // A value that is exactly a float came from one (points, a rating table's
+  // share worked in single precision): it is written as that float's
+  // shortest decimal, -0.51 and not -0.509999990463257.
+  if (std::fabs(v) <= std::numeric_limits<float>::max()) {
+    const float f = static_cast<float>(v);
+    if (static_cast<double>(f) == v) return FloatAsDecimal(f);
+  }
   return pf::ParseDouble(pf::Format("%.15g", v));
 }
 

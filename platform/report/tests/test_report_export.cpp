@@ -848,7 +848,15 @@ TEST(Export, SpreadsheetNumbersCarryNoBinaryNoise) {
   struct Case {
     double value;
     const char* written;
-  } cases[] = {{seven + tenth, "<v>0.8</v>"}, {share * 100, "<v>435</v>"}, {2.5, "<v>2.5</v>"}};
+  } cases[] = {{seven + tenth, "<v>0.8</v>"},
+               {share * 100, "<v>435</v>"},
+               {2.5, "<v>2.5</v>"},
+               // Single-precision values handed on as doubles (a rating
+               // table's share, a tie-break worked from points): written at
+               // their own precision.
+               {static_cast<double>(-0.51f), "<v>-0.51</v>"},
+               {static_cast<double>(8.4f), "<v>8.4</v>"},
+               {static_cast<double>(1523.7f), "<v>1523.7</v>"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     Sheet s;
