@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -30,6 +31,27 @@ constexpr std::chrono::milliseconds kLoadWait{6000};
 // settings, so an installation can change it without a new build.
 std::string DefaultLockPassword() {
   return GetPrivateProfileString(kSys, "DefaultPassWd", "", pf::JoinPath(GetProgramDir(), "deploy.ini"));
+}
+
+// Runs a whole read again while another program holds the file, within one
+// bound on the waiting; a read the organiser declined ends at once, and one
+// that still fails is said in a message.
+bool ReadRetried(bool& declined, const std::function<std::string(bool& busy)>& read) {
+  ds::WaitBound bound(kLoadWait);
+  std::string why;
+  for (int attempt = 0;; ++attempt) {
+    bool busy = false;
+    why = read(busy);
+    if (why.empty()) return true;
+    if (declined) {
+      declined = false;
+      return false;
+    }
+    if (!busy || attempt >= 2 || bound.Spent()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ui::MessageBox(why);
+  return false;
 }
 
 }  // namespace
@@ -98,21 +120,7 @@ bool CMainDataSever::SetDateBise(CDateBise* db) {
   // Another program writing the file can keep a read from it busy for longer
   // than a statement waits; the whole open is then tried again a few times,
   // within one bound on the waiting.
-  ds::WaitBound bound(kLoadWait);
-  std::string why;
-  for (int attempt = 0;; ++attempt) {
-    bool busy = false;
-    why = LoadWhole(db, busy);
-    if (why.empty()) return true;
-    if (openDeclined_) {
-      openDeclined_ = false;
-      return false;
-    }
-    if (!busy || attempt >= 2 || bound.Spent()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  ui::MessageBox(why);
-  return false;
+  return ReadRetried(openDeclined_, [&](bool& busy) { return LoadWhole(db, busy); });
 }
 
 std::string CMainDataSever::LoadWhole(CDateBise* db, bool& busy) {
@@ -267,21 +275,7 @@ fGroup* FindGroup(fGroup* head, int id) {
 
 bool CMainDataSever::ChangeGroup(int groupId, unsigned char round, bool nameIt) {
   // Waits on another program are bounded as the open bounds them.
-  ds::WaitBound bound(kLoadWait);
-  std::string why;
-  for (int attempt = 0;; ++attempt) {
-    bool busy = false;
-    why = SwitchWhole(groupId, round, nameIt, busy);
-    if (why.empty()) return true;
-    if (openDeclined_) {
-      openDeclined_ = false;
-      return false;
-    }
-    if (!busy || attempt >= 2 || bound.Spent()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  ui::MessageBox(why);
-  return false;
+  return ReadRetried(openDeclined_, [&](bool& busy) { return SwitchWhole(groupId, round, nameIt, busy); });
 }
 
 std::string CMainDataSever::SwitchWhole(int groupId, unsigned char round, bool nameIt, bool& busy) {
