@@ -29,6 +29,7 @@
 #include "report_actions.h"
 #include "title_bar.h"
 #include "pdf_text.h"
+#include "qt_ui.h"
 
 namespace {
 
@@ -1429,6 +1430,74 @@ TEST_F(StoreTest, DeletingATeamGroupsLastRoundCountsItsMatches) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front().text, pf::LoadStr(66401) + pf::Format(pf::LoadStr(71871).c_str(), 2, 1));
   EXPECT_EQ(Group()->doneBout, 1);
+}
+
+// The results grid keeps its keys: after a table number it has not got
+// (the real message box, as the organiser sees it) the focus is in the grid
+// again, the next number picks its table and F3 gives it the result; 确认
+// with nothing typed says so and keeps the grid open.
+TEST_F(StoreTest, TheResultsGridKeepsItsKeysAfterATableItHasNot) {
+  NewCompetition("快速登分键");
+  AddByHand(Players(10, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  DeskItem* third = nullptr;
+  for (DeskItem* d : Desks())
+    if (d->d.number == 3) third = d;
+  ASSERT_NE(third, nullptr);
+  player* first = third->SeatPlayer(0);
+  const auto scripted = ui::SetHandler(std::make_shared<QtUiHandler>());
+  bool boxShown = false;
+  dialogs->On("QMessageBox", [&](QDialog* d) {
+    boxShown = true;
+    d->accept();
+  });
+  bool focused = false;
+  dialogs->On("3013", [&](QDialog* d) {
+    d->activateWindow();
+    Settle(10);
+    auto* grid = Ctl<QTableView>(d, "1040");
+    grid->setFocus();
+    Settle(5);
+    QTest::keyClicks(grid, "9");  // five tables only
+    Settle(20);
+    d->activateWindow();
+    Settle(5);
+    focused = d->focusWidget() == grid;
+    QTest::keyClicks(d->focusWidget() ? d->focusWidget() : grid, "3");
+    Settle(5);
+    QTest::keyClick(d->windowHandle(), Qt::Key_F3);
+    Settle(5);
+    Press(d, "1");
+  });
+  Panel("1106")->click();
+  Settle(30);
+  dialogs->Off("3013");
+  dialogs->Off("QMessageBox");
+  ui::SetHandler(scripted);
+  EXPECT_TRUE(boxShown);
+  EXPECT_TRUE(focused);
+  ASSERT_NE(first->CurRival, nullptr);
+  EXPECT_EQ(first->CurRival->result, RESULT_WIN);
+  EXPECT_EQ(Scalar("SELECT [result] FROM Rival WHERE [playid]=? AND [Bout]=1", {first->id}), RESULT_WIN);
+
+  // 确认 with nothing typed.
+  bool stayed = false;
+  dialogs->On("3013", [&](QDialog* d) {
+    Settle(10);
+    pf::test::Ui()->Clear();
+    Press(d, "1");
+    stayed = d->isVisible();
+    EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(71873));
+    Press(d, "2");
+  });
+  const int commits = Commits([&] {
+    Panel("1106")->click();
+    Settle(30);
+  });
+  dialogs->Off("3013");
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(commits, 0);
 }
 
 }  // namespace
