@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <algorithm>
+#include <set>
 
 #include "matchedit/HelpWindow.h"
 #include "datastore/DateBise.h"
@@ -347,10 +348,15 @@ void CReportView::OnQuickScoring() {
   CMainDataSever* m = dm();
   fGroup* g = group();
   if (!m || !g || !hooks_.quickScoring) return;
-  if (!hooks_.quickScoring(m, g, m_nShownRound, m_pRefereeList, this)) return;
-  saveAll(2);
-  if (m_pBoard) m_pBoard->SetPlayReseat(m);
-  if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
+  auto enter = [&] {
+    if (!hooks_.quickScoring(m, g, m_nShownRound, m_pRefereeList, this)) return;
+    if (m_pBoard) m_pBoard->SetPlayReseat(m);
+    // The results the grid stored and the standings after them are written
+    // together, once.
+    if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
+  };
+  if (m_hHostWnd) m_hHostWnd->StoreResults(enter);
+  else enter();
 }
 
 void CReportView::OnManualPairing() {
@@ -440,6 +446,7 @@ void CBoutSeleView::OnInitialUpdate() {
   connect(m_board, &CIntegralView::printRatingSheet, this, &CBoutSeleView::OnPrintRatingSheet);
   connect(m_board, &CIntegralView::printNameCard, this, &CBoutSeleView::OnPrintNameCard);
   connect(m_board, &CIntegralView::resultsChanged, this, &CBoutSeleView::OnResultsChanged);
+  m_board->m_resultScope = [this](const std::function<void()>& command) { StoreResults(command); };
   m_board->show();
   RecalcLayout();
   ReloadRounds();
@@ -561,31 +568,52 @@ void CBoutSeleView::OnDeleteLastRound() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g || g->doneBout <= 0) return;
-  // The question names what goes with the round and keeps it by default.
+  // The question names what goes with the round, as the organiser counts
+  // it (tables, or matches of teams; a round sat out is no result), and
+  // keeps it by default.
   const int last = g->doneBout + 1;
-  int entered = 0;
+  const bool team = CReportView::TeamGroup(g);
+  std::set<int> entered;
   for (player* p = Entrants(); p; p = p->next)
     for (Rival* r = p->RivalHead; r; r = r->next)
-      if (r->Bout == last && r->result != 0) ++entered;
-  const std::string goes = pf::Format(pf::LoadStr(IDS_ROUND_DELETE_GOES).c_str(), last, entered);
+      if (r->Bout == last && r->Seat > 0 && r->result != RESULT_NONE && r->result != RESULT_OUT)
+        entered.insert(r->Seat);
+  const std::string goes =
+      entered.empty() ? pf::Format(pf::LoadStr(IDS_ROUND_DELETE_NOTHING_ENTERED).c_str(), last)
+                      : pf::Format(pf::LoadStr(team ? IDS_ROUND_DELETE_GOES_MATCHES : IDS_ROUND_DELETE_GOES).c_str(),
+                                   last, int(entered.size()));
   if (ui::MessageBox(pf::LoadStr(IDS_ROUND_DELETE_LAST) + goes, "",
                      MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
     return;
   if (dm->pDateBise) dm->pDateBise->Output(1);
   const bool lastShown = tabs_->currentIndex() == tabs_->count() - 1;
+  // The round before becomes current before the last one's records go.
+  if (lastShown) dm->SetStirplayer(last - 1, false);
+  // The round's rows and the standings without it are stored as one.
+  bool deleted = false;
+  const bool stored = StoreResults([&] {
+    deleted = dm->DeleBout() != 0;
+    if (deleted) OnResultsChanged();
+  });
+  if (!stored) {
+    // Memory was read again from the file, which keeps the round.
+    ReloadRounds();
+    return;
+  }
+  if (!deleted) {
+    if (lastShown) dm->SetStirplayer(last, false);
+    return;
+  }
   {
     QSignalBlocker block(tabs_);
     tabs_->removeTab(tabs_->count() - 1);
   }
   if (lastShown) {
-    dm->SetStirplayer(tabs_->count(), false);
     if (m_board) m_board->SetPlayReseat(dm);
     UpdateStatusCounts();
     selectTab(tabs_->count() - 1);
+    m_panel->SetRound(static_cast<unsigned char>(tabs_->count()));
   }
-  dm->DeleBout();
-  OnResultsChanged();
-  if (lastShown) m_panel->SetRound(static_cast<unsigned char>(tabs_->count()));
   ReloadRefereeList();
 }
 
@@ -593,6 +621,10 @@ void CBoutSeleView::OnResultsChanged() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g || g->doneBout < 0) return;
+  if (!store_) {
+    StoreResults([this] { OnResultsChanged(); });
+    return;
+  }
   const bool team = CReportView::TeamGroup(g);
   // A round just paired counts nothing yet: its empty rows would add to the
   // running totals and the games counted of every entrant.
@@ -600,10 +632,73 @@ void CBoutSeleView::OnResultsChanged() {
   WithLatestRoundCurrent(dm, g, [&](int latest) {
     CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
                            team ? dm->PlayerHead : nullptr);
-    SaveAll(0);
+    store_->SaveChanged(dm);
   });
   UpdateStatusCounts();
   if (m_board) m_board->viewport()->update();
+}
+
+bool CBoutSeleView::StoreResults(const std::function<void()>& act) {
+  // An action inside one under way joins it.
+  if (store_) {
+    act();
+    return true;
+  }
+  QPointer<CBoutSeleView> self(this);
+  return ResultStore::Run(
+      Dm(), act,
+      [self](ResultStore* s) {
+        if (self) self->store_ = s;
+      },
+      [self] {
+        if (!self) return;
+        CMainDataSever* dm = self->Dm();
+        if (!dm) return;
+        ReloadFromFile(dm, self->Group(), self->m_board);
+        // The rounds as the file holds them (a deleted round comes back).
+        if (self->tabs_->count() != self->Group()->doneBout + 1) self->ReloadRounds();
+        self->UpdateStatusCounts();
+      });
+}
+
+void ReloadFromFile(CMainDataSever* dm, fGroup* g, CIntegralView* board) {
+  if (!dm || !g) return;
+  // The board lets go of the records before they are read again.
+  if (board) board->DeletcDeskImage();
+  if (dm->pDateBise) {
+    DbValue done;
+    if (dm->pDateBise->QueryValue("SELECT [doneBout] FROM [Group] WHERE id=?", {g->id}, done) && !done.IsNull())
+      g->doneBout = static_cast<short>(done.AsInt(g->doneBout));
+  }
+  const int shown = std::min<int>(dm->CurBout, g->doneBout + 1);
+  dm->LoadPlayrs();
+  dm->SetStirplayer(shown, false);
+  if (board) board->SetPlayReseat(dm);
+}
+
+bool ResultStore::Run(CMainDataSever* dm, const std::function<void()>& act,
+                      const std::function<void(ResultStore*)>& open, const std::function<void()>& reload) {
+  if (!dm || !dm->pDateBise) {
+    act();
+    return true;
+  }
+  ResultStore store;
+  store.rows_.Take(*dm);
+  bool ok;
+  {
+    CDbWriteGroup one(*dm->pDateBise);
+    open(&store);
+    act();
+    open(nullptr);
+    ok = !store.failed_ && one.Commit() == 1;
+  }
+  if (!ok && reload) reload();
+  return ok;
+}
+
+void ResultStore::SaveChanged(CMainDataSever* dm) {
+  if (failed_ || !dm) return;
+  if (!rows_.SaveChanged(*dm)) failed_ = true;
 }
 
 void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<void(int)>& run) {

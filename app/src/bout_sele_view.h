@@ -8,12 +8,14 @@
 #include <QPointer>
 #include <functional>
 
+#include "matchedit/RoundResults.h"
 #include "matchedit/listex.h"
 #include "panes.h"
 #include "preset_rules.h"
 
 class CBoutSeleView;
 class CIntegralView;
+class ResultStore;
 class CMainDataSever;
 class QComboBox;
 class QPushButton;
@@ -131,6 +133,9 @@ class CBoutSeleView : public CPaneView {
   void OnPrintNameCard(int id);
   // Saves every record in the frame's wait dialog (or directly without one).
   void SaveAll(int mode);
+  // Runs a results action so that it and the standings after it are stored
+  // as one (ResultStore); false when the file refused it.
+  bool StoreResults(const std::function<void()>& act);
 
   QTabBar* Tabs() const { return tabs_; }
   CReportView* Panel() const { return m_panel; }
@@ -161,6 +166,7 @@ class CBoutSeleView : public CPaneView {
   int m_bInitialised = 0;
   CListEx<RefereeArrange*> m_refereeList{10};
   PlayEdit playEdit_;
+  ResultStore* store_ = nullptr;  // the results action under way
 };
 
 // The referee records of `round` of a group, read from the file into `list`:
@@ -174,6 +180,34 @@ void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<v
 // The rounds the standings are recomputed over: those the sheets count
 // (RoundsCounted), and round 1 while none is.
 int StandingsRounds(CMainDataSever* dm, const fGroup* g);
+
+// A results action (a board command, the results grid) and the standings
+// that follow it, stored as one: the entrants' rows are taken before the
+// action, and whatever the action stores and every row the standings move
+// reach the file in one transaction, or none of it does.
+class ResultStore {
+ public:
+  // Runs `act` in a store of `dm`'s file, told to its owner by `open`
+  // (the store, then null when it ends). When the store fails, `reload`
+  // reads the group again from the file, so that what is shown is what the
+  // file holds.
+  // True when the store reached the file (or there was no file).
+  static bool Run(CMainDataSever* dm, const std::function<void()>& act,
+                  const std::function<void(ResultStore*)>& open, const std::function<void()>& reload);
+  // Writes the rows moved since the store opened (the standings just worked
+  // out); a failure fails the store.
+  void SaveChanged(CMainDataSever* dm);
+  const me::SavedRows& Rows() const { return rows_; }
+
+ private:
+  me::SavedRows rows_;
+  bool failed_ = false;
+};
+
+// Reads the group's round counter and records again from the file and makes
+// the shown round (or the last one the file has) current: what memory holds
+// after a store the file refused.
+void ReloadFromFile(CMainDataSever* dm, fGroup* g, CIntegralView* board);
 
 // Registers the view as the pane of PaneKind::BoutSele.
 void RegisterBoutSeleView();

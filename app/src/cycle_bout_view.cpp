@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <optional>
@@ -114,6 +115,7 @@ void CCycleBoutSeleBiew::OnInitialUpdate() {
   m_board->m_pRefereeList = &m_refereeList;
   m_board->m_hNotifyWnd = this;
   connect(m_board, &CIntegralView::resultsChanged, this, &CCycleBoutSeleBiew::OnResultsChanged);
+  m_board->m_resultScope = [this](const std::function<void()>& command) { storeResults(command); };
   m_board->show();
   layoutFrame();
   Refresh();
@@ -335,24 +337,51 @@ void CCycleBoutSeleBiew::OnQuickScoring() {
   fGroup* g = Group();
   if (!dm || !g || !hooks_.quickScoring) return;
   player* list = (g->ToopType <= 0 || g->BpType == 5) ? dm->PlayerHead : dm->TroopHead;
-  if (!hooks_.quickScoring(dm, g, list, m_nShownRound, &m_refereeList, nullptr)) return;
-  saveAll(2);
-  if (m_board) m_board->SetPlayReseat(dm);
-  OnResultsChanged();
+  storeResults([&] {
+    if (!hooks_.quickScoring(dm, g, list, m_nShownRound, &m_refereeList, nullptr)) return;
+    if (m_board) m_board->SetPlayReseat(dm);
+    // The results the grid stored and the standings after them are written
+    // together, once.
+    OnResultsChanged();
+  });
 }
 
 void CCycleBoutSeleBiew::OnResultsChanged() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g || g->doneBout < 0) return;
+  if (!store_) {
+    storeResults([this] { OnResultsChanged(); });
+    return;
+  }
   const int counted = StandingsRounds(dm, g);
   WithLatestRoundCurrent(dm, g, [&](int latest) {
     const CycleStandings s = StandingsOf(dm, g, counted, latest);
     if (hooks_.standings) hooks_.standings(s);
     else RunStandings(dm, s);
-    saveAll(0);
+    store_->SaveChanged(dm);
   });
   if (m_board) m_board->viewport()->update();
+}
+
+void CCycleBoutSeleBiew::storeResults(const std::function<void()>& act) {
+  if (store_) {
+    act();
+    return;
+  }
+  QPointer<CCycleBoutSeleBiew> self(this);
+  ResultStore::Run(
+      Dm(), act,
+      [self](ResultStore* s) {
+        if (self) self->store_ = s;
+      },
+      [self] {
+        if (!self) return;
+        CMainDataSever* dm = self->Dm();
+        if (!dm) return;
+        ReloadFromFile(dm, self->Group(), self->m_board);
+        self->Refresh();
+      });
 }
 
 void CCycleBoutSeleBiew::OnDoubleClickChanged(int index) {

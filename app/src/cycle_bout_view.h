@@ -11,6 +11,7 @@
 #include "panes.h"
 
 class CIntegralView;
+class ResultStore;
 class CMainDataSever;
 class QComboBox;
 class QFrame;
@@ -100,6 +101,9 @@ class CCycleBoutSeleBiew : public CPaneView {
   void standings(fGroup* g, int n);
   void saveAll(int mode);
   void clearReferees();
+  // Runs a results action so that it and the standings after it are stored
+  // as one (ResultStore).
+  void storeResults(const std::function<void()>& act);
 
   QFrame* frame_;
   int m_bInitialised = 0;
@@ -107,6 +111,7 @@ class CCycleBoutSeleBiew : public CPaneView {
   std::string clickList_;
   CIntegralView* m_board = nullptr;
   CListEx<RefereeArrange*> m_refereeList{10};
+  ResultStore* store_ = nullptr;  // the results action under way
   QPushButton* prev_;
   QPushButton* next_;
   QLabel* label_;

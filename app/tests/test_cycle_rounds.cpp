@@ -291,17 +291,37 @@ TEST_F(CycleRoundsTest, QuickScoringSavesRoundsAndRebinds) {
   Make(6, 5, 1);
   int round = 0;
   player* list = nullptr;
-  View().Hooks().quickScoring = [&](CMainDataSever*, fGroup*, player* l, int r, CListEx<RefereeArrange*>*,
+  // The grid writes a drawn table back into the records, as its 确认 does.
+  player* first = nullptr;
+  View().Hooks().quickScoring = [&](CMainDataSever*, fGroup* g, player* l, int r, CListEx<RefereeArrange*>*,
                                     QWidget*) {
     round = r;
     list = l;
+    for (player* p = l; p; p = p->next)
+      if (p->CurRival && p->CurRival->Seat == 1) {
+        if (!first) first = p;
+        p->CurRival->result = RESULT_DRAW;
+        p->CurRival->score = g->deuce;
+      }
     return true;
   };
+  sums.clear();
   Button("1106")->click();
   EXPECT_EQ(round, 2);
   EXPECT_EQ(list, Dm()->PlayerHead);
-  // The shown round has every result: the standings are saved after it.
-  EXPECT_EQ(saves, (std::vector<int>{2, 0}));
+  ASSERT_NE(first, nullptr);
+  // The results and the standings after them are stored once, together,
+  // without a save of every record.
+  EXPECT_TRUE(saves.empty());
+  EXPECT_EQ(sums.size(), 1u);
+  EXPECT_EQ(Scalar("SELECT [result] FROM Rival WHERE [playid]=" + std::to_string(first->id) + " AND [Bout]=2"),
+            RESULT_DRAW);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE [Bout]=2 AND [Seat]=1 AND [result]=" +
+                   std::to_string(RESULT_DRAW)),
+            2);
+  DbValue v;
+  Dm()->pDateBise->QueryValue("SELECT [integral] FROM achievement WHERE [id]=?", {first->id}, v);
+  EXPECT_EQ(float(v.AsDouble(-1)), first->integral);
 }
 
 TEST_F(CycleRoundsTest, ATeamKindTwoGroupShowsIndividualCounters) {

@@ -169,7 +169,8 @@ TEST_F(SafetyTest, ClearingADeskAndDeletingTheLastRoundAskFirst) {
     Settle(30);
     const auto shown = pf::test::Ui()->Messages();
     ASSERT_GE(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "你确定是要删除最后一轮\n第2轮的编排和该轮已录入的6个成绩将一并删除，删除后不能恢复。");
+    // Three tables, as the organiser counts them (six round records).
+    EXPECT_EQ(shown[0].text, "你确定是要删除最后一轮\n第2轮的编排和该轮已录入成绩的3台将一并删除，删除后不能恢复。");
     EXPECT_TRUE(shown[0].type & MB_DEFBUTTON2);
     EXPECT_EQ(Group()->doneBout, s.answer == IDOK ? 0 : 1);
     EXPECT_EQ(FileCount(path, "SELECT doneBout FROM [Group] WHERE id=?", Group()->id), Group()->doneBout);

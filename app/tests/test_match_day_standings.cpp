@@ -8,20 +8,28 @@
 // a cleared table.
 #include "match_day.h"
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTreeView>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "commands.h"
 #include "datastore/DateBise.h"
 #include "matchedit/ResultDialogs.h"
 #include "platform/format.h"
+#include "platform/profile.h"
 #include "platform/random.h"
 #include "platform/report/report.h"
 #include "report/ReportDlgBase.h"
 #include "report_actions.h"
 #include "title_bar.h"
 #include "pdf_text.h"
+#include "qt_ui.h"
 
 namespace {
 
@@ -1035,6 +1043,548 @@ TEST_F(CorrectionTest, ARoundRobinsCrossTableAgreesWithItselfAndShowsOnlyPlayedB
     if (HasFatalFailure()) return;
     check(step.what, step.title);
   }
+}
+
+// Every way a result is stored: the board's menu, the results grid (a whole
+// round, and one table by its hot key), a cleared table, a correction of an
+// earlier round and a team desk. Each is one transaction and shows no wait
+// dialog; memory, the file (every entrant's row and round records as memory
+// holds them) and the ranking sheet hold the standings worked by hand.
+class StoreTest : public CorrectionTest {
+ protected:
+  // Counts the wait dialogs shown.
+  struct WaitDialogs : QObject {
+    int shown = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->objectName() == "CWairStaticDlog") ++shown;
+      return false;
+    }
+  };
+  void SetUp() override {
+    CorrectionTest::SetUp();
+    qApp->installEventFilter(&waits);
+  }
+  void TearDown() override {
+    qApp->removeEventFilter(&waits);
+    CorrectionTest::TearDown();
+  }
+
+  // The commits of the competition's connection while `act` runs.
+  int Commits(const std::function<void()>& act) {
+    int n = 0;
+    sqlite3* h = Dm()->pDateBise->pConn->Handle();
+    sqlite3_commit_hook(h, [](void* c) { return ++*static_cast<int*>(c), 0; }, &n);
+    act();
+    sqlite3_commit_hook(h, nullptr, nullptr);
+    return n;
+  }
+
+  // 快速登分 with a key typed on each table named by its first seat (F3 the
+  // first seat wins, F4 loses, F5 draws), then 确认; `typed` gets each
+  // table's two entrants in seat order.
+  void Grid(const std::vector<std::pair<player*, Qt::Key>>& keys,
+            std::vector<std::pair<player*, player*>>* typed = nullptr) {
+    bool shown = false;
+    dialogs->On("3013", [&](QDialog* d) {
+      shown = true;
+      d->activateWindow();
+      Settle(10);
+      auto* dlg = qobject_cast<CResultsInput*>(d);
+      auto* grid = Ctl<QTableView>(d, "1040");
+      const auto& rows = dlg->Rows().Rows();
+      for (const auto& [first, key] : keys)
+        for (int r = 0; r < int(rows.size()); ++r)
+          if (rows[size_t(r)].pFirst == first) {
+            if (typed) typed->emplace_back(rows[size_t(r)].pFirst, rows[size_t(r)].pSecond);
+            grid->setCurrentIndex(grid->model()->index(r, 0));
+            QTest::keyClick(d->windowHandle(), key);
+          }
+      Press(d, "1");
+    });
+    Panel("1106")->click();
+    dialogs->Off("3013");
+    Settle(30);
+    EXPECT_TRUE(shown);
+  }
+
+  // Every stored entrant's standings and every round record in the file are
+  // what memory holds: no row the standings moved was left unwritten.
+  void ExpectFileAsMemory() {
+    CDateBise db;
+    ASSERT_EQ(db.OpenMDB(path), 1);
+    std::map<int, player*> byId;
+    for (player* list : {Dm()->PlayerHead, Dm()->TroopHead})
+      for (player* p = list; p; p = p->next)
+        if (p->id > 0) byId[p->id] = p;
+    DbRecordset rs;
+    ASSERT_TRUE(db.ExctSql("SELECT [id],[integral],[compositor],[SmallMark],[Cumulative],[summation],[VictorySum],"
+                           "[DeuceSum],[FailSum] FROM achievement WHERE [Group]=?",
+                           {Group()->id}, rs));
+    int rows = 0;
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext(), ++rows) {
+      const player* p = byId.count(rs.Value(0).AsInt(0)) ? byId.at(rs.Value(0).AsInt(0)) : nullptr;
+      ASSERT_NE(p, nullptr);
+      SCOPED_TRACE(p->name);
+      EXPECT_EQ(float(rs.Value(1).AsDouble(-1)), p->integral);
+      EXPECT_EQ(rs.Value(2).AsInt(-1), p->compositor);
+      EXPECT_EQ(float(rs.Value(3).AsDouble(-1)), p->SmallMark);
+      EXPECT_EQ(float(rs.Value(4).AsDouble(-1)), p->Cumulative);
+      EXPECT_EQ(float(rs.Value(5).AsDouble(-1)), p->summation);
+      EXPECT_EQ(rs.Value(6).AsInt(-1), int(p->VictorySum));
+      EXPECT_EQ(rs.Value(7).AsInt(-1), int(p->DeuceSum));
+      EXPECT_EQ(rs.Value(8).AsInt(-1), int(p->FailSum));
+    }
+    EXPECT_EQ(rows, int(byId.size()));
+    ASSERT_TRUE(db.ExctSql("SELECT [playid],[Bout],[result],[score],[compositor],[Seat] FROM Rival WHERE [playid] IN "
+                           "(SELECT id FROM achievement WHERE [Group]=?)",
+                           {Group()->id}, rs));
+    std::map<std::pair<int, int>, std::vector<double>> file;
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+      file[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}] = {rs.Value(2).AsDouble(0), rs.Value(3).AsDouble(0),
+                                                            rs.Value(4).AsDouble(0), rs.Value(5).AsDouble(0)};
+    for (const auto& [id, p] : byId)
+      for (const Rival* r = p->RivalHead; r; r = r->next) {
+        SCOPED_TRACE(p->name + " round " + std::to_string(r->Bout));
+        ASSERT_TRUE(file.count({id, r->Bout}));
+        const std::vector<double> mem = {double(r->result), double(r->score), double(r->compositor), double(r->Seat)};
+        EXPECT_EQ(file.at({id, r->Bout}), mem);
+      }
+    db.CloseMDB(true);
+  }
+
+  // The points of every entrant by start number as the file holds them.
+  std::map<int, double> Expected(const std::function<double(player*)>& total) {
+    std::map<int, double> out;
+    for (player* p = Dm()->PlayerHead; p; p = p->next) out[p->number] = total(p);
+    return out;
+  }
+
+  WaitDialogs waits;
+};
+
+TEST_F(StoreTest, EachWayOfStoringAResultIsOneTransactionWithItsStandings) {
+  NewCompetition("一次存储");
+  AddByHand(Players(10, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  const fGroup* g = Group();
+  // Round → entrant → the points its result gave.
+  std::map<int, std::map<player*, double>> got;
+  auto give = [&](int round, player* a, player* b, int firstResult) {
+    got[round][a] = firstResult == RESULT_WIN ? g->victory : firstResult == RESULT_DRAW ? g->deuce : g->fail;
+    got[round][b] = firstResult == RESULT_LOSS ? g->victory : firstResult == RESULT_DRAW ? g->deuce : g->fail;
+  };
+  auto board = [&](int round, DeskItem* d, int command) {
+    player* a = d->SeatPlayer(0);
+    player* b = d->SeatPlayer(1);
+    OnDesk(d, command);
+    if (command == ID_BOARD_CLEAR) {
+      got[round].erase(a);
+      got[round].erase(b);
+    } else {
+      give(round, a, b, command == ID_BOARD_WIN ? RESULT_WIN : command == ID_BOARD_DRAW ? RESULT_DRAW : RESULT_LOSS);
+    }
+  };
+  auto grid = [&](int round, const std::vector<std::pair<player*, Qt::Key>>& keys) {
+    std::vector<std::pair<player*, player*>> typed;
+    Grid(keys, &typed);
+    ASSERT_EQ(typed.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const Qt::Key k = keys[i].second;
+      give(round, typed[i].first, typed[i].second,
+           k == Qt::Key_F3 ? RESULT_WIN : k == Qt::Key_F5 ? RESULT_DRAW : RESULT_LOSS);
+    }
+  };
+  auto total = [&](player* p) {
+    double sum = 0;
+    for (const auto& [round, points] : got) sum += points.count(p) ? points.at(p) : 0;
+    return sum;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int transactions;  // -1: not a result stored
+  };
+  const std::vector<Step> steps = {
+      {"a result from the board's menu", [&] { board(1, Desks()[0], ID_BOARD_WIN); }, 1},
+      {"the rest of round 1 in the results grid",
+       [&] {
+         const std::vector<DeskItem*> d = Desks();
+         grid(1, {{d[1]->SeatPlayer(0), Qt::Key_F5},
+                  {d[2]->SeatPlayer(0), Qt::Key_F4},
+                  {d[3]->SeatPlayer(0), Qt::Key_F3},
+                  {d[4]->SeatPlayer(0), Qt::Key_F5}});
+       },
+       1},
+      {"round 2 paired", [&] { NewRound(); }, -1},
+      {"one table of round 2 by its hot key in the grid",
+       [&] { grid(2, {{Desks()[0]->SeatPlayer(0), Qt::Key_F4}}); }, 1},
+      {"a draw from the board", [&] { board(2, Desks()[1], ID_BOARD_DRAW); }, 1},
+      {"a table cleared", [&] { board(2, Desks()[0], ID_BOARD_CLEAR); }, 1},
+      {"the rest of round 2 from the board, one table at a time",
+       [&] {
+         const std::vector<DeskItem*> d = Desks();
+         board(2, d[0], ID_BOARD_LOSS);
+         board(2, d[2], ID_BOARD_WIN);
+         board(2, d[3], ID_BOARD_WIN);
+         board(2, d[4], ID_BOARD_DRAW);
+       },
+       4},
+      {"round 3 paired", [&] { NewRound(); }, -1},
+      {"round 1's first table turned round with round 3 current",
+       [&] {
+         Rounds()->Tabs()->setCurrentIndex(0);
+         Settle(10);
+         ASSERT_EQ(Dm()->CurBout, 1);
+         board(1, Desks()[0], ID_BOARD_LOSS);
+         Rounds()->Tabs()->setCurrentIndex(2);
+         Settle(10);
+       },
+       1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    waits.shown = 0;
+    const int commits = Commits(step.act);
+    if (HasFatalFailure()) return;
+    if (step.transactions >= 0) {
+      EXPECT_EQ(commits, step.transactions);
+      EXPECT_EQ(waits.shown, 0);
+    }
+    for (player* p = Dm()->PlayerHead; p; p = p->next) EXPECT_EQ(p->integral, total(p)) << p->name;
+    const std::map<int, double> expected = Expected(total);
+    EXPECT_EQ(FilePoints(0), expected);
+    ExpectFileAsMemory();
+    const Sheet sheet = Print(ID_REPORT_RANKING);
+    ExpectSheet(sheet, expected, Names(Dm()->PlayerHead), "名次表", false);
+  }
+}
+
+// 成绩录入 of a team desk: the boards' results, the match points of both
+// teams and the standings in one transaction.
+TEST_F(StoreTest, ATeamDesksResultsAreOneTransactionWithTheirStandings) {
+  Teams("团队一次存储", 4, 2, 2);
+  const fGroup* g = Group();
+  const std::vector<DeskItem*> desks = Desks();
+  ASSERT_EQ(desks.size(), 2u);
+  std::map<player*, double> points;
+  // The first team wins one board and draws the other.
+  for (size_t k = 0; k < desks.size(); ++k) {
+    SCOPED_TRACE(k);
+    DeskItem* d = Desks()[k];
+    player* a = d->SeatPlayer(0);
+    player* b = d->SeatPlayer(1);
+    waits.shown = 0;
+    EXPECT_EQ(Commits([&] { DeskResults(d, {Qt::Key_F3, Qt::Key_F5}); }), 1);
+    EXPECT_EQ(waits.shown, 0);
+    points[a] = g->victory_c;
+    points[b] = g->fail_c;
+    std::map<int, double> expected;
+    for (player* t = Dm()->TroopHead; t; t = t->next) {
+      expected[t->number] = points.count(t) ? points.at(t) : 0;
+      EXPECT_EQ(t->integral, expected[t->number]) << t->name;
+    }
+    EXPECT_EQ(FilePoints(1), expected);
+    ExpectFileAsMemory();
+  }
+}
+
+// A program killed at any step of storing a result (before each statement
+// of it, the commit among them) leaves the file with the old result and the
+// old standings or the new result and the new standings, never one without
+// the other; a store the file refuses half way leaves the file as it was and
+// memory as the file.
+TEST_F(StoreTest, AKillAtEveryStepOfAStoreLeavesResultsAndStandingsAgreeing) {
+  NewCompetition("中断存储");
+  AddByHand(Players(10, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  const fGroup* g = Group();
+  // Round → start number → the points its result gave (a refused store
+  // reads the records again: entrants are known by number).
+  std::map<int, std::map<int, double>> got;
+  auto give = [&](std::map<int, std::map<int, double>>& to, int round, DeskItem* d, int command) {
+    to[round][d->SeatPlayer(0)->number] = command == ID_BOARD_WIN ? g->victory : g->fail;
+    to[round][d->SeatPlayer(1)->number] = command == ID_BOARD_WIN ? g->fail : g->victory;
+  };
+  for (DeskItem* d : Desks()) {
+    give(got, 1, d, ID_BOARD_WIN);
+    OnDesk(d, ID_BOARD_WIN);
+  }
+  NewRound();
+  {
+    DeskItem* d = Desks()[0];
+    give(got, 2, d, ID_BOARD_LOSS);
+    OnDesk(d, ID_BOARD_LOSS);
+  }
+  auto points = [&](const std::map<int, std::map<int, double>>& from) {
+    std::map<int, double> out;
+    for (player* p = Dm()->PlayerHead; p; p = p->next) {
+      double sum = 0;
+      for (const auto& [round, m] : from) sum += m.count(p->number) ? m.at(p->number) : 0;
+      out[p->number] = sum;
+    }
+    return out;
+  };
+  // The stored result of `p`'s round `round`.
+  auto stored = [&](int playId, int round) {
+    CDateBise db;
+    EXPECT_EQ(db.OpenMDB(path), 1);
+    DbValue v;
+    db.QueryValue("SELECT [result] FROM Rival WHERE [playid]=? AND [Bout]=?", {playId, round}, v);
+    db.CloseMDB(true);
+    return v.AsInt(-1);
+  };
+  // The board stores without asking first: a child process runs no dialog.
+  WritePrivateProfileString("SysParameter", "PairBoardUpdta", "0", CMainDataSever::SettingsFile());
+  struct Action {
+    const char* what;
+    int round;       // the round whose result changes
+    int desk;        // its desk
+    int command;
+    int shownRound;  // the tab it is entered on
+  };
+  for (const Action& a : {Action{"a result of round 2", 2, 1, ID_BOARD_WIN, 2},
+                          Action{"round 1's first table turned round", 1, 0, ID_BOARD_LOSS, 1}}) {
+    SCOPED_TRACE(a.what);
+    Rounds()->Tabs()->setCurrentIndex(a.shownRound - 1);
+    Settle(10);
+    DeskItem* d = Desks()[size_t(a.desk)];
+    // A store the file refuses reads the records again: the entrant is
+    // known by its row.
+    const int firstId = d->SeatPlayer(0)->id, firstNumber = d->SeatPlayer(0)->number;
+    const int oldResult = stored(firstId, a.round);
+    std::map<int, std::map<int, double>> after = got;
+    give(after, a.round, d, a.command);
+    const int newResult = a.command == ID_BOARD_WIN ? RESULT_WIN : RESULT_LOSS;
+    ASSERT_NE(oldResult, newResult);
+    const std::map<int, double> oldPoints = points(got), newPoints = points(after);
+    ASSERT_EQ(FilePoints(0), oldPoints);
+    const std::string before = path + ".before";
+    ASSERT_TRUE(std::filesystem::copy_file(path, before, std::filesystem::copy_options::overwrite_existing));
+    bool finished = false;
+    int killed = 0;
+    for (int step = 1; step < 500 && !finished; ++step) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int n = 0;
+        DbConnection::SetFaultHook([&](const std::string&) {
+          if (++n == step) _exit(3);
+          return 0;
+        });
+        // The store as the board's command makes it (the result's rows in a
+        // transaction of their own, then the standings), without drawing:
+        // a forked copy of this program has none of its drawing threads.
+        DeskItem* at = Desks()[size_t(a.desk)];
+        player* x = at->SeatPlayer(0);
+        player* y = at->SeatPlayer(1);
+        Rounds()->StoreResults([&] {
+          const bool won = a.command == ID_BOARD_WIN;
+          x->CurRival->result = won ? RESULT_WIN : RESULT_LOSS;
+          x->CurRival->score = won ? g->victory : g->fail;
+          y->CurRival->result = won ? RESULT_LOSS : RESULT_WIN;
+          y->CurRival->score = won ? g->fail : g->victory;
+          CDbTransaction tx(*Dm()->pDateBise);
+          if (Dm()->SaveRival(x, x->CurRival) && Dm()->SaveRival(y, y->CurRival)) tx.Commit();
+          Rounds()->OnResultsChanged();
+        });
+        _exit(0);
+      }
+      int status = 0;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+          kill(child, SIGKILL);
+          waitpid(child, &status, 0);
+          FAIL() << "the store did not end at step " << step;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_TRUE(WIFEXITED(status)) << step;
+      finished = WEXITSTATUS(status) == 0;
+      if (!finished) ++killed;
+      SCOPED_TRACE("killed before statement " + std::to_string(step));
+      const int result = stored(firstId, a.round);
+      ASSERT_TRUE(result == oldResult || result == newResult) << result;
+      EXPECT_EQ(FilePoints(0), result == newResult ? newPoints : oldPoints);
+      EXPECT_EQ(result == newResult, finished) << "only a store run to its end commits";
+    }
+    // The store that ran to its end is taken back: this program still holds
+    // the file as it was before.
+    ASSERT_TRUE(std::filesystem::copy_file(before, path, std::filesystem::copy_options::overwrite_existing));
+    ASSERT_TRUE(finished);
+    EXPECT_GT(killed, 3);
+    // A store the file refuses at its commit: the file and memory keep the
+    // old result and standings.
+    pf::test::Ui()->Clear();
+    DbConnection::SetFaultHook([](const std::string& sql) { return sql == "COMMIT" ? SQLITE_IOERR : 0; });
+    OnDesk(Desks()[size_t(a.desk)], a.command);
+    DbConnection::SetFaultHook(nullptr);
+    EXPECT_GT(pf::test::Ui()->Count(), 0u) << "the failure is reported";
+    EXPECT_EQ(stored(firstId, a.round), oldResult);
+    EXPECT_EQ(FilePoints(0), oldPoints);
+    for (player* p = Dm()->PlayerHead; p; p = p->next)
+      if (p->number == firstNumber) {
+        EXPECT_EQ(p->RivalHead && p->CurRival ? int(p->CurRival->result) : -1, oldResult);
+      }
+    std::map<int, double> memory;
+    for (player* p = Dm()->PlayerHead; p; p = p->next) memory[p->number] = p->integral;
+    EXPECT_EQ(memory, oldPoints);
+    // Stored for good.
+    OnDesk(Desks()[size_t(a.desk)], a.command);
+    EXPECT_EQ(stored(firstId, a.round), newResult);
+    EXPECT_EQ(FilePoints(0), newPoints);
+    got = after;
+  }
+}
+
+// 删除最后轮 names what goes as the organiser counts it: tables, or the
+// matches of a team group, a withdrawn entrant's round sat out being no
+// result. The round's rows leave the file with it, and the standings without
+// it are stored in the same transaction.
+TEST_F(StoreTest, DeletingTheLastRoundNamesItsTablesAndTakesItsRowsAlong) {
+  // The question 删除最后轮 asks, answered `answer`.
+  auto ask = [&](int answer) {
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(answer);
+    Panel("1071")->click();
+    Settle(20);
+    const auto shown = pf::test::Ui()->Messages();
+    return shown.empty() ? std::string() : shown.front().text;
+  };
+  auto rowsOf = [&](int round) {
+    return Scalar("SELECT COUNT(*) FROM Rival WHERE [Bout]=? AND [playid] IN (SELECT id FROM achievement WHERE "
+                  "[Group]=?)",
+                  {round, Group()->id});
+  };
+  const std::string question = pf::LoadStr(66401);
+
+  NewCompetition("删除轮次");
+  AddByHand(Players(10, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  // Round 1: the first table's first seat withdraws, the others win.
+  {
+    const std::vector<DeskItem*> d = Desks();
+    OnDesk(d[0], ID_BOARD_WITHDRAW);
+    for (size_t k = 1; k < d.size(); ++k) OnDesk(d[k], ID_BOARD_WIN);
+  }
+  const std::map<int, double> afterRound1 = FilePoints(0);
+  NewRound();
+  ASSERT_EQ(Group()->doneBout, 1);
+  ASSERT_GT(rowsOf(2), 0);
+  // Nothing entered: the withdrawn entrant's round sat out is no result.
+  EXPECT_EQ(ask(IDCANCEL), question + pf::Format(pf::LoadStr(71872).c_str(), 2));
+  EXPECT_EQ(Group()->doneBout, 1);
+  // Two tables entered.
+  OnDesk(Desks()[0], ID_BOARD_WIN);
+  OnDesk(Desks()[1], ID_BOARD_DRAW);
+  int commits = 0;
+  std::string asked;
+  waits.shown = 0;
+  commits = Commits([&] { asked = ask(IDOK); });
+  EXPECT_EQ(asked, question + pf::Format(pf::LoadStr(71813).c_str(), 2, 2));
+  EXPECT_EQ(commits, 1) << "the round's rows and the standings without it go together";
+  EXPECT_EQ(waits.shown, 0);
+  EXPECT_EQ(Group()->doneBout, 0);
+  EXPECT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {Group()->id}), 0);
+  EXPECT_EQ(rowsOf(2), 0);
+  EXPECT_EQ(Rounds()->Tabs()->count(), 1);
+  EXPECT_EQ(FilePoints(0), afterRound1);
+  ExpectFileAsMemory();
+  // Paired again, the round is made afresh.
+  NewRound();
+  EXPECT_EQ(Group()->doneBout, 1);
+  EXPECT_EQ(rowsOf(2), 10);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE [Bout]=2 AND [result]<>0 AND [result]<>5 AND [playid] IN "
+                   "(SELECT id FROM achievement WHERE [Group]=?)",
+                   {Group()->id}),
+            0);
+}
+
+TEST_F(StoreTest, DeletingATeamGroupsLastRoundCountsItsMatches) {
+  Teams("删除团队轮次", 4, 2, 3);
+  for (DeskItem* d : Desks()) DeskResults(d, {Qt::Key_F3, Qt::Key_F3});
+  NewRound();
+  ASSERT_EQ(Group()->doneBout, 1);
+  DeskResults(Desks()[0], {Qt::Key_F3, Qt::Key_F4});
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  Panel("1071")->click();
+  Settle(20);
+  const auto shown = pf::test::Ui()->Messages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().text, pf::LoadStr(66401) + pf::Format(pf::LoadStr(71871).c_str(), 2, 1));
+  EXPECT_EQ(Group()->doneBout, 1);
+}
+
+// The results grid keeps its keys: after a table number it has not got
+// (the real message box, as the organiser sees it) the focus is in the grid
+// again, the next number picks its table and F3 gives it the result; 确认
+// with nothing typed says so and keeps the grid open.
+TEST_F(StoreTest, TheResultsGridKeepsItsKeysAfterATableItHasNot) {
+  NewCompetition("快速登分键");
+  AddByHand(Players(10, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  DeskItem* third = nullptr;
+  for (DeskItem* d : Desks())
+    if (d->d.number == 3) third = d;
+  ASSERT_NE(third, nullptr);
+  player* first = third->SeatPlayer(0);
+  const auto scripted = ui::SetHandler(std::make_shared<QtUiHandler>());
+  bool boxShown = false;
+  dialogs->On("QMessageBox", [&](QDialog* d) {
+    boxShown = true;
+    d->accept();
+  });
+  bool focused = false;
+  dialogs->On("3013", [&](QDialog* d) {
+    d->activateWindow();
+    Settle(10);
+    auto* grid = Ctl<QTableView>(d, "1040");
+    grid->setFocus();
+    Settle(5);
+    QTest::keyClicks(grid, "9");  // five tables only
+    Settle(20);
+    d->activateWindow();
+    Settle(5);
+    focused = d->focusWidget() == grid;
+    QTest::keyClicks(d->focusWidget() ? d->focusWidget() : grid, "3");
+    Settle(5);
+    QTest::keyClick(d->windowHandle(), Qt::Key_F3);
+    Settle(5);
+    Press(d, "1");
+  });
+  Panel("1106")->click();
+  Settle(30);
+  dialogs->Off("3013");
+  dialogs->Off("QMessageBox");
+  ui::SetHandler(scripted);
+  EXPECT_TRUE(boxShown);
+  EXPECT_TRUE(focused);
+  ASSERT_NE(first->CurRival, nullptr);
+  EXPECT_EQ(first->CurRival->result, RESULT_WIN);
+  EXPECT_EQ(Scalar("SELECT [result] FROM Rival WHERE [playid]=? AND [Bout]=1", {first->id}), RESULT_WIN);
+
+  // 确认 with nothing typed.
+  bool stayed = false;
+  dialogs->On("3013", [&](QDialog* d) {
+    Settle(10);
+    pf::test::Ui()->Clear();
+    Press(d, "1");
+    stayed = d->isVisible();
+    EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(71873));
+    Press(d, "2");
+  });
+  const int commits = Commits([&] {
+    Panel("1106")->click();
+    Settle(30);
+  });
+  dialogs->Off("3013");
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(commits, 0);
 }
 
 }  // namespace

@@ -831,9 +831,10 @@ TEST_F(RoundsTest, EndResumeAndPanelCommands) {
   saves.clear();
   Button("1106")->click();
   Button("1277")->click();
-  // Each save of the round's records is followed by the standings' own: a
-  // pairing made by hand replaces the round's results too.
-  EXPECT_EQ(saves, (std::vector<int>{2, 0, 2, 0}));
+  // Quick scoring stores its results with the standings they move, in one
+  // go of their own; a pairing made by hand saves the round's records
+  // (its standings follow the same way: it replaces the round's results).
+  EXPECT_EQ(saves, (std::vector<int>{2}));
   Button("1150")->click();
   EXPECT_EQ(listed, 1);
   Button("1072")->click();

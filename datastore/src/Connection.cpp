@@ -216,6 +216,7 @@ void DbConnection::Close() {
   sqlite3_close_v2(db_);
   db_ = nullptr;
   depth_ = 0;
+  heldOpen_ = false;
   if (registered_) UnregisterOpenFile(fileKeyDev_, fileKeyIno_);
   registered_ = false;
 }
@@ -345,6 +346,7 @@ bool DbConnection::Exec(const std::string& sql, const DbParams& params) {
   }
   sqlite3_stmt* st = Prepare(sql);
   if (!st) return false;
+  if (holds_ > 0 && depth_ == 0 && !sqlite3_stmt_readonly(st) && !OpenHeld()) return false;
   if (!Bind(st, params)) {
     sqlite3_clear_bindings(st);
     return false;
@@ -363,6 +365,7 @@ bool DbConnection::RolledBackUnderneath() const { return db_ && depth_ > 0 && sq
 
 bool DbConnection::Begin() {
   if (!db_) return false;
+  if (holds_ > 0 && depth_ == 0 && !OpenHeld()) return false;
   // After a rollback by SQLite a nested level would start a new transaction
   // of its own and commit part of the save: Exec refuses it.
   const bool ok = depth_ == 0 ? Exec("BEGIN IMMEDIATE") : Exec("SAVEPOINT tx" + std::to_string(depth_));
@@ -394,6 +397,37 @@ bool DbConnection::Commit() {
   const bool ok = Exec("RELEASE tx" + std::to_string(depth_ - 1));
   if (ok) --depth_;
   return ok;
+}
+
+void DbConnection::Hold() { ++holds_; }
+
+bool DbConnection::OpenHeld() {
+  if (!db_ || holds_ == 0 || depth_ > 0) return true;
+  if (RolledBackUnderneath()) return false;
+  // Not through the statement cache: this runs while a cached statement is
+  // being readied.
+  const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    AddSqliteError(rc);
+    return false;
+  }
+  depth_ = 1;
+  heldOpen_ = true;
+  writesAtBegin_ = writes_;
+  return true;
+}
+
+bool DbConnection::Release(bool commit) {
+  if (holds_ == 0) return false;
+  if (--holds_ > 0 || !heldOpen_) return true;
+  heldOpen_ = false;
+  if (!db_) return false;
+  // Levels left open inside the hold are its own: they go with it.
+  while (depth_ > 1) Rollback();
+  if (depth_ == 0) return false;  // rolled back underneath and unwound
+  if (commit) return Commit();
+  Rollback();
+  return false;
 }
 
 bool DbConnection::Rollback() {

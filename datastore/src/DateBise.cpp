@@ -823,3 +823,31 @@ void CDbTransaction::Rollback() {
   active_ = false;
   db_.RollbackTrans();
 }
+
+// ---------------------------------------------------------------------------
+
+CDbWriteGroup::CDbWriteGroup(CDateBise& db) : db_(db), conn_(db.pConn) {
+  if (conn_ && conn_->IsOpen()) {
+    conn_->Hold();
+    active_ = true;
+  }
+}
+
+CDbWriteGroup::~CDbWriteGroup() { Rollback(); }
+
+bool CDbWriteGroup::Wrote() const { return active_ && conn_->HeldOpen(); }
+
+int CDbWriteGroup::Commit() {
+  if (!active_) return 0;
+  active_ = false;
+  conn_->ClearErrors();
+  if (conn_->Release(true)) return 1;
+  db_.ReportErrors("COMMIT");
+  return 0;
+}
+
+void CDbWriteGroup::Rollback() {
+  if (!active_) return;
+  active_ = false;
+  conn_->Release(false);
+}

@@ -78,6 +78,10 @@ bool DbStatement::Run() {
     bindError_ = 0;
     return false;
   }
+  if (!sqlite3_stmt_readonly(st_) && !conn_->OpenHeld()) {
+    sqlite3_clear_bindings(st_);
+    return false;
+  }
   int rc;
   while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
   }

@@ -48,6 +48,7 @@ constexpr int kResultIds[] = {3047, 3048, 3049, 3082, 3083, 3084};
 // sport's own words).
 constexpr int kStrResultCaptions = 70939;
 constexpr int kStrNoSuchTable = 71815;
+constexpr int kStrNothingToSave = 71873;
 // Card keys in the order of the level buttons.
 constexpr char kCardKeys[] = {'0', '2', '3', '4', '5', '6', '7', '8', '9',
                               '1', 'J', 'Q', 'K', 'A', 'G', 'S', 'B'};
@@ -381,6 +382,9 @@ bool CResultsInput::OnTypedTable(const QString& text) {
   grid_->setCurrentIndex(QModelIndex());
   ui::MessageBox(pf::Format(pf::LoadStr(kStrNoSuchTable).c_str(), table), windowTitle().toStdString(),
                  MB_OK | MB_ICONWARNING);
+  // The box gave the focus back to a button: the grid takes it again, so
+  // that the next number and the result keys go on working.
+  grid_->setFocus(Qt::OtherFocusReason);
   return true;
 }
 
@@ -652,6 +656,13 @@ void CResultsInput::OnHelp() {
 
 void CResultsInput::OnOK() {
   if (!m_bIdle || ui::AskingOnClose(this)) return;
+  // Nothing given since the grid opened: 确认 would store nothing, and says
+  // so; the grid stays for the results.
+  if (!entered_) {
+    ui::MessageBox(pf::LoadStr(kStrNothingToSave), windowTitle().toStdString(), MB_OK | MB_ICONINFORMATION);
+    grid_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   // A card table with a level for one side only is stored as a win and a
   // loss whose level points do not add up: it is named, and the grid stays.
   if (rows_.IsCard()) {

@@ -340,6 +340,30 @@ int CMainDataSever::DeleBout() {
   fGroup* g = PlayersImpl::CurGroup(this);
   player* lists[2];
   const int count = RoundLists(this, lists);
+  // The round's rows, their games and the round counter leave the file
+  // together; memory follows only a file that took it.
+  if (pDateBise && g) {
+    CDbTransaction tx(*pDateBise);
+    bool ok = tx.Active();
+    const bool games = ok && pDateBise->FindFromName("RivalScore");
+    for (int li = 0; li < count && ok; ++li)
+      for (player* r = lists[li]; r && ok; r = r->next) {
+        const Rival* last = r->RivalTail;
+        if (!last || !last->prev || r->id <= 0) continue;
+        if (games)
+          ok = pDateBise->ExecuteSql("DELETE FROM RivalScore WHERE [RivalId] IN (SELECT [id] FROM Rival WHERE "
+                                     "[playid]=? AND [Bout]=?)",
+                                     {r->id, int(last->Bout)}) != 0;
+        if (ok)
+          ok = pDateBise->ExecuteSql("DELETE FROM Rival WHERE [playid]=? AND [Bout]=?", {r->id, int(last->Bout)}) !=
+               0;
+      }
+    --g->doneBout;
+    if (ok) ok = StoreRoundCounters(pDateBise, g);
+    if (ok) ok = tx.Commit() != 0;
+    ++g->doneBout;
+    if (!ok) return 0;
+  }
   for (int li = 0; li < count; ++li) {
     for (player* r = lists[li]; r; r = r->next) {
       Rival* last = r->RivalTail;
@@ -353,10 +377,7 @@ int CMainDataSever::DeleBout() {
         r->bCompos = (r->RivalTail && r->RivalTail->result == RESULT_OUT) ? 1 : 0;
     }
   }
-  if (g) {
-    --g->doneBout;
-    StoreRoundCounters(pDateBise, g);
-  }
+  if (g) --g->doneBout;
   return 1;
 }
 

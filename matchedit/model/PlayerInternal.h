@@ -34,6 +34,10 @@ struct PlayersImpl {
   // record or photo write fails the record too.
   static int SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict,
                         SaveStatements* kept = nullptr);
+  // The values SavePlay writes into an entrant's row, packed into `out`
+  // (replaced), so that two takes compare equal exactly when the row would
+  // be written the same.
+  static void PackRow(CMainDataSever* m, const player* p, std::string& out);
   // The update of a round record by its id, entrant and round.
   static const std::string& RivalUpdateByIdSql();
   // Writes a changed photo: 1 written, 0 nothing to write, -1 the statement

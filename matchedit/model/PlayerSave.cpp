@@ -212,6 +212,24 @@ int PlayersImpl::WritePhoto(CMainDataSever* m, player* p) {
 
 int CMainDataSever::UpDataplayPhoto(player* p) { return PlayersImpl::WritePhoto(this, p) > 0 ? 1 : 0; }
 
+void PlayersImpl::PackRow(CMainDataSever* m, const player* p, std::string& out) {
+  out.clear();
+  out += p->MYGUID;
+  out += '\0';
+  EachPlayerValue(p, p->troop, m->XhAssistantToStr(const_cast<player*>(p)), [&out](const auto& x) {
+    using T = std::decay_t<decltype(x)>;
+    if constexpr (std::is_same_v<T, Flag>) {
+      out += x.v ? '\1' : '\0';
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      const size_t n = x.size();
+      out.append(reinterpret_cast<const char*>(&n), sizeof n);
+      out += x;
+    } else {
+      out.append(reinterpret_cast<const char*>(&x), sizeof x);
+    }
+  });
+}
+
 // ---- every record ----
 
 int CMainDataSever::SaveAllPlay(unsigned char mode) {

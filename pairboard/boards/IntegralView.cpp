@@ -555,6 +555,24 @@ void CIntegralView::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void CIntegralView::OnCommand(int id) {
+  switch (id) {
+    case ID_BOARD_WIN: case ID_BOARD_LOSS: case ID_BOARD_DOUBLEWIN: case ID_BOARD_DOUBLELOSS:
+    case ID_BOARD_FORFEIT: case ID_BOARD_WITHDRAW: case ID_BOARD_DRAW: case ID_BOARD_CLEAR:
+    case ID_BOARD_GAMESCORE:
+      if (m_resultScope) {
+        // The view may be gone when the command returns: the scope is the
+        // caller's copy.
+        const auto scope = m_resultScope;
+        scope([this, id] { RunCommand(id); });
+        return;
+      }
+      break;
+    default: break;
+  }
+  RunCommand(id);
+}
+
+void CIntegralView::RunCommand(int id) {
   if (!r_->pData || !r_->Group()) return;
   DeskItem* d = r_->hovered;
   const int seat = HoveredSeat();

@@ -74,6 +74,21 @@ class DS_API DbConnection {
   bool Commit();
   bool Rollback();
   int TransactionDepth() const { return depth_; }
+  // Writes held together: while a hold lives, the first write or transaction
+  // on this connection opens one transaction (BEGIN IMMEDIATE) that stays
+  // open until the outermost hold is released; the transactions begun inside
+  // it are savepoints of it. Nothing is locked or written before that first
+  // write, so a hold may span a dialog.
+  void Hold();
+  // Ends a hold. The outermost one commits what was written (`commit`) or
+  // rolls it back; true when it committed, or nothing was written, or an
+  // outer hold still lives.
+  bool Release(bool commit);
+  // Opens the held transaction when a hold wants one and none is open; false
+  // when it could not be begun (errors recorded).
+  bool OpenHeld();
+  // Whether a held transaction is open.
+  bool HeldOpen() const { return heldOpen_; }
   // True while levels are open of a transaction that SQLite has rolled back
   // on its own; writes are refused until their owners have unwound them.
   bool RolledBackUnderneath() const;
@@ -88,6 +103,8 @@ class DS_API DbConnection {
   unsigned long long writes_ = 0;
   unsigned long long writesAtBegin_ = 0;
   int depth_ = 0;
+  int holds_ = 0;
+  bool heldOpen_ = false;
   struct Cached {
     sqlite3_stmt* st;
     std::list<std::string>::iterator lru;

@@ -188,3 +188,27 @@ class DS_API CDbTransaction {
   CDateBise& db_;
   bool active_ = false;
 };
+
+// Holds every write made on the file while it lives in one transaction: it
+// is opened by the first write (or transaction) and stays open until
+// Commit(), so that a command's own transactions and what follows from them
+// reach the file together. Nothing is locked until that first write; without
+// Commit() the writes are rolled back. Groups nest: the outermost commits.
+class DS_API CDbWriteGroup {
+ public:
+  explicit CDbWriteGroup(CDateBise& db);
+  ~CDbWriteGroup();
+  CDbWriteGroup(const CDbWriteGroup&) = delete;
+  CDbWriteGroup& operator=(const CDbWriteGroup&) = delete;
+  // 1 committed (or nothing to commit, or an outer group commits), 0 failed
+  // (reported; the writes are rolled back).
+  int Commit();
+  void Rollback();
+  // Whether the group's transaction has been opened by a write.
+  bool Wrote() const;
+
+ private:
+  CDateBise& db_;
+  std::shared_ptr<DbConnection> conn_;
+  bool active_ = false;
+};

@@ -1,6 +1,7 @@
 #pragma once
 // Results of a round entered in one go (the results grid's OK): the games of
 // two-game matches and the round records computed from them.
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,5 +19,40 @@ namespace me {
 // when the file holds none of it and the games keep the ids they had.
 ME_API int SaveRoundResults(CMainDataSever& dm, const std::vector<std::pair<player*, Rival*>>& rounds,
                             const std::vector<RivalScore*>& games);
+
+// The rows of the current group's entrants as a save would write them, taken
+// before a change (a result, its standings), so that afterwards only the rows
+// whose values the change moved are written: each entrant's row and every
+// one of its round records. The records taken must stay in memory until
+// SaveChanged.
+class ME_API SavedRows {
+ public:
+  // Takes the entrants a save of the whole group covers (team groups: the
+  // stored teams and their stored members; else the stored players).
+  void Take(CMainDataSever& dm);
+  bool Taken() const { return taken_; }
+  // Writes what differs from what was taken, inside the caller's
+  // transaction; records and round records that were not taken count as
+  // changed. 1 written (or nothing to write); 0 failed (reported), when the
+  // caller rolls back. The rows written are counted.
+  int SaveChanged(CMainDataSever& dm);
+  int EntrantRowsWritten() const { return entrantRows_; }
+  int RoundRowsWritten() const { return roundRows_; }
+
+ private:
+  struct Round {
+    const Rival* r;
+    int id, seat, result, order, rival, warning, move, compositor, bout;
+    float integral, jf, score;
+  };
+  struct Entrant {
+    player* p;
+    std::string row;           // the row's values, packed
+    std::vector<Round> rounds;  // in list order
+  };
+  std::vector<Entrant> taken_list_;
+  bool taken_ = false;
+  int entrantRows_ = 0, roundRows_ = 0;
+};
 
 }  // namespace me

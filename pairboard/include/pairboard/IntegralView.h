@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <QString>
+#include <functional>
 
 #include "matchedit/MainDataSever.h"
 #include "matchedit/teams.h"
@@ -55,6 +56,10 @@ class PB_API CIntegralView : public QAbstractScrollArea {
   bool m_bFindStyle = false;  // the view marked itself for the open Find dialog
   unsigned char m_nShownStyle = 0;
   QDialog* m_pFindDialog = nullptr;
+  // Runs each result command (and the resultsChanged it ends with), so that
+  // the host stores what the command stores and what follows from it in one
+  // transaction. Unset: the command runs alone.
+  std::function<void(const std::function<void()>& command)> m_resultScope;
 
   void SetDialogs(CBoardDialogs* dialogs);
   CArrangPlay& Renderer() { return *r_; }
@@ -107,6 +112,7 @@ class PB_API CIntegralView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
+  void RunCommand(int id);
   void UpdateScrollSizes();
   void Refresh();
   void Hover(QPoint viewportPoint);

@@ -1,0 +1,207 @@
+// One result stored on the points-system round view, from the command to
+// the repainted board: the result's rows, the standings over every round
+// and their save. A group of 2,000 or 10,000 entrants with round 11 of 11
+// current and half of its tables entered; the view is shown offscreen at
+// 1200 x 800. Each action is timed and then taken back untimed, so every
+// iteration starts from the same file. Counters: the transactions committed
+// and the rows written per action.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench_support.h"
+#include "bout_sele_view.h"
+#include "datastore/DateBise.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "pairboard/ArrangPlay.h"
+#include "pairboard/IntegralView.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+
+namespace {
+
+// Every question answered yes, as the organiser does.
+struct Yes : ui::Handler {
+  int Message(const std::string&, const std::string&, unsigned type) override {
+    return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+  }
+  void Progress(const ui::ProgressEvent&) override {}
+};
+
+int Commits(void* n) {
+  ++*static_cast<long long*>(n);
+  return 0;
+}
+
+struct Event {
+  CDateBise db;
+  CMainDataSever dm;
+  std::unique_ptr<CBoutSeleView> view;
+  long long commits = 0;
+  int tables = 0;
+  explicit Event(int entrants) {
+    const std::string path = ScratchDir() + "/store" + std::to_string(entrants) + ".kvex";
+    me::fixture::Spec spec;
+    spec.title = "成绩录入测试赛";
+    spec.group.name = "公开组";
+    spec.group.Bout = 11;
+    spec.group.doneBout = 10;
+    spec.perGroup = [entrants](CDateBise& d, int, int groupId) {
+      me::fixture::EntrantsSpec e;
+      e.players = entrants;
+      e.teams = entrants / 8;
+      e.rounds = 11;
+      if (me::fixture::AddEntrants(d, groupId, e).empty()) return false;
+      // Round 11 half entered: its second half of tables has no result yet.
+      return d.ExecuteSql("UPDATE Rival SET [result]=0,[score]=0 WHERE [Bout]=11 AND [Seat]>?", {entrants / 4}) != 0;
+    };
+    if (!me::fixture::BuildCompetition(db, path, spec)) std::abort();
+    tables = entrants / 2;
+    dm.SetDateBise(&db);
+    view = std::make_unique<CBoutSeleView>();
+    view->SetDataManager(&dm);
+    view->Panel()->Hooks().saveAll = [this](int mode) { dm.SaveAllPlay(static_cast<unsigned char>(mode)); };
+    view->resize(1200, 800);
+    view->show();
+    QApplication::processEvents();
+    view->OnInitialUpdate();
+    QApplication::processEvents();
+    sqlite3_commit_hook(db.pConn->Handle(), Commits, &commits);
+  }
+  CIntegralView* Board() { return view->Board(); }
+  DeskItem* Desk(int number) {
+    for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
+      if (d->d.number == number) return d;
+    return nullptr;
+  }
+  // A board command on the first seat of table `number`, then the board
+  // painted as the screen shows it.
+  void OnDesk(int number, int command) {
+    Board()->SetSeleDisk(number);
+    DeskItem* d = Desk(number);
+    if (!d) std::abort();
+    CArrangPlay& r = Board()->Renderer();
+    const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Board()->viewport(), &move);
+    Board()->OnCommand(command);
+    Board()->viewport()->repaint();
+  }
+  void Shown(int round) {
+    view->Tabs()->setCurrentIndex(round - 1);
+    QApplication::processEvents();
+  }
+};
+
+Event& Shared(int entrants) {
+  static std::map<int, Event*> events;
+  Event*& e = events[entrants];
+  if (!e) {
+    static bool started = [] {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      ScratchDir();
+      static int argc = 1;
+      static char name[] = "app_result_store_bench";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+      ui::SetHandler(std::make_shared<Yes>());
+      // The board stores a result without asking first.
+      WritePrivateProfileString("SysParameter", "PairBoardUpdta", "0", CMainDataSever::SettingsFile());
+      return true;
+    }();
+    (void)started;
+    e = new Event(entrants);
+    // The standings of the file as it was built are brought up to date once.
+    e->OnDesk(e->tables, ID_BOARD_WIN);
+    e->OnDesk(e->tables, ID_BOARD_CLEAR);
+  }
+  return *e;
+}
+
+enum Action { kWin, kDraw, kClear, kGrid, kCorrection };
+
+// The rows changed on the file's connection so far.
+long long RowsWritten(Event& e) { return sqlite3_total_changes64(e.db.pConn->Handle()); }
+
+void BM_ResultStore(benchmark::State& state) {
+  const auto action = static_cast<Action>(state.range(0));
+  Event& e = Shared(static_cast<int>(state.range(1)));
+  fGroup* g = e.dm.pSysParameter->pCurGroup;
+  // An empty table of round 11, and a table of round 3.
+  const int open = e.tables - 2, earlier = 7;
+  long long commits = 0, rows = 0, n = 0;
+  auto timed = [&](const std::function<void()>& act) {
+    const long long c0 = e.commits, r0 = RowsWritten(e);
+    act();
+    commits += e.commits - c0;
+    rows += RowsWritten(e) - r0;
+    ++n;
+  };
+  if (action == kGrid) {
+    // 确认 of the results grid with one table typed: its two records take
+    // the win as the grid writes them back.
+    e.view->Panel()->Hooks().quickScoring = [&](CMainDataSever*, fGroup*, int, CListEx<RefereeArrange*>*, QWidget*) {
+      DeskItem* d = e.Desk(open);
+      for (int seat = 0; seat < 2; ++seat) {
+        Rival* r = d->SeatPlayer(seat)->CurRival;
+        r->result = seat == 0 ? RESULT_WIN : RESULT_LOSS;
+        r->score = seat == 0 ? g->victory : g->fail;
+      }
+      return true;
+    };
+  }
+  if (action == kCorrection) e.Shown(3);
+  for (auto _ : state) {
+    switch (action) {
+      case kWin: timed([&] { e.OnDesk(open, ID_BOARD_WIN); }); break;
+      case kDraw: timed([&] { e.OnDesk(open, ID_BOARD_DRAW); }); break;
+      case kClear:
+        state.PauseTiming();
+        e.OnDesk(open, ID_BOARD_WIN);
+        state.ResumeTiming();
+        timed([&] { e.OnDesk(open, ID_BOARD_CLEAR); });
+        break;
+      case kGrid:
+        timed([&] {
+          e.view->Panel()->OnQuickScoring();
+          e.Board()->viewport()->repaint();
+        });
+        break;
+      case kCorrection: {
+        // The result turned round, then back (untimed).
+        DeskItem* d = e.Desk(earlier);
+        const bool won = d->SeatPlayer(0)->CurRival->result == RESULT_WIN;
+        timed([&] { e.OnDesk(earlier, won ? ID_BOARD_LOSS : ID_BOARD_WIN); });
+        state.PauseTiming();
+        e.OnDesk(earlier, won ? ID_BOARD_WIN : ID_BOARD_LOSS);
+        state.ResumeTiming();
+        break;
+      }
+    }
+    if (action != kClear && action != kCorrection) {
+      state.PauseTiming();
+      e.OnDesk(open, ID_BOARD_CLEAR);
+      state.ResumeTiming();
+    }
+  }
+  if (action == kCorrection) e.Shown(11);
+  e.view->Panel()->Hooks().quickScoring = nullptr;
+  state.counters["transactions"] = n ? double(commits) / double(n) : 0;
+  state.counters["rows"] = n ? double(rows) / double(n) : 0;
+}
+BENCHMARK(BM_ResultStore)
+    ->ArgNames({"action", "entrants"})
+    ->ArgsProduct({{kWin, kDraw, kClear, kGrid, kCorrection}, {2000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+}  // namespace
