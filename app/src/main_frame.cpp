@@ -335,7 +335,9 @@ void CMainFrame::OnMatchCreated(int bpType) {
 
 void CMainFrame::OnAskPublish() {
   const GroupState g = svc_.CurrentGroup();
-  if (!g.present || g.eventGroupId != 0) return;
+  // A match that was not made (the organiser said no to its pairing) is not
+  // offered for publishing.
+  if (!g.present || g.eventGroupId != 0 || g.doneBout < 0) return;
   if (ui::MessageBox(pf::LoadStr(IDS_ASK_PUBLISH), pf::LoadStr(IDS_APP_TITLE),
                      MB_YESNO | MB_ICONQUESTION) == IDYES &&
       publish_)

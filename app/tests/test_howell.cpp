@@ -390,6 +390,88 @@ namespace {
 // in round 2, pair 3 in round 3). Match points and percentages by hand from
 // the movement's tables and the levels EnterDeals gives, over the deals each
 // pair played; a pair that has played no deal holds 0.
+// Four pairs dealt by rotation meet the same set twice: 否 to the warning
+// ("不创建比赛") makes no match, and nothing is offered for publishing.
+TEST_F(HowellEvent, NoToTheRepeatedSetWarningMakesNoMatchAndAsksNothingMore) {
+  const std::string path = MakeEvent(4);
+  ASSERT_TRUE(Open(path));
+  ASSERT_NE(Group(), nullptr);
+  SetMatchEngines(CreateLibraryEngines());
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  EXPECT_EQ(CreateMatch(), nullptr);
+  Settle(30);
+  const auto shown = pf::test::Ui()->Messages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().text, pf::Format(pf::LoadStr(70100).c_str(), 4));
+  for (const auto& m : shown) EXPECT_NE(m.text, pf::LoadStr(352)) << "asked to publish a match not made";
+  EXPECT_EQ(Group()->doneBout, -1);
+  EXPECT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {Group()->id}), -1);
+  EXPECT_EQ(Frame().RightPaneKind(), PaneKind::TroopList);
+}
+
+// The pair sitting out a round alone plays no deal: its desk draws no "="
+// (deals) button and the button's place takes no click, and no score card
+// is printed for its table.
+TEST_F(HowellEvent, TheSitOutPairsDeskHasNoDealsButtonAndNoScoreCard) {
+  const std::string path = MakeEvent(9);
+  ASSERT_TRUE(Open(path));
+  SetMatchEngines(CreateLibraryEngines());
+  RegisterReportActions();
+  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+  CCycleBoutSeleBiew* view = CreateMatch();
+  ASSERT_NE(view, nullptr) << pf::test::Ui()->LastText();
+  CIntegralView* board = view->Board();
+  CArrangPlay& r = board->Renderer();
+  ASSERT_FALSE(r.drawButton.image.isNull());
+  const std::string button = std::filesystem::path(r.drawButton.path).filename().string();
+  DeskItem* alone = nullptr;
+  DeskItem* played = nullptr;
+  for (DeskItem* d = r.first; d; d = d->d.next) {
+    const int seated = (d->SeatPlayer(0) ? 1 : 0) + (d->SeatPlayer(1) ? 1 : 0);
+    if (seated == 1 && !alone) alone = d;
+    if (seated == 2 && !played) played = d;
+  }
+  ASSERT_TRUE(alone && played);
+  player* sittingOut = alone->SeatPlayer(0) ? alone->SeatPlayer(0) : alone->SeatPlayer(1);
+  for (DeskItem* d : {played, alone}) {
+    SCOPED_TRACE(d == alone ? "the pair sitting out" : "a table that plays");
+    const int number = d->d.number;
+    ASSERT_NE(howell::HowellTest::Hover(board, number, d->SeatPlayer(0) ? 0 : 1), nullptr);
+    DeskItem* now = r.DeskByNumber(number);
+    bool drawn = false;
+    for (const DrawStep& st : now->steps) drawn |= st.kind == DrawStep::Image && st.name == button;
+    EXPECT_EQ(drawn, d == played);
+    DeskItem* hit = nullptr;
+    const int code = r.HitTest(QPoint(now->left + r.drawButton.x + 2, now->top + r.drawButton.y + 2), &hit);
+    EXPECT_EQ(hit, now);
+    EXPECT_EQ((code & DESK_PART_MASK) == 5, d == played);
+  }
+  // The score cards of round 1: every pair that plays, not the one alone.
+  const std::string out = pf::test::MakeTempDir("howell_cards");
+  std::string cards;
+  QPointer<QTimer> t = bars::WhenShown("CReportBoutDlg", [&](QDialog* d) {
+    auto* base = dynamic_cast<CReportDlgBase*>(d);
+    if (base && base->m_pReport && base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/cards") &&
+        !base->m_pReport->LastExportFiles().empty())
+      cards = PdfText(base->m_pReport->LastExportFiles().front(), false);
+    d->reject();
+  });
+  CommandContext c;
+  c.dm = Dm();
+  c.db = Dm()->pDateBise;
+  c.parent = &Frame();
+  RunCommandAction(ID_REPORT_DJJFK, c);
+  if (t) delete t.data();
+  ASSERT_FALSE(cards.empty());
+  // Nine pairs: no name is part of another.
+  for (DeskItem* d = r.first; d; d = d->d.next)
+    for (int seat = 0; seat < 2; ++seat)
+      if (player* p = d->SeatPlayer(seat)) {
+        EXPECT_EQ(cards.find(p->name) != std::string::npos, p != sittingOut) << p->name << "\n" << cards.substr(0, 400);
+      }
+}
+
 TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
   const std::string path = MakeEvent(9, true);
   ASSERT_TRUE(Open(path));

@@ -38,7 +38,8 @@ const Column kPlayerColumns[] = {{"编号", 60, Key::Number}, {"姓名", 130, Ke
 const Column kTeamColumns[] = {{"编号", 60, Key::Number}, {"名称", 180, Key::Name},
                                {"积分", 40, Key::Points}, {"排名", 60, Key::Rank}};
 
-float Points(const player* p) { return p->CurRival ? p->CurRival->integral : 0.0f; }
+// The points of the standings the place comes from: both of one moment.
+float Points(const player* p) { return p->integral; }
 
 // Captions come from the string table; the name picks the entry.
 QString Caption(const std::vector<std::string>& list, const char* name) {

@@ -144,7 +144,11 @@ TEST(WithdrawalList, TicksSetWithdrawalsAndUntickingTakesOnlyThoseBack) {
   const char* names[] = {"b", "C", "a", "d", "e"};
   for (int i = 0; i < 5; ++i) e.Add(5 - i, names[i], "队")->CurRival->result = results[i];
   e.ps[1]->bCompos = 1;
-  e.ps[3]->CurRival->integral = 2.5f;
+  // Points and place of one moment, the standings as they are now: not the
+  // points before the round beside the place after it.
+  e.ps[3]->integral = 2.5f;
+  e.ps[3]->CurRival->integral = 1.5f;
+  e.ps[3]->compositor = 3;
   dt::WhenOpen<CNameList>([](CNameList* d) {
     EXPECT_EQ(d->windowTitle().toStdString(), "退赛选择");
     EXPECT_FALSE(Find<QCheckBox>(d, 3027)->isVisible());
@@ -160,6 +164,7 @@ TEST(WithdrawalList, TicksSetWithdrawalsAndUntickingTakesOnlyThoseBack) {
     EXPECT_EQ(order(), "edCb");
     EXPECT_EQ(Text(list->topLevelItem(2), 5), "不参于");
     EXPECT_EQ(Text(list->topLevelItem(1), 4), "2.5");
+    EXPECT_EQ(Text(list->topLevelItem(1), 5), "3");
     std::vector<int> ticked;
     for (int i = 0; i < 4; ++i) ticked.push_back(list->topLevelItem(i)->checkState(0) == Qt::Checked);
     EXPECT_EQ(ticked, (std::vector<int>{1, 0, 0, 1}));

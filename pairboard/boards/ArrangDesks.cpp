@@ -185,7 +185,7 @@ int CArrangPlay::HitTest(QPoint pt, DeskItem** out) const {
         else if (!s.Edit.image.isNull() && s.Edit.Holds(local)) part = 3;
         if (part) break;
       }
-      if (!part && !drawButton.image.isNull() && drawButton.Holds(local)) part = 5;
+      if (!part && results && !drawButton.image.isNull() && drawButton.Holds(local)) part = 5;
       code += part;
     }
     return code;

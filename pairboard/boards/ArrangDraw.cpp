@@ -333,7 +333,10 @@ void CArrangPlay::DrawDesk(DeskItem* desk) {
 
   for (int i = 0; i < static_cast<int>(seats.size()); ++i) ComposeSeat(desk, i, out);
 
-  if ((st & DESK_HOVERED) && CanEdit()) DrawImageBox(out, drawButton, (st & DESK_PART_MASK) != 5);
+  // The pair sitting out a card round plays no deal: no "=" (results)
+  // button at its desk.
+  if ((st & DESK_HOVERED) && CanEdit() && !SitOutDesk(desk))
+    DrawImageBox(out, drawButton, (st & DESK_PART_MASK) != 5);
 
   desk->image = QImage(deskWidth, deskHeight, QImage::Format_ARGB32_Premultiplied);
   desk->image.fill(Qt::transparent);

@@ -86,8 +86,9 @@ void CReportEventBoutDzbCard::OnReportFetchRecord() {
       ~Free() { FreeSeatChain(a), FreeSeatChain(b); }
     } free{ca, cb};
     if (bpType == 6) {
-      // A table without a first side takes its deal set from the second.
-      const Rival* setRec = A.who ? A.rec : B.rec;
+      // The pair sitting out alone plays no deal: no card for its table.
+      if (!A.who || !B.who) continue;
+      const Rival* setRec = A.rec;
       const int D = (m_pGroup ? m_pGroup->Match.pkScore : 0) + 1;
       int k = ((setRec ? setRec->warning : 1) - 1) * D + 1;
       auto names = [](diskplaer* c) {
