@@ -11,7 +11,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 extern "C" {
 #include <mdbtools.h>
@@ -80,6 +82,32 @@ bool MemoText(MdbHandle* mdb, MdbColumn* col, std::string& out) {
   return out.size() + 1 < room;
 }
 
+// A unique index of a table (a primary key or an index without duplicates)
+// over columns that are copied: the rows read so far by their key.
+struct UniqueKey {
+  std::string label;          // its name and columns, for the reason
+  std::vector<size_t> parts;  // positions in the copied columns
+  std::unordered_map<std::string, unsigned long long> seen;
+};
+
+// libmdb pairs the n-th index entry that holds columns and flags with the
+// index named with number n that is not a foreign-key reference; where one
+// is missing it reads the entries after it from the wrong place. The indexes
+// are taken only when each entry found its own, and never more entries than
+// the definition holds.
+bool IndexesInStep(const MdbTableDef* table, unsigned entries) {
+  if (!table->indices || table->num_real_idxs > entries) return false;
+  for (unsigned n = 0; n < table->num_real_idxs; ++n) {
+    bool found = false;
+    for (unsigned j = 0; j < table->indices->len && !found; ++j) {
+      const auto* idx = static_cast<const MdbIndex*>(g_ptr_array_index(table->indices, j));
+      found = idx->index_type != 2 && idx->index_num == int(n);
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 struct MdbCloser {
   void operator()(MdbHandle* h) const { mdb_close(h); }
 };
@@ -120,6 +148,32 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
   }
   create += ")";
   insert += ")";
+  // The table's unique indexes. A sound table never holds one key twice;
+  // a damaged one does (a page copied over another, a row written twice).
+  // Only an index over copied columns, none of them a memo, is checked.
+  std::vector<UniqueKey> keys;
+  const unsigned indexEntries = table->num_real_idxs;
+  mdb_read_indices(table);
+  if (IndexesInStep(table, indexEntries)) {
+    for (unsigned j = 0; j < table->indices->len; ++j) {
+      const auto* idx = static_cast<const MdbIndex*>(g_ptr_array_index(table->indices, j));
+      if (!(idx->flags & MDB_IDX_UNIQUE) || idx->num_keys == 0 || idx->num_keys > MDB_MAX_IDX_COLS) continue;
+      UniqueKey key;
+      key.label = std::string(idx->name) + "(";
+      for (unsigned k = 0; k < idx->num_keys; ++k) {
+        const auto at = std::find_if(cols.begin(), cols.end(),
+                                     [&](const Col& c) { return c.index + 1 == idx->key_col_num[k]; });
+        if (at == cols.end() || at->type == MDB_MEMO) {
+          key.parts.clear();
+          break;
+        }
+        key.parts.push_back(size_t(at - cols.begin()));
+        key.label += std::string(k ? ", " : "") + at->column->name;
+      }
+      key.label += ")";
+      if (!key.parts.empty()) keys.push_back(std::move(key));
+    }
+  }
   bool ok = false;
   sqlite3_stmt* st = nullptr;
   if (cols.empty()) {
@@ -151,6 +205,44 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
           break;
         }
       }
+      // The row's key in each unique index: the stored bytes of its values,
+      // so that only a value stored twice exactly counts as repeated (the
+      // index's own comparison, which folds case for instance, is not
+      // needed for that). A row with a null (or empty) key value is in no
+      // unique comparison: the index holds any number of them.
+      const size_t pageSize = std::min<size_t>(size_t(mdb->fmt->pg_size), sizeof mdb->pg_buf);
+      for (UniqueKey& key : keys) {
+        std::string bytes, shown;
+        bool whole = true;
+        for (size_t at : key.parts) {
+          const Col& c = cols[at];
+          std::string_view part(c.buf.data(), c.type == MDB_BOOL ? 1 : size_t(std::max(c.len, 0)));
+          if (c.type != MDB_BOOL && part.empty()) {
+            whole = false;
+            break;
+          }
+          shown += (shown.empty() ? "" : ", ") + std::string(part);
+          const size_t start = size_t(std::max(c.column->cur_value_start, 0));
+          const size_t len = size_t(std::max(c.column->cur_value_len, 0));
+          char kind = 't';
+          if (c.type != MDB_BOOL && len > 0 && start + len <= pageSize) {
+            part = std::string_view(reinterpret_cast<const char*>(mdb->pg_buf) + start, len);
+            kind = 'r';
+          }
+          bytes += kind;
+          bytes += std::to_string(part.size()) + ':';
+          bytes += part;
+        }
+        if (!whole) continue;
+        const auto [seen, fresh] = key.seen.emplace(std::move(bytes), read);
+        if (!fresh) {
+          error = "表 " + name + " 的第 " + std::to_string(seen->second) + " 行与第 " + std::to_string(read) +
+                  " 行在唯一索引 " + key.label + " 中同为 " + shown + "(不容重复的值出现了两次)，文件已损坏";
+          ok = false;
+          break;
+        }
+      }
+      if (!ok) break;
       sqlite3_reset(st);
       sqlite3_clear_bindings(st);
       for (size_t k = 0; k < cols.size(); ++k) {

@@ -437,3 +437,203 @@ TEST(IsolatedReader, JetPageCopiedOverAnotherIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A competition as the old program kept it: each table's counter is its
+// primary key, the columns it looks rows up by carry plain indexes (start
+// numbers repeat from group to group), and an identity number is unique
+// where one is given. Sixty entrants in two groups, on four data pages; an
+// entrant deleted and entered again keeps the deleted row on its page.
+std::vector<ritest::JetTable> KeyedCompetition() {
+  using ritest::JetColumn;
+  using ritest::JetIndex;
+  ritest::JetTable group{"Group", {{"id", JetColumn::Long, true}, {"name", JetColumn::Text}}, {{"1", "甲组"}, {"2", "乙组"}}};
+  group.indexes = {ritest::JetPrimaryKey({0})};
+  ritest::JetTable players{"achievement",
+                           {{"id", JetColumn::Long, true},
+                            {"Group", JetColumn::Long},
+                            {"number", JetColumn::Short},
+                            {"name", JetColumn::Text},
+                            {"troop", JetColumn::Text},
+                            {"sex", JetColumn::Bool},
+                            {"IDNumber", JetColumn::Text},
+                            {"iType", JetColumn::Short},
+                            {"isDel", JetColumn::Bool}},
+                           {},
+                           -1,
+                           16};
+  for (int i = 0; i < 60; ++i) {
+    const int n = i % 30 + 1;
+    players.rows.push_back({std::to_string(i + 1), std::to_string(i / 30 + 1), std::to_string(n),
+                            "选手" + std::to_string(i + 1), "队" + std::to_string(n % 4), n % 2 ? "1" : "",
+                            i % 5 == 0 ? "11010119900101" + std::to_string(1000 + i) : "", "0", ""});
+  }
+  players.deletedRows = {{"61", "1", "31", "选手1", "队1", "1", "110101199001011000", "0", ""}};
+  players.indexes = {ritest::JetPrimaryKey({0}),
+                     {"Group", {1}},
+                     {"number", {2}},
+                     {"IDNumber", {6}, ritest::kJetUnique | ritest::kJetIgnoreNulls}};
+  return {group, players};
+}
+
+// A copy of `bytes` with the data page `from` written over the page `over`.
+std::string PageCopied(const std::string& bytes, uint32_t from, uint32_t over) {
+  std::string out = bytes;
+  out.replace(size_t(over) * 4096, 4096, bytes.substr(size_t(from) * 4096, 4096));
+  return out;
+}
+
+// `text`'s first appearance in the page `page` (as the file stores it),
+// written as `with`.
+void ReplaceOnPage(std::string& bytes, uint32_t page, const std::string& text, const std::string& with) {
+  const std::string from = ritest::jetdetail::Ucs2(text), to = ritest::jetdetail::Ucs2(with);
+  ASSERT_EQ(from.size(), to.size());
+  const size_t at = bytes.find(from, size_t(page) * 4096);
+  ASSERT_LT(at, size_t(page + 1) * 4096);
+  bytes.replace(at, to.size(), to);
+}
+
+}  // namespace
+
+// A table's unique keys as read: a sound file reads whole however its
+// indexes are made (keys repeated in a plain index, null keys in a unique
+// one, keys that differ only in case or a trailing space, a deleted row's
+// key entered again, foreign-key entries, no indexes at all); a key stored
+// twice in a primary key or unique index, by a copied page or written so,
+// refuses the file with the table, the index and the value.
+TEST(IsolatedReader, JetUniqueKeysRepeatedAreRefused) {
+  using ritest::JetColumn;
+  using ritest::JetIndex;
+  const std::string dir = pf::test::MakeTempDir("jetkeys");
+  using Edit = std::function<void(std::vector<ritest::JetTable>&)>;
+  using Damage = std::function<void(std::string&, const std::vector<ritest::JetTable>&)>;
+  const struct {
+    const char* why;
+    Edit edit;
+    Damage damage;
+    const char* reason;  // nullptr: read whole
+  } cases[] = {
+      {"as the program keeps a competition", nullptr, nullptr, nullptr},
+      {"no indexes",
+       [](auto& t) {
+         for (auto& table : t) table.indexes.clear();
+       },
+       nullptr, nullptr},
+      {"a unique start number within each group",
+       [](auto& t) { t[1].indexes.push_back({"GroupNumber", {1, 2}, ritest::kJetUnique}); }, nullptr, nullptr},
+      // The engine's own comparison would take these for one key; only a
+      // value stored twice exactly counts as repeated.
+      {"names that differ in case or a trailing space",
+       [](auto& t) {
+         t[1].rows[0][3] = "Li Si";
+         t[1].rows[1][3] = "li si";
+         t[1].rows[20][3] = "张三";
+         t[1].rows[40][3] = "张三 ";
+         t[1].indexes.push_back({"name", {3}, ritest::kJetUnique});
+       },
+       nullptr, nullptr},
+      // A relationship adds foreign-key entries: one shares the primary
+      // key's data, one (the first entry) has data of its own.
+      {"foreign-key entries",
+       [](auto& t) {
+         auto& x = t[1].indexes;
+         x.insert(x.begin(), JetIndex{"GroupAchievement", {1}, 0, JetIndex::Foreign});
+         x.push_back({"Reference", {0}, 0, JetIndex::Foreign, 1});
+       },
+       nullptr, nullptr},
+      {"a data page copied over another", nullptr,
+       [](std::string& b, const auto& t) {
+         const auto pages = ritest::JetDataPages(t, 1);
+         b = PageCopied(b, pages[0], pages[2]);
+       },
+       "存有相同的行"},
+      // The copy's bytes no longer equal its source's: the keys still tell.
+      {"a data page copied over another, a unit changed since", nullptr,
+       [](std::string& b, const auto& t) {
+         const auto pages = ritest::JetDataPages(t, 1);
+         b = PageCopied(b, pages[0], pages[2]);
+         ReplaceOnPage(b, pages[2], "选手9", "选手X");
+       },
+       "表 achievement 的第 1 行与第 33 行在唯一索引 PrimaryKey(id) 中同为 1"},
+      {"an entrant's counter written twice",
+       [](auto& t) { t[1].rows[44][0] = "7"; }, nullptr,
+       "表 achievement 的第 7 行与第 45 行在唯一索引 PrimaryKey(id) 中同为 7"},
+      {"a group's counter written twice", [](auto& t) { t[0].rows[1][0] = "1"; }, nullptr,
+       "表 Group 的第 1 行与第 2 行在唯一索引 PrimaryKey(id) 中同为 1"},
+      {"an identity number written twice", [](auto& t) { t[1].rows[33][6] = t[1].rows[5][6]; }, nullptr,
+       "在唯一索引 IDNumber(IDNumber) 中同为 110101199001011005"},
+      {"a start number twice in one group",
+       [](auto& t) {
+         t[1].rows[50][2] = "3";
+         t[1].indexes.push_back({"GroupNumber", {1, 2}, ritest::kJetUnique});
+       },
+       nullptr, "表 achievement 的第 33 行与第 51 行在唯一索引 GroupNumber(Group, number) 中同为 2, 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto tables = KeyedCompetition();
+    if (c.edit) c.edit(tables);
+    const std::string path = WriteJetFile(dir, "有索引的赛事.mdb", tables);
+    if (c.damage) {
+      std::string bytes;
+      {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      c.damage(bytes, tables);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    RosterSource s;
+    if (c.reason) {
+      EXPECT_FALSE(s.Open(path));
+      EXPECT_NE(s.LastError().find(c.reason), std::string::npos) << s.LastError();
+      EXPECT_NE(s.LastError().find("文件已损坏"), std::string::npos) << s.LastError();
+      continue;
+    }
+    ASSERT_TRUE(s.Open(path)) << s.LastError();
+    const auto groups = s.Groups();
+    ASSERT_EQ(groups.size(), 2u);
+    for (const auto& g : groups) {
+      // Every entrant of the group as written, in start-number order.
+      std::vector<std::tuple<std::string, std::string, std::string>> want, got;
+      for (const auto& r : tables[1].rows)
+        if (r[1] == std::to_string(g.id)) {
+          std::string name = r[3];
+          while (!name.empty() && name.back() == ' ') name.pop_back();
+          want.emplace_back(name, r[4], r[6]);
+        }
+      for (const ImportEntry& e : s.Entrants(g.id)) got.emplace_back(e.name, e.troop, e.IDNumber);
+      EXPECT_EQ(got, want) << g.name;
+    }
+  }
+}
+
+// Through the wizard: a competition with its keys sound goes on to its
+// entrants; one whose counter repeats is named with the table, the index and
+// the value, and the wizard stays on the source page.
+TEST_F(IsolatedWizard, JetFileWithARepeatedKeyIsNamedWithItsReason) {
+  const std::string dir = pf::test::MakeTempDir("isokeys");
+  auto tables = KeyedCompetition();
+  const std::string sound = WriteJetFile(dir, "有索引的赛事.mdb", tables);
+  tables[1].rows[44][0] = "7";
+  const std::string bad = WriteJetFile(dir, "编号重复的赛事.mdb", tables);
+  for (const std::string& file : {sound, bad}) {
+    SCOPED_TRACE(file);
+    Choose(file);
+    CRosterImport_Sheet s(&dm, path);
+    s.show();
+    s.findChild<QListWidget*>("sourceList")->setCurrentRow(2);
+    pf::test::Ui()->Clear();
+    s.next();
+    if (file == sound) {
+      EXPECT_EQ(s.currentId(), CRosterImport_Sheet::Entrants) << pf::test::Ui()->LastText();
+      continue;
+    }
+    EXPECT_EQ(s.currentId(), CRosterImport_Sheet::Source);
+    const std::string shown = pf::test::Ui()->LastText();
+    EXPECT_NE(shown.find(bad), std::string::npos) << shown;
+    EXPECT_NE(shown.find("表 achievement 的第 7 行与第 45 行在唯一索引 PrimaryKey(id) 中同为 7"), std::string::npos)
+        << shown;
+  }
+}

@@ -1,8 +1,9 @@
 #pragma once
 // The smallest Jet 4 database the Jet reader takes: a catalogue and user
 // tables of long, short, yes/no, text and memo columns, each table's rows on
-// one data page, memo texts in parts on pages of their own. Test-only;
-// written from the format's public descriptions.
+// one data page, memo texts in parts on pages of their own, and the index
+// definitions of each table (the index pages themselves are not written).
+// Test-only; written from the format's public descriptions.
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -16,7 +17,24 @@ namespace ritest {
 struct JetColumn {
   std::string name;
   enum Kind { Long, Short, Bool, Text, Blob, Memo } kind;
+  bool counter = false;  // an autonumber (long) column
 };
+// Index flags as the definition keeps them.
+constexpr uint8_t kJetUnique = 0x01, kJetIgnoreNulls = 0x02, kJetRequired = 0x08;
+// An index of a table: the positions of its columns in the table's columns,
+// its flags and kind. A primary key is unique and required.
+struct JetIndex {
+  std::string name;
+  std::vector<size_t> columns;
+  uint8_t flags = 0;
+  enum Type : uint8_t { Plain = 0, Primary = 1, Foreign = 2 } type = Plain;
+  // A foreign-key entry: the position in the table's indexes of the index
+  // whose data it shares (no data of its own), or -1 for data of its own.
+  int shares = -1;
+};
+inline JetIndex JetPrimaryKey(std::vector<size_t> columns) {
+  return {"PrimaryKey", std::move(columns), kJetUnique | kJetRequired, JetIndex::Primary};
+}
 // One value per column: text for Text, decimal digits otherwise; an empty
 // text is NULL (a yes/no column reads "" as false).
 using JetRow = std::vector<std::string>;
@@ -26,6 +44,10 @@ struct JetTable {
   std::vector<JetRow> rows;
   int declaredRows = -1;  // the row count the definition keeps; -1: the real one
   size_t rowsPerPage = 0;  // rows on each data page; 0: all on one
+  std::vector<JetIndex> indexes;
+  // Rows deleted since they were written: kept on the last data page with
+  // the deleted mark, counted nowhere.
+  std::vector<JetRow> deletedRows;
 };
 
 namespace jetdetail {
@@ -96,16 +118,46 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
   std::string p(kPage, '\0');
   p[0] = 0x02;
   p[1] = 0x01;
-  Put32(p, 16, uint32_t(t.declaredRows >= 0 ? t.declaredRows : int(t.rows.size())));
+  const uint32_t rows = uint32_t(t.declaredRows >= 0 ? t.declaredRows : int(t.rows.size()));
+  Put32(p, 16, rows);
+  // The next autonumber value: one past the highest given.
+  uint32_t next = 0;
+  for (size_t i = 0; i < t.columns.size(); ++i)
+    if (t.columns[i].counter) {
+      next = 1;
+      for (const auto* list : {&t.rows, &t.deletedRows})
+        for (const JetRow& r : *list)
+          if (i < r.size() && !r[i].empty()) next = std::max(next, uint32_t(std::stol(r[i])) + 1);
+    }
+  Put32(p, 20, next);
+  p[24] = char(next ? 0x01 : 0x00);
   p[40] = 0x4E;
   uint32_t vars = 0;
   for (const JetColumn& c : t.columns) vars += IsVar(c.kind);
+  // Indexes with data of their own, numbered in their order; a foreign-key
+  // entry sharing another's data has none.
+  std::vector<size_t> real;
+  std::vector<uint32_t> realOf(t.indexes.size(), 0);
+  for (size_t k = 0; k < t.indexes.size(); ++k)
+    if (t.indexes[k].shares < 0) {
+      realOf[k] = uint32_t(real.size());
+      real.push_back(k);
+    }
+  for (size_t k = 0; k < t.indexes.size(); ++k)
+    if (t.indexes[k].shares >= 0) realOf[k] = realOf[size_t(t.indexes[k].shares)];
   Put16(p, 41, uint32_t(t.columns.size()));
   Put16(p, 43, vars);
   Put16(p, 45, uint32_t(t.columns.size()));
+  Put32(p, 47, uint32_t(t.indexes.size()));
+  Put32(p, 51, uint32_t(real.size()));
   Put32(p, 55, (1u << 8) | mapRow);       // row map: page 1
   Put32(p, 59, (1u << 8) | 0u);           // free-space map: row 0 of page 1
   size_t at = 63;
+  // Each index's entry count (every row is in every index here).
+  for (size_t k = 0; k < real.size(); ++k) {
+    Put32(p, at + 4, rows);
+    at += 12;
+  }
   uint32_t fixedAt = 0, varNo = 0;
   for (size_t i = 0; i < t.columns.size(); ++i) {
     const JetColumn& c = t.columns[i];
@@ -114,7 +166,7 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
     const bool isVar = IsVar(c.kind);
     Put16(p, at + 7, isVar ? varNo++ : 0);
     Put16(p, at + 9, uint32_t(i));
-    p[at + 15] = char(isVar ? 0x02 : 0x03);
+    p[at + 15] = char((isVar ? 0x02 : 0x03) | (c.counter ? 0x04 : 0x00));
     Put16(p, at + 21, fixedAt);
     Put16(p, at + 23, c.kind == JetColumn::Text ? 255 * 2 : c.kind == JetColumn::Blob ? 0 : FixedSize(c.kind));
     fixedAt += FixedSize(c.kind);
@@ -122,6 +174,38 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
   }
   for (const JetColumn& c : t.columns) {
     const std::string name = Ucs2(c.name);
+    Put16(p, at, uint32_t(name.size()));
+    p.replace(at + 2, name.size(), name);
+    at += 2 + name.size();
+  }
+  // The indexes with data, 52 bytes each: four unknown, ten column slots
+  // (column number, 1 for ascending; 0xFFFF for none), the index's usage map
+  // and first page (none written), four unknown, its flags, five unknown.
+  for (size_t k : real) {
+    const JetIndex& x = t.indexes[k];
+    for (size_t slot = 0; slot < 10; ++slot) {
+      const size_t s = at + 4 + 3 * slot;
+      if (slot < x.columns.size()) {
+        Put16(p, s, uint32_t(x.columns[slot]));
+        p[s + 2] = 0x01;
+      } else {
+        Put16(p, s, 0xFFFF);
+      }
+    }
+    p[at + 46] = char(x.flags);
+    at += 52;
+  }
+  // Every index by name: its number, the data it uses, no other table (or,
+  // for a foreign key, none written), its kind.
+  for (size_t k = 0; k < t.indexes.size(); ++k) {
+    Put32(p, at + 4, uint32_t(k));
+    Put32(p, at + 8, realOf[k]);
+    Put32(p, at + 13, 0xFFFFFFFFu);
+    p[at + 23] = char(t.indexes[k].type);
+    at += 28;
+  }
+  for (const JetIndex& x : t.indexes) {
+    const std::string name = Ucs2(x.name);
     Put16(p, at, uint32_t(name.size()));
     p.replace(at + 2, name.size(), name);
     at += 2 + name.size();
@@ -167,8 +251,9 @@ inline std::string Row(const JetTable& t, const JetRow& values, const MemoSink& 
   return row;
 }
 
-// A data page of table `tdef` holding `rows`.
-inline std::string DataPage(uint32_t tdef, const std::vector<std::string>& rows) {
+// A data page of table `tdef` holding `rows`, those from `deletedFrom` on
+// marked deleted.
+inline std::string DataPage(uint32_t tdef, const std::vector<std::string>& rows, size_t deletedFrom = size_t(-1)) {
   std::string p(kPage, '\0');
   p[0] = 0x01;
   p[1] = 0x01;
@@ -178,7 +263,7 @@ inline std::string DataPage(uint32_t tdef, const std::vector<std::string>& rows)
   for (size_t i = 0; i < rows.size(); ++i) {
     const size_t start = end - rows[i].size();
     p.replace(start, rows[i].size(), rows[i]);
-    Put16(p, 14 + 2 * i, uint32_t(start));
+    Put16(p, 14 + 2 * i, uint32_t(start) | (i >= deletedFrom ? 0x4000u : 0u));
     end = start;
   }
   Put16(p, 2, uint32_t(end - 14 - 2 * rows.size()));
@@ -217,9 +302,6 @@ inline std::vector<uint32_t> JetDataPages(const std::vector<JetTable>& tables, s
   for (size_t k = 0; k < counts[index]; ++k) out.push_back(at + 1 + uint32_t(k));
   return out;
 }
-
-namespace jetdetail {
-}  // namespace jetdetail
 
 // Writes `tables` as a Jet 4 database at `path`. With `loopingProperties`
 // the catalogue's first row carries a long property value whose chain of
@@ -275,7 +357,10 @@ inline void WriteJet(const std::string& path, const std::vector<JetTable>& table
       std::vector<std::string> rows;
       for (size_t r = k * per; r < std::min(tables[i].rows.size(), (k + 1) * per); ++r)
         rows.push_back(Row(tables[i], tables[i].rows[r], memo));
-      pages += DataPage(tdef, rows);
+      const size_t live = rows.size();
+      if (k + 1 == data.size())
+        for (const JetRow& r : tables[i].deletedRows) rows.push_back(Row(tables[i], r, memo));
+      pages += DataPage(tdef, rows, live);
     }
   }
   if (loopingProperties) {

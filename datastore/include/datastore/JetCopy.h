@@ -17,8 +17,10 @@ DS_API bool IsJetFile(const std::string& path);
 // new SQLite file `target` (an existing one is replaced). Text of Jet 3 files
 // is read as GBK. Columns keep their names; declared types follow the Jet
 // column kind, booleans become -1/0, binary columns are left out. A table
-// that yields fewer rows than its definition counts is refused (a damaged
-// file). False with the reason in `error`; then `target` does not exist.
+// that yields fewer or more rows than its definition counts, two of whose
+// data pages hold the same rows, or whose primary key or other unique index
+// holds one stored value twice is refused (a damaged file). False with the
+// reason in `error`; then `target` does not exist.
 // libmdb may loop or crash on a damaged file: outside files are copied by a
 // helper process (see rosterimport/IsolatedReader.h), never in the program.
 DS_API bool CopyJetTables(const std::string& jetPath, const std::string& target,
