@@ -1,6 +1,6 @@
-// Roster import speed: a 2,000-entrant source group listed, a 5,000-row by
-// 11-column workbook opened (.xlsx and .xls), 2,000 entrants written into one
-// group.
+// Roster import speed: a 2,000-entrant source group listed, a 5,000-entrant
+// group of an old Jet competition file listed, a 5,000-row by 11-column
+// workbook opened (.xlsx and .xls), 2,000 entrants written into one group.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -11,6 +11,7 @@
 #include "rosterimport/RosterSource.h"
 #include "rosterimport/RosterWriter.h"
 #include "rosterimport/Workbook.h"
+#include "jet_writer.h"
 #include "xls_writer.h"
 
 namespace {
@@ -47,6 +48,51 @@ void ListGroup(benchmark::State& state) {
   }
 }
 BENCHMARK(ListGroup)->Unit(benchmark::kMillisecond);
+
+// The same from an old Jet file: 5,000 entrants on 125 data pages, the
+// counter the primary key, the identity numbers a unique index, plain
+// indexes on the group and the start number. Copied by the helper, which
+// compares the pages and the unique keys as it reads.
+void ListJetGroup(benchmark::State& state) {
+  static const std::string path = [] {
+    using ritest::JetColumn;
+    ritest::JetTable group{"Group", {{"id", JetColumn::Long, true}, {"name", JetColumn::Text}}, {{"1", "公开组"}}};
+    group.indexes = {ritest::JetPrimaryKey({0})};
+    ritest::JetTable players{"achievement",
+                             {{"id", JetColumn::Long, true},
+                              {"Group", JetColumn::Long},
+                              {"number", JetColumn::Short},
+                              {"name", JetColumn::Text},
+                              {"troop", JetColumn::Text},
+                              {"sex", JetColumn::Bool},
+                              {"IDNumber", JetColumn::Text},
+                              {"iType", JetColumn::Short},
+                              {"isDel", JetColumn::Bool}},
+                             {},
+                             -1,
+                             40};
+    for (int i = 1; i <= 5000; ++i)
+      players.rows.push_back({std::to_string(i), "1", std::to_string(i), "选手" + std::to_string(i),
+                              "队" + std::to_string(i % 50), i % 3 ? "1" : "", std::to_string(110101199000000000LL + i),
+                              "0", ""});
+    players.indexes = {ritest::JetPrimaryKey({0}),
+                       {"Group", {1}},
+                       {"number", {2}},
+                       {"IDNumber", {6}, ritest::kJetUnique | ritest::kJetIgnoreNulls}};
+    const std::string p = ScratchDir() + "/source.mdb";
+    ritest::WriteJet(p, {group, players});
+    return p;
+  }();
+  for (auto _ : state) {
+    ri::RosterSource s;
+    if (!s.Open(path)) state.SkipWithError(s.LastError().c_str());
+    auto groups = s.Groups();
+    auto list = s.Entrants(groups.empty() ? 0 : groups.front().id);
+    benchmark::DoNotOptimize(list.data());
+    if (list.size() != 5000) state.SkipWithError("wrong count");
+  }
+}
+BENCHMARK(ListJetGroup)->Unit(benchmark::kMillisecond);
 
 void OpenWorkbook(benchmark::State& state) {
   static const std::string path = [] {

@@ -192,12 +192,15 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
     // without a word from the reader. Two sound pages never hold the same.
     std::unordered_map<std::string, uint32_t> pages;
     uint32_t page = 0;
+    const size_t pageSize = std::min<size_t>(size_t(mdb->fmt->pg_size), sizeof mdb->pg_buf);
+    std::string bytes;  // the key of the row just read
+    // Room for the rows the definition counts (a damaged count asks for no more than a large table).
+    for (UniqueKey& key : keys) key.seen.reserve(std::min<size_t>(table->num_rows, size_t(1) << 16));
     while (ok && mdb_fetch_row(table)) {
       ++read;
       if (table->cur_phys_pg != page) {
         page = table->cur_phys_pg;
-        const size_t size = std::min<size_t>(size_t(mdb->fmt->pg_size), sizeof mdb->pg_buf);
-        const auto [seen, fresh] = pages.emplace(std::string(reinterpret_cast<const char*>(mdb->pg_buf), size), page);
+        const auto [seen, fresh] = pages.emplace(std::string(reinterpret_cast<const char*>(mdb->pg_buf), pageSize), page);
         if (!fresh && seen->second != page) {
           error = "表 " + name + " 的第 " + std::to_string(seen->second) + " 页与第 " + std::to_string(page) +
                   " 页存有相同的行(数据页被复制到了另一页上)，文件已损坏";
@@ -210,9 +213,8 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
       // index's own comparison, which folds case for instance, is not
       // needed for that). A row with a null (or empty) key value is in no
       // unique comparison: the index holds any number of them.
-      const size_t pageSize = std::min<size_t>(size_t(mdb->fmt->pg_size), sizeof mdb->pg_buf);
       for (UniqueKey& key : keys) {
-        std::string bytes, shown;
+        bytes.clear();
         bool whole = true;
         for (size_t at : key.parts) {
           const Col& c = cols[at];
@@ -221,7 +223,6 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
             whole = false;
             break;
           }
-          shown += (shown.empty() ? "" : ", ") + std::string(part);
           const size_t start = size_t(std::max(c.column->cur_value_start, 0));
           const size_t len = size_t(std::max(c.column->cur_value_len, 0));
           char kind = 't';
@@ -229,13 +230,18 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
             part = std::string_view(reinterpret_cast<const char*>(mdb->pg_buf) + start, len);
             kind = 'r';
           }
-          bytes += kind;
-          bytes += std::to_string(part.size()) + ':';
-          bytes += part;
+          const size_t n = part.size();
+          const char head[] = {kind, char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF)};
+          bytes.append(head, sizeof head).append(part);
         }
         if (!whole) continue;
-        const auto [seen, fresh] = key.seen.emplace(std::move(bytes), read);
+        const auto [seen, fresh] = key.seen.emplace(bytes, read);
         if (!fresh) {
+          std::string shown;
+          for (size_t at : key.parts) {
+            const Col& c = cols[at];
+            shown += (shown.empty() ? "" : ", ") + std::string(c.buf.data(), c.type == MDB_BOOL ? 1 : size_t(c.len));
+          }
           error = "表 " + name + " 的第 " + std::to_string(seen->second) + " 行与第 " + std::to_string(read) +
                   " 行在唯一索引 " + key.label + " 中同为 " + shown + "(不容重复的值出现了两次)，文件已损坏";
           ok = false;
