@@ -440,10 +440,10 @@ TEST(IsolatedReader, JetPageCopiedOverAnotherIsRefused) {
 
 namespace {
 
-// A competition as the old program kept it: each table's counter is its
-// primary key, the columns it looks rows up by carry plain indexes (start
-// numbers repeat from group to group), and an identity number is unique
-// where one is given. Sixty entrants in two groups, on four data pages; an
+// A competition file in the old Jet format as such files hold one: each
+// table's counter is its primary key, the columns rows are looked up by carry
+// plain indexes (start numbers and units repeat), and an identity
+// number is unique where one is given. Sixty entrants in two groups, on four data pages; an
 // entrant deleted and entered again keeps the deleted row on its page.
 std::vector<ritest::JetTable> KeyedCompetition() {
   using ritest::JetColumn;
@@ -471,8 +471,9 @@ std::vector<ritest::JetTable> KeyedCompetition() {
   }
   players.deletedRows = {{"61", "1", "31", "选手1", "队1", "1", "110101199001011000", "0", ""}};
   players.indexes = {ritest::JetPrimaryKey({0}),
-                     {"Group", {1}},
+                     {"Group", {1}, ritest::kJetRequired},
                      {"number", {2}},
+                     {"troop", {4}, ritest::kJetIgnoreNulls},
                      {"IDNumber", {6}, ritest::kJetUnique | ritest::kJetIgnoreNulls}};
   return {group, players};
 }
