@@ -171,6 +171,7 @@ class Tried {
     slots_.clear();
     count_ = 0;
   }
+  bool Empty() const { return few_.empty() && count_ == 0; }
 
  private:
   static constexpr std::size_t kFew = 16;
@@ -656,6 +657,7 @@ struct CArrangedSumJf::Search {
     }
     Group* g = ChooseGroup(t);
     if (!g) return 3;
+    if (const long rest = HopelessOpponents(t, *g)) return GiveUpOpponents(t, rest);
     const Found f = FindPlay(t, g);
     if (t.number > o.DeepDisk) {
       o.DeepDisk = t.number;
@@ -688,6 +690,42 @@ struct CArrangedSumJf::Search {
       return 2;
     }
     return RemRearr();
+  }
+
+  // A head alone at its table that will find no opponent in its own score
+  // group under a colour rule: every free member there leans the way it
+  // leans, and they outnumber the rest, so the walk through them refuses
+  // each one and then gives the rule up (the colour-surplus test below).
+  // Returns the steps that walk takes from here, the refusals and the step
+  // that finds no one left, or 0 where the walk has to be made: the search
+  // is stopped or in the second mode, an opponent was tried here already,
+  // the opponents come from another group, or the steps would pass the
+  // guard. Relaxing a float rule or the repeat rule does not change such a
+  // table's walk, so without this every table at the end of a group that
+  // leans one way walked the group's free members three times before the
+  // balance rule was given up.
+  long HopelessOpponents(const Table& t, const Group& g) const {
+    if (!CArrangedSumJf::shortCuts || o.bSecond || t.frozen || Stopped() || t.number > o.DeepDisk) return 0;
+    if (t.seats.size() != 1 || !t.triedOpp.Empty() || t.seats.front()->g != &g) return 0;
+    if (!ColourSurplus(t, g)) return 0;
+    const long rest = static_cast<long>(g.freeCount) + 1;
+    if (o.Steps + rest - 1 > kStepGuard) return 0;
+    return rest;
+  }
+
+  // Counts the `rest` steps of the walk HopelessOpponents foresees, the
+  // current one first, as that walk would, and ends it as it would end.
+  int GiveUpOpponents(Table& t, long rest) {
+    o.Steps += rest - 1;
+    if (t.number <= failDepth) {
+      reworked += rest - 1;
+      o.Backtracked += rest - 1;
+    }
+    o.Attempts += rest;
+    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
+    if (o.Attempts > kFirstModeLimit) o.Window1 = 1;
+    failDepth = std::max(failDepth, t.number);
+    return Relax();
   }
 
   // Backtracks: keeps the deepest state in the record, then takes back the

@@ -454,9 +454,11 @@ TEST(ClassicLaterRound, EveryoneSeatedWhenOnlyRepeatsAreLeft) {
 // The search finds the first free member of a score group's orders, and
 // counts the members leaning one way for its colour-surplus test, from what
 // it keeps of the group and of the tables below instead of walking past
-// the members already seated. Whole played tournaments by each method,
-// under each colour rule, team setting and the long-runs-first option, get
-// the same tables in every round as with the plain walk.
+// the members already seated; a head that can find no opponent in a group
+// leaning its way gives the rule up without walking the group. Whole played
+// tournaments by each method, under each colour rule, team setting and the
+// long-runs-first option, get the same tables in every round as with the
+// plain walk, after the same count of search steps.
 TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
   struct Case {
     int entrants;
@@ -474,6 +476,7 @@ TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
                         {63, 39, 2, 0, 1, false, kGentle}};
   for (const Case& k : cases) {
     std::vector<std::map<int, std::vector<int>>> byWay[2];
+    std::vector<std::pair<long, long>> stepsByWay[2];
     for (int way = 0; way < 2; ++way) {
       CArrangedSumJf::shortCuts = way == 1;
       PlayedTournament play(k.entrants, k.seed, k.field);
@@ -488,12 +491,18 @@ TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
         CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
         EXPECT_TRUE(jf.Run());
         byWay[way].push_back(f.Numbers());
+        stepsByWay[way].emplace_back(jf.Steps, jf.Backtracked);
         play.Play();
       }
     }
-    for (size_t r = 0; r < byWay[0].size(); ++r)
-      EXPECT_EQ(byWay[0][r], byWay[1][r]) << k.entrants << " entrants, seed " << k.seed << ", method " << k.method
-                                          << ", round " << r + 2;
+    for (size_t r = 0; r < byWay[0].size(); ++r) {
+      const std::string what = std::to_string(k.entrants) + " entrants, seed " + std::to_string(k.seed) +
+                               ", method " + std::to_string(k.method) + ", round " + std::to_string(r + 2);
+      EXPECT_EQ(byWay[0][r], byWay[1][r]) << what;
+      // The steps skipped are counted as made, so the budgets end the
+      // search where they did.
+      EXPECT_EQ(stepsByWay[0][r], stepsByWay[1][r]) << what;
+    }
   }
   CArrangedSumJf::shortCuts = true;
 }
