@@ -1091,6 +1091,21 @@ struct CArrangedSumJf::Search {
       if (ids[0] < 0) continue;
       tables.push_back({ids[0], ids[1]});
     }
+    // A round without a repeat meeting and a second bye (the rule for the
+    // search's own tables) is left as it is: that is seen from its tables
+    // alone, without the round's faults for every pair that shared a table
+    // before.
+    auto clean = [&](const pairing::RepairTable& t) {
+      const Member* a = ms[static_cast<size_t>(t.first)];
+      if (t.second < 0) return !a->hadBye;
+      const Member* b = ms[static_cast<size_t>(t.second)];
+      if ((a->isNull && b->hadBye) || (b->isNull && a->hadBye)) return false;
+      return !pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver);
+    };
+    if (std::all_of(tables.begin(), tables.end(), clean)) {
+      o.SetLeft(0, 0, false);
+      return;
+    }
     std::vector<const player*> ps;
     std::vector<float> scores;
     for (const Member* m : ms) {
