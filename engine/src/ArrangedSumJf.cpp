@@ -93,6 +93,9 @@ struct Member {
   bool isNull = false;  // the bye placeholder
   bool hadBye = false;  // has had a bye before this round
   unsigned leans = 0;   // LeanBits of its entrant
+  // Its entrant's run and balance of sides, kept here so that the colour
+  // tests of a walk through a group read the members alone.
+  int run = 0, balance = 0;
   std::size_t at[kOrderKinds] = {};  // place in each order of its group
   bool Free() const { return table == 0; }
 };
@@ -251,19 +254,19 @@ struct Table {
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 bool BothStrong(int a, int b) { return (a <= -2 && b <= -2) || (a >= 2 && b >= 2); }
 
-bool StrongClash(const player* a, const player* b) {
-  return BothStrong(a->ColorRun, b->ColorRun) || BothStrong(a->ColorBalance, b->ColorBalance) ||
-         BothStrong(a->ColorRun, b->ColorBalance) || BothStrong(a->ColorBalance, b->ColorRun);
+bool StrongClash(const Member* a, const Member* b) {
+  return BothStrong(a->run, b->run) || BothStrong(a->balance, b->balance) || BothStrong(a->run, b->balance) ||
+         BothStrong(a->balance, b->run);
 }
-bool BalanceClash(const player* a, const player* b) {
-  const int sa = Sign(a->ColorBalance);
-  return (sa != 0 && sa == Sign(b->ColorBalance)) || BothStrong(a->ColorRun, b->ColorRun);
+bool BalanceClash(const Member* a, const Member* b) {
+  const int sa = Sign(a->balance);
+  return (sa != 0 && sa == Sign(b->balance)) || BothStrong(a->run, b->run);
 }
-bool RunClash(const player* a, const player* b) {
-  const int ra = Sign(a->ColorRun), rb = Sign(b->ColorRun);
-  const int ba = Sign(a->ColorBalance), bb = Sign(b->ColorBalance);
-  return (ra != 0 && ra == rb) || BothStrong(a->ColorBalance, b->ColorBalance) ||
-         (ba != 0 && ba == rb) || (ra != 0 && ra == bb);
+bool RunClash(const Member* a, const Member* b) {
+  const int ra = Sign(a->run), rb = Sign(b->run);
+  const int ba = Sign(a->balance), bb = Sign(b->balance);
+  return (ra != 0 && ra == rb) || BothStrong(a->balance, b->balance) || (ba != 0 && ba == rb) ||
+         (ra != 0 && ra == bb);
 }
 
 }  // namespace
@@ -369,6 +372,10 @@ struct CArrangedSumJf::Search {
     m->isNull = pairing::IsNullPlayer(p);
     m->hadBye = pairing::CheckNull(p, bout, tcNull);
     m->leans = LeanBits(p);
+    if (p) {
+      m->run = p->ColorRun;
+      m->balance = p->ColorBalance;
+    }
     grp->list.push_back(m);
     ++grp->freeCount;
     for (int l = 0; l < kLeans; ++l) grp->freeLeaning[l] += static_cast<int>((m->leans >> l) & 1u);
@@ -544,9 +551,9 @@ struct CArrangedSumJf::Search {
     const bool nullH = h->isNull, nullC = c->isNull;
     if (nullH && c->hadBye) return false;
     if (nullC && h->hadBye) return false;
-    if (t.strong && StrongClash(h->p, c->p)) return false;
-    if (t.balance && BalanceClash(h->p, c->p)) return false;
-    if (t.run && RunClash(h->p, c->p)) return false;
+    if (t.strong && StrongClash(h, c)) return false;
+    if (t.balance && BalanceClash(h, c)) return false;
+    if (t.run && RunClash(h, c)) return false;
     if (!o.bSecond && !nullH && !nullC && std::fabs(h->g->score - c->g->score) > kScoreEps) {
       const Member* hi = h->g->score > c->g->score ? h : c;
       const Member* lo = hi == h ? c : h;
@@ -610,16 +617,18 @@ struct CArrangedSumJf::Search {
       lists.emplace_back(g, OpponentOrder(t, *g));
     }
     Tried& tried = head ? t.triedHead : t.triedOpp;
-    for (const auto& [lg, k] : lists) {
-      Member* m = FirstUntried(t, *lg, k, head);
-      if (!m) continue;
+    for (;;) {
+      Member* m = nullptr;
+      for (const auto& [lg, k] : lists)
+        if ((m = FirstUntried(t, *lg, k, head))) break;
+      if (!m) break;
       tried.Add(m->idx);
       if (head) ++t.headsTried;
       if (frozen || head || Accept(t, m)) {
         Place(t, m);
         return Placed;
       }
-      return Refused;
+      if (!NextRefusalStep(t)) return Refused;
     }
     if (frozen) {
       // Everything left was offered before: take the next free one anyway.
@@ -630,6 +639,41 @@ struct CArrangedSumJf::Search {
         }
     }
     return None;
+  }
+
+  // The steps of a search: one member offered to a table. A step starts by
+  // being counted (and, at a table that has failed before in this mode, as
+  // searching again) and ends by counting an attempt since the deepest
+  // table was reached.
+  void StartStep(const Table& t) {
+    if (t.number <= failDepth) {
+      ++reworked;
+      ++o.Backtracked;
+    }
+  }
+  void EndStep(const Table& t) {
+    if (t.number > o.DeepDisk) {
+      o.DeepDisk = t.number;
+      o.Attempts = 0;
+      o.Window1 = o.Window2 = tables;
+    }
+    ++o.Attempts;
+    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
+    if (!o.bSecond && o.Attempts > kFirstModeLimit) o.Window1 = 1;
+    if (o.bSecond && o.Attempts > kSecondModeLimit) o.Window2 = 1;
+  }
+  // After a member refused as an opponent: a step that refuses changes
+  // nothing but what the table has tried, and the next step would offer
+  // the table's next member, so that step is made here, counted as the
+  // run would count it, without going back through the run. False where
+  // the run has to take the next step: the plain walk, the search stopped,
+  // or the step guard reached.
+  bool NextRefusalStep(const Table& t) {
+    if (!CArrangedSumJf::shortCuts || Stopped() || o.Steps + 1 > kStepGuard) return false;
+    EndStep(t);
+    ++o.Steps;
+    StartStep(t);
+    return true;
   }
 
   bool AllTriedAsHead(Table& t, const Group& g) const {
@@ -651,23 +695,12 @@ struct CArrangedSumJf::Search {
 
   int IntegPair() {
     Table& t = Top();
-    if (t.number <= failDepth) {
-      ++reworked;
-      ++o.Backtracked;
-    }
+    StartStep(t);
     Group* g = ChooseGroup(t);
     if (!g) return 3;
     if (const long rest = HopelessOpponents(t, *g)) return GiveUpOpponents(t, rest);
     const Found f = FindPlay(t, g);
-    if (t.number > o.DeepDisk) {
-      o.DeepDisk = t.number;
-      o.Attempts = 0;
-      o.Window1 = o.Window2 = tables;
-    }
-    ++o.Attempts;
-    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
-    if (!o.bSecond && o.Attempts > kFirstModeLimit) o.Window1 = 1;
-    if (o.bSecond && o.Attempts > kSecondModeLimit) o.Window2 = 1;
+    EndStep(t);
     if (f == Placed) return Full(t) || placed == toPlace ? 0 : 2;
     if (f == Refused) return 2;
 
@@ -909,7 +942,7 @@ struct CArrangedSumJf::Search {
     if (b->isNull && a->hadBye) return false;
     if (pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver)) return false;
     if (team && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return false;
-    if (strong && StrongClash(a->p, b->p)) return false;
+    if (strong && StrongClash(a, b)) return false;
     return true;
   }
 
