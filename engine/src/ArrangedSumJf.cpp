@@ -61,6 +61,19 @@ class FreePlaces {
     w &= ~(std::uint64_t{1} << (i % 64));
     if (w == 0) summary_[i / 4096] &= ~(std::uint64_t{1} << (i / 64 % 64));
   }
+  // Copies the free places before `upTo` into `out` (as words) and returns
+  // how many they are.
+  std::size_t Before(std::size_t upTo, std::vector<std::uint64_t>& out) const {
+    out.assign((upTo + 63) / 64, 0);
+    std::size_t count = 0;
+    for (std::size_t w = 0; w < out.size(); ++w) {
+      std::uint64_t bits = words_[w];
+      if (w == upTo / 64) bits &= (std::uint64_t{1} << (upTo % 64)) - 1;
+      out[w] = bits;
+      count += static_cast<std::size_t>(std::popcount(bits));
+    }
+    return count;
+  }
   // The first free place at or after `from`, or npos.
   std::size_t Next(std::size_t from) const {
     std::size_t w = from / 64;
@@ -82,6 +95,10 @@ class FreePlaces {
   std::vector<std::uint64_t> words_, summary_;
 };
 
+// The ways an entrant's balance of sides may lean: more games on the first
+// side, more on the second, neither.
+enum BalanceSide { kAhead = 0, kBehind, kLevel, kBalanceSides };
+
 // One entrant to place; the phantom (no entrant) makes the count even.
 struct Member {
   player* p = nullptr;
@@ -96,6 +113,7 @@ struct Member {
   // Its entrant's run and balance of sides, kept here so that the colour
   // tests of a walk through a group read the members alone.
   int run = 0, balance = 0;
+  int balanceSide = kLevel;  // which way its balance leans
   std::size_t at[kOrderKinds] = {};  // place in each order of its group
   bool Free() const { return table == 0; }
 };
@@ -108,6 +126,7 @@ struct Group {
   std::vector<Member*> pairList;  // order of the pairing method
   std::vector<Member*> colour[3];  // most first moves first, fewest first, longest runs first
   FreePlaces freeAt[kOrderKinds];
+  FreePlaces freeBySide[kOrderKinds][kBalanceSides];  // the same, for each way the balance leans
   std::vector<const Member*> freed;  // every member freed again, in turn
   int freeCount = 0;
   int freeLeaning[kLeans] = {};  // free members leaning each way
@@ -123,18 +142,26 @@ struct Group {
     for (int k = 0; k < kOrderKinds; ++k) {
       const std::vector<Member*>& o = Order(k);
       freeAt[k].Reset(o.size());
+      for (FreePlaces& f : freeBySide[k]) f.Reset(o.size());
       for (std::size_t i = 0; i < o.size(); ++i) {
         o[i]->at[k] = i;
         freeAt[k].Set(i);
+        freeBySide[k][o[i]->balanceSide].Set(i);
       }
     }
   }
   void Seated(const Member* m) {
-    for (int k = 0; k < kOrderKinds; ++k) freeAt[k].Clear(m->at[k]);
+    for (int k = 0; k < kOrderKinds; ++k) {
+      freeAt[k].Clear(m->at[k]);
+      freeBySide[k][m->balanceSide].Clear(m->at[k]);
+    }
     for (int l = 0; l < kLeans; ++l) freeLeaning[l] -= static_cast<int>((m->leans >> l) & 1u);
   }
   void Freed(const Member* m) {
-    for (int k = 0; k < kOrderKinds; ++k) freeAt[k].Set(m->at[k]);
+    for (int k = 0; k < kOrderKinds; ++k) {
+      freeAt[k].Set(m->at[k]);
+      freeBySide[k][m->balanceSide].Set(m->at[k]);
+    }
     for (int l = 0; l < kLeans; ++l) freeLeaning[l] += static_cast<int>((m->leans >> l) & 1u);
     freed.push_back(m);
   }
@@ -218,6 +245,22 @@ struct Table {
     if (group) gidx = r.gidx;
   }
   Tried triedHead, triedOpp;
+  // Opponents refused at once for leaning the way the head leans by
+  // balance: the members whose balance leans that way that were free
+  // before place `upTo` of order `kind` when the table's walk began, kept
+  // as those free places.
+  struct Leaning {
+    int kind = -1;  // none
+    std::size_t upTo = 0;
+    std::vector<std::uint64_t> bits;
+  } leaning;
+  bool OpponentTried(const Member* m) const {
+    if (triedOpp.Has(m->idx)) return true;
+    if (leaning.kind < 0) return false;
+    const std::size_t i = m->at[leaning.kind];
+    return i < leaning.upTo && ((leaning.bits[i / 64] >> (i % 64)) & 1u) != 0;
+  }
+  bool NoOpponentTried() const { return triedOpp.Empty() && leaning.kind < 0; }
   int headsTried = 0;
   // Where the walk of one order of a group for a head or an opponent of
   // this table goes on: every member before `at` was seated or tried here
@@ -242,11 +285,13 @@ struct Table {
   void ClearTried() {
     triedHead.Clear();
     triedOpp.Clear();
+    leaning.kind = -1;
     headsTried = 0;
     cursors.clear();
   }
   void ClearTriedOpponents() {
     triedOpp.Clear();
+    leaning.kind = -1;
     std::erase_if(cursors, [](const Cursor& c) { return !c.head; });
   }
 };
@@ -375,6 +420,7 @@ struct CArrangedSumJf::Search {
     if (p) {
       m->run = p->ColorRun;
       m->balance = p->ColorBalance;
+      m->balanceSide = m->balance > 0 ? kAhead : m->balance < 0 ? kBehind : kLevel;
     }
     grp->list.push_back(m);
     ++grp->freeCount;
@@ -579,19 +625,19 @@ struct CArrangedSumJf::Search {
   // table's last walk of that order stopped, stepping back only to a member
   // freed since that it has not tried.
   Member* FirstUntried(Table& t, const Group& g, int k, bool head) const {
-    const Tried& tried = head ? t.triedHead : t.triedOpp;
-    if (!CArrangedSumJf::shortCuts) return EachFree(g, k, [&](const Member* m) { return !tried.Has(m->idx); });
+    auto tried = [&](const Member* m) { return head ? t.triedHead.Has(m->idx) : t.OpponentTried(m); };
+    if (!CArrangedSumJf::shortCuts) return EachFree(g, k, [&](const Member* m) { return !tried(m); });
     Table::Cursor* c = nullptr;
     for (Table::Cursor& x : t.cursors)
       if (x.g == &g && x.kind == k && x.head == head) c = &x;
     if (!c) c = &t.cursors.emplace_back(Table::Cursor{&g, k, head, 0, g.freed.size()});
     for (; c->seen < g.freed.size(); ++c->seen) {
       const Member* m = g.freed[c->seen];
-      if (m->at[k] < c->at && !tried.Has(m->idx)) c->at = m->at[k];
+      if (m->at[k] < c->at && !tried(m)) c->at = m->at[k];
     }
     const std::vector<Member*>& order = g.Order(k);
     for (std::size_t i = g.freeAt[k].Next(c->at); i != FreePlaces::npos; i = g.freeAt[k].Next(i + 1))
-      if (!tried.Has(order[i]->idx)) {
+      if (!tried(order[i])) {
         c->at = i;
         return order[i];
       }
@@ -617,6 +663,7 @@ struct CArrangedSumJf::Search {
       lists.emplace_back(g, OpponentOrder(t, *g));
     }
     Tried& tried = head ? t.triedHead : t.triedOpp;
+    if (!head && !frozen) SkipLeaning(t, *lists.front().first, lists.front().second);
     for (;;) {
       Member* m = nullptr;
       for (const auto& [lg, k] : lists)
@@ -674,6 +721,43 @@ struct CArrangedSumJf::Search {
     ++o.Steps;
     StartStep(t);
     return true;
+  }
+
+  // A table's first walk for an opponent under the balance rule, in the
+  // first mode: every free member before the first whose balance does not
+  // lean the head's way is refused, one step each. Those steps are counted
+  // and the members taken as tried at once, and the walk goes on from that
+  // member; without this each table of a group walked again past the
+  // members leaning its head's way that the order puts first, so the round
+  // cost the square of the group's size.
+  void SkipLeaning(Table& t, const Group& g, int k) {
+    if (!CArrangedSumJf::shortCuts || o.bSecond || !t.balance || Stopped()) return;
+    const Member* h = t.seats.front();
+    if (!h->p || h->balanceSide == kLevel || !t.NoOpponentTried()) return;
+    for (const Table::Cursor& c : t.cursors)
+      if (!c.head) return;
+    std::size_t upTo = FreePlaces::npos;
+    for (int side = 0; side < kBalanceSides; ++side)
+      if (side != h->balanceSide) upTo = std::min(upTo, g.freeBySide[k][side].Next(0));
+    if (upTo == FreePlaces::npos) upTo = g.Order(k).size();
+    const std::size_t refused = g.freeBySide[k][h->balanceSide].Before(upTo, t.leaning.bits);
+    const long steps = static_cast<long>(refused);
+    if (steps == 0 || o.Steps + steps > kStepGuard) {
+      t.leaning.bits.clear();
+      return;
+    }
+    t.leaning.kind = k;
+    t.leaning.upTo = upTo;
+    t.cursors.push_back(Table::Cursor{&g, k, false, upTo, g.freed.size()});
+    // Each refusal ends its step and starts the next, as NextRefusalStep.
+    o.Attempts += steps;
+    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
+    if (o.Attempts > kFirstModeLimit) o.Window1 = 1;
+    o.Steps += steps;
+    if (t.number <= failDepth) {
+      reworked += steps;
+      o.Backtracked += steps;
+    }
   }
 
   bool AllTriedAsHead(Table& t, const Group& g) const {
@@ -739,7 +823,7 @@ struct CArrangedSumJf::Search {
   // balance rule was given up.
   long HopelessOpponents(const Table& t, const Group& g) const {
     if (!CArrangedSumJf::shortCuts || o.bSecond || t.frozen || Stopped() || t.number > o.DeepDisk) return 0;
-    if (t.seats.size() != 1 || !t.triedOpp.Empty() || t.seats.front()->g != &g) return 0;
+    if (t.seats.size() != 1 || !t.NoOpponentTried() || t.seats.front()->g != &g) return 0;
     if (!ColourSurplus(t, g)) return 0;
     const long rest = static_cast<long>(g.freeCount) + 1;
     if (o.Steps + rest - 1 > kStepGuard) return 0;
