@@ -114,6 +114,9 @@ struct Member {
   // tests of a walk through a group read the members alone.
   int run = 0, balance = 0;
   int balanceSide = kLevel;  // which way its balance leans
+  // Where its earlier rounds start in the search's kept seats, or npos
+  // where the meeting test walks its entrant's records instead.
+  std::size_t history = static_cast<std::size_t>(-1);
   std::size_t at[kOrderKinds] = {};  // place in each order of its group
   bool Free() const { return table == 0; }
 };
@@ -380,7 +383,8 @@ struct CArrangedSumJf::Search {
         continue;
       }
       p->CurRival->result = 0;
-      const float score = pairing::IsNullPlayer(p) ? pairing::kNullScore : p->integral;
+      const bool isNull = pairing::IsNullPlayer(p);
+      const float score = isNull ? pairing::kNullScore : p->integral;
       Group* grp = nullptr;
       for (Group* x : byScore)
         if (std::fabs(x->score - score) < kScoreEps) grp = x;
@@ -390,14 +394,14 @@ struct CArrangedSumJf::Search {
         grp->score = score;
         byScore.push_back(grp);
       }
-      AddMember(p, grp);
+      AddMember(p, grp, isNull);
     }
     std::stable_sort(groups.begin(), groups.end(),
                      [](const auto& x, const auto& y) { return x->score > y->score; });
     if (members.size() % 2 != 0) {
       groups.push_back(std::make_unique<Group>());
       groups.back()->score = pairing::kNullScore;
-      AddMember(nullptr, groups.back().get());
+      AddMember(nullptr, groups.back().get(), false);
     }
     toPlace = static_cast<int>(members.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -407,15 +411,16 @@ struct CArrangedSumJf::Search {
     }
   }
 
-  void AddMember(player* p, Group* grp) {
+  void AddMember(player* p, Group* grp, bool isNull) {
     members.push_back(std::make_unique<Member>());
     Member* m = members.back().get();
     m->p = p;
     m->g = grp;
     m->idx = static_cast<int>(members.size()) - 1;
     m->value = p ? pairing::ColourValue(p, xh) : 0;
-    m->isNull = pairing::IsNullPlayer(p);
+    m->isNull = isNull;
     m->hadBye = pairing::CheckNull(p, bout, tcNull);
+    KeepHistory(*m);
     m->leans = LeanBits(p);
     if (p) {
       m->run = p->ColorRun;
@@ -478,6 +483,58 @@ struct CArrangedSumJf::Search {
       return ma > mb;
     });
     grp.IndexOrders();
+  }
+
+  // ---- earlier meetings ----
+
+  // The table and the result of each member's earlier rounds, by round,
+  // kept while its records are at hand: the meeting test of a walk through
+  // a group then reads them in place of two lists of records per pair. A
+  // record list that is not in strictly ascending rounds from the first on
+  // is left to the records' own test.
+  struct PastSeat {
+    int seat = 0;  // 0: not seated (or no record)
+    unsigned char result = 0;
+  };
+  std::vector<PastSeat> history;
+
+  void KeepHistory(Member& m) {
+    if (!CArrangedSumJf::shortCuts || !m.p || bout < 2) return;
+    const std::size_t at = history.size();
+    history.resize(at + static_cast<std::size_t>(bout - 1));
+    int after = 0x7fffffff;
+    for (const Rival* r = m.p->RivalTail; r; r = r->prev) {
+      if (r->Bout >= after || r->Bout < 1) {
+        history.resize(at);
+        return;
+      }
+      after = r->Bout;
+      if (r->Bout >= bout) continue;
+      PastSeat& ps = history[at + static_cast<std::size_t>(r->Bout - 1)];
+      ps.seat = r->Seat;
+      ps.result = r->result;
+    }
+    m.history = at;
+  }
+
+  // Whether the entrants of `a` and `b` met before this round under the
+  // old meeting rule: at one table in a round that neither sat out, and,
+  // where forfeits do not count as games, not both by forfeit.
+  bool HaveMet(const Member* a, const Member* b) const {
+    if (!a->p || !b->p || a->p == b->p) return false;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    if (a->history == kNone || b->history == kNone)
+      return pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver);
+    const PastSeat* x = history.data() + a->history;
+    const PastSeat* y = history.data() + b->history;
+    auto forfeit = [](unsigned char r) { return r >= 4 && r <= 6; };
+    for (int r = bout - 2; r >= 0; --r) {
+      if (x[r].seat <= 0 || x[r].seat != y[r].seat) continue;
+      if (x[r].result == RESULT_OUT && y[r].result == RESULT_OUT) continue;
+      if (waiver && forfeit(x[r].result) && forfeit(y[r].result)) continue;
+      return true;
+    }
+    return false;
   }
 
   // The free members of order `k` of `g` in that order, from the first on,
@@ -608,7 +665,7 @@ struct CArrangedSumJf::Search {
     }
     if (t.evite > 0 && (!o.bSecond || t.evite == 1) && pairing::SameTeam(h->p, c->p, o.strNoTeam))
       return false;
-    return !pairing::HaveMet(h->p, c->p, bout, pairing::MeetRule::Old, waiver);
+    return !HaveMet(h, c);
   }
 
   int OpponentOrder(const Table& t, const Group& g) const {
@@ -1024,7 +1081,7 @@ struct CArrangedSumJf::Search {
     if (!a->p || !b->p) return !(a->p ? a : b)->hadBye;
     if (a->isNull && b->hadBye) return false;
     if (b->isNull && a->hadBye) return false;
-    if (pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver)) return false;
+    if (HaveMet(a, b)) return false;
     if (team && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return false;
     if (strong && StrongClash(a, b)) return false;
     return true;
@@ -1217,7 +1274,7 @@ struct CArrangedSumJf::Search {
       if (t.second < 0) return !a->hadBye;
       const Member* b = ms[static_cast<size_t>(t.second)];
       if ((a->isNull && b->hadBye) || (b->isNull && a->hadBye)) return false;
-      return !pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver);
+      return !HaveMet(a, b);
     };
     if (std::all_of(tables.begin(), tables.end(), clean)) {
       o.SetLeft(0, 0, false);

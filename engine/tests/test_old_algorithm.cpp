@@ -455,7 +455,10 @@ TEST(ClassicLaterRound, EveryoneSeatedWhenOnlyRepeatsAreLeft) {
 // counts the members leaning one way for its colour-surplus test, from what
 // it keeps of the group and of the tables below instead of walking past
 // the members already seated; a head that can find no opponent in a group
-// leaning its way gives the rule up without walking the group. Whole played
+// leaning its way gives the rule up without walking the group, the members
+// leaning the head's way that an order puts first are passed at once, and
+// the meeting test reads what the search keeps of the entrants' earlier
+// rounds instead of their records. Whole played
 // tournaments by each method, under each colour rule, team setting and the
 // long-runs-first option, get the same tables in every round as with the
 // plain walk, after the same count of search steps.
@@ -503,6 +506,57 @@ TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
       // search where they did.
       EXPECT_EQ(stepsByWay[0][r], stepsByWay[1][r]) << what;
     }
+  }
+  CArrangedSumJf::shortCuts = true;
+}
+
+// After a full round robin of four, round 4 finds a pairing without a
+// repeat only where the first round's games do not count as meetings: both
+// entrants of each table sat out, or both lost by forfeit where the group
+// does not count forfeits as games. The search's own meeting test (read
+// from what it keeps of the entrants' rounds) and the plain walk's (the
+// records) pair the same way, and the round holds no repeat under the
+// records' test where one can be avoided.
+TEST(OldAlgorithm, RoundsThatAreNoMeetingLeaveThePairFree) {
+  struct Case {
+    const char* what;
+    unsigned char first, second;  // the two results of each first-round table
+    bool waiver;                  // forfeits do not count as games
+    bool avoidable;               // round 4 can be paired without a repeat
+  } cases[] = {
+      {"both forfeited, forfeits not counted", RESULT_FORFEITED, RESULT_FORFEITED, true, true},
+      {"withdrawn and forfeited, forfeits not counted", RESULT_WITHDRAWN, RESULT_FORFEITED, true, true},
+      {"both forfeited, forfeits counted", RESULT_FORFEITED, RESULT_FORFEITED, false, false},
+      {"both sat out", RESULT_OUT, RESULT_OUT, false, true},
+      {"one forfeited", RESULT_FORFEITED, RESULT_WIN, true, false},
+  };
+  for (const Case& c : cases) {
+    std::map<int, std::vector<int>> byWay[2];
+    long steps[2] = {};
+    for (int way = 0; way < 2; ++way) {
+      CArrangedSumJf::shortCuts = way == 1;
+      PairField f;
+      f.AddMany(4);
+      f.PlayedRound(1, {{1, 2}, {3, 4}});
+      for (int n : {1, 3}) f.ByNumber(n)->CurRival->result = c.first;
+      for (int n : {2, 4}) f.ByNumber(n)->CurRival->result = c.second;
+      f.PlayedRound(2, {{1, 3}, {2, 4}});
+      f.PlayedRound(3, {{1, 4}, {2, 3}});
+      f.StartRound(4);
+      f.group.Match.bWaiverCp = c.waiver ? 1 : 0;
+      CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+      EXPECT_TRUE(jf.Run()) << c.what;
+      ExpectWellFormed(f, c.what);
+      int repeats = 0;
+      for (auto& [t, ps] : f.Tables())
+        if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], 4, pairing::MeetRule::Old, c.waiver)) ++repeats;
+      EXPECT_EQ(repeats, c.avoidable ? 0 : 2) << c.what << (way ? ", kept rounds" : ", records");
+      byWay[way] = f.Numbers();
+      steps[way] = jf.Steps;
+    }
+    EXPECT_EQ(byWay[0], byWay[1]) << c.what;
+    // The search itself went the same way, not only the last check.
+    EXPECT_EQ(steps[0], steps[1]) << c.what;
   }
   CArrangedSumJf::shortCuts = true;
 }
