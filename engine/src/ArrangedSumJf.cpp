@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <unordered_set>
 
 #include "PairingSides.h"
@@ -302,6 +303,22 @@ struct Table {
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 bool BothStrong(int a, int b) { return (a <= -2 && b <= -2) || (a >= 2 && b >= 2); }
 
+// Whether `name` may be the bye placeholder's: with the blanks a name may
+// hold between its characters (spaces, tabs, full-width blanks) left out,
+// its bytes are the placeholder's. A name of anything else is told apart
+// without building the name without blanks.
+bool MayBeByeName(const std::string& name) {
+  static constexpr unsigned char kBye[] = {0xE8, 0xBD, 0xAE, 0xE7, 0xA9, 0xBA};  // 轮空
+  std::size_t at = 0;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ' || c == '\t' || c == 0xE3 || c == 0x80) continue;  // a blank, or part of a full-width one
+    if (at == sizeof kBye || c != kBye[at]) return false;
+    ++at;
+  }
+  return at == sizeof kBye;
+}
+
 bool StrongClash(const Member* a, const Member* b) {
   return BothStrong(a->run, b->run) || BothStrong(a->balance, b->balance) || BothStrong(a->run, b->balance) ||
          BothStrong(a->balance, b->run);
@@ -326,7 +343,7 @@ struct CArrangedSumJf::Search {
   int bout = 0, order = 0, priority = 0, evite = 0;
   bool move = false, tcNull = false, waiver = false, xh = false, arrangeLj = false;
   bool balanceStart = true;
-  std::vector<std::unique_ptr<Member>> members;
+  std::deque<Member> members;  // in one piece per block, each where it was put
   std::vector<std::unique_ptr<Group>> groups;  // highest score first
   int toPlace = 0, placed = 0, tables = 0;
   std::vector<std::unique_ptr<Table>> stack;
@@ -383,7 +400,7 @@ struct CArrangedSumJf::Search {
         continue;
       }
       p->CurRival->result = 0;
-      const bool isNull = pairing::IsNullPlayer(p);
+      const bool isNull = (!CArrangedSumJf::shortCuts || MayBeByeName(p->name)) && pairing::IsNullPlayer(p);
       const float score = isNull ? pairing::kNullScore : p->integral;
       Group* grp = nullptr;
       for (Group* x : byScore)
@@ -412,8 +429,7 @@ struct CArrangedSumJf::Search {
   }
 
   void AddMember(player* p, Group* grp, bool isNull) {
-    members.push_back(std::make_unique<Member>());
-    Member* m = members.back().get();
+    Member* m = &members.emplace_back();
     m->p = p;
     m->g = grp;
     m->idx = static_cast<int>(members.size()) - 1;

@@ -510,6 +510,39 @@ TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
   CArrangedSumJf::shortCuts = true;
 }
 
+// The entrant standing for the bye is told by its name with the blanks
+// left out; the search tells every other name apart without building it
+// anew. The placeholder however spelt, and names that only look like it,
+// pair as with the names' full test.
+TEST(OldAlgorithm, TheByePlaceholderIsToldByItsNameHoweverSpelt) {
+  struct Case {
+    const char* name;
+    bool placeholder;
+  } cases[] = {{"轮空", true},     {"轮 空", true},   {"\t轮空 ", true}, {"轮\xE3\x80\x80空", true},
+               {"轮空队", false}, {"空轮", false}, {"轮", false},      {"P轮空", false}};
+  for (const Case& c : cases) {
+    std::map<int, std::vector<int>> byWay[2];
+    long steps[2] = {};
+    for (int way = 0; way < 2; ++way) {
+      CArrangedSumJf::shortCuts = way == 1;
+      PairField f;
+      f.AddMany(9);
+      f.Add(c.name, 10);
+      ASSERT_EQ(pairing::IsNullPlayer(f.ByNumber(10)), c.placeholder) << c.name;
+      f.PlayedRound(1, {{1, 10}, {2, 3}, {4, 5}, {6, 7}, {8, 9}});
+      f.StartRound(2);
+      CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+      EXPECT_TRUE(jf.Run()) << c.name;
+      ExpectWellFormed(f, c.name);
+      byWay[way] = f.Numbers();
+      steps[way] = jf.Steps;
+    }
+    EXPECT_EQ(byWay[0], byWay[1]) << c.name;
+    EXPECT_EQ(steps[0], steps[1]) << c.name;
+  }
+  CArrangedSumJf::shortCuts = true;
+}
+
 // After a full round robin of four, round 4 finds a pairing without a
 // repeat only where the first round's games do not count as meetings: both
 // entrants of each table sat out, or both lost by forfeit where the group
