@@ -114,6 +114,7 @@ struct Member {
   // Its entrant's run and balance of sides, kept here so that the colour
   // tests of a walk through a group read the members alone.
   int run = 0, balance = 0;
+  int number = 0;  // its entrant's start number, for the orders
   int balanceSide = kLevel;  // which way its balance leans
   // Where its earlier rounds start in the search's kept seats, or npos
   // where the meeting test walks its entrant's records instead.
@@ -439,6 +440,7 @@ struct CArrangedSumJf::Search {
     KeepHistory(*m);
     m->leans = LeanBits(p);
     if (p) {
+      m->number = p->number;
       m->run = p->ColorRun;
       m->balance = p->ColorBalance;
       m->balanceSide = m->balance > 0 ? kAhead : m->balance < 0 ? kBehind : kLevel;
@@ -452,7 +454,7 @@ struct CArrangedSumJf::Search {
 
   void OrderGroup(Group& grp) {
     const fGroup& g = *o.pGroup;
-    auto number = [](const Member* m) { return m->p ? m->p->number : 0; };
+    auto number = [](const Member* m) { return m->number; };
     if (g.ToopType == 2) {
       std::stable_sort(grp.list.begin(), grp.list.end(), [&](const Member* a, const Member* b) {
         const int za = a->p ? static_cast<int>(a->p->zjf) : 0;
@@ -489,8 +491,7 @@ struct CArrangedSumJf::Search {
     grp.colour[1] = grp.pairList;
     std::stable_sort(grp.colour[1].begin(), grp.colour[1].end(), [](const Member* a, const Member* b) {
       if (a->value != b->value) return a->value < b->value;
-      const int ra = a->p ? a->p->ColorRun : 0, rb = b->p ? b->p->ColorRun : 0;
-      return ra < rb;
+      return a->run < b->run;
     });
     grp.colour[2] = grp.list;
     std::stable_sort(grp.colour[2].begin(), grp.colour[2].end(), [](const Member* a, const Member* b) {
@@ -1049,7 +1050,7 @@ struct CArrangedSumJf::Search {
     if (t.seats.size() != 1 || !t.seats.front()->p) return false;
     const Member* head = t.seats.front();
     if (head->g != &g) return false;
-    const int side = Sign(head->p->ColorBalance);
+    const int side = Sign(head->balance);
     if (t.balance && side != 0 && Surplus(g, side > 0 ? kBalanceFirst : kBalanceSecond)) return true;
     if (!t.strong) return false;
     for (const Lean lean : {kStrongFirst, kStrongSecond})
