@@ -287,6 +287,24 @@ struct Table {
   int seatsUpTo = 0;
   int leaningUpTo[kLeans] = {};
 
+  // Makes this a new table as constructed, keeping the room of its lists.
+  void Reuse() {
+    std::vector<Member*> s = std::move(seats);
+    std::vector<Cursor> c = std::move(cursors);
+    std::vector<std::uint64_t> b = std::move(leaning.bits);
+    Tried h = std::move(triedHead), o = std::move(triedOpp);
+    *this = Table{};
+    s.clear();
+    c.clear();
+    b.clear();
+    h.Clear();
+    o.Clear();
+    seats = std::move(s);
+    cursors = std::move(c);
+    leaning.bits = std::move(b);
+    triedHead = std::move(h);
+    triedOpp = std::move(o);
+  }
   void ClearTried() {
     triedHead.Clear();
     triedOpp.Clear();
@@ -621,9 +639,25 @@ struct CArrangedSumJf::Search {
     for (std::size_t i = 0; i + 1 < stack.size(); ++i) SumUp(i);
   }
 
+  // Tables taken off the stack, kept for their room: a search that goes
+  // back and forth over the last tables of a group makes and drops tables
+  // at every step.
+  std::vector<std::unique_ptr<Table>> spare;
+  void PopTable() {
+    spare.push_back(std::move(stack.back()));
+    stack.pop_back();
+  }
+
   void NewTable() {
     if (!stack.empty()) SumUp(stack.size() - 1);
-    auto t = std::make_unique<Table>();
+    std::unique_ptr<Table> t;
+    if (CArrangedSumJf::shortCuts && !spare.empty()) {
+      t = std::move(spare.back());
+      spare.pop_back();
+      t->Reuse();
+    } else {
+      t = std::make_unique<Table>();
+    }
     t->number = static_cast<int>(stack.size()) + 1;
     t->down = t->up = move;
     t->balance = balanceStart;
@@ -935,7 +969,7 @@ struct CArrangedSumJf::Search {
         ReleaseLast(t);
         if (!t.seats.empty()) return 2;
       }
-      stack.pop_back();
+      PopTable();
       if (!stack.empty() && Top().frozen) {
         // A frozen table stays as it is: the table dropped is filled anew
         // by the error path.
@@ -967,7 +1001,7 @@ struct CArrangedSumJf::Search {
     const int first = record.front().number;
     while (!stack.empty() && Top().number >= first) {
       ReleaseAll(Top());
-      stack.pop_back();
+      PopTable();
     }
     bool consistent = static_cast<int>(stack.size()) + 1 == first;
     for (const Table& r : record)
@@ -1168,7 +1202,7 @@ struct CArrangedSumJf::Search {
     const bool last = t.number >= tables;
     if (last && !o.bSecond && !BudgetSpent() && ++finalDrops <= kFinalDropLimit) {
       ReleaseAll(t);
-      stack.pop_back();
+      PopTable();
       if (stack.empty()) {
         NoTableLeft();
         return;
@@ -1200,7 +1234,7 @@ struct CArrangedSumJf::Search {
   void StartSecondMode() {
     while (!stack.empty()) {
       ReleaseAll(Top());
-      stack.pop_back();
+      PopTable();
     }
     record.clear();
     o.bSecond = true;
