@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <unordered_set>
 
 #include "PairingSides.h"
@@ -61,6 +62,19 @@ class FreePlaces {
     w &= ~(std::uint64_t{1} << (i % 64));
     if (w == 0) summary_[i / 4096] &= ~(std::uint64_t{1} << (i / 64 % 64));
   }
+  // Copies the free places before `upTo` into `out` (as words) and returns
+  // how many they are.
+  std::size_t Before(std::size_t upTo, std::vector<std::uint64_t>& out) const {
+    out.assign((upTo + 63) / 64, 0);
+    std::size_t count = 0;
+    for (std::size_t w = 0; w < out.size(); ++w) {
+      std::uint64_t bits = words_[w];
+      if (w == upTo / 64) bits &= (std::uint64_t{1} << (upTo % 64)) - 1;
+      out[w] = bits;
+      count += static_cast<std::size_t>(std::popcount(bits));
+    }
+    return count;
+  }
   // The first free place at or after `from`, or npos.
   std::size_t Next(std::size_t from) const {
     std::size_t w = from / 64;
@@ -82,6 +96,10 @@ class FreePlaces {
   std::vector<std::uint64_t> words_, summary_;
 };
 
+// The ways an entrant's balance of sides may lean: more games on the first
+// side, more on the second, neither.
+enum BalanceSide { kAhead = 0, kBehind, kLevel, kBalanceSides };
+
 // One entrant to place; the phantom (no entrant) makes the count even.
 struct Member {
   player* p = nullptr;
@@ -93,6 +111,14 @@ struct Member {
   bool isNull = false;  // the bye placeholder
   bool hadBye = false;  // has had a bye before this round
   unsigned leans = 0;   // LeanBits of its entrant
+  // Its entrant's run and balance of sides, kept here so that the colour
+  // tests of a walk through a group read the members alone.
+  int run = 0, balance = 0;
+  int number = 0;  // its entrant's start number, for the orders
+  int balanceSide = kLevel;  // which way its balance leans
+  // Where its earlier rounds start in the search's kept seats, or npos
+  // where the meeting test walks its entrant's records instead.
+  std::size_t history = static_cast<std::size_t>(-1);
   std::size_t at[kOrderKinds] = {};  // place in each order of its group
   bool Free() const { return table == 0; }
 };
@@ -105,6 +131,7 @@ struct Group {
   std::vector<Member*> pairList;  // order of the pairing method
   std::vector<Member*> colour[3];  // most first moves first, fewest first, longest runs first
   FreePlaces freeAt[kOrderKinds];
+  FreePlaces freeBySide[kOrderKinds][kBalanceSides];  // the same, for each way the balance leans
   std::vector<const Member*> freed;  // every member freed again, in turn
   int freeCount = 0;
   int freeLeaning[kLeans] = {};  // free members leaning each way
@@ -120,18 +147,26 @@ struct Group {
     for (int k = 0; k < kOrderKinds; ++k) {
       const std::vector<Member*>& o = Order(k);
       freeAt[k].Reset(o.size());
+      for (FreePlaces& f : freeBySide[k]) f.Reset(o.size());
       for (std::size_t i = 0; i < o.size(); ++i) {
         o[i]->at[k] = i;
         freeAt[k].Set(i);
+        freeBySide[k][o[i]->balanceSide].Set(i);
       }
     }
   }
   void Seated(const Member* m) {
-    for (int k = 0; k < kOrderKinds; ++k) freeAt[k].Clear(m->at[k]);
+    for (int k = 0; k < kOrderKinds; ++k) {
+      freeAt[k].Clear(m->at[k]);
+      freeBySide[k][m->balanceSide].Clear(m->at[k]);
+    }
     for (int l = 0; l < kLeans; ++l) freeLeaning[l] -= static_cast<int>((m->leans >> l) & 1u);
   }
   void Freed(const Member* m) {
-    for (int k = 0; k < kOrderKinds; ++k) freeAt[k].Set(m->at[k]);
+    for (int k = 0; k < kOrderKinds; ++k) {
+      freeAt[k].Set(m->at[k]);
+      freeBySide[k][m->balanceSide].Set(m->at[k]);
+    }
     for (int l = 0; l < kLeans; ++l) freeLeaning[l] += static_cast<int>((m->leans >> l) & 1u);
     freed.push_back(m);
   }
@@ -171,6 +206,7 @@ class Tried {
     slots_.clear();
     count_ = 0;
   }
+  bool Empty() const { return few_.empty() && count_ == 0; }
 
  private:
   static constexpr std::size_t kFew = 16;
@@ -214,6 +250,22 @@ struct Table {
     if (group) gidx = r.gidx;
   }
   Tried triedHead, triedOpp;
+  // Opponents refused at once for leaning the way the head leans by
+  // balance: the members whose balance leans that way that were free
+  // before place `upTo` of order `kind` when the table's walk began, kept
+  // as those free places.
+  struct Leaning {
+    int kind = -1;  // none
+    std::size_t upTo = 0;
+    std::vector<std::uint64_t> bits;
+  } leaning;
+  bool OpponentTried(const Member* m) const {
+    if (triedOpp.Has(m->idx)) return true;
+    if (leaning.kind < 0) return false;
+    const std::size_t i = m->at[leaning.kind];
+    return i < leaning.upTo && ((leaning.bits[i / 64] >> (i % 64)) & 1u) != 0;
+  }
+  bool NoOpponentTried() const { return triedOpp.Empty() && leaning.kind < 0; }
   int headsTried = 0;
   // Where the walk of one order of a group for a head or an opponent of
   // this table goes on: every member before `at` was seated or tried here
@@ -235,14 +287,34 @@ struct Table {
   int seatsUpTo = 0;
   int leaningUpTo[kLeans] = {};
 
+  // Makes this a new table as constructed, keeping the room of its lists.
+  void Reuse() {
+    std::vector<Member*> s = std::move(seats);
+    std::vector<Cursor> c = std::move(cursors);
+    std::vector<std::uint64_t> b = std::move(leaning.bits);
+    Tried h = std::move(triedHead), o = std::move(triedOpp);
+    *this = Table{};
+    s.clear();
+    c.clear();
+    b.clear();
+    h.Clear();
+    o.Clear();
+    seats = std::move(s);
+    cursors = std::move(c);
+    leaning.bits = std::move(b);
+    triedHead = std::move(h);
+    triedOpp = std::move(o);
+  }
   void ClearTried() {
     triedHead.Clear();
     triedOpp.Clear();
+    leaning.kind = -1;
     headsTried = 0;
     cursors.clear();
   }
   void ClearTriedOpponents() {
     triedOpp.Clear();
+    leaning.kind = -1;
     std::erase_if(cursors, [](const Cursor& c) { return !c.head; });
   }
 };
@@ -250,19 +322,35 @@ struct Table {
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 bool BothStrong(int a, int b) { return (a <= -2 && b <= -2) || (a >= 2 && b >= 2); }
 
-bool StrongClash(const player* a, const player* b) {
-  return BothStrong(a->ColorRun, b->ColorRun) || BothStrong(a->ColorBalance, b->ColorBalance) ||
-         BothStrong(a->ColorRun, b->ColorBalance) || BothStrong(a->ColorBalance, b->ColorRun);
+// Whether `name` may be the bye placeholder's: with the blanks a name may
+// hold between its characters (spaces, tabs, full-width blanks) left out,
+// its bytes are the placeholder's. A name of anything else is told apart
+// without building the name without blanks.
+bool MayBeByeName(const std::string& name) {
+  static constexpr unsigned char kBye[] = {0xE8, 0xBD, 0xAE, 0xE7, 0xA9, 0xBA};  // 轮空
+  std::size_t at = 0;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ' || c == '\t' || c == 0xE3 || c == 0x80) continue;  // a blank, or part of a full-width one
+    if (at == sizeof kBye || c != kBye[at]) return false;
+    ++at;
+  }
+  return at == sizeof kBye;
 }
-bool BalanceClash(const player* a, const player* b) {
-  const int sa = Sign(a->ColorBalance);
-  return (sa != 0 && sa == Sign(b->ColorBalance)) || BothStrong(a->ColorRun, b->ColorRun);
+
+bool StrongClash(const Member* a, const Member* b) {
+  return BothStrong(a->run, b->run) || BothStrong(a->balance, b->balance) || BothStrong(a->run, b->balance) ||
+         BothStrong(a->balance, b->run);
 }
-bool RunClash(const player* a, const player* b) {
-  const int ra = Sign(a->ColorRun), rb = Sign(b->ColorRun);
-  const int ba = Sign(a->ColorBalance), bb = Sign(b->ColorBalance);
-  return (ra != 0 && ra == rb) || BothStrong(a->ColorBalance, b->ColorBalance) ||
-         (ba != 0 && ba == rb) || (ra != 0 && ra == bb);
+bool BalanceClash(const Member* a, const Member* b) {
+  const int sa = Sign(a->balance);
+  return (sa != 0 && sa == Sign(b->balance)) || BothStrong(a->run, b->run);
+}
+bool RunClash(const Member* a, const Member* b) {
+  const int ra = Sign(a->run), rb = Sign(b->run);
+  const int ba = Sign(a->balance), bb = Sign(b->balance);
+  return (ra != 0 && ra == rb) || BothStrong(a->balance, b->balance) || (ba != 0 && ba == rb) ||
+         (ra != 0 && ra == bb);
 }
 
 }  // namespace
@@ -274,7 +362,7 @@ struct CArrangedSumJf::Search {
   int bout = 0, order = 0, priority = 0, evite = 0;
   bool move = false, tcNull = false, waiver = false, xh = false, arrangeLj = false;
   bool balanceStart = true;
-  std::vector<std::unique_ptr<Member>> members;
+  std::deque<Member> members;  // in one piece per block, each where it was put
   std::vector<std::unique_ptr<Group>> groups;  // highest score first
   int toPlace = 0, placed = 0, tables = 0;
   std::vector<std::unique_ptr<Table>> stack;
@@ -331,7 +419,8 @@ struct CArrangedSumJf::Search {
         continue;
       }
       p->CurRival->result = 0;
-      const float score = pairing::IsNullPlayer(p) ? pairing::kNullScore : p->integral;
+      const bool isNull = (!CArrangedSumJf::shortCuts || MayBeByeName(p->name)) && pairing::IsNullPlayer(p);
+      const float score = isNull ? pairing::kNullScore : p->integral;
       Group* grp = nullptr;
       for (Group* x : byScore)
         if (std::fabs(x->score - score) < kScoreEps) grp = x;
@@ -341,14 +430,14 @@ struct CArrangedSumJf::Search {
         grp->score = score;
         byScore.push_back(grp);
       }
-      AddMember(p, grp);
+      AddMember(p, grp, isNull);
     }
     std::stable_sort(groups.begin(), groups.end(),
                      [](const auto& x, const auto& y) { return x->score > y->score; });
     if (members.size() % 2 != 0) {
       groups.push_back(std::make_unique<Group>());
       groups.back()->score = pairing::kNullScore;
-      AddMember(nullptr, groups.back().get());
+      AddMember(nullptr, groups.back().get(), false);
     }
     toPlace = static_cast<int>(members.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -358,16 +447,22 @@ struct CArrangedSumJf::Search {
     }
   }
 
-  void AddMember(player* p, Group* grp) {
-    members.push_back(std::make_unique<Member>());
-    Member* m = members.back().get();
+  void AddMember(player* p, Group* grp, bool isNull) {
+    Member* m = &members.emplace_back();
     m->p = p;
     m->g = grp;
     m->idx = static_cast<int>(members.size()) - 1;
     m->value = p ? pairing::ColourValue(p, xh) : 0;
-    m->isNull = pairing::IsNullPlayer(p);
+    m->isNull = isNull;
     m->hadBye = pairing::CheckNull(p, bout, tcNull);
+    KeepHistory(*m);
     m->leans = LeanBits(p);
+    if (p) {
+      m->number = p->number;
+      m->run = p->ColorRun;
+      m->balance = p->ColorBalance;
+      m->balanceSide = m->balance > 0 ? kAhead : m->balance < 0 ? kBehind : kLevel;
+    }
     grp->list.push_back(m);
     ++grp->freeCount;
     for (int l = 0; l < kLeans; ++l) grp->freeLeaning[l] += static_cast<int>((m->leans >> l) & 1u);
@@ -377,7 +472,7 @@ struct CArrangedSumJf::Search {
 
   void OrderGroup(Group& grp) {
     const fGroup& g = *o.pGroup;
-    auto number = [](const Member* m) { return m->p ? m->p->number : 0; };
+    auto number = [](const Member* m) { return m->number; };
     if (g.ToopType == 2) {
       std::stable_sort(grp.list.begin(), grp.list.end(), [&](const Member* a, const Member* b) {
         const int za = a->p ? static_cast<int>(a->p->zjf) : 0;
@@ -414,8 +509,7 @@ struct CArrangedSumJf::Search {
     grp.colour[1] = grp.pairList;
     std::stable_sort(grp.colour[1].begin(), grp.colour[1].end(), [](const Member* a, const Member* b) {
       if (a->value != b->value) return a->value < b->value;
-      const int ra = a->p ? a->p->ColorRun : 0, rb = b->p ? b->p->ColorRun : 0;
-      return ra < rb;
+      return a->run < b->run;
     });
     grp.colour[2] = grp.list;
     std::stable_sort(grp.colour[2].begin(), grp.colour[2].end(), [](const Member* a, const Member* b) {
@@ -424,6 +518,58 @@ struct CArrangedSumJf::Search {
       return ma > mb;
     });
     grp.IndexOrders();
+  }
+
+  // ---- earlier meetings ----
+
+  // The table and the result of each member's earlier rounds, by round,
+  // kept while its records are at hand: the meeting test of a walk through
+  // a group then reads them in place of two lists of records per pair. A
+  // record list that is not in strictly ascending rounds from the first on
+  // is left to the records' own test.
+  struct PastSeat {
+    int seat = 0;  // 0: not seated (or no record)
+    unsigned char result = 0;
+  };
+  std::vector<PastSeat> history;
+
+  void KeepHistory(Member& m) {
+    if (!CArrangedSumJf::shortCuts || !m.p || bout < 2) return;
+    const std::size_t at = history.size();
+    history.resize(at + static_cast<std::size_t>(bout - 1));
+    int after = 0x7fffffff;
+    for (const Rival* r = m.p->RivalTail; r; r = r->prev) {
+      if (r->Bout >= after || r->Bout < 1) {
+        history.resize(at);
+        return;
+      }
+      after = r->Bout;
+      if (r->Bout >= bout) continue;
+      PastSeat& ps = history[at + static_cast<std::size_t>(r->Bout - 1)];
+      ps.seat = r->Seat;
+      ps.result = r->result;
+    }
+    m.history = at;
+  }
+
+  // Whether the entrants of `a` and `b` met before this round under the
+  // old meeting rule: at one table in a round that neither sat out, and,
+  // where forfeits do not count as games, not both by forfeit.
+  bool HaveMet(const Member* a, const Member* b) const {
+    if (!a->p || !b->p || a->p == b->p) return false;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    if (a->history == kNone || b->history == kNone)
+      return pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver);
+    const PastSeat* x = history.data() + a->history;
+    const PastSeat* y = history.data() + b->history;
+    auto forfeit = [](unsigned char r) { return r >= 4 && r <= 6; };
+    for (int r = bout - 2; r >= 0; --r) {
+      if (x[r].seat <= 0 || x[r].seat != y[r].seat) continue;
+      if (x[r].result == RESULT_OUT && y[r].result == RESULT_OUT) continue;
+      if (waiver && forfeit(x[r].result) && forfeit(y[r].result)) continue;
+      return true;
+    }
+    return false;
   }
 
   // The free members of order `k` of `g` in that order, from the first on,
@@ -493,9 +639,25 @@ struct CArrangedSumJf::Search {
     for (std::size_t i = 0; i + 1 < stack.size(); ++i) SumUp(i);
   }
 
+  // Tables taken off the stack, kept for their room: a search that goes
+  // back and forth over the last tables of a group makes and drops tables
+  // at every step.
+  std::vector<std::unique_ptr<Table>> spare;
+  void PopTable() {
+    spare.push_back(std::move(stack.back()));
+    stack.pop_back();
+  }
+
   void NewTable() {
     if (!stack.empty()) SumUp(stack.size() - 1);
-    auto t = std::make_unique<Table>();
+    std::unique_ptr<Table> t;
+    if (CArrangedSumJf::shortCuts && !spare.empty()) {
+      t = std::move(spare.back());
+      spare.pop_back();
+      t->Reuse();
+    } else {
+      t = std::make_unique<Table>();
+    }
     t->number = static_cast<int>(stack.size()) + 1;
     t->down = t->up = move;
     t->balance = balanceStart;
@@ -543,9 +705,9 @@ struct CArrangedSumJf::Search {
     const bool nullH = h->isNull, nullC = c->isNull;
     if (nullH && c->hadBye) return false;
     if (nullC && h->hadBye) return false;
-    if (t.strong && StrongClash(h->p, c->p)) return false;
-    if (t.balance && BalanceClash(h->p, c->p)) return false;
-    if (t.run && RunClash(h->p, c->p)) return false;
+    if (t.strong && StrongClash(h, c)) return false;
+    if (t.balance && BalanceClash(h, c)) return false;
+    if (t.run && RunClash(h, c)) return false;
     if (!o.bSecond && !nullH && !nullC && std::fabs(h->g->score - c->g->score) > kScoreEps) {
       const Member* hi = h->g->score > c->g->score ? h : c;
       const Member* lo = hi == h ? c : h;
@@ -554,7 +716,7 @@ struct CArrangedSumJf::Search {
     }
     if (t.evite > 0 && (!o.bSecond || t.evite == 1) && pairing::SameTeam(h->p, c->p, o.strNoTeam))
       return false;
-    return !pairing::HaveMet(h->p, c->p, bout, pairing::MeetRule::Old, waiver);
+    return !HaveMet(h, c);
   }
 
   int OpponentOrder(const Table& t, const Group& g) const {
@@ -571,19 +733,19 @@ struct CArrangedSumJf::Search {
   // table's last walk of that order stopped, stepping back only to a member
   // freed since that it has not tried.
   Member* FirstUntried(Table& t, const Group& g, int k, bool head) const {
-    const Tried& tried = head ? t.triedHead : t.triedOpp;
-    if (!CArrangedSumJf::shortCuts) return EachFree(g, k, [&](const Member* m) { return !tried.Has(m->idx); });
+    auto tried = [&](const Member* m) { return head ? t.triedHead.Has(m->idx) : t.OpponentTried(m); };
+    if (!CArrangedSumJf::shortCuts) return EachFree(g, k, [&](const Member* m) { return !tried(m); });
     Table::Cursor* c = nullptr;
     for (Table::Cursor& x : t.cursors)
       if (x.g == &g && x.kind == k && x.head == head) c = &x;
     if (!c) c = &t.cursors.emplace_back(Table::Cursor{&g, k, head, 0, g.freed.size()});
     for (; c->seen < g.freed.size(); ++c->seen) {
       const Member* m = g.freed[c->seen];
-      if (m->at[k] < c->at && !tried.Has(m->idx)) c->at = m->at[k];
+      if (m->at[k] < c->at && !tried(m)) c->at = m->at[k];
     }
     const std::vector<Member*>& order = g.Order(k);
     for (std::size_t i = g.freeAt[k].Next(c->at); i != FreePlaces::npos; i = g.freeAt[k].Next(i + 1))
-      if (!tried.Has(order[i]->idx)) {
+      if (!tried(order[i])) {
         c->at = i;
         return order[i];
       }
@@ -609,16 +771,19 @@ struct CArrangedSumJf::Search {
       lists.emplace_back(g, OpponentOrder(t, *g));
     }
     Tried& tried = head ? t.triedHead : t.triedOpp;
-    for (const auto& [lg, k] : lists) {
-      Member* m = FirstUntried(t, *lg, k, head);
-      if (!m) continue;
+    if (!head && !frozen) SkipLeaning(t, *lists.front().first, lists.front().second);
+    for (;;) {
+      Member* m = nullptr;
+      for (const auto& [lg, k] : lists)
+        if ((m = FirstUntried(t, *lg, k, head))) break;
+      if (!m) break;
       tried.Add(m->idx);
       if (head) ++t.headsTried;
       if (frozen || head || Accept(t, m)) {
         Place(t, m);
         return Placed;
       }
-      return Refused;
+      if (!NextRefusalStep(t)) return Refused;
     }
     if (frozen) {
       // Everything left was offered before: take the next free one anyway.
@@ -629,6 +794,78 @@ struct CArrangedSumJf::Search {
         }
     }
     return None;
+  }
+
+  // The steps of a search: one member offered to a table. A step starts by
+  // being counted (and, at a table that has failed before in this mode, as
+  // searching again) and ends by counting an attempt since the deepest
+  // table was reached.
+  void StartStep(const Table& t) {
+    if (t.number <= failDepth) {
+      ++reworked;
+      ++o.Backtracked;
+    }
+  }
+  void EndStep(const Table& t) {
+    if (t.number > o.DeepDisk) {
+      o.DeepDisk = t.number;
+      o.Attempts = 0;
+      o.Window1 = o.Window2 = tables;
+    }
+    ++o.Attempts;
+    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
+    if (!o.bSecond && o.Attempts > kFirstModeLimit) o.Window1 = 1;
+    if (o.bSecond && o.Attempts > kSecondModeLimit) o.Window2 = 1;
+  }
+  // After a member refused as an opponent: a step that refuses changes
+  // nothing but what the table has tried, and the next step would offer
+  // the table's next member, so that step is made here, counted as the
+  // run would count it, without going back through the run. False where
+  // the run has to take the next step: the plain walk, the search stopped,
+  // or the step guard reached.
+  bool NextRefusalStep(const Table& t) {
+    if (!CArrangedSumJf::shortCuts || Stopped() || o.Steps + 1 > kStepGuard) return false;
+    EndStep(t);
+    ++o.Steps;
+    StartStep(t);
+    return true;
+  }
+
+  // A table's first walk for an opponent under the balance rule, in the
+  // first mode: every free member before the first whose balance does not
+  // lean the head's way is refused, one step each. Those steps are counted
+  // and the members taken as tried at once, and the walk goes on from that
+  // member; without this each table of a group walked again past the
+  // members leaning its head's way that the order puts first, so the round
+  // cost the square of the group's size.
+  void SkipLeaning(Table& t, const Group& g, int k) {
+    if (!CArrangedSumJf::shortCuts || o.bSecond || !t.balance || Stopped()) return;
+    const Member* h = t.seats.front();
+    if (!h->p || h->balanceSide == kLevel || !t.NoOpponentTried()) return;
+    for (const Table::Cursor& c : t.cursors)
+      if (!c.head) return;
+    std::size_t upTo = FreePlaces::npos;
+    for (int side = 0; side < kBalanceSides; ++side)
+      if (side != h->balanceSide) upTo = std::min(upTo, g.freeBySide[k][side].Next(0));
+    if (upTo == FreePlaces::npos) upTo = g.Order(k).size();
+    const std::size_t refused = g.freeBySide[k][h->balanceSide].Before(upTo, t.leaning.bits);
+    const long steps = static_cast<long>(refused);
+    if (steps == 0 || o.Steps + steps > kStepGuard) {
+      t.leaning.bits.clear();
+      return;
+    }
+    t.leaning.kind = k;
+    t.leaning.upTo = upTo;
+    t.cursors.push_back(Table::Cursor{&g, k, false, upTo, g.freed.size()});
+    // Each refusal ends its step and starts the next, as NextRefusalStep.
+    o.Attempts += steps;
+    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
+    if (o.Attempts > kFirstModeLimit) o.Window1 = 1;
+    o.Steps += steps;
+    if (t.number <= failDepth) {
+      reworked += steps;
+      o.Backtracked += steps;
+    }
   }
 
   bool AllTriedAsHead(Table& t, const Group& g) const {
@@ -650,22 +887,12 @@ struct CArrangedSumJf::Search {
 
   int IntegPair() {
     Table& t = Top();
-    if (t.number <= failDepth) {
-      ++reworked;
-      ++o.Backtracked;
-    }
+    StartStep(t);
     Group* g = ChooseGroup(t);
     if (!g) return 3;
+    if (const long rest = HopelessOpponents(t, *g)) return GiveUpOpponents(t, rest);
     const Found f = FindPlay(t, g);
-    if (t.number > o.DeepDisk) {
-      o.DeepDisk = t.number;
-      o.Attempts = 0;
-      o.Window1 = o.Window2 = tables;
-    }
-    ++o.Attempts;
-    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
-    if (!o.bSecond && o.Attempts > kFirstModeLimit) o.Window1 = 1;
-    if (o.bSecond && o.Attempts > kSecondModeLimit) o.Window2 = 1;
+    EndStep(t);
     if (f == Placed) return Full(t) || placed == toPlace ? 0 : 2;
     if (f == Refused) return 2;
 
@@ -690,6 +917,42 @@ struct CArrangedSumJf::Search {
     return RemRearr();
   }
 
+  // A head alone at its table that will find no opponent in its own score
+  // group under a colour rule: every free member there leans the way it
+  // leans, and they outnumber the rest, so the walk through them refuses
+  // each one and then gives the rule up (the colour-surplus test below).
+  // Returns the steps that walk takes from here, the refusals and the step
+  // that finds no one left, or 0 where the walk has to be made: the search
+  // is stopped or in the second mode, an opponent was tried here already,
+  // the opponents come from another group, or the steps would pass the
+  // guard. Relaxing a float rule or the repeat rule does not change such a
+  // table's walk, so without this every table at the end of a group that
+  // leans one way walked the group's free members three times before the
+  // balance rule was given up.
+  long HopelessOpponents(const Table& t, const Group& g) const {
+    if (!CArrangedSumJf::shortCuts || o.bSecond || t.frozen || Stopped() || t.number > o.DeepDisk) return 0;
+    if (t.seats.size() != 1 || !t.NoOpponentTried() || t.seats.front()->g != &g) return 0;
+    if (!ColourSurplus(t, g)) return 0;
+    const long rest = static_cast<long>(g.freeCount) + 1;
+    if (o.Steps + rest - 1 > kStepGuard) return 0;
+    return rest;
+  }
+
+  // Counts the `rest` steps of the walk HopelessOpponents foresees, the
+  // current one first, as that walk would, and ends it as it would end.
+  int GiveUpOpponents(Table& t, long rest) {
+    o.Steps += rest - 1;
+    if (t.number <= failDepth) {
+      reworked += rest - 1;
+      o.Backtracked += rest - 1;
+    }
+    o.Attempts += rest;
+    o.MaxAttempts = std::max(o.MaxAttempts, o.Attempts);
+    if (o.Attempts > kFirstModeLimit) o.Window1 = 1;
+    failDepth = std::max(failDepth, t.number);
+    return Relax();
+  }
+
   // Backtracks: keeps the deepest state in the record, then takes back the
   // last member placed.
   int RemRearr() {
@@ -706,7 +969,7 @@ struct CArrangedSumJf::Search {
         ReleaseLast(t);
         if (!t.seats.empty()) return 2;
       }
-      stack.pop_back();
+      PopTable();
       if (!stack.empty() && Top().frozen) {
         // A frozen table stays as it is: the table dropped is filled anew
         // by the error path.
@@ -738,7 +1001,7 @@ struct CArrangedSumJf::Search {
     const int first = record.front().number;
     while (!stack.empty() && Top().number >= first) {
       ReleaseAll(Top());
-      stack.pop_back();
+      PopTable();
     }
     bool consistent = static_cast<int>(stack.size()) + 1 == first;
     for (const Table& r : record)
@@ -821,7 +1084,7 @@ struct CArrangedSumJf::Search {
     if (t.seats.size() != 1 || !t.seats.front()->p) return false;
     const Member* head = t.seats.front();
     if (head->g != &g) return false;
-    const int side = Sign(head->p->ColorBalance);
+    const int side = Sign(head->balance);
     if (t.balance && side != 0 && Surplus(g, side > 0 ? kBalanceFirst : kBalanceSecond)) return true;
     if (!t.strong) return false;
     for (const Lean lean : {kStrongFirst, kStrongSecond})
@@ -869,9 +1132,9 @@ struct CArrangedSumJf::Search {
     if (!a->p || !b->p) return !(a->p ? a : b)->hadBye;
     if (a->isNull && b->hadBye) return false;
     if (b->isNull && a->hadBye) return false;
-    if (pairing::HaveMet(a->p, b->p, bout, pairing::MeetRule::Old, waiver)) return false;
+    if (HaveMet(a, b)) return false;
     if (team && pairing::SameTeam(a->p, b->p, o.strNoTeam)) return false;
-    if (strong && StrongClash(a->p, b->p)) return false;
+    if (strong && StrongClash(a, b)) return false;
     return true;
   }
 
@@ -939,7 +1202,7 @@ struct CArrangedSumJf::Search {
     const bool last = t.number >= tables;
     if (last && !o.bSecond && !BudgetSpent() && ++finalDrops <= kFinalDropLimit) {
       ReleaseAll(t);
-      stack.pop_back();
+      PopTable();
       if (stack.empty()) {
         NoTableLeft();
         return;
@@ -971,7 +1234,7 @@ struct CArrangedSumJf::Search {
   void StartSecondMode() {
     while (!stack.empty()) {
       ReleaseAll(Top());
-      stack.pop_back();
+      PopTable();
     }
     record.clear();
     o.bSecond = true;
@@ -1052,6 +1315,21 @@ struct CArrangedSumJf::Search {
       }
       if (ids[0] < 0) continue;
       tables.push_back({ids[0], ids[1]});
+    }
+    // A round without a repeat meeting and a second bye (the rule for the
+    // search's own tables) is left as it is: that is seen from its tables
+    // alone, without the round's faults for every pair that shared a table
+    // before.
+    auto clean = [&](const pairing::RepairTable& t) {
+      const Member* a = ms[static_cast<size_t>(t.first)];
+      if (t.second < 0) return !a->hadBye;
+      const Member* b = ms[static_cast<size_t>(t.second)];
+      if ((a->isNull && b->hadBye) || (b->isNull && a->hadBye)) return false;
+      return !HaveMet(a, b);
+    };
+    if (std::all_of(tables.begin(), tables.end(), clean)) {
+      o.SetLeft(0, 0, false);
+      return;
     }
     std::vector<const player*> ps;
     std::vector<float> scores;

@@ -454,9 +454,14 @@ TEST(ClassicLaterRound, EveryoneSeatedWhenOnlyRepeatsAreLeft) {
 // The search finds the first free member of a score group's orders, and
 // counts the members leaning one way for its colour-surplus test, from what
 // it keeps of the group and of the tables below instead of walking past
-// the members already seated. Whole played tournaments by each method,
-// under each colour rule, team setting and the long-runs-first option, get
-// the same tables in every round as with the plain walk.
+// the members already seated; a head that can find no opponent in a group
+// leaning its way gives the rule up without walking the group, the members
+// leaning the head's way that an order puts first are passed at once, and
+// the meeting test reads what the search keeps of the entrants' earlier
+// rounds instead of their records. Whole played
+// tournaments by each method, under each colour rule, team setting and the
+// long-runs-first option, get the same tables in every round as with the
+// plain walk, after the same count of search steps.
 TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
   struct Case {
     int entrants;
@@ -474,6 +479,7 @@ TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
                         {63, 39, 2, 0, 1, false, kGentle}};
   for (const Case& k : cases) {
     std::vector<std::map<int, std::vector<int>>> byWay[2];
+    std::vector<std::pair<long, long>> stepsByWay[2];
     for (int way = 0; way < 2; ++way) {
       CArrangedSumJf::shortCuts = way == 1;
       PlayedTournament play(k.entrants, k.seed, k.field);
@@ -488,12 +494,102 @@ TEST(OldAlgorithm, ShortCutsPairAsThePlainWalk) {
         CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
         EXPECT_TRUE(jf.Run());
         byWay[way].push_back(f.Numbers());
+        stepsByWay[way].emplace_back(jf.Steps, jf.Backtracked);
         play.Play();
       }
     }
-    for (size_t r = 0; r < byWay[0].size(); ++r)
-      EXPECT_EQ(byWay[0][r], byWay[1][r]) << k.entrants << " entrants, seed " << k.seed << ", method " << k.method
-                                          << ", round " << r + 2;
+    for (size_t r = 0; r < byWay[0].size(); ++r) {
+      const std::string what = std::to_string(k.entrants) + " entrants, seed " + std::to_string(k.seed) +
+                               ", method " + std::to_string(k.method) + ", round " + std::to_string(r + 2);
+      EXPECT_EQ(byWay[0][r], byWay[1][r]) << what;
+      // The steps skipped are counted as made, so the budgets end the
+      // search where they did.
+      EXPECT_EQ(stepsByWay[0][r], stepsByWay[1][r]) << what;
+    }
+  }
+  CArrangedSumJf::shortCuts = true;
+}
+
+// The entrant standing for the bye is told by its name with the blanks
+// left out; the search tells every other name apart without building it
+// anew. The placeholder however spelt, and names that only look like it,
+// pair as with the names' full test.
+TEST(OldAlgorithm, TheByePlaceholderIsToldByItsNameHoweverSpelt) {
+  struct Case {
+    const char* name;
+    bool placeholder;
+  } cases[] = {{"轮空", true},     {"轮 空", true},   {"\t轮空 ", true}, {"轮\xE3\x80\x80空", true},
+               {"轮空队", false}, {"空轮", false}, {"轮", false},      {"P轮空", false}};
+  for (const Case& c : cases) {
+    std::map<int, std::vector<int>> byWay[2];
+    long steps[2] = {};
+    for (int way = 0; way < 2; ++way) {
+      CArrangedSumJf::shortCuts = way == 1;
+      PairField f;
+      f.AddMany(9);
+      f.Add(c.name, 10);
+      ASSERT_EQ(pairing::IsNullPlayer(f.ByNumber(10)), c.placeholder) << c.name;
+      f.PlayedRound(1, {{1, 10}, {2, 3}, {4, 5}, {6, 7}, {8, 9}});
+      f.StartRound(2);
+      CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+      EXPECT_TRUE(jf.Run()) << c.name;
+      ExpectWellFormed(f, c.name);
+      byWay[way] = f.Numbers();
+      steps[way] = jf.Steps;
+    }
+    EXPECT_EQ(byWay[0], byWay[1]) << c.name;
+    EXPECT_EQ(steps[0], steps[1]) << c.name;
+  }
+  CArrangedSumJf::shortCuts = true;
+}
+
+// After a full round robin of four, round 4 finds a pairing without a
+// repeat only where the first round's games do not count as meetings: both
+// entrants of each table sat out, or both lost by forfeit where the group
+// does not count forfeits as games. The search's own meeting test (read
+// from what it keeps of the entrants' rounds) and the plain walk's (the
+// records) pair the same way, and the round holds no repeat under the
+// records' test where one can be avoided.
+TEST(OldAlgorithm, RoundsThatAreNoMeetingLeaveThePairFree) {
+  struct Case {
+    const char* what;
+    unsigned char first, second;  // the two results of each first-round table
+    bool waiver;                  // forfeits do not count as games
+    bool avoidable;               // round 4 can be paired without a repeat
+  } cases[] = {
+      {"both forfeited, forfeits not counted", RESULT_FORFEITED, RESULT_FORFEITED, true, true},
+      {"withdrawn and forfeited, forfeits not counted", RESULT_WITHDRAWN, RESULT_FORFEITED, true, true},
+      {"both forfeited, forfeits counted", RESULT_FORFEITED, RESULT_FORFEITED, false, false},
+      {"both sat out", RESULT_OUT, RESULT_OUT, false, true},
+      {"one forfeited", RESULT_FORFEITED, RESULT_WIN, true, false},
+  };
+  for (const Case& c : cases) {
+    std::map<int, std::vector<int>> byWay[2];
+    long steps[2] = {};
+    for (int way = 0; way < 2; ++way) {
+      CArrangedSumJf::shortCuts = way == 1;
+      PairField f;
+      f.AddMany(4);
+      f.PlayedRound(1, {{1, 2}, {3, 4}});
+      for (int n : {1, 3}) f.ByNumber(n)->CurRival->result = c.first;
+      for (int n : {2, 4}) f.ByNumber(n)->CurRival->result = c.second;
+      f.PlayedRound(2, {{1, 3}, {2, 4}});
+      f.PlayedRound(3, {{1, 4}, {2, 3}});
+      f.StartRound(4);
+      f.group.Match.bWaiverCp = c.waiver ? 1 : 0;
+      CArrangedSumJf jf(f.head, &f.bout, &f.group, nullptr, nullptr, nullptr);
+      EXPECT_TRUE(jf.Run()) << c.what;
+      ExpectWellFormed(f, c.what);
+      int repeats = 0;
+      for (auto& [t, ps] : f.Tables())
+        if (ps.size() == 2 && pairing::HaveMet(ps[0], ps[1], 4, pairing::MeetRule::Old, c.waiver)) ++repeats;
+      EXPECT_EQ(repeats, c.avoidable ? 0 : 2) << c.what << (way ? ", kept rounds" : ", records");
+      byWay[way] = f.Numbers();
+      steps[way] = jf.Steps;
+    }
+    EXPECT_EQ(byWay[0], byWay[1]) << c.what;
+    // The search itself went the same way, not only the last check.
+    EXPECT_EQ(steps[0], steps[1]) << c.what;
   }
   CArrangedSumJf::shortCuts = true;
 }
