@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "matchedit/HelpWindow.h"
 #include "datastore/DateBise.h"
@@ -682,7 +683,11 @@ bool ResultStore::Run(CMainDataSever* dm, const std::function<void()>& act,
     act();
     return true;
   }
+  // The take's buffers serve the next store too: taking thousands of rows
+  // into fresh memory before every result costs more than the take itself.
+  static me::SavedRows spare;
   ResultStore store;
+  store.rows_ = std::move(spare);
   store.rows_.Take(*dm);
   bool ok;
   {
@@ -692,6 +697,8 @@ bool ResultStore::Run(CMainDataSever* dm, const std::function<void()>& act,
     open(nullptr);
     ok = !store.failed_ && one.Commit() == 1;
   }
+  spare = std::move(store.rows_);
+  spare.Release();
   if (!ok && reload) reload();
   return ok;
 }

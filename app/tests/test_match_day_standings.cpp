@@ -1135,21 +1135,55 @@ class StoreTest : public CorrectionTest {
       EXPECT_EQ(rs.Value(8).AsInt(-1), int(p->FailSum));
     }
     EXPECT_EQ(rows, int(byId.size()));
-    ASSERT_TRUE(db.ExctSql("SELECT [playid],[Bout],[result],[score],[compositor],[Seat] FROM Rival WHERE [playid] IN "
+    ASSERT_TRUE(db.ExctSql("SELECT [playid],[Bout],[result],[score],[compositor],[Seat],[rival],[integral],[order],"
+                           "[warning],[jf],[move],[id] FROM Rival WHERE [playid] IN "
                            "(SELECT id FROM achievement WHERE [Group]=?)",
                            {Group()->id}, rs));
     std::map<std::pair<int, int>, std::vector<double>> file;
-    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
-      file[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}] = {rs.Value(2).AsDouble(0), rs.Value(3).AsDouble(0),
-                                                            rs.Value(4).AsDouble(0), rs.Value(5).AsDouble(0)};
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+      std::vector<double>& row = file[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}];
+      for (int c = 2; c <= 12; ++c) row.push_back(rs.Value(c).AsDouble(0));
+    }
     for (const auto& [id, p] : byId)
       for (const Rival* r = p->RivalHead; r; r = r->next) {
         SCOPED_TRACE(p->name + " round " + std::to_string(r->Bout));
         ASSERT_TRUE(file.count({id, r->Bout}));
-        const std::vector<double> mem = {double(r->result), double(r->score), double(r->compositor), double(r->Seat)};
+        const std::vector<double> mem = {double(r->result),   double(r->score), double(r->compositor),
+                                         double(r->Seat),     double(r->rival), double(r->integral),
+                                         double(r->order),    double(r->warning), double(r->jf),
+                                         double(r->move),     double(r->id)};
         EXPECT_EQ(file.at({id, r->Bout}), mem);
       }
     db.CloseMDB(true);
+    ExpectFileAsWholeSave();
+  }
+
+  // Every column of every entrant's row is as a save of the whole group
+  // writes it from memory: the rows written after a result missed no column
+  // the result or its standings moved.
+  void ExpectFileAsWholeSave() {
+    auto rows = [&] {
+      std::vector<std::vector<std::string>> out;
+      CDateBise db;
+      EXPECT_EQ(db.OpenMDB(path), 1);
+      DbRecordset rs;
+      EXPECT_TRUE(db.ExctSql("SELECT * FROM achievement WHERE [Group]=? ORDER BY [id]", {Group()->id}, rs));
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+        std::vector<std::string>& row = out.emplace_back();
+        for (int c = 0; c < rs.FieldCount(); ++c) {
+          const DbValue v = rs.Value(c);
+          row.push_back(rs.FieldName(c) + "=" +
+                        (v.IsNull() ? std::string("NULL") : v.AsString() + pf::Format(" %.17g", v.AsDouble(0))));
+        }
+      }
+      db.CloseMDB(true);
+      return out;
+    };
+    const auto stored = rows();
+    ASSERT_EQ(Dm()->SaveAllPlay(1), 1);
+    const auto whole = rows();
+    ASSERT_EQ(stored.size(), whole.size());
+    for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], whole[i]);
   }
 
   // The points of every entrant by start number as the file holds them.
