@@ -1477,6 +1477,37 @@ TEST_F(StoreTest, AKillAtEveryStepOfAStoreLeavesResultsAndStandingsAgreeing) {
 // matches of a team group, a withdrawn entrant's round sat out being no
 // result. The round's rows leave the file with it, and the standings without
 // it are stored in the same transaction.
+// A store the file refuses whose records then cannot be read again either:
+// the organiser is told, naming the file; the file keeps the old result and
+// standings, and nothing half read is shown or written back.
+TEST_F(StoreTest, AStoreTheFileRefusesThatCannotBeReadAgainSaysSoAndShowsNothing) {
+  NewCompetition("再次读取失败");
+  AddByHand(Players(10, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  WritePrivateProfileString("SysParameter", "PairBoardUpdta", "0", CMainDataSever::SettingsFile());
+  OnDesk(Desks()[0], ID_BOARD_WIN);
+  const std::map<int, double> before = FilePoints(0);
+  const std::string rows = Dm()->pDateBise->FilePath;
+  pf::test::Ui()->Clear();
+  DbConnection::SetFaultHook([](const std::string& sql) {
+    return sql == "COMMIT" || sql.rfind("SELECT * FROM achievement", 0) == 0 ? SQLITE_IOERR : 0;
+  });
+  OnDesk(Desks()[1], ID_BOARD_WIN);
+  DbConnection::SetFaultHook(nullptr);
+  bool told = false;
+  for (const auto& m : pf::test::Ui()->Messages())
+    if (m.text == pf::Format(pf::LoadStr(71896).c_str(), rows.c_str())) told = true;
+  EXPECT_TRUE(told) << pf::test::Ui()->LastText();
+  EXPECT_EQ(FilePoints(0), before);
+  EXPECT_EQ(Dm()->PlayerHead, nullptr);
+  EXPECT_TRUE(Desks().empty());
+  // Nothing is written afterwards: the file still holds every entrant.
+  const int commits = Commits([&] { Rounds()->OnResultsChanged(); });
+  EXPECT_EQ(commits, 0);
+  EXPECT_EQ(FilePoints(0), before);
+}
+
 TEST_F(StoreTest, DeletingTheLastRoundNamesItsTablesAndTakesItsRowsAlong) {
   // The question 删除最后轮 asks, answered `answer`.
   auto ask = [&](int answer) {
