@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "matchedit/HelpWindow.h"
 #include "datastore/DateBise.h"
@@ -639,30 +640,20 @@ void CBoutSeleView::OnResultsChanged() {
 }
 
 bool CBoutSeleView::StoreResults(const std::function<void()>& act) {
-  // An action inside one under way joins it.
-  if (store_) {
-    act();
-    return true;
-  }
   QPointer<CBoutSeleView> self(this);
-  return ResultStore::Run(
-      Dm(), act,
-      [self](ResultStore* s) {
-        if (self) self->store_ = s;
-      },
-      [self] {
-        if (!self) return;
-        CMainDataSever* dm = self->Dm();
-        if (!dm) return;
-        ReloadFromFile(dm, self->Group(), self->m_board);
-        // The rounds as the file holds them (a deleted round comes back).
-        if (self->tabs_->count() != self->Group()->doneBout + 1) self->ReloadRounds();
-        self->UpdateStatusCounts();
-      });
+  return ResultStore::Run(Dm(), this, store_, act, [self] {
+    if (!self) return;
+    CMainDataSever* dm = self->Dm();
+    if (!dm) return;
+    ReloadFromFile(dm, self->Group(), self->m_board);
+    // The rounds as the file holds them (a deleted round comes back).
+    if (self->tabs_->count() != self->Group()->doneBout + 1) self->ReloadRounds();
+    self->UpdateStatusCounts();
+  });
 }
 
-void ReloadFromFile(CMainDataSever* dm, fGroup* g, CIntegralView* board) {
-  if (!dm || !g) return;
+bool ReloadFromFile(CMainDataSever* dm, fGroup* g, CIntegralView* board) {
+  if (!dm || !g) return true;
   // The board lets go of the records before they are read again.
   if (board) board->DeletcDeskImage();
   if (dm->pDateBise) {
@@ -671,27 +662,55 @@ void ReloadFromFile(CMainDataSever* dm, fGroup* g, CIntegralView* board) {
       g->doneBout = static_cast<short>(done.AsInt(g->doneBout));
   }
   const int shown = std::min<int>(dm->CurBout, g->doneBout + 1);
-  dm->LoadPlayrs();
+  if (!dm->LoadPlayrs()) {
+    // Whatever was read is dropped: making a round current could store
+    // records of sitting out for entrants whose rounds were not read.
+    dm->DelePlayrs();
+    dm->SetStirplayer(0, false);
+    if (board) board->SetPlayReseat(dm);
+    ui::MessageBox(pf::Format(pf::LoadStr(IDS_ROUND_RELOAD_FAILED).c_str(),
+                              dm->pDateBise ? dm->pDateBise->FilePath.c_str() : ""),
+                   "", MB_OK | MB_ICONERROR);
+    return false;
+  }
   dm->SetStirplayer(shown, false);
   if (board) board->SetPlayReseat(dm);
+  return true;
 }
 
-bool ResultStore::Run(CMainDataSever* dm, const std::function<void()>& act,
-                      const std::function<void(ResultStore*)>& open, const std::function<void()>& reload) {
-  if (!dm || !dm->pDateBise) {
+bool ResultStore::Run(CMainDataSever* dm, QObject* owner, ResultStore*& slot, const std::function<void()>& act,
+                      const std::function<void()>& reload) {
+  // An action inside one under way joins it.
+  if (slot) {
     act();
     return true;
   }
+  QPointer<QObject> alive(owner);
+  if (!dm || !dm->pDateBise) {
+    // No file to store in: the action still runs as one, so that what it
+    // starts inside joins it instead of opening another.
+    ResultStore none;
+    slot = &none;
+    act();
+    if (alive) slot = nullptr;
+    return true;
+  }
+  // The take's buffers serve the next store too: taking thousands of rows
+  // into fresh memory before every result costs more than the take itself.
+  static me::SavedRows spare;
   ResultStore store;
+  store.rows_ = std::move(spare);
   store.rows_.Take(*dm);
   bool ok;
   {
     CDbWriteGroup one(*dm->pDateBise);
-    open(&store);
+    slot = &store;
     act();
-    open(nullptr);
+    if (alive) slot = nullptr;
     ok = !store.failed_ && one.Commit() == 1;
   }
+  spare = std::move(store.rows_);
+  spare.Release();
   if (!ok && reload) reload();
   return ok;
 }

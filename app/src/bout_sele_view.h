@@ -187,13 +187,15 @@ int StandingsRounds(CMainDataSever* dm, const fGroup* g);
 // reach the file in one transaction, or none of it does.
 class ResultStore {
  public:
-  // Runs `act` in a store of `dm`'s file, told to its owner by `open`
-  // (the store, then null when it ends). When the store fails, `reload`
-  // reads the group again from the file, so that what is shown is what the
-  // file holds.
-  // True when the store reached the file (or there was no file).
-  static bool Run(CMainDataSever* dm, const std::function<void()>& act,
-                  const std::function<void(ResultStore*)>& open, const std::function<void()>& reload);
+  // Runs `act` in a store of `dm`'s file kept in `owner`'s `slot` while it
+  // runs, or, when the owner has one under way already, in that one (an
+  // action inside another joins it). When the store fails, `reload` reads
+  // the group again from the file, so that what is shown is what the file
+  // holds. The slot is left alone once the owner is gone.
+  // True when the store reached the file (or there was no file, or it joined
+  // one under way).
+  static bool Run(CMainDataSever* dm, QObject* owner, ResultStore*& slot, const std::function<void()>& act,
+                  const std::function<void()>& reload);
   // Writes the rows moved since the store opened (the standings just worked
   // out); a failure fails the store.
   void SaveChanged(CMainDataSever* dm);
@@ -206,8 +208,10 @@ class ResultStore {
 
 // Reads the group's round counter and records again from the file and makes
 // the shown round (or the last one the file has) current: what memory holds
-// after a store the file refused.
-void ReloadFromFile(CMainDataSever* dm, fGroup* g, CIntegralView* board);
+// after a store the file refused. When the records cannot be read either,
+// memory holds none of them (nothing half read can be shown or written
+// back), the organiser is told, and false comes back.
+bool ReloadFromFile(CMainDataSever* dm, fGroup* g, CIntegralView* board);
 
 // Registers the view as the pane of PaneKind::BoutSele.
 void RegisterBoutSeleView();

@@ -365,23 +365,14 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
 }
 
 void CCycleBoutSeleBiew::storeResults(const std::function<void()>& act) {
-  if (store_) {
-    act();
-    return;
-  }
   QPointer<CCycleBoutSeleBiew> self(this);
-  ResultStore::Run(
-      Dm(), act,
-      [self](ResultStore* s) {
-        if (self) self->store_ = s;
-      },
-      [self] {
-        if (!self) return;
-        CMainDataSever* dm = self->Dm();
-        if (!dm) return;
-        ReloadFromFile(dm, self->Group(), self->m_board);
-        self->Refresh();
-      });
+  ResultStore::Run(Dm(), this, store_, act, [self] {
+    if (!self) return;
+    CMainDataSever* dm = self->Dm();
+    if (!dm) return;
+    ReloadFromFile(dm, self->Group(), self->m_board);
+    self->Refresh();
+  });
 }
 
 void CCycleBoutSeleBiew::OnDoubleClickChanged(int index) {

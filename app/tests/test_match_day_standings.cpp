@@ -1135,21 +1135,55 @@ class StoreTest : public CorrectionTest {
       EXPECT_EQ(rs.Value(8).AsInt(-1), int(p->FailSum));
     }
     EXPECT_EQ(rows, int(byId.size()));
-    ASSERT_TRUE(db.ExctSql("SELECT [playid],[Bout],[result],[score],[compositor],[Seat] FROM Rival WHERE [playid] IN "
+    ASSERT_TRUE(db.ExctSql("SELECT [playid],[Bout],[result],[score],[compositor],[Seat],[rival],[integral],[order],"
+                           "[warning],[jf],[move],[id] FROM Rival WHERE [playid] IN "
                            "(SELECT id FROM achievement WHERE [Group]=?)",
                            {Group()->id}, rs));
     std::map<std::pair<int, int>, std::vector<double>> file;
-    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
-      file[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}] = {rs.Value(2).AsDouble(0), rs.Value(3).AsDouble(0),
-                                                            rs.Value(4).AsDouble(0), rs.Value(5).AsDouble(0)};
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+      std::vector<double>& row = file[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}];
+      for (int c = 2; c <= 12; ++c) row.push_back(rs.Value(c).AsDouble(0));
+    }
     for (const auto& [id, p] : byId)
       for (const Rival* r = p->RivalHead; r; r = r->next) {
         SCOPED_TRACE(p->name + " round " + std::to_string(r->Bout));
         ASSERT_TRUE(file.count({id, r->Bout}));
-        const std::vector<double> mem = {double(r->result), double(r->score), double(r->compositor), double(r->Seat)};
+        const std::vector<double> mem = {double(r->result),   double(r->score), double(r->compositor),
+                                         double(r->Seat),     double(r->rival), double(r->integral),
+                                         double(r->order),    double(r->warning), double(r->jf),
+                                         double(r->move),     double(r->id)};
         EXPECT_EQ(file.at({id, r->Bout}), mem);
       }
     db.CloseMDB(true);
+    ExpectFileAsWholeSave();
+  }
+
+  // Every column of every entrant's row is as a save of the whole group
+  // writes it from memory: the rows written after a result missed no column
+  // the result or its standings moved.
+  void ExpectFileAsWholeSave() {
+    auto rows = [&] {
+      std::vector<std::vector<std::string>> out;
+      CDateBise db;
+      EXPECT_EQ(db.OpenMDB(path), 1);
+      DbRecordset rs;
+      EXPECT_TRUE(db.ExctSql("SELECT * FROM achievement WHERE [Group]=? ORDER BY [id]", {Group()->id}, rs));
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+        std::vector<std::string>& row = out.emplace_back();
+        for (int c = 0; c < rs.FieldCount(); ++c) {
+          const DbValue v = rs.Value(c);
+          row.push_back(rs.FieldName(c) + "=" +
+                        (v.IsNull() ? std::string("NULL") : v.AsString() + pf::Format(" %.17g", v.AsDouble(0))));
+        }
+      }
+      db.CloseMDB(true);
+      return out;
+    };
+    const auto stored = rows();
+    ASSERT_EQ(Dm()->SaveAllPlay(1), 1);
+    const auto whole = rows();
+    ASSERT_EQ(stored.size(), whole.size());
+    for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], whole[i]);
   }
 
   // The points of every entrant by start number as the file holds them.
@@ -1443,6 +1477,37 @@ TEST_F(StoreTest, AKillAtEveryStepOfAStoreLeavesResultsAndStandingsAgreeing) {
 // matches of a team group, a withdrawn entrant's round sat out being no
 // result. The round's rows leave the file with it, and the standings without
 // it are stored in the same transaction.
+// A store the file refuses whose records then cannot be read again either:
+// the organiser is told, naming the file; the file keeps the old result and
+// standings, and nothing half read is shown or written back.
+TEST_F(StoreTest, AStoreTheFileRefusesThatCannotBeReadAgainSaysSoAndShowsNothing) {
+  NewCompetition("再次读取失败");
+  AddByHand(Players(10, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  WritePrivateProfileString("SysParameter", "PairBoardUpdta", "0", CMainDataSever::SettingsFile());
+  OnDesk(Desks()[0], ID_BOARD_WIN);
+  const std::map<int, double> before = FilePoints(0);
+  const std::string rows = Dm()->pDateBise->FilePath;
+  pf::test::Ui()->Clear();
+  DbConnection::SetFaultHook([](const std::string& sql) {
+    return sql == "COMMIT" || sql.rfind("SELECT * FROM achievement", 0) == 0 ? SQLITE_IOERR : 0;
+  });
+  OnDesk(Desks()[1], ID_BOARD_WIN);
+  DbConnection::SetFaultHook(nullptr);
+  bool told = false;
+  for (const auto& m : pf::test::Ui()->Messages())
+    if (m.text == pf::Format(pf::LoadStr(71896).c_str(), rows.c_str())) told = true;
+  EXPECT_TRUE(told) << pf::test::Ui()->LastText();
+  EXPECT_EQ(FilePoints(0), before);
+  EXPECT_EQ(Dm()->PlayerHead, nullptr);
+  EXPECT_TRUE(Desks().empty());
+  // Nothing is written afterwards: the file still holds every entrant.
+  const int commits = Commits([&] { Rounds()->OnResultsChanged(); });
+  EXPECT_EQ(commits, 0);
+  EXPECT_EQ(FilePoints(0), before);
+}
+
 TEST_F(StoreTest, DeletingTheLastRoundNamesItsTablesAndTakesItsRowsAlong) {
   // The question 删除最后轮 asks, answered `answer`.
   auto ask = [&](int answer) {

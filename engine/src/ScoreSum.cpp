@@ -89,6 +89,7 @@ void CScoreSum::Setup(player* list, BYTE curBout, BYTE sumBout, fGroup* group, s
   SumBout = sumBout;
   pGroup = group;
   pDpList = dpList;
+  IndexDp();
   pMemberList = members;
   iThs = group->iThs;
   iMinimum = group->iMinimum;
@@ -403,7 +404,28 @@ std::vector<CScoreSum::MemberRow> CScoreSum::SetStirDiskplaer(player* team, int 
   return chain;
 }
 
+void CScoreSum::IndexDp() {
+  dpAt_.clear();
+  dpFor_ = nullptr;
+  dpLast_ = nullptr;
+  // The first row in list order whose bound is at least the difference: the
+  // differences a row answers are a run from the last one answered to its
+  // bound. Bounds beyond any rating difference keep the list walk.
+  constexpr int kLargest = 1 << 14;
+  for (structDp* d = pDpList; d; d = d->next) {
+    if (d->DP >= kLargest) {
+      dpAt_.clear();
+      return;
+    }
+    for (int at = int(dpAt_.size()); at <= d->DP; ++at) dpAt_.push_back(d);
+    dpLast_ = d;
+  }
+  dpFor_ = pDpList;
+}
+
 structDp* CScoreSum::FindDp(int difference) const {
+  if (pDpList && dpFor_ == pDpList && difference >= 0)
+    return std::size_t(difference) < dpAt_.size() ? dpAt_[std::size_t(difference)] : dpLast_;
   structDp* last = nullptr;
   for (structDp* d = pDpList; d; d = d->next) {
     if (d->DP >= difference) return d;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "fixture.h"
 
@@ -264,6 +265,43 @@ TEST(ScoreSumTotals, TableRatingTakesPointsFromTheDifferenceTable) {
   ScoreSumProbe probe(s);
   EXPECT_EQ(probe.Dp(300), &rows[1]);  // beyond the table: the last row
   EXPECT_EQ(probe.Dp(10), &rows[0]);
+}
+
+// The row of a rating difference is the first in the table's order whose
+// bound reaches it, and the last row past every bound, however the table's
+// rows are ordered: the same row for every difference as a walk down the
+// table finds.
+TEST(ScoreSumTotals, EveryRatingDifferenceFindsTheRowTheTableWalkFinds) {
+  const std::vector<std::vector<int>> tables = {
+      {0, 3, 10, 25, 50, 100, 150, 200, 250, 300, 350, 400},  // in order
+      {100, 50, 200, 200, 0, 75},                             // out of order, a bound twice
+      {120},                                                  // one row
+      {-5, 40, 20},                                           // a bound below every difference
+      {1 << 20, 30},                                          // a bound beyond any rating difference
+  };
+  for (const std::vector<int>& bounds : tables) {
+    SCOPED_TRACE(::testing::PrintToString(bounds));
+    std::vector<structDp> rows(bounds.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i].DP = bounds[i];
+      rows[i].next = i + 1 < rows.size() ? &rows[i + 1] : nullptr;
+    }
+    auto walk = [&](int difference) -> const structDp* {
+      const structDp* last = nullptr;
+      for (const structDp& d : rows) {
+        if (d.DP >= difference) return &d;
+        last = &d;
+      }
+      return last;
+    };
+    fGroup group;
+    CScoreSum s(nullptr);
+    s.BeginSum(nullptr, 1, 1, &group, rows.data(), nullptr);
+    ScoreSumProbe probe(s);
+    for (int difference = 0; difference <= 500; ++difference)
+      ASSERT_EQ(probe.Dp(difference), walk(difference)) << difference;
+    EXPECT_EQ(probe.Dp(5000), walk(5000));
+  }
 }
 
 TEST(ScoreSumTotals, SeveralGamesPerRoundCountEachGame) {

@@ -28,18 +28,52 @@ void EachSaved(CMainDataSever& dm, Each&& each) {
 
 namespace me {
 
+// The columns of a round record's row whose values moved since the take
+// (numbers of points compared by their bytes, as a save would store them).
+unsigned SavedRows::Changed(const Round& a, const Rival* r) {
+  auto differs = [](float x, float y) { return std::memcmp(&x, &y, sizeof(float)) != 0; };
+  unsigned c = 0;
+  if (a.seat != r->Seat) c |= PlayersImpl::kRivalSeat;
+  if (a.rival != r->rival) c |= PlayersImpl::kRivalRival;
+  if (differs(a.integral, r->integral)) c |= PlayersImpl::kRivalIntegral;
+  if (a.order != r->order) c |= PlayersImpl::kRivalOrder;
+  if (a.result != r->result) c |= PlayersImpl::kRivalResult;
+  if (a.warning != r->warning) c |= PlayersImpl::kRivalWarning;
+  if (differs(a.jf, r->jf)) c |= PlayersImpl::kRivalJf;
+  if (differs(a.score, r->score)) c |= PlayersImpl::kRivalScore;
+  if (a.move != r->move) c |= PlayersImpl::kRivalMove;
+  if (a.compositor != r->compositor) c |= PlayersImpl::kRivalCompositor;
+  return c;
+}
+
 void SavedRows::Take(CMainDataSever& dm) {
-  taken_list_.clear();
+  Release();
   entrantRows_ = roundRows_ = 0;
+  // One buffer for all rows and one for all round records: a take before
+  // every stored result costs no allocation per entrant.
+  const size_t entrants = size_t(dm.PlayerSum) + dm.TroopSum;
+  taken_list_.reserve(entrants);
+  rows_.reserve(entrants * 512);
   EachSaved(dm, [&](player* p) {
     Entrant& e = taken_list_.emplace_back();
     e.p = p;
-    PlayersImpl::PackRow(&dm, p, e.row);
+    e.rowAt = rows_.size();
+    PlayersImpl::PackRow(&dm, p, rows_);
+    e.rowSize = rows_.size() - e.rowAt;
+    e.roundsAt = rounds_.size();
     for (const Rival* r = p->RivalHead; r; r = r->next)
-      e.rounds.push_back(Round{r, r->id, r->Seat, r->result, r->order, r->rival, r->warning, r->move,
-                               r->compositor, r->Bout, r->integral, r->jf, r->score});
+      rounds_.push_back(Round{r, r->id, r->Seat, r->result, r->order, r->rival, r->warning, r->move,
+                              r->compositor, r->Bout, r->integral, r->jf, r->score});
+    e.roundsSize = rounds_.size() - e.roundsAt;
   });
   taken_ = true;
+}
+
+void SavedRows::Release() {
+  taken_list_.clear();
+  rows_.clear();
+  rounds_.clear();
+  taken_ = false;
 }
 
 int SavedRows::SaveChanged(CMainDataSever& dm) {
@@ -49,7 +83,6 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
   // Each entrant taken is found again in the same order; one that was not
   // (a record added meanwhile) has nothing to compare with.
   size_t next = 0;
-  std::string row;
   PlayersImpl::SaveStatements kept;
   bool prepared = false;
   auto statements = [&]() -> PlayersImpl::SaveStatements* {
@@ -59,12 +92,6 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     }
     return kept.player.IsReady() ? &kept : nullptr;
   };
-  auto same = [](const Round& a, const Rival* r) {
-    return a.id == r->id && a.seat == r->Seat && a.result == r->result && a.order == r->order &&
-           a.rival == r->rival && a.warning == r->warning && a.move == r->move && a.compositor == r->compositor &&
-           a.bout == r->Bout && std::memcmp(&a.integral, &r->integral, sizeof(float)) == 0 &&
-           std::memcmp(&a.jf, &r->jf, sizeof(float)) == 0 && std::memcmp(&a.score, &r->score, sizeof(float)) == 0;
-  };
   PlayersImpl::UpBoutBatch batch(&dm);
   bool ok = true;
   EachSaved(dm, [&](player* p) {
@@ -73,28 +100,52 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     if (next < taken_list_.size() && taken_list_[next].p == p) {
       e = &taken_list_[next++];
     } else {
+      // Out of step (a record gone): the walk goes on in step from here.
       for (size_t i = 0; i < taken_list_.size() && !e; ++i)
-        if (taken_list_[i].p == p) e = &taken_list_[i];
+        if (taken_list_[i].p == p) {
+          e = &taken_list_[i];
+          next = i + 1;
+        }
     }
-    PlayersImpl::PackRow(&dm, p, row);
-    if (!e || e->row != row || p->photo.bFlag) {
+    // A row taken before is compared column by column and only what moved
+    // is written; the rest is written whole.
+    int wrote = -1;
+    if (e && !p->photo.bFlag) {
+      wrote = PlayersImpl::SaveChangedColumns(&dm, p, std::string_view(rows_).substr(e->rowAt, e->rowSize), kept);
+      if (wrote == 0) {
+        ok = false;
+        return;
+      }
+    }
+    if (wrote < 0) {
       if (!PlayersImpl::SavePlayer(&dm, p, 1, true, statements())) {
         ok = false;
         return;
       }
-      ++entrantRows_;
+      wrote = 2;
     }
+    if (wrote == 2) ++entrantRows_;
+    const Round* const taken = e ? rounds_.data() + e->roundsAt : nullptr;
+    const size_t takenCount = e ? e->roundsSize : 0;
     size_t k = 0;
     for (Rival* r = p->RivalHead; r; r = r->next) {
       const Round* was = nullptr;
-      if (e) {
-        if (k < e->rounds.size() && e->rounds[k].r == r) was = &e->rounds[k++];
-        else
-          for (const Round& x : e->rounds)
-            if (x.r == r) was = &x;
+      if (k < takenCount && taken[k].r == r) was = &taken[k++];
+      else
+        for (size_t i = 0; i < takenCount && !was; ++i)
+          if (taken[i].r == r) {
+            was = &taken[i];
+            k = i + 1;
+          }
+      int stored;
+      if (was && was->id == r->id && was->bout == r->Bout && r->id > 0) {
+        const unsigned columns = Changed(*was, r);
+        if (!columns) continue;
+        stored = PlayersImpl::StoreRivalColumns(&dm, p, r, columns, kept);
+      } else {
+        stored = PlayersImpl::StoreRival(&dm, p, r, nullptr, statements());
       }
-      if (was && same(*was, r)) continue;
-      if (!PlayersImpl::StoreRival(&dm, p, r, nullptr, statements())) {
+      if (!stored) {
         ok = false;
         return;
       }

@@ -1,7 +1,12 @@
 #pragma once
 // Shared internals of the entrant, round-record and round code of the data
 // manager (not installed; the model's own sources include it).
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "datastore/DateBise.h"
 #include "datastore/Statement.h"
@@ -23,6 +28,10 @@ struct PlayersImpl {
     // False when either could not be prepared (the rows then go the
     // ordinary way).
     bool Prepare(CDateBise* db);
+    // Updates of some columns only, prepared at their first use and kept
+    // by the set of columns they write.
+    std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DbStatement>> playerColumns;
+    std::map<unsigned, std::unique_ptr<DbStatement>> rivalColumns;
   };
 
   // Stores a round record as SaveRival does, without the republish mark.
@@ -34,10 +43,34 @@ struct PlayersImpl {
   // record or photo write fails the record too.
   static int SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict,
                         SaveStatements* kept = nullptr);
-  // The values SavePlay writes into an entrant's row, packed into `out`
-  // (replaced), so that two takes compare equal exactly when the row would
-  // be written the same.
+  // The values SavePlay writes into an entrant's row, packed onto the end of
+  // `out`, so that two takes compare equal exactly when the row would be
+  // written the same.
   static void PackRow(CMainDataSever* m, const player* p, std::string& out);
+  // Writes the columns of a stored entrant's row whose values differ from
+  // `before` (PackRow's take of the row), as SavePlay would write them, and
+  // nothing when none does. 2 written; 1 nothing to write; 0 failed
+  // (reported); -1 when the row has to be written whole instead (a new GUID,
+  // a take that does not match the record). `kept` holds the statements.
+  static int SaveChangedColumns(CMainDataSever* m, player* p, std::string_view before, SaveStatements& kept);
+  // The columns of a round record's row that StoreRivalColumns writes, one
+  // bit each.
+  enum RivalColumn : unsigned {
+    kRivalSeat = 1u << 0,
+    kRivalRival = 1u << 1,
+    kRivalIntegral = 1u << 2,
+    kRivalOrder = 1u << 3,
+    kRivalResult = 1u << 4,
+    kRivalWarning = 1u << 5,
+    kRivalJf = 1u << 6,
+    kRivalScore = 1u << 7,
+    kRivalMove = 1u << 8,
+    kRivalCompositor = 1u << 9,
+  };
+  // Updates the columns `columns` (RivalColumn bits) of the row of a round
+  // record that knows its row; a row that is gone or belongs to another
+  // round is stored whole as StoreRival does.
+  static int StoreRivalColumns(CMainDataSever* m, player* p, Rival* r, unsigned columns, SaveStatements& kept);
   // The update of a round record by its id, entrant and round.
   static const std::string& RivalUpdateByIdSql();
   // Writes a changed photo: 1 written, 0 nothing to write, -1 the statement

@@ -1,4 +1,5 @@
 // Saving, deleting and freeing entrant records, and making a round current.
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -213,7 +214,6 @@ int PlayersImpl::WritePhoto(CMainDataSever* m, player* p) {
 int CMainDataSever::UpDataplayPhoto(player* p) { return PlayersImpl::WritePhoto(this, p) > 0 ? 1 : 0; }
 
 void PlayersImpl::PackRow(CMainDataSever* m, const player* p, std::string& out) {
-  out.clear();
   out += p->MYGUID;
   out += '\0';
   EachPlayerValue(p, p->troop, m->XhAssistantToStr(const_cast<player*>(p)), [&out](const auto& x) {
@@ -228,6 +228,125 @@ void PlayersImpl::PackRow(CMainDataSever* m, const player* p, std::string& out) 
       out.append(reinterpret_cast<const char*>(&x), sizeof x);
     }
   });
+}
+
+namespace {
+
+// The set of kSavedColumns an update writes, one bit each.
+struct ColumnSet {
+  uint64_t bits[2] = {0, 0};
+  void Add(size_t i) { bits[i / 64] |= uint64_t(1) << (i % 64); }
+  bool Has(size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
+  bool Empty() const { return !bits[0] && !bits[1]; }
+};
+static_assert(kSavedCount <= 128, "ColumnSet holds 128 columns");
+
+// Walks a row packed by PackRow beside the record's values now: `changed`
+// gets the columns whose packed bytes differ. False when the packed row does
+// not have the record's layout.
+bool ChangedColumns(const player* p, const std::string& other, std::string_view before, ColumnSet& changed) {
+  const char* at = before.data();
+  const char* const end = at + before.size();
+  const size_t guid = p->MYGUID.size();
+  if (size_t(end - at) < guid + 1 || before.compare(0, guid, p->MYGUID) != 0 || at[guid] != '\0') return false;
+  at += guid + 1;
+  size_t i = 0;
+  bool fits = true;
+  EachPlayerValue(p, p->troop, other, [&](const auto& x) {
+    using T = std::decay_t<decltype(x)>;
+    if (!fits) return;
+    if constexpr (std::is_same_v<T, Flag>) {
+      if (at == end) {
+        fits = false;
+        return;
+      }
+      if ((*at++ != '\0') != x.v) changed.Add(i);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      size_t n;
+      if (size_t(end - at) < sizeof n) {
+        fits = false;
+        return;
+      }
+      std::memcpy(&n, at, sizeof n);
+      at += sizeof n;
+      if (size_t(end - at) < n) {
+        fits = false;
+        return;
+      }
+      if (n != x.size() || std::memcmp(at, x.data(), n) != 0) changed.Add(i);
+      at += n;
+    } else {
+      if (size_t(end - at) < sizeof x) {
+        fits = false;
+        return;
+      }
+      if (std::memcmp(at, &x, sizeof x) != 0) changed.Add(i);
+      at += sizeof x;
+    }
+    ++i;
+  });
+  return fits && at == end && i == kSavedCount;
+}
+
+}  // namespace
+
+int PlayersImpl::SaveChangedColumns(CMainDataSever* m, player* p, std::string_view before, SaveStatements& kept) {
+  CDateBise* db = m->pDateBise;
+  if (!db || !db->pConn || p->id <= 0) return -1;
+  std::string other = m->XhAssistantToStr(p);
+  ColumnSet changed;
+  if (!ChangedColumns(p, other, before, changed)) return -1;
+  if (changed.Empty()) return 1;
+  // A row without its GUID gets one, written with the whole row.
+  if (p->MYGUID.empty()) return -1;
+  // The values as SavePlay writes them.
+  if (pf::Utf8Length(p->qiandsStr) > 100) {
+    p->qiandsStr = Utf8Prefix(p->qiandsStr, 99);
+    for (size_t i = 0; i < kSavedCount; ++i)
+      if (std::strcmp(kSavedColumns[i], "qiandsStr") == 0) changed.Add(i);
+  }
+  const fGroup* g = CurGroup(m);
+  std::string troop = p->troop;
+  if ((!g || g->ToopType == 0) && troop == pf::LoadStr(272)) troop = "--";
+
+  std::unique_ptr<DbStatement>& st = kept.playerColumns[{changed.bits[0], changed.bits[1]}];
+  if (!st) {
+    std::string sql = "UPDATE [achievement] SET ";
+    bool first = true;
+    for (size_t i = 0; i < kSavedCount; ++i) {
+      if (!changed.Has(i)) continue;
+      sql += first ? "[" : ",[";
+      sql += kSavedColumns[i];
+      sql += "]=?";
+      first = false;
+    }
+    sql += " WHERE [id]=?";
+    auto made = std::make_unique<DbStatement>();
+    if (!made->Prepare(*db->pConn, sql)) {
+      // The whole row goes the ordinary way, which reports what fails.
+      db->pConn->ClearErrors();
+      kept.playerColumns.erase({changed.bits[0], changed.bits[1]});
+      return -1;
+    }
+    st = std::move(made);
+  }
+  size_t i = 0;
+  int mark = 1;
+  EachPlayerValue(p, troop, other, [&](const auto& x) {
+    using T = std::decay_t<decltype(x)>;
+    if (changed.Has(i++)) {
+      if constexpr (std::is_same_v<T, Flag>) st->BindFlag(mark++, x.v);
+      else if constexpr (std::is_same_v<T, std::string>) st->BindText(mark++, x);
+      else if constexpr (std::is_floating_point_v<T>) st->BindReal(mark++, static_cast<double>(x));
+      else st->BindInt(mark++, static_cast<long long>(x));
+    }
+  });
+  st->BindInt(mark, p->id);
+  if (!st->Run()) {
+    db->ReportErrors(st->Sql());
+    return 0;
+  }
+  return 2;
 }
 
 // ---- every record ----

@@ -166,6 +166,57 @@ int PlayersImpl::StoreRival(CMainDataSever* m, player* p, Rival* r, const int* e
   return 1;
 }
 
+int PlayersImpl::StoreRivalColumns(CMainDataSever* m, player* p, Rival* r, unsigned columns, SaveStatements& kept) {
+  CDateBise* db = m->pDateBise;
+  if (!p || !r || !db || !db->pConn || p->id <= 0) return 0;
+  if (r->id <= 0 || !columns) return StoreRival(m, p, r, nullptr, &kept);
+  static const char* const kNames[] = {"Seat", "rival", "integral", "order", "result",
+                                       "warning", "jf", "score", "move", "compositor"};
+  constexpr unsigned kCount = sizeof(kNames) / sizeof(kNames[0]);
+  columns &= (1u << kCount) - 1;
+  std::unique_ptr<DbStatement>& st = kept.rivalColumns[columns];
+  if (!st) {
+    std::string sql = "UPDATE [Rival] SET ";
+    bool first = true;
+    for (unsigned i = 0; i < kCount; ++i) {
+      if (!(columns & (1u << i))) continue;
+      sql += first ? "[" : ",[";
+      sql += kNames[i];
+      sql += "]=?";
+      first = false;
+    }
+    sql += " WHERE([id]=? AND [playid]=? AND [Bout]=?)";
+    auto made = std::make_unique<DbStatement>();
+    if (!made->Prepare(*db->pConn, sql)) {
+      db->pConn->ClearErrors();
+      kept.rivalColumns.erase(columns);
+      return StoreRival(m, p, r, nullptr, &kept);
+    }
+    st = std::move(made);
+  }
+  int mark = 1;
+  if (columns & kRivalSeat) st->BindInt(mark++, r->Seat);
+  if (columns & kRivalRival) st->BindInt(mark++, r->rival);
+  if (columns & kRivalIntegral) st->BindReal(mark++, static_cast<double>(r->integral));
+  if (columns & kRivalOrder) st->BindInt(mark++, r->order);
+  if (columns & kRivalResult) st->BindInt(mark++, r->result);
+  if (columns & kRivalWarning) st->BindInt(mark++, r->warning);
+  if (columns & kRivalJf) st->BindReal(mark++, static_cast<double>(r->jf));
+  if (columns & kRivalScore) st->BindReal(mark++, static_cast<double>(r->score));
+  if (columns & kRivalMove) st->BindInt(mark++, r->move);
+  if (columns & kRivalCompositor) st->BindInt(mark++, r->compositor);
+  st->BindInt(mark++, r->id);
+  st->BindInt(mark++, p->id);
+  st->BindInt(mark, r->Bout);
+  if (!st->Run()) {
+    db->ReportErrors(st->Sql());
+    return 0;
+  }
+  if (st->Changes() > 0) return 1;
+  // The row is gone or belongs to another round: stored whole, found again.
+  return StoreRival(m, p, r, nullptr, nullptr);
+}
+
 int CMainDataSever::SaveRival(player* p, Rival* r) {
   if (upBoutBatchDepth_ > 0) {
     // The batch's owner lowers the mark in its own transaction.

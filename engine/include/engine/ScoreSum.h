@@ -255,6 +255,12 @@ class SUM_API CScoreSum {
   void DeductFouls(player* e, BOOL on, BYTE type, float perFoul);
   std::vector<MemberRow> SetStirDiskplaer(player* team, int round) const;
   structDp* FindDp(int difference) const;
+  // FindDp's answer for every difference up to the list's largest bound,
+  // made by Setup for the list it was given (dpFor_).
+  void IndexDp();
+  std::vector<structDp*> dpAt_;
+  const structDp* dpFor_ = nullptr;
+  structDp* dpLast_ = nullptr;
 
   // ---- opponent-based values ----
   void SumRival(player* e);

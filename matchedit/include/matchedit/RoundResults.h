@@ -1,6 +1,7 @@
 #pragma once
 // Results of a round entered in one go (the results grid's OK): the games of
 // two-game matches and the round records computed from them.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@ class ME_API SavedRows {
   // stored teams and their stored members; else the stored players).
   void Take(CMainDataSever& dm);
   bool Taken() const { return taken_; }
+  // Forgets what was taken; the memory stays for the next take.
+  void Release();
   // Writes what differs from what was taken, inside the caller's
   // transaction; records and round records that were not taken count as
   // changed. 1 written (or nothing to write); 0 failed (reported), when the
@@ -45,12 +48,15 @@ class ME_API SavedRows {
     int id, seat, result, order, rival, warning, move, compositor, bout;
     float integral, jf, score;
   };
+  static unsigned Changed(const Round& a, const Rival* r);
   struct Entrant {
     player* p;
-    std::string row;           // the row's values, packed
-    std::vector<Round> rounds;  // in list order
+    size_t rowAt, rowSize;        // its row's values, packed, in rows_
+    size_t roundsAt, roundsSize;  // its round records in list order, in rounds_
   };
   std::vector<Entrant> taken_list_;
+  std::string rows_;
+  std::vector<Round> rounds_;
   bool taken_ = false;
   int entrantRows_ = 0, roundRows_ = 0;
 };
