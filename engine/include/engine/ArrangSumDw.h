@@ -89,10 +89,12 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   // The short cuts of large fields, all giving the pairing the plain way
   // gives: greedy passes take partners from sorted orders (above) and put
   // set-aside entrants back into an ordered group by merging instead of
-  // sorting it again, and a window whose colour count must rise is first
+  // sorting it again, a window whose colour count must rise is first
   // searched at the last count before the colour check gives way, skipping
-  // the counts on the way when none passes there. A member so that tests can
-  // compare with the plain way.
+  // the counts on the way when none passes there, and the exchange search of
+  // the first-against-last and halves methods searches no same-side limit
+  // below the same-side tables its window's leanings force. A member so that
+  // tests can compare with the plain way.
   static bool shortCuts;
   std::string strIndividual;
   // The group's colour-balance-only setting as this run uses it: the
