@@ -968,6 +968,32 @@ struct CArrangSumDw::Pass {
     // and out again, which moved the whole group twice per test and sent the
     // partner index back over every partner set aside for it.
     player* held = nullptr;
+    // The restart order of the entrants last sorted by this pass, kept while
+    // no two of them stand alike in it. The pass sorts only the entrants it
+    // has not seated, fewer each time, and in such an order they stand as in
+    // the kept one without those seated since: the kept order is filtered
+    // instead of sorting again.
+    std::vector<player*> sortedOnce;
+    bool sortedStrict = false;
+    auto restartSort = [&](std::vector<player*>& v) {
+      if (shortCuts && sortedStrict && v.size() <= sortedOnce.size()) {
+        const std::unordered_set<const player*> in(v.begin(), v.end());
+        std::vector<player*> kept;
+        kept.reserve(v.size());
+        for (player* p : sortedOnce)
+          if (in.count(p)) kept.push_back(p);
+        if (kept.size() == v.size()) {
+          v = kept;
+          sortedOnce = std::move(kept);
+          return;
+        }
+      }
+      Sort(v, restartFlags);
+      if (!shortCuts) return;
+      sortedStrict = true;
+      for (size_t i = 1; i < v.size() && sortedStrict; ++i) sortedStrict = Before(v[i - 1], v[i], restartFlags);
+      if (sortedStrict) sortedOnce = v;
+    };
     while ((held || !grp.empty()) && w.fastTables < w.tables) {
       player* top = held;
       held = nullptr;
@@ -1036,7 +1062,7 @@ struct CArrangSumDw::Pass {
           aside.clear();
           for (const player* p : grp) index.In(p);
           grpSorted = false;
-          Sort(grp, restartFlags);
+          restartSort(grp);
           std::rotate(grp.begin(), grp.begin() + static_cast<long>(std::min(k, grp.size())), grp.end());
         }
         continue;
@@ -1056,7 +1082,7 @@ struct CArrangSumDw::Pass {
         }
         aside.clear();
       }
-      if (!grpSorted) Sort(grp, restartFlags);
+      if (!grpSorted) restartSort(grp);
       grpSorted = true;
       k = 0;
       limit = grp.size();
