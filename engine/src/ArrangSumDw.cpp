@@ -233,6 +233,7 @@ struct CArrangSumDw::Pass {
   void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false) const {
     auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
     const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
+    if (shortCuts && strict && frontSorted && from >= v.size()) return;  // nothing appended
     if (!shortCuts || !strict || from == 0 || from >= v.size() ||
         (!frontSorted && !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before))) {
       Sort(v, flags);
@@ -1699,6 +1700,11 @@ struct CArrangSumDw::Pass {
     player* bye = nullptr;
     int result = 0;
     long budget = kGreedyBudget;
+    // Whether the parts are known to stand in the orders the set-aside
+    // entrants are merged into (upper: first-against-last only). Each merge
+    // leaves its part in order, and the pass only takes entrants from the
+    // front, puts the one just taken back there, or takes one from the end.
+    bool upOrdered = false, lowOrdered = false;
     while (w.fastTables < w.tables) {
       if (up.empty() || low.empty()) {
         if (!w.byeHere) {
@@ -1737,6 +1743,7 @@ struct CArrangSumDw::Pass {
         if (low.empty() && !up.empty()) {
           low.insert(low.begin(), up.back());
           up.pop_back();
+          lowOrdered = true;
         }
         up.insert(up.begin(), u);
         continue;
@@ -1746,14 +1753,16 @@ struct CArrangSumDw::Pass {
         if (reversed) {
           const size_t kept = up.size();
           while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
-          SortAppended(up, kept, asideFlags);
+          SortAppended(up, kept, asideFlags, upOrdered && shortCuts);
+          upOrdered = true;
         } else {
           Sort(aside, asideFlags);
           while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
         }
         const size_t keptLow = low.size();
         low.insert(low.end(), aside.begin() + static_cast<long>(ai), aside.end());
-        SortAppended(low, keptLow, lowFlags);
+        SortAppended(low, keptLow, lowFlags, lowOrdered && shortCuts);
+        lowOrdered = true;
         aside.clear();
       }
       accU.push_back(u);
