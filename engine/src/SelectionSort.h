@@ -74,13 +74,14 @@ void SwapSelectionSort(std::vector<T>& v, size_t from, Before before, size_t inO
 
 // What SwapSelectionSort makes of v when v[run..] is in order already and
 // only the entries ahead of it are not (tables put in front of an ordered
-// list). While an entry ahead of the run is still unplaced, the remaining
-// entries are those ahead (at most `run` of them, in the places between the
-// sorted ones and the run) and the rest of the run: a place takes the
-// run's next entry when it goes before every entry ahead, and otherwise
-// the first of those ahead that no other goes before. Once none is left
-// ahead, the rest is in order. So the cost is the entries ahead times the
-// places they move through, not the length of the list.
+// list). While an entry from ahead of the run is still unplaced, the
+// remaining entries are those from ahead (never more than `run`, standing
+// together between the places filled and the rest of the run) and the rest
+// of the run: a place takes the run's next entry when it goes before every
+// entry from ahead, and otherwise the first of those that no other of them
+// goes before. Once none is left, the rest is in order. A place thus costs
+// one comparison while the run's entries go first and a look at the
+// entries from ahead when one of them goes, whatever the list's length.
 template <class T, class Before>
 void SwapSelectionSortIntoRun(std::vector<T>& v, size_t run, Before before) {
   const size_t n = v.size();
