@@ -287,4 +287,79 @@ BENCHMARK(BM_MethodAfterAdjacentHistory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// How the sides come out over many whole tournaments, where a change that
+// leaves a few tournaments alike may still move the sides of others: by
+// each method, on either field, under the pairing-scheme dialog's default
+// options (seven rounds) or under the rule against a third game on one
+// side with team-mates kept apart (`strict`, nine rounds). Counters: the
+// number of entrants who ever played a third game in a row on one side
+// (`third_in_row`) or went beyond a balance of two (`beyond_two`) over all
+// tournaments, the tournaments in which any entrant did (`tournaments_with_third`),
+// the slowest round, the most work of a round, and the repeats and second
+// byes; the label ends with a digest of every table of every round.
+void BM_SidesOverManyTournaments(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const int tournaments = static_cast<int>(state.range(2));
+  const auto kind = static_cast<PlayedTournament::Kind>(state.range(3));
+  const bool strict = state.range(4) != 0;
+  const int last = strict ? 9 : kRounds;
+  double slowest = 0;
+  long mostWork = 0;
+  int withThird = 0;
+  RoundFaults faults;
+  ColourHistory colours;
+  TablesDigest digest;
+  for (auto _ : state) {
+    for (int t = 0; t < tournaments; ++t) {
+      PlayedTournament play(n, static_cast<unsigned>(n * 13 + t * 101 + 5), kind);
+      if (!play.PairFirstRound()) {
+        state.SkipWithError("the first-round pairer made no tables");
+        return;
+      }
+      play.Play();
+      for (int r = 2; r <= last; ++r) {
+        play.StartRound(r, method);
+        PairField& f = play.Field();
+        if (strict) {
+          f.bout.order = 1;
+          f.bout.evite = 2;
+        }
+        const double t0 = ThreadCpuMs();
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        slowest = std::max(slowest, ThreadCpuMs() - t0);
+        mostWork = std::max(mostWork, dw.compared + dw.greedyTests);
+        const RoundFaults round = Faults(f);
+        faults.repeats += round.repeats;
+        faults.secondByes += round.secondByes;
+        digest.Add(f);
+        play.Play();
+      }
+      const ColourHistory c = ColoursOf(play.Field());
+      colours.thirdInRow += c.thirdInRow;
+      colours.beyondTwo += c.beyondTwo;
+      colours.entrants += c.entrants;
+      withThird += c.thirdInRow > 0 ? 1 : 0;
+    }
+  }
+  state.counters["third_in_row"] = colours.thirdInRow;
+  state.counters["beyond_two"] = colours.beyondTwo;
+  state.counters["tournaments_with_third"] = withThird;
+  state.counters["slowest_ms"] = slowest;
+  state.counters["work"] = static_cast<double>(mostWork);
+  state.counters["repeats"] = faults.repeats;
+  state.counters["second_byes"] = faults.secondByes;
+  state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
+                 (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") +
+                 (strict ? ", no third side, teams apart" : ", default options") + ", pairings " + digest.Hex());
+}
+BENCHMARK(BM_SidesOverManyTournaments)
+    ->ArgNames({"method", "entrants", "tournaments", "field", "strict"})
+    ->ArgsProduct({{2, 1, 0}, {2000}, {24}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}, {0, 1}})
+    ->ArgsProduct({{2, 1}, {10000}, {3}, {PlayedTournament::kAsPlayed}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace

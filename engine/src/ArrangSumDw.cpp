@@ -101,6 +101,16 @@ struct CArrangSumDw::Pass {
   void TopErased(size_t at) {
     if (at < topInOrder) --topInOrder;
   }
+  // The tables of deskBottom from this place on are known to stand in table
+  // order: the bottom-up phase puts each window's tables in front of them,
+  // and sorting the list then places only those.
+  size_t bottomOrderedFrom = 0;
+  // A table of deskBottom at `at` leaves the list.
+  void BottomErased(size_t at) {
+    if (at < bottomOrderedFrom) --bottomOrderedFrom;
+  }
+  // `count` tables were put in front of deskBottom.
+  void BottomInsertedInFront(size_t count) { bottomOrderedFrom += count; }
   int totalEntrants = 0;
   // The failed-state table of the lower-part search and the stamp of its
   // current call.
@@ -223,6 +233,7 @@ struct CArrangSumDw::Pass {
   void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false) const {
     auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
     const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
+    if (shortCuts && strict && frontSorted && from >= v.size()) return;  // nothing appended
     if (!shortCuts || !strict || from == 0 || from >= v.size() ||
         (!frontSorted && !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before))) {
       Sort(v, flags);
@@ -275,6 +286,17 @@ struct CArrangSumDw::Pass {
   void SortDesks(DeskList& v, size_t inOrder = 0) const {
     pairing::SwapSelectionSort(
         v, 0, [&](const DeskPtr& a, const DeskPtr& b) { return DeskBefore(*a, *b); }, shortCuts ? inOrder : 0);
+  }
+
+  // deskBottom in table order: only the tables ahead of its ordered part
+  // are placed.
+  void SortBottomDesks() {
+    if (shortCuts)
+      pairing::SwapSelectionSortIntoRun(deskBottom, bottomOrderedFrom,
+                                        [&](const DeskPtr& a, const DeskPtr& b) { return DeskBefore(*a, *b); });
+    else
+      SortDesks(deskBottom);
+    bottomOrderedFrom = 0;
   }
 
   // A table record of `ps`; `higherRule`: with two different scores the
@@ -520,6 +542,7 @@ struct CArrangSumDw::Pass {
       if (n == 1) {
         TakeOut(found);
         deskBottom.push_back(MakeDesk({found, nul}, true));
+        bottomOrderedFrom = deskBottom.size() - 1;
       } else {
         AddIntegGroup(nul);
       }
@@ -529,6 +552,7 @@ struct CArrangSumDw::Pass {
       player* p = groups.back().players.back();
       TakeOut(p);
       deskBottom.push_back(MakeDesk({p}, true));
+      bottomOrderedFrom = deskBottom.size() - 1;
       return;
     }
     player* found = nullptr;
@@ -545,6 +569,7 @@ struct CArrangSumDw::Pass {
       if (n == 1) {
         TakeOut(found);
         deskBottom.push_back(MakeDesk({found}, true));
+        bottomOrderedFrom = deskBottom.size() - 1;
         return;
       }
     }
@@ -944,6 +969,32 @@ struct CArrangSumDw::Pass {
     // and out again, which moved the whole group twice per test and sent the
     // partner index back over every partner set aside for it.
     player* held = nullptr;
+    // The restart order of the entrants last sorted by this pass, kept while
+    // no two of them stand alike in it. The pass sorts only the entrants it
+    // has not seated, fewer each time, and in such an order they stand as in
+    // the kept one without those seated since: the kept order is filtered
+    // instead of sorting again.
+    std::vector<player*> sortedOnce;
+    bool sortedStrict = false;
+    auto restartSort = [&](std::vector<player*>& v) {
+      if (shortCuts && sortedStrict && v.size() <= sortedOnce.size()) {
+        const std::unordered_set<const player*> in(v.begin(), v.end());
+        std::vector<player*> kept;
+        kept.reserve(v.size());
+        for (player* p : sortedOnce)
+          if (in.count(p)) kept.push_back(p);
+        if (kept.size() == v.size()) {
+          v = kept;
+          sortedOnce = std::move(kept);
+          return;
+        }
+      }
+      Sort(v, restartFlags);
+      if (!shortCuts) return;
+      sortedStrict = true;
+      for (size_t i = 1; i < v.size() && sortedStrict; ++i) sortedStrict = Before(v[i - 1], v[i], restartFlags);
+      if (sortedStrict) sortedOnce = v;
+    };
     while ((held || !grp.empty()) && w.fastTables < w.tables) {
       player* top = held;
       held = nullptr;
@@ -1012,7 +1063,7 @@ struct CArrangSumDw::Pass {
           aside.clear();
           for (const player* p : grp) index.In(p);
           grpSorted = false;
-          Sort(grp, restartFlags);
+          restartSort(grp);
           std::rotate(grp.begin(), grp.begin() + static_cast<long>(std::min(k, grp.size())), grp.end());
         }
         continue;
@@ -1032,7 +1083,7 @@ struct CArrangSumDw::Pass {
         }
         aside.clear();
       }
-      if (!grpSorted) Sort(grp, restartFlags);
+      if (!grpSorted) restartSort(grp);
       grpSorted = true;
       k = 0;
       limit = grp.size();
@@ -1475,6 +1526,39 @@ struct CArrangSumDw::Pass {
     return out;
   }
 
+  // The fewest same-side tables that every pairing of `up` against `low`
+  // (w.tables of them, each upper entrant against a lower one) counts
+  // against the window's limit, or 0 where the count does not bind every
+  // pair. With the colour check on, nothing merged and one score for all
+  // entrants, each pair of entrants leaning to one side counts and none may
+  // go past the limit; of the entrants leaning to one side, those beyond
+  // the tables' number and the ones left over must meet one another.
+  int LeastSameSide(const Window& w, const std::vector<player*>& up, const std::vector<player*>& low) const {
+    const int t = w.tables;
+    if (!w.colourCheck || o.mergeStage != 0 || t <= 0) return 0;
+    if (static_cast<int>(up.size()) != t || static_cast<int>(low.size()) < t) return 0;
+    int pos = 0, neg = 0;
+    bool first = true;
+    float score = 0;
+    for (const std::vector<player*>* part : {&up, &low}) {
+      for (const player* p : *part) {
+        if (IsNull(p)) continue;
+        const float s = Score(p);
+        if (first) {
+          score = s;
+          first = false;
+        } else if (s != score) {
+          return 0;
+        }
+        const int v = ColourValue(p, w);
+        if (v > 0) ++pos;
+        if (v < 0) ++neg;
+      }
+    }
+    const int leftOver = static_cast<int>(up.size() + low.size()) - 2 * t;
+    return std::max({0, pos - leftOver - t, neg - leftOver - t});
+  }
+
   // The exchange search of the first-against-last (`reversed`) and halves
   // methods over w.window. It counts against the round's budget as the
   // adjacent search does: not started once the budget is spent, and given
@@ -1503,16 +1587,22 @@ struct CArrangSumDw::Pass {
     bool ok = false;
     bool relaxedStrict = false;
     PairMemo memo;
+    const int leastSameSide = shortCuts ? LeastSameSide(w, up0, low0) : 0;
     for (int round = 0; round < 8 && !ok && budgetLeft(); ++round) {
-      memo.Reset(w.window);
-      std::vector<player*> up = up0, low = low0;
-      if (PermYw(w, up, low, &memo)) {
-        up0 = up;
-        low0 = low;
-        ok = true;
-        break;
+      // A limit below the fewest same-side tables any pairing of the window
+      // has lets nothing pass: that round goes straight on to the next rule.
+      const bool hopeless = w.allowed < leastSameSide;
+      if (!hopeless) {
+        memo.Reset(w.window);
+        std::vector<player*> up = up0, low = low0;
+        if (PermYw(w, up, low, &memo)) {
+          up0 = up;
+          low0 = low;
+          ok = true;
+          break;
+        }
       }
-      for (int k = 1; k <= static_cast<int>(up0.size()) && !ok && !Stopped() && budgetLeft(); ++k) {
+      for (int k = 1; k <= static_cast<int>(up0.size()) && !hopeless && !ok && !Stopped() && budgetLeft(); ++k) {
         if (k > static_cast<int>(low0.size())) break;
         std::vector<SetK> us = Combinations(static_cast<int>(up0.size()), k, 0);
         std::vector<SetK> ls = Combinations(static_cast<int>(low0.size()), k, static_cast<int>(up0.size()));
@@ -1610,6 +1700,11 @@ struct CArrangSumDw::Pass {
     player* bye = nullptr;
     int result = 0;
     long budget = kGreedyBudget;
+    // Whether the parts are known to stand in the orders the set-aside
+    // entrants are merged into (upper: first-against-last only). Each merge
+    // leaves its part in order, and the pass only takes entrants from the
+    // front, puts the one just taken back there, or takes one from the end.
+    bool upOrdered = false, lowOrdered = false;
     while (w.fastTables < w.tables) {
       if (up.empty() || low.empty()) {
         if (!w.byeHere) {
@@ -1648,6 +1743,7 @@ struct CArrangSumDw::Pass {
         if (low.empty() && !up.empty()) {
           low.insert(low.begin(), up.back());
           up.pop_back();
+          lowOrdered = true;
         }
         up.insert(up.begin(), u);
         continue;
@@ -1657,14 +1753,16 @@ struct CArrangSumDw::Pass {
         if (reversed) {
           const size_t kept = up.size();
           while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
-          SortAppended(up, kept, asideFlags);
+          SortAppended(up, kept, asideFlags, upOrdered && shortCuts);
+          upOrdered = true;
         } else {
           Sort(aside, asideFlags);
           while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
         }
         const size_t keptLow = low.size();
         low.insert(low.end(), aside.begin() + static_cast<long>(ai), aside.end());
-        SortAppended(low, keptLow, lowFlags);
+        SortAppended(low, keptLow, lowFlags, lowOrdered && shortCuts);
+        lowOrdered = true;
         aside.clear();
       }
       accU.push_back(u);
@@ -1815,10 +1913,12 @@ struct CArrangSumDw::Pass {
         auto wi = std::find(w.window.begin(), w.window.end(), p);
         if (wi != w.window.end()) w.window.erase(wi);
       }
-      if (!o.bFromBottom)
+      if (!o.bFromBottom) {
         deskTop.push_back(std::move(d));
-      else
+      } else {
         deskBottom.insert(deskBottom.begin(), std::move(d));
+        BottomInsertedInFront(1);
+      }
     }
     w.mergedScores.clear();
     return true;
@@ -1903,7 +2003,10 @@ struct CArrangSumDw::Pass {
     }
     const size_t index = o.bFromBottom ? found : list.size() - 1 - found;
     DeskPtr d = std::move(list[index]);
-    if (&list == &deskTop) TopErased(index);
+    if (&list == &deskTop)
+      TopErased(index);
+    else
+      BottomErased(index);
     list.erase(list.begin() + static_cast<long>(index));
     Reopen(w, std::move(d));
     return true;
@@ -1997,6 +2100,7 @@ struct CArrangSumDw::Pass {
         if (w.mergeCount > 0) w.group.score = w.mergedScore;
       }
       DeskPtr d = std::move(deskBottom.front());
+      BottomErased(0);
       deskBottom.erase(deskBottom.begin());
       for (player* p : d->ps) AddIntegGroup(p);
       o.bFinalPass = 1;
@@ -2111,6 +2215,7 @@ struct CArrangSumDw::Pass {
       deskTop.pop_back();
     } else if (!deskBottom.empty()) {
       d = std::move(deskBottom.front());
+      BottomErased(0);
       deskBottom.erase(deskBottom.begin());
     } else {
       return false;
@@ -2209,17 +2314,19 @@ struct CArrangSumDw::Pass {
       std::vector<player*> ps{pr.first};
       if (pr.second) ps.push_back(pr.second);
       DeskPtr d = MakeDesk(ps, true);
-      if (o.bFromBottom)
+      if (o.bFromBottom) {
         list.insert(list.begin(), std::move(d));
-      else
+        if (&list == &deskBottom) BottomInsertedInFront(1);
+      } else {
         list.push_back(std::move(d));
+      }
     }
     o.sortFlags = 0;
     if (&list == &deskTop) {
       SortDesks(list, std::min(topInOrder, list.size()));
       topInOrder = list.size();
     } else {
-      SortDesks(list);
+      SortBottomDesks();
     }
     if (excluded && !pairs.empty() && firstPos < list.size()) list[firstPos]->excluded = excluded;
     deskTrial.clear();
@@ -2547,6 +2654,7 @@ struct CArrangSumDw::Pass {
       for (DeskList* l : {&deskTop, &deskBottom})
         l->erase(std::remove_if(l->begin(), l->end(), [&](const DeskPtr& d) { return !kept(*d); }), l->end());
       topInOrder = 0;
+      bottomOrderedFrom = deskBottom.size();
       for (const pairing::RepairTable& t : tables) {
         bool old = false;
         for (const pairing::RepairTable& b : before) old = old || same(t, b);

@@ -72,4 +72,44 @@ void SwapSelectionSort(std::vector<T>& v, size_t from, Before before, size_t inO
   }
 }
 
+// What SwapSelectionSort makes of v when v[run..] is in order already and
+// only the entries ahead of it are not (tables put in front of an ordered
+// list). While an entry from ahead of the run is still unplaced, the
+// remaining entries are those from ahead (never more than `run`, standing
+// together between the places filled and the rest of the run) and the rest
+// of the run: a place takes the run's next entry when it goes before every
+// entry from ahead, and otherwise the first of those that no other of them
+// goes before. Once none is left, the rest is in order. A place thus costs
+// one comparison while the run's entries go first and a look at the
+// entries from ahead when one of them goes, whatever the list's length.
+template <class T, class Before>
+void SwapSelectionSortIntoRun(std::vector<T>& v, size_t run, Before before) {
+  const size_t n = v.size();
+  run = std::min(run, n);
+  // The entries not yet placed that are not of the run stand in [i, ahead).
+  size_t i = 0, ahead = run;
+  auto firstLeast = [&] {
+    size_t m = i;
+    for (size_t j = i + 1; j < ahead; ++j)
+      if (before(v[j], v[m])) m = j;
+    return m;
+  };
+  while (i < ahead) {
+    size_t m = firstLeast();
+    bool moved = false;
+    while (ahead < n && before(v[ahead], v[m])) {
+      // The run's next entry takes the place; the entry there goes behind
+      // the others ahead, into the run's old place.
+      std::swap(v[i], v[ahead]);
+      if (m == i) m = ahead;
+      ++i;
+      ++ahead;
+      moved = true;
+    }
+    if (moved) m = firstLeast();
+    std::swap(v[i], v[m]);
+    ++i;
+  }
+}
+
 }  // namespace pairing

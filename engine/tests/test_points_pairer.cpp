@@ -94,6 +94,66 @@ TEST(PointsPairer, FastSortGivesTheSelectionSortOrderTiesIncluded) {
   }
 }
 
+// Tables put in front of an ordered list (the bottom-up phase's) are sorted
+// into it by placing only them: the order is the plain selection sort's,
+// ties included, whether they belong at the front, among the ordered ones,
+// behind them all or spread over the list, and with the ordered part
+// told shorter than it is.
+TEST(PointsPairer, SortIntoAnOrderedRunGivesTheSelectionSortOrder) {
+  struct Item {
+    int key, id;
+  };
+  auto before = [](const Item& a, const Item& b) { return a.key < b.key; };
+  enum Where { kFront, kAmong, kBehind, kAnywhere };
+  struct Case {
+    const char* what;
+    Where where;
+    int keys;       // distinct keys of the ordered part: few make ties
+    bool toldLess;  // the ordered part is told to start later than it does
+  };
+  const Case cases[] = {
+      {"in front, ties", kFront, 3, false},        {"in front, distinct", kFront, 60, false},
+      {"among them, ties", kAmong, 4, false},      {"among them, distinct", kAmong, 80, false},
+      {"behind them all", kBehind, 5, false},      {"spread, ties", kAnywhere, 3, false},
+      {"spread, distinct", kAnywhere, 90, false},  {"spread, told less", kAnywhere, 4, true},
+  };
+  std::mt19937 rng(91);
+  for (const Case& c : cases) {
+    for (int k = 0; k < 120; ++k) {
+      const int ordered = std::uniform_int_distribution<int>(0, 60)(rng);
+      const int ahead = std::uniform_int_distribution<int>(0, 7)(rng);
+      std::vector<Item> v;
+      int id = 0;
+      for (int i = 0; i < ahead; ++i) {
+        int key = 0;
+        switch (c.where) {
+          case kFront: key = -1 - static_cast<int>(rng() % 3); break;
+          case kAmong: key = std::uniform_int_distribution<int>(0, c.keys)(rng); break;
+          case kBehind: key = c.keys + 1 + static_cast<int>(rng() % 3); break;
+          case kAnywhere: key = std::uniform_int_distribution<int>(-2, c.keys + 2)(rng); break;
+        }
+        v.push_back({key, id++});
+      }
+      std::vector<Item> run;
+      for (int i = 0; i < ordered; ++i) run.push_back({std::uniform_int_distribution<int>(0, c.keys)(rng), id++});
+      std::stable_sort(run.begin(), run.end(), before);
+      v.insert(v.end(), run.begin(), run.end());
+      size_t from = static_cast<size_t>(ahead);
+      if (c.toldLess && !run.empty()) from += rng() % run.size();
+      std::vector<Item> plain = v;
+      for (size_t i = 0; i < plain.size(); ++i) {
+        size_t choice = i;
+        for (size_t j = i + 1; j < plain.size(); ++j)
+          if (before(plain[j], plain[choice])) choice = j;
+        std::swap(plain[i], plain[choice]);
+      }
+      pairing::SwapSelectionSortIntoRun(v, from, before);
+      ASSERT_EQ(v.size(), plain.size());
+      for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i].id, plain[i].id) << c.what << ", case " << k << " place " << i;
+    }
+  }
+}
+
 // Accepts every pair; records nothing.
 struct AcceptAll : CArrangSumDw::PermCheck {
   bool Pair(const std::vector<int>&, int, int&) override { return true; }
@@ -166,11 +226,15 @@ TEST(PointsPairer, PrunedSearchAcceptsWhatThePlainEnumerationAccepts) {
 }
 
 // The short cuts of large fields: greedy passes take partners from sorted
-// orders of the group and merge set-aside entrants back in, and a window
-// whose colour count must rise skips the counts at which no order can pass.
-// Whole played tournaments by each method, under the colour rules and team
-// settings that steer them, get the same tables in every round as the plain
-// walk, sorts and a search at every count give, for fewer pair tests.
+// orders of the group and merge set-aside entrants back in, a window whose
+// colour count must rise skips the counts at which no order can pass, and
+// the exchange search of the first-against-last and halves methods skips
+// the same-side limits below what its window's leanings force (windows
+// sorted with the long runs first put the entrants leaning one way
+// together). Whole played tournaments by each method, under the colour
+// rules and team settings that steer them, get the same tables in every
+// round as the plain walk, sorts and a search at every count give, for
+// fewer pair tests.
 TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
   struct Case {
     int entrants;
@@ -186,9 +250,14 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
                         {63, 139, 0, 0, 0, false, kGentle},  {280, 16, 1, 0, 0, false, kGentle},
                         {333, 17, 2, 1, 2, false, kGentle},  {190, 18, 1, 0, 1, false, kGentle},
                         {357, 19, 0, 0, 0, false, kAsPlayed}, {264, 20, 0, 1, 2, true, kAsPlayed},
-                        {311, 21, 1, 0, 0, false, kAsPlayed}, {229, 22, 2, 1, 0, false, kAsPlayed}};
+                        {311, 21, 1, 0, 0, false, kAsPlayed}, {229, 22, 2, 1, 0, false, kAsPlayed},
+                        {260, 23, 1, 0, 0, true, kAsPlayed},  {345, 24, 2, 0, 0, true, kAsPlayed},
+                        {290, 25, 1, 1, 2, true, kAsPlayed},  {372, 26, 2, 1, 2, true, kAsPlayed},
+                        {250, 27, 2, 0, 1, true, kGentle},  {330, 28, 1, 0, 0, true, kGentle}};
   const size_t savedFrom = CArrangSumDw::greedyIndexFrom;
-  long compared[2] = {0, 0};
+  // Orders and pairs compared by the adjacent method's rounds and by the
+  // other two methods' rounds, the plain way and with the short cuts.
+  long compared[2][2] = {{0, 0}, {0, 0}};
   for (const Case& k : cases) {
     std::vector<std::map<int, std::vector<int>>> byWay[2];
     for (int way = 0; way < 2; ++way) {
@@ -205,7 +274,7 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
         f.bout.evite = static_cast<unsigned char>(k.evite);
         CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
         dw.Run();
-        compared[way] += dw.compared;
+        compared[k.method == 0 ? 0 : 1][way] += dw.compared;
         byWay[way].push_back(f.Numbers());
         play.Play();
       }
@@ -216,7 +285,8 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
   }
   CArrangSumDw::shortCuts = true;
   CArrangSumDw::greedyIndexFrom = savedFrom;
-  EXPECT_LT(compared[1], compared[0]) << "the colour counts were searched one by one";
+  EXPECT_LT(compared[0][1], compared[0][0]) << "the colour counts were searched one by one";
+  EXPECT_LT(compared[1][1], compared[1][0]) << "the exchange searches tried the limits no pairing can keep";
 }
 
 TEST(PointsPairer, PlaceholderSitsAloneAtTheBottomAndItsOpponentGetsRival3) {

@@ -87,12 +87,17 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   // can compare both ways.
   static size_t greedyIndexFrom;
   // The short cuts of large fields, all giving the pairing the plain way
-  // gives: greedy passes take partners from sorted orders (above) and put
+  // gives: greedy passes take partners from sorted orders (above), put
   // set-aside entrants back into an ordered group by merging instead of
-  // sorting it again, and a window whose colour count must rise is first
-  // searched at the last count before the colour check gives way, skipping
-  // the counts on the way when none passes there. A member so that tests can
-  // compare with the plain way.
+  // sorting it again, and take the order of the entrants they start again
+  // from out of the one they sorted last where no two entrants stand alike
+  // in it; a window whose colour count must rise is first searched at the
+  // last count before the colour check gives way, skipping the counts on
+  // the way when none passes there; the exchange search of the
+  // first-against-last and halves methods searches no same-side limit below
+  // the same-side tables its window's leanings force; and the bottom-up
+  // tables are sorted into their ordered list by placing only the new ones.
+  // A member so that tests can compare with the plain way.
   static bool shortCuts;
   std::string strIndividual;
   // The group's colour-balance-only setting as this run uses it: the
