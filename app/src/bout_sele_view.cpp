@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "matchedit/HelpWindow.h"
 #include "datastore/DateBise.h"
@@ -23,6 +24,7 @@
 #include "matchedit/MainDataSever.h"
 #include "matchedit/NewTroopDlg.h"
 #include "matchedit/teams.h"
+#include "pairboard/ArrangPlay.h"
 #include "pairboard/IntegralView.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -345,16 +347,79 @@ void CReportView::OnAddMember() {
   if (m_hHostWnd) m_hHostWnd->OnAddMember();
 }
 
+namespace {
+
+// What a desk shows of one seat's record of the round on show.
+struct SeatShown {
+  const Rival* r = nullptr;
+  float integral = 0.0f;
+  float score = 0.0f;
+  unsigned char result = 0;
+  unsigned char warning = 0;
+  unsigned char move = 0;
+  bool operator==(const SeatShown&) const = default;
+};
+
+struct DeskShown {
+  DeskItem* desk = nullptr;
+  std::vector<SeatShown> seats;
+};
+
+SeatShown ShownOf(const player* p) {
+  SeatShown s;
+  if (!p || !p->CurRival) return s;
+  const Rival* r = p->CurRival;
+  s = SeatShown{r, r->integral, r->score, r->result, r->warning, r->move};
+  return s;
+}
+
+std::vector<DeskShown> DesksShown(CArrangPlay& board) {
+  std::vector<DeskShown> out;
+  for (DeskItem* d = board.first; d; d = d->d.next) {
+    DeskShown& k = out.emplace_back();
+    k.desk = d;
+    for (int i = 0; i < d->SeatCount(); ++i) k.seats.push_back(ShownOf(d->SeatPlayer(i)));
+  }
+  return out;
+}
+
+// Composes again the desks whose seats show other values than they did
+// before, and puts the board's visible desks on screen. A board whose desks
+// were built anew meanwhile is taken whole.
+void RedrawMoved(CIntegralView& view, const std::vector<DeskShown>& before) {
+  CArrangPlay& board = view.Renderer();
+  size_t i = 0;
+  bool same = true;
+  for (DeskItem* d = board.first; d && same; d = d->d.next, ++i) same = i < before.size() && before[i].desk == d;
+  if (!same || i != before.size()) {
+    board.RedrawAll();
+  } else {
+    for (const DeskShown& k : before) {
+      bool moved = int(k.seats.size()) != k.desk->SeatCount();
+      for (int s = 0; s < int(k.seats.size()) && !moved; ++s) moved = !(k.seats[s] == ShownOf(k.desk->SeatPlayer(s)));
+      if (moved) CArrangPlay::ForgetDesk(k.desk);
+    }
+  }
+  board.RenderDeskLayer();
+  view.viewport()->update();
+}
+
+}  // namespace
+
 void CReportView::OnQuickScoring() {
   CMainDataSever* m = dm();
   fGroup* g = group();
   if (!m || !g || !hooks_.quickScoring) return;
   auto enter = [&] {
+    // The grid enters results at the tables as they stand: the desks stay,
+    // and only those whose seats' records it or the standings moved are
+    // composed again.
+    const std::vector<DeskShown> before = m_pBoard ? DesksShown(m_pBoard->Renderer()) : std::vector<DeskShown>();
     if (!hooks_.quickScoring(m, g, m_nShownRound, m_pRefereeList, this)) return;
-    if (m_pBoard) m_pBoard->SetPlayReseat(m);
     // The results the grid stored and the standings after them are written
     // together, once.
     if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
+    if (m_pBoard) RedrawMoved(*m_pBoard, before);
   };
   if (m_hHostWnd) m_hHostWnd->StoreResults(enter);
   else enter();

@@ -480,4 +480,42 @@ TEST_F(SafetyTest, AnEntryListsHeadingRowIsNeverImported) {
   }
 }
 
+// 确认 of the results grid puts what it entered on the board at once: every
+// desk in view is drawn as composing it afresh draws it, after the first
+// round's grid and after the second's.
+TEST_F(SafetyTest, TheResultsGridsResultsShowOnTheBoardAtOnce) {
+  NewCompetition("快速登分上屏");
+  AddByHand(Players(8, 4));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  auto* board = Ctl<CIntegralView>(Rounds(), "1224");
+  auto drawnAsNew = [&](int round) {
+    CArrangPlay& r = board->Renderer();
+    int inView = 0;
+    for (DeskItem* d = r.first; d; d = d->d.next) {
+      if (!r.InView(d)) continue;
+      ++inView;
+      EXPECT_TRUE(d->composed) << "round " << round << " desk " << d->d.number;
+      const std::vector<DrawStep> shown = d->steps;
+      r.DrawDesk(d);
+      ASSERT_EQ(shown.size(), d->steps.size()) << "round " << round << " desk " << d->d.number;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const DrawStep &a = shown[i], &b = d->steps[i];
+        EXPECT_TRUE(a.kind == b.kind && a.name == b.name && a.dst == b.dst && a.src == b.src &&
+                    a.color == b.color && a.highlight == b.highlight)
+            << "round " << round << " desk " << d->d.number << " step " << i << ": " << a.name << " / " << b.name;
+      }
+    }
+    EXPECT_GT(inView, 0);
+  };
+  QuickResults();
+  ASSERT_EQ(Entered(1), 8);
+  drawnAsNew(1);
+  NewRound();
+  ASSERT_EQ(Group()->doneBout, 1);
+  QuickResults({Qt::Key_F4, Qt::Key_F5});
+  ASSERT_EQ(Entered(2), 8);
+  drawnAsNew(2);
+}
+
 }  // namespace
