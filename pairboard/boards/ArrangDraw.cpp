@@ -343,6 +343,7 @@ void CArrangPlay::DrawDesk(DeskItem* desk) {
   QPainter painter(&desk->image);
   PlaySteps(painter, out);
   desk->composed = true;
+  desk->layered = false;
 }
 
 void CArrangPlay::ForgetDesk(DeskItem* desk) {
@@ -351,6 +352,7 @@ void CArrangPlay::ForgetDesk(DeskItem* desk) {
   desk->steps.clear();
   desk->steps.shrink_to_fit();
   desk->composed = false;
+  desk->layered = false;
 }
 
 void CArrangPlay::RedrawAll() {
@@ -369,27 +371,67 @@ int CArrangPlay::ComposedCount() const {
 
 void CArrangPlay::RenderDeskLayer() {
   const QSize size(std::max(1, client.width()), std::max(1, client.height()));
-  if (deskLayer.size() != size) deskLayer = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  deskLayer.fill(Qt::transparent);
-  QPainter p(&deskLayer);
   // Pictures of desks within a client height of the visible part are kept,
   // so that scrolling a little composes nothing again.
   const int h = client.height();
   const int keepTop = scrollY - h, keepBottom = scrollY + 2 * h;
+  inView_.clear();
   for (DeskItem* d = first; d; d = d->d.next) {
     if (InView(d)) {
       if (!d->composed) DrawDesk(d);
-      p.drawImage(d->left, d->top - scrollY, d->image);
+      inView_.push_back(Layered{d, QRect(QPoint(d->left, d->top - scrollY), d->image.size())});
     } else if (d->composed && (d->bottom <= keepTop || d->top >= keepBottom)) {
       ForgetDesk(d);
     }
   }
+  if (deskLayer.size() != size || layeredScrollY_ != scrollY || inView_ != layered_) {
+    if (deskLayer.size() != size) deskLayer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    deskLayer.fill(Qt::transparent);
+    QPainter p(&deskLayer);
+    for (const Layered& x : inView_) {
+      p.drawImage(x.at.topLeft(), x.desk->image);
+      x.desk->layered = true;
+    }
+  } else {
+    // The same desks at the same places: where a desk was composed again,
+    // its old and new picture's place is cleared and every desk over it
+    // drawn again in list order, as a whole layer would have it.
+    QPainter p(&deskLayer);
+    for (size_t i = 0; i < inView_.size(); ++i) {
+      DeskItem* d = inView_[i].desk;
+      if (d->layered) continue;
+      const QRect area = inView_[i].at.united(layered_[i].at);
+      p.setClipRect(area);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(area, Qt::transparent);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      for (const Layered& x : inView_)
+        if (x.at.intersects(area)) p.drawImage(x.at.topLeft(), x.desk->image);
+      d->layered = true;
+    }
+  }
+  layered_.swap(inView_);
+  layeredScrollY_ = scrollY;
 }
 
 void CArrangPlay::Paint(QPainter& p) {
   const QRect area(0, 0, client.width(), client.height());
   p.setRenderHint(QPainter::Antialiasing);
-  if (!background.isNull()) {
+  if (!background.isNull() && !background.hasAlphaChannel()) {
+    // Scaled once for the view's size: the same pixels as scaling it at
+    // every paint.
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (scaledBackground_.deviceIndependentSize() != QSizeF(area.size()) ||
+        scaledBackground_.devicePixelRatio() != ratio || scaledFrom_ != background.cacheKey()) {
+      scaledBackground_ = QImage(area.size() * ratio, QImage::Format_RGB32);
+      scaledBackground_.setDevicePixelRatio(ratio);
+      QPainter s(&scaledBackground_);
+      s.setRenderHint(QPainter::Antialiasing);
+      s.drawImage(area, background);
+      scaledFrom_ = background.cacheKey();
+    }
+    p.drawImage(0, 0, scaledBackground_);
+  } else if (!background.isNull()) {
     p.drawImage(area, background);
   } else {
     QLinearGradient grad(0, 0, 0, area.height());

@@ -8,12 +8,15 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTextBrowser>
 #include <QTimer>
+
+#include <functional>
 
 #include "board_test_util.h"
 #include "eventsetup/ChessClock.h"
@@ -622,4 +625,44 @@ TEST_F(TestIntegralView, DesksAreComposedAsTheyComeIntoView) {
   Group()->bXhIco = Group()->bXhIco == 2 ? 0 : 2;
   view->RefreshAllShow();
   for (DeskItem* d = r->first; d; d = d->d.next) EXPECT_EQ(d->composed, r->InView(d)) << d->d.number;
+}
+
+// The desk layer after each change is the layer drawn whole from the desks in
+// view: a result, a hover, a selection, a scroll and a resize, each taken by
+// the layer as the board takes it.
+TEST_F(TestIntegralView, TheDeskLayerIsAlwaysTheWholeLayer) {
+  Build(Kind(0), 120);
+  Open();
+  Show(1000, 700);
+  auto whole = [&] {
+    QImage out(r->deskLayer.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    for (DeskItem* d = r->first; d; d = d->d.next)
+      if (r->InView(d)) p.drawImage(d->left, d->top - r->scrollY, d->image);
+    return out;
+  };
+  QScrollBar* bar = view->verticalScrollBar();
+  const struct {
+    const char* step;
+    std::function<void()> act;
+  } steps[] = {
+      {"win at desk 2", [&] { ASSERT_EQ(r->SetResult(Desk(2), 1, CODE_WIN), 1); }},
+      {"hover on desk 1", [&] { HoverAt(SeatPoint(1, 1)); }},
+      {"hover on desk 3", [&] { HoverAt(SeatPoint(3, 2)); }},
+      {"desk 4 selected", [&] {
+         r->SelectDesk(Desk(4), 1);
+         r->DrawDesk(Desk(4));
+         r->RenderDeskLayer();
+       }},
+      {"scrolled", [&] { bar->setValue(bar->value() + 37); }},
+      {"draw at desk 5 after the scroll", [&] { ASSERT_EQ(r->SetResult(Desk(5), 1, CODE_DRAW), 1); }},
+      {"resized", [&] { Show(700, 500); }},
+      {"loss at desk 1 after the resize", [&] { ASSERT_EQ(r->SetResult(Desk(1), 1, CODE_LOSS), 1); }},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    r->RenderDeskLayer();
+    EXPECT_TRUE(r->deskLayer == whole()) << s.step;
+  }
 }

@@ -118,6 +118,7 @@ struct DeskItem {
   disk d;
   std::vector<DrawStep> steps;  // how `image` was drawn
   bool composed = false;        // image and steps are those of the desk now
+  bool layered = false;         // `image` as composed is on the desk layer
 
   DeskItem() = default;
   DeskItem(const DeskItem&) = delete;
@@ -284,6 +285,19 @@ class PB_API CArrangPlay {
   void FloatMarks(DeskItem* desk);
   bool SaveEntrant(player* p, int mode);
   DeskItem* findFrom_ = nullptr;  // last Find match: its desk
+  // The desks in view as the layer was last drawn: where each went, in list
+  // order, and the scroll position it was drawn at. A layer of the same desks
+  // at the same places takes again only the desks composed since.
+  struct Layered {
+    DeskItem* desk;
+    QRect at;  // on the layer
+    bool operator==(const Layered& o) const { return desk == o.desk && at.topLeft() == o.at.topLeft(); }
+  };
+  std::vector<Layered> layered_, inView_;
+  int layeredScrollY_ = 0;
+  // The background scaled to the view, for a background without transparency.
+  QImage scaledBackground_;
+  qint64 scaledFrom_ = 0;  // cacheKey of the background it was scaled from
   int findSeat_ = -1;             // and its seat index (-1: the desk number)
 };
 
