@@ -5,8 +5,10 @@
 
 #include <QComboBox>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "cycle_bout_view.h"
@@ -414,6 +416,131 @@ TEST_F(KnockoutCorrectionTest, ASingleKnockoutsCorrectionTakesBackTheLaterMatche
 
 TEST_F(KnockoutCorrectionTest, ADoubleKnockoutsCorrectionTakesBackBothSidesLaterMatchesAndHandsNothingOn) {
   Turn({"double knockout of 8", 4, 8, {}});
+}
+
+// What the file holds of a knockout group that a change of results moves:
+// the bracket as a fresh read sees it, every round record, every place and
+// the round counters.
+struct KnockoutFile {
+  std::map<std::tuple<int, int, int>, std::pair<int, int>> bracket;
+  std::map<std::pair<int, int>, std::vector<double>> rows;  // (number, round) → seat, order, result, score, place
+  std::map<int, int> places;
+  int bout = 0, done = 0;
+  bool operator==(const KnockoutFile&) const = default;
+  // The records that differ from `o`'s: round records and entrants' places.
+  int Moved(const KnockoutFile& o) const {
+    int n = 0;
+    std::set<std::pair<int, int>> keys;
+    for (const auto* m : {&rows, &o.rows})
+      for (const auto& [k, v] : *m) keys.insert(k);
+    for (const auto& k : keys) n += !rows.count(k) || !o.rows.count(k) || rows.at(k) != o.rows.at(k);
+    for (const auto& [k, v] : places) n += !o.places.count(k) || o.places.at(k) != v;
+    return n;
+  }
+};
+
+class KnockoutStoreTest : public KnockoutCorrectionTest {
+ protected:
+  void Correct(const Case& c);
+  KnockoutFile Stored() {
+    KnockoutFile f;
+    f.bracket = Reloaded();
+    CDateBise db;
+    if (db.OpenMDB(path) != 1) {
+      ADD_FAILURE() << "the file did not open";
+      return f;
+    }
+    DbRecordset rs;
+    if (db.ExctSql("SELECT a.[number],r.[Bout],r.[Seat],r.[order],r.[result],r.[score],r.[compositor] FROM Rival r "
+                   "JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?",
+                   {Group()->id}, rs))
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+        f.rows[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}] = {rs.Value(2).AsDouble(0), rs.Value(3).AsDouble(0),
+                                                                rs.Value(4).AsDouble(0), rs.Value(5).AsDouble(0),
+                                                                rs.Value(6).AsDouble(0)};
+    if (db.ExctSql("SELECT [number],[compositor] FROM achievement WHERE [Group]=?", {Group()->id}, rs))
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+        f.places[rs.Value(0).AsInt(0)] = rs.Value(1).AsInt(0);
+    DbValue v;
+    db.QueryValue("SELECT [Bout] FROM [Group] WHERE id=?", {Group()->id}, v);
+    f.bout = v.AsInt(-1);
+    db.QueryValue("SELECT [doneBout] FROM [Group] WHERE id=?", {Group()->id}, v);
+    f.done = v.AsInt(-1);
+    db.CloseMDB(true);
+    return f;
+  }
+};
+
+// A correction through the bracket's menu (round 2 table 1 turned round,
+// its later matches taken back) is one transaction of the rows it changes:
+// a copy of the program killed before any of its statements leaves the old
+// bracket whole, with its rows, places and counters; the copy that runs to
+// its end leaves the new one, as this program's own correction does with one
+// commit. A correction the file refuses leaves the file and the bracket shown
+// as they were.
+void KnockoutStoreTest::Correct(const Case& c) {
+  {
+    SCOPED_TRACE(c.what);
+    PlayedKnockout(c.what, c.system, c.entrants);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(Match(2, 1), nullptr);
+    ASSERT_FALSE(Match(2, 1)->LaterPlayed(1).empty());
+    const KnockoutFile old = Stored();
+    const State shown = Bracket();
+    const std::string before = path + ".before";
+    ASSERT_TRUE(std::filesystem::copy_file(path, before, std::filesystem::copy_options::overwrite_existing));
+    std::optional<KnockoutFile> changed;
+    const int killed = KillAtEachStatement(
+        [&] {
+          pf::test::Ui()->SetNextAnswer(IDYES);
+          Doc()->m_pSeleBox = Match(2, 1);
+          Doc()->SetWinner(1);
+        },
+        [&](bool finished) {
+          const KnockoutFile now = Stored();
+          if (!finished) {
+            EXPECT_EQ(now, old);
+            return;
+          }
+          EXPECT_NE(now, old);
+          changed = now;
+        });
+    EXPECT_GT(killed, 3);
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(std::filesystem::copy_file(before, path, std::filesystem::copy_options::overwrite_existing));
+    ASSERT_EQ(Stored(), old);
+
+    // Refused at its commit: reported, and nothing changes.
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(IDYES);
+    DbConnection::SetFaultHook([](const std::string& sql) { return sql == "COMMIT" ? SQLITE_IOERR : 0; });
+    SetWinner(Match(2, 1), 1);
+    DbConnection::SetFaultHook(nullptr);
+    EXPECT_GT(pf::test::Ui()->Count(), 1u) << "the failure is reported";
+    EXPECT_EQ(Stored(), old);
+    EXPECT_EQ(Bracket(), shown);
+    ASSERT_NE(Match(2, 1), nullptr);
+    EXPECT_EQ(Match(2, 1)->Result, 0);
+
+    // Here: one commit, each changed record written once.
+    const std::shared_ptr<DbConnection> conn = Dm()->pDateBise->pConn;
+    const unsigned long long writes = conn->WriteCount();
+    pf::test::Ui()->SetNextAnswer(IDYES);
+    EXPECT_EQ(Commits([&] { SetWinner(Match(2, 1), 1); }), 1);
+    const KnockoutFile now = Stored();
+    EXPECT_EQ(now, *changed);
+    // The records moved, the bracket's text and the round counters.
+    EXPECT_LE(conn->WriteCount() - writes, static_cast<unsigned long long>(now.Moved(old) + 2));
+    ExpectRowsFollowTheBracket();
+  }
+}
+
+TEST_F(KnockoutStoreTest, ASingleKnockoutsCorrectionIsOneTransactionAndAKillLeavesTheOldOrTheNewBracket) {
+  Correct({"single knockout of 16", 3, 16, {}});
+}
+
+TEST_F(KnockoutStoreTest, ADoubleKnockoutsCorrectionIsOneTransactionAndAKillLeavesTheOldOrTheNewBracket) {
+  Correct({"double knockout of 8", 4, 8, {}});
 }
 
 // ---- a card table's score ----
