@@ -543,6 +543,99 @@ TEST_F(KnockoutStoreTest, ADoubleKnockoutsCorrectionIsOneTransactionAndAKillLeav
   Correct({"double knockout of 8", 4, 8, {}});
 }
 
+// ---- a round robin that cannot be created whole ----
+
+// The program's engines, with the round robin's round `stopAt` refused.
+class StopsAtRound : public MatchEngines {
+ public:
+  StopsAtRound(std::unique_ptr<MatchEngines> engines, int round) : in_(std::move(engines)), stopAt_(round) {}
+  int PairFirstRound(CMainDataSever& dm, fGroup& g, player* list, const CreateGameChoice& c, int round) override {
+    return in_->PairFirstRound(dm, g, list, c, round);
+  }
+  bool HasCycle() const override { return in_->HasCycle(); }
+  bool CycleRound(player* list, int round, int byeLast) override {
+    return round != stopAt_ && in_->CycleRound(list, round, byeLast);
+  }
+  void CycleEnd() override { in_->CycleEnd(); }
+
+ private:
+  std::unique_ptr<MatchEngines> in_;
+  int stopAt_;
+};
+
+class RoundRobinCreationTest : public MatchDayTest {};
+
+// A six-player round robin whose pairing stops at a round (the first, one
+// in the middle, the last), or whose file refuses the commit, is not
+// created: the organiser is told so, the roster stays with nothing to
+// publish, and the file and memory hold the group as before; created again
+// with nothing in the way, it is made whole.
+TEST_F(RoundRobinCreationTest, ARoundRobinThatFailsPartWayIsNotCreatedAndLeavesTheFileAsItWas) {
+  NewCompetition("循环赛未建成");
+  AddByHand(Players(6, 3));
+  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::NameList);
+  const int id = Group()->id;
+  const int type = Scalar("SELECT BpType FROM [Group] WHERE id=?", {id});
+  const int rounds = Scalar("SELECT Bout FROM [Group] WHERE id=?", {id});
+  auto create = [&] {
+    dialogs->On("CreateGameSheet", [&](QDialog* d) {
+      auto* w = qobject_cast<QWizard*>(d);
+      Press(w, "system1");
+      w->button(QWizard::FinishButton)->click();
+    });
+    pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+    Ctl<QPushButton>(Frame().RightPane(), "createMatchButton")->click();
+    dialogs->Off("CreateGameSheet");
+    Settle(150);
+  };
+  struct Case {
+    const char* what;
+    int stopAt;  // the round the engine refuses; 0 none
+    bool commitRefused;
+  };
+  const std::string notMade = pf::LoadStr(71874).substr(0, pf::LoadStr(71874).find("%d"));
+  for (const Case& c : {Case{"round 1", 1, false}, Case{"round 3", 3, false}, Case{"round 5", 5, false},
+                        Case{"the commit", 0, true}}) {
+    SCOPED_TRACE(c.what);
+    SetMatchEngines(std::make_unique<StopsAtRound>(CreateLibraryEngines(), c.stopAt));
+    if (c.commitRefused)
+      DbConnection::SetFaultHook([](const std::string& sql) { return sql == "COMMIT" ? SQLITE_IOERR : 0; });
+    pf::test::Ui()->Clear();
+    create();
+    DbConnection::SetFaultHook(nullptr);
+    const auto shown = pf::test::Ui()->Messages();
+    bool told = false;
+    for (const auto& m : shown) {
+      told = told || m.text.rfind(notMade, 0) == 0;
+      EXPECT_NE(m.text, pf::LoadStr(352)) << "asked to publish a match not made";
+    }
+    EXPECT_TRUE(told) << pf::test::Ui()->LastText();
+    if (c.stopAt > 0) {
+      // The round named is the one that could not be paired.
+      bool named = false;
+      for (const auto& m : shown) named = named || m.text == pf::Format(pf::LoadStr(71874).c_str(), c.stopAt);
+      EXPECT_TRUE(named);
+    }
+    EXPECT_EQ(Frame().RightPaneKind(), PaneKind::NameList);
+    EXPECT_EQ(Group()->doneBout, -1);
+    EXPECT_EQ(Group()->BpType, type);
+    EXPECT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {id}), -1);
+    EXPECT_EQ(Scalar("SELECT BpType FROM [Group] WHERE id=?", {id}), type);
+    EXPECT_EQ(Scalar("SELECT Bout FROM [Group] WHERE id=?", {id}), rounds);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?)", {id}),
+              0);
+    for (player* p = Dm()->PlayerHead; p; p = p->next) EXPECT_EQ(p->RivalHead, nullptr) << p->name;
+  }
+  SetMatchEngines(CreateLibraryEngines());
+  pf::test::Ui()->Clear();
+  create();
+  EXPECT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {id}), 0);
+  EXPECT_EQ(Scalar("SELECT Bout FROM [Group] WHERE id=?", {id}), 5);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?)", {id}),
+            30);
+}
+
 // ---- a card table's score ----
 
 class HowellScoreTest : public howell::HowellTest {
