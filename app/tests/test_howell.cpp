@@ -608,7 +608,7 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
       EXPECT_NEAR(p->dszjf, e.points, 1e-4);
       EXPECT_NEAR(p->summation, none ? 0.0 : std::stod(e.score), 0.006);
       EXPECT_EQ(HasCardPercentage(*p), !none);
-      EXPECT_EQ(p->Bou, e.deals);
+      EXPECT_EQ(p->EffectiveBou, e.deals);
       // The team list on screen shows the same.
       EXPECT_EQ(CTroopListModel::CellText(p, nullptr, 0, 19, Group()),
                 none ? std::string() : pf::FormatFixed(p->summation, 2));
@@ -635,6 +635,25 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
         EXPECT_EQ(at[2], e.score) << ranking;  // after the club
       }
     }
+    // Every sheet that prints the pairs' percentages: after round 1 the
+    // pair that sat out has an empty cell (its line one word shorter than
+    // that of a pair with 50 %) and its place after all of theirs.
+    if (round == 1) {
+      for (int command : {ID_REPORT_RANKING, ID_REPORT_TEAM, ID_REPORT_NAMEFROM}) {
+        SCOPED_TRACE("sheet " + std::to_string(command));
+        const std::string sheet = PrintAny(command, "sitout" + std::to_string(command));
+        const std::vector<std::string> alone = LineWords(sheet, pairs[1]->name);
+        const std::vector<std::string> played = LineWords(sheet, pairs[2]->name);
+        ASSERT_FALSE(alone.empty()) << sheet;
+        EXPECT_EQ(alone.size() + 1, played.size()) << sheet;
+        for (const std::string& w : alone) {
+          EXPECT_NE(w, "0.00") << sheet;
+          EXPECT_NE(w, "0.0") << sheet;
+        }
+        EXPECT_EQ(alone.back(), std::to_string(pairs[1]->compositor)) << sheet;
+        EXPECT_EQ(played.back(), std::to_string(pairs[2]->compositor)) << sheet;
+      }
+    }
     // Places follow the average percentage; a pair without one follows
     // every pair that has one.
     for (const auto& [a, pa] : pairs)
@@ -649,7 +668,7 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
     // The file holds what memory holds.
     for (const auto& [n, p] : pairs) {
       EXPECT_EQ(Scalar("SELECT compositor FROM achievement WHERE id=?", {p->id}), p->compositor) << n;
-      EXPECT_EQ(Scalar("SELECT Bou FROM achievement WHERE id=?", {p->id}), p->Bou) << n;
+      EXPECT_EQ(Scalar("SELECT EffectiveBou FROM achievement WHERE id=?", {p->id}), p->EffectiveBou) << n;
     }
   }
 

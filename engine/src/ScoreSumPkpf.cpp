@@ -115,7 +115,7 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
   // and no count of deals played.
   for (player* t = teams; t; t = t->next) {
     t->summation = t->dszjf = 0.0f;
-    t->Bou = 0;
+    t->EffectiveBou = 0;
   }
 
   std::vector<player_pkPf> perTeam;
@@ -177,6 +177,6 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
       }
     t.pTeam->summation = percent / static_cast<float>(t.items.size());
     t.pTeam->dszjf = points;
-    t.pTeam->Bou = static_cast<int>(t.items.size());
+    t.pTeam->EffectiveBou = static_cast<int>(t.items.size());
   }
 }

@@ -452,7 +452,7 @@ TEST(CardGameItems, APairThatHasPlayedNoDealHasNoPercentageAndFollowsEveryPairTh
   f.Table(1, 1, 'A', 'B', 1, {3}, {0});
   f.Table(1, 2, 'C', 'D', 1, {1}, {0});
   TwoRounds::Row(f.Pair('E'), 1, 3, 1, 0.0f, 0)->warning = 2;
-  for (char c : std::string("ABCDE")) f.Pair(c)->Bou = 7;  // left by an earlier computation
+  for (char c : std::string("ABCDE")) f.Pair(c)->EffectiveBou = 7;  // left by an earlier computation
   MemoryItems store;
   CScoreSumPkpf::SumMp(f.head, 5, f.group, store);
   CScoreSum(nullptr).BeginPkpfCompostMc(f.head, &f.group, nullptr);
@@ -471,7 +471,7 @@ TEST(CardGameItems, APairThatHasPlayedNoDealHasNoPercentageAndFollowsEveryPairTh
     SCOPED_TRACE(e.pair);
     const player* p = f.Pair(e.pair);
     EXPECT_FLOAT_EQ(p->summation, e.average);
-    EXPECT_EQ(p->Bou, e.deals);
+    EXPECT_EQ(p->EffectiveBou, e.deals);
     EXPECT_EQ(HasCardPercentage(*p), e.percentage);
     EXPECT_EQ(p->compositor, e.place);
   }
