@@ -1,5 +1,8 @@
 #include "match_creation.h"
 
+#include <algorithm>
+
+#include "datastore/Connection.h"
 #include "datastore/DateBise.h"
 #include "engine/ArrangedSUM.h"
 #include "matchedit/MainDataSever.h"
@@ -164,6 +167,7 @@ int CMatchCreator::RoundRobin(player* list, const CreateGameChoice& c, bool team
   if (reversed) n /= 2;
   int ok = 1;
   for (int r = 1; r <= n && ok; ++r) {
+    failedRound_ = r;
     if (!dm_.AddBoutField(false)) {
       ok = 0;
       break;
@@ -181,6 +185,7 @@ int CMatchCreator::RoundRobin(player* list, const CreateGameChoice& c, bool team
   if (!reversed) return ok;
   for (int r = n + 1; r <= 2 * n && ok; ++r) {
     const int source = 2 * n + 1 - r;
+    failedRound_ = r;
     if (!dm_.AddBoutField(false)) return 0;
     dm_.SetStirplayer(r, false);
     for (player* p = list; p; p = p->next) {
@@ -203,6 +208,47 @@ int CMatchCreator::RoundRobin(player* list, const CreateGameChoice& c, bool team
   return ok;
 }
 
+int CMatchCreator::StoreAndPair(const CreateGameChoice& c, bool team) {
+  CDateBise* db = dm_.pDateBise;
+  if (!db) {
+    if (!StoreSystem(c, team) || !PairSystem(c, team)) return 0;
+    notify();
+    return 1;
+  }
+  // What a pairing that fails part way takes back in memory.
+  const short oldType = g_.BpType, oldBout = g_.Bout, oldDone = g_.doneBout;
+  const unsigned char oldTow = g_.Match.TowOrder, oldMulti = g_.Match.Multibureau;
+  const int oldCur = dm_.CurBout;
+  const std::shared_ptr<DbConnection> conn = db->pConn;
+  if (conn) conn->StartFailureLog();
+  failedRound_ = 0;
+  bool ok;
+  {
+    CDbWriteGroup one(*db);
+    ok = StoreSystem(c, team);
+    if (ok) ok = PairSystem(c, team) == 1 && (!conn || conn->FailuresLogged() == 0);
+    ok = ok && one.Commit() == 1;
+  }
+  if (ok) {
+    notify();
+    return 1;
+  }
+  // The file holds the group as before: so does memory, and the organiser
+  // is told that no match was made. The entrants are read again after the
+  // message, while the roster still shows the records it holds; the roster
+  // then shows them afresh.
+  g_.BpType = oldType;
+  g_.Bout = oldBout;
+  g_.doneBout = oldDone;
+  g_.Match.TowOrder = oldTow;
+  g_.Match.Multibureau = oldMulti;
+  ui::MessageBox(pf::Format(pf::LoadStr(71874).c_str(), std::max(failedRound_, 1)), "", MB_OK | MB_ICONWARNING);
+  dm_.LoadPlayrs();
+  dm_.CurBout = oldCur;
+  dm_.SetStirplayer(oldCur, false);
+  return 0;
+}
+
 int CMatchCreator::PairSystem(const CreateGameChoice& c, bool team) {
   player* list = team ? dm_.TroopHead : dm_.PlayerHead;
   switch (c.system) {
@@ -219,8 +265,8 @@ int CMatchCreator::PairSystem(const CreateGameChoice& c, bool team) {
       b.tcNull = g_.bXhIco == 2 ? 1 : 0;
       b.priority = static_cast<unsigned char>(c.principle);
       b.order = c.firstSide;
+      // A refused write is found by the caller's count of failures.
       dm_.SaveBoutParameter(g_.id, round, b);
-      notify();
       return 1;
     }
     case 3:
@@ -234,15 +280,12 @@ int CMatchCreator::PairSystem(const CreateGameChoice& c, bool team) {
       b.priority = 1;
       b.order = c.bracket;
       b.beginBout = 1;
+      // A refused write is found by the caller's count of failures.
       dm_.SaveBoutParameter(g_.id, 1, b);
-      notify();
       return 1;
     }
-    default: {
-      const int ok = RoundRobin(list, c, team);
-      notify();
-      return ok;
-    }
+    default:
+      return RoundRobin(list, c, team);
   }
 }
 
@@ -305,8 +348,7 @@ int CMatchCreator::CreateIndividual() {
   if (g_.BpType == 5) return Tournament();
   CreateGameChoice c;
   if (!runSheet || !runSheet(c, dm_.PlayerSum, g_.BpType, g_.Match.TowOrder, false)) return 0;
-  if (!StoreSystem(c, false)) return 0;
-  return PairSystem(c, false);
+  return StoreAndPair(c, false);
 }
 
 int CMatchCreator::CreateTeam() {
@@ -328,6 +370,5 @@ int CMatchCreator::CreateTeam() {
   }
   CreateGameChoice c;
   if (!runSheet || !runSheet(c, dm_.TroopSum, g_.BpType, g_.Match.TowOrder, true)) return 0;
-  if (!StoreSystem(c, true)) return 0;
-  return PairSystem(c, true);
+  return StoreAndPair(c, true);
 }

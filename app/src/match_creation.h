@@ -114,6 +114,10 @@ class CMatchCreator {
   // Pairs the chosen system after StoreSystem. 1 when every round was stored.
   int PairSystem(const CreateGameChoice& c, bool team);
   int RoundRobin(player* list, const CreateGameChoice& c, bool team);
+  // StoreSystem and PairSystem as one transaction: a pairing that fails
+  // part way leaves the file, the group and its entrants as they were and
+  // says so; only a match stored whole is reported as created. 1 created.
+  int StoreAndPair(const CreateGameChoice& c, bool team);
   // The fixed schedules: stores Bout and sTrxh, bound.
   bool StoreSchedule(int rounds, const std::string& sTrxh);
 
@@ -127,4 +131,5 @@ class CMatchCreator {
   CMainDataSever& dm_;
   fGroup& g_;
   MatchEngines& eng_;
+  int failedRound_ = 0;  // the round being paired when a pairing stopped
 };

@@ -591,8 +591,11 @@ void CNameListView::OnCreateMatch() {
   creator.created = [this](int bpType) {
     if (CMainFrame* f = Frame()) f->OnMatchCreated(bpType);
   };
-  creator.CreateIndividual();
-  model_->Redraw();
+  // A match that could not be made whole has its entrants read again.
+  if (creator.CreateIndividual())
+    model_->Redraw();
+  else
+    FillList();
   RefreshButtons();
 }
 

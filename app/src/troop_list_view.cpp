@@ -152,6 +152,10 @@ std::string CTroopListModel::CellText(const player* p, const player* team, int p
       case 11: return G(p->integral);
       case 12: return G(p->zjf);
       case 20: return D(p->vicCSum);
+      // A card pair that has played no deal yet has no percentage.
+      case 19:
+        if (g && g->BpType == 6 && !HasCardPercentage(*p)) return std::string();
+        break;
       default: break;
     }
     return SharedCell(p, c, shared) ? shared : std::string();

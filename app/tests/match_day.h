@@ -3,6 +3,9 @@
 // program's own wizard from the start page, entrants, numbering, the match
 // and its rounds, all through the frame's views and dialogs by object name.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QAbstractButton>
@@ -31,6 +34,7 @@
 
 #include "bars_support.h"
 #include "bout_sele_view.h"
+#include "datastore/Connection.h"
 #include "engine/ArrangedDig.h"
 #include "engine/ScoreSum.h"
 #include "eventsetup/ResultsInput.h"
@@ -354,6 +358,62 @@ class MatchDayTest : public bars::BarsTest {
     DbValue v;
     Dm()->pDateBise->QueryValue(sql, params, v);
     return v.AsInt(-999);
+  }
+
+  // The commits of the competition's connection while `act` runs.
+  int Commits(const std::function<void()>& act) {
+    int n = 0;
+    sqlite3* h = Dm()->pDateBise->pConn->Handle();
+    sqlite3_commit_hook(h, [](void* c) { return ++*static_cast<int*>(c), 0; }, &n);
+    act();
+    sqlite3_commit_hook(h, nullptr, nullptr);
+    return n;
+  }
+
+  // Runs `act` in a forked copy of this program killed before its statement
+  // 1, 2, ... until one copy runs it to its end; after each, `check` looks at
+  // the file (`finished`: that copy was not killed). `act` must not draw: a
+  // forked copy has none of the drawing threads. The number killed.
+  int KillAtEachStatement(const std::function<void()>& act, const std::function<void(bool finished)>& check) {
+    bool finished = false;
+    int killed = 0;
+    for (int step = 1; step < 500 && !finished; ++step) {
+      const pid_t child = fork();
+      if (child < 0) {
+        ADD_FAILURE() << "no fork";
+        return killed;
+      }
+      if (child == 0) {
+        int n = 0;
+        DbConnection::SetFaultHook([&](const std::string&) {
+          if (++n == step) _exit(3);
+          return 0;
+        });
+        act();
+        _exit(0);
+      }
+      int status = 0;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+          kill(child, SIGKILL);
+          waitpid(child, &status, 0);
+          ADD_FAILURE() << "the change did not end at step " << step;
+          return killed;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (!WIFEXITED(status)) {
+        ADD_FAILURE() << "the copy ended by a signal at step " << step;
+        return killed;
+      }
+      finished = WEXITSTATUS(status) == 0;
+      if (!finished) ++killed;
+      SCOPED_TRACE("killed before statement " + std::to_string(step));
+      check(finished);
+    }
+    EXPECT_TRUE(finished);
+    return killed;
   }
 
   // Points and place of every entrant by start number, as the open

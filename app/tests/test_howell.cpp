@@ -34,6 +34,7 @@
 #include "eventsetup/NewCompete.h"
 #include "library_engines.h"
 #include "match_creation.h"
+#include "troop_list_view.h"
 #include "matchedit/ResultDialogs.h"
 #include "matchedit/fixture.h"
 #include "pairboard/ArrangPlay.h"
@@ -488,11 +489,12 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
   struct Expect {
     double points;
     int deals;           // deals played
-    const char* score;   // the average percentage as the sheets print it
+    const char* score;   // the average percentage as the sheets print it; "" none
   };
-  // By round: pair number 1-9 -> expected totals.
+  // By round: pair number 1-9 -> expected totals. Pair 1 sits out round 1:
+  // it has played no deal and has no percentage.
   const std::map<int, std::vector<Expect>> byRound = {
-      {1, {{0, 0, "0"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"},
+      {1, {{0, 0, ""}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"}, {0, 3, "50"},
            {0, 3, "50"}, {0, 3, "50"}}},
       {2, {{0, 3, "50"}, {2, 3, "66.67"}, {1, 6, "41.67"}, {0, 6, "50"}, {1, 6, "41.67"}, {0, 6, "50"},
            {0, 6, "50"}, {0, 6, "50"}, {2, 6, "58.33"}}},
@@ -602,8 +604,14 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
       SCOPED_TRACE("pair " + std::to_string(n));
       const Expect& e = expected[static_cast<size_t>(n - 1)];
       player* p = pairs[n];
+      const bool none = *e.score == '\0';
       EXPECT_NEAR(p->dszjf, e.points, 1e-4);
-      EXPECT_NEAR(p->summation, std::stod(e.score), 0.006);
+      EXPECT_NEAR(p->summation, none ? 0.0 : std::stod(e.score), 0.006);
+      EXPECT_EQ(HasCardPercentage(*p), !none);
+      EXPECT_EQ(p->EffectiveBou, e.deals);
+      // The team list on screen shows the same.
+      EXPECT_EQ(CTroopListModel::CellText(p, nullptr, 0, 19, Group()),
+                none ? std::string() : pf::FormatFixed(p->summation, 2));
       EXPECT_EQ(Scalar("SELECT COUNT(*) FROM RivalScore s JOIN Rival v ON v.id=s.RivalId WHERE v.playid=?",
                        {p->id}),
                 e.deals);
@@ -615,14 +623,53 @@ TEST_F(HowellEvent, NinePairsSitOutInTurnAndScoreOnlyTheDealsTheyPlayed) {
       const std::vector<std::string> line = LineWords(ranking, p->name);
       const auto at = std::find(line.begin(), line.end(), p->name);
       ASSERT_LE(at + 3, line.end()) << ranking;
-      EXPECT_EQ(at[2], e.score) << ranking;  // after the club
+      if (none) {
+        // The percentage's cell is empty: the line has one word fewer than
+        // a pair's with a percentage, and what follows the club is not one.
+        const player* other = pairs[n == 9 ? 8 : 9];
+        EXPECT_EQ(line.size() + 1, LineWords(ranking, other->name).size()) << ranking;
+        EXPECT_NE(at[2], "0") << ranking;
+        EXPECT_NE(at[2], "0.00") << ranking;
+        EXPECT_EQ(line.back(), std::to_string(p->compositor)) << ranking;
+      } else {
+        EXPECT_EQ(at[2], e.score) << ranking;  // after the club
+      }
     }
-    // Places follow the average percentage.
+    // Every sheet that prints the pairs' percentages: after round 1 the
+    // pair that sat out has an empty cell (its line one word shorter than
+    // that of a pair with 50 %) and its place after all of theirs.
+    if (round == 1) {
+      for (int command : {ID_REPORT_RANKING, ID_REPORT_TEAM, ID_REPORT_NAMEFROM}) {
+        SCOPED_TRACE("sheet " + std::to_string(command));
+        const std::string sheet = PrintAny(command, "sitout" + std::to_string(command));
+        const std::vector<std::string> alone = LineWords(sheet, pairs[1]->name);
+        const std::vector<std::string> played = LineWords(sheet, pairs[2]->name);
+        ASSERT_FALSE(alone.empty()) << sheet;
+        EXPECT_EQ(alone.size() + 1, played.size()) << sheet;
+        for (const std::string& w : alone) {
+          EXPECT_NE(w, "0.00") << sheet;
+          EXPECT_NE(w, "0.0") << sheet;
+        }
+        EXPECT_EQ(alone.back(), std::to_string(pairs[1]->compositor)) << sheet;
+        EXPECT_EQ(played.back(), std::to_string(pairs[2]->compositor)) << sheet;
+      }
+    }
+    // Places follow the average percentage; a pair without one follows
+    // every pair that has one.
     for (const auto& [a, pa] : pairs)
-      for (const auto& [b, pb] : pairs)
-        if (pa->summation > pb->summation + 1e-3) {
+      for (const auto& [b, pb] : pairs) {
+        if (HasCardPercentage(*pa) && HasCardPercentage(*pb) && pa->summation > pb->summation + 1e-3) {
           EXPECT_LT(pa->compositor, pb->compositor) << a << " " << b;
         }
+        if (HasCardPercentage(*pa) && !HasCardPercentage(*pb)) {
+          EXPECT_LT(pa->compositor, pb->compositor) << a << " " << b;
+        }
+      }
+    // The file holds what memory holds.
+    for (const auto& [n, p] : pairs) {
+      EXPECT_EQ(Scalar("SELECT compositor FROM achievement WHERE id=?", {p->id}), p->compositor) << n;
+      EXPECT_EQ(Scalar("SELECT EffectiveBou FROM achievement WHERE id=?", {p->id}), p->EffectiveBou) << n;
+    }
   }
 
   // The results sheet after three rounds: pairs by place, each deal under

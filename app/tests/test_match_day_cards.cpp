@@ -284,9 +284,22 @@ TEST_F(CardMatchDay, HalfRoundsCorrectionsAndClearsReachThePairsTheFileAndTheShe
         EXPECT_EQ(ranking.find(step.title + "("), std::string::npos) << ranking;
       }
     }
+    // A pair that has played no deal yet (its table not entered) has no
+    // percentage: its cell is empty, and it follows every pair with one.
+    std::set<const player*> dealt;
+    for (const auto& [key, t] : tables) dealt.insert({t.first, t.second});
+    const player* withOne = nullptr;
+    for (const auto& [number, p] : pairs)
+      if (dealt.count(p) && !withOne) withOne = p;
+    ASSERT_NE(withOne, nullptr);
     for (const auto& [number, values] : expected) {
       SCOPED_TRACE("pair " + std::to_string(number));
       player* p = pairs.at(number);
+      EXPECT_EQ(HasCardPercentage(*p), dealt.count(p) > 0);
+      for (const auto& [other, q] : pairs)
+        if (dealt.count(q) && !dealt.count(p)) {
+          EXPECT_LT(q->compositor, p->compositor) << other;
+        }
       EXPECT_NEAR(p->dszjf, values.first, 1e-4);
       EXPECT_NEAR(p->summation, values.second, 0.006);
       DbValue points;
@@ -297,7 +310,12 @@ TEST_F(CardMatchDay, HalfRoundsCorrectionsAndClearsReachThePairsTheFileAndTheShe
       const std::vector<std::string> line = LineWords(ranking, p->name);
       const auto at = std::find(line.begin(), line.end(), p->name);
       ASSERT_LE(at + 3, line.end()) << ranking;
-      EXPECT_EQ(at[2], Printed(values.second)) << ranking;  // after the club
+      if (dealt.count(p)) {
+        EXPECT_EQ(at[2], Printed(values.second)) << ranking;  // after the club
+      } else {
+        EXPECT_EQ(line.size() + 1, LineWords(ranking, withOne->name).size()) << ranking;
+        EXPECT_EQ(line.back(), std::to_string(p->compositor)) << ranking;
+      }
     }
     // The results sheet: each pair's row holds its share of every deal it
     // played, and those average to the 得分 beside them (a cleared table's

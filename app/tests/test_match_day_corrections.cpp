@@ -5,8 +5,10 @@
 
 #include <QComboBox>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "cycle_bout_view.h"
@@ -414,6 +416,224 @@ TEST_F(KnockoutCorrectionTest, ASingleKnockoutsCorrectionTakesBackTheLaterMatche
 
 TEST_F(KnockoutCorrectionTest, ADoubleKnockoutsCorrectionTakesBackBothSidesLaterMatchesAndHandsNothingOn) {
   Turn({"double knockout of 8", 4, 8, {}});
+}
+
+// What the file holds of a knockout group that a change of results moves:
+// the bracket as a fresh read sees it, every round record, every place and
+// the round counters.
+struct KnockoutFile {
+  std::map<std::tuple<int, int, int>, std::pair<int, int>> bracket;
+  std::map<std::pair<int, int>, std::vector<double>> rows;  // (number, round) → seat, order, result, score, place
+  std::map<int, int> places;
+  int bout = 0, done = 0;
+  bool operator==(const KnockoutFile&) const = default;
+  // The records that differ from `o`'s: round records and entrants' places.
+  int Moved(const KnockoutFile& o) const {
+    int n = 0;
+    std::set<std::pair<int, int>> keys;
+    for (const auto* m : {&rows, &o.rows})
+      for (const auto& [k, v] : *m) keys.insert(k);
+    for (const auto& k : keys) n += !rows.count(k) || !o.rows.count(k) || rows.at(k) != o.rows.at(k);
+    for (const auto& [k, v] : places) n += !o.places.count(k) || o.places.at(k) != v;
+    return n;
+  }
+};
+
+class KnockoutStoreTest : public KnockoutCorrectionTest {
+ protected:
+  void Correct(const Case& c);
+  KnockoutFile Stored() {
+    KnockoutFile f;
+    f.bracket = Reloaded();
+    CDateBise db;
+    if (db.OpenMDB(path) != 1) {
+      ADD_FAILURE() << "the file did not open";
+      return f;
+    }
+    DbRecordset rs;
+    if (db.ExctSql("SELECT a.[number],r.[Bout],r.[Seat],r.[order],r.[result],r.[score],r.[compositor] FROM Rival r "
+                   "JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?",
+                   {Group()->id}, rs))
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+        f.rows[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}] = {rs.Value(2).AsDouble(0), rs.Value(3).AsDouble(0),
+                                                                rs.Value(4).AsDouble(0), rs.Value(5).AsDouble(0),
+                                                                rs.Value(6).AsDouble(0)};
+    if (db.ExctSql("SELECT [number],[compositor] FROM achievement WHERE [Group]=?", {Group()->id}, rs))
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+        f.places[rs.Value(0).AsInt(0)] = rs.Value(1).AsInt(0);
+    DbValue v;
+    db.QueryValue("SELECT [Bout] FROM [Group] WHERE id=?", {Group()->id}, v);
+    f.bout = v.AsInt(-1);
+    db.QueryValue("SELECT [doneBout] FROM [Group] WHERE id=?", {Group()->id}, v);
+    f.done = v.AsInt(-1);
+    db.CloseMDB(true);
+    return f;
+  }
+};
+
+// A correction through the bracket's menu (round 2 table 1 turned round,
+// its later matches taken back) is one transaction of the rows it changes:
+// a copy of the program killed before any of its statements leaves the old
+// bracket whole, with its rows, places and counters; the copy that runs to
+// its end leaves the new one, as this program's own correction does with one
+// commit. A correction the file refuses leaves the file and the bracket shown
+// as they were.
+void KnockoutStoreTest::Correct(const Case& c) {
+  {
+    SCOPED_TRACE(c.what);
+    PlayedKnockout(c.what, c.system, c.entrants);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(Match(2, 1), nullptr);
+    ASSERT_FALSE(Match(2, 1)->LaterPlayed(1).empty());
+    const KnockoutFile old = Stored();
+    const State shown = Bracket();
+    const std::string before = path + ".before";
+    ASSERT_TRUE(std::filesystem::copy_file(path, before, std::filesystem::copy_options::overwrite_existing));
+    std::optional<KnockoutFile> changed;
+    const int killed = KillAtEachStatement(
+        [&] {
+          pf::test::Ui()->SetNextAnswer(IDYES);
+          Doc()->m_pSeleBox = Match(2, 1);
+          Doc()->SetWinner(1);
+        },
+        [&](bool finished) {
+          const KnockoutFile now = Stored();
+          if (!finished) {
+            EXPECT_EQ(now, old);
+            return;
+          }
+          EXPECT_NE(now, old);
+          changed = now;
+        });
+    EXPECT_GT(killed, 3);
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(std::filesystem::copy_file(before, path, std::filesystem::copy_options::overwrite_existing));
+    ASSERT_EQ(Stored(), old);
+
+    // Refused at its commit: reported, and nothing changes.
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(IDYES);
+    DbConnection::SetFaultHook([](const std::string& sql) { return sql == "COMMIT" ? SQLITE_IOERR : 0; });
+    SetWinner(Match(2, 1), 1);
+    DbConnection::SetFaultHook(nullptr);
+    EXPECT_GT(pf::test::Ui()->Count(), 1u) << "the failure is reported";
+    EXPECT_EQ(Stored(), old);
+    EXPECT_EQ(Bracket(), shown);
+    ASSERT_NE(Match(2, 1), nullptr);
+    EXPECT_EQ(Match(2, 1)->Result, 0);
+
+    // Here: one commit, each changed record written once.
+    const std::shared_ptr<DbConnection> conn = Dm()->pDateBise->pConn;
+    const unsigned long long writes = conn->WriteCount();
+    pf::test::Ui()->SetNextAnswer(IDYES);
+    EXPECT_EQ(Commits([&] { SetWinner(Match(2, 1), 1); }), 1);
+    const KnockoutFile now = Stored();
+    EXPECT_EQ(now, *changed);
+    // The records moved, the bracket's text and the round counters.
+    EXPECT_LE(conn->WriteCount() - writes, static_cast<unsigned long long>(now.Moved(old) + 2));
+    ExpectRowsFollowTheBracket();
+  }
+}
+
+TEST_F(KnockoutStoreTest, ASingleKnockoutsCorrectionIsOneTransactionAndAKillLeavesTheOldOrTheNewBracket) {
+  Correct({"single knockout of 16", 3, 16, {}});
+}
+
+TEST_F(KnockoutStoreTest, ADoubleKnockoutsCorrectionIsOneTransactionAndAKillLeavesTheOldOrTheNewBracket) {
+  Correct({"double knockout of 8", 4, 8, {}});
+}
+
+// ---- a round robin that cannot be created whole ----
+
+// The program's engines, with the round robin's round `stopAt` refused.
+class StopsAtRound : public MatchEngines {
+ public:
+  StopsAtRound(std::unique_ptr<MatchEngines> engines, int round) : in_(std::move(engines)), stopAt_(round) {}
+  int PairFirstRound(CMainDataSever& dm, fGroup& g, player* list, const CreateGameChoice& c, int round) override {
+    return in_->PairFirstRound(dm, g, list, c, round);
+  }
+  bool HasCycle() const override { return in_->HasCycle(); }
+  bool CycleRound(player* list, int round, int byeLast) override {
+    return round != stopAt_ && in_->CycleRound(list, round, byeLast);
+  }
+  void CycleEnd() override { in_->CycleEnd(); }
+
+ private:
+  std::unique_ptr<MatchEngines> in_;
+  int stopAt_;
+};
+
+class RoundRobinCreationTest : public MatchDayTest {};
+
+// A six-player round robin whose pairing stops at a round (the first, one
+// in the middle, the last), or whose file refuses the commit, is not
+// created: the organiser is told so, the roster stays with nothing to
+// publish, and the file and memory hold the group as before; created again
+// with nothing in the way, it is made whole.
+TEST_F(RoundRobinCreationTest, ARoundRobinThatFailsPartWayIsNotCreatedAndLeavesTheFileAsItWas) {
+  NewCompetition("循环赛未建成");
+  AddByHand(Players(6, 3));
+  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::NameList);
+  const int id = Group()->id;
+  const int type = Scalar("SELECT BpType FROM [Group] WHERE id=?", {id});
+  const int rounds = Scalar("SELECT Bout FROM [Group] WHERE id=?", {id});
+  auto create = [&] {
+    dialogs->On("CreateGameSheet", [&](QDialog* d) {
+      auto* w = qobject_cast<QWizard*>(d);
+      Press(w, "system1");
+      w->button(QWizard::FinishButton)->click();
+    });
+    pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+    Ctl<QPushButton>(Frame().RightPane(), "createMatchButton")->click();
+    dialogs->Off("CreateGameSheet");
+    Settle(150);
+  };
+  struct Case {
+    const char* what;
+    int stopAt;  // the round the engine refuses; 0 none
+    bool commitRefused;
+  };
+  const std::string notMade = pf::LoadStr(71874).substr(0, pf::LoadStr(71874).find("%d"));
+  for (const Case& c : {Case{"round 1", 1, false}, Case{"round 3", 3, false}, Case{"round 5", 5, false},
+                        Case{"the commit", 0, true}}) {
+    SCOPED_TRACE(c.what);
+    SetMatchEngines(std::make_unique<StopsAtRound>(CreateLibraryEngines(), c.stopAt));
+    if (c.commitRefused)
+      DbConnection::SetFaultHook([](const std::string& sql) { return sql == "COMMIT" ? SQLITE_IOERR : 0; });
+    pf::test::Ui()->Clear();
+    create();
+    DbConnection::SetFaultHook(nullptr);
+    const auto shown = pf::test::Ui()->Messages();
+    bool told = false;
+    for (const auto& m : shown) {
+      told = told || m.text.rfind(notMade, 0) == 0;
+      EXPECT_NE(m.text, pf::LoadStr(352)) << "asked to publish a match not made";
+    }
+    EXPECT_TRUE(told) << pf::test::Ui()->LastText();
+    if (c.stopAt > 0) {
+      // The round named is the one that could not be paired.
+      bool named = false;
+      for (const auto& m : shown) named = named || m.text == pf::Format(pf::LoadStr(71874).c_str(), c.stopAt);
+      EXPECT_TRUE(named);
+    }
+    EXPECT_EQ(Frame().RightPaneKind(), PaneKind::NameList);
+    EXPECT_EQ(Group()->doneBout, -1);
+    EXPECT_EQ(Group()->BpType, type);
+    EXPECT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {id}), -1);
+    EXPECT_EQ(Scalar("SELECT BpType FROM [Group] WHERE id=?", {id}), type);
+    EXPECT_EQ(Scalar("SELECT Bout FROM [Group] WHERE id=?", {id}), rounds);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?)", {id}),
+              0);
+    for (player* p = Dm()->PlayerHead; p; p = p->next) EXPECT_EQ(p->RivalHead, nullptr) << p->name;
+  }
+  SetMatchEngines(CreateLibraryEngines());
+  pf::test::Ui()->Clear();
+  create();
+  EXPECT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Scalar("SELECT doneBout FROM [Group] WHERE id=?", {id}), 0);
+  EXPECT_EQ(Scalar("SELECT Bout FROM [Group] WHERE id=?", {id}), 5);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?)", {id}),
+            30);
 }
 
 // ---- a card table's score ----

@@ -1069,16 +1069,6 @@ class StoreTest : public CorrectionTest {
     CorrectionTest::TearDown();
   }
 
-  // The commits of the competition's connection while `act` runs.
-  int Commits(const std::function<void()>& act) {
-    int n = 0;
-    sqlite3* h = Dm()->pDateBise->pConn->Handle();
-    sqlite3_commit_hook(h, [](void* c) { return ++*static_cast<int*>(c), 0; }, &n);
-    act();
-    sqlite3_commit_hook(h, nullptr, nullptr);
-    return n;
-  }
-
   // 快速登分 with a key typed on each table named by its first seat (F3 the
   // first seat wins, F4 loses, F5 draws), then 确认; `typed` gets each
   // table's two entrants in seat order.

@@ -11,6 +11,8 @@ namespace {
 
 constexpr float kTolerance = 0.000001f;
 constexpr int kLastCode = 41;
+// The ranking key of a card pair without a percentage: below every one.
+constexpr float kNoCardPercentage = -1.0f;
 
 bool IsTeamRecord(const player* e) { return e->iType >= 1; }
 
@@ -263,6 +265,9 @@ float CScoreSum::CompostZs(integralplayer* node, const std::vector<integralplaye
     case kKeyCompH:
       return p->CompH ? 1.0f : 0.0f;
     case kKeyTotal: {
+      // A card pair that has played no deal has no percentage: it follows
+      // every pair that has one, a pair that lost every deal too.
+      if (pGroup->BpType == 6 && !HasCardPercentage(*p)) return kNoCardPercentage;
       const BYTE allWins = second ? pGroup->bVictory1 : pGroup->bVictory;
       float s = p->summation;
       if (p->vicSum == CurBout && allWins >= 2) s *= 2.0f;

@@ -111,8 +111,12 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
     }
   }
 
-  // Every total is counted afresh: a team that played no deal yet holds none.
-  for (player* t = teams; t; t = t->next) t->summation = t->dszjf = 0.0f;
+  // Every total is counted afresh: a team that played no deal yet holds none,
+  // and no count of deals played.
+  for (player* t = teams; t; t = t->next) {
+    t->summation = t->dszjf = 0.0f;
+    t->EffectiveBou = 0;
+  }
 
   std::vector<player_pkPf> perTeam;
   std::unordered_map<const player*, std::size_t> teamIndex;
@@ -173,5 +177,6 @@ void CScoreSumPkpf::SumMp(player* teams, int teamCount, const fGroup& group, Pkp
       }
     t.pTeam->summation = percent / static_cast<float>(t.items.size());
     t.pTeam->dszjf = points;
+    t.pTeam->EffectiveBou = static_cast<int>(t.items.size());
   }
 }

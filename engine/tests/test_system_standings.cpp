@@ -440,6 +440,43 @@ TEST(CardGameItems, ASitOutRowIsComparedWithNobodyAndItsPairScoresOverTheDealsIt
   }
 }
 
+TEST(CardGameItems, APairThatHasPlayedNoDealHasNoPercentageAndFollowsEveryPairThatHas) {
+  // Five pairs, one deal a table, round 1: A-B and C-D play deal 1
+  // (differences 3 and 1), E sits out. B and C lost their deal to every
+  // other table (0 %); E has played nothing.
+  TwoRounds f(false);
+  f.group.Match.pkScore = 0;
+  f.group.doneBout = 0;
+  f.group.Bout = 5;
+  f.group.bGmcType = 0;  // by the average percentage
+  f.Table(1, 1, 'A', 'B', 1, {3}, {0});
+  f.Table(1, 2, 'C', 'D', 1, {1}, {0});
+  TwoRounds::Row(f.Pair('E'), 1, 3, 1, 0.0f, 0)->warning = 2;
+  for (char c : std::string("ABCDE")) f.Pair(c)->EffectiveBou = 7;  // left by an earlier computation
+  MemoryItems store;
+  CScoreSumPkpf::SumMp(f.head, 5, f.group, store);
+  CScoreSum(nullptr).BeginPkpfCompostMc(f.head, &f.group, nullptr);
+  struct Expect {
+    char pair;
+    float average;
+    int deals;
+    bool percentage;
+    int place;
+  };
+  const Expect expected[] = {
+      {'A', 100, 1, true, 1}, {'D', 100, 1, true, 1}, {'B', 0, 1, true, 3},
+      {'C', 0, 1, true, 3},   {'E', 0, 0, false, 5},  // not ranked on a 0 % it never scored
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.pair);
+    const player* p = f.Pair(e.pair);
+    EXPECT_FLOAT_EQ(p->summation, e.average);
+    EXPECT_EQ(p->EffectiveBou, e.deals);
+    EXPECT_EQ(HasCardPercentage(*p), e.percentage);
+    EXPECT_EQ(p->compositor, e.place);
+  }
+}
+
 TEST(CardGameItems, ASecondSideWithoutAFirstRowStillGetsItsShare) {
   // C has no row for deal 2: its side counts 0 there (difference 0 - 2,
   // equal to A-B's), and D takes what the comparison leaves it.

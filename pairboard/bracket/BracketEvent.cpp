@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <map>
 
+#include "datastore/Connection.h"
 #include "datastore/DateBise.h"
 #include "engine/ScoreSum.h"
 #include "matchedit/MainDataSever.h"
+#include "matchedit/RoundResults.h"
 #include "matchedit/player.h"
 #include "matchedit/records.h"
 #include "matchedit/teams.h"
@@ -10,6 +13,40 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+
+namespace {
+
+// A round record as it was, to be put back.
+struct HeldRow {
+  player* owner;
+  Rival* r;
+  int seat, compositor;
+  unsigned short rival;
+  short order;
+  unsigned char result, warning, move;
+  float integral, jf, score;
+};
+
+HeldRow Hold(player* owner, Rival* r) {
+  return HeldRow{owner,  r,          r->Seat,    r->compositor, r->rival, r->order,
+                 r->result, r->warning, r->move, r->integral,   r->jf,    r->score};
+}
+
+void PutBack(const HeldRow& h) {
+  Rival* r = h.r;
+  r->Seat = h.seat;
+  r->compositor = h.compositor;
+  r->rival = h.rival;
+  r->order = h.order;
+  r->result = h.result;
+  r->warning = h.warning;
+  r->move = h.move;
+  r->integral = h.integral;
+  r->jf = h.jf;
+  r->score = h.score;
+}
+
+}  // namespace
 
 int CEliminateEditDoc::AutoInpuBout(bool update) {
   int answer = 0, last = 0;
@@ -71,7 +108,9 @@ void CEliminateEditDoc::SumRanking() {
     }
     if (place != p->compositor) {
       p->compositor = place;
-      if (db) db->ExecuteSql("UPDATE [achievement] SET [compositor]=? WHERE((id=?))", {place, p->id});
+      // Within a change of results the change writes the record.
+      if (db && !m_Slot.deferRows)
+        db->ExecuteSql("UPDATE [achievement] SET [compositor]=? WHERE((id=?))", {place, p->id});
     }
   }
 }
@@ -124,37 +163,101 @@ void CEliminateEditDoc::Resultsinput(int round) {
   }
   m_pDataSever->SetStirplayer(round, false);
   readRaList(round);
-  if (!resultsDialog || !resultsDialog(*this, round)) return;
-  std::vector<std::pair<CDiskBox*, int>> results;
-  for (const RoundsDat& r : m_RoundsList) {
-    if (r.round != round - 1) continue;
-    for (CDiskBox* d : RoundMatches(r)) {
-      if (d->bHidden || !d->on) continue;
-      player* first = FindPlayer(static_cast<short>(round), d->on, 0);
-      player* second = FindPlayer(static_cast<short>(round), d->on, 1);
-      if (!first || !second) continue;
-      const int code = MatchCode(d->GetRival(first)->result, d->GetRival(second)->result);
-      if (code >= 0) results.emplace_back(d, code);
+  // The records as they are before the dialog: what the dialog and the
+  // change move is written at the change's end, and a match that keeps its
+  // result gets back the round's records of its entrants and of their
+  // members' boards, as the dialog found them.
+  me::SavedRows taken;
+  taken.Take(*m_pDataSever);
+  std::map<const player*, std::vector<HeldRow>> held;
+  for (player* e = EntrantList(); e; e = e->next) {
+    std::vector<HeldRow>& rows = held[e];
+    if (Rival* r = e->FindRival(round)) rows.push_back(Hold(e, r));
+    for (diskplaer* m = e->MemberHead; m; m = m->next)
+      if (m->pPlayer)
+        if (Rival* r = m->pPlayer->FindRival(round)) rows.push_back(Hold(m->pPlayer, r));
+  }
+  // The dialog's results, the answer to the question and what follows are
+  // one change: the file never holds the results without the bracket.
+  StoreChange(&taken, [&] {
+    if (!resultsDialog || !resultsDialog(*this, round)) return;
+    std::vector<std::pair<CDiskBox*, int>> results;
+    for (const RoundsDat& r : m_RoundsList) {
+      if (r.round != round - 1) continue;
+      for (CDiskBox* d : RoundMatches(r)) {
+        if (d->bHidden || !d->on) continue;
+        player* first = FindPlayer(static_cast<short>(round), d->on, 0);
+        player* second = FindPlayer(static_cast<short>(round), d->on, 1);
+        if (!first || !second) continue;
+        const int code = MatchCode(d->GetRival(first)->result, d->GetRival(second)->result);
+        if (code >= 0) results.emplace_back(d, code);
+      }
     }
-  }
-  std::vector<std::pair<CDiskBox*, int>> reaching;
-  for (const auto& [d, code] : results)
-    if (!d->LaterPlayed(code).empty()) reaching.emplace_back(d, code);
-  const bool takeBack = AskLaterPlayed(reaching);
-  bool changed = false;
-  for (const auto& [d, code] : results) {
-    if (!takeBack && std::find(reaching.begin(), reaching.end(), std::make_pair(d, code)) != reaching.end()) {
-      // The match keeps its result: its players' records say so again.
-      d->SaveRivals(true);
-      continue;
+    std::vector<std::pair<CDiskBox*, int>> reaching;
+    for (const auto& [d, code] : results)
+      if (!d->LaterPlayed(code).empty()) reaching.emplace_back(d, code);
+    const bool takeBack = AskLaterPlayed(reaching);
+    bool changed = false;
+    for (const auto& [d, code] : results) {
+      if (!takeBack && std::find(reaching.begin(), reaching.end(), std::make_pair(d, code)) != reaching.end()) {
+        // The match keeps its result: its players' records, and their
+        // members' boards, hold again what they held before the dialog,
+        // which may have stored them already.
+        for (player* p : d->players)
+          if (p)
+            for (const HeldRow& h : held[p]) {
+              PutBack(h);
+              m_pDataSever->SaveRival(h.owner, h.r);
+            }
+        d->SaveRivals(true);
+        continue;
+      }
+      d->SetResult(code, false);
+      changed = true;
     }
-    d->SetResult(code, false);
-    changed = true;
+    if (changed) {
+      OnSaveDat(0);
+      SumRanking();
+    }
+  });
+}
+
+bool CEliminateEditDoc::StoreChange(me::SavedRows* taken, const std::function<void()>& change) {
+  CDateBise* db = m_pDataSever ? m_pDataSever->pDateBise : nullptr;
+  const std::shared_ptr<DbConnection> conn = db ? db->pConn : nullptr;
+  if (!conn || !conn->IsOpen()) {
+    change();
+    return true;
   }
-  if (changed) {
-    OnSaveDat(0);
-    SumRanking();
+  me::SavedRows own;
+  if (!taken) {
+    own.Take(*m_pDataSever);
+    taken = &own;
   }
+  me::SavedRows& rows = *taken;
+  bool ok;
+  {
+    CDbWriteGroup one(*db);
+    conn->StartFailureLog();
+    m_Slot.deferRows = true;
+    change();
+    m_Slot.deferRows = false;
+    ok = conn->FailuresLogged() == 0 && rows.SaveChanged(*m_pDataSever) == 1 && conn->FailuresLogged() == 0;
+    ok = ok && one.Commit() == 1;
+  }
+  if (ok) return true;
+  // The file holds the bracket as it was: so do the entrants, the group's
+  // counters and the bracket shown.
+  m_pDataSever->LoadPlayrs();
+  if (fGroup* g = Group()) {
+    DbValue bout, done;
+    if (db->QueryValue("SELECT [Bout] FROM [Group] WHERE id=?", {g->id}, bout) && !bout.IsNull())
+      g->Bout = static_cast<decltype(g->Bout)>(bout.AsInt(g->Bout));
+    if (db->QueryValue("SELECT [doneBout] FROM [Group] WHERE id=?", {g->id}, done) && !done.IsNull())
+      g->doneBout = static_cast<decltype(g->doneBout)>(done.AsInt(g->doneBout));
+  }
+  LoadData();
+  return false;
 }
 
 bool CEliminateEditDoc::AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed) {
@@ -179,9 +282,11 @@ void CEliminateEditDoc::SetWinner(int slot) {
   auto* d = dynamic_cast<CDiskBox*>(m_pSeleBox);
   if (!d || d->bHidden || !d->players[0] || !d->players[1] || d->Result == slot) return;
   if (!AskLaterPlayed({{d, slot}})) return;
-  d->SetResult(slot, false);
-  OnSaveDat(0);
-  SumRanking();
+  StoreChange(nullptr, [&] {
+    d->SetResult(slot, false);
+    OnSaveDat(0);
+    SumRanking();
+  });
 }
 
 int CEliminateEditDoc::HeadRouUpdatPlay(CDiskBox* match, int slot, player* newPlayer, player* oldPlayer) {

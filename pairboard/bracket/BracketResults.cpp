@@ -114,7 +114,7 @@ void CDiskBox::WriteRival(player* p, Rival* r, int result) {
     r->result = static_cast<unsigned char>(result == -1 ? 0 : result);
   }
   r->score = points;
-  dm->SaveRival(p, r);
+  if (!section->pDataSlot->deferRows) dm->SaveRival(p, r);
 }
 
 Rival* CDiskBox::GetRival(player* p) {

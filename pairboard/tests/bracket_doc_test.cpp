@@ -521,3 +521,109 @@ TEST_F(BracketDocTest, PlannedRoundsAreTheRoundsOfTheBracketMade) {
   EXPECT_GT(CEliminateEditDoc::PlannedRounds(4, 0, 12), 4);
   EXPECT_EQ(CEliminateEditDoc::PlannedRounds(3, 0, 12), 4);
 }
+
+// A team knockout of four teams of two boards: round 1 stored with every
+// member's board, the final played. Round 1 entered again, the dialog storing
+// table 1's boards and team results turned round; No to the question whether
+// the final goes back to unplayed: the teams' and the members' round
+// records are, in memory and in the file, what they were before the dialog.
+TEST_F(BracketDocTest, NoAfterATeamRoundEnteredAgainPutsBackTheTeamsAndTheirMembersBoards) {
+  me::fixture::GroupSpec g;
+  g.BpType = 3;
+  g.ToopType = 1;
+  g.doneBout = 0;
+  g.Bout = 2;
+  entrants.teams = 4;
+  entrants.teamRecords = true;
+  // Player i plays for team i % 4 + 1 on board i / 4 + 1; teams 1-2 meet at
+  // table 1, 3-4 at table 2.
+  std::vector<board_test::Seating> boards;
+  for (int i = 0; i < 8; ++i) boards.push_back({i, i / 4 + 1, (i % 4) % 2, 0});
+  Build(g, 8, boards, [](CDateBise& d, const std::vector<int>& players) {
+    DbRecordset rs;
+    if (players.empty() || !d.ExctSql("SELECT id FROM achievement WHERE iType=1 ORDER BY number", {}, rs)) return false;
+    std::vector<int> teams;
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) teams.push_back(rs.Value(0).AsInt(0));
+    rs.Close();
+    for (size_t t = 0; t < teams.size(); ++t)
+      if (!d.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
+                        "[warning],[score],[move],[compositor]) VALUES (?,1,?,0,0,0,?,0,0,0,0,0)",
+                        {teams[t], int(t / 2 + 1), int(t % 2)}))
+        return false;
+    return teams.size() == 4;
+  });
+  m.SetDateBise(&db);
+  ASSERT_NE(Group(), nullptr);
+  ASSERT_EQ(m.TroopSum, 4);
+  doc.m_pDataSever = &m;
+  doc.LoadData();
+  ASSERT_FALSE(doc.m_RoundsList.empty());
+  // The results dialog as the program's stores a round: each match's boards
+  // (the member records) at once, the teams' results for the bracket.
+  auto dialog = [&](int turnedTable) {
+    doc.resultsDialog = [&, turnedTable](CEliminateEditDoc& d, int round) {
+      for (const RoundsDat& r : d.m_RoundsList) {
+        if (r.round != round - 1) continue;
+        for (CDiskBox* x : d.RoundMatches(r)) {
+          if (x->bHidden || !x->players[0] || !x->players[1]) continue;
+          const int winner = x->on == turnedTable ? 1 : 0;
+          for (int s = 0; s < 2; ++s) {
+            x->GetRival(x->players[s])->result = s == winner ? 1 : 2;
+            for (diskplaer* member = x->players[s]->MemberHead; member; member = member->next)
+              if (Rival* b = member->pPlayer ? member->pPlayer->FindRival(round) : nullptr) {
+                b->result = s == winner ? 1 : 2;
+                b->score = s == winner ? 1.0f : 0.0f;
+                EXPECT_TRUE(m.SaveRival(member->pPlayer, b));
+              }
+          }
+        }
+      }
+      return true;
+    };
+  };
+  dialog(0);
+  doc.Resultsinput(0);
+  doc.Resultsinput(0);
+  ASSERT_EQ(doc.AutoInpuBout(false), 0);
+
+  // Every round record of the teams and their members, in memory and in the file.
+  using Rows = std::map<std::pair<int, int>, std::pair<int, double>>;
+  auto memory = [&] {
+    Rows out;
+    for (player* t = m.TroopHead; t; t = t->next)
+      for (const player* p : {static_cast<const player*>(t)}) {
+        for (const Rival* r = p->RivalHead; r; r = r->next) out[{p->id, r->Bout}] = {r->result, r->score};
+        for (diskplaer* member = t->MemberHead; member; member = member->next)
+          for (const Rival* r = member->pPlayer->RivalHead; r; r = r->next)
+            out[{member->pPlayer->id, r->Bout}] = {r->result, r->score};
+      }
+    return out;
+  };
+  auto file = [&] {
+    Rows out;
+    DbRecordset rs;
+    if (db.ExctSql("SELECT [playid],[Bout],[result],[score] FROM Rival", {}, rs))
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+        out[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}] = {rs.Value(2).AsInt(0), rs.Value(3).AsDouble(0)};
+    return out;
+  };
+  const Rows inMemory = memory(), inFile = file();
+  ASSERT_EQ(inMemory, inFile);
+  int boardsWon = 0;
+  for (const auto& [key, v] : inFile) boardsWon += key.second == 1 && v.first == 1;
+  ASSERT_EQ(boardsWon, 2 + 4);  // two teams and their four members
+  const std::string bracket = Stored();
+  CDiskBox* first = doc.RoundMatches(doc.m_RoundsList[0]).front();
+  ASSERT_FALSE(first->LaterPlayed(1).empty());
+
+  dialog(first->on);
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  doc.Resultsinput(1);
+  EXPECT_EQ(pf::test::Ui()->LastText().find(pf::Format(pf::LoadStr(71851).c_str(), 1, first->on, "第2轮第1台")), 0u)
+      << pf::test::Ui()->LastText();
+  EXPECT_EQ(first->Result, 0);
+  EXPECT_EQ(Stored(), bracket);
+  EXPECT_EQ(memory(), inMemory);
+  EXPECT_EQ(file(), inFile);
+}

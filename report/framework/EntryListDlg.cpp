@@ -207,6 +207,7 @@ void CReportNameListDlg::ShowEntryList() {
     e->m_bSex = g->bSex;
     e->m_ifbjb = g->ifbjb;
     e->m_nMode = g->BpType == 5 ? 5 : g->ToopType;
+    e->m_bCardPairs = g->BpType == 6;
   }
   StartList(e);
 }

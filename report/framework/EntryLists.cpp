@@ -201,7 +201,8 @@ void CReportEventNameList::OnReportFetchRecord() {
     SetNum(F(kIntegral), s->integral);
     SetNum(F(kCumulative), s->Cumulative);
     SetNum(F(kSmallMark), s->SmallMark);
-    SetNum(F(kSummation), s->summation);
+    // A card pair that has played no deal yet has no percentage to show.
+    if (!m_bCardPairs || HasCardPercentage(*s)) SetNum(F(kSummation), s->summation);
     Set(F(kCompositor), s->compositor);
   };
 
@@ -344,8 +345,11 @@ void CReportNameAll::OnReportFetchRecord() {
     for (; !rs.IsEOF(); rs.MoveNext()) {
       out->Append();
       m_pFields[0]->SetAsString(g->name);
+      // A card pair that has played no deal yet has no percentage to show.
+      const bool noPercentage = g->BpType == 6 && rs.GetInt("EffectiveBou") <= 0 && rs.GetDouble("summation") == 0;
       for (int i = 1; i < kFields; ++i)
-        if (columns[i] && !rs.IsNull(columns[i])) m_pFields[i]->SetAsString(Text(rs, columns[i]));
+        if (columns[i] && !rs.IsNull(columns[i]) && !(noPercentage && std::string(columns[i]) == "summation"))
+          m_pFields[i]->SetAsString(Text(rs, columns[i]));
       if (!rs.IsNull("sex")) m_pFields[4]->SetAsString(sexes[rs.GetInt("sex") != 0 ? 0 : 1]);
       if (!rs.IsNull("bSeeds")) m_pFields[5]->SetAsString(rs.GetInt("bSeeds") != 0 ? "√" : "");
       m_pFields[23]->SetAsString(pf::Format("%g", rs.GetDouble("IRating") + rs.GetDouble("DR")));

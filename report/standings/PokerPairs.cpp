@@ -188,7 +188,8 @@ void CReportPkXLEvent::Totals(player* p) const {
   if (m_pFieldNumber) m_pFieldNumber->SetAsInteger(p->number);
   if (m_pFieldName) m_pFieldName->SetAsString(p->name);
   if (m_pFieldTroop) m_pFieldTroop->SetAsString(p->troop);
-  if (m_pFieldScore) m_pFieldScore->SetAsFloat(p->summation);
+  // A pair that has played no deal yet has no percentage to show.
+  if (m_pFieldScore && HasCardPercentage(*p)) m_pFieldScore->SetAsFloat(p->summation);
   if (m_pFieldMpScore) m_pFieldMpScore->SetAsString(pf::Format("%g", static_cast<double>(p->dszjf)));
   if (m_pFieldWarningsum) m_pFieldWarningsum->SetAsString(pf::Format("%d", p->sumwarning));
   if (m_pFieldCompositor) m_pFieldCompositor->SetAsInteger(p->compositor);

@@ -354,7 +354,10 @@ void CStandingsEvent::WriteValues(player* p, const ValueRules& r) const {
   SetNum("Integral", points);
   SetNum("integral", points);
   SetNum("CycleSum", p->CycleSum);
-  switch (r.summation) {
+  // A card pair that has played no deal yet has no percentage to show.
+  const bool noPercentage = m_BpType == 6 && !HasCardPercentage(*p);
+  switch (noPercentage ? -1 : r.summation) {
+    case -1: break;
     case 1:
       if (m_bGmcType == 0)
         SetNum("summation", p->summation);

@@ -258,3 +258,9 @@ struct player {
 
 // A new record belongs to no team: the text of string 272, "个人".
 inline player::player() : troop(pf::LoadStr(272)) {}
+
+// Whether a pair of a card-game (Howell) group has an average percentage: it
+// has played a deal. The card scoring counts a pair's deals into
+// `EffectiveBou`; a file stored before it did holds 0 there, where a pair
+// with a percentage holds one other than 0.
+inline bool HasCardPercentage(const player& p) { return p.EffectiveBou > 0 || p.summation != 0.0f; }

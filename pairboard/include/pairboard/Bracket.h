@@ -213,6 +213,9 @@ struct RoundsDat {
 struct BracketDataSlot {
   CMainDataSever* dm = nullptr;
   std::vector<RoundsDat> rounds;
+  // While a change of results runs, the round records it touches are left
+  // in memory: the change writes those whose values moved, once, at its end.
+  bool deferRows = false;
 };
 
 struct SectionStyle {

@@ -18,6 +18,9 @@
 
 struct RefereeArrange;
 struct fGroup;
+namespace me {
+class SavedRows;
+}
 
 struct PaperRect {
   int top = 10, bottom = 10, left = 10, right = 10;
@@ -122,6 +125,14 @@ class PB_API CEliminateEditDoc {
   // back the later matches their players played; true when none did or the
   // organiser says yes.
   static bool AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed);
+  // Runs a change of results (`change` sets them, the bracket's text, the
+  // round counters and the places) as one transaction that writes only the
+  // rows whose values moved: the file holds the old bracket or the new one
+  // whole. The rows are compared with `taken` (the records taken before
+  // the change and what led to it; null: taken now). A change the file
+  // refuses is reported, and the entrants and the bracket are read again as
+  // the file holds them. True when stored.
+  bool StoreChange(me::SavedRows* taken, const std::function<void()>& change);
   std::string text_;
   bool unreadable_ = false;
 };

@@ -37,6 +37,7 @@ class RP_API CReportEventNameList : public CGridppReportEventImpl {
   int m_bSex = 0;       // ranked separately by a category
   short m_ifbjb = 0;    // the category kind
   short m_nMode = 0;    // 5 team match, else the group's ToopType
+  bool m_bCardPairs = false;  // the pairs of a card-game (Howell) group
 
   void OnReportInitialize() override;
   void OnReportFetchRecord() override;
