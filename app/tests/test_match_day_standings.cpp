@@ -1386,58 +1386,33 @@ TEST_F(StoreTest, AKillAtEveryStepOfAStoreLeavesResultsAndStandingsAgreeing) {
     ASSERT_EQ(FilePoints(0), oldPoints);
     const std::string before = path + ".before";
     ASSERT_TRUE(std::filesystem::copy_file(path, before, std::filesystem::copy_options::overwrite_existing));
-    bool finished = false;
-    int killed = 0;
-    for (int step = 1; step < 500 && !finished; ++step) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        int n = 0;
-        DbConnection::SetFaultHook([&](const std::string&) {
-          if (++n == step) _exit(3);
-          return 0;
+    const int killed = KillAtEachStatement(
+        [&] {
+          // The store as the board's command makes it (the result's rows in
+          // a transaction of their own, then the standings), without drawing.
+          DeskItem* at = Desks()[size_t(a.desk)];
+          player* x = at->SeatPlayer(0);
+          player* y = at->SeatPlayer(1);
+          Rounds()->StoreResults([&] {
+            const bool won = a.command == ID_BOARD_WIN;
+            x->CurRival->result = won ? RESULT_WIN : RESULT_LOSS;
+            x->CurRival->score = won ? g->victory : g->fail;
+            y->CurRival->result = won ? RESULT_LOSS : RESULT_WIN;
+            y->CurRival->score = won ? g->fail : g->victory;
+            CDbTransaction tx(*Dm()->pDateBise);
+            if (Dm()->SaveRival(x, x->CurRival) && Dm()->SaveRival(y, y->CurRival)) tx.Commit();
+            Rounds()->OnResultsChanged();
+          });
+        },
+        [&](bool finished) {
+          const int result = stored(firstId, a.round);
+          ASSERT_TRUE(result == oldResult || result == newResult) << result;
+          EXPECT_EQ(FilePoints(0), result == newResult ? newPoints : oldPoints);
+          EXPECT_EQ(result == newResult, finished) << "only a store run to its end commits";
         });
-        // The store as the board's command makes it (the result's rows in a
-        // transaction of their own, then the standings), without drawing:
-        // a forked copy of this program has none of its drawing threads.
-        DeskItem* at = Desks()[size_t(a.desk)];
-        player* x = at->SeatPlayer(0);
-        player* y = at->SeatPlayer(1);
-        Rounds()->StoreResults([&] {
-          const bool won = a.command == ID_BOARD_WIN;
-          x->CurRival->result = won ? RESULT_WIN : RESULT_LOSS;
-          x->CurRival->score = won ? g->victory : g->fail;
-          y->CurRival->result = won ? RESULT_LOSS : RESULT_WIN;
-          y->CurRival->score = won ? g->fail : g->victory;
-          CDbTransaction tx(*Dm()->pDateBise);
-          if (Dm()->SaveRival(x, x->CurRival) && Dm()->SaveRival(y, y->CurRival)) tx.Commit();
-          Rounds()->OnResultsChanged();
-        });
-        _exit(0);
-      }
-      int status = 0;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-          kill(child, SIGKILL);
-          waitpid(child, &status, 0);
-          FAIL() << "the store did not end at step " << step;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      ASSERT_TRUE(WIFEXITED(status)) << step;
-      finished = WEXITSTATUS(status) == 0;
-      if (!finished) ++killed;
-      SCOPED_TRACE("killed before statement " + std::to_string(step));
-      const int result = stored(firstId, a.round);
-      ASSERT_TRUE(result == oldResult || result == newResult) << result;
-      EXPECT_EQ(FilePoints(0), result == newResult ? newPoints : oldPoints);
-      EXPECT_EQ(result == newResult, finished) << "only a store run to its end commits";
-    }
     // The store that ran to its end is taken back: this program still holds
     // the file as it was before.
     ASSERT_TRUE(std::filesystem::copy_file(before, path, std::filesystem::copy_options::overwrite_existing));
-    ASSERT_TRUE(finished);
     EXPECT_GT(killed, 3);
     // A store the file refuses at its commit: the file and memory keep the
     // old result and standings.
