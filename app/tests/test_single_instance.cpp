@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <thread>
 
 #include "app_strings.h"
@@ -28,33 +27,9 @@ bool waitFor(P pred, int ms) {
   }
   return pred();
 }
-
-// The server name follows the data folder. Each test gets a folder of its
-// own, inherited by the programs it starts, so tests running side by side
-// (or a program the organiser has open) never answer each other.
-class OneInstance : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    old_ = qgetenv("TAVRIX_DATA_DIR");
-    hadOld_ = qEnvironmentVariableIsSet("TAVRIX_DATA_DIR");
-    qputenv("TAVRIX_DATA_DIR", dir_.path().toUtf8());
-  }
-  void TearDown() override {
-    if (hadOld_)
-      qputenv("TAVRIX_DATA_DIR", old_);
-    else
-      qunsetenv("TAVRIX_DATA_DIR");
-  }
-
- private:
-  QTemporaryDir dir_;
-  QByteArray old_;
-  bool hadOld_ = false;
-};
 }  // namespace
 
-TEST_F(OneInstance, ASecondProgramHandsItsFileToTheFirstAndEnds) {
+TEST(SingleInstance, ASecondProgramHandsItsFileToTheFirstAndEnds) {
   FakeService svc;
   svc.files["/data/dat/赛事 一.kvex"] = {true, {true, 1, 0, 0, -1, 0}};
   JCThreadManager jobs;
@@ -79,7 +54,7 @@ TEST_F(OneInstance, ASecondProgramHandsItsFileToTheFirstAndEnds) {
   EXPECT_EQ(frame.RightPaneKind(), PaneKind::NameList);
 }
 
-TEST_F(OneInstance, ASecondStartWithoutAFileOnlyBringsTheFirstForward) {
+TEST(SingleInstance, ASecondStartWithoutAFileOnlyBringsTheFirstForward) {
   SingleInstance first(appName());
   ASSERT_EQ(first.Acquire(QString()), SingleInstance::Result::Primary);
   int forward = 0;
@@ -94,7 +69,7 @@ TEST_F(OneInstance, ASecondStartWithoutAFileOnlyBringsTheFirstForward) {
   EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(OneInstance, HandOversBeforeTheWindowExistsWait) {
+TEST(SingleInstance, HandOversBeforeTheWindowExistsWait) {
   SingleInstance first(appName());
   ASSERT_EQ(first.Acquire(QString()), SingleInstance::Result::Primary);
   bool acked = false;
@@ -107,7 +82,7 @@ TEST_F(OneInstance, HandOversBeforeTheWindowExistsWait) {
   EXPECT_EQ(opened, QStringList{"/x/早.kvex"});
 }
 
-TEST_F(OneInstance, AReleasedInstanceLetsTheNextOneRun) {
+TEST(SingleInstance, AReleasedInstanceLetsTheNextOneRun) {
   auto first = std::make_unique<SingleInstance>(appName());
   ASSERT_EQ(first->Acquire(QString()), SingleInstance::Result::Primary);
   first->Release();
@@ -115,7 +90,7 @@ TEST_F(OneInstance, AReleasedInstanceLetsTheNextOneRun) {
   EXPECT_EQ(next.Acquire(QString()), SingleInstance::Result::Primary);
 }
 
-TEST_F(OneInstance, AnInstanceThatHoldsTheNameButNeverAnswersIsReported) {
+TEST(SingleInstance, AnInstanceThatHoldsTheNameButNeverAnswersIsReported) {
   const QString name = SingleInstance(appName()).ServerName();
   QLocalServer mute;
   mute.setSocketOptions(QLocalServer::UserAccessOption);
