@@ -324,9 +324,12 @@ TEST_F(HowellEvent, TenPairsPlayThreeRoundsAndTheirStandingsAndCardsPrint) {
     if (t) delete t.data();
     return text;
   };
-  const std::string standings = print(ID_REPORT_RANKING, "standings");
+  // Read with the words in their places: pdftotext's reading order without
+  // them is a guess that may part a name from its number.
+  const std::string standings = print(ID_REPORT_RANKING, "standings", true);
   ASSERT_FALSE(standings.empty());
-  for (int team = 1; team <= 10; ++team) EXPECT_NE(standings.find(pf::Format("队%d", team)), std::string::npos) << team;
+  for (int team = 1; team <= 10; ++team)
+    EXPECT_NE(standings.find(pf::Format(" 队%d ", team)), std::string::npos) << team << "\n" << standings;
   // The ranking sheet lists the pairs by place.
   const std::string ranking = print(ID_REPORT_RANKING, "ranking", true);
   std::vector<std::pair<int, std::string>> byPlace;

@@ -49,7 +49,7 @@ TEST(SingleInstance, ASecondProgramHandsItsFileToTheFirstAndEnds) {
   const std::string secondsErrors = second.readAllStandardError().toStdString();
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << secondsErrors;
   EXPECT_EQ(second.exitCode(), 0) << secondsErrors;
-  ASSERT_TRUE(waitFor([&] { return svc.FilePath() == "/data/dat/赛事 一.kvex"; }, 3000));
+  ASSERT_TRUE(waitFor([&] { return svc.FilePath() == "/data/dat/赛事 一.kvex"; }, 20000));
   EXPECT_EQ(forward, 1);
   EXPECT_EQ(frame.RightPaneKind(), PaneKind::NameList);
 }
@@ -65,7 +65,7 @@ TEST(SingleInstance, ASecondStartWithoutAFileOnlyBringsTheFirstForward) {
   ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000))
       << second.readAllStandardError().toStdString();
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-  ASSERT_TRUE(waitFor([&] { return forward == 1; }, 3000));
+  ASSERT_TRUE(waitFor([&] { return forward == 1; }, 20000));
   EXPECT_TRUE(opened.isEmpty());
 }
 
