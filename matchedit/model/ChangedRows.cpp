@@ -69,6 +69,32 @@ void SavedRows::Take(CMainDataSever& dm) {
   taken_ = true;
 }
 
+Rival* SavedRows::PutBackRound(const player* p, int bout) const {
+  for (const Entrant& e : taken_list_) {
+    if (e.p != p) continue;
+    for (size_t i = e.roundsAt; i < e.roundsAt + e.roundsSize; ++i) {
+      const Round& was = rounds_[i];
+      if (was.bout != bout) continue;
+      for (Rival* r = p->RivalHead; r; r = r->next)
+        if (r == was.r) {
+          r->Seat = was.seat;
+          r->result = static_cast<unsigned char>(was.result);
+          r->order = static_cast<short>(was.order);
+          r->rival = static_cast<unsigned short>(was.rival);
+          r->warning = static_cast<unsigned char>(was.warning);
+          r->move = static_cast<unsigned char>(was.move);
+          r->compositor = was.compositor;
+          r->integral = was.integral;
+          r->jf = was.jf;
+          r->score = was.score;
+          return r;
+        }
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
 void SavedRows::Release() {
   taken_list_.clear();
   rows_.clear();

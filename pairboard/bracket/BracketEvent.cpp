@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <map>
 
 #include "datastore/Connection.h"
 #include "datastore/DateBise.h"
@@ -13,40 +12,6 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
-
-namespace {
-
-// A round record as it was, to be put back.
-struct HeldRow {
-  player* owner;
-  Rival* r;
-  int seat, compositor;
-  unsigned short rival;
-  short order;
-  unsigned char result, warning, move;
-  float integral, jf, score;
-};
-
-HeldRow Hold(player* owner, Rival* r) {
-  return HeldRow{owner,  r,          r->Seat,    r->compositor, r->rival, r->order,
-                 r->result, r->warning, r->move, r->integral,   r->jf,    r->score};
-}
-
-void PutBack(const HeldRow& h) {
-  Rival* r = h.r;
-  r->Seat = h.seat;
-  r->compositor = h.compositor;
-  r->rival = h.rival;
-  r->order = h.order;
-  r->result = h.result;
-  r->warning = h.warning;
-  r->move = h.move;
-  r->integral = h.integral;
-  r->jf = h.jf;
-  r->score = h.score;
-}
-
-}  // namespace
 
 int CEliminateEditDoc::AutoInpuBout(bool update) {
   int answer = 0, last = 0;
@@ -169,14 +134,9 @@ void CEliminateEditDoc::Resultsinput(int round) {
   // members' boards, as the dialog found them.
   me::SavedRows taken;
   taken.Take(*m_pDataSever);
-  std::map<const player*, std::vector<HeldRow>> held;
-  for (player* e = EntrantList(); e; e = e->next) {
-    std::vector<HeldRow>& rows = held[e];
-    if (Rival* r = e->FindRival(round)) rows.push_back(Hold(e, r));
-    for (diskplaer* m = e->MemberHead; m; m = m->next)
-      if (m->pPlayer)
-        if (Rival* r = m->pPlayer->FindRival(round)) rows.push_back(Hold(m->pPlayer, r));
-  }
+  auto putBack = [&](player* e) {
+    if (Rival* r = taken.PutBackRound(e, round)) m_pDataSever->SaveRival(e, r);
+  };
   // The dialog's results, the answer to the question and what follows are
   // one change: the file never holds the results without the bracket.
   StoreChange(&taken, [&] {
@@ -203,12 +163,12 @@ void CEliminateEditDoc::Resultsinput(int round) {
         // The match keeps its result: its players' records, and their
         // members' boards, hold again what they held before the dialog,
         // which may have stored them already.
-        for (player* p : d->players)
-          if (p)
-            for (const HeldRow& h : held[p]) {
-              PutBack(h);
-              m_pDataSever->SaveRival(h.owner, h.r);
-            }
+        for (player* p : d->players) {
+          if (!p) continue;
+          putBack(p);
+          for (diskplaer* m = p->MemberHead; m; m = m->next)
+            if (m->pPlayer) putBack(m->pPlayer);
+        }
         d->SaveRivals(true);
         continue;
       }

@@ -39,6 +39,9 @@ class ME_API SavedRows {
   // changed. 1 written (or nothing to write); 0 failed (reported), when the
   // caller rolls back. The rows written are counted.
   int SaveChanged(CMainDataSever& dm);
+  // Puts the round record of `p` for round `bout` back as it was taken and
+  // returns it; null when `p` or that record was not taken.
+  Rival* PutBackRound(const player* p, int bout) const;
   int EntrantRowsWritten() const { return entrantRows_; }
   int RoundRowsWritten() const { return roundRows_; }
 
