@@ -1,6 +1,13 @@
 // Writing only the rows a change moved: the entrants' rows and round records
 // as they were before it, compared with what they hold after it.
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "PlayerInternal.h"
 #include "matchedit/RoundResults.h"
@@ -22,6 +29,48 @@ void EachSaved(CMainDataSever& dm, Each&& each) {
     for (player* p = dm.PlayerHead; p; p = p->next)
       if (p->id > 0) each(p);
   }
+}
+
+// How many parts a walk over `n` entrants is cut into: a part per core, up
+// to eight, and none smaller than a few hundred entrants, below which
+// handing a part over costs more than it saves.
+size_t SliceCount(size_t n) {
+  constexpr size_t kMinSlice = 250;
+  const size_t cores = std::max(1, QThread::idealThreadCount());
+  return std::clamp<size_t>(n / kMinSlice, 1, std::min<size_t>(cores, 8));
+}
+
+// Runs `work(slice, begin, end)` over [0, n) in `slices` parts. The calling
+// thread and the shared pool's threads take the parts one by one; the call
+// returns when every part is done, so a pool that is busy elsewhere only
+// leaves more parts to this thread. Each part touches only what is its own.
+template <class Work>
+void InSlices(size_t n, size_t slices, Work&& work) {
+  if (slices <= 1) {
+    work(size_t(0), size_t(0), n);
+    return;
+  }
+  struct Parts {
+    std::atomic<size_t> next{0};
+    size_t done = 0;
+    std::mutex m;
+    std::condition_variable finished;
+  };
+  auto parts = std::make_shared<Parts>();
+  // Called only for a part claimed, all of which end before this call does.
+  auto run = [&](size_t s) { work(s, n * s / slices, n * (s + 1) / slices); };
+  auto take = [parts, slices, &run] {
+    for (size_t s; (s = parts->next.fetch_add(1)) < slices;) {
+      run(s);
+      std::lock_guard<std::mutex> hold(parts->m);
+      if (++parts->done == slices) parts->finished.notify_all();
+    }
+  };
+  QThreadPool* pool = QThreadPool::globalInstance();
+  for (size_t s = 1; s < slices; ++s) pool->start(take);
+  take();
+  std::unique_lock<std::mutex> hold(parts->m);
+  parts->finished.wait(hold, [&] { return parts->done == slices; });
 }
 
 }  // namespace
@@ -49,22 +98,28 @@ unsigned SavedRows::Changed(const Round& a, const Rival* r) {
 void SavedRows::Take(CMainDataSever& dm) {
   Release();
   entrantRows_ = roundRows_ = 0;
-  // One buffer for all rows and one for all round records: a take before
-  // every stored result costs no allocation per entrant.
-  const size_t entrants = size_t(dm.PlayerSum) + dm.TroopSum;
-  taken_list_.reserve(entrants);
-  rows_.reserve(entrants * 512);
-  EachSaved(dm, [&](player* p) {
-    Entrant& e = taken_list_.emplace_back();
-    e.p = p;
-    e.rowAt = rows_.size();
-    PlayersImpl::PackRow(&dm, p, rows_);
-    e.rowSize = rows_.size() - e.rowAt;
-    e.roundsAt = rounds_.size();
-    for (const Rival* r = p->RivalHead; r; r = r->next)
-      rounds_.push_back(Round{r, r->id, r->Seat, r->result, r->order, r->rival, r->warning, r->move,
-                              r->compositor, r->Bout, r->integral, r->jf, r->score});
-    e.roundsSize = rounds_.size() - e.roundsAt;
+  taken_list_.reserve(size_t(dm.PlayerSum) + dm.TroopSum);
+  EachSaved(dm, [&](player* p) { taken_list_.push_back(Entrant{p, 0, 0, 0, 0, 0}); });
+  // Each part packs its entrants into buffers of its own, kept for the next
+  // take: a take before every stored result costs no allocation per entrant.
+  const size_t slices = SliceCount(taken_list_.size());
+  if (slices_.size() < slices) slices_.resize(slices);
+  InSlices(taken_list_.size(), slices, [&](size_t s, size_t begin, size_t end) {
+    Slice& slice = slices_[s];
+    slice.rows.reserve((end - begin) * 512);
+    for (size_t i = begin; i < end; ++i) {
+      Entrant& e = taken_list_[i];
+      const player* p = e.p;
+      e.slice = s;
+      e.rowAt = slice.rows.size();
+      PlayersImpl::PackRow(&dm, p, slice.rows);
+      e.rowSize = slice.rows.size() - e.rowAt;
+      e.roundsAt = slice.rounds.size();
+      for (const Rival* r = p->RivalHead; r; r = r->next)
+        slice.rounds.push_back(Round{r, r->id, r->Seat, r->result, r->order, r->rival, r->warning, r->move,
+                                     r->compositor, r->Bout, r->integral, r->jf, r->score});
+      e.roundsSize = slice.rounds.size() - e.roundsAt;
+    }
   });
   taken_ = true;
 }
@@ -72,8 +127,9 @@ void SavedRows::Take(CMainDataSever& dm) {
 Rival* SavedRows::PutBackRound(const player* p, int bout) const {
   for (const Entrant& e : taken_list_) {
     if (e.p != p) continue;
-    for (size_t i = e.roundsAt; i < e.roundsAt + e.roundsSize; ++i) {
-      const Round& was = rounds_[i];
+    const Round* taken = RoundsOf(e);
+    for (size_t i = 0; i < e.roundsSize; ++i) {
+      const Round& was = taken[i];
       if (was.bout != bout) continue;
       for (Rival* r = p->RivalHead; r; r = r->next)
         if (r == was.r) {
@@ -97,18 +153,39 @@ Rival* SavedRows::PutBackRound(const player* p, int bout) const {
 
 void SavedRows::Release() {
   taken_list_.clear();
-  rows_.clear();
-  rounds_.clear();
+  live_.clear();
+  for (Slice& slice : slices_) {
+    slice.rows.clear();
+    slice.rounds.clear();
+  }
   taken_ = false;
+}
+
+void SavedRows::RoundMoves(player* p, const Entrant* e, std::vector<RoundMove>& out) const {
+  const Round* const taken = e ? RoundsOf(*e) : nullptr;
+  const size_t takenCount = e ? e->roundsSize : 0;
+  size_t k = 0;
+  for (Rival* r = p->RivalHead; r; r = r->next) {
+    const Round* was = nullptr;
+    if (k < takenCount && taken[k].r == r) was = &taken[k++];
+    else
+      for (size_t i = 0; i < takenCount && !was; ++i)
+        if (taken[i].r == r) {
+          was = &taken[i];
+          k = i + 1;
+        }
+    if (was && was->id == r->id && was->bout == r->Bout && r->id > 0) {
+      if (const unsigned columns = Changed(*was, r)) out.push_back(RoundMove{r, columns});
+    } else {
+      out.push_back(RoundMove{r, 0});
+    }
+  }
 }
 
 int SavedRows::SaveChanged(CMainDataSever& dm) {
   CDateBise* db = dm.pDateBise;
   if (!db) return 0;
   entrantRows_ = roundRows_ = 0;
-  // Each entrant taken is found again in the same order; one that was not
-  // (a record added meanwhile) has nothing to compare with.
-  size_t next = 0;
   PlayersImpl::SaveStatements kept;
   bool prepared = false;
   auto statements = [&]() -> PlayersImpl::SaveStatements* {
@@ -118,10 +195,14 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     }
     return kept.player.IsReady() ? &kept : nullptr;
   };
-  PlayersImpl::UpBoutBatch batch(&dm);
-  bool ok = true;
+  // Each entrant of the list now is found among those taken, in the same
+  // order; one that was not (a record added meanwhile) has nothing to
+  // compare with. Only the records in the list are looked at: a record
+  // taken and gone since is never touched.
+  size_t next = 0;
+  live_.clear();
+  live_.reserve(taken_list_.size());
   EachSaved(dm, [&](player* p) {
-    if (!ok) return;
     const Entrant* e = nullptr;
     if (next < taken_list_.size() && taken_list_[next].p == p) {
       e = &taken_list_[next++];
@@ -133,52 +214,80 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
           next = i + 1;
         }
     }
+    live_.push_back(Live{p, e, {0, 0}, false, 0, 0, 0});
+  });
+  // The rows and round records are compared side by side (reading only);
+  // what moved is then written here, in list order.
+  const bool columns = db->pConn != nullptr;
+  const size_t slices = SliceCount(live_.size());
+  if (moves_.size() < slices) moves_.resize(slices);
+  InSlices(live_.size(), slices, [&](size_t s, size_t begin, size_t end) {
+    std::vector<RoundMove>& moves = moves_[s];
+    moves.clear();
+    for (size_t i = begin; i < end; ++i) {
+      Live& l = live_[i];
+      if (!columns || !l.e || l.p->photo.bFlag || l.p->id <= 0) continue;
+      PlayersImpl::RowColumns changed;
+      l.diffed = PlayersImpl::DiffColumns(&dm, l.p, RowOf(*l.e), changed);
+      l.changed[0] = changed.bits[0];
+      l.changed[1] = changed.bits[1];
+      if (!l.diffed) continue;
+      l.slice = s;
+      l.movesAt = moves.size();
+      RoundMoves(l.p, l.e, moves);
+      l.movesSize = moves.size() - l.movesAt;
+    }
+  });
+  PlayersImpl::UpBoutBatch batch(&dm);
+  bool ok = true;
+  std::vector<RoundMove> here;
+  for (const Live& l : live_) {
+    player* const p = l.p;
     // A row taken before is compared column by column and only what moved
     // is written; the rest is written whole.
     int wrote = -1;
-    if (e && !p->photo.bFlag) {
-      wrote = PlayersImpl::SaveChangedColumns(&dm, p, std::string_view(rows_).substr(e->rowAt, e->rowSize), kept);
+    if (l.diffed) {
+      PlayersImpl::RowColumns changed;
+      changed.bits[0] = l.changed[0];
+      changed.bits[1] = l.changed[1];
+      wrote = PlayersImpl::WriteColumns(&dm, p, changed, kept);
       if (wrote == 0) {
         ok = false;
-        return;
+        break;
       }
     }
+    const RoundMove* moves;
+    size_t count;
     if (wrote < 0) {
       if (!PlayersImpl::SavePlayer(&dm, p, 1, true, statements())) {
         ok = false;
-        return;
+        break;
       }
       wrote = 2;
+      // The whole save may have given round records their rows: they are
+      // compared after it.
+      here.clear();
+      RoundMoves(p, l.e, here);
+      moves = here.data();
+      count = here.size();
+    } else {
+      moves = moves_[l.slice].data() + l.movesAt;
+      count = l.movesSize;
     }
     if (wrote == 2) ++entrantRows_;
-    const Round* const taken = e ? rounds_.data() + e->roundsAt : nullptr;
-    const size_t takenCount = e ? e->roundsSize : 0;
-    size_t k = 0;
-    for (Rival* r = p->RivalHead; r; r = r->next) {
-      const Round* was = nullptr;
-      if (k < takenCount && taken[k].r == r) was = &taken[k++];
-      else
-        for (size_t i = 0; i < takenCount && !was; ++i)
-          if (taken[i].r == r) {
-            was = &taken[i];
-            k = i + 1;
-          }
-      int stored;
-      if (was && was->id == r->id && was->bout == r->Bout && r->id > 0) {
-        const unsigned columns = Changed(*was, r);
-        if (!columns) continue;
-        stored = PlayersImpl::StoreRivalColumns(&dm, p, r, columns, kept);
-      } else {
-        stored = PlayersImpl::StoreRival(&dm, p, r, nullptr, statements());
-      }
+    for (size_t i = 0; i < count && ok; ++i) {
+      Rival* const r = moves[i].r;
+      const int stored = moves[i].columns ? PlayersImpl::StoreRivalColumns(&dm, p, r, moves[i].columns, kept)
+                                          : PlayersImpl::StoreRival(&dm, p, r, nullptr, statements());
       if (!stored) {
         ok = false;
-        return;
+        break;
       }
       PlayersImpl::NoteRivalBout(&dm, r->Bout);
       ++roundRows_;
     }
-  });
+    if (!ok) break;
+  }
   if (ok) ok = batch.Flush();
   if (!ok) batch.Discard();
   return ok ? 1 : 0;

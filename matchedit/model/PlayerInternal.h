@@ -47,11 +47,25 @@ struct PlayersImpl {
   // `out`, so that two takes compare equal exactly when the row would be
   // written the same.
   static void PackRow(CMainDataSever* m, const player* p, std::string& out);
-  // Writes the columns of a stored entrant's row whose values differ from
-  // `before` (PackRow's take of the row), as SavePlay would write them, and
-  // nothing when none does. 2 written; 1 nothing to write; 0 failed
-  // (reported); -1 when the row has to be written whole instead (a new GUID,
-  // a take that does not match the record). `kept` holds the statements.
+  // The columns of an entrant's row that SavePlay writes, one bit each.
+  struct RowColumns {
+    uint64_t bits[2] = {0, 0};
+    void Add(size_t i) { bits[i / 64] |= uint64_t(1) << (i % 64); }
+    bool Has(size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
+    bool Empty() const { return !bits[0] && !bits[1]; }
+  };
+  // The columns of a stored entrant's row whose values differ from `before`
+  // (PackRow's take of the row). False when the row has to be written whole
+  // instead (a take that does not match the record). Only reads, so that
+  // many entrants can be compared side by side.
+  static bool DiffColumns(CMainDataSever* m, const player* p, std::string_view before, RowColumns& changed);
+  // Writes the columns `changed` of a stored entrant's row (DiffColumns'
+  // answer) as SavePlay would write them, and nothing when the set is
+  // empty. 2 written; 1 nothing to write; 0 failed (reported); -1 when the
+  // row has to be written whole instead (a new GUID). `kept` holds the
+  // statements.
+  static int WriteColumns(CMainDataSever* m, player* p, RowColumns changed, SaveStatements& kept);
+  // DiffColumns, then WriteColumns; -1 also when the take does not match.
   static int SaveChangedColumns(CMainDataSever* m, player* p, std::string_view before, SaveStatements& kept);
   // The columns of a round record's row that StoreRivalColumns writes, one
   // bit each.

@@ -232,14 +232,8 @@ void PlayersImpl::PackRow(CMainDataSever* m, const player* p, std::string& out) 
 
 namespace {
 
-// The set of kSavedColumns an update writes, one bit each.
-struct ColumnSet {
-  uint64_t bits[2] = {0, 0};
-  void Add(size_t i) { bits[i / 64] |= uint64_t(1) << (i % 64); }
-  bool Has(size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
-  bool Empty() const { return !bits[0] && !bits[1]; }
-};
-static_assert(kSavedCount <= 128, "ColumnSet holds 128 columns");
+using ColumnSet = PlayersImpl::RowColumns;
+static_assert(kSavedCount <= 128, "RowColumns holds 128 columns");
 
 // Walks a row packed by PackRow beside the record's values now: `changed`
 // gets the columns whose packed bytes differ. False when the packed row does
@@ -290,12 +284,21 @@ bool ChangedColumns(const player* p, const std::string& other, std::string_view 
 
 }  // namespace
 
+bool PlayersImpl::DiffColumns(CMainDataSever* m, const player* p, std::string_view before, RowColumns& changed) {
+  changed = RowColumns{};
+  return ChangedColumns(p, m->XhAssistantToStr(const_cast<player*>(p)), before, changed);
+}
+
 int PlayersImpl::SaveChangedColumns(CMainDataSever* m, player* p, std::string_view before, SaveStatements& kept) {
+  if (!m->pDateBise || !m->pDateBise->pConn || p->id <= 0) return -1;
+  RowColumns changed;
+  if (!DiffColumns(m, p, before, changed)) return -1;
+  return WriteColumns(m, p, changed, kept);
+}
+
+int PlayersImpl::WriteColumns(CMainDataSever* m, player* p, RowColumns changed, SaveStatements& kept) {
   CDateBise* db = m->pDateBise;
   if (!db || !db->pConn || p->id <= 0) return -1;
-  std::string other = m->XhAssistantToStr(p);
-  ColumnSet changed;
-  if (!ChangedColumns(p, other, before, changed)) return -1;
   if (changed.Empty()) return 1;
   // A row without its GUID gets one, written with the whole row.
   if (p->MYGUID.empty()) return -1;
@@ -308,6 +311,13 @@ int PlayersImpl::SaveChangedColumns(CMainDataSever* m, player* p, std::string_vi
   const fGroup* g = CurGroup(m);
   std::string troop = p->troop;
   if ((!g || g->ToopType == 0) && troop == pf::LoadStr(272)) troop = "--";
+  // The subtotals' text is made only when it is written.
+  static const size_t kOther = [] {
+    for (size_t i = 0; i < kSavedCount; ++i)
+      if (std::strcmp(kSavedColumns[i], "other") == 0) return i;
+    return kSavedCount;
+  }();
+  const std::string other = changed.Has(kOther) ? m->XhAssistantToStr(p) : std::string();
 
   std::unique_ptr<DbStatement>& st = kept.playerColumns[{changed.bits[0], changed.bits[1]}];
   if (!st) {

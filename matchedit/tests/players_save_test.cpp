@@ -2,8 +2,10 @@
 // numbers, the all-or-nothing save of a whole group, photos and deleting with
 // renumbering.
 #include <clocale>
+#include <set>
 
 #include "players_test_util.h"
+#include "matchedit/RoundResults.h"
 #include "platform/strings.h"
 
 using namespace players_test;
@@ -276,3 +278,80 @@ TEST_F(PlayersSave, FindPlayeNumberSkipsTheGivenRecord) {
 }
 
 }  // namespace
+
+// A store writes exactly the entrants' rows and round records a change
+// moved, whether the take is made and compared in one part or, for a large
+// group, in several side by side: afterwards the file holds what a save of
+// the whole group writes.
+class ChangedRows : public Competition, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChangedRows, OnlyWhatMovedIsWrittenAndNothingIsMissed) {
+  const int players = GetParam();
+  Build(GroupSpec{.Bout = 7, .doneBout = 4},
+        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
+  Open();
+  ASSERT_EQ(m.PlayerSum, players);
+  // The rows as the program writes them (the fixture leaves some texts
+  // null where a save writes them empty).
+  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  auto table = [&](const char* sql) {
+    std::vector<std::string> out;
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql(sql, {}, rs));
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+      std::string row;
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const DbValue v = rs.Value(i);
+        row += rs.FieldName(i) + "=" + (v.IsNull() ? std::string("NULL") : v.AsString()) + ";";
+      }
+      out.push_back(row);
+    }
+    return out;
+  };
+
+  me::SavedRows rows;
+  rows.Take(m);
+  // Changes spread over the whole list, so that every part of the take
+  // has some: places, a text, a real number, the subtotals' text, a
+  // round's result and another's score.
+  std::set<const player*> moved;
+  int n = 0, roundsMoved = 0;
+  for (player* p = m.PlayerHead; p; p = p->next, ++n) {
+    if (n % 7 == 3) {
+      p->compositor = static_cast<short>(p->compositor + 1);
+      moved.insert(p);
+    }
+    if (n == players - 2) {
+      p->name = "改过的名字";
+      moved.insert(p);
+    }
+    if (n == players / 2) {
+      p->Cumulative += 0.5f;
+      moved.insert(p);
+    }
+    if (n == players / 3) {
+      p->XhAssistant[1].vicSum = 3;
+      moved.insert(p);
+    }
+    if (n == 5 || n == players - 5) {
+      p->RivalHead->result = p->RivalHead->result == RESULT_WIN ? RESULT_LOSS : RESULT_WIN;
+      p->CurRival->score += 1.0f;
+      roundsMoved += 2;
+    }
+  }
+  {
+    CDbTransaction tx(db);
+    ASSERT_EQ(rows.SaveChanged(m), 1);
+    ASSERT_TRUE(tx.Commit());
+  }
+  EXPECT_EQ(rows.EntrantRowsWritten(), int(moved.size()));
+  EXPECT_EQ(rows.RoundRowsWritten(), roundsMoved);
+  const auto entrants = table("SELECT * FROM achievement ORDER BY id");
+  const auto rounds = table("SELECT * FROM Rival ORDER BY id");
+  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  EXPECT_EQ(entrants, table("SELECT * FROM achievement ORDER BY id"));
+  EXPECT_EQ(rounds, table("SELECT * FROM Rival ORDER BY id"));
+  EXPECT_EQ(Count("SELECT count(*) FROM achievement WHERE name='改过的名字'"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndManyParts, ChangedRows, ::testing::Values(40, 1500));

@@ -2,7 +2,9 @@
 // Results of a round entered in one go (the results grid's OK): the games of
 // two-game matches and the round records computed from them.
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,12 +56,41 @@ class ME_API SavedRows {
   static unsigned Changed(const Round& a, const Rival* r);
   struct Entrant {
     player* p;
-    size_t rowAt, rowSize;        // its row's values, packed, in rows_
-    size_t roundsAt, roundsSize;  // its round records in list order, in rounds_
+    size_t slice;                 // the part of the take that holds it
+    size_t rowAt, rowSize;        // its row's values, packed, in the slice's rows
+    size_t roundsAt, roundsSize;  // its round records in list order, in the slice's rounds
   };
+  // The take is made, and compared, in parts side by side.
+  struct Slice {
+    std::string rows;
+    std::vector<Round> rounds;
+  };
+  // A round record to write: the columns that moved (RivalColumn bits), or
+  // 0 for the whole record.
+  struct RoundMove {
+    Rival* r;
+    unsigned columns;
+  };
+  // The round records of `p` that differ from its take `e` (all of them
+  // without one), in list order, onto the end of `out`.
+  void RoundMoves(player* p, const Entrant* e, std::vector<RoundMove>& out) const;
+  // An entrant of the list at the save, with what its take says.
+  struct Live {
+    player* p;
+    const Entrant* e;      // its take, or null
+    uint64_t changed[2];   // the columns of its row that moved
+    bool diffed;           // `changed` and its round moves hold; else the row is written whole
+    size_t slice;          // its round moves: in moves_[slice] from movesAt
+    size_t movesAt, movesSize;
+  };
+  std::string_view RowOf(const Entrant& e) const {
+    return std::string_view(slices_[e.slice].rows).substr(e.rowAt, e.rowSize);
+  }
+  const Round* RoundsOf(const Entrant& e) const { return slices_[e.slice].rounds.data() + e.roundsAt; }
   std::vector<Entrant> taken_list_;
-  std::string rows_;
-  std::vector<Round> rounds_;
+  std::vector<Slice> slices_;
+  std::vector<Live> live_;
+  std::vector<std::vector<RoundMove>> moves_;
   bool taken_ = false;
   int entrantRows_ = 0, roundRows_ = 0;
 };
