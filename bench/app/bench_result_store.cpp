@@ -4,17 +4,21 @@
 // current and half of its tables entered; the view is shown offscreen at
 // 1200 x 800. Each action is timed and then taken back untimed, so every
 // iteration starts from the same file. Counters: the transactions committed
-// and the rows written per action.
+// and the rows written per action. BM_PlacesWritten is the floor beside it:
+// only the places a win moves, written alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "bout_sele_view.h"
@@ -203,5 +207,57 @@ BENCHMARK(BM_ResultStore)
     ->ArgsProduct({{kWin, kDraw, kClear, kGrid, kCorrection}, {2000, 10000}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+
+// The least a win can cost in the file as it is laid out: the place of every
+// entrant row and round record the win moves (found by storing one win),
+// written alone by its row id through one kept statement per table, in one
+// transaction. Nothing is computed, taken or drawn.
+void BM_PlacesWritten(benchmark::State& state) {
+  Event& e = Shared(static_cast<int>(state.range(0)));
+  sqlite3* db = e.db.pConn->Handle();
+  struct Moved {
+    std::vector<long long> entrants, rounds;
+  } moved;
+  sqlite3_update_hook(
+      db,
+      [](void* to, int op, const char*, const char* table, sqlite3_int64 row) {
+        if (op != SQLITE_UPDATE) return;
+        auto* m = static_cast<Moved*>(to);
+        if (std::strcmp(table, "achievement") == 0) m->entrants.push_back(row);
+        else if (std::strcmp(table, "Rival") == 0) m->rounds.push_back(row);
+      },
+      &moved);
+  const int open = e.tables - 2;
+  e.OnDesk(open, ID_BOARD_WIN);
+  sqlite3_update_hook(db, nullptr, nullptr);
+  e.OnDesk(open, ID_BOARD_CLEAR);
+  for (auto* rows : {&moved.entrants, &moved.rounds}) {
+    std::sort(rows->begin(), rows->end());
+    rows->erase(std::unique(rows->begin(), rows->end()), rows->end());
+  }
+  sqlite3_stmt* st[2] = {nullptr, nullptr};
+  if (sqlite3_prepare_v2(db, "UPDATE achievement SET compositor=compositor+? WHERE id=?", -1, &st[0], nullptr) ||
+      sqlite3_prepare_v2(db, "UPDATE Rival SET compositor=compositor+? WHERE id=?", -1, &st[1], nullptr))
+    std::abort();
+  // Each pass moves every place by one, the next moves it back.
+  int step = 1;
+  auto pass = [&] {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)) std::abort();
+    for (int t = 0; t < 2; ++t)
+      for (long long id : t == 0 ? moved.entrants : moved.rounds) {
+        sqlite3_bind_int(st[t], 1, step);
+        sqlite3_bind_int64(st[t], 2, id);
+        if (sqlite3_step(st[t]) != SQLITE_DONE) std::abort();
+        sqlite3_reset(st[t]);
+      }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) std::abort();
+    step = -step;
+  };
+  for (auto _ : state) pass();
+  if (step < 0) pass();
+  for (sqlite3_stmt* s : st) sqlite3_finalize(s);
+  state.counters["rows"] = double(moved.entrants.size() + moved.rounds.size());
+}
+BENCHMARK(BM_PlacesWritten)->ArgName("entrants")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
