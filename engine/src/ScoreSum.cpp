@@ -7,6 +7,7 @@
 
 #include "engine/Pairing.h"
 #include "matchedit/MainDataSever.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
   // not depend on whether its own foul deduction ran before or after.
   TakeValues();
   flatRivals_ = 0;
-  for (player* e = pList; e; e = e->next) SumRival(e);
+  SumRivals();
   valuesTaken_ = false;
   // Every entrant wrote its opponent values through the flat rows (no team
   // record wrote into its members' records): the ranking may read them there.
@@ -80,6 +81,31 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
   if (pGroup->ToopType == 1) BeginCompost(1);
   DeleAllPlayDs();
   roundsList_.oppScoresHeld = false;
+}
+
+void CScoreSum::SumRivals() {
+  // Below this many entrants a part handed to another thread costs more
+  // than it saves.
+  constexpr std::size_t kMinPart = 500;
+  const RoundTable& t = roundsList_;
+  const std::size_t parts = pf::PartCount(t.Size(), kMinPart);
+  // Team records and double round robins read other entrants' records as
+  // they go: those lists are summed in order.
+  bool apart = parts > 1 && valuesTaken_ && t.oppTable == &t && !OpponentsAreMembers(0) &&
+               !(pGroup->jusum && pGroup->BpType == 2 && pGroup->ToopType == 0);
+  std::size_t listed = 0;
+  for (player* e = pList; e && apart; e = e->next, ++listed)
+    if (IsTeamRecord(e) || listed >= t.Size() || t.who[listed] != e) apart = false;
+  if (!apart || listed != t.Size()) {
+    for (player* e = pList; e; e = e->next) SumRival(e);
+    return;
+  }
+  std::vector<std::size_t> counted(parts, 0);
+  pf::InParts(t.Size(), parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      SumRivalIn(t.who[i], &t, static_cast<int>(i), counted[part]);
+  });
+  for (std::size_t n : counted) flatRivals_ += n;
 }
 
 void CScoreSum::Setup(player* list, BYTE curBout, BYTE sumBout, fGroup* group, structDp* dpList,

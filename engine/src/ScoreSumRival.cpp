@@ -115,7 +115,9 @@ float Svon(const fGroup& g, float value, const Own& own, const Opp* opp) {
 
 }  // namespace
 
-void CScoreSum::SumRival(player* e) {
+void CScoreSum::SumRival(player* e) { SumRivalIn(e, nullptr, 0, flatRivals_); }
+
+void CScoreSum::SumRivalIn(player* e, const RoundTable* flat, int at, std::size_t& flatCount) {
   ResetOpponentValues(e);
   const fGroup* g = pGroup;
   if (g->jusum && g->BpType == 2 && g->ToopType == 0) {
@@ -246,7 +248,8 @@ void CScoreSum::SumRival(player* e) {
   int i = 0;
   // The flat rows once the opponents' values are final; team records (few,
   // and reading their members' chains) walk their own chain.
-  if (const RoundTable* t = valuesTaken_ && !team ? FlatFor(e, members, i) : nullptr) {
+  if (flat) i = at;
+  if (const RoundTable* t = flat ? flat : valuesTaken_ && !team ? FlatFor(e, members, i) : nullptr) {
     const RoundTable& ot = *t->oppTable;
     // The next entrant's records get this one's opponent values written
     // into them: fetch them now, so those writes do not wait on memory.
@@ -262,7 +265,7 @@ void CScoreSum::SumRival(player* e) {
       r->OppScore = r->src->OppScore =
           visit(*r, r2, o, o ? &ot.values[r->oppWho] : nullptr, met && r->oppBye);
     }
-    ++flatRivals_;
+    ++flatCount;
   } else {
     for (Rival* r = e->RivalHead; r; r = r->next) {
       if (r->Bout > SumBout || examined >= rounds) break;

@@ -12,6 +12,7 @@
 #include "fixture.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
+#include "platform/parallel.h"
 #include "test_support.h"
 
 namespace {
@@ -548,6 +549,58 @@ TEST(CardGameItems, ScoresAndSavesThroughTheDataManager) {
   EXPECT_EQ(stored, (std::vector<std::string>{"A 1 100", "B 0 0", "C 0 0", "D 1 100"}));
   for (player* t = dm.TroopHead; t; t = t->next)
     EXPECT_FLOAT_EQ(t->dszjf, t->name == "A" || t->name == "D" ? 1.0f : 0.0f) << t->name;
+}
+
+// Standings of a large field summed in parts side by side are exactly those
+// of one walk in list order: every value the file holds and every round's
+// opponent value, with cut tie-breaks and scored unplayed rounds in use.
+TEST(StandingsInParts, EqualOneWalkInListOrder) {
+  const std::string path = pf::test::MakeTempDir("parts") + "/parts.kvex";
+  me::fixture::Spec spec;
+  spec.group.Bout = 7;
+  spec.group.doneBout = 5;
+  spec.perGroup = [](CDateBise& db, int, int groupId) {
+    me::fixture::EntrantsSpec e;
+    e.players = 2001;
+    e.teams = 250;
+    e.rounds = 6;
+    e.seed = 7;
+    return !me::fixture::AddEntrants(db, groupId, e).empty();
+  };
+  CDateBise db;
+  ASSERT_TRUE(me::fixture::BuildCompetition(db, path, spec));
+  CMainDataSever dm;
+  dm.SetDateBise(&db);
+  fGroup* g = dm.pSysParameter->pCurGroup;
+  ASSERT_TRUE(g);
+  g->iMaximal = 1;
+  g->iMinimum = 1;
+  g->bBoutNull = 1;
+  auto standings = [&](std::size_t parts) {
+    pf::SetMaxParts(parts);
+    CScoreSum(&dm).BeginSum(dm.PlayerHead, 6, 6, g, dm.DpFormHead, nullptr);
+    pf::SetMaxParts(0);
+    std::vector<float> opp;
+    for (const player* p = dm.PlayerHead; p; p = p->next)
+      for (const Rival* r = p->RivalHead; r; r = r->next) opp.push_back(r->OppScore);
+    EXPECT_EQ(dm.SaveAllPlay(1), 1);
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql("SELECT * FROM achievement ORDER BY id", {}, rs));
+    std::vector<std::string> rows;
+    for (bool more = rs.MoveFirst(); more && !rs.IsEOF(); more = rs.MoveNext()) {
+      std::string row;
+      for (int c = 0; c < rs.FieldCount(); ++c) row += rs.Value(c).AsString() + ";";
+      rows.push_back(row);
+    }
+    return std::make_pair(rows, opp);
+  };
+  const auto oneWalk = standings(1);
+  ASSERT_EQ(oneWalk.first.size(), 2001u);
+  // Something was summed: places and opponents' scores are set.
+  EXPECT_NE(std::count(oneWalk.second.begin(), oneWalk.second.end(), 0.0f), std::ptrdiff_t(oneWalk.second.size()));
+  const auto inParts = standings(0);
+  EXPECT_EQ(inParts.first, oneWalk.first);
+  EXPECT_EQ(inParts.second, oneWalk.second);
 }
 
 }  // namespace

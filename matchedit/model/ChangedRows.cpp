@@ -1,16 +1,10 @@
 // Writing only the rows a change moved: the entrants' rows and round records
 // as they were before it, compared with what they hold after it.
-#include <QThread>
-#include <QThreadPool>
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
 #include "PlayerInternal.h"
 #include "matchedit/RoundResults.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -31,47 +25,9 @@ void EachSaved(CMainDataSever& dm, Each&& each) {
   }
 }
 
-// How many parts a walk over `n` entrants is cut into: a part per core, up
-// to eight, and none smaller than a few hundred entrants, below which
-// handing a part over costs more than it saves.
-size_t SliceCount(size_t n) {
-  constexpr size_t kMinSlice = 250;
-  const size_t cores = std::max(1, QThread::idealThreadCount());
-  return std::clamp<size_t>(n / kMinSlice, 1, std::min<size_t>(cores, 8));
-}
-
-// Runs `work(slice, begin, end)` over [0, n) in `slices` parts. The calling
-// thread and the shared pool's threads take the parts one by one; the call
-// returns when every part is done, so a pool that is busy elsewhere only
-// leaves more parts to this thread. Each part touches only what is its own.
-template <class Work>
-void InSlices(size_t n, size_t slices, Work&& work) {
-  if (slices <= 1) {
-    work(size_t(0), size_t(0), n);
-    return;
-  }
-  struct Parts {
-    std::atomic<size_t> next{0};
-    size_t done = 0;
-    std::mutex m;
-    std::condition_variable finished;
-  };
-  auto parts = std::make_shared<Parts>();
-  // Called only for a part claimed, all of which end before this call does.
-  auto run = [&](size_t s) { work(s, n * s / slices, n * (s + 1) / slices); };
-  auto take = [parts, slices, &run] {
-    for (size_t s; (s = parts->next.fetch_add(1)) < slices;) {
-      run(s);
-      std::lock_guard<std::mutex> hold(parts->m);
-      if (++parts->done == slices) parts->finished.notify_all();
-    }
-  };
-  QThreadPool* pool = QThreadPool::globalInstance();
-  for (size_t s = 1; s < slices; ++s) pool->start(take);
-  take();
-  std::unique_lock<std::mutex> hold(parts->m);
-  parts->finished.wait(hold, [&] { return parts->done == slices; });
-}
+// Below a few hundred entrants a part handed to another thread costs more
+// than it saves.
+constexpr size_t kMinPart = 250;
 
 }  // namespace
 
@@ -102,9 +58,9 @@ void SavedRows::Take(CMainDataSever& dm) {
   EachSaved(dm, [&](player* p) { taken_list_.push_back(Entrant{p, 0, 0, 0, 0, 0}); });
   // Each part packs its entrants into buffers of its own, kept for the next
   // take: a take before every stored result costs no allocation per entrant.
-  const size_t slices = SliceCount(taken_list_.size());
+  const size_t slices = pf::PartCount(taken_list_.size(), kMinPart);
   if (slices_.size() < slices) slices_.resize(slices);
-  InSlices(taken_list_.size(), slices, [&](size_t s, size_t begin, size_t end) {
+  pf::InParts(taken_list_.size(), slices, [&](size_t s, size_t begin, size_t end) {
     Slice& slice = slices_[s];
     slice.rows.reserve((end - begin) * 512);
     for (size_t i = begin; i < end; ++i) {
@@ -219,9 +175,9 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
   // The rows and round records are compared side by side (reading only);
   // what moved is then written here, in list order.
   const bool columns = db->pConn != nullptr;
-  const size_t slices = SliceCount(live_.size());
+  const size_t slices = pf::PartCount(live_.size(), kMinPart);
   if (moves_.size() < slices) moves_.resize(slices);
-  InSlices(live_.size(), slices, [&](size_t s, size_t begin, size_t end) {
+  pf::InParts(live_.size(), slices, [&](size_t s, size_t begin, size_t end) {
     std::vector<RoundMove>& moves = moves_[s];
     moves.clear();
     for (size_t i = begin; i < end; ++i) {

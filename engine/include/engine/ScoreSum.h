@@ -264,6 +264,13 @@ class SUM_API CScoreSum {
 
   // ---- opponent-based values ----
   void SumRival(player* e);
+  // SumRival of every entrant of the list; a large list of individuals whose
+  // rows are all in the flat table is summed in parts side by side (each
+  // entrant's values are its own and read only what was taken before).
+  void SumRivals();
+  // SumRival with the entrant's flat table and row already known (`flat`
+  // null: looked up), counting an entrant summed from flat rows in `flatCount`.
+  void SumRivalIn(player* e, const RoundTable* flat, int at, std::size_t& flatCount);
   void SumRivalDoubleCycle(player* e);
   float SumSvon(float value, const Rival* own, const Rival* opp) const;
   void SumRivalChile(player* e, player* o, int round, float& out);

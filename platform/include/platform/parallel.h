@@ -1,0 +1,26 @@
+#pragma once
+// Work over many entrants cut into parts that run side by side: the calling
+// thread and a few kept worker threads take the parts one by one, and the
+// call returns when every part is done.
+#include <cstddef>
+#include <functional>
+
+#include "platform/export.h"
+
+namespace pf {
+
+// How many parts a walk over `n` items is cut into: one per core, at most
+// eight (or the limit set below), and none smaller than `minPart` items.
+PF_API std::size_t PartCount(std::size_t n, std::size_t minPart);
+
+// Runs work(part, begin, end) for each of `parts` parts of [0, n), in any
+// order and side by side. A part must touch only what is its own. When the
+// workers are busy with another call, this thread runs every part itself.
+PF_API void InParts(std::size_t n, std::size_t parts,
+                    const std::function<void(std::size_t part, std::size_t begin, std::size_t end)>& work);
+
+// The most parts PartCount gives: 0 (the default) for as many as the cores
+// allow, 1 to run everything on the calling thread.
+PF_API void SetMaxParts(std::size_t parts);
+
+}  // namespace pf

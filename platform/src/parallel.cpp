@@ -1,0 +1,132 @@
+#include "platform/parallel.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace pf {
+namespace {
+
+std::atomic<std::size_t> maxParts{0};
+// Set while this thread runs a part: a call made inside one runs here.
+thread_local bool inPart = false;
+
+// The kept workers. They live as long as the process and wait between
+// calls; one call at a time has them.
+class Workers {
+ public:
+  static Workers& Get() {
+    static Workers* w = [] {
+      auto* made = new Workers;
+      // A forked child has none of the parent's threads: it starts with no
+      // workers, and never inherits the lock held in the middle of a claim.
+      pthread_atfork([] { Get().m_.lock(); }, [] { Get().m_.unlock(); },
+                     [] {
+                       Workers& self = Get();
+                       self.workers_ = 0;
+                       self.m_.unlock();
+                     });
+      return made;
+    }();
+    return *w;
+  }
+
+  void Run(std::size_t parts, const std::function<void(std::size_t)>& part) {
+    std::unique_lock<std::mutex> mine(running_, std::try_to_lock);
+    if (!mine.owns_lock()) {
+      for (std::size_t s = 0; s < parts; ++s) part(s);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      Grow(parts - 1);
+      job_ = &part;
+      parts_ = parts;
+      next_ = done_ = 0;
+      ++generation_;
+    }
+    wake_.notify_all();
+    Take();
+    std::unique_lock<std::mutex> hold(m_);
+    finished_.wait(hold, [&] { return done_ == parts_; });
+    job_ = nullptr;
+  }
+
+ private:
+  // Claims parts of the job under way until none is left.
+  void Take() {
+    for (;;) {
+      std::size_t s;
+      const std::function<void(std::size_t)>* job;
+      {
+        std::lock_guard<std::mutex> hold(m_);
+        if (!job_ || next_ >= parts_) return;
+        s = next_++;
+        job = job_;
+      }
+      inPart = true;
+      (*job)(s);
+      inPart = false;
+      std::lock_guard<std::mutex> hold(m_);
+      if (++done_ == parts_) finished_.notify_all();
+    }
+  }
+  void Work() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(m_);
+        wake_.wait(hold, [&] { return generation_ != seen; });
+        seen = generation_;
+      }
+      Take();
+    }
+  }
+  // Called with m_ held. A thread that cannot be started leaves its parts
+  // to the others.
+  void Grow(std::size_t want) {
+    while (workers_ < want) {
+      try {
+        std::thread([this] { Work(); }).detach();
+        ++workers_;
+      } catch (const std::system_error&) {
+        return;
+      }
+    }
+  }
+
+  std::mutex running_, m_;
+  std::condition_variable wake_, finished_;
+  const std::function<void(std::size_t)>* job_ = nullptr;
+  std::size_t parts_ = 0, next_ = 0, done_ = 0, workers_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace
+
+std::size_t PartCount(std::size_t n, std::size_t minPart) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  std::size_t most = std::min<std::size_t>(cores, 8);
+  if (const std::size_t limit = maxParts.load()) most = std::min(most, limit);
+  return std::clamp<std::size_t>(n / std::max<std::size_t>(minPart, 1), 1, most);
+}
+
+void InParts(std::size_t n, std::size_t parts,
+             const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+  parts = std::max<std::size_t>(parts, 1);
+  auto part = [&](std::size_t s) { work(s, n * s / parts, n * (s + 1) / parts); };
+  if (parts == 1 || inPart) {
+    for (std::size_t s = 0; s < parts; ++s) part(s);
+    return;
+  }
+  Workers::Get().Run(parts, part);
+}
+
+void SetMaxParts(std::size_t parts) { maxParts = parts; }
+
+}  // namespace pf

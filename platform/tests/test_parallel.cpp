@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/parallel.h"
+
+namespace {
+
+// Every item of [0, n) is visited once, by the part that owns it, whichever
+// thread runs the part; the call returns only when all are done.
+std::vector<int> Visits(std::size_t n, std::size_t parts) {
+  std::vector<int> seen(n, 0);
+  std::vector<int> partOf(n, -1);
+  pf::InParts(n, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      ++seen[i];
+      partOf[i] = int(part);
+    }
+  });
+  for (std::size_t i = 1; i < n; ++i) EXPECT_LE(partOf[i - 1], partOf[i]) << "parts are runs in order";
+  return seen;
+}
+
+TEST(InParts, EveryItemOnceInEveryCut) {
+  struct Case {
+    std::size_t n, parts;
+  } cases[] = {{0, 1}, {1, 1}, {10, 3}, {7, 8}, {1000, 8}, {100003, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " in " + std::to_string(c.parts));
+    EXPECT_EQ(Visits(c.n, c.parts), std::vector<int>(c.n, 1));
+  }
+}
+
+TEST(InParts, PartCountFollowsTheSizeAndTheLimit) {
+  EXPECT_EQ(pf::PartCount(0, 250), 1u);
+  EXPECT_EQ(pf::PartCount(499, 250), 1u);
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_EQ(pf::PartCount(500, 250), std::min<std::size_t>(2, std::min<std::size_t>(cores, 8)));
+  EXPECT_EQ(pf::PartCount(1000000, 250), std::min<std::size_t>(cores, 8));
+  pf::SetMaxParts(1);
+  EXPECT_EQ(pf::PartCount(1000000, 250), 1u);
+  pf::SetMaxParts(0);
+}
+
+// A call inside a part, and calls from two threads at once, each finish
+// whole (the second runs on its own thread while the first has the workers).
+TEST(InParts, NestedAndSideBySideCallsFinish) {
+  std::atomic<int> inner{0};
+  pf::InParts(8, 4, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      pf::InParts(10, 5, [&](std::size_t, std::size_t b, std::size_t e) { inner += int(e - b); });
+  });
+  EXPECT_EQ(inner.load(), 80);
+
+  std::vector<std::thread> callers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t)
+    callers.emplace_back([&] {
+      for (int k = 0; k < 50; ++k)
+        if (Visits(5000, 8) != std::vector<int>(5000, 1)) ++wrong;
+    });
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// A forked copy has none of the workers: it runs every part itself.
+TEST(InParts, AForkedCopyRunsEveryPart) {
+  EXPECT_EQ(Visits(4000, 8), std::vector<int>(4000, 1));  // the workers exist
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<int> seen(4000, 0);
+    pf::InParts(4000, 8, [&](std::size_t, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) ++seen[i];
+    });
+    _exit(seen == std::vector<int>(4000, 1) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
