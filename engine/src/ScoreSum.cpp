@@ -642,24 +642,28 @@ void CScoreSum::BuildSeatIndex() {
   seatsMembers_.Build(roundsMembers_, SumBout);
   // The list's rows meet opponents as the first ranking finds them, the
   // players' rows meet other players.
+  // Each entrant's rows are its own: large lists are resolved in parts side
+  // by side.
   auto resolve = [this](RoundTable& t, bool members) {
     t.oppTable = members ? &roundsMembers_ : &roundsList_;
     const SeatIndex& index = members ? seatsMembers_ : seatsList_;
-    for (std::size_t i = 0; i < t.Size(); ++i) {
-      const player* e = t.who[i];
-      for (std::uint32_t k = t.start[i]; k < t.start[i + 1]; ++k) {
-        FlatRow& r = t.rows[k];
-        if (r.Seat <= 0 || r.Bout > SumBout) continue;
-        auto [it, end] = index.At(r.Bout, r.Seat);
-        for (; it != end; ++it)
-          if (index.Player(*it) != e) {
-            r.oppRow = static_cast<std::int32_t>(it->row);
-            r.oppWho = it->who;
-            r.oppBye = index.Bye(*it);
-            break;
-          }
+    pf::InParts(t.Size(), pf::PartCount(t.Size(), 1000), [&](std::size_t, std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        const player* e = t.who[i];
+        for (std::uint32_t k = t.start[i]; k < t.start[i + 1]; ++k) {
+          FlatRow& r = t.rows[k];
+          if (r.Seat <= 0 || r.Bout > SumBout) continue;
+          auto [it, end] = index.At(r.Bout, r.Seat);
+          for (; it != end; ++it)
+            if (index.Player(*it) != e) {
+              r.oppRow = static_cast<std::int32_t>(it->row);
+              r.oppWho = it->who;
+              r.oppBye = index.Bye(*it);
+              break;
+            }
+        }
       }
-    }
+    });
   };
   resolve(roundsList_, OpponentsAreMembers(0));
   resolve(roundsMembers_, true);
