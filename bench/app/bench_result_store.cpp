@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +50,9 @@ struct Event {
   std::unique_ptr<CBoutSeleView> view;
   long long commits = 0;
   int tables = 0;
-  explicit Event(int entrants) {
+  const int entrants;
+  explicit Event(int n) : entrants(n) {
+    const int entrants = n;
     const std::string path = ScratchDir() + "/store" + std::to_string(entrants) + ".kvex";
     me::fixture::Spec spec;
     spec.title = "成绩录入测试赛";
@@ -107,8 +108,10 @@ struct Event {
 };
 
 Event& Shared(int entrants) {
-  static std::map<int, Event*> events;
-  Event*& e = events[entrants];
+  // One competition open at a time, as in the program (with a second board
+  // open, the first one's desks no longer found the seat under the pointer).
+  static std::unique_ptr<Event> e;
+  if (e && e->entrants != entrants) e.reset();
   if (!e) {
     static bool started = [] {
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -123,7 +126,7 @@ Event& Shared(int entrants) {
       return true;
     }();
     (void)started;
-    e = new Event(entrants);
+    e = std::make_unique<Event>(entrants);
     // The standings of the file as it was built are brought up to date once.
     e->OnDesk(e->tables, ID_BOARD_WIN);
     e->OnDesk(e->tables, ID_BOARD_CLEAR);
