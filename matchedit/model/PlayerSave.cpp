@@ -214,18 +214,35 @@ int PlayersImpl::WritePhoto(CMainDataSever* m, player* p) {
 int CMainDataSever::UpDataplayPhoto(player* p) { return PlayersImpl::WritePhoto(this, p) > 0 ? 1 : 0; }
 
 void PlayersImpl::PackRow(CMainDataSever* m, const player* p, std::string& out) {
-  out += p->MYGUID;
-  out += '\0';
-  EachPlayerValue(p, p->troop, m->XhAssistantToStr(const_cast<player*>(p)), [&out](const auto& x) {
+  const std::string other = m->XhAssistantToStr(const_cast<player*>(p));
+  // Sized first and then filled through a cursor: a take packs thousands of
+  // rows of some eighty values each.
+  size_t need = p->MYGUID.size() + 1;
+  EachPlayerValue(p, p->troop, other, [&need](const auto& x) {
+    using T = std::decay_t<decltype(x)>;
+    if constexpr (std::is_same_v<T, Flag>) need += 1;
+    else if constexpr (std::is_same_v<T, std::string>) need += sizeof(size_t) + x.size();
+    else need += sizeof x;
+  });
+  const size_t at = out.size();
+  out.resize(at + need);
+  char* w = out.data() + at;
+  std::memcpy(w, p->MYGUID.data(), p->MYGUID.size());
+  w += p->MYGUID.size();
+  *w++ = '\0';
+  EachPlayerValue(p, p->troop, other, [&w](const auto& x) {
     using T = std::decay_t<decltype(x)>;
     if constexpr (std::is_same_v<T, Flag>) {
-      out += x.v ? '\1' : '\0';
+      *w++ = x.v ? '\1' : '\0';
     } else if constexpr (std::is_same_v<T, std::string>) {
       const size_t n = x.size();
-      out.append(reinterpret_cast<const char*>(&n), sizeof n);
-      out += x;
+      std::memcpy(w, &n, sizeof n);
+      w += sizeof n;
+      std::memcpy(w, x.data(), n);
+      w += n;
     } else {
-      out.append(reinterpret_cast<const char*>(&x), sizeof x);
+      std::memcpy(w, &x, sizeof x);
+      w += sizeof x;
     }
   });
 }
