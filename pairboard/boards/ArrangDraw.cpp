@@ -43,6 +43,20 @@ const char* PieceImage(bool firstSeat, int move, int style) {
   return white ? "WhiteChess.png" : "BlackChess.png";
 }
 
+// Whether a part of a picture has any pixel that is not wholly transparent.
+bool ShowsAnything(const QImage& img, const QRect& part) {
+  if (!img.hasAlphaChannel()) return true;
+  const QRect in = part & img.rect();
+  if (in != part) return true;
+  const QImage argb = img.copy(in).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 DeskItem::~DeskItem() { FreeChain(d.head, d.tail); }
@@ -452,22 +466,26 @@ void CArrangPlay::ComposeView(QPainter& p, const QRect& area) {
   const int W = area.width(), H = area.height();
   const int xs[] = {0, l, iw - r, iw}, ys[] = {0, t, ih - b, ih};
   const int dx[] = {0, l, W - r, W}, dy[] = {0, t, H - b, H};
+  const QRect edges(QPoint(l, t), QPoint(r, b));
+  const bool known = frameShownFrom_ == frameImage.cacheKey() && frameShownEdges_ == edges;
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       const QRect src(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
       const QRect dst(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
-      if (src.width() > 0 && src.height() > 0 && dst.width() > 0 && dst.height() > 0)
-        p.drawImage(dst, frameImage, src);
+      bool& shown = frameShown_[row * 3 + col];
+      if (!known) shown = src.width() > 0 && src.height() > 0 && ShowsAnything(frameImage, src);
+      // A part wholly transparent leaves what lies under it as it was.
+      if (shown && dst.width() > 0 && dst.height() > 0) p.drawImage(dst, frameImage, src);
     }
+  frameShownFrom_ = frameImage.cacheKey();
+  frameShownEdges_ = edges;
 }
 
 void CArrangPlay::UpdatePicture(const QRect& area, qreal ratio, int hints, const QBrush& under) {
   const PictureFrom from{area.size(), ratio, hints, background.cacheKey(), frameImage.cacheKey(),
                          QRect(QPoint(frameLeft, frameTop), QPoint(frameRight, frameBottom)), under};
-  // A picture scaled smoothly is not drawn clipped to an area as it is drawn
-  // whole: such a painter has the view composed whole.
-  const bool whole = picture_.isNull() || !(from == pictureFrom_) || layerWhole_ ||
-                     deskLayer.cacheKey() != layerKey_ || (hints & QPainter::SmoothPixmapTransform);
+  const bool whole =
+      picture_.isNull() || !(from == pictureFrom_) || layerWhole_ || deskLayer.cacheKey() != layerKey_;
   QRegion todo;
   if (whole) {
     if (picture_.isNull() || from.size != pictureFrom_.size || from.ratio != pictureFrom_.ratio) {
@@ -475,12 +493,15 @@ void CArrangPlay::UpdatePicture(const QRect& area, qreal ratio, int hints, const
       picture_.setDevicePixelRatio(ratio);
     }
     todo = area;
-  } else if (ratio == 1.0) {
-    todo = layerChanged_;
   } else {
+    // Composed again in bands the width of the view: a picture scaled onto
+    // the view is sampled along each row from the row's first pixel, so a
+    // row drawn whole gets the pixels it got when the view was drawn whole.
     // Scaled to the device, a changed pixel of the layer reaches into its
-    // neighbours' device pixels.
-    for (const QRect& r : layerChanged_) todo += r.adjusted(-3, -3, 3, 3) & area;
+    // neighbours' rows.
+    const int reach = ratio == 1.0 ? 0 : 3;
+    for (const QRect& r : layerChanged_)
+      todo += QRect(0, r.top() - reach, area.width(), r.height() + 2 * reach) & area;
   }
   pictureFrom_ = from;
   layerChanged_ = QRegion();
@@ -496,8 +517,8 @@ void CArrangPlay::UpdatePicture(const QRect& area, qreal ratio, int hints, const
     if (under.style() != Qt::NoBrush) q.fillRect(area, under);
     ComposeView(q, area);
   };
-  // A pixel drawn again is composed as before: many areas are taken as the
-  // one rectangle around them.
+  // A row drawn again is composed as before: many bands are taken as the
+  // one band around them.
   if (todo.rectCount() > 16) compose(todo.boundingRect());
   else
     for (const QRect& r : todo) compose(r);

@@ -738,7 +738,8 @@ QImage Pattern(QSize size, bool alpha) {
 // layer and frame straight onto it shows: on the screen, on a device of
 // pixel ratio 2 and on one of 1.5 that paints scaled pictures smoothly, after results, hovers, a selection, a scroll, a
 // resize, backgrounds with and without transparency or none, the frame taken
-// away or given other edges, the view's fill changed and another skin.
+// away, given other edges or one whose middle shows, the view's fill changed
+// and another skin.
 TEST_F(TestIntegralView, ThePaintedViewIsTheViewPaintedStraight) {
   Build(Kind(0), 120);
   Open();
@@ -778,6 +779,8 @@ TEST_F(TestIntegralView, ThePaintedViewIsTheViewPaintedStraight) {
          r->frameLeft = 10;
          r->frameTop = 40;
        }},
+      {"a frame whose middle shows", [&] { r->frameImage = Pattern(QSize(90, 90), true); }},
+      {"hover on desk 1 under it", [&] { HoverAt(SeatPoint(1, 2)); }},
       {"an opaque background of another size", [&] { r->background = Pattern(QSize(640, 480), false); }},
       {"the same background drawn on", [&] { r->background.setPixel(5, 5, qRgb(255, 0, 0)); }},
       {"another skin", [&] {

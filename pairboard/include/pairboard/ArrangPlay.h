@@ -313,6 +313,11 @@ class PB_API CArrangPlay {
   QImage scaledBackground_;
   QSize scaledSize_;       // the view's size it was scaled for
   qint64 scaledFrom_ = 0;  // cacheKey of the background it was scaled from
+  // Which of the frame's nine parts show anything, for the frame and edges
+  // they were found for.
+  bool frameShown_[9] = {};
+  qint64 frameShownFrom_ = 0;
+  QRect frameShownEdges_;
   // What the layer changed since the picture last took it: the areas of the
   // desks drawn again, or all of it, and its cacheKey as it was left.
   QRegion layerChanged_;
