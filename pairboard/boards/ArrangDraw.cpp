@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 #include <algorithm>
 
 #include "pairboard/ArrangPlay.h"
@@ -40,6 +41,20 @@ const char* PieceImage(bool firstSeat, int move, int style) {
   if (move == 1) return white ? "UpWhiteChess.png" : "UpBlackChess.png";
   if (move == 2) return white ? "DnWhiteChess.png" : "DnBlackChess.png";
   return white ? "WhiteChess.png" : "BlackChess.png";
+}
+
+// Whether a part of a picture has any pixel that is not wholly transparent.
+bool ShowsAnything(const QImage& img, const QRect& part) {
+  if (!img.hasAlphaChannel()) return true;
+  const QRect in = part & img.rect();
+  if (in != part) return true;
+  const QImage argb = img.copy(in).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -375,6 +390,8 @@ void CArrangPlay::RenderDeskLayer() {
   // so that scrolling a little composes nothing again.
   const int h = client.height();
   const int keepTop = scrollY - h, keepBottom = scrollY + 2 * h;
+  // A layer changed by anything else is taken again whole by the picture.
+  if (deskLayer.cacheKey() != layerKey_) layerWhole_ = true;
   inView_.clear();
   for (DeskItem* d = first; d; d = d->d.next) {
     if (InView(d)) {
@@ -387,6 +404,7 @@ void CArrangPlay::RenderDeskLayer() {
   if (deskLayer.size() != size || layeredScrollY_ != scrollY || inView_ != layered_) {
     if (deskLayer.size() != size) deskLayer = QImage(size, QImage::Format_ARGB32_Premultiplied);
     deskLayer.fill(Qt::transparent);
+    layerWhole_ = true;
     QPainter p(&deskLayer);
     for (const Layered& x : inView_) {
       p.drawImage(x.at.topLeft(), x.desk->image);
@@ -401,6 +419,7 @@ void CArrangPlay::RenderDeskLayer() {
       DeskItem* d = inView_[i].desk;
       if (d->layered) continue;
       const QRect area = inView_[i].at.united(layered_[i].at);
+      layerChanged_ += area;
       p.setClipRect(area);
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.fillRect(area, Qt::transparent);
@@ -412,22 +431,22 @@ void CArrangPlay::RenderDeskLayer() {
   }
   layered_.swap(inView_);
   layeredScrollY_ = scrollY;
+  layerKey_ = deskLayer.cacheKey();
 }
 
-void CArrangPlay::Paint(QPainter& p) {
-  const QRect area(0, 0, client.width(), client.height());
-  p.setRenderHint(QPainter::Antialiasing);
+void CArrangPlay::ComposeView(QPainter& p, const QRect& area) {
   if (!background.isNull() && !background.hasAlphaChannel()) {
     // Scaled once for the view's size: the same pixels as scaling it at
     // every paint.
     const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (scaledBackground_.deviceIndependentSize() != QSizeF(area.size()) ||
-        scaledBackground_.devicePixelRatio() != ratio || scaledFrom_ != background.cacheKey()) {
+    if (scaledSize_ != area.size() || scaledBackground_.devicePixelRatio() != ratio ||
+        scaledFrom_ != background.cacheKey()) {
       scaledBackground_ = QImage(area.size() * ratio, QImage::Format_RGB32);
       scaledBackground_.setDevicePixelRatio(ratio);
       QPainter s(&scaledBackground_);
       s.setRenderHint(QPainter::Antialiasing);
       s.drawImage(area, background);
+      scaledSize_ = area.size();
       scaledFrom_ = background.cacheKey();
     }
     p.drawImage(0, 0, scaledBackground_);
@@ -447,11 +466,89 @@ void CArrangPlay::Paint(QPainter& p) {
   const int W = area.width(), H = area.height();
   const int xs[] = {0, l, iw - r, iw}, ys[] = {0, t, ih - b, ih};
   const int dx[] = {0, l, W - r, W}, dy[] = {0, t, H - b, H};
+  const QRect edges(QPoint(l, t), QPoint(r, b));
+  const bool known = frameShownFrom_ == frameImage.cacheKey() && frameShownEdges_ == edges;
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       const QRect src(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
       const QRect dst(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
-      if (src.width() > 0 && src.height() > 0 && dst.width() > 0 && dst.height() > 0)
-        p.drawImage(dst, frameImage, src);
+      bool& shown = frameShown_[row * 3 + col];
+      if (!known) shown = src.width() > 0 && src.height() > 0 && ShowsAnything(frameImage, src);
+      // A part wholly transparent leaves what lies under it as it was.
+      if (shown && dst.width() > 0 && dst.height() > 0) p.drawImage(dst, frameImage, src);
     }
+  frameShownFrom_ = frameImage.cacheKey();
+  frameShownEdges_ = edges;
+}
+
+void CArrangPlay::UpdatePicture(const QRect& area, qreal ratio, int hints, const QBrush& under) {
+  const PictureFrom from{area.size(), ratio, hints, background.cacheKey(), frameImage.cacheKey(),
+                         QRect(QPoint(frameLeft, frameTop), QPoint(frameRight, frameBottom)), under};
+  const bool whole =
+      picture_.isNull() || !(from == pictureFrom_) || layerWhole_ || deskLayer.cacheKey() != layerKey_;
+  QRegion todo;
+  if (whole) {
+    if (picture_.isNull() || from.size != pictureFrom_.size || from.ratio != pictureFrom_.ratio) {
+      picture_ = QImage(area.size() * ratio, QImage::Format_RGB32);
+      picture_.setDevicePixelRatio(ratio);
+    }
+    todo = area;
+  } else {
+    // Composed again in bands the width of the view: a picture scaled onto
+    // the view is sampled along each row from the row's first pixel, so a
+    // row drawn whole gets the pixels it got when the view was drawn whole.
+    // Scaled to the device, a changed pixel of the layer reaches into its
+    // neighbours' rows.
+    const int reach = ratio == 1.0 ? 0 : 3;
+    for (const QRect& r : layerChanged_)
+      todo += QRect(0, r.top() - reach, area.width(), r.height() + 2 * reach) & area;
+  }
+  pictureFrom_ = from;
+  layerChanged_ = QRegion();
+  layerWhole_ = false;
+  layerKey_ = deskLayer.cacheKey();
+  if (todo.isEmpty()) return;
+  QPainter q(&picture_);
+  // The picture is painted as the view's own painter would paint it.
+  q.setRenderHints(q.renderHints(), false);
+  q.setRenderHints(QPainter::RenderHints(hints), true);
+  auto compose = [&](const QRect& r) {
+    q.setClipRect(r);
+    if (under.style() != Qt::NoBrush) q.fillRect(area, under);
+    ComposeView(q, area);
+  };
+  // A row drawn again is composed as before: many bands are taken as the
+  // one band around them.
+  if (todo.rectCount() > 16) compose(todo.boundingRect());
+  else
+    for (const QRect& r : todo) compose(r);
+}
+
+void CArrangPlay::Paint(QPainter& p, const QRect& exposed) {
+  const QRect area(0, 0, client.width(), client.height());
+  p.setRenderHint(QPainter::Antialiasing);
+  if (area.isEmpty()) return;
+  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  QBrush under;
+  if (!background.isNull() && background.hasAlphaChannel()) {
+    // A background with transparency shows what the view was filled with:
+    // the picture holds that fill, where it is a known solid colour.
+    const QWidget* w = p.device() && p.device()->devType() == QInternal::Widget
+                           ? static_cast<const QWidget*>(p.device())
+                           : nullptr;
+    if (w && w->autoFillBackground()) under = w->palette().brush(w->backgroundRole());
+    if (under.style() != Qt::SolidPattern || !under.isOpaque()) {
+      ComposeView(p, area);
+      return;
+    }
+  }
+  UpdatePicture(area, ratio, static_cast<int>(p.renderHints()), under);
+  const QRect part = exposed.isNull() ? area : exposed & area;
+  if (part.isEmpty()) return;
+  if (part == area || ratio != static_cast<int>(ratio)) {
+    p.drawImage(QPoint(0, 0), picture_);
+  } else {
+    const int k = static_cast<int>(ratio);
+    p.drawImage(part.topLeft(), picture_, QRect(part.topLeft() * k, part.size() * k));
+  }
 }

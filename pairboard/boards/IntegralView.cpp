@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -443,9 +444,9 @@ void CIntegralView::scrollContentsBy(int, int) {
   viewport()->update();
 }
 
-void CIntegralView::paintEvent(QPaintEvent*) {
+void CIntegralView::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
-  r_->Paint(p);
+  r_->Paint(p, e->rect());
 }
 
 void CIntegralView::showEvent(QShowEvent* e) {

@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 #include "board_test_util.h"
 #include "eventsetup/ChessClock.h"
@@ -664,5 +667,191 @@ TEST_F(TestIntegralView, TheDeskLayerIsAlwaysTheWholeLayer) {
     s.act();
     r->RenderDeskLayer();
     EXPECT_TRUE(r->deskLayer == whole()) << s.step;
+  }
+}
+
+namespace {
+
+// The view as the board painted it straight onto the device: the fill under
+// it (null: none), the background (scaled once for the view when it has no
+// transparency, the gradient when there is none), the desk layer, the nine
+// parts of the frame.
+QImage PaintedStraight(const CArrangPlay& r, qreal ratio, const QBrush& under, bool smooth = false) {
+  const QRect area(0, 0, r.client.width(), r.client.height());
+  QImage out(area.size() * ratio, QImage::Format_RGB32);
+  out.setDevicePixelRatio(ratio);
+  out.fill(Qt::black);
+  QPainter p(&out);
+  if (under.style() != Qt::NoBrush) p.fillRect(area, under);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  if (!r.background.isNull() && !r.background.hasAlphaChannel()) {
+    QImage scaled(area.size() * ratio, QImage::Format_RGB32);
+    scaled.setDevicePixelRatio(ratio);
+    QPainter s(&scaled);
+    s.setRenderHint(QPainter::Antialiasing);
+    s.drawImage(area, r.background);
+    s.end();
+    p.drawImage(0, 0, scaled);
+  } else if (!r.background.isNull()) {
+    p.drawImage(area, r.background);
+  } else {
+    QLinearGradient grad(0, 0, 0, area.height());
+    grad.setColorAt(0, QColor::fromRgba(0xFF2597B4));
+    grad.setColorAt(1, QColor::fromRgba(0xFF0000B4));
+    p.fillRect(area, grad);
+  }
+  p.drawImage(0, 0, r.deskLayer);
+  if (r.frameImage.isNull()) return out;
+  const QImage& f = r.frameImage;
+  const int xs[] = {0, r.frameLeft, f.width() - r.frameRight, f.width()};
+  const int ys[] = {0, r.frameTop, f.height() - r.frameBottom, f.height()};
+  const int dx[] = {0, r.frameLeft, area.width() - r.frameRight, area.width()};
+  const int dy[] = {0, r.frameTop, area.height() - r.frameBottom, area.height()};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const QRect src(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+      const QRect dst(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
+      if (src.width() > 0 && src.height() > 0 && dst.width() > 0 && dst.height() > 0) p.drawImage(dst, f, src);
+    }
+  return out;
+}
+
+// Pixels only: the format and pixel ratio the picture came in aside.
+QImage Pixels(QImage img) {
+  img.setDevicePixelRatio(1.0);
+  return img.convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture of a test pattern, opaque or with transparency.
+QImage Pattern(QSize size, bool alpha) {
+  QImage img(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      img.setPixel(x, y, qRgba((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF, alpha ? (x + 2 * y) % 256 : 255));
+  return img;
+}
+
+}  // namespace
+
+// What the view shows after each change is what painting background, desk
+// layer and frame straight onto it shows: on the screen, on a device of
+// pixel ratio 2 and on one of 1.5 that paints scaled pictures smoothly, after results, hovers, a selection, a scroll, a
+// resize, backgrounds with and without transparency or none, the frame taken
+// away, given other edges or one whose middle shows, the view's fill changed
+// and another skin.
+TEST_F(TestIntegralView, ThePaintedViewIsTheViewPaintedStraight) {
+  Build(Kind(0), 120);
+  Open();
+  ASSERT_FALSE(r->background.isNull());
+  ASSERT_FALSE(r->background.hasAlphaChannel());
+  ASSERT_FALSE(r->frameImage.isNull());
+  const QImage shippedBackground = r->background, shippedFrame = r->frameImage;
+  QScrollBar* bar = nullptr;
+  const struct {
+    const char* step;
+    std::function<void()> act;
+  } steps[] = {
+      {"as opened", [] {}},
+      {"win at desk 2", [&] { ASSERT_EQ(r->SetResult(Desk(2), 1, CODE_WIN), 1); }},
+      {"hover on desk 1", [&] { HoverAt(SeatPoint(1, 1)); }},
+      {"hover on desk 3", [&] { HoverAt(SeatPoint(3, 2)); }},
+      {"desk 4 selected", [&] { Send(view->viewport(), QEvent::MouseButtonPress, SeatPoint(4, 1), Qt::LeftButton); }},
+      {"the next desk by the arrow key", [&] { Key(view.get(), Qt::Key_Right); }},
+      {"scrolled", [&] { bar->setValue(bar->value() + 37); }},
+      {"draw at desk 5 after the scroll", [&] { ASSERT_EQ(r->SetResult(Desk(5), 1, CODE_DRAW), 1); }},
+      {"resized", [&] { view->resize(700, 500); }},
+      {"loss at desk 1 after the resize", [&] { ASSERT_EQ(r->SetResult(Desk(1), 1, CODE_LOSS), 1); }},
+      {"a background with transparency", [&] { r->background = Pattern(QSize(300, 200), true); }},
+      {"win at desk 3 over it", [&] { ASSERT_EQ(r->SetResult(Desk(3), 1, CODE_WIN), 1); }},
+      {"another fill of the view", [&] {
+         QPalette pal = view->viewport()->palette();
+         pal.setColor(view->viewport()->backgroundRole(), QColor(40, 200, 90));
+         view->viewport()->setPalette(pal);
+       }},
+      {"hover on desk 2 over it", [&] { HoverAt(SeatPoint(2, 1)); }},
+      {"no background", [&] { r->background = QImage(); }},
+      {"clear at desk 3 over the gradient", [&] { ASSERT_EQ(r->ClearDesk(Desk(3), 1), 1); }},
+      {"no frame", [&] { r->frameImage = QImage(); }},
+      {"hover on desk 4 without a frame", [&] { HoverAt(SeatPoint(4, 2)); }},
+      {"a frame of other edges", [&] {
+         r->frameImage = shippedFrame;
+         r->frameLeft = 10;
+         r->frameTop = 40;
+       }},
+      {"a frame whose middle shows", [&] { r->frameImage = Pattern(QSize(90, 90), true); }},
+      {"hover on desk 1 under it", [&] { HoverAt(SeatPoint(1, 2)); }},
+      {"an opaque background of another size", [&] { r->background = Pattern(QSize(640, 480), false); }},
+      {"the same background drawn on", [&] { r->background.setPixel(5, 5, qRgb(255, 0, 0)); }},
+      {"another skin", [&] {
+         r->LoadSkin(GetProgramDir() + "/img/disk2.ini");
+         view->PlayDisk();
+       }},
+      {"the shipped background back", [&] { r->background = shippedBackground; }},
+      {"draw at desk 6 on the other skin", [&] { ASSERT_EQ(r->SetResult(Desk(6), 1, CODE_DRAW), 1); }},
+      {"scrolled to the end", [&] { bar->setValue(bar->maximum()); }},
+      {"hover on the last desk", [&] { HoverAt(SeatPoint(60, 1)); }},
+  };
+  for (const auto& [ratio, smooth] : {std::pair(1.0, false), std::pair(2.0, false), std::pair(1.5, true)}) {
+    r->LoadSkin(CArrangPlay::SkinFileFor(Group()));
+    r->background = shippedBackground;
+    r->frameImage = shippedFrame;
+    r->frameLeft = r->frameTop = 27;
+    Show(1000, 700);
+    bar = view->verticalScrollBar();
+    for (const auto& s : steps) {
+      s.act();
+      // The screen (pixel ratio 1) is the view's own paint; other ratios are
+      // painted onto a picture of that ratio.
+      QImage shown, straight;
+      if (ratio == 1.0) {
+        shown = view->viewport()->grab().toImage();
+        straight = PaintedStraight(*r, 1.0, view->viewport()->palette().brush(view->viewport()->backgroundRole()));
+      } else {
+        shown = QImage(r->client.size() * ratio, QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
+        shown.fill(Qt::black);
+        QPainter p(&shown);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        r->Paint(p);
+        p.end();
+        straight = PaintedStraight(*r, ratio, QBrush(), smooth);
+      }
+      ASSERT_EQ(shown.size(), straight.size()) << s.step << " at " << ratio;
+      EXPECT_TRUE(Pixels(shown) == Pixels(straight)) << s.step << " at " << ratio;
+    }
+  }
+}
+
+// A paint of part of the view paints that part as the whole paint does and
+// leaves the rest of the device as it was.
+TEST_F(TestIntegralView, APaintOfPartOfTheViewPaintsThatPart) {
+  Build(Kind(0), 40);
+  Open();
+  Show(800, 600);
+  ASSERT_EQ(r->SetResult(Desk(2), 1, CODE_WIN), 1);
+  const QRect part(130, 70, 260, 190);
+  for (const qreal ratio : {1.0, 2.0}) {
+    auto painted = [&](const QRect& exposed) {
+      QImage img(r->client.size() * ratio, QImage::Format_RGB32);
+      img.setDevicePixelRatio(ratio);
+      img.fill(Qt::black);
+      QPainter p(&img);
+      r->Paint(p, exposed);
+      return img;
+    };
+    const QImage whole = painted(QRect());
+    HoverAt(SeatPoint(ratio == 1.0 ? 1 : 2, 1));
+    const QImage shown = painted(part);
+    const QImage after = painted(QRect());
+    const QRect px(part.topLeft() * ratio, part.size() * ratio);
+    EXPECT_TRUE(shown.copy(px) == after.copy(px)) << ratio;
+    QImage outside = shown;
+    QPainter(&outside).fillRect(part, Qt::black);
+    QImage black(shown.size(), QImage::Format_RGB32);
+    black.setDevicePixelRatio(ratio);
+    black.fill(Qt::black);
+    EXPECT_TRUE(outside == black) << ratio;
+    EXPECT_FALSE(whole == after) << ratio;
   }
 }

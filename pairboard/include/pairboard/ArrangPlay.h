@@ -11,9 +11,11 @@
 // Desks are composed when they first come into view (a round of a thousand
 // desks shows a couple of dozen at a time), recomposed when their data or
 // state changes, and give their pictures back once they are far out of view.
+#include <QBrush>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QRgb>
 #include <string>
 #include <vector>
@@ -223,8 +225,13 @@ class PB_API CArrangPlay {
   bool InView(const DeskItem* desk) const;
   // How many desks hold a picture now.
   int ComposedCount() const;
-  // Paints the view: background, desk layer, frame.
-  void Paint(QPainter& p);
+  // Paints the view: background, desk layer, frame. They are composed into
+  // one opaque picture of the view, kept from paint to paint, which takes
+  // again only the areas the layer changed since, and the whole view when
+  // the size, the pixel ratio, the background or the frame changed or the
+  // layer was drawn whole; a paint copies the picture. `exposed` is the part
+  // of the view the paint needs (null: all of it).
+  void Paint(QPainter& p, const QRect& exposed = QRect());
 
   // ---- desks ----
   void BuildDesks();
@@ -295,9 +302,39 @@ class PB_API CArrangPlay {
   };
   std::vector<Layered> layered_, inView_;
   int layeredScrollY_ = 0;
+  // Draws background, desk layer and frame, in that order, on `p` (whose
+  // clip limits where).
+  void ComposeView(QPainter& p, const QRect& area);
+  // Brings the picture of the view up to date for a paint of that ratio and
+  // render hints; `under` is what the view is filled with before it is
+  // painted (no brush: the picture is opaque without it).
+  void UpdatePicture(const QRect& area, qreal ratio, int hints, const QBrush& under);
   // The background scaled to the view, for a background without transparency.
   QImage scaledBackground_;
+  QSize scaledSize_;       // the view's size it was scaled for
   qint64 scaledFrom_ = 0;  // cacheKey of the background it was scaled from
+  // Which of the frame's nine parts show anything, for the frame and edges
+  // they were found for.
+  bool frameShown_[9] = {};
+  qint64 frameShownFrom_ = 0;
+  QRect frameShownEdges_;
+  // What the layer changed since the picture last took it: the areas of the
+  // desks drawn again, or all of it, and its cacheKey as it was left.
+  QRegion layerChanged_;
+  bool layerWhole_ = true;
+  qint64 layerKey_ = 0;
+  // The picture of the view and what it was composed from.
+  struct PictureFrom {
+    QSize size;
+    qreal ratio = 0;
+    int hints = 0;
+    qint64 background = 0, frame = 0;
+    QRect frameEdges;
+    QBrush under;
+    bool operator==(const PictureFrom&) const = default;
+  };
+  QImage picture_;
+  PictureFrom pictureFrom_;
   int findSeat_ = -1;             // and its seat index (-1: the desk number)
 };
 
