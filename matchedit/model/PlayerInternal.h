@@ -65,8 +65,6 @@ struct PlayersImpl {
   // row has to be written whole instead (a new GUID). `kept` holds the
   // statements.
   static int WriteColumns(CMainDataSever* m, player* p, RowColumns changed, SaveStatements& kept);
-  // DiffColumns, then WriteColumns; -1 also when the take does not match.
-  static int SaveChangedColumns(CMainDataSever* m, player* p, std::string_view before, SaveStatements& kept);
   // The columns of a round record's row that StoreRivalColumns writes, one
   // bit each.
   enum RivalColumn : unsigned {

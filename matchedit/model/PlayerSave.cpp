@@ -306,13 +306,6 @@ bool PlayersImpl::DiffColumns(CMainDataSever* m, const player* p, std::string_vi
   return ChangedColumns(p, m->XhAssistantToStr(const_cast<player*>(p)), before, changed);
 }
 
-int PlayersImpl::SaveChangedColumns(CMainDataSever* m, player* p, std::string_view before, SaveStatements& kept) {
-  if (!m->pDateBise || !m->pDateBise->pConn || p->id <= 0) return -1;
-  RowColumns changed;
-  if (!DiffColumns(m, p, before, changed)) return -1;
-  return WriteColumns(m, p, changed, kept);
-}
-
 int PlayersImpl::WriteColumns(CMainDataSever* m, player* p, RowColumns changed, SaveStatements& kept) {
   CDateBise* db = m->pDateBise;
   if (!db || !db->pConn || p->id <= 0) return -1;

@@ -22,16 +22,15 @@ class Workers {
  public:
   static Workers& Get() {
     static Workers* w = [] {
-      auto* made = new Workers;
+      made_ = new Workers;
       // A forked child has none of the parent's threads: it starts with no
       // workers, and never inherits the lock held in the middle of a claim.
-      pthread_atfork([] { Get().m_.lock(); }, [] { Get().m_.unlock(); },
+      pthread_atfork([] { made_->m_.lock(); }, [] { made_->m_.unlock(); },
                      [] {
-                       Workers& self = Get();
-                       self.workers_ = 0;
-                       self.m_.unlock();
+                       made_->workers_ = 0;
+                       made_->m_.unlock();
                      });
-      return made;
+      return made_;
     }();
     return *w;
   }
@@ -105,7 +104,10 @@ class Workers {
   const std::function<void(std::size_t)>* job_ = nullptr;
   std::size_t parts_ = 0, next_ = 0, done_ = 0, workers_ = 0;
   std::uint64_t generation_ = 0;
+  static Workers* made_;  // the one set of workers, once made
 };
+
+Workers* Workers::made_ = nullptr;
 
 }  // namespace
 
