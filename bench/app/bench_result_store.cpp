@@ -110,8 +110,13 @@ struct Event {
 Event& Shared(int entrants) {
   // One competition open at a time, as in the program (with a second board
   // open, the first one's desks no longer found the seat under the pointer).
-  static std::unique_ptr<Event> e;
-  if (e && e->entrants != entrants) e.reset();
+  // Never destroyed at exit: Qt's own statics may be gone by then, and a
+  // board torn down after them crashes.
+  static Event* e = nullptr;
+  if (e && e->entrants != entrants) {
+    delete e;
+    e = nullptr;
+  }
   if (!e) {
     static bool started = [] {
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -126,7 +131,7 @@ Event& Shared(int entrants) {
       return true;
     }();
     (void)started;
-    e = std::make_unique<Event>(entrants);
+    e = new Event(entrants);
     // The standings of the file as it was built are brought up to date once.
     e->OnDesk(e->tables, ID_BOARD_WIN);
     e->OnDesk(e->tables, ID_BOARD_CLEAR);
