@@ -13,6 +13,10 @@ namespace {
 
 bool IsTeamRecord(const player* e) { return e->iType >= 1; }
 
+// Below this many entrants a part of the tables' build or of the totals
+// handed to another thread costs more than it saves.
+constexpr std::size_t kMinBuildPart = 1000;
+
 std::uint64_t SeatKey(int bout, int seat) {
   return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(bout)) << 32) |
          static_cast<std::uint32_t>(seat);
@@ -32,7 +36,40 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
   BuildSeatIndex();
   bool minSet = false, minMemberSet = false;
 
-  for (player* e = pList; e; e = e->next) {
+  // A large list of individuals whose rows are all in the flat table is
+  // summed in parts side by side: each entrant's totals read only its own
+  // rows, and the extremes of the parts are kept in list order.
+  const RoundTable& t = roundsList_;
+  const std::size_t parts = pf::PartCount(t.Size(), kMinBuildPart);
+  const bool plain = parts > 1 && PlainList();
+  if (plain) {
+    struct Extremes {
+      float max = -1.0f, min = -1.0f;
+      bool minSet = false;
+    };
+    std::vector<Extremes> each(parts);
+    pf::InParts(t.Size(), parts, [&](std::size_t part, std::size_t from, std::size_t to) {
+      Extremes& x = each[part];
+      for (std::size_t i = from; i < to; ++i) {
+        player* e = t.who[i];
+        SumScoreIn(e, &t, static_cast<int>(i));
+        if (e->integral > x.max) x.max = e->integral;
+        if (e->integral != 0.0f && (!x.minSet || e->integral < x.min)) {
+          x.min = e->integral;
+          x.minSet = true;
+        }
+      }
+    });
+    for (const Extremes& x : each) {
+      if (x.max > MaxIntegral) MaxIntegral = x.max;
+      if (x.minSet && (!minSet || x.min < MinIntegral)) {
+        MinIntegral = x.min;
+        minSet = true;
+      }
+    }
+  }
+
+  for (player* e = pList; e && !plain; e = e->next) {
     SumScore(e);
     std::vector<MemberRow> chain = SetStirDiskplaer(e, SumBout);
     if (!chain.empty()) {
@@ -68,7 +105,12 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
   // record wrote into its members' records): the ranking may read them there.
   roundsList_.oppScoresHeld = flatRivals_ == roundsList_.Size();
 
-  for (player* e = pList; e; e = e->next) {
+  if (plain) {
+    pf::InParts(t.Size(), parts, [&](std::size_t, std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) FinishEntrant(t.who[i]);
+    });
+  }
+  for (player* e = pList; e && !plain; e = e->next) {
     // The total score reads the current round's record: fetch the next one's.
     if (e->next && e->next->CurRival) __builtin_prefetch(e->next->CurRival);
     FinishEntrant(e);
@@ -81,6 +123,19 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
   if (pGroup->ToopType == 1) BeginCompost(1);
   DeleAllPlayDs();
   roundsList_.oppScoresHeld = false;
+}
+
+bool CScoreSum::PlainList() const {
+  const RoundTable& t = roundsList_;
+  const fGroup* g = pGroup;
+  // Double round robins read the other entrants, games of a match are
+  // loaded through the data manager: those are summed in order.
+  if (g->jusum && g->BpType == 2 && g->ToopType == 0) return false;
+  if ((g->BpType == 0 || g->BpType == 1) && g->ToopType == 0 && g->Match.Multibureau) return false;
+  std::size_t listed = 0;
+  for (const player* e = pList; e; e = e->next, ++listed)
+    if (IsTeamRecord(e) || e->MemberHead || listed >= t.Size() || t.who[listed] != e) return false;
+  return listed == t.Size();
 }
 
 void CScoreSum::SumRivals() {
@@ -166,6 +221,10 @@ void CScoreSum::DeductFouls(player* e, BOOL on, BYTE type, float perFoul) {
 void CScoreSum::SumScore(player* e) {
   int i = 0;
   const RoundTable* t = RowsOf(e, i);
+  SumScoreIn(e, t, i);
+}
+
+void CScoreSum::SumScoreIn(player* e, const RoundTable* t, int i) {
   const float start = t ? (t->Begin(i) != t->End(i) ? t->Begin(i)->integral : 0.0f)
                         : (e->RivalHead ? e->RivalHead->integral : 0.0f);
   e->integral = e->Cumulative = start;
@@ -191,7 +250,7 @@ void CScoreSum::SumScore(player* e) {
   if ((g->BpType == 0 || g->BpType == 1) && g->ToopType == 0 && g->Match.Multibureau)
     SumScoreGames(e, played);
   else
-    SumScoreOneGame(e, played);
+    SumScoreOneGame(e, t, i, played);
   if (played < SumBout) e->Fide += static_cast<float>(SumBout - played) * g->deuce;
 }
 
@@ -250,11 +309,9 @@ void CountSecondMover(player* e, int order, int result) {
 
 }  // namespace
 
-void CScoreSum::SumScoreOneGame(player* e, int& played) {
+void CScoreSum::SumScoreOneGame(player* e, const RoundTable* t, int i, int& played) {
   const fGroup* g = pGroup;
   const bool teamGamePoints = g->ToopType == 2 && IsTeamRecord(e);
-  int i = 0;
-  const RoundTable* t = RowsOf(e, i);
   const bool flat = t && t->Begin(i) != t->End(i);
   float w = flat ? t->Begin(i)->integral : e->RivalHead ? e->RivalHead->integral : 0.0f;
   int streak = 0;
@@ -466,21 +523,13 @@ bool CScoreSum::IsByeName(const std::string& name) {
   return pairing::WithoutBlanks(name) == "\xE8\xBD\xAE\xE7\xA9\xBA";
 }
 
-void CScoreSum::RoundTable::Build(player* head) {
-  who.clear();
-  rows.clear();
-  values.clear();
-  oppTable = nullptr;
-  oppScoresHeld = false;
-  for (player* p = head; p; p = p->next) who.push_back(p);
-  const std::size_t n = who.size();
-  start.assign(n + 1, 0);
+void CScoreSum::RoundTable::Walk(std::size_t from, std::size_t to, std::vector<FlatRow>& out) {
   // Each chain is a run of dependent loads from scattered records: walking
   // several chains in step keeps several of those loads in flight at once.
   constexpr std::size_t kLanes = 16;
   std::vector<FlatRow> lane[kLanes];
-  for (std::size_t base = 0; base < n; base += kLanes) {
-    const std::size_t m = std::min(kLanes, n - base);
+  for (std::size_t base = from; base < to; base += kLanes) {
+    const std::size_t m = std::min(kLanes, to - base);
     Rival* cur[kLanes];
     for (std::size_t j = 0; j < m; ++j) {
       cur[j] = who[base + j]->RivalHead;
@@ -503,16 +552,50 @@ void CScoreSum::RoundTable::Build(player* head) {
           any = true;
         }
     }
-    // Room for the whole list at the rate of the first chains.
-    if (base == 0) {
+    // Room for the whole range at the rate of its first chains.
+    if (base == from) {
       std::size_t first = 0;
       for (std::size_t j = 0; j < m; ++j) first += lane[j].size();
-      rows.reserve(first * n / m + first / m + 1);
+      out.reserve(first * (to - from) / m + first / m + 1);
     }
     for (std::size_t j = 0; j < m; ++j) {
-      start[base + j] = static_cast<std::uint32_t>(rows.size());
-      rows.insert(rows.end(), lane[j].begin(), lane[j].end());
+      start[base + j] = static_cast<std::uint32_t>(out.size());
+      out.insert(out.end(), lane[j].begin(), lane[j].end());
     }
+  }
+}
+
+void CScoreSum::RoundTable::Build(player* head) {
+  who.clear();
+  rows.clear();
+  values.clear();
+  oppTable = nullptr;
+  oppScoresHeld = false;
+  for (player* p = head; p; p = p->next) who.push_back(p);
+  const std::size_t n = who.size();
+  start.assign(n + 1, 0);
+  const std::size_t parts = pf::PartCount(n, kMinBuildPart);
+  if (parts <= 1) {
+    Walk(0, n, rows);
+  } else {
+    // Each part walks its entrants' chains into rows of its own, numbered
+    // from 0; the parts then go into the table one after another, in list
+    // order, as one walk would have put them.
+    std::vector<std::vector<FlatRow>> partRows(parts);
+    std::vector<std::size_t> partFrom(parts + 1, 0);
+    pf::InParts(n, parts, [&](std::size_t part, std::size_t from, std::size_t to) {
+      partFrom[part] = from;
+      Walk(from, to, partRows[part]);
+    });
+    partFrom[parts] = n;
+    std::vector<std::size_t> at(parts + 1, 0);
+    for (std::size_t k = 0; k < parts; ++k) at[k + 1] = at[k] + partRows[k].size();
+    rows.resize(at[parts]);
+    pf::InParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+      std::copy(partRows[part].begin(), partRows[part].end(), rows.begin() + static_cast<std::ptrdiff_t>(at[part]));
+      for (std::size_t i = partFrom[part]; i < partFrom[part + 1]; ++i)
+        start[i] += static_cast<std::uint32_t>(at[part]);
+    });
   }
   start[n] = static_cast<std::uint32_t>(rows.size());
 
@@ -563,33 +646,45 @@ void CScoreSum::SeatIndex::Build(const RoundTable& table, int sumBout) {
   first_.clear();
   keys_.clear();
   maxBout_ = maxSeat_ = 0;
-  struct Seated {
-    int bout;
-    int seat;
-    Entry e;
-  };
   table_ = &table;
   bye_.assign(table.Size(), 0);
-  std::vector<Seated> seated;
-  seated.reserve(table.rows.size());
-  int minBout = 1;
-  for (std::size_t i = 0; i < table.Size(); ++i) {
-    bool known = false;
-    for (const FlatRow* r = table.Begin(static_cast<int>(i)); r != table.End(static_cast<int>(i)); ++r)
-      if (r->Bout <= sumBout && r->Seat > 0) {
-        if (!known) {
-          bye_[i] = IsByeName(table.who[i]->name);
-          known = true;
+  // The seated rows of each part of the list, in list order; a part reads
+  // only the table and writes only its own entrants' bye marks.
+  struct Part {
+    std::vector<Seated> seated;
+    int maxBout = 0, minBout = 1, maxSeat = 0;
+  };
+  const std::size_t parts = pf::PartCount(table.Size(), kMinBuildPart);
+  std::vector<Part> each(parts);
+  pf::InParts(table.Size(), parts, [&](std::size_t part, std::size_t from, std::size_t to) {
+    Part& out = each[part];
+    if (from < to)
+      out.seated.reserve((table.start[to] - table.start[from]));
+    for (std::size_t i = from; i < to; ++i) {
+      bool known = false;
+      for (const FlatRow* r = table.Begin(static_cast<int>(i)); r != table.End(static_cast<int>(i)); ++r)
+        if (r->Bout <= sumBout && r->Seat > 0) {
+          if (!known) {
+            bye_[i] = IsByeName(table.who[i]->name);
+            known = true;
+          }
+          out.seated.push_back(Seated{r->Bout, r->Seat,
+                                      Entry{static_cast<std::uint32_t>(r - table.rows.data()),
+                                            static_cast<std::uint32_t>(i)}});
+          out.maxBout = std::max(out.maxBout, static_cast<int>(r->Bout));
+          out.minBout = std::min(out.minBout, static_cast<int>(r->Bout));
+          out.maxSeat = std::max(out.maxSeat, r->Seat);
         }
-        seated.push_back(Seated{r->Bout, r->Seat,
-                                Entry{static_cast<std::uint32_t>(r - table.rows.data()),
-                                      static_cast<std::uint32_t>(i)}});
-        maxBout_ = std::max(maxBout_, static_cast<int>(r->Bout));
-        minBout = std::min(minBout, static_cast<int>(r->Bout));
-        maxSeat_ = std::max(maxSeat_, r->Seat);
-      }
+    }
+  });
+  int minBout = 1;
+  std::size_t count = 0;
+  for (const Part& part : each) {
+    maxBout_ = std::max(maxBout_, part.maxBout);
+    minBout = std::min(minBout, part.minBout);
+    maxSeat_ = std::max(maxSeat_, part.maxSeat);
+    count += part.seated.size();
   }
-  const std::size_t count = seated.size();
   entries_.resize(count);
   // Table numbers run from 1 to about half the field: one cell per table of
   // each round, filled in list order by counting (stable, linear).
@@ -602,12 +697,17 @@ void CScoreSum::SeatIndex::Build(const RoundTable& table, int sumBout) {
              static_cast<std::size_t>(x.seat);
     };
     first_.assign(static_cast<std::size_t>(cells) + 1, 0);
-    for (const Seated& x : seated) ++first_[cell(x) + 1];
+    for (const Part& part : each)
+      for (const Seated& x : part.seated) ++first_[cell(x) + 1];
     for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
     std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (const Seated& x : seated) entries_[next[cell(x)]++] = x.e;
+    for (const Part& part : each)
+      for (const Seated& x : part.seated) entries_[next[cell(x)]++] = x.e;
     return;
   }
+  std::vector<Seated> seated;
+  seated.reserve(count);
+  for (const Part& part : each) seated.insert(seated.end(), part.seated.begin(), part.seated.end());
   std::stable_sort(seated.begin(), seated.end(), [](const Seated& a, const Seated& b) {
     return SeatKey(a.bout, a.seat) < SeatKey(b.bout, b.seat);
   });

@@ -576,6 +576,19 @@ TEST(StandingsInParts, EqualOneWalkInListOrder) {
   g->iMaximal = 1;
   g->iMinimum = 1;
   g->bBoutNull = 1;
+  // The total score reads the field's highest points, fouls cost points.
+  g->bSumScore = 0;
+  g->warning_kf = 1;
+  g->warning_type = 1;
+  g->warning_dat = 0.5f;
+  // Unplayed rounds count the field's lowest points. The highest points
+  // belong to the first player alone, the lowest to the last one alone, so
+  // that both depend on every part of the list.
+  g->bBoutNullType = 3;
+  player* last = dm.PlayerHead;
+  while (last->next) last = last->next;
+  dm.PlayerHead->RivalHead->score += 10.0f;
+  for (Rival* r = last->RivalHead; r; r = r->next) r->score = r == last->RivalHead ? 0.25f : 0.0f;
   auto standings = [&](std::size_t parts) {
     pf::SetMaxParts(parts);
     CScoreSum(&dm).BeginSum(dm.PlayerHead, 6, 6, g, dm.DpFormHead, nullptr);

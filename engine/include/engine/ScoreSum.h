@@ -179,8 +179,9 @@ class SUM_API CScoreSum {
   };
   // The round records of every entrant of a list in flat arrays, built once
   // per computation in one walk of the chains (several chains at a time, so
-  // the scattered records are fetched side by side). The totals and opponent
-  // values walk these arrays instead of the chains.
+  // the scattered records are fetched side by side; a large list in parts
+  // side by side). The totals and opponent values walk these arrays instead
+  // of the chains.
   class RoundTable {
    public:
     void Build(player* head);
@@ -202,6 +203,9 @@ class SUM_API CScoreSum {
     bool oppScoresHeld = false;
 
    private:
+    // The rows of entrants [from, to) onto the end of `out`, each entrant's
+    // first row (counted in `out`) into `start`.
+    void Walk(std::size_t from, std::size_t to, std::vector<FlatRow>& out);
     std::vector<std::pair<const player*, std::uint32_t>> slots_;  // open addressing
     std::size_t mask_ = 0;
     mutable std::size_t next_ = 0;  // the entrant after the last one asked for: lists are walked in order
@@ -235,6 +239,12 @@ class SUM_API CScoreSum {
     std::pair<const Entry*, const Entry*> At(int bout, int seat) const;
 
    private:
+    // A seated row with its round and table, as Build gathers them.
+    struct Seated {
+      int bout;
+      int seat;
+      Entry e;
+    };
     const RoundTable* table_ = nullptr;
     std::vector<char> bye_;  // per entrant of the table
     std::vector<Entry> entries_;
@@ -247,7 +257,13 @@ class SUM_API CScoreSum {
 
   // ---- totals (standings computation) ----
   void SumScore(player* e);
-  void SumScoreOneGame(player* e, int& played);
+  // SumScore with the entrant's table and row already known (`t` null: its
+  // chain is walked).
+  void SumScoreIn(player* e, const RoundTable* t, int i);
+  // Every entrant of the list is an individual in list order in the flat
+  // table, and its totals read only its own rows.
+  bool PlainList() const;
+  void SumScoreOneGame(player* e, const RoundTable* t, int i, int& played);
   void SumScoreGames(player* e, int& played);
   void SumScoreDoubleCycle(player* e);
   void SumZdScore(player* e, float top, BYTE formula, BYTE allWins);
