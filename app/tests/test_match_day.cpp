@@ -168,7 +168,13 @@ TEST_F(WizardRoadTest, TheOfferedRoundTimesAreTakenAsTheyStand) {
   }
   // Rounds 2 and 3 (round 1 was made without the dialog).
   ASSERT_EQ(times.size(), 2u);
-  EXPECT_EQ(QDateTime(times[1].date, times[1].start), QDateTime(times[0].date, times[0].end));
+  // Round 3 starts when round 2 ends, or the next morning when it would
+  // pass midnight (the test may run late in the evening).
+  const QDateTime end2(times[0].date, times[0].end);
+  const qint64 length = QDateTime(times[0].date, times[0].start).secsTo(end2);
+  const QDateTime start3 =
+      end2.addSecs(length).date() == end2.date() ? end2 : QDateTime(end2.date().addDays(1), QTime(9, 0));
+  EXPECT_EQ(QDateTime(times[1].date, times[1].start), start3);
   EXPECT_LT(times[1].start, times[1].end);
 }
 
