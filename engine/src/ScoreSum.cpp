@@ -13,6 +13,15 @@ namespace {
 
 bool IsTeamRecord(const player* e) { return e->iType >= 1; }
 
+// The highest points so far, and the lowest that are not 0.
+void KeepExtreme(float points, float& max, float& min, bool& minSet) {
+  if (points > max) max = points;
+  if (points != 0.0f && (!minSet || points < min)) {
+    min = points;
+    minSet = true;
+  }
+}
+
 // Below this many entrants a part of the tables' build or of the totals
 // handed to another thread costs more than it saves.
 constexpr std::size_t kMinBuildPart = 1000;
@@ -53,11 +62,7 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
       for (std::size_t i = from; i < to; ++i) {
         player* e = t.who[i];
         SumScoreIn(e, &t, static_cast<int>(i));
-        if (e->integral > x.max) x.max = e->integral;
-        if (e->integral != 0.0f && (!x.minSet || e->integral < x.min)) {
-          x.min = e->integral;
-          x.minSet = true;
-        }
+        KeepExtreme(e->integral, x.max, x.min, x.minSet);
       }
     });
     for (const Extremes& x : each) {
@@ -179,11 +184,7 @@ void CScoreSum::Setup(player* list, BYTE curBout, BYTE sumBout, fGroup* group, s
 }
 
 void CScoreSum::KeepExtremes(const player* e, bool& minSet) {
-  if (e->integral > MaxIntegral) MaxIntegral = e->integral;
-  if (e->integral != 0.0f && (!minSet || e->integral < MinIntegral)) {
-    MinIntegral = e->integral;
-    minSet = true;
-  }
+  KeepExtreme(e->integral, MaxIntegral, MinIntegral, minSet);
 }
 
 void CScoreSum::FinishEntrant(player* e) {
