@@ -39,6 +39,7 @@
 #include "matchedit/fixture.h"
 #include "pairboard/ArrangPlay.h"
 #include "pairboard/IntegralView.h"
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "report/ReportBoutDlg.h"
 #include "platform/report/report.h"
@@ -64,6 +65,12 @@ std::string PdfText(const std::string& pdf, bool layout = false) {
 }
 
 using howell::LineWords;
+
+// Whether an exported file lies in the documents folder, where a report goes
+// while the settings name no folder (as here).
+bool InDocuments(const std::string& file) {
+  return fs::path(file).parent_path() == fs::path(GetDocumentsDir());
+}
 
 // What a sheet carries, whatever the script of its fixed words: each of
 // `names` (longest first) found in the text, and every number left.
@@ -138,6 +145,9 @@ class HowellEvent : public howell::HowellTest {
       if (base && base->m_pReport && base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name) &&
           !base->m_pReport->LastExportFiles().empty())
         text = PdfText(base->m_pReport->LastExportFiles().front(), layout);
+      if (base && base->m_pReport && !base->m_pReport->LastExportFiles().empty()) {
+        EXPECT_TRUE(InDocuments(base->m_pReport->LastExportFiles().front())) << base->m_pReport->LastExportFiles().front();
+      }
       d->reject();
     });
     CommandContext c;
@@ -162,8 +172,11 @@ class HowellEvent : public howell::HowellTest {
       if (!d) return;
       if (auto* base = dynamic_cast<CReportDlgBase*>(d)) {
         if (base->m_pReport && base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name) &&
-            !base->m_pReport->LastExportFiles().empty())
+            !base->m_pReport->LastExportFiles().empty()) {
           text = PdfText(base->m_pReport->LastExportFiles().front(), true);
+          EXPECT_TRUE(InDocuments(base->m_pReport->LastExportFiles().front()))
+              << base->m_pReport->LastExportFiles().front();
+        }
       }
       d->reject();
     });

@@ -417,7 +417,7 @@ void CReportNameCarDlg::ShowStaffCards() {
   SetParameter("title", CompetitionTitle());
   auto e = std::make_shared<CReportcommissionCar>();
   e->m_sExportName = pf::Format(pf::LoadStr(kStrStaffExport).c_str(),
-                                m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",
+                                ExportFolder().c_str(),
                                 SanitizeFileName(CompetitionTitle()).c_str());
   e->m_pCommittee = m_pCommittee;
   ConnectAndStart(e);

@@ -246,9 +246,15 @@ int RoundsCounted(CMainDataSever* dm, const fGroup& g, bool* complete) {
   return counted;
 }
 
+std::string ReportExportFolder(const CMainDataSever* dm) {
+  std::string folder = dm ? dm->ReportSavePath : std::string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder.empty() ? GetDocumentsDir() : folder;
+}
+
 std::string CReportDlgBase::ExportName(int stringId) const {
   const fGroup* g = CurrentGroup();
-  const std::string folder = m_pDataSever ? m_pDataSever->ReportSavePath : std::string();
+  const std::string folder = ExportFolder();
   return pf::Format(pf::LoadStr(stringId).c_str(), folder.c_str(), SanitizeFileName(CompetitionTitle()).c_str(),
                     SanitizeFileName(g ? g->name : std::string()).c_str());
 }

@@ -11,6 +11,7 @@
 #include "report/RatingReports.h"
 #include "report/ReportBoutDlg.h"
 #include "report/ReportDlg.h"
+#include "report/ReportDlgBase.h"
 #include "report/ReportMainDlg.h"
 #include "report/TeamResults.h"
 #include "report/helpers.h"
@@ -173,7 +174,7 @@ void CReportPrint::ReportRollCalling() {
   }
   auto sink = std::make_shared<CRollCalling>();
   sink->m_sExportName =
-      pf::Format(pf::LoadStr(kStrRollCallExport).c_str(), m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",
+      pf::Format(pf::LoadStr(kStrRollCallExport).c_str(), ReportExportFolder(m_pDataSever).c_str(),
                  SanitizeFileName(Title(m_pDataSever)).c_str(), SanitizeFileName(group).c_str());
   sink->m_pGroup = g;
   if (g && m_pDataSever) {

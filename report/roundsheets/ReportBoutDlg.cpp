@@ -365,7 +365,7 @@ void CReportBoutDlg::SetRoundLabel() { roundLabel_->setText(QString("%1/%2").arg
 
 std::string CReportBoutDlg::SheetName(int stringId, int round) const {
   const fGroup* g = CurrentGroup();
-  const std::string folder = m_pDataSever ? m_pDataSever->ReportSavePath : std::string();
+  const std::string folder = ExportFolder();
   return pf::Format(pf::LoadStr(stringId).c_str(), folder.c_str(), SanitizeFileName(CompetitionTitle()).c_str(),
                     SanitizeFileName(g ? g->name : std::string()).c_str(), round);
 }

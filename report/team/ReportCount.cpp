@@ -165,7 +165,7 @@ void CReportCount::Appearance(std::shared_ptr<CGridppReportEventImpl> sink) {
 
 std::string CReportCount::TableExportName() const {
   const fGroup* g = CurrentGroup();
-  return pf::Format("%s/%s%s(%s)", m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",
+  return pf::Format("%s/%s%s(%s)", ExportFolder().c_str(),
                     SanitizeFileName(CompetitionTitle()).c_str(), SanitizeFileName(g ? g->name : "").c_str(),
                     ParameterName(10).c_str());
 }
@@ -240,7 +240,7 @@ void CReportCount::ShowPairingDataTable() {
       if (rpt::Ref<rpt::Parameter> p = rp::TemplateParameter(*m_pReport, names[4])) p->SetAsInteger(g->doneBout + 1);
   }
   auto e = std::make_shared<CReportlayout>();
-  e->m_sExportName = pf::Format("%s/%s%s(%s)", m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",
+  e->m_sExportName = pf::Format("%s/%s%s(%s)", ExportFolder().c_str(),
                                 SanitizeFileName(CompetitionTitle()).c_str(),
                                 SanitizeFileName(g ? g->name : "").c_str(), pf::LoadStr(kStrPairingName).c_str());
   if (g && m_pDataSever) {

@@ -280,7 +280,7 @@ void CReportTdcjb::ShowTeamResults() {
       TeamSetupFor(m_pDataSever, multi ? 1 : 0, m_pAllHead, m_pClubHead, m_nPlaceFilter == 1 ? static_cast<int>(m_nTopCount) : 0);
   const int exportId = table ? kStrTableExport : m_nCertKind == 0 ? kStrTeamExport : kStrPersonExport;
   sink->m_sExportName = pf::Format(pf::LoadStr(exportId).c_str(),
-                                   m_pDataSever ? m_pDataSever->ReportSavePath.c_str() : "",
+                                   ExportFolder().c_str(),
                                    SanitizeFileName(CompetitionTitle()).c_str(),
                                    multi ? "" : SanitizeFileName(g ? g->name : std::string()).c_str());
   sink->m_bCertificate = table ? 0 : 1;

@@ -3,8 +3,11 @@
 
 #include <json/json.h>
 
+#include "matchedit/MainDataSever.h"
 #include "matchedit/listex.h"
 #include "platform/folders.h"
+#include "platform/profile.h"
+#include "report/ReportDlgBase.h"
 #include "report/helpers.h"
 
 namespace {
@@ -237,6 +240,35 @@ TEST(SplitStringTest, EmptyPiecesDropped) {
   EXPECT_EQ(out, (std::vector<std::string>{"a", "b"}));
   SplitString(out, "", ',');
   EXPECT_TRUE(out.empty());
+}
+
+// The report folder as the settings leave it: a folder cleared in the
+// settings dialog (an empty key) or never read exports into the documents
+// folder, never into the file system's root; a folder named stays.
+TEST(ReportExportFolderTest, AnEmptySettingExportsIntoTheDocumentsFolder) {
+  const std::string docs = GetDocumentsDir();
+  const struct {
+    const char* stored;  // the settings file's ReportSavePath; null: no key
+    std::string folder;
+  } cases[] = {
+      {nullptr, docs},
+      {"", docs},
+      {"/data/报表 2", "/data/报表 2"},
+      {"/data/报表 2/", "/data/报表 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    std::remove(CMainDataSever::SettingsFile().c_str());
+    if (c.stored) {
+      ASSERT_TRUE(WritePrivateProfileString("SysParameter", "ReportSavePath", c.stored, CMainDataSever::SettingsFile()));
+    }
+    CMainDataSever m;
+    m.initdat();
+    EXPECT_EQ(ReportExportFolder(&m), c.folder);
+  }
+  CMainDataSever unread;
+  EXPECT_EQ(ReportExportFolder(&unread), docs);
+  EXPECT_EQ(ReportExportFolder(nullptr), docs);
 }
 
 }  // namespace

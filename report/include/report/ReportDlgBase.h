@@ -31,6 +31,11 @@ class ReportViewer;
 // and the round views recompute the standings over the same rounds.
 RP_API int RoundsCounted(CMainDataSever* dm, const fGroup& g, bool* complete = nullptr);
 
+// The folder reports are exported to: the one the settings name, or the
+// documents folder while that setting is empty (never the file system's
+// root).
+RP_API std::string ReportExportFolder(const CMainDataSever* dm);
+
 class RP_API CReportDlgBase : public QDialog {
   Q_OBJECT
  public:
@@ -101,6 +106,7 @@ class RP_API CReportDlgBase : public QDialog {
   // standings are recomputed with every result stored). `complete`, when
   // given, says whether every table of those rounds has its result.
   int RoundsReported(const fGroup& g, bool* complete = nullptr) const;
+  std::string ExportFolder() const { return ReportExportFolder(m_pDataSever); }
   // Export name of the standard form (report folder, cleaned title and
   // group name).
   std::string ExportName(int stringId) const;
