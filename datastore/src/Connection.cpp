@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <iterator>
 #include <map>
@@ -163,6 +164,18 @@ bool MayWaitAgain(Clock::time_point firstTry) {
 
 namespace {
 constexpr size_t kCacheSize = 64;
+
+// The journal mode `sql` (a journal_mode pragma) answers, in lower case;
+// empty when it fails.
+std::string JournalMode(sqlite3* db, const char* sql = "PRAGMA journal_mode") {
+  sqlite3_stmt* st = nullptr;
+  std::string mode;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (const unsigned char* t = sqlite3_column_text(st, 0)) mode = reinterpret_cast<const char*>(t);
+  sqlite3_finalize(st);
+  for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return mode;
+}
 }
 
 DbConnection::DbConnection() = default;
@@ -187,6 +200,12 @@ bool DbConnection::Open(const std::string& path, bool readOnly, bool oneThread) 
     // Room for a whole competition file, so a large save in one transaction
     // does not spill pages to the file before it commits.
     sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    // A writer keeps its rollback journal between commits: a commit clears
+    // the journal's header and syncs it instead of creating, syncing and
+    // deleting a file each time, and is as durable. The journal goes when
+    // the file is closed. A file in another mode (WAL) stays as it is.
+    keptJournal_ = !readOnly && JournalMode(db) == "delete" &&
+                   JournalMode(db, "PRAGMA journal_mode=PERSIST") == "persist";
     RegisterCollations(db);
     // A file that is not a database (or is damaged) shows it at its first read.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -213,6 +232,11 @@ bool DbConnection::Open(const std::string& path, bool readOnly, bool oneThread) 
 void DbConnection::Close() {
   if (!db_) return;
   FinalizeCache();
+  // Back to deleting the journal, which deletes the one kept (unless another
+  // connection is writing: it is then left, its header cleared, and counts
+  // for nothing).
+  if (keptJournal_) JournalMode(db_, "PRAGMA journal_mode=DELETE");
+  keptJournal_ = false;
   sqlite3_close_v2(db_);
   db_ = nullptr;
   depth_ = 0;

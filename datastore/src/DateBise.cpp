@@ -1,5 +1,6 @@
 #include "datastore/DateBise.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,10 +98,15 @@ FileKind ProbeFile(const std::string& path) {
 }
 
 // Whether a rollback journal lies beside the file: a save cut short, which
-// the next writer rolls back.
+// the next writer rolls back. A journal kept between commits has its header
+// cleared (its first byte 0) and rolls nothing back.
 bool JournalBeside(const std::string& path) {
-  struct stat st{};
-  return ::stat((path + "-journal").c_str(), &st) == 0 && st.st_size > 0;
+  const int fd = ::open((path + "-journal").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char first = 0;
+  const bool live = ::read(fd, &first, 1) == 1 && first != 0;
+  ::close(fd);
+  return live;
 }
 
 }  // namespace

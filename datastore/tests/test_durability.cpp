@@ -11,6 +11,8 @@
 #include <fstream>
 
 #include "DbFixture.h"
+#include "datastore/WaitBound.h"
+#include "platform/format.h"
 #include "platform/strings.h"
 
 namespace fs = std::filesystem;
@@ -231,4 +233,83 @@ TEST_F(TestDurability, OpenFailsWhileTheFileIsBeingReplaced) {
   EXPECT_NE(Shown().back().find(other), std::string::npos);
   ::close(fd);
   EXPECT_EQ(d.OpenMDB(other), 1);
+}
+
+// A writer keeps its journal between commits with the header cleared: no
+// other connection takes it for a save cut short, a process killed with the
+// file open leaves the file as committed and openable, and the journal goes
+// when the file is closed. A file in WAL mode stays in it.
+TEST_F(TestDurability, AKeptJournalRollsNothingBackAndGoesAtClose) {
+  const std::string journal = path + "-journal";
+  auto header = [&] {
+    std::ifstream in(journal, std::ios::binary);
+    std::string h(8, 'x');
+    in.read(h.data(), 8);
+    return in ? h : std::string();
+  };
+  auto count = [](const std::string& file) {
+    sqlite3* raw = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(raw, "SELECT count(*) FROM t", -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(raw);
+    return n;
+  };
+  ASSERT_EQ(db.ExecuteSql("CREATE TABLE t(a INTEGER)"), 1);
+  ASSERT_EQ(db.ExecuteSql("INSERT INTO t VALUES(1)"), 1);
+  ASSERT_TRUE(fs::exists(journal));
+  EXPECT_EQ(header(), std::string(8, '\0'));
+  EXPECT_EQ(count(path), 1);
+
+  // Locked by a writer that has a cleared journal beside it: in use, not damaged.
+  ASSERT_EQ(sqlite3_exec(db.GetConn()->Handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    ds::WaitBound brief(std::chrono::milliseconds(300));
+    CDateBise d;
+    EXPECT_EQ(d.OpenMDB(path), 0);
+  }
+  EXPECT_EQ(Shown(), std::vector<std::string>{pf::Format(pf::LoadStr(70402).c_str(), path.c_str())});
+  ASSERT_EQ(sqlite3_exec(db.GetConn()->Handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  db.CloseMDB(true);
+  EXPECT_FALSE(fs::exists(journal));
+
+  // Killed with the file open after a commit.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CDateBise d;
+    if (!d.OpenMDB(path) || !d.ExecuteSql("INSERT INTO t VALUES(2)")) _exit(2);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(fs::exists(journal));
+  pf::test::Ui()->Clear();
+  ASSERT_EQ(db.OpenMDB(path), 1);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Count(db, "SELECT count(*) FROM t"), 2);
+  db.CloseMDB(true);
+  EXPECT_FALSE(fs::exists(journal));
+
+  // A file in WAL mode.
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  ASSERT_EQ(db.OpenMDB(path), 1);
+  ASSERT_EQ(db.ExecuteSql("INSERT INTO t VALUES(3)"), 1);
+  DbValue mode;
+  ASSERT_TRUE(db.QueryValue("PRAGMA journal_mode", {}, mode));
+  EXPECT_EQ(mode.AsString(), "wal");
+  db.CloseMDB(true);
+  EXPECT_EQ(count(path), 3);
+  EXPECT_FALSE(fs::exists(journal));
 }

@@ -113,4 +113,5 @@ class DS_API DbConnection {
   std::list<std::string> lru_;
   unsigned long long fileKeyDev_ = 0, fileKeyIno_ = 0;
   bool registered_ = false;
+  bool keptJournal_ = false;  // the journal is kept between commits and goes at Close
 };
