@@ -33,6 +33,7 @@
 
 #include "app_strings.h"
 #include "commands.h"
+#include "datastore/Connection.h"
 #include "main_frame.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -320,6 +321,7 @@ int CPairvixApp::ExitInstance() {
 }
 
 int PairvixMain(int argc, char** argv) {
+  SetUpSqliteForTheProgram();
   // The font configuration (the system's font lists and their caches) is
   // read on a thread of its own while the rest starts up.
   FontConfigReader fonts;

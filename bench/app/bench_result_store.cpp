@@ -119,6 +119,8 @@ Event& Shared(int entrants) {
   }
   if (!e) {
     static bool started = [] {
+      // SQLite as the program sets it up.
+      SetUpSqliteForTheProgram();
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ScratchDir();
       static int argc = 1;

@@ -178,6 +178,8 @@ std::string JournalMode(sqlite3* db, const char* sql = "PRAGMA journal_mode") {
 }
 }
 
+bool SetUpSqliteForTheProgram() { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }
+
 DbConnection::DbConnection() = default;
 
 DbConnection::~DbConnection() { Close(); }

@@ -13,6 +13,12 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// SQLite set up for the program, before its first use: no count of the
+// memory it holds, so that no allocation of a statement takes the global
+// lock that count needs (nothing in the program reads it). False, and
+// nothing changed, once SQLite is in use.
+DS_API bool SetUpSqliteForTheProgram();
+
 class DS_API DbConnection {
  public:
   DbConnection();
