@@ -316,35 +316,14 @@ TEST_F(HowellEvent, TenPairsPlayThreeRoundsAndTheirStandingsAndCardsPrint) {
   EXPECT_GT(points.size(), 1u);
 
   // The standings and the score cards, printed to PDF and read back.
-  const std::string out = pf::test::MakeTempDir("howell_pdf");
-  auto print = [&](int command, const std::string& name, bool layout = false) {
-    std::string text;
-    const bool standingsDialog = command == ID_REPORT_RANKING || command == ID_REPORT_RESULTS;
-    QPointer<QTimer> t = bars::WhenShown(standingsDialog ? "CReportMainDlg" : "CReportBoutDlg",
-                                [&](QDialog* d) {
-                                  auto* base = dynamic_cast<CReportDlgBase*>(d);
-                                  if (base && base->m_pReport &&
-                                      base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/" + name) &&
-                                      !base->m_pReport->LastExportFiles().empty())
-                                    text = PdfText(base->m_pReport->LastExportFiles().front(), layout);
-                                  d->reject();
-                                });
-    CommandContext c;
-    c.dm = Dm();
-    c.db = Dm()->pDateBise;
-    c.parent = &f;
-    RunCommandAction(command, c);
-    if (t) delete t.data();
-    return text;
-  };
   // Read with the words in their places: pdftotext's reading order without
   // them is a guess that may part a name from its number.
-  const std::string standings = print(ID_REPORT_RANKING, "standings", true);
+  const std::string standings = Print(ID_REPORT_RANKING, "standings", true);
   ASSERT_FALSE(standings.empty());
   for (int team = 1; team <= 10; ++team)
     EXPECT_NE(standings.find(pf::Format(" 队%d ", team)), std::string::npos) << team << "\n" << standings;
   // The ranking sheet lists the pairs by place.
-  const std::string ranking = print(ID_REPORT_RANKING, "ranking", true);
+  const std::string ranking = Print(ID_REPORT_RANKING, "ranking", true);
   std::vector<std::pair<int, std::string>> byPlace;
   for (const auto& [number, p] : pairs) byPlace.push_back({p->compositor, p->name});
   std::sort(byPlace.begin(), byPlace.end());
@@ -358,7 +337,7 @@ TEST_F(HowellEvent, TenPairsPlayThreeRoundsAndTheirStandingsAndCardsPrint) {
   // The results sheet: one column per deal played, titled with its number
   // (sets 1-9 of three deals: 1 to 27), and each pair's percentage on the
   // deals it played under their numbers, by hand as above.
-  const std::string results = print(ID_REPORT_RESULTS, "results", true);
+  const std::string results = Print(ID_REPORT_RESULTS, "results", true);
   ASSERT_FALSE(results.empty());
   std::vector<std::string> titles;
   for (int deal = 1; deal <= 27; ++deal) titles.push_back(std::to_string(deal));
@@ -393,7 +372,7 @@ TEST_F(HowellEvent, TenPairsPlayThreeRoundsAndTheirStandingsAndCardsPrint) {
            });
   }
 
-  const std::string cards = print(ID_REPORT_DJJFK, "cards");
+  const std::string cards = Print(ID_REPORT_DJJFK, "cards");
   ASSERT_FALSE(cards.empty());
   EXPECT_NE(cards.find("队"), std::string::npos) << cards.substr(0, 300);
 }

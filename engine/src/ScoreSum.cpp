@@ -67,10 +67,7 @@ void CScoreSum::BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group
     });
     for (const Extremes& x : each) {
       if (x.max > MaxIntegral) MaxIntegral = x.max;
-      if (x.minSet && (!minSet || x.min < MinIntegral)) {
-        MinIntegral = x.min;
-        minSet = true;
-      }
+      if (x.minSet) KeepExtreme(x.min, MaxIntegral, MinIntegral, minSet);
     }
   }
 
