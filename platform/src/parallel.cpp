@@ -23,11 +23,13 @@ class Workers {
   static Workers& Get() {
     static Workers* w = [] {
       made_ = new Workers;
-      // A forked child has none of the parent's threads: it starts with no
-      // workers, and never inherits the lock held in the middle of a claim.
+      // A forked child has none of the parent's threads, and its copies of
+      // the waits still count the parent's workers as waiting (waking them
+      // could then wait for ever): it runs every part itself, and never
+      // inherits the lock held in the middle of a claim.
       pthread_atfork([] { made_->m_.lock(); }, [] { made_->m_.unlock(); },
                      [] {
-                       made_->workers_ = 0;
+                       made_->forked_ = true;
                        made_->m_.unlock();
                      });
       return made_;
@@ -36,8 +38,8 @@ class Workers {
   }
 
   void Run(std::size_t parts, const std::function<void(std::size_t)>& part) {
-    std::unique_lock<std::mutex> mine(running_, std::try_to_lock);
-    if (!mine.owns_lock()) {
+    std::unique_lock<std::mutex> mine(running_, std::defer_lock);
+    if (forked_ || !mine.try_lock()) {
       for (std::size_t s = 0; s < parts; ++s) part(s);
       return;
     }
@@ -104,6 +106,7 @@ class Workers {
   const std::function<void(std::size_t)>* job_ = nullptr;
   std::size_t parts_ = 0, next_ = 0, done_ = 0, workers_ = 0;
   std::uint64_t generation_ = 0;
+  bool forked_ = false;  // set in a forked child, before it has other threads
   static Workers* made_;  // the one set of workers, once made
 };
 

@@ -68,22 +68,29 @@ TEST(InParts, NestedAndSideBySideCallsFinish) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
-// A forked copy has none of the workers: it runs every part itself.
+// A forked copy has none of the workers: it runs every part itself, also
+// when it is made while the parent's workers wait for the next call (a copy
+// that woke workers it does not have hung). A copy that hangs is ended by
+// its alarm.
 TEST(InParts, AForkedCopyRunsEveryPart) {
-  EXPECT_EQ(Visits(4000, 8), std::vector<int>(4000, 1));  // the workers exist
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::vector<int> seen(4000, 0);
-    pf::InParts(4000, 8, [&](std::size_t, std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) ++seen[i];
-    });
-    _exit(seen == std::vector<int>(4000, 1) ? 0 : 1);
+  for (int copy = 0; copy < 40; ++copy) {
+    SCOPED_TRACE(copy);
+    EXPECT_EQ(Visits(4000, 8), std::vector<int>(4000, 1));  // the workers exist
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      std::vector<int> seen(4000, 0);
+      pf::InParts(4000, 8, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) ++seen[i];
+      });
+      _exit(seen == std::vector<int>(4000, 1) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the copy hung or crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
