@@ -30,6 +30,17 @@ std::string Bytes(const std::string& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Scribbles over the head of a b-tree page in the middle of a file of at
+// least 20 pages, whatever its page size (the header's bytes 16-17).
+void DamageMiddlePage(std::string& bytes) {
+  ASSERT_GT(bytes.size(), 100u);
+  const unsigned stored = (unsigned(static_cast<unsigned char>(bytes[16])) << 8) | static_cast<unsigned char>(bytes[17]);
+  const size_t page = stored == 1 ? 65536 : stored;
+  ASSERT_GE(page, 512u);
+  ASSERT_GT(bytes.size(), 20 * page);
+  for (size_t i = 10 * page; i < 10 * page + 64; ++i) bytes[i] = '\xA5';
+}
+
 unsigned Mode(const std::string& file) {
   struct stat st{};
   ::stat(file.c_str(), &st);
@@ -118,7 +129,7 @@ TEST_F(TestOpenCheck, ARefusedFileKeepsBytesModeAndInode) {
 // A file with a damaged page is refused with its name, SQLite's reason and
 // the backup beside it, and is not written to.
 TEST_F(TestOpenCheck, ADamagedFileIsRefusedAndNamesItsBackup) {
-  const std::string p = MakeDatabase("damaged.kvex", 300, true);
+  const std::string p = MakeDatabase("damaged.kvex", 600, true);
   {
     CDateBise d;
     ASSERT_EQ(d.OpenMDB(p), 1);
@@ -126,8 +137,7 @@ TEST_F(TestOpenCheck, ADamagedFileIsRefusedAndNamesItsBackup) {
   }
   // Scribble over a page in the middle of the b-tree of the filler table.
   std::string bytes = Bytes(p);
-  ASSERT_GT(bytes.size(), 20u * 4096);
-  for (size_t i = 10 * 4096; i < 10 * 4096 + 64; ++i) bytes[i] = '\xA5';
+  DamageMiddlePage(bytes);
   { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
   ::chmod(p.c_str(), 0444);
   pf::test::Ui()->Clear();
@@ -438,7 +448,7 @@ TEST_F(TestOpenCheck, ACheckAheadIsNotTakenForAFileChangedUnderTheSameStamp) {
 // the file as it checked it, under the same vet, and only when it accepted:
 // anything else is decided again at the open, with its message shown once.
 TEST_F(TestOpenCheck, ACheckAheadIsTakenOnlyForTheUnchangedFileItAccepted) {
-  const std::string p = MakeDatabase("ahead.kvex", 300, true);
+  const std::string p = MakeDatabase("ahead.kvex", 600, true);
   pf::test::Ui()->Clear();
 
   // Accepted ahead: the open does not check again.
@@ -473,8 +483,7 @@ TEST_F(TestOpenCheck, ACheckAheadIsTakenOnlyForTheUnchangedFileItAccepted) {
   struct stat before{};
   ASSERT_EQ(::stat(p.c_str(), &before), 0);
   std::string bytes = Bytes(p);
-  ASSERT_GT(bytes.size(), 20u * 4096);
-  for (size_t i = 10 * 4096; i < 10 * 4096 + 64; ++i) bytes[i] = '\xA5';
+  DamageMiddlePage(bytes);
   { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
   const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 2, before.st_mtim.tv_nsec}};
   ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), later, 0), 0);

@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
     sqlite3_close(db);
     return 1;
   }
-  // 'KVEX' as the application id; the page size is SQLite's usual one.
-  const int rc = sqlite3_exec(db, "PRAGMA page_size=4096; PRAGMA application_id=1263945048; VACUUM;",
+  // 'KVEX' as the application id. Pages of 16 KiB: storing a result in a
+  // large group rewrites rows spread over the whole entrant table, and each
+  // page is journalled and written by calls of its own, so a quarter of the
+  // pages takes a quarter of the calls (about a tenth of that save).
+  const int rc = sqlite3_exec(db, "PRAGMA page_size=16384; PRAGMA application_id=1263945048; VACUUM;",
                               nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
   sqlite3_close(db);
