@@ -137,7 +137,7 @@ TEST_F(TestOpenCheck, ADamagedFileIsRefusedAndNamesItsBackup) {
   }
   // Scribble over a page in the middle of the b-tree of the filler table.
   std::string bytes = Bytes(p);
-  DamageMiddlePage(bytes);
+  ASSERT_NO_FATAL_FAILURE(DamageMiddlePage(bytes));
   { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
   ::chmod(p.c_str(), 0444);
   pf::test::Ui()->Clear();
@@ -483,7 +483,7 @@ TEST_F(TestOpenCheck, ACheckAheadIsTakenOnlyForTheUnchangedFileItAccepted) {
   struct stat before{};
   ASSERT_EQ(::stat(p.c_str(), &before), 0);
   std::string bytes = Bytes(p);
-  DamageMiddlePage(bytes);
+  ASSERT_NO_FATAL_FAILURE(DamageMiddlePage(bytes));
   { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
   const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 2, before.st_mtim.tv_nsec}};
   ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), later, 0), 0);

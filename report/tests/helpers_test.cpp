@@ -266,6 +266,8 @@ TEST(ReportExportFolderTest, AnEmptySettingExportsIntoTheDocumentsFolder) {
     m.initdat();
     EXPECT_EQ(ReportExportFolder(&m), c.folder);
   }
+  // The other tests of this process read the settings as they were.
+  std::remove(CMainDataSever::SettingsFile().c_str());
   CMainDataSever unread;
   EXPECT_EQ(ReportExportFolder(&unread), docs);
   EXPECT_EQ(ReportExportFolder(nullptr), docs);
