@@ -3,6 +3,7 @@
 #include <numeric>
 #include <random>
 
+#include "PlayerInternal.h"
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
 #include "platform/format.h"
@@ -17,10 +18,28 @@ std::vector<int> AddEntrants(CDateBise& db, int groupId, const EntrantsSpec& spe
 
   auto insert = [&](int number, const std::string& name, const std::string& troop, int iType) -> int {
     DbValue pic = photo.empty() ? DbValue() : DbValue(photo);
-    if (!db.ExecuteSql("INSERT INTO achievement([Group],[number],[name],[troop],[sex],[MYGUID],[iType],"
-                       "[IRating],[K],[photo],[integral]) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-                       {groupId, number, name, troop, DbValue(number % 3 != 0), CDateBise::newGUID(), iType,
-                        1500.0 + number, 25.0, pic, 0.0}))
+    // Every column a save writes holds what a save of a new entrant puts
+    // there: the texts an entrant read without them is given, the zero
+    // subtotals, and zero in the number columns without a default. A row as
+    // the program makes it is as wide as this, and costs as much to read
+    // and write.
+    static const std::string sql = [] {
+      std::string s =
+          "INSERT INTO achievement([Group],[number],[name],[troop],[sex],[MYGUID],[iType],[IRating],[K],[photo],"
+          "[integral],[other],[TEL],[IDNumber],[Native],[RRating],[Aliases],[qiandsStr]";
+      std::string values = "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,' ',' ',' ','','',''";
+      for (const char* zero : {"Berger", "MaxDszf", "Winrate", "FFailSum", "VVictorySum", "qianjf", "sumIntegral",
+                               "Fide", "headjf", "MaxDsf", "MinDsf", "CycleSum", "zjf", "vicCSum", "DeuCSum",
+                               "FaiCSum", "Auxiliary", "vicSum", "DeuSum", "FaiSum", "Ra", "Dp", "DpH", "DpL",
+                               "We", "W", "WeC", "DR", "EffectiveBou", "BackBou", "VictorySum", "FailSum",
+                               "DeuceSum"}) {
+        s += std::string(",[") + zero + "]";
+        values += ",0";
+      }
+      return s + ") " + values + ")";
+    }();
+    if (!db.ExecuteSql(sql, {groupId, number, name, troop, DbValue(number % 3 != 0), CDateBise::newGUID(), iType,
+                             1500.0 + number, 25.0, pic, 0.0, PlayersImpl::ZeroLegsText()}))
       return 0;
     return static_cast<int>(db.LastInsertId());
   };

@@ -19,6 +19,9 @@ struct PlayersImpl {
   }
   // Team kinds whose team records are entrants with rounds of their own.
   static bool TeamEntrants(const fGroup* g) { return g && (g->ToopType == 1 || g->ToopType == 2); }
+  // The subtotals' text of an entrant whose two legs are zero, as a save
+  // stores it (every entrant outside double round robins).
+  static const std::string& ZeroLegsText();
 
   // The statements a save of many records runs for every row, prepared once
   // and kept by handle for the length of that save.

@@ -667,14 +667,16 @@ bool StoredFieldsZero(const XhLeg& l) {
 std::string CMainDataSever::XhAssistantToStr(player* p) {
   // Outside double round robins the subtotals stay zero; their text is the
   // same for every entrant and is made once.
-  if (StoredFieldsZero(p->XhAssistant[0]) && StoredFieldsZero(p->XhAssistant[1])) {
-    static const std::string zero = [] {
-      XhLeg legs[2];
-      return LegsText(legs);
-    }();
-    return zero;
-  }
+  if (StoredFieldsZero(p->XhAssistant[0]) && StoredFieldsZero(p->XhAssistant[1])) return PlayersImpl::ZeroLegsText();
   return LegsText(p->XhAssistant);
+}
+
+const std::string& PlayersImpl::ZeroLegsText() {
+  static const std::string zero = [] {
+    XhLeg legs[2];
+    return LegsText(legs);
+  }();
+  return zero;
 }
 
 // ---- card levels ----

@@ -160,6 +160,28 @@ TEST_F(PlayersSave, SaveAllPlayIsAllOrNothing) {
   EXPECT_EQ(ByNumber(2)->photo.bFlag, 0);
 }
 
+// The rows tests and benchmarks build hold what the program itself writes:
+// saving them straight after the open writes every column back unchanged.
+TEST_F(PlayersSave, FixtureRowsAreWhatASaveWrites) {
+  Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 6, .teams = 2, .rounds = 2});
+  Open();
+  std::vector<std::string> columns;
+  {
+    DbRecordset rs;
+    db.ExctSql("SELECT name FROM pragma_table_info('achievement')", {}, rs);
+    for (; !rs.IsEOF(); rs.MoveNext()) columns.push_back(rs.GetString("name"));
+  }
+  ASSERT_GT(columns.size(), 80u);
+  auto values = [&](const std::string& column) {
+    return Query("SELECT group_concat(v, ';') FROM (SELECT quote([" + column + "]) v FROM achievement ORDER BY id)")
+        .AsString();
+  };
+  std::vector<std::string> before;
+  for (const std::string& c : columns) before.push_back(values(c));
+  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  for (size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(values(columns[i]), before[i]) << columns[i];
+}
+
 TEST_F(PlayersSave, ARoundThatCannotBeStored) {
   Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 4, .rounds = 1});
   Open();
