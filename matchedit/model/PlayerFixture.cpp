@@ -19,10 +19,10 @@ std::vector<int> AddEntrants(CDateBise& db, int groupId, const EntrantsSpec& spe
   auto insert = [&](int number, const std::string& name, const std::string& troop, int iType) -> int {
     DbValue pic = photo.empty() ? DbValue() : DbValue(photo);
     // Every column a save writes holds what a save of a new entrant puts
-    // there: the texts an entrant read without them is given, the zero
-    // subtotals, and zero in the number columns without a default. A row as
-    // the program makes it is as wide as this, and costs as much to read
-    // and write.
+    // there: a new entrant's texts (a space for phone, ID number and native
+    // place), the zero subtotals, and zero in the number columns without a
+    // default. A row as the program makes it is as wide as this, and costs
+    // as much to read and write.
     static const std::string sql = [] {
       std::string s =
           "INSERT INTO achievement([Group],[number],[name],[troop],[sex],[MYGUID],[iType],[IRating],[K],[photo],"

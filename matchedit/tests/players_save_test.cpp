@@ -180,6 +180,17 @@ TEST_F(PlayersSave, FixtureRowsAreWhatASaveWrites) {
   for (const std::string& c : columns) before.push_back(values(c));
   ASSERT_EQ(m.SaveAllPlay(1), 1);
   for (size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(values(columns[i]), before[i]) << columns[i];
+
+  // And a new entrant saved by the program holds the same kinds of value in
+  // every column as a built one.
+  auto* added = new player;
+  added->name = "新";
+  added->number = 7;
+  ASSERT_EQ(m.SavePlay(added, 0), 1);
+  for (const std::string& c : columns)
+    EXPECT_EQ(Query("SELECT typeof([" + c + "]) FROM achievement WHERE id=?", {added->id}).AsString(),
+              Query("SELECT typeof([" + c + "]) FROM achievement WHERE number=1").AsString())
+        << c;
 }
 
 TEST_F(PlayersSave, ARoundThatCannotBeStored) {
