@@ -1,7 +1,10 @@
 // One result stored on the points-system round view, from the command to
 // the repainted board: the result's rows, the standings over every round
-// and their save. A group of 2,000 or 10,000 entrants with round 11 of 11
-// current and half of its tables entered; the view is shown offscreen at
+// and their save. A group of 2,000 or 10,000 entrants played as events go
+// (played_tournament.h: round 1 from the first-round pairer, rounds 2 to 11
+// from the points-system pairer with the dialog's default options, results
+// by rating, unplayed games and withdrawals), with round 11 of 11 current
+// and every other table entered; the view is shown offscreen at
 // 1200 x 800. Each action is timed and then taken back untimed, so every
 // iteration starts from the same file. Counters: the transactions committed
 // and the rows written per action. BM_PlacesWritten is the floor beside it:
@@ -13,6 +16,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,12 +26,14 @@
 #include "bench_support.h"
 #include "bout_sele_view.h"
 #include "datastore/DateBise.h"
+#include "engine/ArrangSumDw.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "pairboard/ArrangPlay.h"
 #include "pairboard/IntegralView.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
+#include "played_tournament.h"
 
 namespace {
 
@@ -44,32 +50,74 @@ int Commits(void* n) {
   return 0;
 }
 
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "app_result_store_bench: %s\n", what);
+  std::abort();
+}
+
+// Eleven rounds of `entrants` paired and played in memory, the last one
+// with every other table entered (results come in in no order). `open` is
+// an unentered table of two entrants in the middle of the round, where the
+// score groups are densest and a win moves the most places; `earlier` a
+// game of round 3 won over the board.
+struct PlayedEvent {
+  PlayedTournament play;
+  int open = 0, earlier = 0;
+  explicit PlayedEvent(int entrants) : play(entrants, static_cast<unsigned>(entrants)) {
+    if (!play.PairFirstRound()) Fail("the first-round pairer made no tables");
+    play.Play();
+    for (int r = 2; r <= 11; ++r) {
+      play.StartRound(r, 0);
+      PairField& f = play.Field();
+      CArrangSumDw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr).Run();
+      play.Play();
+    }
+    PairField& f = play.Field();
+    const auto round11 = f.Tables();
+    const int middle = round11.empty() ? 0 : round11.rbegin()->first / 2;
+    for (const auto& [seat, ps] : round11) {
+      if (seat % 2 || ps.size() != 2 || ps[0]->CurRival->rival == 1) continue;
+      for (player* p : ps) {
+        Rival* r = p->CurRival;
+        r->result = RESULT_NONE;
+        r->score = 0.0f;
+        r->warning = 0;
+        if (r->rival == 2) r->rival = 0;
+      }
+      if (!open || std::abs(seat - middle) < std::abs(open - middle)) open = seat;
+    }
+    for (player* p : f.All()) {
+      p->name = "选手" + std::to_string(p->number);
+      p->IRating = static_cast<float>(play.Rating(p));
+      for (Rival* r = p->RivalHead; r && !earlier; r = r->next)
+        if (r->Bout == 3 && r->Seat >= 7 && r->rival == 0 && r->warning == 0 && r->result == RESULT_WIN)
+          earlier = r->Seat;
+    }
+    if (!open || !earlier) Fail("no unentered table in round 11 or no game won in round 3");
+  }
+};
+
 struct Event {
   CDateBise db;
   CMainDataSever dm;
   std::unique_ptr<CBoutSeleView> view;
   long long commits = 0;
-  int tables = 0;
+  int open = 0, earlier = 0;
   const int entrants;
   explicit Event(int n) : entrants(n) {
-    const int entrants = n;
     const std::string path = ScratchDir() + "/store" + std::to_string(entrants) + ".kvex";
+    PlayedEvent played(n);
+    open = played.open;
+    earlier = played.earlier;
     me::fixture::Spec spec;
     spec.title = "成绩录入测试赛";
     spec.group.name = "公开组";
     spec.group.Bout = 11;
     spec.group.doneBout = 10;
-    spec.perGroup = [entrants](CDateBise& d, int, int groupId) {
-      me::fixture::EntrantsSpec e;
-      e.players = entrants;
-      e.teams = entrants / 8;
-      e.rounds = 11;
-      if (me::fixture::AddEntrants(d, groupId, e).empty()) return false;
-      // Round 11 half entered: its second half of tables has no result yet.
-      return d.ExecuteSql("UPDATE Rival SET [result]=0,[score]=0 WHERE [Bout]=11 AND [Seat]>?", {entrants / 4}) != 0;
+    spec.perGroup = [&](CDateBise& d, int, int groupId) {
+      return !me::fixture::AddPlayedEntrants(d, groupId, played.play.Field().head).empty();
     };
-    if (!me::fixture::BuildCompetition(db, path, spec)) std::abort();
-    tables = entrants / 2;
+    if (!me::fixture::BuildCompetition(db, path, spec)) Fail("the competition file could not be built");
     dm.SetDateBise(&db);
     view = std::make_unique<CBoutSeleView>();
     view->SetDataManager(&dm);
@@ -135,8 +183,8 @@ Event& Shared(int entrants) {
     (void)started;
     e = new Event(entrants);
     // The standings of the file as it was built are brought up to date once.
-    e->OnDesk(e->tables, ID_BOARD_WIN);
-    e->OnDesk(e->tables, ID_BOARD_CLEAR);
+    e->OnDesk(e->open, ID_BOARD_WIN);
+    e->OnDesk(e->open, ID_BOARD_CLEAR);
   }
   return *e;
 }
@@ -150,8 +198,8 @@ void BM_ResultStore(benchmark::State& state) {
   const auto action = static_cast<Action>(state.range(0));
   Event& e = Shared(static_cast<int>(state.range(1)));
   fGroup* g = e.dm.pSysParameter->pCurGroup;
-  // An empty table of round 11, and a table of round 3.
-  const int open = e.tables - 2, earlier = 7;
+  // An empty table of round 11, and a game of round 3.
+  const int open = e.open, earlier = e.earlier;
   long long commits = 0, rows = 0, n = 0;
   auto timed = [&](const std::function<void()>& act) {
     const long long c0 = e.commits, r0 = RowsWritten(e);
@@ -237,7 +285,7 @@ void BM_PlacesWritten(benchmark::State& state) {
         else if (std::strcmp(table, "Rival") == 0) m->rounds.push_back(row);
       },
       &moved);
-  const int open = e.tables - 2;
+  const int open = e.open;
   e.OnDesk(open, ID_BOARD_WIN);
   sqlite3_update_hook(db, nullptr, nullptr);
   e.OnDesk(open, ID_BOARD_CLEAR);
@@ -267,6 +315,7 @@ void BM_PlacesWritten(benchmark::State& state) {
   if (step < 0) pass();
   for (sqlite3_stmt* s : st) sqlite3_finalize(s);
   state.counters["rows"] = double(moved.entrants.size() + moved.rounds.size());
+  state.counters["entrantRows"] = double(moved.entrants.size());
 }
 BENCHMARK(BM_PlacesWritten)->ArgName("entrants")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

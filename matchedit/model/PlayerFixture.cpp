@@ -10,50 +10,70 @@
 
 namespace me::fixture {
 
+namespace {
+
+// One entrant's row. Every column a save writes holds what a save of a new
+// entrant puts there: a new entrant's texts (a space for phone, ID number and
+// native place), the zero subtotals, and zero in the number columns without a
+// default. A row as the program makes it is as wide as this, and costs as
+// much to read and write. The new id, or 0.
+int InsertEntrant(CDateBise& db, int groupId, int number, const std::string& name, const std::string& troop,
+                  int iType, double rating, const std::vector<unsigned char>& photo) {
+  DbValue pic = photo.empty() ? DbValue() : DbValue(photo);
+  static const std::string sql = [] {
+    std::string s =
+        "INSERT INTO achievement([Group],[number],[name],[troop],[sex],[MYGUID],[iType],[IRating],[K],[photo],"
+        "[integral],[other],[TEL],[IDNumber],[Native],[RRating],[Aliases],[qiandsStr]";
+    std::string values = "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,' ',' ',' ','','',''";
+    for (const char* zero : {"Berger", "MaxDszf", "Winrate", "FFailSum", "VVictorySum", "qianjf", "sumIntegral",
+                             "Fide", "headjf", "MaxDsf", "MinDsf", "CycleSum", "zjf", "vicCSum", "DeuCSum",
+                             "FaiCSum", "Auxiliary", "vicSum", "DeuSum", "FaiSum", "Ra", "Dp", "DpH", "DpL",
+                             "We", "W", "WeC", "DR", "EffectiveBou", "BackBou", "VictorySum", "FailSum",
+                             "DeuceSum"}) {
+      s += std::string(",[") + zero + "]";
+      values += ",0";
+    }
+    return s + ") " + values + ")";
+  }();
+  if (!db.ExecuteSql(sql, {groupId, number, name, troop, DbValue(number % 3 != 0), CDateBise::newGUID(), iType,
+                           rating, 25.0, pic, 0.0, PlayersImpl::ZeroLegsText()}))
+    return 0;
+  return static_cast<int>(db.LastInsertId());
+}
+
+// One round record of entrant `playId`, and with `game` its one game when it
+// sat at a table. False when a statement failed.
+bool InsertRound(CDateBise& db, int playId, const Rival& r, bool game) {
+  if (!db.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
+                     "[warning],[score],[move],[compositor]) VALUES (?,?,?,?,?,?,?,?,?,?,?,0)",
+                     {playId, int(r.Bout), r.Seat, int(r.rival), r.integral, r.jf, int(r.order), int(r.result),
+                      int(r.warning), r.score, int(r.move)}))
+    return false;
+  if (!game || r.Seat <= 0) return true;
+  const int rivalId = static_cast<int>(db.LastInsertId());
+  return db.ExecuteSql("INSERT INTO RivalScore([RivalId],[jcSum],[order],[result],[warning],[score],"
+                       "[score1],[score2],[rival]) VALUES (?,1,?,?,?,?,0,0,?)",
+                       {rivalId, int(r.order), int(r.result), int(r.warning), r.score, int(r.rival)}) != 0;
+}
+
+}  // namespace
+
 std::vector<int> AddEntrants(CDateBise& db, int groupId, const EntrantsSpec& spec) {
   std::vector<int> ids;
   std::mt19937 rng(spec.seed);
   std::vector<unsigned char> photo(static_cast<size_t>(std::max(spec.photoBytes, 0)));
   for (size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<unsigned char>(i * 7 + 1);
 
-  auto insert = [&](int number, const std::string& name, const std::string& troop, int iType) -> int {
-    DbValue pic = photo.empty() ? DbValue() : DbValue(photo);
-    // Every column a save writes holds what a save of a new entrant puts
-    // there: a new entrant's texts (a space for phone, ID number and native
-    // place), the zero subtotals, and zero in the number columns without a
-    // default. A row as the program makes it is as wide as this, and costs
-    // as much to read and write.
-    static const std::string sql = [] {
-      std::string s =
-          "INSERT INTO achievement([Group],[number],[name],[troop],[sex],[MYGUID],[iType],[IRating],[K],[photo],"
-          "[integral],[other],[TEL],[IDNumber],[Native],[RRating],[Aliases],[qiandsStr]";
-      std::string values = "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,' ',' ',' ','','',''";
-      for (const char* zero : {"Berger", "MaxDszf", "Winrate", "FFailSum", "VVictorySum", "qianjf", "sumIntegral",
-                               "Fide", "headjf", "MaxDsf", "MinDsf", "CycleSum", "zjf", "vicCSum", "DeuCSum",
-                               "FaiCSum", "Auxiliary", "vicSum", "DeuSum", "FaiSum", "Ra", "Dp", "DpH", "DpL",
-                               "We", "W", "WeC", "DR", "EffectiveBou", "BackBou", "VictorySum", "FailSum",
-                               "DeuceSum"}) {
-        s += std::string(",[") + zero + "]";
-        values += ",0";
-      }
-      return s + ") " + values + ")";
-    }();
-    if (!db.ExecuteSql(sql, {groupId, number, name, troop, DbValue(number % 3 != 0), CDateBise::newGUID(), iType,
-                             1500.0 + number, 25.0, pic, 0.0, PlayersImpl::ZeroLegsText()}))
-      return 0;
-    return static_cast<int>(db.LastInsertId());
-  };
-
   for (int n = 1; n <= spec.players; ++n) {
     const std::string troop = spec.teams > 0 ? pf::Format("队%d", (n - 1) % spec.teams + 1) : "--";
-    const int id = insert(n, pf::Format("选手%d", n), troop, 0);
+    const int id = InsertEntrant(db, groupId, n, pf::Format("选手%d", n), troop, 0, 1500.0 + n, photo);
     if (!id) return {};
     ids.push_back(id);
   }
   std::vector<int> teamIds;
   if (spec.teamRecords)
     for (int t = 1; t <= spec.teams; ++t) {
-      const int id = insert(t, pf::Format("队%d", t), "--", 1);
+      const int id = InsertEntrant(db, groupId, t, pf::Format("队%d", t), "--", 1, 1500.0 + t, photo);
       if (!id) return {};
       teamIds.push_back(id);
     }
@@ -63,15 +83,15 @@ std::vector<int> AddEntrants(CDateBise& db, int groupId, const EntrantsSpec& spe
   std::iota(order.begin(), order.end(), size_t{0});
   auto storeRound = [&](int playId, int bout, int seat, int rival, float integral, int side, int result,
                         float score) -> bool {
-    if (!db.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
-                       "[warning],[score],[move],[compositor]) VALUES (?,?,?,?,?,0,?,?,0,?,0,0)",
-                       {playId, bout, seat, rival, integral, side, result, score}))
-      return false;
-    if (!spec.games || seat <= 0) return true;
-    const int rivalId = static_cast<int>(db.LastInsertId());
-    return db.ExecuteSql("INSERT INTO RivalScore([RivalId],[jcSum],[order],[result],[warning],[score],"
-                         "[score1],[score2],[rival]) VALUES (?,1,?,?,0,?,0,0,?)",
-                         {rivalId, side, result, score, rival}) != 0;
+    Rival r;
+    r.Bout = static_cast<short>(bout);
+    r.Seat = seat;
+    r.rival = static_cast<unsigned short>(rival);
+    r.integral = integral;
+    r.order = static_cast<short>(side);
+    r.result = static_cast<unsigned char>(result);
+    r.score = score;
+    return InsertRound(db, playId, r, spec.games);
   };
 
   for (int bout = 1; bout <= spec.rounds; ++bout) {
@@ -97,6 +117,25 @@ std::vector<int> AddEntrants(CDateBise& db, int groupId, const EntrantsSpec& spe
     }
     for (int t : teamIds)
       if (!storeRound(t, bout, -1, 0, 0.0f, 0, 5, 0.0f)) return {};
+  }
+  return ids;
+}
+
+std::vector<int> AddPlayedEntrants(CDateBise& db, int groupId, const player* head, bool games) {
+  std::vector<int> ids;
+  int rounds = 0;
+  for (const player* p = head; p; p = p->next) {
+    const int id = InsertEntrant(db, groupId, p->number, p->name, p->troop, p->iType, p->IRating, {});
+    if (!id) return {};
+    ids.push_back(id);
+    if (p->RivalTail) rounds = std::max(rounds, int(p->RivalTail->Bout));
+  }
+  // A round's records are stored together, as when the round was made.
+  for (int bout = 1; bout <= rounds; ++bout) {
+    size_t k = 0;
+    for (const player* p = head; p; p = p->next, ++k)
+      for (const Rival* r = p->RivalHead; r; r = r->next)
+        if (r->Bout == bout && !InsertRound(db, ids[k], *r, games)) return {};
   }
   return ids;
 }

@@ -161,25 +161,41 @@ TEST_F(PlayersSave, SaveAllPlayIsAllOrNothing) {
 }
 
 // The rows tests and benchmarks build hold what the program itself writes:
-// saving them straight after the open writes every column back unchanged.
-TEST_F(PlayersSave, FixtureRowsAreWhatASaveWrites) {
+// saving them straight after the open writes every column back unchanged,
+// the entrants' rows and the round records of every round.
+class FixtureRows : public PlayersSave {
+ protected:
+  // Each column of `table` with its quoted values over all rows in id order.
+  std::vector<std::pair<std::string, std::string>> Columns(const std::string& table) {
+    std::vector<std::pair<std::string, std::string>> out;
+    DbRecordset rs;
+    db.ExctSql("SELECT name FROM pragma_table_info(?)", {table}, rs);
+    for (; !rs.IsEOF(); rs.MoveNext()) out.emplace_back(rs.GetString("name"), "");
+    for (auto& [name, values] : out)
+      values = Query("SELECT group_concat(v, ';') FROM (SELECT quote([" + name + "]) v FROM " + table +
+                     " ORDER BY id)")
+                   .AsString();
+    return out;
+  }
+  // Saves every entrant's row, then every round's records with that round
+  // current, and finds each column as it was.
+  void SaveChangesNothing(int rounds) {
+    const auto entrants = Columns("achievement"), records = Columns("Rival");
+    ASSERT_GT(entrants.size(), 80u);
+    ASSERT_EQ(m.SaveAllPlay(1), 1);
+    for (int r = 1; r <= rounds; ++r) {
+      m.SetStirplayer(r, false);
+      ASSERT_EQ(m.SaveAllPlay(2), 1) << "round " << r;
+    }
+    EXPECT_EQ(Columns("achievement"), entrants);
+    EXPECT_EQ(Columns("Rival"), records);
+  }
+};
+
+TEST_F(FixtureRows, DrawnRounds) {
   Build(GroupSpec{.doneBout = 1}, EntrantsSpec{.players = 6, .teams = 2, .rounds = 2});
   Open();
-  std::vector<std::string> columns;
-  {
-    DbRecordset rs;
-    db.ExctSql("SELECT name FROM pragma_table_info('achievement')", {}, rs);
-    for (; !rs.IsEOF(); rs.MoveNext()) columns.push_back(rs.GetString("name"));
-  }
-  ASSERT_GT(columns.size(), 80u);
-  auto values = [&](const std::string& column) {
-    return Query("SELECT group_concat(v, ';') FROM (SELECT quote([" + column + "]) v FROM achievement ORDER BY id)")
-        .AsString();
-  };
-  std::vector<std::string> before;
-  for (const std::string& c : columns) before.push_back(values(c));
-  ASSERT_EQ(m.SaveAllPlay(1), 1);
-  for (size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(values(columns[i]), before[i]) << columns[i];
+  SaveChangesNothing(2);
 
   // And a new entrant saved by the program holds the same kinds of value in
   // every column as a built one.
@@ -187,10 +203,66 @@ TEST_F(PlayersSave, FixtureRowsAreWhatASaveWrites) {
   added->name = "新";
   added->number = 7;
   ASSERT_EQ(m.SavePlay(added, 0), 1);
-  for (const std::string& c : columns)
+  for (const auto& [c, values] : Columns("achievement"))
     EXPECT_EQ(Query("SELECT typeof([" + c + "]) FROM achievement WHERE id=?", {added->id}).AsString(),
               Query("SELECT typeof([" + c + "]) FROM achievement WHERE number=1").AsString())
         << c;
+}
+
+// Rounds played in memory: a bye, a forfeit, a float, a withdrawal and a
+// round half entered.
+TEST_F(FixtureRows, PlayedRounds) {
+  std::vector<std::unique_ptr<player>> field;
+  player *head = nullptr, *tail = nullptr;
+  for (int n = 1; n <= 5; ++n) {
+    field.push_back(std::make_unique<player>());
+    player* p = field.back().get();
+    p->number = n;
+    p->name = "棋手" + std::to_string(n);
+    p->troop = "队" + std::to_string(n % 2);
+    p->IRating = static_cast<float>(2000 - 100 * n);
+    LinkTail(head, tail, p);
+  }
+  struct Record {
+    int number, bout, seat, rival, order, result, warning, move;
+    float before, score;
+  };
+  const std::vector<Record> played = {
+      {1, 1, 1, 0, 0, RESULT_WIN, 0, 0, 0, 2}, {2, 1, 1, 0, 1, RESULT_LOSS, 0, 0, 0, 0},
+      {3, 1, 2, 0, 0, RESULT_DRAW, 0, 0, 0, 1}, {4, 1, 2, 0, 1, RESULT_DRAW, 0, 0, 0, 1},
+      {5, 1, 3, 1, 0, RESULT_WIN, 0, 0, 0, 2},
+      {1, 2, 1, 2, 0, RESULT_WIN, 0, 0, 2, 2}, {3, 2, 1, 0, 1, RESULT_FORFEITED, 2, 1, 1, 0},
+      {5, 2, 2, 0, 0, RESULT_WIN, 0, 0, 2, 2}, {2, 2, 2, 0, 1, RESULT_LOSS, 0, 2, 0, 0},
+      {4, 2, 3, 1, 0, RESULT_WIN, 0, 0, 1, 2},
+      {1, 3, 1, 0, 0, RESULT_NONE, 0, 0, 4, 0}, {5, 3, 1, 0, 1, RESULT_NONE, 0, 0, 4, 0},
+      {4, 3, 2, 0, 0, RESULT_WIN, 0, 0, 3, 2}, {2, 3, 2, 0, 1, RESULT_LOSS, 0, 0, 0, 0},
+      {3, 3, 0, 0, 0, RESULT_OUT, 0, 0, 1, 0},
+  };
+  for (int bout = 1; bout <= 3; ++bout)
+    for (const Record& x : played) {
+      if (x.bout != bout) continue;
+      auto* r = new Rival;
+      r->Bout = static_cast<short>(x.bout);
+      r->Seat = x.seat;
+      r->rival = static_cast<unsigned short>(x.rival);
+      r->order = static_cast<short>(x.order);
+      r->result = static_cast<unsigned char>(x.result);
+      r->warning = static_cast<unsigned char>(x.warning);
+      r->move = static_cast<unsigned char>(x.move);
+      r->integral = x.before;
+      r->score = x.score;
+      field[static_cast<size_t>(x.number - 1)]->AppendRival(r);
+    }
+  Build(GroupSpec{.Bout = 5, .doneBout = 2}, EntrantsSpec{.players = 0}, [&](CDateBise& d, int gid) {
+    ids = me::fixture::AddPlayedEntrants(d, gid, head);
+    return ids.size() == 5;
+  });
+  Open();
+  ASSERT_EQ(m.PlayerSum, 5);
+  EXPECT_EQ(ByNumber(3)->RivalTail->result, RESULT_OUT);
+  EXPECT_EQ(ByNumber(3)->RivalHead->next->warning, 2);
+  EXPECT_EQ(Query("SELECT IRating FROM achievement WHERE number=2").AsDouble(), 1800.0);
+  SaveChangesNothing(3);
 }
 
 TEST_F(PlayersSave, ARoundThatCannotBeStored) {

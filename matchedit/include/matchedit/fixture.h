@@ -9,6 +9,7 @@
 #include "matchedit/export.h"
 
 class CDateBise;
+struct player;
 
 namespace me::fixture {
 
@@ -63,5 +64,11 @@ struct EntrantsSpec {
 // Adds the entrants of `spec` to group `groupId` and returns their ids in
 // number order (empty when a statement failed).
 ME_API std::vector<int> AddEntrants(CDateBise& db, int groupId, const EntrantsSpec& spec);
+
+// Adds the entrants of the list `head`, whose rounds were paired and played
+// in memory, in list order, then every round's records together (and with
+// `games` one game per seated record). Their ids in list order (empty when
+// a statement failed).
+ME_API std::vector<int> AddPlayedEntrants(CDateBise& db, int groupId, const player* head, bool games = false);
 
 }  // namespace me::fixture
