@@ -6,8 +6,12 @@
 // by rating, unplayed games and withdrawals), with round 11 of 11 current
 // and every other table entered; the view is shown offscreen at
 // 1200 x 800. Each action is timed and then taken back untimed, so every
-// iteration starts from the same file. Counters: the transactions committed
-// and the rows written per action. BM_PlacesWritten is the floor beside it:
+// iteration starts from the same file. Beside the field as played, the
+// earlier field (`field:1`) draws every pairing at random and leaves the
+// second half of round 11's tables open: scores mix, so a win there moves
+// about every second place, far more than the pairings the program makes
+// allow; it stays for comparison with earlier figures. Counters: the
+// transactions committed and the rows written per action. BM_PlacesWritten is the floor beside it:
 // only the places a win moves, written alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -97,6 +101,8 @@ struct PlayedEvent {
   }
 };
 
+enum Field { kAsPlayed, kDrawn };
+
 struct Event {
   CDateBise db;
   CMainDataSever dm;
@@ -104,19 +110,34 @@ struct Event {
   long long commits = 0;
   int open = 0, earlier = 0;
   const int entrants;
-  explicit Event(int n) : entrants(n) {
+  const Field field;
+  Event(int n, Field f) : entrants(n), field(f) {
     const std::string path = ScratchDir() + "/store" + std::to_string(entrants) + ".kvex";
-    PlayedEvent played(n);
-    open = played.open;
-    earlier = played.earlier;
     me::fixture::Spec spec;
     spec.title = "成绩录入测试赛";
     spec.group.name = "公开组";
     spec.group.Bout = 11;
     spec.group.doneBout = 10;
-    spec.perGroup = [&](CDateBise& d, int, int groupId) {
-      return !me::fixture::AddPlayedEntrants(d, groupId, played.play.Field().head).empty();
-    };
+    std::unique_ptr<PlayedEvent> played;
+    if (field == kAsPlayed) {
+      played = std::make_unique<PlayedEvent>(n);
+      open = played->open;
+      earlier = played->earlier;
+      spec.perGroup = [&](CDateBise& d, int, int groupId) {
+        return !me::fixture::AddPlayedEntrants(d, groupId, played->play.Field().head).empty();
+      };
+    } else {
+      open = n / 2 - 2;
+      earlier = 7;
+      spec.perGroup = [n](CDateBise& d, int, int groupId) {
+        me::fixture::EntrantsSpec e;
+        e.players = n;
+        e.teams = n / 8;
+        e.rounds = 11;
+        if (me::fixture::AddEntrants(d, groupId, e).empty()) return false;
+        return d.ExecuteSql("UPDATE Rival SET [result]=0,[score]=0 WHERE [Bout]=11 AND [Seat]>?", {n / 4}) != 0;
+      };
+    }
     if (!me::fixture::BuildCompetition(db, path, spec)) Fail("the competition file could not be built");
     dm.SetDateBise(&db);
     view = std::make_unique<CBoutSeleView>();
@@ -155,13 +176,13 @@ struct Event {
   }
 };
 
-Event& Shared(int entrants) {
+Event& Shared(int entrants, Field field) {
   // One competition open at a time, as in the program (with a second board
   // open, the first one's desks no longer found the seat under the pointer).
   // Never destroyed at exit: Qt's own statics may be gone by then, and a
   // board torn down after them crashes.
   static Event* e = nullptr;
-  if (e && e->entrants != entrants) {
+  if (e && (e->entrants != entrants || e->field != field)) {
     delete e;
     e = nullptr;
   }
@@ -181,7 +202,7 @@ Event& Shared(int entrants) {
       return true;
     }();
     (void)started;
-    e = new Event(entrants);
+    e = new Event(entrants, field);
     // The standings of the file as it was built are brought up to date once.
     e->OnDesk(e->open, ID_BOARD_WIN);
     e->OnDesk(e->open, ID_BOARD_CLEAR);
@@ -196,7 +217,7 @@ long long RowsWritten(Event& e) { return sqlite3_total_changes64(e.db.pConn->Han
 
 void BM_ResultStore(benchmark::State& state) {
   const auto action = static_cast<Action>(state.range(0));
-  Event& e = Shared(static_cast<int>(state.range(1)));
+  Event& e = Shared(static_cast<int>(state.range(1)), static_cast<Field>(state.range(2)));
   fGroup* g = e.dm.pSysParameter->pCurGroup;
   // An empty table of round 11, and a game of round 3.
   const int open = e.open, earlier = e.earlier;
@@ -261,8 +282,9 @@ void BM_ResultStore(benchmark::State& state) {
   state.counters["rows"] = n ? double(rows) / double(n) : 0;
 }
 BENCHMARK(BM_ResultStore)
-    ->ArgNames({"action", "entrants"})
-    ->ArgsProduct({{kWin, kDraw, kClear, kGrid, kCorrection}, {2000, 10000}})
+    ->ArgNames({"action", "entrants", "field"})
+    ->ArgsProduct({{kWin, kDraw, kClear, kGrid, kCorrection}, {2000, 10000}, {kAsPlayed}})
+    ->ArgsProduct({{kWin, kDraw, kClear, kGrid, kCorrection}, {2000, 10000}, {kDrawn}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
@@ -271,7 +293,7 @@ BENCHMARK(BM_ResultStore)
 // written alone by its row id through one kept statement per table, in one
 // transaction. Nothing is computed, taken or drawn.
 void BM_PlacesWritten(benchmark::State& state) {
-  Event& e = Shared(static_cast<int>(state.range(0)));
+  Event& e = Shared(static_cast<int>(state.range(0)), static_cast<Field>(state.range(1)));
   sqlite3* db = e.db.pConn->Handle();
   struct Moved {
     std::vector<long long> entrants, rounds;
@@ -317,6 +339,10 @@ void BM_PlacesWritten(benchmark::State& state) {
   state.counters["rows"] = double(moved.entrants.size() + moved.rounds.size());
   state.counters["entrantRows"] = double(moved.entrants.size());
 }
-BENCHMARK(BM_PlacesWritten)->ArgName("entrants")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PlacesWritten)
+    ->ArgNames({"entrants", "field"})
+    ->ArgsProduct({{2000, 10000}, {kAsPlayed, kDrawn}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace
