@@ -238,21 +238,20 @@ TEST_F(FixtureRows, PlayedRounds) {
       {4, 3, 2, 0, 0, RESULT_WIN, 0, 0, 3, 2}, {2, 3, 2, 0, 1, RESULT_LOSS, 0, 0, 0, 0},
       {3, 3, 0, 0, 0, RESULT_OUT, 0, 0, 1, 0},
   };
-  for (int bout = 1; bout <= 3; ++bout)
-    for (const Record& x : played) {
-      if (x.bout != bout) continue;
-      auto* r = new Rival;
-      r->Bout = static_cast<short>(x.bout);
-      r->Seat = x.seat;
-      r->rival = static_cast<unsigned short>(x.rival);
-      r->order = static_cast<short>(x.order);
-      r->result = static_cast<unsigned char>(x.result);
-      r->warning = static_cast<unsigned char>(x.warning);
-      r->move = static_cast<unsigned char>(x.move);
-      r->integral = x.before;
-      r->score = x.score;
-      field[static_cast<size_t>(x.number - 1)]->AppendRival(r);
-    }
+  // The records come round by round, as each entrant's chain keeps them.
+  for (const Record& x : played) {
+    auto* r = new Rival;
+    r->Bout = static_cast<short>(x.bout);
+    r->Seat = x.seat;
+    r->rival = static_cast<unsigned short>(x.rival);
+    r->order = static_cast<short>(x.order);
+    r->result = static_cast<unsigned char>(x.result);
+    r->warning = static_cast<unsigned char>(x.warning);
+    r->move = static_cast<unsigned char>(x.move);
+    r->integral = x.before;
+    r->score = x.score;
+    field[static_cast<size_t>(x.number - 1)]->AppendRival(r);
+  }
   Build(GroupSpec{.Bout = 5, .doneBout = 2}, EntrantsSpec{.players = 0}, [&](CDateBise& d, int gid) {
     ids = me::fixture::AddPlayedEntrants(d, gid, head);
     return ids.size() == 5;
