@@ -63,18 +63,22 @@ int Commits(void* n) {
 // with every other table entered (results come in in no order). `open` is
 // an unentered table of two entrants in the middle of the round, where the
 // score groups are densest and a win moves the most places; `earlier` a
-// game of round 3 won over the board.
+// game of round 3 won over the board. Each finished round's records hold
+// a place, by points and then start number, as the standings of that round
+// left one in every record.
 struct PlayedEvent {
   PlayedTournament play;
   int open = 0, earlier = 0;
   explicit PlayedEvent(int entrants) : play(entrants, static_cast<unsigned>(entrants)) {
     if (!play.PairFirstRound()) Fail("the first-round pairer made no tables");
     play.Play();
+    Place();
     for (int r = 2; r <= 11; ++r) {
       play.StartRound(r, 0);
       PairField& f = play.Field();
       CArrangSumDw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr).Run();
       play.Play();
+      if (r < 11) Place();
     }
     PairField& f = play.Field();
     const auto round11 = f.Tables();
@@ -98,6 +102,12 @@ struct PlayedEvent {
           earlier = r->Seat;
     }
     if (!open || !earlier) Fail("no unentered table in round 11 or no game won in round 3");
+  }
+  void Place() {
+    std::vector<player*> all = play.Field().All();
+    auto after = [](const player* p) { return p->CurRival->integral + p->CurRival->score; };
+    std::stable_sort(all.begin(), all.end(), [&](const player* a, const player* b) { return after(a) > after(b); });
+    for (size_t i = 0; i < all.size(); ++i) all[i]->CurRival->compositor = static_cast<int>(i + 1);
   }
 };
 

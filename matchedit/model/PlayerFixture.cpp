@@ -45,9 +45,9 @@ int InsertEntrant(CDateBise& db, int groupId, int number, const std::string& nam
 // sat at a table. False when a statement failed.
 bool InsertRound(CDateBise& db, int playId, const Rival& r, bool game) {
   if (!db.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
-                     "[warning],[score],[move],[compositor]) VALUES (?,?,?,?,?,?,?,?,?,?,?,0)",
+                     "[warning],[score],[move],[compositor]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
                      {playId, int(r.Bout), r.Seat, int(r.rival), r.integral, r.jf, int(r.order), int(r.result),
-                      int(r.warning), r.score, int(r.move)}))
+                      int(r.warning), r.score, int(r.move), r.compositor}))
     return false;
   if (!game || r.Seat <= 0) return true;
   const int rivalId = static_cast<int>(db.LastInsertId());

@@ -226,17 +226,18 @@ TEST_F(FixtureRows, PlayedRounds) {
   struct Record {
     int number, bout, seat, rival, order, result, warning, move;
     float before, score;
+    int place;
   };
   const std::vector<Record> played = {
-      {1, 1, 1, 0, 0, RESULT_WIN, 0, 0, 0, 2}, {2, 1, 1, 0, 1, RESULT_LOSS, 0, 0, 0, 0},
-      {3, 1, 2, 0, 0, RESULT_DRAW, 0, 0, 0, 1}, {4, 1, 2, 0, 1, RESULT_DRAW, 0, 0, 0, 1},
-      {5, 1, 3, 1, 0, RESULT_WIN, 0, 0, 0, 2},
-      {1, 2, 1, 2, 0, RESULT_WIN, 0, 0, 2, 2}, {3, 2, 1, 0, 1, RESULT_FORFEITED, 2, 1, 1, 0},
-      {5, 2, 2, 0, 0, RESULT_WIN, 0, 0, 2, 2}, {2, 2, 2, 0, 1, RESULT_LOSS, 0, 2, 0, 0},
-      {4, 2, 3, 1, 0, RESULT_WIN, 0, 0, 1, 2},
-      {1, 3, 1, 0, 0, RESULT_NONE, 0, 0, 4, 0}, {5, 3, 1, 0, 1, RESULT_NONE, 0, 0, 4, 0},
-      {4, 3, 2, 0, 0, RESULT_WIN, 0, 0, 3, 2}, {2, 3, 2, 0, 1, RESULT_LOSS, 0, 0, 0, 0},
-      {3, 3, 0, 0, 0, RESULT_OUT, 0, 0, 1, 0},
+      {1, 1, 1, 0, 0, RESULT_WIN, 0, 0, 0, 2, 1}, {2, 1, 1, 0, 1, RESULT_LOSS, 0, 0, 0, 0, 5},
+      {3, 1, 2, 0, 0, RESULT_DRAW, 0, 0, 0, 1, 3}, {4, 1, 2, 0, 1, RESULT_DRAW, 0, 0, 0, 1, 4},
+      {5, 1, 3, 1, 0, RESULT_WIN, 0, 0, 0, 2, 2},
+      {1, 2, 1, 2, 0, RESULT_WIN, 0, 0, 2, 2, 1}, {3, 2, 1, 0, 1, RESULT_FORFEITED, 2, 1, 1, 0, 4},
+      {5, 2, 2, 0, 0, RESULT_WIN, 0, 0, 2, 2, 2}, {2, 2, 2, 0, 1, RESULT_LOSS, 0, 2, 0, 0, 5},
+      {4, 2, 3, 1, 0, RESULT_WIN, 0, 0, 1, 2, 3},
+      {1, 3, 1, 0, 0, RESULT_NONE, 0, 0, 4, 0, 0}, {5, 3, 1, 0, 1, RESULT_NONE, 0, 0, 4, 0, 0},
+      {4, 3, 2, 0, 0, RESULT_WIN, 0, 0, 3, 2, 0}, {2, 3, 2, 0, 1, RESULT_LOSS, 0, 0, 0, 0, 0},
+      {3, 3, 0, 0, 0, RESULT_OUT, 0, 0, 1, 0, 0},
   };
   // The records come round by round, as each entrant's chain keeps them.
   for (const Record& x : played) {
@@ -250,6 +251,7 @@ TEST_F(FixtureRows, PlayedRounds) {
     r->move = static_cast<unsigned char>(x.move);
     r->integral = x.before;
     r->score = x.score;
+    r->compositor = x.place;
     field[static_cast<size_t>(x.number - 1)]->AppendRival(r);
   }
   Build(GroupSpec{.Bout = 5, .doneBout = 2}, EntrantsSpec{.players = 0}, [&](CDateBise& d, int gid) {
@@ -261,6 +263,7 @@ TEST_F(FixtureRows, PlayedRounds) {
   EXPECT_EQ(ByNumber(3)->RivalTail->result, RESULT_OUT);
   EXPECT_EQ(ByNumber(3)->RivalHead->next->warning, 2);
   EXPECT_EQ(Query("SELECT IRating FROM achievement WHERE number=2").AsDouble(), 1800.0);
+  EXPECT_EQ(Count("SELECT compositor FROM Rival WHERE Bout=2 AND playid=?", {ids[2]}), 4) << "a round's place";
   SaveChangesNothing(3);
 }
 
