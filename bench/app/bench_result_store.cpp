@@ -11,8 +11,8 @@
 // second half of round 11's tables open: scores mix, so a win there moves
 // about every second place, far more than the pairings the program makes
 // allow; it stays for comparison with earlier figures. Counters: the
-// transactions committed and the rows written per action. BM_PlacesWritten is the floor beside it:
-// only the places a win moves, written alone.
+// transactions committed and the rows written per action. BM_PlacesWritten
+// is the floor beside it: only the places a win moves, written alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
