@@ -224,8 +224,8 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
       {"a formula overwritten to skip the rest of its row", skipTo(3610, 3, 0x0203, 3611, 0),
        "单元格 C3611 之后有一个不是单元格的记录(类型 0x7F3A"},
       // Taken out: everything after moves, and the row blocks' places with it.
-      {"a name taken out", takeOut(0x00FD, 3610, 1), "行块目录所记的第"},
-      {"a row record taken out", takeOut(0x0208, 3610, -1), "单元格 A3611 不在它所在行块的行里"},
+      {"a name taken out", takeOut(0x00FD, 3610, 1), "行块所指的行或单元格记录不存在"},
+      {"a row record taken out", takeOut(0x0208, 3610, -1), "单元格 A3611 所在的行没有行记录"},
       {"a row block's end taken out",
        [](std::string& s, size_t sheetAt) {
          const auto recs = Records(s, sheetAt);
@@ -235,7 +235,7 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
              return;
            }
        },
-       "行块目录所记的第"},
+       "有 124 个行块，行块目录记有 125 个"},
       {"a formula's text result taken out", takeOut(0x0006, 3610, 4, 1), "第 3611 行第 5 列的公式缺少它的文本结果"},
       {"a formula's text result turned into an unknown record",
        [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0006, 3610, 4, 1).at, 0x1207); },
@@ -245,7 +245,7 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
        "单元格 D3611 之后有一个不是单元格的记录(类型 0x1006"},
       {"a formula moved past the sheet's rows",
        [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0006, 3610, 3).at + 4, 4100); },
-       "单元格 D4101 不在它所在行块的行里"},
+       "单元格 D4101 所在的行没有行记录"},
       // Damage that leaves every length whole: a record written over a cell
       // keeps the walk in step, and only what the cell table may hold tells it.
       {"an unknown record over a cell",

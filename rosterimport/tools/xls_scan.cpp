@@ -1,17 +1,19 @@
 #include "xls_scan.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
 
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/format.h"
 #include "platform/textcodec.h"
+#include "rosterimport/XlsxParts.h"
 
 namespace xlsscan {
 namespace {
@@ -28,11 +30,11 @@ class Compound {
  public:
   explicit Compound(const std::string& f) : f_(reinterpret_cast<const unsigned char*>(f.data())), size_(f.size()) {}
 
-  // The workbook stream, and where in the file each of its pieces lies
-  // (`pieceSize` bytes each), to write over it.
-  bool Workbook(std::string& out, int& biffName, std::vector<size_t>& pieceAt, size_t& pieceSize,
-                std::string& error) {
+  // The workbook stream; `encrypted` when the file is instead an encrypted
+  // package (a password-protected .xlsx).
+  bool Workbook(std::string& out, bool& encrypted, std::string& error) {
     static const unsigned char kSig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    encrypted = false;
     const uint16_t shift = size_ >= 512 ? U16(f_ + 0x1E) : 0;
     if (size_ < 512 || std::memcmp(f_, kSig, 8) != 0 || (shift != 9 && shift != 12) || U16(f_ + 0x20) != 6) {
       error = "不是有效的复合文档(文件头已损坏)";
@@ -43,48 +45,45 @@ class Compound {
     std::string dir;
     if (!Chain(fat_, U32(f_ + 0x30), dir, error)) return false;
     // The root entry (the mini stream's container) and the workbook stream:
-    // "Workbook" in the current format, "Book" in the older one.
+    // "Workbook" in the current format, "Book" in the older one. A program
+    // that saves both formats in one file writes both: the current one is
+    // read.
     const unsigned char* root = nullptr;
     const unsigned char* book = nullptr;
+    const unsigned char* older = nullptr;
     for (size_t at = 0; at + 128 <= dir.size(); at += 128) {
       const auto* e = reinterpret_cast<const unsigned char*>(dir.data()) + at;
       if (e[0x42] == 5 && !root) root = e;
       if (e[0x42] != 2) continue;
       const std::string name = EntryName(e);
-      for (const char* want : {"workbook", "book"})
-        if (!book && name == want) {
-          book = e;
-          biffName = name == "book" ? 5 : 8;
-        }
+      if (name == "encryptedpackage") encrypted = true;
+      if (name == "workbook" && !book) book = e;
+      if (name == "book" && !older) older = e;
     }
+    if (!book) book = older;
     if (!book) {
-      error = "文件里没有工作簿数据流";
+      error = encrypted ? "" : "文件里没有工作簿数据流";
       return false;
     }
+    encrypted = false;
     const uint32_t length = U32(book + 0x78);
     std::string data;
     if (length < U32(f_ + 0x38)) {
       // Small streams live in the mini stream, 64-byte pieces chained by
       // the mini allocation table.
       std::string mini, miniFatBytes;
-      std::vector<size_t> miniAt;
-      if (!root || !Chain(fat_, U32(root + 0x74), mini, error, SIZE_MAX, &miniAt) ||
-          !Chain(fat_, U32(f_ + 0x3C), miniFatBytes, error))
+      if (!root || !Chain(fat_, U32(root + 0x74), mini, error) || !Chain(fat_, U32(f_ + 0x3C), miniFatBytes, error))
         return Broken(error);
-      pieceSize = 64;
       std::vector<uint32_t> miniFat;
       for (size_t at = 0; at + 4 <= miniFatBytes.size(); at += 4)
         miniFat.push_back(U32(reinterpret_cast<const unsigned char*>(miniFatBytes.data()) + at));
       std::set<uint32_t> seen;
       for (uint32_t s = U32(book + 0x74); s != kEndOfChain && data.size() < length; s = miniFat[s]) {
-        if (s >= miniFat.size() || size_t(s) * 64 + 64 > mini.size() || !seen.insert(s).second) return Broken(error);
+        if (s >= miniFat.size() || size_t(s) * 64 >= mini.size() || !seen.insert(s).second) return Broken(error);
         data.append(mini, size_t(s) * 64, 64);
-        pieceAt.push_back(miniAt[size_t(s) * 64 / sector_] + size_t(s) * 64 % sector_);
       }
-    } else if (!Chain(fat_, U32(book + 0x74), data, error, length, &pieceAt)) {
+    } else if (!Chain(fat_, U32(book + 0x74), data, error, length)) {
       return false;
-    } else {
-      pieceSize = sector_;
     }
     if (data.size() < length) {
       error = pf::Format("工作簿数据流不完整(应有 %u 字节，只读到 %zu 字节)", length, data.size());
@@ -112,6 +111,7 @@ class Compound {
     return name;
   }
 
+  // Sector `n` whole, or null when the file does not hold all of it.
   const unsigned char* Sector(uint32_t n) const {
     const size_t at = (size_t(n) + 1) * sector_;
     return at + sector_ <= size_ ? f_ + at : nullptr;
@@ -145,16 +145,21 @@ class Compound {
 
   // The sectors of one chain, in order; a chain that leaves the file, loops
   // or names no sector is broken. `want` stops reading once that many bytes
-  // are in.
+  // are in. Spreadsheet programs cut the file after the last byte of its
+  // last stream: that sector is read as far as the file goes, and the
+  // stream's length tells whether what it needs is there.
   bool Chain(const std::vector<uint32_t>& table, uint32_t start, std::string& out, std::string& error,
-             size_t want = SIZE_MAX, std::vector<size_t>* at = nullptr) {
+             size_t want = SIZE_MAX) {
     out.clear();
     std::set<uint32_t> seen;
     for (uint32_t s = start; s != kEndOfChain && out.size() < want; s = table[s]) {
-      const unsigned char* p = s < table.size() ? Sector(s) : nullptr;
-      if (!p || !seen.insert(s).second) return Broken(error);
-      out.append(reinterpret_cast<const char*>(p), sector_);
-      if (at) at->push_back(size_t(p - f_));
+      const size_t at = (size_t(s) + 1) * sector_;
+      if (s >= table.size() || at >= size_ || !seen.insert(s).second) return Broken(error);
+      if (at + sector_ > size_) {
+        out.append(reinterpret_cast<const char*>(f_ + at), size_ - at);
+        break;
+      }
+      out.append(reinterpret_cast<const char*>(f_ + at), sector_);
     }
     return true;
   }
@@ -204,38 +209,125 @@ class Stream {
   size_t size_;
 };
 
-std::string Utf16Text(const unsigned char* p, size_t chars) {
-  return pf::Utf16LeToUtf8(std::string_view(reinterpret_cast<const char*>(p), 2 * chars));
-}
+// A record's body from `from` on and the CONTINUE records after it, read as
+// one: a text that goes on into the next piece starts there with its own
+// width flag.
+class Pieces {
+ public:
+  Pieces(const Stream& st, const Record& r, size_t from) : st_(st), body_(r.body), len_(r.len), at_(from), next_(r.at + 4 + r.len) {}
 
-// Latin-1 bytes of a "compressed" string (every high byte 0).
-std::string Latin1Text(const unsigned char* p, size_t chars) {
-  std::string out;
-  for (size_t i = 0; i < chars; ++i) pf::AppendUtf8(out, p[i]);
-  return out;
-}
+  // `n` bytes (into `out` when given); false past the last piece.
+  bool Bytes(size_t n, unsigned char* out) {
+    for (size_t i = 0; i < n; ++i) {
+      if (at_ >= len_ && !Next()) return false;
+      if (out) out[i] = body_[at_];
+      ++at_;
+    }
+    return true;
+  }
+  // `chars` characters, one byte each unless `wide`, as UTF-16LE bytes.
+  bool Chars(size_t chars, bool wide, std::string& utf16) {
+    while (chars > 0) {
+      if (at_ >= len_) {
+        if (!Next() || at_ >= len_) return false;
+        wide = body_[at_++] & 1;
+      }
+      const size_t fit = std::min(chars, (len_ - at_) / (wide ? 2 : 1));
+      if (fit == 0) return false;
+      for (size_t i = 0; i < fit; ++i) {
+        utf16 += char(body_[at_ + (wide ? 2 * i : i)]);
+        utf16 += wide ? char(body_[at_ + 2 * i + 1]) : '\0';
+      }
+      at_ += fit * (wide ? 2 : 1);
+      chars -= fit;
+    }
+    return true;
+  }
+  // A Unicode string with a `lengthBytes`-byte count and its flags; the
+  // runs and the phonetic part it states are passed over.
+  bool Text(size_t lengthBytes, std::string& out) {
+    unsigned char head[3], extra[4];
+    if (!Bytes(lengthBytes, head) || !Bytes(1, head + 2)) return false;
+    const size_t chars = lengthBytes == 2 ? U16(head) : head[0];
+    const unsigned char flags = head[2];
+    size_t after = 0;
+    if (flags & 0x08) {
+      if (!Bytes(2, extra)) return false;
+      after += 4 * size_t(U16(extra));
+    }
+    if (flags & 0x04) {
+      if (!Bytes(4, extra)) return false;
+      after += U32(extra);
+    }
+    std::string utf16;
+    if (!Chars(chars, flags & 1, utf16) || !Bytes(after, nullptr)) return false;
+    out = pf::Utf16LeToUtf8(utf16);
+    return true;
+  }
+  size_t Left() const { return len_ - std::min(at_, len_); }
 
-// Bytes of the older format in the book's code page; a book that states
-// none, or one this system cannot convert, is read as GBK.
-std::string CodePageText(std::string_view bytes, uint16_t codepage) {
-  std::string name;
-  if (codepage == 0x8000 || codepage == 10000) name = "MACINTOSH";
-  else if (codepage == 367) name = "ASCII";
-  else if (codepage != 0 && codepage != 936 && codepage != 1200 && codepage != 0x8001) name = "CP" + std::to_string(codepage);
-  if (!name.empty()) {
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd != iconv_t(-1)) {
-      std::string in(bytes), out(bytes.size() * 4 + 4, '\0');
+ private:
+  bool Next() {
+    Record c;
+    bool cut = false;
+    if (!st_.At(next_, c, cut) || c.type != 0x003C) return false;
+    body_ = c.body;
+    len_ = c.len;
+    at_ = 0;
+    next_ += 4 + c.len;
+    return true;
+  }
+
+  const Stream& st_;
+  const unsigned char* body_;
+  size_t len_, at_, next_;
+};
+
+// Bytes of the older format in the book's code page. Spreadsheet programs
+// always state it (936 for GBK); a book without one comes from another
+// system's writer and is read as Western (Windows 1252), as other readers
+// read it. One this system cannot convert is read as GBK.
+class CodePage {
+ public:
+  explicit CodePage(uint16_t codepage) { Set(codepage); }
+  CodePage(const CodePage&) = delete;
+  CodePage& operator=(const CodePage&) = delete;
+  ~CodePage() { Close(); }
+  void Set(uint16_t codepage) {
+    Close();
+    std::string name;
+    if (codepage == 0x8000 || codepage == 10000) name = "MACINTOSH";
+    else if (codepage == 10029) name = "MAC-CENTRALEUROPE";
+    else if (codepage == 10007) name = "MAC-CYRILLIC";
+    else if (codepage == 10079) name = "MAC-IS";
+    else if (codepage == 0x8001 || codepage == 0) name = "CP1252";
+    else if (codepage == 367) name = "ASCII";
+    else if (codepage != 936 && codepage != 1200) name = "CP" + std::to_string(codepage);
+    if (!name.empty()) cd_ = iconv_open("UTF-8", name.c_str());
+  }
+  std::string Text(std::string_view bytes) {
+    if (cd_ != iconv_t(-1)) {
+      std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
       char* ip = in.data();
       char* op = out.data();
       size_t il = in.size(), ol = out.size();
-      const bool ok = iconv(cd, &ip, &il, &op, &ol) != size_t(-1);
-      iconv_close(cd);
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      // The code pages with combining accents hold back each letter until
+      // the next one shows whether an accent joins it: the last is given up
+      // only when the converter is flushed.
+      const bool ok = iconv(cd_, &ip, &il, &op, &ol) != size_t(-1) && iconv(cd_, nullptr, nullptr, &op, &ol) != size_t(-1);
       if (ok) return out.substr(0, out.size() - ol);
     }
+    return pf::GbkToUtf8(bytes);
   }
-  return pf::GbkToUtf8(bytes);
-}
+
+ private:
+  void Close() {
+    if (cd_ != iconv_t(-1)) iconv_close(cd_);
+    cd_ = iconv_t(-1);
+  }
+  iconv_t cd_ = iconv_t(-1);
+};
 
 std::string ErrorText(unsigned code) {
   switch (code) {
@@ -263,6 +355,54 @@ double FromBits(const unsigned char* p) {
   return d;
 }
 
+// A packed number: 30 bits of an integer or of a double's top, perhaps
+// divided by 100.
+double RkValue(uint32_t rk) {
+  double v;
+  if (rk & 2) {
+    v = double(int32_t(rk) >> 2);
+  } else {
+    const uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&v, &bits, sizeof v);
+  }
+  return (rk & 1) ? v / 100 : v;
+}
+
+// The records a worksheet's substream may hold in the current and the older
+// format, cells or not (the numbers the file format assigns below 0x0300,
+// and the later formats' own kinds from 0x0800). Sound writers put some of
+// the book's own records among the cells; a record of none of these kinds
+// there is a cell written over.
+bool KnownRecord(uint16_t type) {
+  static const std::bitset<0x0300> known = [] {
+    static const uint16_t kinds[] = {
+        0x0006, 0x000A, 0x000C, 0x000D, 0x000E, 0x000F, 0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0017,
+        0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001D, 0x001E, 0x0022, 0x0023, 0x0026, 0x0027, 0x0028, 0x0029,
+        0x002A, 0x002B, 0x002F, 0x0031, 0x0033, 0x003C, 0x003D, 0x0040, 0x0041, 0x0042, 0x004D, 0x0050, 0x0051,
+        0x0052, 0x0055, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F, 0x0060, 0x0063, 0x007D, 0x0080,
+        0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x008C, 0x008D, 0x0090, 0x0092, 0x0094, 0x0097, 0x0098, 0x0099,
+        0x009A, 0x009B, 0x009C, 0x009D, 0x009E, 0x00A0, 0x00A1, 0x00A9, 0x00AA, 0x00AB, 0x00AE, 0x00AF, 0x00B0,
+        0x00B1, 0x00B2, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x00B9, 0x00BB, 0x00BD, 0x00BE, 0x00C1, 0x00C2,
+        0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, 0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+        0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D5, 0x00D6, 0x00D7, 0x00D8, 0x00D9, 0x00DA, 0x00DC, 0x00DD, 0x00DE,
+        0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E5, 0x00E9, 0x00EB, 0x00EC, 0x00ED, 0x00EF, 0x00F0, 0x00F1, 0x00F2,
+        0x00F4, 0x00F5, 0x00F6, 0x00F7, 0x00F8, 0x00F9, 0x00FB, 0x00FC, 0x00FD, 0x00FF, 0x0100, 0x0103, 0x0122,
+        0x0137, 0x0138, 0x013B, 0x013D, 0x013E, 0x013F, 0x0140, 0x014A, 0x014B, 0x014D, 0x014E, 0x014F, 0x0150,
+        0x0151, 0x0152, 0x0153, 0x0154, 0x015F, 0x0160, 0x0161, 0x0191, 0x0192, 0x0193, 0x0194, 0x0195, 0x0196,
+        0x0197, 0x0198, 0x01A9, 0x01AA, 0x01AB, 0x01AC, 0x01AD, 0x01AE, 0x01AF, 0x01B0, 0x01B1, 0x01B2, 0x01B5,
+        0x01B6, 0x01B7, 0x01B8, 0x01B9, 0x01BA, 0x01BB, 0x01BC, 0x01BD, 0x01BE, 0x01C0, 0x01C1, 0x01C2, 0x0200,
+        0x0201, 0x0203, 0x0204, 0x0205, 0x0206, 0x0207, 0x0208, 0x020B, 0x0218, 0x021D, 0x0221, 0x0223, 0x0225,
+        0x0231, 0x0236, 0x023E, 0x0243, 0x027E, 0x0293,
+    };
+    std::bitset<0x0300> b;
+    for (uint16_t k : kinds) b.set(k);
+    return b;
+  }();
+  if (type < 0x0300) return known.test(type);
+  return type == 0x0406 || type == 0x0409 || type == 0x0418 || type == 0x041E || type == 0x04BC ||
+         (type >= 0x0800 && type <= 0x08FF);
+}
+
 class Walker {
  public:
   Walker(const std::string& stream, Book& book, std::string& error) : st_(stream), book_(book), error_(error) {}
@@ -275,29 +415,54 @@ class Walker {
     book_.biff = version == 0x0600 ? 8 : version == 0x0500 ? 5 : 0;
     if (book_.biff == 0) return Fail(pf::Format("不支持的工作簿版本(0x%04X)", version));
     std::vector<uint32_t> offsets;
+    // Number formats by their number, and each cell style's format.
+    std::vector<std::pair<uint16_t, std::string>> formats;
+    std::vector<uint16_t> xfFormats;
     size_t pos = 0;
     for (;;) {
       if (!st_.At(pos, r, cut)) return Fail(pf::Format("工作簿的目录记录在第 %zu 字节处残缺", pos));
       pos += 4 + r.len;
       if (r.type == 0x000A) break;
+      if (r.type == 0x002F) {
+        // Every record after this one is enciphered with the password.
+        book_.refusal = Refusal::Encrypted;
+        return false;
+      }
       if (r.type == 0x00FC) {
         if (r.len < 8) return Fail("共享字符串表残缺");
         sstCount_ = U32(r.body + 4);
         haveSst_ = true;
-        if (book_.biff == 8 && !SharedStrings(r, pos)) return false;
+        if (book_.biff == 8 && !SharedStrings(r)) return false;
       } else if (r.type == 0x0085) {
         if (!Sheet(r, offsets)) return false;
       } else if (r.type == 0x0042 && r.len >= 2) {
         book_.codepage = U16(r.body);
-        codepageAt_ = st_.Offset(r.body);
+        codepage_.Set(book_.codepage);
+      } else if (r.type == 0x0022 && r.len >= 2) {
+        book_.date1904 = U16(r.body) != 0;
+      } else if (r.type == 0x041E && r.len >= 3) {
+        std::string code;
+        if (book_.biff == 8) {
+          Pieces p(st_, r, 2);
+          if (!p.Text(2, code)) code.clear();
+        } else {
+          code = codepage_.Text(std::string_view(reinterpret_cast<const char*>(r.body + 3),
+                                                 std::min<size_t>(r.body[2], r.len - 3)));
+        }
+        formats.emplace_back(U16(r.body), std::move(code));
+      } else if (r.type == 0x00E0 && r.len >= 4) {
+        xfFormats.push_back(U16(r.body + 2));
       }
     }
-    // The current format's texts are all Unicode, whatever the book states
-    // as its code page; the library gives up on one it does not know (the
-    // code pages of other systems' spreadsheet programs), so it is told the
-    // Unicode one.
-    if (book_.biff == 8 && codepageAt_ != SIZE_MAX && book_.codepage != 1200)
-      fixes_.emplace_back(codepageAt_, std::string("\xB0\x04", 2));
+    // A cell's style says whether its number shows a date or a time: the
+    // book's own format of that number, else the built-in one.
+    for (uint16_t f : xfFormats) {
+      const auto own = std::find_if(formats.begin(), formats.end(), [f](const auto& x) { return x.first == f; });
+      const bool mine = own != formats.end();
+      xfKinds_.push_back(mine ? ri::xlsx::FormatKind(0, own->second) : ri::xlsx::FormatKind(f, ""));
+      xfElapsed_.push_back(mine ? Elapsed(own->second) : f == 46);
+      xfLocale_.push_back(!mine && ((f >= 27 && f <= 36) || (f >= 50 && f <= 58)));
+    }
     // The directory and the sheets tile the stream: records outside all of
     // them (after an end record put in the middle of a sheet, say) would be
     // lost without a word. Zeros that pad the stream are no records.
@@ -311,73 +476,50 @@ class Walker {
     size_t covered = 0;
     for (size_t i = 0; i <= spans.size(); ++i) {
       const size_t next = i < spans.size() ? spans[i].first : st_.size();
-      for (size_t at = covered; at < next; ++at)
-        if (st_.Byte(at) != 0)
+      for (size_t at = covered; at < next; ++at) {
+        if (st_.Byte(at) == 0) continue;
+        const size_t end = Empty(at);
+        if (end == SIZE_MAX || end > next)
           return Fail(pf::Format("第 %zu 字节起有不属于任何工作表的记录(可能有工作表提前结束)", at));
+        at = end - 1;
+      }
       if (i < spans.size()) covered = std::max(covered, spans[i].second);
     }
     return true;
   }
 
+  // Where a substream at `at` that no sheet names ends, when it holds no
+  // cells (some writers leave an empty one behind the last sheet); SIZE_MAX
+  // for anything else.
+  size_t Empty(size_t at) const {
+    Record r;
+    bool cut = false;
+    if (!st_.At(at, r, cut) || r.type != 0x0809) return SIZE_MAX;
+    for (int depth = 0; st_.At(at, r, cut);) {
+      at += 4 + r.len;
+      if (r.type == 0x0809) ++depth;
+      else if (r.type == 0x000A && --depth == 0) return at;
+      else if (CellTable(r.type) && r.type != 0x0208 && r.type != 0x00D7 && r.type != 0x0201 && r.type != 0x00BE)
+        return SIZE_MAX;
+    }
+    return SIZE_MAX;
+  }
+
  private:
   bool Fail(std::string text) {
     error_ = std::move(text);
+    book_.refusal = Refusal::Damaged;
     return false;
   }
 
   // The strings the table holds against the number it states: a table cut
   // short (a CONTINUE record lost or turned into another) would leave the
-  // cells of the missing strings empty. The table goes on in the CONTINUE
-  // records after it; a string's characters that go on into the next one
-  // start there with their own width flag.
-  bool SharedStrings(const Record& sst, size_t next) {
-    std::vector<std::pair<const unsigned char*, size_t>> pieces = {{sst.body, sst.len}};
-    for (Record c; [&] { bool cut; return st_.At(next, c, cut) && c.type == 0x003C; }(); next += 4 + c.len)
-      pieces.emplace_back(c.body, c.len);
-    size_t piece = 0, at = 8;
-    // `n` bytes from the pieces in turn; false past the last.
-    auto take = [&](size_t n, unsigned char* out) {
-      for (size_t i = 0; i < n; ++i) {
-        while (piece < pieces.size() && at == pieces[piece].second) ++piece, at = 0;
-        if (piece == pieces.size()) return false;
-        if (out) out[i] = pieces[piece].first[at];
-        ++at;
-      }
-      return true;
-    };
+  // cells of the missing strings empty.
+  bool SharedStrings(const Record& sst) {
+    Pieces p(st_, sst, 8);
     uint32_t held = 0;
-    for (; held < sstCount_; ++held) {
-      unsigned char head[3], extra[4];
-      if (!take(3, head)) break;
-      const unsigned char flags = head[2];
-      size_t chars = U16(head), after = 0;
-      if (flags & 0x08) {
-        if (!take(2, extra)) break;
-        after += 4 * size_t(U16(extra));
-      }
-      if (flags & 0x04) {
-        if (!take(4, extra)) break;
-        after += U32(extra);
-      }
-      bool wide = flags & 1;
-      while (chars > 0) {
-        if (at == pieces[piece].second) {
-          if (piece + 1 == pieces.size()) break;
-          ++piece;
-          at = 0;
-          unsigned char f;
-          if (!take(1, &f)) break;
-          wide = f & 1;
-        }
-        const size_t fit = std::min(chars, (pieces[piece].second - at) / (wide ? 2 : 1));
-        if (fit == 0) break;
-        at += fit * (wide ? 2 : 1);
-        chars -= fit;
-      }
-      if (chars > 0 || !take(after, nullptr)) break;
-    }
-    if (held < sstCount_)
-      return Fail(pf::Format("共享字符串表记有 %u 个字符串，只有 %u 个", sstCount_, held));
+    for (std::string text; held < sstCount_ && p.Text(2, text); ++held) sst_.push_back(std::move(text));
+    if (held < sstCount_) return Fail(pf::Format("共享字符串表记有 %u 个字符串，只有 %u 个", sstCount_, held));
     return true;
   }
 
@@ -389,10 +531,13 @@ class Walker {
     if (book_.biff == 8) {
       const bool wide = r.body[7] & 1;
       if (8 + chars * (wide ? 2 : 1) > r.len) return Fail("工作表目录记录残缺");
-      s.name = wide ? Utf16Text(r.body + 8, chars) : Latin1Text(r.body + 8, chars);
+      std::string utf16;
+      Pieces p(st_, r, 8);
+      p.Chars(chars, wide, utf16);
+      s.name = pf::Utf16LeToUtf8(utf16);
     } else {
       if (7 + chars > r.len) return Fail("工作表目录记录残缺");
-      s.name = CodePageText(std::string_view(reinterpret_cast<const char*>(r.body + 7), chars), book_.codepage);
+      s.name = codepage_.Text(std::string_view(reinterpret_cast<const char*>(r.body + 7), chars));
     }
     offsets.push_back(U32(r.body));
     book_.sheets.push_back(std::move(s));
@@ -406,33 +551,29 @@ class Walker {
   bool Short(const xlsscan::Sheet& s, const Record& r, size_t need) { return r.len < need && !Damaged(s, r); }
   // The same for records of one fixed length: a cell record of another
   // length is a piece of something else, met after a damaged one.
-  bool Sized(const xlsscan::Sheet& s, const Record& r, size_t exact) { return r.len != exact && !Damaged(s, r); }
+  // Some writers pad a cell record by a few bytes.
+  bool Sized(const xlsscan::Sheet& s, const Record& r, size_t exact, size_t pad = 0) {
+    return (r.len < exact || r.len > exact + pad) && !Damaged(s, r);
+  }
 
   // What a sheet says about its own records, to check the cells against:
   // where the row blocks lie (INDEX, each block's DBCELL) and which rows
   // each block holds. A record read from the wrong place, after a damaged
-  // length, skips real ones; these tell it. The used area (DIMENSIONS) is
-  // kept only to be set right for the library when value cells lie outside.
+  // length, skips real ones; these tell it.
   struct Layout {
-    bool haveDims = false;
-    size_t dimsAt = 0, dimsLen = 0;  // the record's body in the stream
-    uint32_t rowFirst = 0, rowEnd = 0;
-    uint16_t colFirst = 0, colEnd = 0;
-    // The value cells' area: first and last + 1 row and column.
-    uint32_t usedRowFirst = UINT32_MAX, usedRowEnd = 0;
-    uint16_t usedColFirst = UINT16_MAX, usedColEnd = 0;
     std::unordered_set<uint64_t> values;  // every value cell met, to tell one given twice
     std::vector<size_t> starts;   // every record of the sheet, in order
     std::vector<size_t> rowRecs;  // the ROW records
-    // The rows of the ROW records and the value cells since the last DBCELL.
-    std::unordered_set<uint32_t> blockRows;
-    std::vector<std::pair<uint32_t, uint16_t>> blockCells;
+    // The rows of the ROW records, and the value cells in the order met.
+    std::unordered_set<uint32_t> rows;
+    std::vector<std::pair<uint32_t, uint16_t>> cells;
+    size_t cellsInBlocks = 0;  // the cells before the last DBCELL
     bool inCells = false;   // a record of the cell table was met
     std::pair<uint32_t, uint16_t> lastCell{UINT32_MAX, 0};
-    size_t strayAt = SIZE_MAX;  // a record that is no cell, after the first cell
+    size_t strayAt = SIZE_MAX;  // a record of no known kind, after the first cell
     uint16_t strayType = 0;
     bool haveIndex = false;
-    std::vector<uint32_t> indexed;  // where INDEX says the blocks' DBCELLs are
+    size_t indexed = 0;  // the row blocks INDEX counts
     struct Block {
       size_t at;
       uint32_t back;
@@ -452,56 +593,55 @@ class Walker {
     if (!l.values.insert(uint64_t(row) << 16 | col).second)
       return Fail(pf::Format("工作表“%s”的单元格 %s 出现了两次，有记录丢失或已损坏", s.name.c_str(),
                              CellName(row, col).c_str()));
-    l.usedRowFirst = std::min(l.usedRowFirst, row);
-    l.usedRowEnd = std::max(l.usedRowEnd, row + 1);
-    l.usedColFirst = std::min(l.usedColFirst, col);
-    l.usedColEnd = std::max<uint16_t>(l.usedColEnd, uint16_t(col + 1));
-    l.blockCells.emplace_back(row, col);
+    l.cells.emplace_back(row, col);
     l.lastCell = {row, col};
     return true;
   }
 
-  bool Dimensions(const xlsscan::Sheet& s, const Record& r, Layout& l) {
-    if (l.haveDims) return true;
-    if (Short(s, r, book_.biff == 8 ? 12 : 8)) return false;
-    l.haveDims = true;
-    l.dimsAt = st_.Offset(r.body);
-    l.dimsLen = r.len;
-    if (book_.biff == 8) {
-      l.rowFirst = U32(r.body);
-      l.rowEnd = U32(r.body + 4);
-      l.colFirst = U16(r.body + 8);
-      l.colEnd = U16(r.body + 10);
-    } else {
-      l.rowFirst = U16(r.body);
-      l.rowEnd = U16(r.body + 2);
-      l.colFirst = U16(r.body + 4);
-      l.colEnd = U16(r.body + 6);
+  // A number as its cell shows it: a date or a time in such a format, and
+  // the whole of a duration ([h]:mm:ss) in hours.
+  std::string NumberShown(double v, uint16_t xf) const {
+    if (xf >= xfKinds_.size()) return NumberText(v);
+    if (xfElapsed_[xf] && v >= 0 && v < 1e7) {
+      const long long seconds = std::llround(v * 86400.0);
+      return pf::Format("%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     }
-    return true;
+    ri::xlsx::DateKind kind = xfKinds_[xf];
+    // The built-in formats of the East Asian locales are times in one and
+    // dates in another: a value with whole days is shown with its date.
+    if (kind == ri::xlsx::DateKind::Time && xfLocale_[xf] && v >= 1) kind = ri::xlsx::DateKind::DateTime;
+    if (kind != ri::xlsx::DateKind::None) {
+      std::string date = ri::xlsx::SerialText(v, kind, book_.date1904);
+      if (!date.empty()) return date;
+    }
+    return NumberText(v);
   }
 
-  // The used area the library is told: the stated one, widened to every
-  // value cell.
-  void FixDimensions(const Layout& l) {
-    if (!l.haveDims || l.values.empty()) return;
-    if (l.usedRowFirst >= l.rowFirst && l.usedRowEnd <= l.rowEnd && l.usedColFirst >= l.colFirst &&
-        l.usedColEnd <= l.colEnd)
-      return;
-    const uint32_t rowFirst = std::min(l.rowFirst, l.usedRowFirst), rowEnd = std::max(l.rowEnd, l.usedRowEnd);
-    const uint16_t colFirst = std::min(l.colFirst, l.usedColFirst), colEnd = std::max(l.colEnd, l.usedColEnd);
-    std::string b;
-    auto put16 = [&](uint32_t v) {
-      b += char(v & 0xFF);
-      b += char((v >> 8) & 0xFF);
-    };
-    if (book_.biff == 8) {
-      put16(rowFirst & 0xFFFF), put16(rowFirst >> 16), put16(rowEnd & 0xFFFF), put16(rowEnd >> 16);
-    } else {
-      put16(rowFirst), put16(rowEnd);
+  // Whether a format's first section counts elapsed hours, minutes or
+  // seconds ("[h]:mm:ss"): such a cell shows its whole value.
+  static bool Elapsed(const std::string& code) {
+    for (size_t i = 0; i < code.size(); ++i) {
+      const char c = code[i];
+      if (c == ';') return false;
+      if (c == '"') {
+        i = code.find('"', i + 1);
+        if (i == std::string::npos) return false;
+      } else if (c == '\\') {
+        ++i;
+      } else if (c == '[') {
+        const size_t end = code.find(']', i + 1);
+        if (end == std::string::npos) return false;
+        const std::string inner = code.substr(i + 1, end - i - 1);
+        if (!inner.empty() && std::strchr("hHmMsS", inner[0]) && inner.find_first_not_of(inner[0]) == std::string::npos)
+          return true;
+        i = end;
+      }
     }
-    put16(colFirst), put16(colEnd);
-    fixes_.emplace_back(l.dimsAt, std::move(b));
+    return false;
+  }
+
+  static void Put(xlsscan::Sheet& s, uint32_t row, uint16_t col, std::string text) {
+    s.cells.push_back({row, col, std::move(text)});
   }
 
   bool Index(const xlsscan::Sheet& s, const Record& r, Layout& l) {
@@ -509,49 +649,64 @@ class Walker {
     if (l.haveIndex) return true;
     if (r.len < head || (r.len - head) % 4 != 0) return Damaged(s, r);
     l.haveIndex = true;
-    for (size_t at = head; at < r.len; at += 4) l.indexed.push_back(U32(r.body + at));
+    l.indexed = (r.len - head) / 4;
     return true;
   }
 
   // The records of the cell table: rows, cells, a formula's companions and
-  // the ends of row blocks. Anything else between the first cell and the
-  // last is a record written over a cell.
+  // the ends of row blocks.
   static bool CellTable(uint16_t type) {
     switch (type) {
       case 0x0208: case 0x00D7: case 0x0201: case 0x0203: case 0x0204: case 0x00D6: case 0x00FD:
-      case 0x027E: case 0x00BD: case 0x00BE: case 0x0205: case 0x0006: case 0x0207: case 0x04BC:
-      case 0x0221: case 0x0236: case 0x005E:
+      case 0x027E: case 0x00BD: case 0x00BE: case 0x0205: case 0x0006: case 0x0406: case 0x0207:
+      case 0x04BC: case 0x0221: case 0x0236: case 0x005E:
         return true;
       default: return false;
     }
   }
 
-  // A text cell's characters against the length it states; the older
-  // format's texts are one byte a character.
-  bool TextLength(const xlsscan::Sheet& s, const Record& r, size_t next) {
+  // A text cell's characters, in as many continuation records as they take:
+  // fewer than it states is a cut record.
+  bool CellText(const xlsscan::Sheet& s, const Record& r, std::string& out) {
     const size_t chars = U16(r.body + 6);
-    size_t need = 8 + chars;
-    if (book_.biff == 8) need = 9 + chars * ((r.len > 8 && (r.body[8] & 1)) ? 2 : 1);
-    Record c;
-    bool cut = false;
-    if (r.len >= need || (st_.At(next, c, cut) && c.type == 0x003C)) return true;
+    bool whole;
+    if (book_.biff == 8) {
+      Pieces p(st_, r, 8);
+      unsigned char flags = 0;
+      std::string utf16;
+      whole = p.Bytes(1, &flags) && p.Chars(chars, flags & 1, utf16);
+      out = pf::Utf16LeToUtf8(utf16);
+    } else {
+      whole = 8 + chars <= r.len;
+      if (whole) out = codepage_.Text(std::string_view(reinterpret_cast<const char*>(r.body + 8), chars));
+    }
+    if (whole || chars == 0) return true;
     return Fail(pf::Format("工作表“%s”单元格 %s 的文本比它所记的 %zu 个字短，有记录丢失或已损坏", s.name.c_str(),
                            CellName(U16(r.body), U16(r.body + 2)).c_str(), chars));
   }
 
-  // The blocks against the records the walk met: every DBCELL where INDEX
-  // says, and every ROW and first cell of a row where its DBCELL says.
+  // The blocks against the records the walk met: every ROW and first cell
+  // of a row where its DBCELL says. Some writers get every block's offsets
+  // wrong from the first on, and readers pass over them; where the first
+  // block agrees with the records, a later one that does not has lost or
+  // gained records. The sheet's INDEX places the blocks only as a hint
+  // (writers miscount it), but counts them.
   bool Blocks(const xlsscan::Sheet& s, const Layout& l) {
     auto met = [](const std::vector<size_t>& v, size_t at) { return std::binary_search(v.begin(), v.end(), at); };
-    std::vector<size_t> dbcells;
-    for (const auto& b : l.blocks) dbcells.push_back(b.at);
     const char* lost = "，有记录丢失或已损坏";
-    for (uint32_t at : l.indexed)
-      if (!met(dbcells, at))
-        return Fail(pf::Format("工作表“%s”的行块目录所记的第 %u 字节处没有行块记录%s", s.name.c_str(), at, lost));
-    if (!l.indexed.empty() && dbcells.size() != l.indexed.size())
-      return Fail(pf::Format("工作表“%s”有 %zu 个行块，行块目录只记有 %zu 个%s", s.name.c_str(), dbcells.size(),
-                             l.indexed.size(), lost));
+    // Every cell of the row blocks lies in a row its sheet has a ROW record
+    // for: a cell given another row by damage, or whose row lost its record,
+    // shows here. Some writers put that record in the block before the
+    // row's cells; writers that make no blocks, or cells added after the
+    // last block, may leave a row without one.
+    for (size_t i = 0; i < l.cellsInBlocks; ++i)
+        if (const auto [row, col] = l.cells[i]; !l.rows.count(row))
+          return Fail(pf::Format("工作表“%s”的单元格 %s 所在的行没有行记录%s", s.name.c_str(),
+                                 CellName(row, col).c_str(), lost));
+    if (l.indexed != 0 && l.blocks.size() != l.indexed)
+      return Fail(pf::Format("工作表“%s”有 %zu 个行块，行块目录记有 %zu 个%s", s.name.c_str(), l.blocks.size(),
+                             l.indexed, lost));
+    bool first = true;
     for (const auto& b : l.blocks) {
       if (b.back == 0) continue;  // a block without cells
       const size_t firstRow = b.at >= b.back ? b.at - b.back : SIZE_MAX;
@@ -562,9 +717,11 @@ class Walker {
         at += b.steps[i];
         ok = met(l.starts, at);
       }
+      if (!ok && first) return true;
       if (!ok)
         return Fail(pf::Format("工作表“%s”第 %zu 字节处的行块所指的行或单元格记录不存在%s", s.name.c_str(), b.at,
                                lost));
+      first = false;
     }
     return true;
   }
@@ -596,8 +753,10 @@ class Walker {
         if (--depth == 0) {
           if (pending) return missingText(r.at);
           end = pos;
-          if (!s.worksheet) return true;
-          FixDimensions(l);
+          if (!s.worksheet) {
+            s.cells.clear();
+            return true;
+          }
           return Blocks(s, l);
         }
         continue;
@@ -608,7 +767,7 @@ class Walker {
       // closing extension record to the table.
       if (r.type == 0x003C || r.type == 0x01C2) {
       } else if (!CellTable(r.type)) {
-        if (l.inCells && l.strayAt == SIZE_MAX) l.strayAt = r.at, l.strayType = r.type;
+        if (l.inCells && l.strayAt == SIZE_MAX && !KnownRecord(r.type)) l.strayAt = r.at, l.strayType = r.type;
       } else {
         if (l.strayAt != SIZE_MAX)
           return Fail(pf::Format("工作表“%s”的单元格%s之后有一个不是单元格的记录(类型 0x%04X，位于第 %zu 字节)，"
@@ -622,16 +781,16 @@ class Walker {
       pending = false;
       if (wasPending && r.type != 0x0207 && r.type != 0x04BC && r.type != 0x0221 && r.type != 0x0236)
         return missingText(r.at);
+      const uint32_t row = r.len >= 4 ? U16(r.body) : 0;
+      const uint16_t col = r.len >= 4 ? U16(r.body + 2) : 0;
+      const uint16_t xf = r.len >= 6 ? U16(r.body + 4) : 0;
       switch (r.type) {
-        case 0x0200:
-          if (!Dimensions(s, r, l)) return false;
-          break;
         case 0x020B:
           if (!Index(s, r, l)) return false;
           break;
         case 0x0208:  // a row: its number, and the columns it was formatted over
           if (Sized(s, r, 16)) return false;
-          l.blockRows.insert(U16(r.body));
+          l.rows.insert(U16(r.body));
           l.rowRecs.push_back(r.at);
           break;
         case 0x00D7: {  // the end of a row block
@@ -639,40 +798,32 @@ class Walker {
           Layout::Block b{r.at, U32(r.body), {}};
           for (size_t at = 4; at < r.len; at += 2) b.steps.push_back(U16(r.body + at));
           l.blocks.push_back(std::move(b));
-          // Every cell of a block lies in one of the block's rows: a cell
-          // given another row by damage shows here.
-          for (const auto& [row, col] : l.blockCells)
-            if (!l.blockRows.count(row))
-              return Fail(pf::Format("工作表“%s”的单元格 %s 不在它所在行块的行里，有记录丢失或已损坏", s.name.c_str(),
-                                     CellName(row, col).c_str()));
-          l.blockCells.clear();
-          l.blockRows.clear();
+          l.cellsInBlocks = l.cells.size();
           break;
         }
         case 0x0203:  // a number
+          if (Sized(s, r, 14, 4) || !Value(s, l, row, col)) return false;
+          Put(s, row, col, NumberShown(FromBits(r.body + 6), xf));
+          break;
         case 0x027E:  // a packed number
-        case 0x00FD:  // a shared text
-          if (Sized(s, r, r.type == 0x0203 ? 14 : 10)) return false;
-          if (!Value(s, l, U16(r.body), U16(r.body + 2))) return false;
-          if (r.type == 0x00FD) {
-            const uint32_t index = U32(r.body + 6);
-            if (!haveSst_ || index >= sstCount_)
-              return Fail(pf::Format("工作表“%s”的单元格引用了不存在的共享字符串(第 %u 个)", s.name.c_str(), index + 1));
-          }
-          s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+          if (Sized(s, r, 10) || !Value(s, l, row, col)) return false;
+          Put(s, row, col, NumberShown(RkValue(U32(r.body + 6)), xf));
           break;
-        case 0x0204:  // a text
-          if (Short(s, r, 8) || !TextLength(s, r, pos) || !Value(s, l, U16(r.body), U16(r.body + 2))) return false;
-          // The library gives up on an empty one, which holds nothing to
-          // read: it is shown a record it passes over instead.
-          if (U16(r.body + 6) == 0)
-            fixes_.emplace_back(r.at, std::string("\xFF\x0C", 2));
-          else
-            s.plainCells[{U16(r.body), U16(r.body + 2)}] = true;
+        case 0x00FD: {  // a shared text
+          if (Sized(s, r, 10) || !Value(s, l, row, col)) return false;
+          const uint32_t index = U32(r.body + 6);
+          if (!haveSst_ || index >= sstCount_ || (book_.biff == 8 && index >= sst_.size()))
+            return Fail(pf::Format("工作表“%s”的单元格引用了不存在的共享字符串(第 %u 个)", s.name.c_str(), index + 1));
+          if (index < sst_.size()) Put(s, row, col, sst_[index]);
           break;
-        case 0x00D6:  // a text with its runs
-          if (Short(s, r, 8) || !TextLength(s, r, pos) || !Value(s, l, U16(r.body), U16(r.body + 2))) return false;
+        }
+        case 0x0204:    // a text
+        case 0x00D6: {  // a text with its runs
+          std::string text;
+          if (Short(s, r, book_.biff == 8 ? 9 : 8) || !CellText(s, r, text) || !Value(s, l, row, col)) return false;
+          Put(s, row, col, std::move(text));
           break;
+        }
         case 0x0201:  // a formatted empty cell: no value, and no reason to refuse
           if (Sized(s, r, 6)) return false;
           break;
@@ -680,34 +831,33 @@ class Walker {
         case 0x00BE: {  // several formatted empty cells in a row
           const size_t each = r.type == 0x00BD ? 6 : 2;
           const size_t count = r.len >= 6 + each ? (r.len - 6) / each : 0;
-          const uint16_t first = r.len >= 6 + each ? U16(r.body + 2) : 0;
+          const uint16_t first = r.len >= 6 + each ? col : 0;
           if (count == 0 || (r.len - 6) % each != 0 || U16(r.body + r.len - 2) != first + count - 1)
             return Damaged(s, r);
           if (r.type == 0x00BD)
             for (size_t i = 0; i < count; ++i) {
-              if (!Value(s, l, U16(r.body), uint16_t(first + i))) return false;
-              s.plainCells[{U16(r.body), uint16_t(first + i)}] = true;
+              const unsigned char* cell = r.body + 4 + 6 * i;
+              if (!Value(s, l, row, uint16_t(first + i))) return false;
+              Put(s, row, uint16_t(first + i), NumberShown(RkValue(U32(cell + 2)), U16(cell)));
             }
           break;
         }
-        case 0x0006: {  // a formula with its last result
+        case 0x0006:    // a formula with its last result
+        case 0x0406: {  // the same under the number of an older format
           // The cell, its result, flags and the formula's length, then the
           // formula itself.
           if (Short(s, r, 22) || Short(s, r, 22 + size_t(U16(r.body + 20)))) return false;
-          const std::pair<uint32_t, uint16_t> at{U16(r.body), U16(r.body + 2)};
-          if (!Value(s, l, at.first, at.second)) return false;
+          if (!Value(s, l, row, col)) return false;
           const unsigned char* v = r.body + 6;
           if (U16(v + 6) != 0xFFFF) {
-            s.extraCells[at] = NumberText(FromBits(v));
+            Put(s, row, col, NumberShown(FromBits(v), xf));
           } else if (v[0] == 0) {
             pending = true;
-            pendingString = at;
+            pendingString = {row, col};
           } else if (v[0] == 1) {
-            s.extraCells[at] = v[2] ? "TRUE" : "FALSE";
+            Put(s, row, col, v[2] ? "TRUE" : "FALSE");
           } else if (v[0] == 2) {
-            s.extraCells[at] = ErrorText(v[2]);
-          } else {
-            s.extraCells[at] = "";
+            Put(s, row, col, ErrorText(v[2]));
           }
           break;
         }
@@ -716,15 +866,18 @@ class Walker {
         case 0x0236:
           pending = wasPending;
           break;
-        case 0x0207:  // the text result of the formula before
+        case 0x0207: {  // the text result of the formula before
           if (!wasPending)
             return Fail(pf::Format("工作表“%s”第 %zu 字节处的文本结果记录不属于任何公式，有记录丢失或已损坏",
                                    s.name.c_str(), r.at));
-          if (!StringResult(s, r, pos, s.extraCells[pendingString])) return false;
+          std::string text;
+          if (!StringResult(s, r, text)) return false;
+          Put(s, pendingString.first, pendingString.second, std::move(text));
           break;
+        }
         case 0x0205: {  // TRUE/FALSE or an error value
-          if (Sized(s, r, 8) || !Value(s, l, U16(r.body), U16(r.body + 2))) return false;
-          s.extraCells[{U16(r.body), U16(r.body + 2)}] = r.body[7] ? ErrorText(r.body[6]) : r.body[6] ? "TRUE" : "FALSE";
+          if (Sized(s, r, 8, 1) || !Value(s, l, row, col)) return false;
+          Put(s, row, col, r.body[7] ? ErrorText(r.body[6]) : r.body[6] ? "TRUE" : "FALSE");
           break;
         }
         default: break;
@@ -733,49 +886,29 @@ class Walker {
   }
 
   // A formula's text result; a long one goes on in continuation records,
-  // each of which starts with its own width flag.
-  bool StringResult(const xlsscan::Sheet& s, const Record& r, size_t next, std::string& out) {
-    if (Short(s, r, 3)) return false;
-    size_t chars = U16(r.body);
+  // each of which starts with its own width flag. One shorter than it
+  // states is refused, not read in part.
+  bool StringResult(const xlsscan::Sheet& s, const Record& r, std::string& out) {
+    if (Short(s, r, book_.biff == 8 ? 3 : 2)) return false;
+    const size_t chars = U16(r.body);
     if (book_.biff == 5) {
       if (Short(s, r, 2 + chars)) return false;
-      out = pf::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(r.body + 2), chars));
+      out = codepage_.Text(std::string_view(reinterpret_cast<const char*>(r.body + 2), chars));
       return true;
     }
-    const unsigned char flags = r.body[2];
-    size_t at = 3 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0);
-    bool wide = flags & 1;
-    const unsigned char* body = r.body;
-    size_t len = r.len;
-    out.clear();
-    for (;;) {
-      if (at > len) return Damaged(s, r);
-      const size_t fit = std::min(chars, (len - at) / (wide ? 2 : 1));
-      out += wide ? Utf16Text(body + at, fit) : Latin1Text(body + at, fit);
-      chars -= fit;
-      if (chars == 0) return true;
-      Record c;
-      bool cut = false;
-      if (!st_.At(next, c, cut) || c.type != 0x003C || c.len < 1) return Damaged(s, r);
-      next += 4 + c.len;
-      body = c.body;
-      len = c.len;
-      wide = body[0] & 1;
-      at = 1;
-    }
+    Pieces p(st_, r, 0);
+    return p.Text(2, out) || Damaged(s, r);
   }
 
   Stream st_;
   Book& book_;
   std::string& error_;
-  size_t codepageAt_ = SIZE_MAX;
-
- public:
-  std::vector<std::pair<size_t, std::string>> fixes_;  // at stream offsets
-
- private:
+  CodePage codepage_{0};
   bool haveSst_ = false;
   uint32_t sstCount_ = 0;
+  std::vector<std::string> sst_;
+  std::vector<ri::xlsx::DateKind> xfKinds_;
+  std::vector<bool> xfElapsed_, xfLocale_;
 };
 
 }  // namespace
@@ -784,20 +917,14 @@ bool Scan(const std::string& bytes, Book& book, std::string& error) {
   book = Book{};
   error.clear();
   std::string stream;
-  int nameKind = 8;
-  std::vector<size_t> pieceAt;
-  size_t pieceSize = 512;
-  if (!Compound(bytes).Workbook(stream, nameKind, pieceAt, pieceSize, error)) return false;
-  Walker walker(stream, book, error);
-  if (!walker.Run()) return false;
-  // Stream offsets to file offsets, a byte at a time: a fix may straddle
-  // two pieces.
-  for (const auto& [at, fix] : walker.fixes_)
-    for (size_t i = 0; i < fix.size(); ++i) {
-      const size_t p = at + i;
-      if (p / pieceSize < pieceAt.size())
-        book.hintFixes.emplace_back(pieceAt[p / pieceSize] + p % pieceSize, fix.substr(i, 1));
-    }
+  bool encrypted = false;
+  if (!Compound(bytes).Workbook(stream, encrypted, error)) {
+    book.refusal = encrypted ? Refusal::Encrypted : Refusal::Damaged;
+    return false;
+  }
+  if (!Walker(stream, book, error).Run()) return false;
+  // Charts, macro and dialog sheets are not offered: they hold no cells.
+  std::erase_if(book.sheets, [](const Sheet& s) { return !s.worksheet; });
   return true;
 }
 

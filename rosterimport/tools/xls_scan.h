@@ -1,53 +1,61 @@
 #pragma once
-// A second reading of an .xls workbook beside the binary-workbook library:
-// the compound file's workbook stream is walked record by record, so that
-//  - the cached results of formulas and the TRUE/FALSE cells, which the
-//    library does not hand out, are read, and
-//  - a book whose records do not add up (a record running past the stream, a
-//    sheet that does not start or end where its directory says, a shared
-//    string that does not exist, a value cell given twice, a cell outside
-//    its row block's rows, a record among the cells that is no cell, a row
-//    block not where the sheet's index and the block itself say, a text
-//    shorter than its stated length, a text formula without its result) is
-//    told from a whole one, and
-//  - what a book says only as a hint (each sheet's used area, the code page
-//    of a current-format book, whose texts are all Unicode) is set right for
-//    the library, which gives up on a book whose area leaves out a value
-//    cell or whose code page it does not know.
-// The rows and columns a ROW record states, the used area, and formatted
-// empty cells are hints and never a reason to refuse a book: spreadsheet
-// programs count formatted columns and rows in them.
+// The reading of an .xls workbook: the compound file's workbook stream is
+// walked record by record and every cell that holds a value is read from its
+// record (numbers, texts, shared texts, texts with runs, TRUE/FALSE and error
+// cells, the cached results of formulas), numbers in a date or time format
+// as the date or time they show.
+// A book whose records do not add up (a record running past the stream, a
+// sheet that does not start or end where its directory says, a shared string
+// that does not exist, a value cell given twice, a cell outside its row
+// block's rows, a record of no known kind among the cells, a row block not
+// where the block after it says when the book's blocks otherwise agree, a
+// text shorter than its stated length, a text formula without its result) is
+// told from a whole one.
+// What sound spreadsheet programs get wrong is a hint and never a reason to
+// refuse a book: the rows and columns a ROW record states, the used area,
+// formatted empty cells, the places the sheet's INDEX gives for its row
+// blocks, row blocks whose offsets are wrong from the first block on, a
+// book-level record put among the cells, a stream whose last sector the file
+// cuts short after the stream's bytes.
 // Only the helper process runs it: the input may be any damaged file.
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace xlsscan {
 
-// One worksheet as its records show it. Cells are keyed by (row, column)
-// from 0.
+// A cell's displayed text; row and column from 0.
+struct Cell {
+  uint32_t row = 0;
+  uint16_t col = 0;
+  std::string text;
+};
+
+// One sheet as its records show it.
 struct Sheet {
   std::string name;
   bool worksheet = true;  // charts, macro and dialog sheets hold no cells here
-  // Cells the library reads too (numbers, texts, shared texts).
-  std::map<std::pair<uint32_t, uint16_t>, bool> plainCells;
-  // Formula results and TRUE/FALSE or error cells, as their texts.
-  std::map<std::pair<uint32_t, uint16_t>, std::string> extraCells;
+  std::vector<Cell> cells;  // every value cell, empty texts left out
+};
+
+// Why a book is not read.
+enum class Refusal {
+  None,
+  Damaged,    // its records or its compound file do not add up
+  Encrypted,  // saved with a password to open it
 };
 
 struct Book {
-  int biff = 8;  // 8, or 5 for the older format
+  int biff = 8;           // 8, or 5 for the older format
   uint16_t codepage = 0;  // from the CODEPAGE record, 0 when none
+  bool date1904 = false;
   std::vector<Sheet> sheets;
-  // Bytes to write over the file (at its offsets) so that its hints agree
-  // with its records; empty when they already do.
-  std::vector<std::pair<size_t, std::string>> hintFixes;
+  Refusal refusal = Refusal::None;
 };
 
 // Reads the workbook stream of the compound file `bytes`. False with the
-// reason (a Chinese sentence for the organiser) when the file does not add up.
+// reason (a Chinese sentence for the organiser) and `book.refusal` set when
+// the book cannot be read.
 bool Scan(const std::string& bytes, Book& book, std::string& error);
 
 }  // namespace xlsscan

@@ -1,6 +1,6 @@
 #pragma once
 // Outside files whose readers may loop, eat memory or crash on a damaged
-// file (old Jet databases through libmdb, .xls through freexl) are read by
+// file (old Jet databases through libmdb, .xls record by record) are read by
 // the helper program pairvix_reader, installed beside the libraries, in a
 // process of its own under a time and a memory limit. The organiser's
 // program only ever reads the SQLite file the helper leaves.
