@@ -1,9 +1,10 @@
-// Workbook readers: .xlsx (zip + XML parts) and .xls (binary, through freexl
-// in the helper process).
+// Workbook readers: .xlsx (zip + XML parts) and .xls (binary, record by
+// record in the helper process).
 #include "rosterimport/Workbook.h"
 
 #include "rosterimport/IsolatedReader.h"
 #include "rosterimport/XlsxParts.h"
+#include "platform/strings.h"
 
 #include <sqlite3.h>
 
@@ -75,8 +76,8 @@ class XlsxBook : public CellStore {
 
 constexpr uint64_t kMaxCells = xlsx::Limits().maxCells;
 
-// The cells come from the helper process (freexl crashes on some damaged
-// workbooks): all sheets are read at once into memory, the helper's file is
+// The cells come from the helper process (a damaged workbook must cost only
+// that process): all sheets are read at once into memory, the helper's file is
 // removed at once.
 class XlsBook : public CellStore {
  public:
@@ -164,6 +165,13 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, std::string& e
   if (std::memcmp(head, kCompound, 8) == 0) {
     auto book = std::make_unique<XlsBook>();
     if (book->Load(path, error)) return book;
+    return nullptr;
+  }
+  // Excel 2.x to 4.0 saved a bare record stream that opens with its BOF
+  // record (0x0009, 0x0209 or 0x0409, a few bytes long).
+  if (head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04) && head[2] >= 4 && head[2] <= 16 &&
+      head[3] == 0) {
+    error = pf::LoadStr(431);
     return nullptr;
   }
   error = "不是Excel工作簿";

@@ -539,3 +539,183 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
     ExpectWhole(file, shown);
   }
 }
+
+namespace {
+
+// A book of the older format (BIFF5: a "Book" stream, texts in bytes of the
+// code page its CODEPAGE record states, or none) with one sheet of raw
+// records.
+std::string Biff5Book(const std::string& path, int codepage, const std::string& sheetName,
+                      const std::string& sheetRecords) {
+  auto bof = [](uint16_t kind) {
+    std::string b;
+    ritest::Put16(b, 0x0500);
+    ritest::Put16(b, kind);
+    ritest::Put16(b, 0x0DBB);
+    ritest::Put16(b, 0x07CC);
+    return b;
+  };
+  std::string globals;
+  ritest::Record(globals, 0x0809, bof(0x0005));
+  if (codepage >= 0) {
+    std::string cp;
+    ritest::Put16(cp, uint16_t(codepage));
+    ritest::Record(globals, 0x0042, cp);
+  }
+  std::string sheet;
+  ritest::Put32(sheet, 0);
+  sheet += std::string(2, '\0');
+  sheet += char(sheetName.size());
+  sheet += sheetName;
+  const size_t boundAt = globals.size() + 4;
+  ritest::Record(globals, 0x0085, sheet);
+  ritest::Record(globals, 0x000A, "");
+  const uint32_t at = uint32_t(globals.size());
+  globals.replace(boundAt, 4, reinterpret_cast<const char*>(&at), 4);
+  std::string stream = globals;
+  ritest::Record(stream, 0x0809, bof(0x0010));
+  stream += sheetRecords;
+  ritest::Record(stream, 0x000A, "");
+  ritest::WriteCompound(path, "Book", stream);
+  return path;
+}
+
+// A text cell of the older format (LABEL, or RSTRING with its runs) in the
+// book's bytes.
+std::string Biff5Text(uint16_t row, uint16_t col, const std::string& bytes, bool runs = false) {
+  std::string b = ritest::CellHead(row, col);
+  ritest::Put16(b, uint16_t(bytes.size()));
+  b += bytes;
+  if (runs) b += std::string("\x01\x00\x05", 3);  // one run: character 0, font 5
+  std::string rec;
+  ritest::Record(rec, runs ? 0x00D6 : 0x0204, b);
+  return rec;
+}
+
+// A formula whose last result is a text, in the book's bytes.
+std::string Biff5FormulaText(uint16_t row, uint16_t col, const std::string& bytes) {
+  std::string rec = ritest::FormulaSpecial(row, col, 0, 0);
+  std::string s;
+  ritest::Put16(s, uint16_t(bytes.size()));
+  s += bytes;
+  ritest::Record(rec, 0x0207, s);
+  return rec;
+}
+
+}  // namespace
+
+// Books of the older format read in the code page they state, every kind of
+// text cell counted: texts, texts with runs and formulas' text results, in
+// the code pages of other systems' programs (Mac ones among them, and
+// Vietnamese, whose accents follow their letters) and none stated.
+TEST_F(DamagedBooks, OlderXlsTextsReadInTheirCodePage) {
+  const struct {
+    const char* why;
+    int codepage;  // -1: no CODEPAGE record
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"Western", 1252, "M\xFCller Cr\xE8me", "Müller Crème"},
+      {"Western, none stated", -1, "M\xFCller Cr\xE8me", "Müller Crème"},
+      {"Chinese", 936, "\xD5\xC5\xC8\xFD", "张三"},
+      {"Mac Roman", 10000, "B\x8A\x9A", "Bäö"},
+      {"Mac Roman, the book format's own number", 0x8000, "B\x8A\x9A", "Bäö"},
+      {"Mac Central European", 10029, "\x88\xE1", "ąŠ"},
+      {"Vietnamese", 1258, "Format", "Format"},
+      {"Vietnamese, an accent last", 1258, "Vi\xEA\xF2", "Việ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string records = Biff5Text(0, 0, c.bytes) + Biff5Text(0, 1, c.bytes, true) +
+                                Biff5FormulaText(1, 0, c.bytes) + Biff5Text(1, 1, "1500");
+    const std::string file = Biff5Book(pf::JoinPath(dir, "旧格式.xls"), c.codepage, c.bytes, records);
+    std::string error;
+    auto book = Workbook::Open(file, error);
+    ASSERT_NE(book, nullptr) << error;
+    EXPECT_EQ(book->SheetNames(), std::vector<std::string>{c.shown});
+    ASSERT_TRUE(book->SelectSheet(0, error)) << error;
+    EXPECT_EQ(book->RowCount(), 2);
+    EXPECT_EQ(book->ColumnCount(), 2);
+    EXPECT_EQ(book->CellText(1, 1), c.shown);
+    EXPECT_EQ(book->CellText(1, 2), c.shown);
+    EXPECT_EQ(book->CellText(2, 1), c.shown);
+    EXPECT_EQ(book->CellText(2, 2), "1500");
+  }
+}
+
+// Books that are not read are named for what they are, where the organiser
+// meets them: one saved with a password to open it (in the binary format,
+// or as an encrypted package of the current one), a book of Excel 2.x to
+// 4.0, and a formula's text result shorter than it states (read in part, it
+// would give the cell's first letters).
+TEST_F(DamagedBooks, XlsNotReadAreNamedForWhatTheyAre) {
+  const std::string roster = pf::JoinPath(dir, "roster.xls");
+  ritest::WriteXls(roster, "报名", {{"姓名"}, {"张三"}});
+  std::string bytes;
+  {
+    std::ifstream in(roster, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto bare = [](uint16_t type, uint16_t version) {
+    std::string s, b;
+    ritest::Put16(b, version);
+    ritest::Put16(b, 0x0010);
+    if (type != 0x0009) ritest::Put16(b, 0);
+    ritest::Record(s, type, b);
+    ritest::Record(s, 0x000A, "");
+    return s + std::string(64, '\0');
+  };
+  auto shortResult = [](std::string& s, size_t sheetAt) {
+    std::string b;
+    ritest::Put16(b, 5);
+    b += char(0);
+    b += "A";
+    std::string rec = ritest::FormulaSpecial(1, 1, 0, 0);
+    ritest::Record(rec, 0x0207, b);
+    s.insert(sheetAt + 4 + 16, rec);
+  };
+  const std::string encrypted = Str(430), old = Str(431);
+  ASSERT_NE(encrypted.find("密码"), std::string::npos);
+  ASSERT_NE(old.find(".xlsx"), std::string::npos);
+  const struct {
+    const char* why;
+    std::function<void(const std::string& path)> write;
+    std::string reason;
+  } cases[] = {
+      {"a password to open it",
+       [&](const std::string& path) {
+         // FILEPASS right after the book's opening record: RC4, then bytes
+         // that read as nothing.
+         std::string b = bytes, rec, body;
+         ritest::Put16(body, 1);
+         body += std::string(52, '\x5A');
+         ritest::Record(rec, 0x002F, body);
+         const size_t bookAt = b.find(std::string("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+         b.insert(bookAt + 20, rec);
+         std::ofstream(path, std::ios::binary) << b;
+       },
+       encrypted},
+      {"an encrypted package", [](const std::string& path) { ritest::WriteCompound(path, "EncryptedPackage", std::string(5000, 'x')); },
+       encrypted},
+      {"Excel 2.x", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << bare(0x0009, 2); }, old},
+      {"Excel 3.0", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << bare(0x0209, 0); }, old},
+      {"Excel 4.0", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << bare(0x0409, 0); }, old},
+      {"a formula's text result shorter than stated",
+       [&](const std::string& path) {
+         ritest::XlsExtras extras;
+         extras.damage = shortResult;
+         ritest::WriteXlsCells(path, "报名", {{ritest::TextCell("姓名")}}, extras);
+       },
+       "无法读取工作簿(文件已损坏): 工作表“报名”有残缺的记录(类型 0x0207"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string file = pf::JoinPath(dir, std::string(c.why) + ".xls");
+    c.write(file);
+    ExpectRefused(file, c.reason);
+    if (c.reason != encrypted) continue;
+    std::string error;
+    EXPECT_EQ(Workbook::Open(file, error), nullptr);
+    EXPECT_EQ(error.find("损坏"), std::string::npos) << error;
+  }
+}

@@ -130,6 +130,62 @@ inline bool Latin1Only(const std::string& utf8) {
   return true;
 }
 
+// A compound file holding one stream, `streamName`, of at least 4,096 bytes
+// (so that it lies in whole sectors, not in the mini stream).
+inline void WriteCompound(const std::string& path, const std::string& streamName, const std::string& content) {
+  std::string stream = content;
+  const uint32_t streamSize = uint32_t(std::max<size_t>(stream.size(), 4096));
+  stream.resize((streamSize + 511) / 512 * 512, '\0');
+  const uint32_t n = uint32_t(stream.size() / 512);
+  // Compound file: header, FAT (sectors 0..f-1), directory (f), stream
+  // (f+1..).
+  uint32_t f = 1;
+  while (f * 128 < f + 1 + n) ++f;
+  std::string head;
+  head += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  head += std::string(16, '\0');
+  Put16(head, 0x003E);
+  Put16(head, 0x0003);
+  Put16(head, 0xFFFE);
+  Put16(head, 0x0009);
+  Put16(head, 0x0006);
+  head += std::string(6, '\0');
+  Put32(head, 0);
+  Put32(head, f);
+  Put32(head, f);
+  Put32(head, 0);
+  Put32(head, 0x1000);
+  Put32(head, 0xFFFFFFFE);
+  Put32(head, 0);
+  Put32(head, 0xFFFFFFFE);
+  Put32(head, 0);
+  for (uint32_t i = 0; i < 109; ++i) Put32(head, i < f ? i : 0xFFFFFFFF);
+  std::string fat;
+  for (uint32_t i = 0; i < f; ++i) Put32(fat, 0xFFFFFFFD);
+  Put32(fat, 0xFFFFFFFE);
+  for (uint32_t i = 0; i < n; ++i) Put32(fat, i + 1 < n ? f + 1 + i + 1 : 0xFFFFFFFE);
+  fat.resize(512 * f, '\xFF');
+  auto entry = [](const std::string& nm, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
+    std::string e = Utf16(nm);
+    const uint16_t len = nm.empty() ? 0 : uint16_t(e.size() + 2);
+    e.resize(64, '\0');
+    Put16(e, len);
+    e += char(type);
+    e += char(1);
+    Put32(e, 0xFFFFFFFF);
+    Put32(e, 0xFFFFFFFF);
+    Put32(e, child);
+    e += std::string(16 + 4 + 16, '\0');
+    Put32(e, start);
+    Put32(e, size);
+    Put32(e, 0);
+    return e;
+  };
+  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry(streamName, 2, 0xFFFFFFFF, f + 1, streamSize) +
+                    entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
+  std::ofstream(path, std::ios::binary) << head << fat << dir << stream;
+}
+
 // Each sheet's rows[r][c] is its cell (r, c), from A1; empty cells are left
 // out. DIMENSIONS states the rows and columns that hold values (formatted
 // blanks past them left outside, as writers do).
@@ -322,56 +378,7 @@ inline void WriteXlsBook(const std::string& path, const std::vector<XlsSheet>& s
   }
   for (size_t k = 0; k < sheets.size(); ++k)
     if (sheets[k].extras.damage) sheets[k].extras.damage(stream, sheetAt[k]);
-  const uint32_t streamSize = uint32_t(std::max<size_t>(stream.size(), 4096));
-  stream.resize((streamSize + 511) / 512 * 512, '\0');
-  const uint32_t n = uint32_t(stream.size() / 512);
-  // Compound file: header, FAT (sectors 0..f-1), directory (f), stream
-  // (f+1..).
-  uint32_t f = 1;
-  while (f * 128 < f + 1 + n) ++f;
-  std::string head;
-  head += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-  head += std::string(16, '\0');
-  Put16(head, 0x003E);
-  Put16(head, 0x0003);
-  Put16(head, 0xFFFE);
-  Put16(head, 0x0009);
-  Put16(head, 0x0006);
-  head += std::string(6, '\0');
-  Put32(head, 0);
-  Put32(head, f);
-  Put32(head, f);
-  Put32(head, 0);
-  Put32(head, 0x1000);
-  Put32(head, 0xFFFFFFFE);
-  Put32(head, 0);
-  Put32(head, 0xFFFFFFFE);
-  Put32(head, 0);
-  for (uint32_t i = 0; i < 109; ++i) Put32(head, i < f ? i : 0xFFFFFFFF);
-  std::string fat;
-  for (uint32_t i = 0; i < f; ++i) Put32(fat, 0xFFFFFFFD);
-  Put32(fat, 0xFFFFFFFE);
-  for (uint32_t i = 0; i < n; ++i) Put32(fat, i + 1 < n ? f + 1 + i + 1 : 0xFFFFFFFE);
-  fat.resize(512 * f, '\xFF');
-  auto entry = [](const std::string& nm, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
-    std::string e = Utf16(nm);
-    const uint16_t len = nm.empty() ? 0 : uint16_t(e.size() + 2);
-    e.resize(64, '\0');
-    Put16(e, len);
-    e += char(type);
-    e += char(1);
-    Put32(e, 0xFFFFFFFF);
-    Put32(e, 0xFFFFFFFF);
-    Put32(e, child);
-    e += std::string(16 + 4 + 16, '\0');
-    Put32(e, start);
-    Put32(e, size);
-    Put32(e, 0);
-    return e;
-  };
-  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, f + 1, streamSize) +
-                    entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
-  std::ofstream(path, std::ios::binary) << head << fat << dir << stream;
+  WriteCompound(path, "Workbook", stream);
 }
 
 // A book of one sheet.
