@@ -83,9 +83,10 @@ bool MemoText(MdbHandle* mdb, MdbColumn* col, std::string& out) {
 }
 
 // A unique index of a table (a primary key or an index without duplicates)
-// over columns that are copied: the rows read so far by their key.
+// over columns that are copied, or a counter column: the rows read so far by
+// their key.
 struct UniqueKey {
-  std::string label;          // its name and columns, for the reason
+  std::string label;          // what it is, its name and columns, for the reason
   std::vector<size_t> parts;  // positions in the copied columns
   std::unordered_map<std::string, unsigned long long> seen;
 };
@@ -159,7 +160,7 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
       const auto* idx = static_cast<const MdbIndex*>(g_ptr_array_index(table->indices, j));
       if (!(idx->flags & MDB_IDX_UNIQUE) || idx->num_keys == 0 || idx->num_keys > MDB_MAX_IDX_COLS) continue;
       UniqueKey key;
-      key.label = std::string(idx->name) + "(";
+      key.label = "唯一索引 " + std::string(idx->name) + "(";
       for (unsigned k = 0; k < idx->num_keys; ++k) {
         const auto at = std::find_if(cols.begin(), cols.end(),
                                      [&](const Col& c) { return c.index + 1 == idx->key_col_num[k]; });
@@ -173,6 +174,17 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
       key.label += ")";
       if (!key.parts.empty()) keys.push_back(std::move(key));
     }
+  }
+  // A counter (autonumber or replication id) never gives one value twice,
+  // whether or not an index says so: in a table without a unique index it
+  // is what tells a page copied over another and changed since.
+  for (size_t k = 0; k < cols.size(); ++k) {
+    const MdbColumn* col = cols[k].column;
+    if (!col->is_long_auto && !col->is_uuid_auto) continue;
+    const bool indexed = std::any_of(keys.begin(), keys.end(), [k](const UniqueKey& u) {
+      return u.parts.size() == 1 && u.parts[0] == k;
+    });
+    if (!indexed) keys.push_back({"自动编号字段 " + std::string(col->name), {k}, {}});
   }
   bool ok = false;
   sqlite3_stmt* st = nullptr;
@@ -243,7 +255,7 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
             shown += (shown.empty() ? "" : ", ") + std::string(c.buf.data(), c.type == MDB_BOOL ? 1 : size_t(c.len));
           }
           error = "表 " + name + " 的第 " + std::to_string(seen->second) + " 行与第 " + std::to_string(read) +
-                  " 行在唯一索引 " + key.label + " 中同为 " + shown + "(不容重复的值出现了两次)，文件已损坏";
+                  " 行在" + key.label + " 中同为 " + shown + "(不容重复的值出现了两次)，文件已损坏";
           ok = false;
           break;
         }

@@ -501,8 +501,8 @@ void ReplaceOnPage(std::string& bytes, uint32_t page, const std::string& text, c
 // indexes are made (keys repeated in a plain index, null keys in a unique
 // one, keys that differ only in case or a trailing space, a deleted row's
 // key entered again, foreign-key entries, no indexes at all); a key stored
-// twice in a primary key or unique index, by a copied page or written so,
-// refuses the file with the table, the index and the value.
+// twice in a primary key, a unique index or a counter, by a copied page or
+// written so, refuses the file with the table, the index and the value.
 TEST(IsolatedReader, JetUniqueKeysRepeatedAreRefused) {
   using ritest::JetColumn;
   using ritest::JetIndex;
@@ -557,6 +557,18 @@ TEST(IsolatedReader, JetUniqueKeysRepeatedAreRefused) {
          ReplaceOnPage(b, pages[2], "选手9", "选手X");
        },
        "表 achievement 的第 1 行与第 33 行在唯一索引 PrimaryKey(id) 中同为 1"},
+      // Without a unique index the counter tells: it never gives one value
+      // twice.
+      {"a data page copied over another and changed since, in a table without indexes",
+       [](auto& t) {
+         for (auto& table : t) table.indexes.clear();
+       },
+       [](std::string& b, const auto& t) {
+         const auto pages = ritest::JetDataPages(t, 1);
+         b = PageCopied(b, pages[0], pages[2]);
+         ReplaceOnPage(b, pages[2], "选手9", "选手X");
+       },
+       "表 achievement 的第 1 行与第 33 行在自动编号字段 id 中同为 1"},
       {"an entrant's counter written twice",
        [](auto& t) { t[1].rows[44][0] = "7"; }, nullptr,
        "表 achievement 的第 7 行与第 45 行在唯一索引 PrimaryKey(id) 中同为 7"},
