@@ -225,6 +225,7 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
        "单元格 C3611 之后有一个不是单元格的记录(类型 0x7F3A"},
       // Taken out: everything after moves, and the row blocks' places with it.
       {"a name taken out", takeOut(0x00FD, 3610, 1), "行块所指的行或单元格记录不存在"},
+      {"a name taken out of the first row block", takeOut(0x00FD, 10, 1), "行块所指的行或单元格记录不存在"},
       {"a row record taken out", takeOut(0x0208, 3610, -1), "单元格 A3611 所在的行没有行记录"},
       {"a row block's end taken out",
        [](std::string& s, size_t sheetAt) {

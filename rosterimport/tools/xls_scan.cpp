@@ -686,11 +686,11 @@ class Walker {
   }
 
   // The blocks against the records the walk met: every ROW and first cell
-  // of a row where its DBCELL says. Some writers get every block's offsets
-  // wrong from the first on, and readers pass over them; where the first
-  // block agrees with the records, a later one that does not has lost or
-  // gained records. The sheet's INDEX places the blocks only as a hint
-  // (writers miscount it), but counts them.
+  // of a row where its DBCELL says. Some writers get the steps to the
+  // cells wrong from the first block on, and readers pass over them; where
+  // the first block's steps agree with the records, a later block whose
+  // steps do not has lost or gained records. The sheet's INDEX places the
+  // blocks only as a hint (writers miscount it), but counts them.
   bool Blocks(const xlsscan::Sheet& s, const Layout& l) {
     auto met = [](const std::vector<size_t>& v, size_t at) { return std::binary_search(v.begin(), v.end(), at); };
     const char* lost = "，有记录丢失或已损坏";
@@ -700,28 +700,32 @@ class Walker {
     // row's cells; writers that make no blocks, or cells added after the
     // last block, may leave a row without one.
     for (size_t i = 0; i < l.cellsInBlocks; ++i)
-        if (const auto [row, col] = l.cells[i]; !l.rows.count(row))
-          return Fail(pf::Format("工作表“%s”的单元格 %s 所在的行没有行记录%s", s.name.c_str(),
-                                 CellName(row, col).c_str(), lost));
+      if (const auto [row, col] = l.cells[i]; !l.rows.count(row))
+        return Fail(pf::Format("工作表“%s”的单元格 %s 所在的行没有行记录%s", s.name.c_str(), CellName(row, col).c_str(),
+                               lost));
     if (l.indexed != 0 && l.blocks.size() != l.indexed)
       return Fail(pf::Format("工作表“%s”有 %zu 个行块，行块目录记有 %zu 个%s", s.name.c_str(), l.blocks.size(),
                              l.indexed, lost));
-    bool first = true;
+    // Where each block says its first ROW record is, writers get right;
+    // the steps to each row's first cell, some get wrong from the first
+    // block on.
+    bool first = true, steps = true;
     for (const auto& b : l.blocks) {
       if (b.back == 0) continue;  // a block without cells
       const size_t firstRow = b.at >= b.back ? b.at - b.back : SIZE_MAX;
       bool ok = met(l.rowRecs, firstRow);
       // The first row's cells start counted from the end of the first ROW
       // record, each further row's from the row before.
-      for (size_t i = 0, at = firstRow + 20; ok && i < b.steps.size(); ++i) {
+      bool stepsOk = true;
+      for (size_t i = 0, at = firstRow + 20; ok && stepsOk && i < b.steps.size(); ++i) {
         at += b.steps[i];
-        ok = met(l.starts, at);
+        stepsOk = met(l.starts, at);
       }
-      if (!ok && first) return true;
-      if (!ok)
+      if (first) steps = stepsOk;
+      first = false;
+      if (!ok || (steps && !stepsOk))
         return Fail(pf::Format("工作表“%s”第 %zu 字节处的行块所指的行或单元格记录不存在%s", s.name.c_str(), b.at,
                                lost));
-      first = false;
     }
     return true;
   }
