@@ -361,8 +361,8 @@ std::string Label(uint16_t row, uint16_t col, const std::string& text, int state
 // ROW records count formatted columns around their cells, formatted blanks
 // past the stated area, a stated area short of the values, row blocks with
 // their index, older text cells, and sheet names in Latin-1 and Chinese
-// letters under the code pages other systems' programs state (one the
-// library does not know among them).
+// letters under whatever code page other systems' programs state (the
+// current format's texts are Unicode all the same).
 TEST_F(DamagedBooks, XlsAsSpreadsheetProgramsWriteThemReadWhole) {
   using ritest::BlankCell;
   using ritest::NumberCell;

@@ -235,7 +235,7 @@ TEST(IsolatedReader, XlsWhoseRecordsDoNotAddUpIsRefused) {
     const char* reason;
   } cases[] = {
       // An end record after the second row: the rows after it belong to no
-      // sheet, and the library stops reading the sheet there.
+      // sheet, and a reader stops reading the sheet there.
       {"a sheet that ends early", -1,
        [&](std::string& s, size_t sheetAt) {
          size_t cell = sheetAt;

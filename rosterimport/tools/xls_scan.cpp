@@ -184,7 +184,6 @@ class Stream {
   explicit Stream(const std::string& s) : s_(reinterpret_cast<const unsigned char*>(s.data())), size_(s.size()) {}
   size_t size() const { return size_; }
   unsigned char Byte(size_t at) const { return s_[at]; }
-  size_t Offset(const unsigned char* p) const { return size_t(p - s_); }
   // The record at `pos`; false at the stream's end or when the record runs
   // past it (`cut` then says so).
   bool At(size_t pos, Record& r, bool& cut) const {
@@ -264,7 +263,6 @@ class Pieces {
     out = pf::Utf16LeToUtf8(utf16);
     return true;
   }
-  size_t Left() const { return len_ - std::min(at_, len_); }
 
  private:
   bool Next() {
