@@ -618,6 +618,9 @@ TEST_F(DamagedBooks, OlderXlsTextsReadInTheirCodePage) {
   } cases[] = {
       {"Western", 1252, "M\xFCller Cr\xE8me", "Müller Crème"},
       {"Western, none stated", -1, "M\xFCller Cr\xE8me", "Müller Crème"},
+      {"Western, Unicode stated over bytes", 1200, "M\xFCller", "Müller"},
+      {"Western, a byte it has no letter for", 1252, "A\x81" "B", "A\uFFFDB"},
+      {"UTF-8", 65001, "M\xC3\xBCller", "Müller"},
       {"Chinese", 936, "\xD5\xC5\xC8\xFD", "张三"},
       {"Mac Roman", 10000, "B\x8A\x9A", "Bäö"},
       {"Mac Roman, the book format's own number", 0x8000, "B\x8A\x9A", "Bäö"},
@@ -646,9 +649,10 @@ TEST_F(DamagedBooks, OlderXlsTextsReadInTheirCodePage) {
 
 // Books that are not read are named for what they are, where the organiser
 // meets them: one saved with a password to open it (in the binary format,
-// or as an encrypted package of the current one), a book of Excel 2.x to
-// 4.0, and a formula's text result shorter than it states (read in part, it
-// would give the cell's first letters).
+// or as an encrypted package of the current one), one of the older format
+// whose code page cannot be converted (read in another, every text would
+// change), a book of Excel 2.x to 4.0, and a formula's text result shorter
+// than it states (read in part, it would give the cell's first letters).
 TEST_F(DamagedBooks, XlsNotReadAreNamedForWhatTheyAre) {
   const std::string roster = pf::JoinPath(dir, "roster.xls");
   ritest::WriteXls(roster, "报名", {{"姓名"}, {"张三"}});
@@ -698,6 +702,9 @@ TEST_F(DamagedBooks, XlsNotReadAreNamedForWhatTheyAre) {
        encrypted},
       {"an encrypted package", [](const std::string& path) { ritest::WriteCompound(path, "EncryptedPackage", std::string(5000, 'x')); },
        encrypted},
+      {"texts in a code page this system cannot convert (Mac Greek)",
+       [](const std::string& path) { Biff5Book(path, 10006, "Sheet1", Biff5Text(0, 0, "\xC1\xC2")); },
+       "代码页 10006"},
       {"Excel 2.x", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << bare(0x0009, 2); }, old},
       {"Excel 3.0", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << bare(0x0209, 0); }, old},
       {"Excel 4.0", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << bare(0x0409, 0); }, old},

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "datastore/JetCopy.h"
+#include "platform/format.h"
 #include "platform/strings.h"
 #include "xls_scan.h"
 
@@ -75,6 +76,8 @@ bool DumpXls(const std::string& path, const std::string& target, std::string& er
   if (!xlsscan::Scan(bytes, book, error)) {
     if (book.refusal == xlsscan::Refusal::Encrypted)
       error = pf::LoadStr(430);
+    else if (book.refusal == xlsscan::Refusal::CodePage)
+      error = pf::Format(pf::LoadStr(432).c_str(), unsigned(book.codepage));
     else
       error = "无法读取工作簿(文件已损坏): " + error;
     return false;

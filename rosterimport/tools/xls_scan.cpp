@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -284,7 +285,7 @@ class Pieces {
 // Bytes of the older format in the book's code page. Spreadsheet programs
 // always state it (936 for GBK); a book without one comes from another
 // system's writer and is read as Western (Windows 1252), as other readers
-// read it. One this system cannot convert is read as GBK.
+// read it. `Known` is false for a code page this system cannot convert.
 class CodePage {
  public:
   explicit CodePage(uint16_t codepage) { Set(codepage); }
@@ -293,30 +294,40 @@ class CodePage {
   ~CodePage() { Close(); }
   void Set(uint16_t codepage) {
     Close();
-    std::string name;
-    if (codepage == 0x8000 || codepage == 10000) name = "MACINTOSH";
-    else if (codepage == 10029) name = "MAC-CENTRALEUROPE";
-    else if (codepage == 10007) name = "MAC-CYRILLIC";
-    else if (codepage == 10079) name = "MAC-IS";
-    else if (codepage == 0x8001 || codepage == 0) name = "CP1252";
-    else if (codepage == 367) name = "ASCII";
-    else if (codepage != 936 && codepage != 1200) name = "CP" + std::to_string(codepage);
-    if (!name.empty()) cd_ = iconv_open("UTF-8", name.c_str());
+    gbk_ = codepage == 936;
+    if (gbk_) return;
+    static const std::pair<uint16_t, const char*> kNames[] = {
+        {0, "CP1252"},        // none stated
+        {367, "ASCII"},       {1200, "CP1252"},  // Unicode stated over bytes: Western
+        {10000, "MACINTOSH"}, {0x8000, "MACINTOSH"}, {0x8001, "CP1252"}, {10001, "SHIFT_JIS"},
+        {10002, "BIG5"},      {10003, "EUC-KR"},     {10007, "MAC-CYRILLIC"}, {10008, "EUC-CN"},
+        {10029, "MAC-CENTRALEUROPE"}, {10079, "MAC-IS"}, {20127, "ASCII"}, {65001, "UTF-8"},
+    };
+    std::string name = "CP" + std::to_string(codepage);
+    for (const auto& [number, known] : kNames)
+      if (number == codepage) name = known;
+    if (codepage >= 28591 && codepage <= 28605) name = "ISO-8859-" + std::to_string(codepage - 28590);
+    cd_ = iconv_open("UTF-8", name.c_str());
   }
+  bool Known() const { return gbk_ || cd_ != iconv_t(-1); }
+  // A byte the code page has no letter for shows as U+FFFD.
   std::string Text(std::string_view bytes) {
-    if (cd_ != iconv_t(-1)) {
-      std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
-      char* ip = in.data();
-      char* op = out.data();
-      size_t il = in.size(), ol = out.size();
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-      // The code pages with combining accents hold back each letter until
-      // the next one shows whether an accent joins it: the last is given up
-      // only when the converter is flushed.
-      const bool ok = iconv(cd_, &ip, &il, &op, &ol) != size_t(-1) && iconv(cd_, nullptr, nullptr, &op, &ol) != size_t(-1);
-      if (ok) return out.substr(0, out.size() - ol);
+    if (gbk_ || cd_ == iconv_t(-1)) return pf::GbkToUtf8(bytes);
+    std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    size_t il = in.size(), ol = out.size();
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    while (il > 0 && iconv(cd_, &ip, &il, &op, &ol) == size_t(-1) && ol >= 3 && (errno == EILSEQ || errno == EINVAL)) {
+      std::memcpy(op, "\xEF\xBF\xBD", 3);
+      op += 3, ol -= 3;
+      ++ip, --il;
     }
-    return pf::GbkToUtf8(bytes);
+    // The code pages with combining accents hold back each letter until
+    // the next one shows whether an accent joins it: the last is given up
+    // only when the converter is flushed.
+    iconv(cd_, nullptr, nullptr, &op, &ol);
+    return out.substr(0, out.size() - ol);
   }
 
  private:
@@ -324,6 +335,7 @@ class CodePage {
     if (cd_ != iconv_t(-1)) iconv_close(cd_);
     cd_ = iconv_t(-1);
   }
+  bool gbk_ = false;
   iconv_t cd_ = iconv_t(-1);
 };
 
@@ -451,6 +463,11 @@ class Walker {
       } else if (r.type == 0x00E0 && r.len >= 4) {
         xfFormats.push_back(U16(r.body + 2));
       }
+    }
+    // Read in another code page, every text would be changed without a word.
+    if (book_.biff == 5 && !codepage_.Known()) {
+      book_.refusal = Refusal::CodePage;
+      return false;
     }
     // A cell's style says whether its number shows a date or a time: the
     // book's own format of that number, else the built-in one.

@@ -43,6 +43,7 @@ enum class Refusal {
   None,
   Damaged,    // its records or its compound file do not add up
   Encrypted,  // saved with a password to open it
+  CodePage,   // of the older format, its texts in a code page this system cannot convert
 };
 
 struct Book {
