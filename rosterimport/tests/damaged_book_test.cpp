@@ -252,6 +252,11 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
       {"an unknown record over a cell",
        [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x00FD, 774, 1).at, 0x0C2A); },
        "单元格 A775 之后有一个不是单元格的记录(类型 0x0C2A"},
+      // A kind the book holds elsewhere, but of another length: a cell
+      // given that kind keeps its own.
+      {"a name turned into a window record",
+       [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x00FD, 774, 1).at, 0x003D); },
+       "单元格 A775 之后有一个不是单元格的记录(类型 0x003D"},
       {"unknown records over three cells",
        [](std::string& s, size_t sheetAt) {
          const size_t at[] = {Find(s, sheetAt, 0x00FD, 3794, 2).at, Find(s, sheetAt, 0x0006, 3794, 3).at,

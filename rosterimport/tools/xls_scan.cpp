@@ -382,8 +382,17 @@ double RkValue(uint32_t rk) {
 // format, cells or not (the numbers the file format assigns below 0x0300,
 // and the later formats' own kinds from 0x0800). Sound writers put some of
 // the book's own records among the cells; a record of none of these kinds
-// there is a cell written over.
-bool KnownRecord(uint16_t type) {
+// there is a cell written over, and so is one of a kind of a fixed length
+// that has another (a cell given another kind keeps its own length).
+bool KnownRecord(uint16_t type, size_t len) {
+  static const std::pair<uint16_t, uint16_t> kLengths[] = {
+      {0x000C, 2}, {0x000D, 2}, {0x000E, 2}, {0x000F, 2}, {0x0010, 8}, {0x0011, 2}, {0x0012, 2}, {0x0013, 2},
+      {0x0019, 2}, {0x0022, 2}, {0x0026, 8}, {0x0027, 8}, {0x0028, 8}, {0x0029, 8}, {0x002A, 2}, {0x002B, 2},
+      {0x003D, 18}, {0x0042, 2}, {0x0055, 2}, {0x005F, 2}, {0x0063, 2}, {0x0080, 8}, {0x0081, 2}, {0x0082, 2},
+      {0x0083, 2}, {0x0084, 2}, {0x0099, 2}, {0x00A0, 4}, {0x00DD, 2}, {0x0225, 4},
+  };
+  for (const auto& [kind, fixed] : kLengths)
+    if (kind == type && fixed != len) return false;
   static const std::bitset<0x0300> known = [] {
     static const uint16_t kinds[] = {
         0x0006, 0x000A, 0x000C, 0x000D, 0x000E, 0x000F, 0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0017,
@@ -786,7 +795,7 @@ class Walker {
       // closing extension record to the table.
       if (r.type == 0x003C || r.type == 0x01C2) {
       } else if (!CellTable(r.type)) {
-        if (l.inCells && l.strayAt == SIZE_MAX && !KnownRecord(r.type)) l.strayAt = r.at, l.strayType = r.type;
+        if (l.inCells && l.strayAt == SIZE_MAX && !KnownRecord(r.type, r.len)) l.strayAt = r.at, l.strayType = r.type;
       } else {
         if (l.strayAt != SIZE_MAX)
           return Fail(pf::Format("工作表“%s”的单元格%s之后有一个不是单元格的记录(类型 0x%04X，位于第 %zu 字节)，"
