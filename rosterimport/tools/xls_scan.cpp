@@ -574,15 +574,15 @@ class Walker {
   // True (with the reason set) when the record is shorter than its kind needs.
   bool Short(const xlsscan::Sheet& s, const Record& r, size_t need) { return r.len < need && !Damaged(s, r); }
   // The same for records of one fixed length: a cell record of another
-  // length is a piece of something else, met after a damaged one.
-  // Some writers pad a cell record by a few bytes.
+  // length is a piece of something else, met after a damaged one (some
+  // writers pad a cell record by a few bytes: `pad` allows for them).
   bool Sized(const xlsscan::Sheet& s, const Record& r, size_t exact, size_t pad = 0) {
     return (r.len < exact || r.len > exact + pad) && !Damaged(s, r);
   }
 
   // What a sheet says about its own records, to check the cells against:
   // where the row blocks lie (INDEX, each block's DBCELL) and which rows
-  // each block holds. A record read from the wrong place, after a damaged
+  // have ROW records. A record read from the wrong place, after a damaged
   // length, skips real ones; these tell it.
   struct Layout {
     std::unordered_set<uint64_t> values;  // every value cell met, to tell one given twice
@@ -612,7 +612,8 @@ class Walker {
     return letters + std::to_string(row + 1);
   }
 
-  // A cell that holds a value: never twice, and in the rows of its block.
+  // A cell that holds a value: never twice (its row is checked against the
+  // ROW records at the sheet's end).
   bool Value(const xlsscan::Sheet& s, Layout& l, uint32_t row, uint16_t col) {
     if (!l.values.insert(uint64_t(row) << 16 | col).second)
       return Fail(pf::Format("工作表“%s”的单元格 %s 出现了两次，有记录丢失或已损坏", s.name.c_str(),
