@@ -705,7 +705,8 @@ TEST_F(DamagedBooks, XlsNotReadAreNamedForWhatTheyAre) {
          std::ofstream(path, std::ios::binary) << b;
        },
        encrypted},
-      {"an encrypted package", [](const std::string& path) { ritest::WriteCompound(path, "EncryptedPackage", std::string(5000, 'x')); },
+      {"an encrypted package",
+       [](const std::string& path) { ritest::WriteCompound(path, "EncryptedPackage", std::string(5000, 'x')); },
        encrypted},
       {"texts in a code page this system cannot convert (Mac Greek)",
        [](const std::string& path) { Biff5Book(path, 10006, "Sheet1", Biff5Text(0, 0, "\xC1\xC2")); },

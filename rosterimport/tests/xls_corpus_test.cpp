@@ -250,7 +250,8 @@ Outcome ReadAndCompare(const fs::path& book) {
                   pf::json::AsString(pf::json::Member(it->second, "v")) + ", read " + got);
       }
   }
-  if (out.agreed < out.cells && out.problems.empty()) problem(std::to_string(out.cells - out.agreed) + " cells missing");
+  if (out.agreed < out.cells && out.problems.empty())
+    problem(std::to_string(out.cells - out.agreed) + " cells missing");
   return out;
 }
 

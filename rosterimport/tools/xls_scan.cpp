@@ -214,7 +214,8 @@ class Stream {
 // width flag.
 class Pieces {
  public:
-  Pieces(const Stream& st, const Record& r, size_t from) : st_(st), body_(r.body), len_(r.len), at_(from), next_(r.at + 4 + r.len) {}
+  Pieces(const Stream& st, const Record& r, size_t from)
+      : st_(st), body_(r.body), len_(r.len), at_(from), next_(r.at + 4 + r.len) {}
 
   // `n` bytes (into `out` when given); false past the last piece.
   bool Bytes(size_t n, unsigned char* out) {
