@@ -428,12 +428,22 @@ void CReportView::OnQuickScoring() {
 void CReportView::OnManualPairing() {
   CMainDataSever* m = dm();
   fGroup* g = group();
-  if (!m || !g || hooks_.manualPairing(g, entrants()) != 1) return;
-  if (m_pBoard) m_pBoard->DeletcDeskImage();
-  orderTeams();
-  saveAll(2);
+  if (!m || !g) return;
+  bool paired = false;
+  auto pairByHand = [&] {
+    if (hooks_.manualPairing(g, entrants()) != 1) return;
+    paired = true;
+    if (m_pBoard) m_pBoard->DeletcDeskImage();
+    orderTeams();
+    // The new pairing replaces the round's results: its records and the
+    // standings without those results reach the file together.
+    if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
+    else saveAll(2);
+  };
+  if (m_hHostWnd) m_hHostWnd->StoreResults(pairByHand);
+  else pairByHand();
+  if (!paired) return;
   if (m_pBoard) m_pBoard->SetPlayReseat(m);
-  if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
   if (m_hHostWnd) m_hHostWnd->UpdateStatusCounts();
 }
 

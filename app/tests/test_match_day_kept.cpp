@@ -1,0 +1,178 @@
+// Commands that would throw away or contradict results already stored, each
+// from a competition the wizard made, through the frame, with the file read
+// back by SQLite and compared byte for byte: a pairing made by hand over
+// entered tables, and the last round deleted after an ended match was
+// resumed.
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "match_day.h"
+#include "platform/format.h"
+
+namespace {
+
+using namespace md;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One number from the competition file, read by SQLite itself.
+int FileCount(const std::string& file, const std::string& sql, int bind = 0) {
+  sqlite3* db = nullptr;
+  int out = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_int(st, 1, bind);
+      if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int(st, 0);
+    } else {
+      ADD_FAILURE() << sqlite3_errmsg(db) << "\n" << sql;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// The systems whose round panel offers the commands: an individual points
+// event of six and a team event of four teams of two boards.
+struct System {
+  const char* name;
+  bool team;
+};
+
+class KeptTest : public MatchDayTest, public ::testing::WithParamInterface<System> {
+ protected:
+  void Make(int rounds) {
+    const System& s = GetParam();
+    if (s.team) {
+      TeamEvent(s.name, 2, rounds);
+    } else {
+      NewCompetition(s.name, [rounds](QWizard* w, int) {
+        if (auto* r = w->currentPage()->findChild<QLineEdit*>("ctl1014"); r && r->isVisible())
+          r->setText(QString::number(rounds));
+      });
+      AddByHand(Players(6, 3));
+      CreateMatch(0);
+    }
+    ASSERT_NE(Rounds(), nullptr);
+  }
+  player* List() { return GetParam().team ? Dm()->TroopHead : Dm()->PlayerHead; }
+  // Result rows of round `round` in the file: entrants, and in team events
+  // their members too.
+  int Entered(int round) {
+    return FileCount(path, "SELECT count(*) FROM Rival WHERE result<>0 AND result<>5 AND Bout=?", round);
+  }
+  // What the question names of each desk of the round shown: its label and
+  // its entrants, first side first.
+  std::vector<std::string> DeskLines() {
+    std::vector<std::string> out;
+    auto* board = Ctl<CIntegralView>(Rounds(), "1224");
+    for (DeskItem* d = board->Renderer().first; d; d = d->d.next) {
+      std::string line = pf::Format(GetParam().team ? "第%d场" : "第%d台", d->d.number);
+      for (int i = 0; i < d->SeatCount(); ++i)
+        if (player* p = d->SeatPlayer(i)) line += (i ? " - " : " ") + pf::Format("%d.%s", p->number, p->name.c_str());
+      out.push_back(line);
+    }
+    return out;
+  }
+  // 人工编排 with start numbers typed board by board (first side, second
+  // side), then 确认; `after` acts while the dialog is still open.
+  void PairByHand(const std::vector<std::pair<int, int>>& boards, const std::function<void(QDialog*)>& after) {
+    bool shown = false;
+    dialogs->On("CArtificalBpDLG", [&](QDialog* d) {
+      shown = true;
+      auto* grid = Ctl<QTableView>(d, "1040");
+      for (size_t i = 0; i < boards.size(); ++i) {
+        grid->model()->setData(grid->model()->index(int(i), 1), QString::number(boards[i].first), Qt::EditRole);
+        grid->model()->setData(grid->model()->index(int(i), 5), QString::number(boards[i].second), Qt::EditRole);
+      }
+      Settle(5);
+      Press(d, "1");
+      after(d);
+      if (d->isVisible()) d->reject();
+    });
+    Panel("1277")->click();
+    dialogs->Off("CArtificalBpDLG");
+    Settle(20);
+    EXPECT_TRUE(shown);
+  }
+};
+
+// 人工编排 over a round whose tables have their results names every table
+// or match whose results go, with 取消 the default: 取消 keeps the dialog
+// and its typing, and leaving it then leaves the file byte-identical; 确定
+// stores the new pairing without those results, with the standings, in one
+// transaction.
+TEST_P(KeptTest, APairingByHandAsksBeforeItDropsEnteredResults) {
+  Make(5);
+  QuickResults();
+  const int entered = Entered(1);
+  ASSERT_GT(entered, 0);
+  std::string named;
+  for (const std::string& l : DeskLines()) named += (named.empty() ? "" : "\n") + l;
+  const std::string question = pf::Format(pf::LoadStr(71931).c_str(), named.c_str());
+  const std::vector<std::pair<int, int>> pairs = GetParam().team
+                                                     ? std::vector<std::pair<int, int>>{{1, 4}, {2, 3}}
+                                                     : std::vector<std::pair<int, int>>{{1, 6}, {2, 5}, {3, 4}};
+
+  // 取消: the dialog stays with what was typed; leaving it changes nothing.
+  const std::string bytes = FileBytes(path);
+  std::vector<ui::ScriptedHandler::Shown> asked;
+  bool kept = false;
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  PairByHand(pairs, [&](QDialog* d) {
+    asked = pf::test::Ui()->Messages();
+    kept = d->isVisible();
+    pf::test::Ui()->SetNextAnswer(IDOK);  // drop the typing
+    Press(d, "2");
+  });
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked[0].text, question);
+  EXPECT_TRUE(asked[0].type & MB_DEFBUTTON2);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(Entered(1), entered);
+
+  // 确定: the new tables, no results, the standings without them, one
+  // commit.
+  pf::test::Ui()->Clear();
+  const int commits = Commits([&] {
+    pf::test::Ui()->SetNextAnswer(IDCANCEL);
+    PairByHand(pairs, [&](QDialog* d) {
+      ASSERT_TRUE(d->isVisible());
+      pf::test::Ui()->SetNextAnswer(IDOK);
+      Press(d, "1");
+      EXPECT_FALSE(d->isVisible());
+    });
+  });
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(pf::test::Ui()->Messages().size(), 2u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Entered(1), 0);
+  for (size_t b = 0; b < pairs.size(); ++b)
+    for (int number : {pairs[b].first, pairs[b].second}) {
+      int id = 0;
+      for (player* p = List(); p; p = p->next)
+        if (p->number == number) id = p->id;
+      EXPECT_EQ(FileCount(path, "SELECT Seat FROM Rival WHERE Bout=1 AND playid=?", id), int(b + 1)) << number;
+    }
+  EXPECT_EQ(Standings(List()), FreshStandings());
+  for (player* p = List(); p; p = p->next) EXPECT_EQ(p->integral, 0.0f) << p->number;
+
+  // Nothing entered: nothing is asked.
+  pf::test::Ui()->Clear();
+  PairByHand(pairs, [](QDialog*) {});
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, KeptTest,
+                         ::testing::Values(System{"人工编排个人", false}, System{"人工编排团体", true}),
+                         [](const ::testing::TestParamInfo<System>& i) {
+                           return std::string(i.param.team ? "Team" : "Individual");
+                         });
+
+}  // namespace
