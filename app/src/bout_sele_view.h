@@ -199,6 +199,9 @@ class ResultStore {
   // Writes the rows moved since the store opened (the standings just worked
   // out); a failure fails the store.
   void SaveChanged(CMainDataSever* dm);
+  // A write of the action failed (reported): nothing of the store reaches
+  // the file.
+  void Fail() { failed_ = true; }
   const me::SavedRows& Rows() const { return rows_; }
 
  private:

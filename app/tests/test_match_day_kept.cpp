@@ -169,6 +169,64 @@ TEST_P(KeptTest, APairingByHandAsksBeforeItDropsEnteredResults) {
   EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
 }
 
+// 继续比赛 after the end and a round paired past it: 删除最后轮 says that
+// the match goes back to its end, 取消 leaves the file byte-identical, and
+// 确定 deletes the round and ends the match again with the rounds it had,
+// in one transaction.
+TEST_P(KeptTest, DeletingTheRoundPlayedAfterTheEndEndsTheMatchAgain) {
+  Make(3);
+  QuickResults();
+  Panel("1088")->click();  // 结束比赛, before the planned rounds: yes
+  Settle(30);
+  ASSERT_EQ(Group()->BoutExit, -1);
+  ASSERT_EQ(Group()->Bout, 1);
+  const auto ended = Standings(List());
+  Panel("1088")->click();  // 继续比赛
+  Settle(10);
+  ASSERT_EQ(Group()->BoutExit, 0);
+  pf::test::Ui()->Clear();
+  NewRound();  // past the planned round: yes
+  // A stray Enter on that question pairs nothing.
+  ASSERT_GE(pf::test::Ui()->Count(), 1u);
+  EXPECT_EQ(pf::test::Ui()->Messages()[0].text, pf::Format(pf::LoadStr(66400).c_str(), 1));
+  EXPECT_TRUE(pf::test::Ui()->Messages()[0].type & MB_DEFBUTTON2);
+  ASSERT_EQ(Group()->doneBout, 1);
+  ASSERT_EQ(Group()->Bout, 2);
+  const std::string question = pf::LoadStr(66401) + pf::Format(pf::LoadStr(71872).c_str(), 2) +
+                               pf::Format(pf::LoadStr(71932).c_str(), 1);
+  const std::string group = "SELECT Bout*100+doneBout*10-BoutExit FROM [Group] WHERE id=?";
+
+  const std::string bytes = FileBytes(path);
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  Panel("1071")->click();
+  Settle(20);
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_EQ(Group()->doneBout, 1);
+
+  pf::test::Ui()->Clear();
+  const int commits = Commits([&] {
+    pf::test::Ui()->SetNextAnswer(IDOK);
+    Panel("1071")->click();
+    Settle(20);
+  });
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  EXPECT_EQ(Group()->doneBout, 0);
+  EXPECT_EQ(Group()->Bout, 1);
+  EXPECT_EQ(Group()->BoutExit, -1);
+  EXPECT_EQ(FileCount(path, group, Group()->id), 101);
+  EXPECT_EQ(FileCount(path, "SELECT count(*) FROM Rival WHERE Bout=2"), 0);
+  // The resumption is forgotten with the round.
+  EXPECT_EQ(FileCount(path, "SELECT iValue FROM WebTb WHERE name='endedRounds_'||?", Group()->id), 0);
+  EXPECT_EQ(Panel("1088")->text().toStdString(), "继续比赛");
+  EXPECT_FALSE(Panel("1070")->isEnabled());
+  EXPECT_EQ(Standings(List()), ended);
+  EXPECT_EQ(FreshStandings(), ended);
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, KeptTest,
                          ::testing::Values(System{"人工编排个人", false}, System{"人工编排团体", true}),
                          [](const ::testing::TestParamInfo<System>& i) {
