@@ -2,12 +2,13 @@
 // from a competition the wizard made, through the frame, with the file read
 // back by SQLite and compared byte for byte: a pairing made by hand over
 // entered tables, and the last round deleted after an ended match was
-// resumed.
+// resumed, and a forfeit given over a card table's entered deals.
 #include <sqlite3.h>
 
 #include <fstream>
 
 #include "match_day.h"
+#include "howell_support.h"
 #include "platform/format.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_P(KeptTest, APairingByHandAsksBeforeItDropsEnteredResults) {
   EXPECT_EQ(asked[0].text, question);
   EXPECT_TRUE(asked[0].type & MB_DEFBUTTON2);
   EXPECT_TRUE(kept);
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_TRUE(FileBytes(path) == bytes);
   EXPECT_EQ(Entered(1), entered);
 
   // 确定: the new tables, no results, the standings without them, one
@@ -203,7 +204,7 @@ TEST_P(KeptTest, DeletingTheRoundPlayedAfterTheEndEndsTheMatchAgain) {
   Settle(20);
   ASSERT_EQ(pf::test::Ui()->Count(), 1u);
   EXPECT_EQ(pf::test::Ui()->LastText(), question);
-  EXPECT_EQ(FileBytes(path), bytes);
+  EXPECT_TRUE(FileBytes(path) == bytes);
   EXPECT_EQ(Group()->doneBout, 1);
 
   pf::test::Ui()->Clear();
@@ -232,5 +233,75 @@ INSTANTIATE_TEST_SUITE_P(Systems, KeptTest,
                          [](const ::testing::TestParamInfo<System>& i) {
                            return std::string(i.param.team ? "Team" : "Individual");
                          });
+
+class HowellForfeitTest : public howell::HowellTest {
+ protected:
+  // The deals of table `number`: deal k won by side winners[k] (1 left, 2
+  // right) by levels[k].
+  bool Deals(CIntegralView* board, int number, std::vector<int> winners, std::vector<int> levels) {
+    bool done = false;
+    const bool opened = OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
+      for (size_t row = 0; row < winners.size(); ++row) {
+        dlg->findChild<QComboBox*>(QString("winner%1").arg(row))->setCurrentIndex(winners[row]);
+        dlg->findChild<QComboBox*>(QString("levels%1").arg(row))->setCurrentIndex(levels[row]);
+      }
+      dlg->findChild<QPushButton*>("1")->click();
+      done = dlg->result() == QDialog::Accepted;
+    });
+    return opened && done;
+  }
+};
+
+// 弃权 on a Howell table whose deals are in would make the pair that won
+// them the forfeiting side beside its deals: it is refused, naming the
+// deals, and leaves the file byte-identical; once the table is cleared the
+// forfeit is taken and nothing of the deals stands beside it.
+TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) {
+  const std::string path = MakeEvent();
+  ASSERT_TRUE(Open(path));
+  SetMatchEngines(CreateLibraryEngines());
+  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+  CCycleBoutSeleBiew* view = CreateMatch();
+  ASSERT_NE(view, nullptr);
+  auto* board = view->findChild<CIntegralView*>();
+  ASSERT_NE(board, nullptr);
+  DeskItem* one = board->Renderer().DeskByNumber(1);
+  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
+  player* left = one->SeatPlayer(0);
+  player* right = one->SeatPlayer(1);
+  ASSERT_TRUE(Deals(board, 1, {2, 2, 2}, {1, 1, 1}));
+  ASSERT_EQ(right->CurRival->result, RESULT_WIN);
+  auto stored = [&](const player* p) { return FileCount(path, "SELECT result FROM Rival WHERE Bout=1 AND playid=?", p->id); };
+  const std::string deals =
+      "SELECT count(*) FROM RivalScore WHERE result<>0 AND RivalId IN (SELECT id FROM Rival WHERE Bout=1 AND playid=?)";
+
+  for (int seat : {1, 0}) {
+    SCOPED_TRACE(seat);
+    const std::string bytes = FileBytes(path);
+    ASSERT_NE(Hover(board, 1, seat), nullptr);
+    pf::test::Ui()->Clear();
+    board->OnCommand(ID_BOARD_FORFEIT);
+    EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(71933).c_str(), 1, 3, "0", "3", "弃权"));
+    EXPECT_TRUE(FileBytes(path) == bytes);
+    if (FileBytes(path) != bytes) {
+      std::ofstream("/tmp/i102b_before.kvex", std::ios::binary) << bytes;
+      std::ofstream("/tmp/i102b_after.kvex", std::ios::binary) << FileBytes(path);
+    }
+    EXPECT_EQ(right->CurRival->result, RESULT_WIN);
+    EXPECT_EQ(left->CurRival->result, RESULT_LOSS);
+  }
+
+  ASSERT_NE(Hover(board, 1, 1), nullptr);
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  board->OnCommand(ID_BOARD_CLEAR);
+  ASSERT_NE(Hover(board, 1, 1), nullptr);
+  pf::test::Ui()->Clear();
+  board->OnCommand(ID_BOARD_FORFEIT);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(stored(right), int(RESULT_FORFEITED));
+  EXPECT_EQ(stored(left), int(RESULT_WIN));
+  EXPECT_EQ(FileCount(path, deals, right->id), 0);
+  EXPECT_EQ(FileCount(path, deals, left->id), 0);
+}
 
 }  // namespace
