@@ -2,13 +2,16 @@
 // from a competition the wizard made, through the frame, with the file read
 // back by SQLite and compared byte for byte: a pairing made by hand over
 // entered tables, and the last round deleted after an ended match was
-// resumed, and a forfeit given over a card table's entered deals.
+// resumed, a forfeit given over a card table's entered deals, and the
+// results grid's keys after a table it does not have.
 #include <sqlite3.h>
 
+#include <QShortcut>
 #include <fstream>
 
 #include "match_day.h"
 #include "howell_support.h"
+#include "question_hook.h"
 #include "platform/format.h"
 
 namespace {
@@ -302,6 +305,71 @@ TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) 
   EXPECT_EQ(stored(left), int(RESULT_WIN));
   EXPECT_EQ(FileCount(path, deals, right->id), 0);
   EXPECT_EQ(FileCount(path, deals, left->id), 0);
+}
+
+using GridKeysTest = MatchDayTest;
+
+// 快速登分: after "没有第9台" the window manager may hand the focus to
+// another window; the grid's window takes it back, and a table number then
+// a result key record at once, also when the key reaches the grid as a
+// plain key press that no shortcut took.
+TEST_F(GridKeysTest, TheResultKeysWorkAfterATableTheGridDoesNotHave) {
+  NewCompetition("登分焦点");
+  AddByHand(Players(8, 4));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  const int interval = QApplication::keyboardInputInterval();
+  QApplication::setKeyboardInputInterval(600000);
+  struct Case {
+    const char* table;
+    bool plainKey;  // F3 reaches the grid past the shortcuts
+  } cases[] = {{"2", false}, {"3", true}};
+  std::vector<int> recorded;
+  bool shown = false;
+  dialogs->On("3013", [&](QDialog* d) {
+    shown = true;
+    d->activateWindow();
+    Settle(10);
+    auto* dlg = qobject_cast<CResultsInput*>(d);
+    auto* grid = Ctl<QTableView>(d, "1040");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.table);
+      auto hook = QuestionHook::Install("没有第9台", [] { QApplication::setActiveWindow(nullptr); });
+      grid->setFocus();
+      QTest::keyClicks(grid, "9");
+      Settle(10);
+      hook->Remove();
+      EXPECT_EQ(hook->asked, 1);
+      EXPECT_EQ(QApplication::activeWindow(), d);
+      EXPECT_EQ(QApplication::focusWidget(), grid);
+      QTest::keyClicks(grid, c.table);
+      ASSERT_TRUE(grid->currentIndex().isValid());
+      const size_t row = size_t(grid->currentIndex().row());
+      EXPECT_EQ(dlg->Rows().Rows()[row].table, std::atoi(c.table));
+      // A shortcut map that does not take the key (as when the window
+      // manager keeps the window from counting as active): the result key
+      // reaches the grid as a plain key press.
+      const auto shortcuts = d->findChildren<QShortcut*>();
+      if (c.plainKey)
+        for (QShortcut* k : shortcuts) k->setContext(Qt::WidgetShortcut);
+      QTest::keyClick(grid, Qt::Key_F3);
+      for (QShortcut* k : shortcuts) k->setContext(Qt::ApplicationShortcut);
+      Settle(5);
+      EXPECT_EQ(dlg->Rows().Rows()[row].code, 1);
+      if (dlg->Rows().Rows()[row].code == 1) recorded.push_back(std::atoi(c.table));
+      d->activateWindow();
+      Settle(5);
+    }
+    Press(d, "1");
+  });
+  Panel("1106")->click();
+  dialogs->Off("3013");
+  Settle(30);
+  QApplication::setKeyboardInputInterval(interval);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(recorded, (std::vector<int>{2, 3}));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM Rival WHERE Bout=1 AND result<>0"), 4);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM Rival WHERE Bout=1 AND result=1 AND Seat IN (2,3) AND [order]=0"), 2);
 }
 
 }  // namespace
