@@ -916,7 +916,20 @@ void CBoutSeleView::OnAddTeam() {
     else delete p;
     p = next;
   }
-  if (m_board && m_board->AddPlay(team, 1)) UpdateStatusCounts();
+  if (m_board && m_board->AddPlay(team, 1)) {
+    UpdateStatusCounts();
+    TellLateBye(team);
+  }
+}
+
+void CBoutSeleView::TellLateBye(const player* p) {
+  // A latecomer on a table of his own has the round's bye: the organiser
+  // hears it now, not when the round cannot be closed.
+  const Rival* r = p ? p->CurRival : nullptr;
+  if (!r || r->rival != 1 || r->Seat <= 0) return;
+  const std::string who = pf::Format("%d.%s", p->number, p->name.c_str());
+  ui::MessageBox(pf::Format(pf::LoadStr(IDS_ROUND_LATE_BYE).c_str(), who.c_str(), r->Seat), "",
+                 MB_OK | MB_ICONINFORMATION);
 }
 
 void CBoutSeleView::OnAddPlayer() {
@@ -957,6 +970,7 @@ void CBoutSeleView::OnAddPlayer() {
   }
   dm->AddRoop(g->ToopType, p->troop, &dm->TroopHead, &dm->TroopTail, nullptr);
   UpdateStatusCounts();
+  TellLateBye(p);
 }
 
 void CBoutSeleView::OnPrintRatingSheet(int id) {

@@ -158,6 +158,8 @@ class CBoutSeleView : public CPaneView {
  private:
   void clearReferees();
   void selectTab(int index);
+  // Says so when an entrant just added has the round's bye.
+  void TellLateBye(const player* p);
 
   QTabBar* tabs_;
   CReportView* m_panel;

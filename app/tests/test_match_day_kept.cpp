@@ -3,7 +3,8 @@
 // back by SQLite and compared byte for byte: a pairing made by hand over
 // entered tables, and the last round deleted after an ended match was
 // resumed, a forfeit given over a card table's entered deals, and the
-// results grid's keys after a table it does not have.
+// results grid's keys after a table it does not have; an entrant added
+// late, seated on a desk of his own.
 #include <sqlite3.h>
 
 #include <QShortcut>
@@ -370,6 +371,35 @@ TEST_F(GridKeysTest, TheResultKeysWorkAfterATableTheGridDoesNotHave) {
   EXPECT_EQ(recorded, (std::vector<int>{2, 3}));
   EXPECT_EQ(Scalar("SELECT count(*) FROM Rival WHERE Bout=1 AND result<>0"), 4);
   EXPECT_EQ(Scalar("SELECT count(*) FROM Rival WHERE Bout=1 AND result=1 AND Seat IN (2,3) AND [order]=0"), 2);
+}
+
+// 添加成员 during a round of four: the latecomer's desk shows him at once,
+// and the organiser is told that he has the round's bye.
+TEST_F(GridKeysTest, ALatecomersDeskShowsHimAndSaysHeHasTheBye) {
+  NewCompetition("中途加人");
+  AddByHand(Players(4, 2));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  dialogs->On("CPlayEdit", [](QDialog* d) {
+    Ctl<QLineEdit>(d, "1042")->setText("迟到者");
+    Press(d, "1");
+    if (d->isVisible()) d->reject();
+  });
+  pf::test::Ui()->Clear();
+  Panel("1076")->click();
+  dialogs->Off("CPlayEdit");
+  Settle(20);
+  auto* board = Ctl<CIntegralView>(Rounds(), "1224");
+  DeskItem* d = board->Renderer().DeskByNumber(3);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->SeatPlayer(0), nullptr);
+  EXPECT_EQ(d->SeatPlayer(0)->name, "迟到者");
+  const bool drawn = std::any_of(d->steps.begin(), d->steps.end(), [](const DrawStep& s) {
+    return s.kind == DrawStep::Text && s.name.find("迟到者") != std::string::npos;
+  });
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(71937).c_str(), "5.迟到者", 3));
+  EXPECT_EQ(Scalar("SELECT Seat*10+rival FROM Rival WHERE Bout=1 AND playid=?", {d->SeatPlayer(0)->id}), 31);
 }
 
 }  // namespace

@@ -557,9 +557,12 @@ int CArrangPlay::AddLatePlayer(player* p) {
     auto* d = new DeskItem;
     d->d.number = number;
     d->d.bAdded = 1;
+    // The latecomer takes the first seat himself: the host lists him only
+    // after the board has stored him, so a search of the list would leave
+    // the new desk drawn empty.
     for (int i = 0; i < seatCount; ++i) {
       auto* link = new diskplaer;
-      link->pPlayer = FindSeatPlayer(number, i);
+      link->pPlayer = i == 0 ? p : FindSeatPlayer(number, i);
       LinkTail(d->d.head, d->d.tail, link);
     }
     d->d.prev = last;
