@@ -24,6 +24,7 @@
 #include "matchedit/MainDataSever.h"
 #include "matchedit/NewTroopDlg.h"
 #include "matchedit/teams.h"
+#include "matchedit/webtb.h"
 #include "pairboard/ArrangPlay.h"
 #include "pairboard/IntegralView.h"
 #include "platform/folders.h"
@@ -44,6 +45,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Panel button ids, in the order of their texts in the string table.
 constexpr int kPanelIds[] = {1069, 1070, 1071, 1072, 1076, 1106, 1129, 1150, 1277};
+
+// The side-table mark that holds, while an ended match is resumed, the
+// rounds it had at its end (0 or missing: not resumed).
+std::string EndedMark(const fGroup* g) { return pf::Format("endedRounds_%d", g->id); }
 
 }  // namespace
 
@@ -228,9 +233,10 @@ bool CReportView::BeginNewRound() {
   fGroup* g = group();
   if (!m || !g || !m_pBoard) return false;
   if (m->CurBout < g->doneBout + 1) return false;
+  // A stray Enter must not pair a round nobody planned.
   if (g->Bout < g->doneBout + 2 &&
       ui::MessageBox(pf::Format(pf::LoadStr(IDS_ROUND_PAST_PLANNED).c_str(), int(g->Bout)), "",
-                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                     MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
     return false;
   if (!m_pBoard->AttorneyDisk()) return false;
   const bool team = TeamGroup(g);
@@ -428,12 +434,22 @@ void CReportView::OnQuickScoring() {
 void CReportView::OnManualPairing() {
   CMainDataSever* m = dm();
   fGroup* g = group();
-  if (!m || !g || hooks_.manualPairing(g, entrants()) != 1) return;
-  if (m_pBoard) m_pBoard->DeletcDeskImage();
-  orderTeams();
-  saveAll(2);
+  if (!m || !g) return;
+  bool paired = false;
+  auto pairByHand = [&] {
+    if (hooks_.manualPairing(g, entrants()) != 1) return;
+    paired = true;
+    if (m_pBoard) m_pBoard->DeletcDeskImage();
+    orderTeams();
+    // The new pairing replaces the round's results: its records and the
+    // standings without those results reach the file together.
+    if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
+    else saveAll(2);
+  };
+  if (m_hHostWnd) m_hHostWnd->StoreResults(pairByHand);
+  else pairByHand();
+  if (!paired) return;
   if (m_pBoard) m_pBoard->SetPlayReseat(m);
-  if (m_hHostWnd) m_hHostWnd->OnResultsChanged();
   if (m_hHostWnd) m_hHostWnd->UpdateStatusCounts();
 }
 
@@ -470,7 +486,17 @@ void CReportView::OnEndMatch() {
   }
   const int was = g->BoutExit;
   g->BoutExit = was ? 0 : -1;
-  if (db && !db->ExecuteSql("UPDATE [Group] SET [BoutExit]=? WHERE((id=?))", {g->BoutExit, g->id})) g->BoutExit = was;
+  if (db) {
+    // Resuming remembers the rounds the match ended with, so that deleting
+    // the rounds played after it brings the end back; ending forgets them.
+    const std::string mark = EndedMark(g);
+    const int remembered = was ? g->doneBout + 1 : 0;
+    CDbTransaction tx(*db);
+    const bool ok = tx.Active() &&
+                    db->ExecuteSql("UPDATE [Group] SET [BoutExit]=? WHERE((id=?))", {g->BoutExit, g->id}) &&
+                    (m->GetWebTB(mark) == remembered || me::SetWebTB(*db, mark, remembered)) && tx.Commit() == 1;
+    if (!ok) g->BoutExit = was;
+  }
   SetRound(m->CurBout);
   update();
 }
@@ -648,21 +674,41 @@ void CBoutSeleView::OnDeleteLastRound() {
       entered.empty() ? pf::Format(pf::LoadStr(IDS_ROUND_DELETE_NOTHING_ENTERED).c_str(), last)
                       : pf::Format(pf::LoadStr(team ? IDS_ROUND_DELETE_GOES_MATCHES : IDS_ROUND_DELETE_GOES).c_str(),
                                    last, int(entered.size()));
-  if (ui::MessageBox(pf::LoadStr(IDS_ROUND_DELETE_LAST) + goes, "",
-                     MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
-    return;
+  // The only round played since an ended match was resumed takes the
+  // resumption with it: the match is ended again with the rounds it had.
+  const int endedWith = dm->GetWebTB(EndedMark(g));
+  const bool backToEnd = endedWith > 0 && !g->BoutExit && last - 1 == endedWith;
+  std::string ask = pf::LoadStr(IDS_ROUND_DELETE_LAST) + goes;
+  if (backToEnd) ask += pf::Format(pf::LoadStr(IDS_ROUND_DELETE_BACK_TO_END).c_str(), endedWith);
+  if (ui::MessageBox(ask, "", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) return;
   if (dm->pDateBise) dm->pDateBise->Output(1);
   const bool lastShown = tabs_->currentIndex() == tabs_->count() - 1;
   // The round before becomes current before the last one's records go.
   if (lastShown) dm->SetStirplayer(last - 1, false);
-  // The round's rows and the standings without it are stored as one.
+  // The round's rows, the end brought back and the standings without the
+  // round are stored as one.
+  const short planned = g->Bout;
+  const int exitWas = g->BoutExit;
   bool deleted = false;
   const bool stored = StoreResults([&] {
     deleted = dm->DeleBout() != 0;
-    if (deleted) OnResultsChanged();
+    if (!deleted) return;
+    if (backToEnd) {
+      g->Bout = static_cast<short>(endedWith);
+      g->BoutExit = -1;
+      CDateBise* db = dm->pDateBise;
+      if (db && !(db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[BoutExit]=? WHERE((id=?))",
+                                 {int(g->Bout), g->BoutExit, g->id}) &&
+                  me::SetWebTB(*db, EndedMark(g), 0)) &&
+          store_)
+        store_->Fail();
+    }
+    OnResultsChanged();
   });
   if (!stored) {
     // Memory was read again from the file, which keeps the round.
+    g->Bout = planned;
+    g->BoutExit = exitWas;
     ReloadRounds();
     return;
   }
@@ -679,6 +725,8 @@ void CBoutSeleView::OnDeleteLastRound() {
     UpdateStatusCounts();
     selectTab(tabs_->count() - 1);
     m_panel->SetRound(static_cast<unsigned char>(tabs_->count()));
+  } else if (backToEnd) {
+    m_panel->SetRound(static_cast<unsigned char>(tabs_->currentIndex() + 1));
   }
   ReloadRefereeList();
 }
@@ -868,7 +916,20 @@ void CBoutSeleView::OnAddTeam() {
     else delete p;
     p = next;
   }
-  if (m_board && m_board->AddPlay(team, 1)) UpdateStatusCounts();
+  if (m_board && m_board->AddPlay(team, 1)) {
+    UpdateStatusCounts();
+    TellLateBye(team);
+  }
+}
+
+void CBoutSeleView::TellLateBye(const player* p) {
+  // A latecomer on a table of his own has the round's bye: the organiser
+  // hears it now, not when the round cannot be closed.
+  const Rival* r = p ? p->CurRival : nullptr;
+  if (!r || r->rival != 1 || r->Seat <= 0) return;
+  const std::string who = pf::Format("%d.%s", p->number, p->name.c_str());
+  ui::MessageBox(pf::Format(pf::LoadStr(IDS_ROUND_LATE_BYE).c_str(), who.c_str(), r->Seat), "",
+                 MB_OK | MB_ICONINFORMATION);
 }
 
 void CBoutSeleView::OnAddPlayer() {
@@ -909,6 +970,7 @@ void CBoutSeleView::OnAddPlayer() {
   }
   dm->AddRoop(g->ToopType, p->troop, &dm->TroopHead, &dm->TroopTail, nullptr);
   UpdateStatusCounts();
+  TellLateBye(p);
 }
 
 void CBoutSeleView::OnPrintRatingSheet(int id) {

@@ -158,6 +158,8 @@ class CBoutSeleView : public CPaneView {
  private:
   void clearReferees();
   void selectTab(int index);
+  // Says so when an entrant just added has the round's bye.
+  void TellLateBye(const player* p);
 
   QTabBar* tabs_;
   CReportView* m_panel;
@@ -199,6 +201,9 @@ class ResultStore {
   // Writes the rows moved since the store opened (the standings just worked
   // out); a failure fails the store.
   void SaveChanged(CMainDataSever* dm);
+  // A write of the action failed (reported): nothing of the store reaches
+  // the file.
+  void Fail() { failed_ = true; }
   const me::SavedRows& Rows() const { return rows_; }
 
  private:

@@ -21,6 +21,7 @@
 #include "datastore/DateBise.h"
 #include "helpers.h"
 #include "main_frame.h"
+#include "platform/report/report.h"
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
@@ -89,6 +90,8 @@ float FloatOf(const player* p, int c) {
     default: return 0;
   }
 }
+
+std::string RatingText(float v) { return rpt::FormatNumber(rpt::FloatAsDecimal(v), "0.00"); }
 
 // Column 15 as it is shown: the round-robin points, else the points after
 // the entrant's last round, 0 without one.
@@ -191,6 +194,14 @@ std::string CNameListModel::CellText(const player* p, int c, const fGroup* g) {
     case 22: return pf::FormatFixed(p->summation, 2);
     case 30: return pf::FormatFixed(p->DpH, 2);
     case 31: return pf::FormatFixed(p->DpL, 2);
+    // The rating calculation in two decimals, rounded as a sheet rounds the
+    // value it was given: "%g" would show a float's noise (-97.6001) and run
+    // a small difference past its column (-0.0703125).
+    case 28: return RatingText(p->Ra);
+    case 29: return RatingText(p->Dp);
+    case 32: return RatingText(p->We);
+    case 34: return RatingText(p->WeC);
+    case 35: return RatingText(p->DR);
     default: break;
   }
   if (KindOf(c) == Kind::Int) return pf::Format("%d", IntOf(p, c));

@@ -60,7 +60,11 @@ TEST_F(ManualPairingTest, APastedTableIsPairedThroughThePanelSavedAndReadBack) {
   ASSERT_TRUE(manual->isEnabled());
   manual->click();
   ASSERT_TRUE(shown);
-  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  // The round's results as the file had them go only after the question,
+  // answered OK here.
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(pf::test::Ui()->LastText().rfind("按新的编排保存后，以下已录入的成绩将被清除", 0), 0u)
+      << pf::test::Ui()->LastText();
 
   // The file opened again.
   CDateBise again;

@@ -186,6 +186,12 @@ TEST(NameListModel, CellTexts) {
          p.AppendRival(r);
        }, 15, "3.5"},
       {[](player& p, fGroup& g) { g.BpType = 2; p.integral = 7; }, 15, "7"},
+      // The rating calculation in two decimals.
+      {[](player& p, fGroup&) { p.Dp = -97.6001f; }, 29, "-97.60"},
+      {[](player& p, fGroup&) { p.WeC = -0.0703125f; }, 34, "-0.07"},
+      {[](player& p, fGroup&) { p.Ra = 1612.345f; }, 28, "1612.35"},
+      {[](player& p, fGroup&) { p.We = 2.5f; }, 32, "2.50"},
+      {[](player& p, fGroup&) { p.DR = 12.004f; }, 35, "12.00"},
   };
   for (const Case& c : cases) {
     c.set(p, g);

@@ -832,9 +832,9 @@ TEST_F(RoundsTest, EndResumeAndPanelCommands) {
   Button("1106")->click();
   Button("1277")->click();
   // Quick scoring stores its results with the standings they move, in one
-  // go of their own; a pairing made by hand saves the round's records
-  // (its standings follow the same way: it replaces the round's results).
-  EXPECT_EQ(saves, (std::vector<int>{2}));
+  // go of their own; so does a pairing made by hand, which replaces the
+  // round's results: neither saves the whole group.
+  EXPECT_EQ(saves, (std::vector<int>{}));
   Button("1150")->click();
   EXPECT_EQ(listed, 1);
   Button("1072")->click();

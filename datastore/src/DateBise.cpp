@@ -438,10 +438,13 @@ void CDateBise::ReportErrors(const std::string& sql) const {
     silenced_ = true;
     return;
   }
+  // A file locked by another program is said in words: the statement and
+  // the provider's codes tell the organiser nothing he can act on.
+  if (pConn && LockedElsewhere(*pConn)) {
+    ui::MessageBox(FormatStr(70403, FilePath.empty() ? ConnectionText : FilePath) + "\n" + pf::LoadStr(71934));
+    return;
+  }
   std::string text;
-  // A file locked by another program is named as such before the details.
-  if (pConn && LockedElsewhere(*pConn))
-    text = FormatStr(70403, FilePath.empty() ? ConnectionText : FilePath) + "\n";
   if (!sql.empty()) text += sql + "\n";
   text += ErrorText();
   ui::MessageBox(text);

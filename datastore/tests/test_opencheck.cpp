@@ -241,7 +241,8 @@ TEST_F(TestOpenCheck, ATableListThatCannotBeReadIsNoMissingTable) {
   EXPECT_EQ(db.pConn->Errors().front().native & 0xff, SQLITE_BUSY);
   EXPECT_EQ(db.TableNames, listed);
   ASSERT_EQ(Shown().size(), 1u);
-  EXPECT_EQ(Shown()[0].rfind(FormatStrForTest(70403, path), 0), 0u) << Shown()[0];
+  // In words, without the provider's codes.
+  EXPECT_EQ(Shown()[0], FormatStrForTest(70403, path) + "\n" + pf::LoadStr(71934));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   // Read again: the answers are the file's.

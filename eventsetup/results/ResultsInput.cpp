@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QSlider>
 #include <QTableView>
@@ -382,8 +383,19 @@ bool CResultsInput::OnTypedTable(const QString& text) {
   grid_->setCurrentIndex(QModelIndex());
   ui::MessageBox(pf::Format(pf::LoadStr(kStrNoSuchTable).c_str(), table), windowTitle().toStdString(),
                  MB_OK | MB_ICONWARNING);
-  // The box gave the focus back to a button: the grid takes it again, so
-  // that the next number and the result keys go on working.
+  // The box gave the focus back to a button, or (with some window managers)
+  // to another window: the grid's window is made active and the grid takes
+  // the focus again, so that the next number and the result keys go on
+  // working.
+  if (QWidget* w = window()) {
+    w->raise();
+    w->activateWindow();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // The platform may still hold this window as focused, so asking for
+    // it again changes nothing: the program takes it as active itself.
+    if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
+#endif
+  }
   grid_->setFocus(Qt::OtherFocusReason);
   return true;
 }
@@ -481,6 +493,7 @@ void CResultsInput::RegHotKey() {
     if (seq.isEmpty()) return;
     auto* s = new QShortcut(seq, this);
     s->setContext(Qt::ApplicationShortcut);
+    s->setProperty("hotKeyId", id);
     connect(s, &QShortcut::activated, this, [this, id] { OnHotKey(id); });
     shortcuts_.push_back(s);
   };
@@ -734,6 +747,16 @@ void CResultsInput::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+  // A result key that reaches the dialog as a key press (its shortcut was
+  // not taken: no window of the program counted as active) still gives the
+  // result.
+  const QKeySequence pressed(e->keyCombination());
+  for (QShortcut* s : shortcuts_)
+    if (s->isEnabled() && s->key() == pressed) {
+      OnHotKey(s->property("hotKeyId").toInt());
+      e->accept();
+      return;
+    }
   QDialog::keyPressEvent(e);
 }
 

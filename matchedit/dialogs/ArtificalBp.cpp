@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "DlgUtil.h"
@@ -35,6 +36,8 @@ enum : int {
   kStrPasteNoBoard = 65064,
   kStrPasteNoEntrant = 65065,
   kStrPasteNoResult = 65066,
+  kStrBoardLabels = 71930,
+  kStrResultsGo = 71931,
 };
 
 std::string Item(int id, size_t i) {
@@ -262,10 +265,55 @@ void CArtificalBpPlan::Write() const {
         const float mine = Points(e->p), theirs = Points(other->p);
         if (theirs < mine) r->move = 2;
         else if (theirs > mine) r->move = 1;
+        // A game won from an absent opponent is unplayed, as the board
+        // stores a forfeit.
+        if (results && (other->result == RESULT_FORFEITED || other->result == RESULT_WITHDRAWN)) r->rival = 2;
       } else {
         r->rival = 1;
       }
     }
+}
+
+std::vector<std::string> CArtificalBpPlan::Discarded() const {
+  auto given = [](const player* p) {
+    const Rival* r = p ? p->CurRival : nullptr;
+    return r && r->result != RESULT_NONE && r->result != RESULT_OUT;
+  };
+  // A team's match holds its members' boards as well.
+  auto entered = [&](const player* p) {
+    if (given(p)) return true;
+    for (const diskplaer* d = p->MemberHead; d; d = d->next)
+      if (given(d->pPlayer)) return true;
+    return false;
+  };
+  std::map<int, std::vector<const Entry*>> stored;
+  for (const Entry& e : entries_)
+    if (e.p->CurRival->Seat > 0) stored[e.p->CurRival->Seat].push_back(&e);
+  const bool results = WritesResults();
+  const short toop = group_ ? group_->ToopType : 0;
+  const std::string label = Item(kStrBoardLabels, toop == 1 ? 1 : toop == 2 ? 2 : 0);
+  std::vector<std::string> out;
+  for (auto& [seat, at] : stored) {
+    if (std::none_of(at.begin(), at.end(), [&](const Entry* e) { return entered(e->p); })) continue;
+    std::stable_sort(at.begin(), at.end(),
+                     [](const Entry* a, const Entry* b) { return a->p->CurRival->order < b->p->CurRival->order; });
+    // Team rounds are written without results: every match entered goes.
+    bool kept = results;
+    const unsigned board = at.front()->board;
+    for (const Entry* e : at)
+      kept = kept && e->board != 0 && e->board == board && e->side == (e->p->CurRival->order ? 1 : 0) &&
+             e->result == e->p->CurRival->result;
+    if (kept) {
+      const size_t there = static_cast<size_t>(
+          std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.board == board; }));
+      kept = there == at.size();
+    }
+    if (kept) continue;
+    std::string line = pf::Format(label.c_str(), seat);
+    for (size_t i = 0; i < at.size(); ++i) line += (i ? " - " : " ") + EntryText(at[i]->p);
+    out.push_back(line);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- the grid
@@ -558,6 +606,19 @@ void CArtificalBpDLG::accept() {
   if (!fault.empty()) {
     ui::MessageBox(fault, "", MB_OK | MB_ICONWARNING);
     return;
+  }
+  // Results already entered go only when the organiser says so; Cancel
+  // keeps the placement on screen to be changed or dropped.
+  if (const std::vector<std::string> lost = plan_.Discarded(); !lost.empty()) {
+    std::string list;
+    const size_t shown = std::min<size_t>(lost.size(), 20);
+    for (size_t i = 0; i < shown; ++i) list += (i ? "\n" : "") + lost[i];
+    if (shown < lost.size()) list += "\n…";
+    if (ui::AskOnClose(this, [&] {
+          return ui::MessageBox(pf::Format(pf::LoadStr(kStrResultsGo).c_str(), list.c_str()),
+                                windowTitle().toStdString(), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+        }) != IDOK)
+      return;
   }
   plan_.Write();
   QDialog::accept();

@@ -67,6 +67,12 @@ class ME_API CArtificalBpPlan {
   // Writes board, side, result, score and float mark into the current round
   // records of every listed entrant.
   void Write() const;
+  // The boards of the round as they stand whose entered results Write()
+  // (and, in team groups, the renumbering of the members after it) would
+  // throw away, one text each ("第3台 1.甲 - 4.乙"), in board order. A board
+  // keeps its result only where its entrants stay together on their sides
+  // and a paste gives each the result it has.
+  std::vector<std::string> Discarded() const;
 
   // Texts shown.
   static std::string EntryText(const player* p);        // "%d.%s"

@@ -15,6 +15,7 @@
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/strings.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -175,6 +176,21 @@ void CNameList::SortColumn(int column) {
 }
 
 void CNameList::accept() {
+  // Only a tick chooses an entrant: a selected row and OK with nothing
+  // ticked (and, when withdrawing, no withdrawal taken back) would do
+  // nothing, so the organiser is told how to choose.
+  if (mode_ == 1 || mode_ == 2) {
+    bool changes = false;
+    for (int i = 0; i < list_->topLevelItemCount() && !changes; ++i) {
+      QTreeWidgetItem* item = list_->topLevelItem(i);
+      const bool on = item->checkState(0) == Qt::Checked;
+      changes = on || (mode_ == 1 && rows_[item->data(0, Qt::UserRole).toInt()]->CurRival->result == RESULT_WITHDRAWN);
+    }
+    if (!changes) {
+      ui::MessageBox(pf::LoadStr(mode_ == 1 ? 71935 : 71936), windowTitle().toStdString(), MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+  }
   ticked_ = 0;
   for (int i = 0; i < list_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = list_->topLevelItem(i);

@@ -206,6 +206,39 @@ TEST(WithdrawalList, TicksSetWithdrawalsAndUntickingTakesOnlyThoseBack) {
   EXPECT_EQ(e.ps[3]->CurRival->result, RESULT_WITHDRAWN);
 }
 
+// A row selected and OK with nothing ticked says how to choose and keeps the
+// list open, in both lists; a withdrawal taken back is a choice.
+TEST(WithdrawalList, OkWithNothingTickedSaysHowToChoose) {
+  dt::App();
+  struct Case {
+    unsigned char mode;
+    unsigned char result;  // of the one entrant listed
+    int message;           // 0: the list closes
+  } cases[] = {{1, RESULT_NONE, 71935}, {2, RESULT_OUT, 71936}, {1, RESULT_WITHDRAWN, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Entrants e;
+    e.Add(1, "甲", "队")->CurRival->result = c.result;
+    bool open = false;
+    std::string said;
+    dt::WhenOpen<CNameList>([&](CNameList* d) {
+      QTreeWidget* list = Tree(d, 3026);
+      ASSERT_EQ(list->topLevelItemCount(), 1);
+      list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+      list->setCurrentItem(list->topLevelItem(0));
+      pf::test::Ui()->Clear();
+      Click(d, IDOK);
+      open = d->isVisible();
+      said = pf::test::Ui()->LastText();
+      if (open) d->reject();
+    });
+    DataViwe().ShowSeleRevocationList(e.head(), 0, c.mode);
+    EXPECT_EQ(open, c.message != 0);
+    EXPECT_EQ(said, c.message ? pf::LoadStr(c.message) : std::string());
+    EXPECT_EQ(int(e.ps[0]->CurRival->result), c.result == RESULT_WITHDRAWN ? int(RESULT_NONE) : int(c.result));
+  }
+}
+
 // ---- copying and distribution
 
 class Seeding : public ::testing::Test {

@@ -531,3 +531,69 @@ TEST_F(PairingFile, APastedRoundIsSavedAndReadBack) {
 }
 
 }  // namespace
+
+// What a placement throws away of the round as it stands (1.甲 beat 2.乙 on
+// board 1; 3.丙 - 4.丁 on board 2 without a result): a board keeps its
+// result only where its entrants stay together, on their sides, and a paste
+// gives each the result he has; a team round keeps none, members' boards
+// included. A pasted forfeit makes the winner's game unplayed, as the
+// board's forfeit does.
+TEST_F(Pairing, APlacementNamesTheEnteredBoardsItDiscards) {
+  struct Case {
+    const char* what;
+    short toop;
+    bool memberOnly;  // board 1's result held by a member only
+    std::vector<PastedLine> lines;
+    std::vector<std::string> discarded;
+  } cases[] = {
+      {"the same boards and results pasted", 0, false, {{1, 2, "2:0"}, {3, 4, ""}}, {}},
+      {"the same boards, board 2 given a result", 0, false, {{1, 2, "2:0"}, {3, 4, "1:1"}}, {}},
+      {"board 1's result turned round", 0, false, {{1, 2, "0:2"}, {3, 4, ""}}, {"第1台 1.甲 - 2.乙"}},
+      {"board 1 without its result", 0, false, {{1, 2, ""}, {3, 4, ""}}, {"第1台 1.甲 - 2.乙"}},
+      {"sides exchanged", 0, false, {{2, 1, "0:2"}, {3, 4, ""}}, {"第1台 1.甲 - 2.乙"}},
+      {"new opponents", 0, false, {{1, 3, "2:0"}, {2, 4, "0:2"}}, {"第1台 1.甲 - 2.乙"}},
+      {"a team round", 1, false, {{1, 2, "2:0"}, {3, 4, ""}}, {"第1场 1.甲 - 2.乙"}},
+      {"a team round, a member's board entered", 1, true, {{1, 2, ""}, {3, 4, ""}}, {"第1场 1.甲 - 2.乙"}},
+      {"a pair team round", 2, false, {{1, 2, ""}, {3, 4, ""}}, {"第1桌 1.甲 - 2.乙"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Roster r;
+    const char* names[] = {"甲", "乙", "丙", "丁"};
+    for (int i = 0; i < 4; ++i) r.Add(i + 1, names[i]);
+    for (int i = 0; i < 4; ++i) {
+      r.R(i)->Seat = i / 2 + 1;
+      r.R(i)->order = static_cast<short>(i % 2);
+    }
+    player member;
+    auto* mr = new Rival;
+    mr->Bout = 1;
+    member.AppendRival(mr);
+    member.CurRival = mr;
+    if (c.memberOnly) {
+      mr->result = RESULT_WIN;
+      r.ps[0]->AppendMember(&member);
+    } else {
+      r.R(0)->result = RESULT_WIN;
+      r.R(1)->result = RESULT_LOSS;
+    }
+    fGroup g;
+    g.ToopType = c.toop;
+    CArtificalBpPlan plan(&g, r.head());
+    plan.ApplyPaste(c.lines, PasteSettings());
+    ASSERT_EQ(plan.Check(), "");
+    EXPECT_EQ(plan.Discarded(), c.discarded);
+    r.ps[0]->ClearMembers();
+  }
+
+  Roster r;
+  r.Add(1, "甲");
+  r.Add(2, "乙");
+  CArtificalBpPlan plan(&group, r.head());
+  plan.ApplyPaste({{1, 2, "2:-"}}, PasteSettings());
+  plan.Write();
+  EXPECT_EQ(r.R(0)->result, RESULT_WIN);
+  EXPECT_EQ(r.R(0)->rival, 2);
+  EXPECT_EQ(r.R(1)->result, RESULT_FORFEITED);
+  EXPECT_EQ(r.R(1)->rival, 0);
+}

@@ -106,6 +106,33 @@ bool Finish(CDbTransaction& tx, RivalBackup& backup, bool ok) {
   return ok;
 }
 
+// The deals entered on a card table of a fixed number of deals, and the
+// levels each side won by them.
+struct DealsEntered {
+  int entered = 0;
+  float won[2] = {0.0f, 0.0f};
+};
+DealsEntered DealsOf(CMainDataSever* m, const fGroup* g, DeskItem* desk) {
+  DealsEntered out;
+  const int count = g->Match.pkScore + 1;
+  std::vector<bool> seen(static_cast<size_t>(count), false);
+  for (int i = 0; i < 2 && i < desk->SeatCount(); ++i) {
+    player* p = desk->SeatPlayer(i);
+    Rival* r = p ? p->CurRival : nullptr;
+    if (!r) continue;
+    m->LoadRivalScore(r, static_cast<unsigned short>(count));
+    for (const RivalScore* x : r->Games) {
+      if (x->result == RESULT_NONE) continue;
+      if (x->jcSum >= 0 && x->jcSum < count && !seen[static_cast<size_t>(x->jcSum)]) {
+        seen[static_cast<size_t>(x->jcSum)] = true;
+        ++out.entered;
+      }
+      if (x->result == RESULT_WIN) out.won[i] += x->score;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool CArrangPlay::SaveEntrant(player* p, int mode) {
@@ -141,11 +168,24 @@ int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
   if (code != CODE_CLEAR && SitOutDesk(desk)) return 0;
   player* chosen = desk->SeatPlayer(seat - 1);
   if (!chosen || !chosen->CurRival) return 0;
+  // A card table of a fixed number of deals takes its result from them: a
+  // result given over entered deals would stand beside deals that say
+  // otherwise, on the desk, the sheets and in the standings.
+  if (g->BpType == 6 && code != CODE_CLEAR) {
+    if (const DealsEntered d = DealsOf(pData, g, desk); d.entered > 0) {
+      static constexpr int kWords[9] = {0, 64604, 64605, 64606, 64611, 0, 64607, 64608, 64610};
+      ui::MessageBox(pf::Format(pf::LoadStr(71933).c_str(), desk->d.number, d.entered, pf::FormatG(d.won[0]).c_str(),
+                                pf::FormatG(d.won[1]).c_str(), pf::LoadStr(kWords[code]).c_str()),
+                     "", MB_OK | MB_ICONWARNING);
+      return 0;
+    }
+  }
 
   if (code >= CODE_WIN && code <= CODE_DRAW) {
     const std::string ini = CMainDataSever::SettingsFile();
     if (GetPrivateProfileInt("SysParameter", "PairBoardUpdta", 1, ini) > 0) {
-      const std::string word = pf::LoadStr(code == CODE_WIN ? 32783 : code == CODE_LOSS ? 32791 : 32793);
+      // The loss is named as the menu names it.
+      const std::string word = pf::LoadStr(code == CODE_WIN ? 32783 : code == CODE_LOSS ? 64605 : 32793);
       std::string text;
       if (g->BpType == 5) {
         std::string label = TeamLabel(chosen);
@@ -517,9 +557,12 @@ int CArrangPlay::AddLatePlayer(player* p) {
     auto* d = new DeskItem;
     d->d.number = number;
     d->d.bAdded = 1;
+    // The latecomer takes the first seat himself: the host lists him only
+    // after the board has stored him, so a search of the list would leave
+    // the new desk drawn empty.
     for (int i = 0; i < seatCount; ++i) {
       auto* link = new diskplaer;
-      link->pPlayer = FindSeatPlayer(number, i);
+      link->pPlayer = i == 0 ? p : FindSeatPlayer(number, i);
       LinkTail(d->d.head, d->d.tail, link);
     }
     d->d.prev = last;

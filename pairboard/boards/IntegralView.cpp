@@ -577,16 +577,28 @@ void CIntegralView::RunCommand(int id) {
   if (!r_->pData || !r_->Group()) return;
   DeskItem* d = r_->hovered;
   const int seat = HoveredSeat();
-  auto result = [&](int code) {
-    if (d && seat) r_->SetResult(d, seat, code);
-  };
+  // A result refused, asked off or not stored changes nothing: the
+  // standings are not worked out (and stored) again for it.
+  auto result = [&](int code) { return d && seat && r_->SetResult(d, seat, code) != 0; };
   switch (id) {
-    case ID_BOARD_WIN: result(CODE_WIN); break;
-    case ID_BOARD_LOSS: result(CODE_LOSS); break;
-    case ID_BOARD_DOUBLEWIN: result(CODE_DOUBLE_WIN); break;
-    case ID_BOARD_DOUBLELOSS: result(CODE_DOUBLE_LOSS); break;
-    case ID_BOARD_FORFEIT: result(CODE_FORFEIT); break;
-    case ID_BOARD_WITHDRAW: result(CODE_WITHDRAW); break;
+    case ID_BOARD_WIN:
+      if (!result(CODE_WIN)) return;
+      break;
+    case ID_BOARD_LOSS:
+      if (!result(CODE_LOSS)) return;
+      break;
+    case ID_BOARD_DOUBLEWIN:
+      if (!result(CODE_DOUBLE_WIN)) return;
+      break;
+    case ID_BOARD_DOUBLELOSS:
+      if (!result(CODE_DOUBLE_LOSS)) return;
+      break;
+    case ID_BOARD_FORFEIT:
+      if (!result(CODE_FORFEIT)) return;
+      break;
+    case ID_BOARD_WITHDRAW:
+      if (!result(CODE_WITHDRAW)) return;
+      break;
     case ID_BOARD_DRAW: {
       // The board may be gone when the results dialog returns.
       QPointer<CIntegralView> self(this);

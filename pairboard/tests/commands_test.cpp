@@ -147,6 +147,7 @@ TEST_F(TestSetResult, TheDeskShowsTheStoredResult) {
 
 class TestConfirmation : public BoardTest {};
 
+// The question names the result as the desk menu does (负, not 败).
 TEST_F(TestConfirmation, WinsLossesAndDrawsAskFirst) {
   Build(Points(), 6);
   Open();
@@ -154,7 +155,7 @@ TEST_F(TestConfirmation, WinsLossesAndDrawsAskFirst) {
   const struct {
     int code;
     const char* word;
-  } cases[] = {{CODE_WIN, "胜"}, {CODE_LOSS, "败"}, {CODE_DRAW, "和局"}};
+  } cases[] = {{CODE_WIN, "胜"}, {CODE_LOSS, "负"}, {CODE_DRAW, "和局"}};
   int desk = 1;
   for (const auto& c : cases) {
     auto seen = AnswerConfirmation(true, false);
