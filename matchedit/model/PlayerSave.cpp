@@ -482,9 +482,10 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
     return true;
   };
 
-  // Opening a group that has played rounds: entrants without a single round
-  // record are entrants taken in without one, or entrants whose records the
-  // file lost. Their round sat out is stored only when the organiser agrees;
+  // Opening a group whose match is made (its first round stored with a
+  // record for every entrant; an older wizard's group without one is read as
+  // not started): entrants without a single round record are entrants taken
+  // in without one, or entrants whose records the file lost. Their round sat out is stored only when the organiser agrees;
   // else the open writes nothing and is refused.
   // Entrants with records of earlier rounds but none of this one lost the
   // round being played, and are asked about the same way, for a round the
@@ -495,7 +496,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   // nobody has one (a double knockout's losers may wait a round). A group
   // switch asks what the open asks.
   const bool knockout = g && (g->BpType == 3 || g->BpType == 4);
-  if (opening_ && g && g->doneBout >= 1 && a == g->doneBout + 1 && pDateBise) {
+  if (opening_ && g && g->doneBout >= 0 && a == g->doneBout + 1 && pDateBise) {
     int bare = 0, lost = 0, recorded = 0, inRound = 0;
     for (int list = 0; list < (twoLists ? 2 : 1); ++list)
       for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next) {

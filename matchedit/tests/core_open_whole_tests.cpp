@@ -821,6 +821,64 @@ TEST_F(OpenWhole, EntrantsWithoutAnyRoundRecordAreOnlyGivenOneWhenTheOrganiserAg
   }
 }
 
+// A group at its first round, in every system, whose entrants' records the
+// file lost (all or some): asked about like a later round, at the open and
+// the switch; "no" leaves the file byte for byte as it was.
+TEST_F(OpenWhole, ALostFirstRoundIsAskedAboutInEverySystem) {
+  const struct {
+    const char* name;
+    short bpType, bout;
+    int players;
+  } systems[] = {{"points", 0, 7, 10}, {"round robin", 1, 9, 10}, {"card", 6, 5, 8}, {"single knockout", 3, 4, 16},
+                 {"double knockout", 4, 6, 16}};
+  int n = 0;
+  for (const auto& sys : systems)
+    for (Way way : {Way::Open, Way::Switch})
+      for (const char* lost : {"all", "half"})
+        for (int answer : {IDNO, IDYES}) {
+          SCOPED_TRACE(std::string(sys.name) + ", " + Name(way) + ", " + lost + (answer == IDYES ? ", yes" : ", no"));
+          const std::string path = NewPath(pf::Format("lostfirst%d", ++n));
+          const Case c{sys.name, Group(sys.bpType, sys.bout, 0), Entrants(sys.players, 1)};
+          if (way == Way::Open) Build(c, path);
+          else BuildTwo(c, path);
+          CDateBise db;
+          ASSERT_TRUE(db.OpenMDB(path, false));
+          int target = 0;
+          if (way == Way::Open) {
+            target = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
+          } else {
+            ASSERT_TRUE(m.SetDateBise(&db));
+            ASSERT_NE(Second(), nullptr);
+            target = Second()->id;
+          }
+          ASSERT_TRUE(db.ExecuteSql(pf::Format(
+              "DELETE FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=%d AND number>%d)", target,
+              std::string(lost) == "all" ? 0 : sys.players / 2)));
+          const int without = std::string(lost) == "all" ? sys.players : sys.players - sys.players / 2;
+          const std::string damaged = Bytes(path);
+          const std::string name = Query(db, "SELECT name FROM [Group] WHERE id=?", {target}).AsString();
+          pf::test::Ui()->Clear();
+          pf::test::Ui()->SetNextAnswer(answer);
+          const bool done = way == Way::Open ? m.SetDateBise(&db) : m.SwitchToGroup(Second());
+          ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+          EXPECT_EQ(pf::test::Ui()->LastText(),
+                    pf::Format(pf::LoadStr(way == Way::Open ? 70406 : 70464).c_str(), name.c_str(), 1, without));
+          EXPECT_EQ(done, answer == IDYES);
+          if (done) {
+            EXPECT_EQ(Query(db, "SELECT count(*) FROM achievement a WHERE [Group]=? AND NOT EXISTS (SELECT 1 FROM "
+                                "Rival r WHERE r.playid=a.id AND r.Bout=1)",
+                            {target})
+                          .AsInt(-1),
+                      0);
+          } else {
+            EXPECT_TRUE(Bytes(path) == damaged) << "the file changed";
+          }
+          m.SetDateBise(nullptr);
+          db.CloseMDB(true);
+          if (!done) { EXPECT_TRUE(Bytes(path) == damaged) << "the file changed"; }
+        }
+}
+
 // The states an organiser's own commands leave a started group in are
 // opened without refusal, and opening them changes no stored result.
 TEST_F(OpenWhole, StatesTheProgramMakesOpenWithoutRefusal) {
