@@ -723,6 +723,74 @@ TEST_F(OpenWhole, RecordsOfEntrantsAnOlderVersionDeletedAreAskedAboutNotRefused)
   }
 }
 
+// Round records naming entrant ids the file never gave out: read in
+// silence, the next entrants added would take them as rounds they played.
+// The organiser is asked at the open and the switch; "no" leaves the file
+// byte for byte as it was, "yes" drops them, and entrants added afterwards
+// have only the rounds they were given.
+TEST_F(OpenWhole, RecordsOfIdsNeverGivenOutAreAskedAboutAndNeverInherited) {
+  int n = 0;
+  for (Way way : {Way::Open, Way::Switch})
+    for (int answer : {IDNO, IDYES}) {
+      SCOPED_TRACE(std::string(Name(way)) + (answer == IDYES ? ", yes" : ", no"));
+      const std::string path = NewPath(pf::Format("nobody%d", ++n));
+      const Case c{"started", Group(0, 7, 2), Entrants(10, 3)};
+      if (way == Way::Open) Build(c, path);
+      else BuildTwo(c, path);
+      CDateBise db;
+      ASSERT_TRUE(db.OpenMDB(path, false));
+      if (way == Way::Switch) {
+        ASSERT_TRUE(m.SetDateBise(&db));
+        ASSERT_NE(Second(), nullptr);
+      }
+      const long long given = Query(db, "SELECT seq FROM sqlite_sequence WHERE name='achievement'").AsInt64(0);
+      ASSERT_GT(given, 0);
+      // Wins at table 1 of the current round, with a game, for five ids to come.
+      for (int k = 1; k <= 5; ++k) {
+        ASSERT_TRUE(db.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[order],[result],"
+                                  "[warning],[jf],[score],[move],[compositor]) VALUES (?,3,1,0,0,0,1,0,0,2,0,0)",
+                                  {given + k}));
+        ASSERT_TRUE(db.ExecuteSql("INSERT INTO RivalScore([RivalId],[jcSum],[result],[score]) VALUES (?,1,1,2)",
+                                  {db.LastInsertId()}));
+      }
+      const std::string damaged = Bytes(path);
+      const std::string before = way == Way::Switch ? Loaded(m) : std::string();
+      pf::test::Ui()->Clear();
+      pf::test::Ui()->SetNextAnswer(answer);
+      const bool done = way == Way::Open ? m.SetDateBise(&db) : m.SwitchToGroup(Second());
+      ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+      EXPECT_EQ(pf::test::Ui()->LastText(),
+                pf::Format(pf::LoadStr(way == Way::Open ? 61142 : 61143).c_str(), 5, int(given)));
+      EXPECT_EQ(done, answer == IDYES);
+      if (!done) {
+        if (way == Way::Switch) { EXPECT_EQ(Loaded(m), before); }
+        m.SetDateBise(nullptr);
+        db.CloseMDB(true);
+        EXPECT_TRUE(Bytes(path) == damaged) << "the file changed";
+        continue;
+      }
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE playid>?", {given}).AsInt(-1), 0);
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM RivalScore WHERE RivalId NOT IN (SELECT id FROM Rival)").AsInt(-1), 0);
+      // Five entrants taken in afterwards sit the current round out.
+      for (int k = 0; k < 5; ++k) {
+        auto* p = new player;
+        p->id = -1;
+        p->Group = m.CurGroupID;
+        p->number = m.PlayerSum + 1;
+        p->name = pf::Format("新来%d", k + 1);
+        p->troop = "--";
+        ASSERT_TRUE(m.SavePlay(p, 0));
+      }
+      m.SetStirplayer(m.CurBout, false);
+      ASSERT_TRUE(m.SaveAllPlay(0));
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE playid>? AND (result<>5 OR Seat>0)", {given}).AsInt(-1),
+                0);
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE playid>?", {given}).AsInt(-1), 5);
+      m.SetDateBise(nullptr);
+      db.CloseMDB(true);
+    }
+}
+
 // Another connection holding the write lock for longer than the open waits:
 // the open is refused as in use and writes nothing; once it lets go, the
 // same file opens whole.
