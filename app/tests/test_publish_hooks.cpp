@@ -47,6 +47,7 @@ struct TwoGroups {
     a.name = "甲组";
     b.name = "乙组";
     a.ToopType = b.ToopType = 1;
+    a.doneBout = b.doneBout = -1;  // entered, not yet paired
     spec.groupList = {a, b};
     spec.perGroup = [](CDateBise& d, int, int id) {
       me::fixture::EntrantsSpec e;

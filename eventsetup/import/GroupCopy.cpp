@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "matchedit/rounds.h"
 #include "matchedit/sysdate.h"
 #include "platform/format.h"
+#include "platform/json.h"
 #include "platform/strings.h"
+#include "platform/textcodec.h"
 
 namespace {
 
@@ -25,12 +28,6 @@ struct Col {
   const char* name;
   DbValue def;
 };
-
-// The column's value, or its default when the file lacks it or holds NULL.
-DbValue Read(const DbRecordset& rs, const char* name, const DbValue& def) {
-  const DbValue& v = rs.Value(name);
-  return v.IsNull() ? def : v;
-}
 
 std::string InsertSql(const std::string& table, const std::vector<std::pair<std::string, DbValue>>& cols) {
   std::string names, marks;
@@ -107,11 +104,12 @@ const Col kEntrantColumns[] = {
     {"Ra", 0}, {"Dp", 0}, {"DpH", 0}, {"DpL", 0}, {"We", 0}, {"W", 0}, {"WeC", 0}, {"DR", 0}, {"Fide", 0},
     {"Berger", 0}, {"Bou", 0}, {"EffectiveBou", 0}, {"integral", 0}, {"CycleSum", 0}, {"headjf", 0},
     {"Winrate", 0}, {"qianjf", 0}, {"qianjfsum", 0}, {"qiands", 0}, {"qiandsMc", 0}, {"stts", 0},
-    {"CompH", false}, {"SourceId", 0},
+    {"CompH", false}, {"SourceId", 0}, {"MYGUID", ""},
 };
 
 // One round of an entrant as it is written to Rival.
 struct Round {
+  long long sourceId = 0;  // its row in the source file; 0 when converted from old columns
   int Bout = 0;
   int Seat = -1;
   int rival = 0;
@@ -127,12 +125,96 @@ struct Round {
 
 int Order(int order) { return order == 255 ? 1 : order; }
 
+bool SameName(std::string_view a, std::string_view b) { return pf::EqualsNoCaseAscii(a, b); }
+
+// The columns a table of the open file stores, in their order, its key left
+// out: a copy writes every one of them, so a column added to the file is
+// carried by the copy as soon as the file has it.
+std::vector<std::string> StoredColumns(CDateBise& db, const std::string& table) {
+  std::vector<std::string> out;
+  DbRecordset rs;
+  if (!db.ExctSql("SELECT * FROM " + table + " WHERE 0", rs)) return out;
+  for (int i = 0; i < rs.FieldCount(); ++i)
+    if (!SameName(rs.FieldName(i), "id")) out.push_back(rs.FieldName(i));
+  return out;
+}
+
+using Row = std::vector<std::pair<std::string, DbValue>>;
+
+// A row of the open file from a source row: each stored column takes the
+// source's value of the same name; a column the source lacks or holds NULL in
+// takes `defaults`' value when listed there, else the open file's own default.
+// `skip` names columns the caller writes itself.
+template <typename Defaults>
+Row CopyRow(const std::vector<std::string>& columns, const DbRecordset& src, const Defaults& defaults,
+            std::initializer_list<const char*> skip = {}) {
+  Row row;
+  row.reserve(columns.size());
+  for (const std::string& c : columns) {
+    bool skipped = false;
+    for (const char* s : skip) skipped = skipped || SameName(c, s);
+    if (skipped) continue;
+    const bool has = src.FindField(c) >= 0;
+    if (has && !src.Value(c).IsNull()) {
+      row.emplace_back(c, src.Value(c));
+      continue;
+    }
+    for (const Col& d : defaults)
+      if (SameName(c, d.name)) {
+        // An empty text reads as NULL does: the source's NULL stays.
+        const bool emptyText = d.def.type() == DbValue::Text && d.def.AsString().empty();
+        row.emplace_back(c, has && emptyText ? DbValue() : d.def);
+        break;
+      }
+  }
+  return row;
+}
+
+DbValue* Find(Row& row, const char* name) {
+  for (auto& c : row)
+    if (SameName(c.first, name)) return &c.second;
+  return nullptr;
+}
+
+void Set(Row& row, const char* name, DbValue v) {
+  if (DbValue* at = Find(row, name)) *at = std::move(v);
+  else row.emplace_back(name, std::move(v));
+}
+
+// A knockout's bracket names its entrants by id: the copy's bracket names them
+// by their new ids, and an entrant left out (deleted in the source) by none.
+// A text that cannot be read is carried as it is, for the bracket's own load
+// to name.
+std::string BracketWithNewIds(const std::string& text, const std::unordered_map<int, int>& ids) {
+  if (text.empty()) return text;
+  Json::Value root;
+  if (!pf::json::Parse(text, root) || !root.isObject() || !root["ResultVal"].isArray()) return text;
+  for (Json::Value& round : root["ResultVal"]) {
+    if (!round.isArray()) continue;
+    for (Json::Value& match : round) {
+      if (!match.isObject() || !match["play"].isArray()) continue;
+      for (Json::Value& id : match["play"]) {
+        if (!id.isIntegral()) continue;
+        const int old = pf::json::AsInt(id, -1);
+        if (old < 0) continue;
+        auto it = ids.find(old);
+        id = it == ids.end() ? -1 : it->second;
+      }
+    }
+  }
+  Json::StreamWriterBuilder wb;
+  wb["indentation"] = "   ";
+  wb["emitUTF8"] = true;
+  return Json::writeString(wb, root);
+}
+
 }  // namespace
 
 struct CGroupCopy::GroupInfo {
   int newId = 0;
   int sourceFormat = 0;
   int BpType = 0, Bout = 0, doneBout = -1, ToopType = 0;
+  bool newIdentity = false;
   unsigned short players = 0, teams = 0;
   std::unordered_map<int, int> entrantIds;  // source id -> new id
 };
@@ -151,33 +233,38 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
   // A GUID the open file already has would make the platform take two groups
   // for one: such a copy gets a GUID and a platform identity of its own.
   std::string guid = src.Value("MYGUID").AsString();
-  bool newIdentity = false;
   if (!guid.empty()) {
     DbValue clash;
     if (!target_.QueryValue("SELECT count(*) FROM [Group] WHERE [MYGUID]=?", {guid}, clash)) return nullptr;
-    newIdentity = clash.AsInt(0) > 0;
+    info.newIdentity = clash.AsInt(0) > 0;
   }
-  if (guid.empty() || newIdentity) guid = CDateBise::newGUID();
+  if (guid.empty() || info.newIdentity) guid = CDateBise::newGUID();
   std::string name = src.Value("name").AsString();
   if (name.empty()) name = pf::LoadStr(kStrOpenGroup);
   const SYSTEMTIME now = me::LocalNow();
   const std::string start = DateColumn(src, "StartTime", now), end = DateColumn(src, "EndTime", now);
 
-  std::vector<std::pair<std::string, DbValue>> cols = {
-      {"datFormat", 1}, {"MYGUID", guid}, {"name", name}, {"add", Read(src, "add", "--")},
-      {"time", Read(src, "time", "--")}, {"StartTime", start}, {"EndTime", end},
-  };
-  for (const char* c : kGroupPlain) cols.emplace_back(c, Read(src, c, GroupDefault(c)));
-  auto column = [&](const char* n) -> DbValue& {
-    for (auto& c : cols)
-      if (c.first == n) return c.second;
-    return cols.front().second;
-  };
+  std::vector<Col> groupDefaults;
+  for (const char* c : kGroupPlain) groupDefaults.push_back({c, GroupDefault(c)});
+  groupDefaults.push_back({"add", "--"});
+  groupDefaults.push_back({"time", "--"});
+  // The place in the list is this file's: the group manager writes it.
+  Row cols = CopyRow(StoredColumns(target_, "[Group]"), src, groupDefaults, {"ordinal"});
+  Set(cols, "datFormat", 1);
+  Set(cols, "MYGUID", guid);
+  Set(cols, "name", name);
+  Set(cols, "StartTime", start);
+  Set(cols, "EndTime", end);
+  for (const char* n : {"iThs", "sPtfFormat", "victory", "deuce", "fail", "victory_h", "deuce_h", "fail_h"})
+    if (!Find(cols, n)) Set(cols, n, GroupDefault(n));
+  auto column = [&](const char* n) -> DbValue& { return *Find(cols, n); };
   if (column("iThs").AsInt(0) < 1 && info.ToopType != 0) column("iThs") = 2;
-  std::string ptf = column("sPtfFormat").AsString();
-  ReplaceAll(ptf, "对手积分之和", "对手分");
-  ReplaceAll(ptf, "对手分之和", "对手分");
-  column("sPtfFormat") = ptf;
+  if (!column("sPtfFormat").IsNull()) {
+    std::string ptf = column("sPtfFormat").AsString();
+    ReplaceAll(ptf, "对手积分之和", "对手分");
+    ReplaceAll(ptf, "对手分之和", "对手分");
+    column("sPtfFormat") = ptf;
+  }
   if (column("victory_h").AsDouble() + column("deuce_h").AsDouble() + column("fail_h").AsDouble() == 0.0) {
     column("victory_h") = column("victory");
     column("deuce_h") = column("deuce");
@@ -189,28 +276,37 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
   if (!target_.ExecuteSql(InsertSql("[Group]", cols), Values(cols))) return nullptr;
   info.newId = static_cast<int>(target_.LastInsertId());
 
+  // The bracket text names entrants: it is written once their new ids are known.
+  std::string bracket;
+  bool hasBracket = false;
   if (source_.FindFromName("GroupParameter")) {
     DbRecordset par;
     if (!source_.ExctSql("SELECT * FROM [GroupParameter] WHERE(([Group]=?))", {sourceGroupId}, par)) return nullptr;
-    std::vector<std::pair<std::string, DbValue>> pc = {{"Group", info.newId}};
-    for (const Col& c : kParameterColumns) {
-      const std::string n = c.name;
-      if (n == "StartTime" || n == "EndTime") {
-        SYSTEMTIME def = now;
-        me::ParseDateText(n == "StartTime" ? start : end, def);
-        pc.emplace_back(n, DateColumn(par, c.name, def));
-      } else {
-        pc.emplace_back(n, Read(par, c.name, c.def));
-      }
+    Row pc = CopyRow(StoredColumns(target_, "[GroupParameter]"), par, kParameterColumns, {"Group", "other"});
+    pc.insert(pc.begin(), {"Group", info.newId});
+    for (const char* n : {"StartTime", "EndTime"}) {
+      SYSTEMTIME def = now;
+      me::ParseDateText(std::string_view(n) == "StartTime" ? start : end, def);
+      Set(pc, n, DateColumn(par, n, def));
     }
-    for (auto& [n, v] : pc) {
-      if (n == "Multibureau" && v.AsInt(0) > 1) v = 0;
-      if (n == "event_group_id" && newIdentity) v = 0;
-    }
+    if (DbValue* v = Find(pc, "Multibureau"); v && v->AsInt(0) > 1) *v = 0;
+    if (DbValue* v = Find(pc, "event_group_id"); v && info.newIdentity) *v = 0;
     if (!target_.ExecuteSql(InsertSql("[GroupParameter]", pc), Values(pc))) return nullptr;
+    hasBracket = par.FindField("other") >= 0 && !par.IsEOF() && !par.Value("other").IsNull();
+    if (hasBracket) bracket = par.Value("other").AsString();
   }
 
   if (!CopyEntrants(sourceGroupId, info)) return nullptr;
+
+  if (hasBracket) {
+    const std::vector<std::string> parameterColumns = StoredColumns(target_, "[GroupParameter]");
+    bool stored = false;
+    for (const std::string& c : parameterColumns) stored = stored || SameName(c, "other");
+    if (!stored && !target_.AddField("GroupParameter", "other", "memo")) return nullptr;
+    if (!target_.ExecuteSql("UPDATE [GroupParameter] SET [other]=? WHERE [Group]=?",
+                            {BracketWithNewIds(bracket, info.entrantIds), info.newId}))
+      return nullptr;
+  }
 
   // Pre-set pairings name entrants: they follow their entrants' new ids, and
   // a pairing of an entrant that was not copied is left out.
@@ -231,12 +327,14 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
         out = it->second;
         return true;
       };
+      static const Col kArrDefaults[] = {{"Bout", 0}, {"state", 0}};
+      const std::vector<std::string> columns = StoredColumns(target_, "[DefineArr]");
       for (; !arr.IsEOF(); arr.MoveNext()) {
         int play = 0, other = 0;
         if (!mapped(arr.GetInt("play_id"), play) || !mapped(arr.GetInt("Play_Dsid"), other)) continue;
-        if (!target_.ExecuteSql("INSERT INTO [DefineArr]([Group],[Bout],[play_id],[Play_Dsid],[state]) VALUES (?,?,?,?,?)",
-                                {info.newId, arr.GetInt("Bout"), play, other, arr.GetInt("state")}))
-          return nullptr;
+        Row row = CopyRow(columns, arr, kArrDefaults, {"Group", "play_id", "Play_Dsid"});
+        row.insert(row.begin(), {{"Group", info.newId}, {"play_id", play}, {"Play_Dsid", other}});
+        if (!target_.ExecuteSql(InsertSql("[DefineArr]", row), Values(row))) return nullptr;
       }
     }
   }
@@ -246,28 +344,31 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
   if (source_.FindFromName("BoutParameter")) {
     DbRecordset bp;
     if (source_.ExctSql("SELECT * FROM BoutParameter WHERE(([Group]=?) )", {sourceGroupId}, bp)) {
+      static const Col kRoundDefaults[] = {{"Bout", 0},     {"evite", 0}, {"move", true}, {"tcNull", true},
+                                           {"priority", 0}, {"Mess", ""}, {"UpPoints", 0.0}};
       const bool byteOrder = bp.GetFieldType("order") == 17;
+      const std::vector<std::string> columns = StoredColumns(target_, "BoutParameter");
       for (; !bp.IsEOF(); bp.MoveNext()) {
         const DbValue& order = bp.Value("order");
         const long long orderValue = order.IsNull() ? 0 : (byteOrder ? (order.AsInt64() & 0xff) : order.AsInt64());
-        if (!target_.ExecuteSql("INSERT INTO BoutParameter ([Group],[Bout],[evite],[move],[tcNull],[priority],[order],"
-                                "[Mess],[UpPoints]) VALUES (?,?,?,?,?,?,?,?,?)",
-                                {info.newId, bp.GetInt("Bout"), bp.GetInt("evite"), bp.GetBool("move", true),
-                                 bp.GetBool("tcNull", true), bp.GetInt("priority"), orderValue, bp.GetString("Mess"),
-                                 bp.GetDouble("UpPoints")}))
-          return nullptr;
+        Row row = CopyRow(columns, bp, kRoundDefaults, {"Group", "order"});
+        row.insert(row.begin(), {"Group", info.newId});
+        row.emplace_back("order", orderValue);
+        if (!target_.ExecuteSql(InsertSql("BoutParameter", row), Values(row))) return nullptr;
       }
     }
   }
   if (target_.FindFromName("Grade") && source_.FindFromName("Grade")) {
     DbRecordset gr;
     if (source_.ExctSql("SELECT * FROM Grade WHERE(([Group]=?)) ORDER BY Ordinal", {sourceGroupId}, gr)) {
-      for (; !gr.IsEOF(); gr.MoveNext())
-        if (!target_.ExecuteSql("INSERT INTO Grade ([Group],[ifbjb],[title],[Ordinal],[compositor],[increment]) "
-                                "VALUES (?,?,?,?,?,?)",
-                                {info.newId, gr.GetString("ifbjb"), gr.GetString("title", "--"), gr.GetInt("Ordinal"),
-                                 gr.GetDouble("compositor"), gr.GetInt("increment")}))
-          return nullptr;
+      static const Col kGradeDefaults[] = {
+          {"ifbjb", ""}, {"title", "--"}, {"Ordinal", 0}, {"compositor", 0.0}, {"increment", 0}};
+      const std::vector<std::string> columns = StoredColumns(target_, "Grade");
+      for (; !gr.IsEOF(); gr.MoveNext()) {
+        Row row = CopyRow(columns, gr, kGradeDefaults, {"Group"});
+        row.insert(row.begin(), {"Group", info.newId});
+        if (!target_.ExecuteSql(InsertSql("Grade", row), Values(row))) return nullptr;
+      }
     }
   }
   // The new group as the data manager reads it back.
@@ -301,6 +402,7 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
                         {sourceGroupId, rounds}, rv)) {
       for (; !rv.IsEOF(); rv.MoveNext()) {
         Round r;
+        r.sourceId = rv.Value("id").AsInt64(0);
         r.Bout = rv.GetInt("Bout", -1);
         r.Seat = rv.GetInt("Seat", -1);
         r.order = Order(rv.GetInt("order"));
@@ -311,6 +413,7 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
         r.compositor = rv.GetInt("compositor");
         r.jf = rv.GetDouble("jf");
         r.score = rv.GetDouble("score");
+        r.integral = rv.GetDouble("integral");
         roundsOf[rv.GetInt("playid")].push_back(r);
       }
     }
@@ -319,9 +422,8 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
   const std::string personal = pf::LoadStr(kStrPersonal);
   const bool textRating = src.GetFieldType("RRating") == 202;
   const bool singleZvic = src.GetFieldType("Zvic") == 4;
-  std::vector<std::pair<std::string, DbValue>> cols;
-  cols.reserve(1 + std::size(kEntrantColumns));
-  std::string sql;
+  const std::vector<std::string> columns = StoredColumns(target_, "achievement");
+  std::unordered_map<long long, long long> rivalRows;  // source Rival id -> new id
   int position = 0;
   for (; !src.IsEOF(); src.MoveNext()) {
     ++position;
@@ -330,30 +432,30 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
       if (Progress) Progress(position, count);
       continue;
     }
-    cols.clear();
-    cols.emplace_back("Group", g.newId);
-    int iType = 0;
-    for (const Col& c : kEntrantColumns) {
-      const std::string n = c.name;
-      DbValue v = Read(src, c.name, c.def);
-      if (n == "iType") iType = v.AsInt(0);
-      if (n == "troop") {
-        std::string troop = v.AsString();
-        if (troop == "--") troop = personal;
-        if (troop == personal && g.ToopType != 1) troop = "--";
-        v = troop;
-      } else if (n == "RRating") {
-        v = textRating ? Read(src, c.name, c.def) : DbValue(std::string());
-      } else if (n == "Zvic") {
-        v = singleZvic ? Read(src, c.name, c.def) : DbValue(static_cast<double>(src.Value("Zvic").AsInt64(0)));
-      } else if (n == "photo") {
-        const DbValue& p = src.Value("photo");
-        v = p.type() == DbValue::Blob && !p.AsBlob().empty() ? p : DbValue();
-      }
-      cols.emplace_back(n, std::move(v));
+    Row cols = CopyRow(columns, src, kEntrantColumns, {"Group"});
+    cols.insert(cols.begin(), {"Group", g.newId});
+    const int iType = Find(cols, "iType") ? Find(cols, "iType")->AsInt(0) : 0;
+    if (DbValue* v = Find(cols, "troop")) {
+      std::string troop = v->AsString();
+      if (troop == "--") troop = personal;
+      if (troop == personal && g.ToopType != 1) troop = "--";
+      *v = troop;
     }
-    if (sql.empty()) sql = InsertSql("achievement", cols);
-    if (!target_.ExecuteSql(sql, Values(cols))) return false;
+    if (DbValue* v = Find(cols, "RRating"); v && !textRating) *v = std::string();
+    if (DbValue* v = Find(cols, "Zvic"); v && !singleZvic)
+      *v = static_cast<double>(src.Value("Zvic").AsInt64(0));
+    if (DbValue* v = Find(cols, "photo")) {
+      const DbValue& p = src.Value("photo");
+      *v = p.type() == DbValue::Blob && !p.AsBlob().empty() ? p : DbValue();
+    }
+    // An entrant is known by its GUID, as the group is: it keeps the
+    // source's unless the group took a new identity, and never stays empty.
+    if (Find(cols, "MYGUID")) {
+      std::string own = src.Value("MYGUID").AsString();
+      if (own.empty() || g.newIdentity) own = CDateBise::newGUID();
+      Set(cols, "MYGUID", own);
+    }
+    if (!target_.ExecuteSql(InsertSql("achievement", cols), Values(cols))) return false;
     const int newId = static_cast<int>(target_.LastInsertId());
     g.entrantIds[oldId] = newId;
     if (g.ToopType > 0 && iType == 1)
@@ -381,8 +483,10 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
     } else {
       auto it = roundsOf.find(oldId);
       if (it != roundsOf.end()) {
-        // The points before a round are the scores of the rounds before it.
-        double total = 0.0;
+        // The points before a round are the scores of the rounds before it,
+        // counted on from the points the entrant started round 1 with (a
+        // level's start points).
+        double total = !it->second.empty() && it->second.front().Bout == 1 ? it->second.front().integral : 0.0;
         for (Round& r : it->second) {
           if (r.Bout > rounds) break;
           r.integral = total;
@@ -408,8 +512,29 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
                                     at->second});
       if (!ok) return false;
       if (at == written.end()) written[r.Bout] = target_.LastInsertId();
+      if (r.sourceId > 0) rivalRows[r.sourceId] = written[r.Bout];
     }
     if (Progress) Progress(position, count);
+  }
+
+  // The games of the rounds (several games a round, card deals) hang on
+  // their round records.
+  if (!rivalRows.empty() && source_.FindFromName("RivalScore") && target_.FindFromName("RivalScore")) {
+    DbRecordset games;
+    if (!source_.ExctSql("SELECT * FROM RivalScore WHERE RivalId IN (SELECT r.id FROM Rival r JOIN achievement a ON "
+                         "a.id=r.playid WHERE a.[Group]=? AND r.[Bout]>0 AND r.[Bout]<=?) ORDER BY id",
+                         {sourceGroupId, rounds}, games))
+      return false;
+    static const Col kGameDefaults[] = {{"jcSum", 0}, {"order", 0},  {"result", 0},  {"warning", 0},
+                                        {"score", 0.0}, {"score1", 0.0}, {"score2", 0.0}, {"rival", 0}};
+    const std::vector<std::string> gameColumns = StoredColumns(target_, "RivalScore");
+    for (; !games.IsEOF(); games.MoveNext()) {
+      auto it = rivalRows.find(games.Value("RivalId").AsInt64(0));
+      if (it == rivalRows.end()) continue;
+      Row row = CopyRow(gameColumns, games, kGameDefaults, {"RivalId"});
+      row.insert(row.begin(), {"RivalId", it->second});
+      if (!target_.ExecuteSql(InsertSql("RivalScore", row), Values(row))) return false;
+    }
   }
   return true;
 }

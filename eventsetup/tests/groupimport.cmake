@@ -2,6 +2,7 @@
 find_package(SQLite3 REQUIRED)
 tavrix_add_gtest(eventsetup_groupimport_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/groupimport/copy_test.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/tests/groupimport/copy_whole_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/groupimport/manager_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/groupimport/manager_dialog_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/groupimport/load_dialog_test.cpp

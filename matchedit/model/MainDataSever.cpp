@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/secret.h"
 #include "platform/strings.h"
+#include "platform/ui.h"
 
 #include <sqlite3.h>
 
@@ -52,6 +53,42 @@ bool ReadRetried(bool& declined, const std::function<std::string(bool& busy)>& r
   }
   ui::MessageBox(why);
   return false;
+}
+
+
+// Round records that name an entrant id the file never gave out belong to
+// nobody: the next entrant added would be given that id and take them as
+// rounds it played. They are dropped only when the organiser agrees (in the
+// read's transaction); false when declined.
+bool DropRecordsOfNobody(CDateBise& db, bool switching) {
+  DbValue tables;
+  if (!db.QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                     "('Rival','achievement','sqlite_sequence')",
+                     {}, tables))
+    return true;
+  DbValue rival;
+  if (!db.QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='Rival'", {}, rival) ||
+      rival.AsInt64(0) == 0 || tables.AsInt64(0) < 2)
+    return true;
+  const bool sequence = tables.AsInt64(0) == 3;
+  // The highest entrant id given out: a deleted entrant's id counts, since
+  // the file gives it to nobody else.
+  DbValue given, count;
+  if (!db.QueryValue(sequence ? "SELECT max(COALESCE((SELECT max(id) FROM achievement),0),"
+                                "COALESCE((SELECT seq FROM sqlite_sequence WHERE name='achievement'),0))"
+                              : "SELECT COALESCE(max(id),0) FROM achievement",
+                     {}, given) ||
+      !db.QueryValue("SELECT count(*) FROM Rival WHERE playid>?", {given}, count) || count.AsInt64(0) == 0)
+    return true;
+  if (ui::MessageBox(pf::Format(pf::LoadStr(switching ? 61143 : 61142).c_str(), count.AsInt(0), given.AsInt(0)), "",
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
+  DbValue games;
+  if (db.QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='RivalScore'", {}, games) &&
+      games.AsInt64(0) > 0)
+    db.ExecuteSql("DELETE FROM RivalScore WHERE RivalId IN (SELECT id FROM Rival WHERE playid>?)", {given});
+  db.ExecuteSql("DELETE FROM Rival WHERE playid>?", {given});
+  return true;
 }
 
 }  // namespace
@@ -140,10 +177,12 @@ std::string CMainDataSever::LoadWhole(CDateBise* db, bool& busy) {
   bool ok = db->BeginTrans() != 0;
   if (ok) {
     opening_ = true;
-    openDeclined_ = false;
-    DelePlayrs();
-    LoadGroup();
-    ok = conn->FailuresLogged() == 0;
+    openDeclined_ = !DropRecordsOfNobody(*db, false);
+    if (!openDeclined_) {
+      DelePlayrs();
+      LoadGroup();
+    }
+    ok = !openDeclined_ && conn->FailuresLogged() == 0;
     if (ok) LoadSysParameter();
     ok = ok && conn->FailuresLogged() == 0;
     if (ok && pSysParameter) LoadChessEboard(&pSysParameter->Eboards);
@@ -322,8 +361,9 @@ std::string CMainDataSever::SwitchWhole(int groupId, unsigned char round, bool n
       if (nameIt) sys->Group = groupId;
     }
     // The checks the open made of this group, on what the file holds now.
-    refused = VetGroups(*pDateBise, groupId);
-    ok = refused.empty() && conn->FailuresLogged() == 0;
+    openDeclined_ = !DropRecordsOfNobody(*pDateBise, true);
+    if (!openDeclined_) refused = VetGroups(*pDateBise, groupId);
+    ok = !openDeclined_ && refused.empty() && conn->FailuresLogged() == 0;
     if (ok) {
       opening_ = switching_ = true;
       openDeclined_ = false;

@@ -482,19 +482,22 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
     return true;
   };
 
-  // Opening a group that has played rounds: entrants without a single round
-  // record are entrants taken in without one, or entrants whose records the
-  // file lost. Their round sat out is stored only when the organiser agrees;
+  // Opening a group whose match is made (its first round stored with a
+  // record for every entrant; an older wizard's group without one is read as
+  // not started): entrants without a single round record are entrants taken
+  // in without one, or entrants whose records the file lost. Their round sat out is stored only when the organiser agrees;
   // else the open writes nothing and is refused.
   // Entrants with records of earlier rounds but none of this one lost the
-  // round being played, and are asked about the same way: in the systems
-  // whose next round is stored with its records in one transaction (points
-  // and round robins; a knockout's bracket moves its counter alone), for a
-  // round the group plays (a finished group's next round is only ever sat
-  // out). A group switch asks what the open asks.
-  const bool roundStoredWhole = g && (g->BpType == 0 || g->BpType == 1 || g->BpType == 2);
-  if (opening_ && g && g->doneBout >= 1 && a == g->doneBout + 1 && pDateBise) {
-    int bare = 0, lost = 0;
+  // round being played, and are asked about the same way, for a round the
+  // group plays (a finished group's next round is only ever sat out). A
+  // knockout's next round holds only those who go on, stored with the result
+  // that sends them there: there the round is lost for a winner of the round
+  // before without a record of it (a single knockout), or for everybody when
+  // nobody has one (a double knockout's losers may wait a round). A group
+  // switch asks what the open asks.
+  const bool knockout = g && (g->BpType == 3 || g->BpType == 4);
+  if (opening_ && g && g->doneBout >= 0 && a == g->doneBout + 1 && pDateBise) {
+    int bare = 0, lost = 0, recorded = 0, inRound = 0;
     for (int list = 0; list < (twoLists ? 2 : 1); ++list)
       for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next) {
         if (r->id <= 0) continue;
@@ -502,11 +505,18 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
           ++bare;
           continue;
         }
-        if (!roundStoredWhole || a > g->Bout) continue;
+        ++recorded;
+        if (a > g->Bout) continue;
+        const Rival* before = nullptr;
         bool has = false;
-        for (Rival* x = r->RivalHead; x && !has; x = x->next) has = x->Bout == a;
-        if (!has) ++lost;
+        for (Rival* x = r->RivalHead; x && !has; x = x->next) {
+          has = x->Bout == a;
+          if (x->Bout == a - 1) before = x;
+        }
+        if (has) ++inRound;
+        else if (!knockout || (g->BpType == 3 && before && before->result == RESULT_WIN)) ++lost;
       }
+    if (knockout && a <= g->Bout && inRound == 0) lost = recorded;
     auto ask = [&](int open, int change, int count) {
       return ui::MessageBox(pf::Format(pf::LoadStr(switching_ ? change : open).c_str(), g->name.c_str(), a, count),
                             "", MB_YESNO | MB_ICONQUESTION) == IDYES;

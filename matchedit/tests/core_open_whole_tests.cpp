@@ -415,6 +415,120 @@ TEST_F(OpenWhole, ALostRoundIsOnlyPaddedWhenTheOrganiserAgreesOnOpenAndSwitch) {
       }
 }
 
+// The current round lost in every system, whichever way the group is read:
+// the organiser is asked, "no" leaves the file byte for byte as it was and
+// the group unread, "yes" stores a round sat out for every entrant of the
+// group without one. A knockout's round holds only those who went on: there
+// the round is lost for the winners of the round before (a double knockout's
+// losers may wait, so there only a round nobody holds is taken for lost).
+TEST_F(OpenWhole, ALostCurrentRoundIsAskedAboutInEverySystem) {
+  struct System {
+    const char* name;
+    me::fixture::GroupSpec group;
+    me::fixture::EntrantsSpec entrants;
+  };
+  auto spec = [](short bpType, short toopType, short bout) {
+    me::fixture::GroupSpec g = Group(bpType, bout, 2);
+    g.ToopType = toopType;
+    g.BsType = toopType ? 1 : 0;
+    return g;
+  };
+  auto field = [](int players, int teams) {
+    me::fixture::EntrantsSpec e = Entrants(players, 3);
+    e.teams = teams;
+    e.teamRecords = teams > 0;
+    return e;
+  };
+  const System systems[] = {
+      {"points", spec(0, 0, 7), field(10, 0)},
+      {"round robin", spec(1, 0, 9), field(10, 0)},
+      {"team points", spec(0, 1, 7), field(12, 3)},
+      {"team match", spec(5, 1, 5), field(12, 4)},
+      {"card", spec(6, 2, 5), field(8, 4)},
+      {"card points", spec(0, 2, 7), field(8, 4)},
+      {"single knockout", spec(3, 0, 4), field(16, 0)},
+      {"double knockout", spec(4, 0, 6), field(16, 0)},
+  };
+  // %d: the group's id.
+  const struct {
+    const char* name;
+    const char* sql;
+  } damages[] = {
+      {"the current round", "DELETE FROM Rival WHERE Bout=3 AND playid IN (SELECT id FROM achievement WHERE [Group]=%d)"},
+      {"half the current round",
+       "DELETE FROM Rival WHERE Bout=3 AND playid IN (SELECT id FROM achievement WHERE [Group]=%d AND number>4)"},
+  };
+  int n = 0;
+  for (const System& sys : systems)
+    for (Way way : {Way::Open, Way::Switch})
+      for (const auto& d : damages)
+        for (int answer : {IDNO, IDYES}) {
+          const bool doubleKnockout = sys.group.BpType == 4;
+          if (doubleKnockout && std::string(d.name) != "the current round") continue;
+          SCOPED_TRACE(std::string(sys.name) + ", " + Name(way) + ", " + d.name + (answer == IDYES ? ", yes" : ", no"));
+          const std::string path = NewPath(pf::Format("lostround%d", ++n));
+          const Case c{sys.name, sys.group, sys.entrants};
+          if (way == Way::Open) Build(c, path);
+          else BuildTwo(c, path);
+          CDateBise db;
+          ASSERT_TRUE(db.OpenMDB(path, false));
+          int target = 0;
+          if (way == Way::Open) {
+            target = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
+          } else {
+            ASSERT_TRUE(m.SetDateBise(&db));
+            ASSERT_NE(Second(), nullptr);
+            target = Second()->id;
+          }
+          ASSERT_TRUE(db.ExecuteSql(pf::Format(d.sql, target)));
+          // The entrants the question counts: those the group's round is
+          // made for (a team match's are its players) without the round; in
+          // a single knockout that still holds the round, those who won the
+          // round before.
+          const bool wholeRound = std::string(d.name) == "the current round";
+          const std::string entrants =
+              std::string("FROM achievement a WHERE [Group]=?") + (sys.group.BpType == 5 ? " AND iType=0" : "");
+          const std::string lacking =
+              entrants + " AND NOT EXISTS (SELECT 1 FROM Rival r WHERE r.playid=a.id AND r.Bout=3)";
+          const int without =
+              Query(db,
+                    "SELECT count(*) " + lacking +
+                        (sys.group.BpType == 3 && !wholeRound
+                             ? " AND EXISTS (SELECT 1 FROM Rival r WHERE r.playid=a.id AND r.Bout=2 AND r.result=1)"
+                             : ""),
+                    {target})
+                  .AsInt(-1);
+          ASSERT_GT(without, 0);
+          const std::string damaged = Bytes(path);
+          const std::string name = Query(db, "SELECT name FROM [Group] WHERE id=?", {target}).AsString();
+          const std::string before = way == Way::Switch ? Loaded(m) : std::string();
+          const int firstId = m.CurGroupID;
+          pf::test::Ui()->Clear();
+          pf::test::Ui()->SetNextAnswer(answer);
+          const bool done = way == Way::Open ? m.SetDateBise(&db) : m.SwitchToGroup(Second());
+          ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+          EXPECT_EQ(pf::test::Ui()->LastText(),
+                    pf::Format(pf::LoadStr(way == Way::Open ? 70465 : 70466).c_str(), name.c_str(), 3, without));
+          EXPECT_EQ(done, answer == IDYES);
+          if (done) {
+            EXPECT_EQ(m.CurGroupID, target);
+            EXPECT_EQ(m.CurBout, 3);
+            EXPECT_EQ(Query(db, "SELECT count(*) " + lacking, {target}).AsInt(-1), 0);
+          } else {
+            if (way == Way::Open) {
+              EXPECT_EQ(m.GroupHead, nullptr);
+            } else {
+              EXPECT_EQ(Loaded(m), before);
+              EXPECT_EQ(m.CurGroupID, firstId);
+            }
+            EXPECT_TRUE(Bytes(path) == damaged) << "the file changed";
+          }
+          m.SetDateBise(nullptr);
+          db.CloseMDB(true);
+          if (!done) { EXPECT_TRUE(Bytes(path) == damaged) << "the file changed"; }
+        }
+}
+
 // A read that fails for another reason than a lock is refused at once, with
 // the file's name and the reason, and the file is not touched.
 TEST_F(OpenWhole, AnUnreadableRoundTableRefusesTheOpenNamingTheFile) {
@@ -609,6 +723,74 @@ TEST_F(OpenWhole, RecordsOfEntrantsAnOlderVersionDeletedAreAskedAboutNotRefused)
   }
 }
 
+// Round records naming entrant ids the file never gave out: read in
+// silence, the next entrants added would take them as rounds they played.
+// The organiser is asked at the open and the switch; "no" leaves the file
+// byte for byte as it was, "yes" drops them, and entrants added afterwards
+// have only the rounds they were given.
+TEST_F(OpenWhole, RecordsOfIdsNeverGivenOutAreAskedAboutAndNeverInherited) {
+  int n = 0;
+  for (Way way : {Way::Open, Way::Switch})
+    for (int answer : {IDNO, IDYES}) {
+      SCOPED_TRACE(std::string(Name(way)) + (answer == IDYES ? ", yes" : ", no"));
+      const std::string path = NewPath(pf::Format("nobody%d", ++n));
+      const Case c{"started", Group(0, 7, 2), Entrants(10, 3)};
+      if (way == Way::Open) Build(c, path);
+      else BuildTwo(c, path);
+      CDateBise db;
+      ASSERT_TRUE(db.OpenMDB(path, false));
+      if (way == Way::Switch) {
+        ASSERT_TRUE(m.SetDateBise(&db));
+        ASSERT_NE(Second(), nullptr);
+      }
+      const long long given = Query(db, "SELECT seq FROM sqlite_sequence WHERE name='achievement'").AsInt64(0);
+      ASSERT_GT(given, 0);
+      // Wins at table 1 of the current round, with a game, for five ids to come.
+      for (int k = 1; k <= 5; ++k) {
+        ASSERT_TRUE(db.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[order],[result],"
+                                  "[warning],[jf],[score],[move],[compositor]) VALUES (?,3,1,0,0,0,1,0,0,2,0,0)",
+                                  {given + k}));
+        ASSERT_TRUE(db.ExecuteSql("INSERT INTO RivalScore([RivalId],[jcSum],[result],[score]) VALUES (?,1,1,2)",
+                                  {db.LastInsertId()}));
+      }
+      const std::string damaged = Bytes(path);
+      const std::string before = way == Way::Switch ? Loaded(m) : std::string();
+      pf::test::Ui()->Clear();
+      pf::test::Ui()->SetNextAnswer(answer);
+      const bool done = way == Way::Open ? m.SetDateBise(&db) : m.SwitchToGroup(Second());
+      ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+      EXPECT_EQ(pf::test::Ui()->LastText(),
+                pf::Format(pf::LoadStr(way == Way::Open ? 61142 : 61143).c_str(), 5, int(given)));
+      EXPECT_EQ(done, answer == IDYES);
+      if (!done) {
+        if (way == Way::Switch) { EXPECT_EQ(Loaded(m), before); }
+        m.SetDateBise(nullptr);
+        db.CloseMDB(true);
+        EXPECT_TRUE(Bytes(path) == damaged) << "the file changed";
+        continue;
+      }
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE playid>?", {given}).AsInt(-1), 0);
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM RivalScore WHERE RivalId NOT IN (SELECT id FROM Rival)").AsInt(-1), 0);
+      // Five entrants taken in afterwards sit the current round out.
+      for (int k = 0; k < 5; ++k) {
+        auto* p = new player;
+        p->id = -1;
+        p->Group = m.CurGroupID;
+        p->number = m.PlayerSum + 1;
+        p->name = pf::Format("新来%d", k + 1);
+        p->troop = "--";
+        ASSERT_TRUE(m.SavePlay(p, 0));
+      }
+      m.SetStirplayer(m.CurBout, false);
+      ASSERT_TRUE(m.SaveAllPlay(0));
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE playid>? AND (result<>5 OR Seat>0)", {given}).AsInt(-1),
+                0);
+      EXPECT_EQ(Query(db, "SELECT count(*) FROM Rival WHERE playid>?", {given}).AsInt(-1), 5);
+      m.SetDateBise(nullptr);
+      db.CloseMDB(true);
+    }
+}
+
 // Another connection holding the write lock for longer than the open waits:
 // the open is refused as in use and writes nothing; once it lets go, the
 // same file opens whole.
@@ -705,6 +887,64 @@ TEST_F(OpenWhole, EntrantsWithoutAnyRoundRecordAreOnlyGivenOneWhenTheOrganiserAg
       EXPECT_TRUE(Bytes(path) == original);
     }
   }
+}
+
+// A group at its first round, in every system, whose entrants' records the
+// file lost (all or some): asked about like a later round, at the open and
+// the switch; "no" leaves the file byte for byte as it was.
+TEST_F(OpenWhole, ALostFirstRoundIsAskedAboutInEverySystem) {
+  const struct {
+    const char* name;
+    short bpType, bout;
+    int players;
+  } systems[] = {{"points", 0, 7, 10}, {"round robin", 1, 9, 10}, {"card", 6, 5, 8}, {"single knockout", 3, 4, 16},
+                 {"double knockout", 4, 6, 16}};
+  int n = 0;
+  for (const auto& sys : systems)
+    for (Way way : {Way::Open, Way::Switch})
+      for (const char* lost : {"all", "half"})
+        for (int answer : {IDNO, IDYES}) {
+          SCOPED_TRACE(std::string(sys.name) + ", " + Name(way) + ", " + lost + (answer == IDYES ? ", yes" : ", no"));
+          const std::string path = NewPath(pf::Format("lostfirst%d", ++n));
+          const Case c{sys.name, Group(sys.bpType, sys.bout, 0), Entrants(sys.players, 1)};
+          if (way == Way::Open) Build(c, path);
+          else BuildTwo(c, path);
+          CDateBise db;
+          ASSERT_TRUE(db.OpenMDB(path, false));
+          int target = 0;
+          if (way == Way::Open) {
+            target = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
+          } else {
+            ASSERT_TRUE(m.SetDateBise(&db));
+            ASSERT_NE(Second(), nullptr);
+            target = Second()->id;
+          }
+          ASSERT_TRUE(db.ExecuteSql(pf::Format(
+              "DELETE FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=%d AND number>%d)", target,
+              std::string(lost) == "all" ? 0 : sys.players / 2)));
+          const int without = std::string(lost) == "all" ? sys.players : sys.players - sys.players / 2;
+          const std::string damaged = Bytes(path);
+          const std::string name = Query(db, "SELECT name FROM [Group] WHERE id=?", {target}).AsString();
+          pf::test::Ui()->Clear();
+          pf::test::Ui()->SetNextAnswer(answer);
+          const bool done = way == Way::Open ? m.SetDateBise(&db) : m.SwitchToGroup(Second());
+          ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+          EXPECT_EQ(pf::test::Ui()->LastText(),
+                    pf::Format(pf::LoadStr(way == Way::Open ? 70406 : 70464).c_str(), name.c_str(), 1, without));
+          EXPECT_EQ(done, answer == IDYES);
+          if (done) {
+            EXPECT_EQ(Query(db, "SELECT count(*) FROM achievement a WHERE [Group]=? AND NOT EXISTS (SELECT 1 FROM "
+                                "Rival r WHERE r.playid=a.id AND r.Bout=1)",
+                            {target})
+                          .AsInt(-1),
+                      0);
+          } else {
+            EXPECT_TRUE(Bytes(path) == damaged) << "the file changed";
+          }
+          m.SetDateBise(nullptr);
+          db.CloseMDB(true);
+          if (!done) { EXPECT_TRUE(Bytes(path) == damaged) << "the file changed"; }
+        }
 }
 
 // The states an organiser's own commands leave a started group in are

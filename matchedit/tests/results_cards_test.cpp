@@ -222,7 +222,7 @@ class TestPkRepeatSults : public players_test::Competition {
  protected:
   void SetUp() override {
     dt::App();
-    Build(me::fixture::GroupSpec{.BpType = 6, .ToopType = 2, .doneBout = 1},
+    Build(me::fixture::GroupSpec{.BpType = 6, .ToopType = 2, .doneBout = 0},
           me::fixture::EntrantsSpec{.players = 2, .rounds = 1});
     Open();
     Group()->Match.pkScore = 3;

@@ -15,6 +15,7 @@ class Rosters : public TeamsFile {
     TeamsFile::SetUp();
     me::fixture::Spec spec;
     spec.groups = 2;
+    spec.group.doneBout = -1;  // entered, not yet paired
     spec.perGroup = [](CDateBise& db, int index, int id) {
       me::fixture::EntrantsSpec e;
       e.players = index == 0 ? 6 : 2;  // 队1 and 队2 three times, 队3 twice

@@ -188,6 +188,13 @@ void CEliminateEditDoc::LoadData() {
   }
   SysParameter* sys = m_pDataSever->pSysParameter;
   text_ = sys ? m_pDataSever->LoadGroupOtherDat(static_cast<unsigned>(sys->Group)) : std::string();
+  if (text_.empty() && Started()) {
+    // A started group without its bracket (a copy from a version that left
+    // it behind, a lost text): a new one would clear the results stored.
+    unreadable_ = true;
+    ui::MessageBox(pf::Format(pf::LoadStr(61140).c_str(), g ? g->name.c_str() : ""), "", MB_OK | MB_ICONWARNING);
+    return;
+  }
   if (text_.empty()) {
     if (layoutCanvas && !m_pCurPage) {
       m_pCurPage = new CPageBox("page1");
@@ -256,6 +263,17 @@ void CEliminateEditDoc::LoadData() {
     }
   SetHeadRouPlayEdit();
   for (CPageBox* p : m_PageList) RelayoutChildren(p);
+}
+
+bool CEliminateEditDoc::Started() const {
+  const fGroup* g = Group();
+  if (!g) return false;
+  if (g->doneBout >= 1) return true;
+  // Round 1 with a result entered: a decided game, not a bye's walk-over.
+  for (player* p = EntrantList(); p; p = p->next)
+    for (const Rival* r = p->RivalHead; r; r = r->next)
+      if (r->Bout >= 1 && r->rival == 0 && r->result != RESULT_NONE && r->result != RESULT_OUT) return true;
+  return false;
 }
 
 void CEliminateEditDoc::ReplayResults(const Json::Value& results) {
@@ -417,17 +435,24 @@ void CEliminateEditDoc::upDatTh() {
 bool CEliminateEditDoc::RebuildFromRounds() {
   fGroup* g = Group();
   if (!unreadable_ || !g || !m_pDataSever || !m_pDataSever->pDateBise) return false;
-  // The damaged text goes into a file of its own beside the competition.
-  const std::string base = m_pDataSever->pDateBise->FilePath + pf::Format(".bracket-%d", g->id);
-  std::string kept = base + ".txt";
-  for (int n = 2; pf::FileExists(kept) && n < 1000; ++n) kept = base + pf::Format("-%d.txt", n);
-  if (ui::MessageBox(pf::Format(pf::LoadStr(61115).c_str(), g->name.c_str(), kept.c_str()), "",
-                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-    return false;
-  std::string err;
-  if (!pf::WriteFileAtomic(kept, text_, &err)) {
-    ui::MessageBox(pf::Format(pf::LoadStr(61116).c_str(), kept.c_str(), err.c_str()), "", MB_OK | MB_ICONWARNING);
-    return false;
+  if (text_.empty()) {
+    // No text to keep: only the rounds are there to build from.
+    if (ui::MessageBox(pf::Format(pf::LoadStr(61141).c_str(), g->name.c_str()), "", MB_OKCANCEL | MB_ICONQUESTION) !=
+        IDOK)
+      return false;
+  } else {
+    // The damaged text goes into a file of its own beside the competition.
+    const std::string base = m_pDataSever->pDateBise->FilePath + pf::Format(".bracket-%d", g->id);
+    std::string kept = base + ".txt";
+    for (int n = 2; pf::FileExists(kept) && n < 1000; ++n) kept = base + pf::Format("-%d.txt", n);
+    if (ui::MessageBox(pf::Format(pf::LoadStr(61115).c_str(), g->name.c_str(), kept.c_str()), "",
+                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+      return false;
+    std::string err;
+    if (!pf::WriteFileAtomic(kept, text_, &err)) {
+      ui::MessageBox(pf::Format(pf::LoadStr(61116).c_str(), kept.c_str(), err.c_str()), "", MB_OK | MB_ICONWARNING);
+      return false;
+    }
   }
   // The results as stored: a new bracket opens every match it seats.
   std::map<std::pair<const player*, int>, int> stored;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "board_test_util.h"
+#include "eventsetup/GroupCopy.h"
 #include "pairboard/EliminateEditDoc.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -191,10 +192,18 @@ TEST_F(BracketDocTest, ResultsRoundByRoundAndTheEndOfTheEvent) {
     int a, b, result;
   };
   const Row rows[] = {{1, 2, 0}, {2, 1, 1}, {6, 6, 4}, {6, 1, 2}, {1, 6, 3}, {4, 4, 4}, {4, 1, 2}, {1, 4, 3}};
+  // Each row starts from a new bracket of an undecided round 1: a bracket
+  // is only ever made anew for a group that has not played.
+  auto undecided = [&] {
+    for (player* p = m.PlayerHead; p; p = p->next)
+      for (Rival* x = p->RivalHead; x; x = x->next) x->result = 0;
+    ASSERT_TRUE(db.ExecuteSql("UPDATE Rival SET result=0"));
+    ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), ""));
+  };
   for (const Row& r : rows) {
     CEliminateEditDoc d;
     d.m_pDataSever = &m;
-    ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), ""));
+    undecided();
     d.LoadData();
     d.resultsDialog = [&r](CEliminateEditDoc& dd, int round) {
       CDiskBox* x = dd.RoundMatches(dd.m_RoundsList.front()).front();
@@ -206,7 +215,7 @@ TEST_F(BracketDocTest, ResultsRoundByRoundAndTheEndOfTheEvent) {
     EXPECT_EQ(d.RoundMatches(d.m_RoundsList.front()).front()->Result, r.result) << r.a << "/" << r.b;
   }
   // Two draws leave the match open.
-  ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), ""));
+  undecided();
   CEliminateEditDoc e;
   e.m_pDataSever = &m;
   e.LoadData();
@@ -626,4 +635,111 @@ TEST_F(BracketDocTest, NoAfterATeamRoundEnteredAgainPutsBackTheTeamsAndTheirMemb
   EXPECT_EQ(Stored(), bracket);
   EXPECT_EQ(memory(), inMemory);
   EXPECT_EQ(file(), inFile);
+}
+
+// A knockout that has played two rounds: a bracket text gone missing (as an
+// older import left it) is never taken for a new bracket, which would seat
+// round 1 again over its results; a group imported from the file arrives
+// with its bracket and shows as it stood.
+TEST_F(BracketDocTest, AStartedKnockoutKeepsItsResultsWithoutItsBracketAndArrivesWithItWhenImported) {
+  Make(16, 3, Pairs(16));
+  doc.LoadData();
+  PlayRound(0);
+  PlayRound(1);
+  ASSERT_EQ(doc.AutoInpuBout(false), 3);
+  ASSERT_EQ(Group()->doneBout, 2);
+  // Opened again, as on the next match day: those knocked out sit out round 3.
+  m.SetDateBise(nullptr);
+  db.CloseMDB(true);
+  ASSERT_TRUE(db.OpenMDB(path, false));
+  pf::test::Ui()->Clear();
+  ASSERT_TRUE(m.SetDateBise(&db));
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  const std::string rounds =
+      "SELECT group_concat(playid||'/'||Bout||'/'||Seat||'/'||[order]||'/'||result, ' ') FROM (SELECT * FROM Rival "
+      "ORDER BY playid, Bout)";
+  DbValue played;
+  ASSERT_TRUE(db.QueryValue(rounds, {}, played));
+
+  // Imported into another competition and shown there.
+  {
+    CDateBise target;
+    me::fixture::Spec spec;
+    spec.groupList = {me::fixture::GroupSpec{}};
+    ASSERT_TRUE(me::fixture::BuildCompetition(target, pf::test::MakeTempDir("koimport") + "/t.kvex", spec));
+    CMainDataSever tm;
+    tm.initdat();
+    ASSERT_TRUE(tm.SetDateBise(&target));
+    CGroupCopy copy(db, target);
+    fGroup* g = copy.CopyGroup(Group()->id);
+    ASSERT_NE(g, nullptr);
+    g->prev = tm.GroupTail;
+    tm.GroupTail->next = g;
+    tm.GroupTail = g;
+    pf::test::Ui()->Clear();
+    ASSERT_TRUE(tm.SwitchToGroup(g)) << pf::test::Ui()->LastText();
+    DbValue changes;
+    ASSERT_TRUE(target.QueryValue("SELECT total_changes()", {}, changes));
+    CEliminateEditDoc shown;
+    shown.m_pDataSever = &tm;
+    shown.LoadData();
+    EXPECT_FALSE(shown.Unreadable());
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    EXPECT_EQ(shown.AutoInpuBout(false), 3);
+    EXPECT_EQ(g->doneBout, 2);
+    for (const CDiskBox* x : shown.RoundMatches(shown.m_RoundsList.front())) EXPECT_EQ(x->Result, 0);
+    DbValue after;
+    ASSERT_TRUE(target.QueryValue("SELECT total_changes()", {}, after));
+    EXPECT_EQ(after.AsInt(), changes.AsInt()) << "showing the imported bracket wrote";
+    tm.SetDateBise(nullptr);
+  }
+
+  // The text gone: shown, nothing is written and the organiser is told.
+  ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), ""));
+  m.SetDateBise(nullptr);
+  db.CloseMDB(true);
+  const std::string before = [&] {
+    std::string b;
+    pf::ReadWholeFile(path, b);
+    return b;
+  }();
+  ASSERT_TRUE(db.OpenMDB(path, false));
+  ASSERT_TRUE(m.SetDateBise(&db));
+  pf::test::Ui()->Clear();
+  CEliminateEditDoc missing;
+  missing.m_pDataSever = &m;
+  missing.LoadData();
+  EXPECT_TRUE(missing.Unreadable());
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(61140).c_str(), Group()->name.c_str()));
+  EXPECT_EQ(missing.OnSaveDat(0), 0);
+  DbValue still;
+  ASSERT_TRUE(db.QueryValue(rounds, {}, still));
+  EXPECT_EQ(still.AsString(), played.AsString());
+  EXPECT_EQ(Group()->doneBout, 2);
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  EXPECT_FALSE(missing.RebuildFromRounds());
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(61141).c_str(), Group()->name.c_str()));
+  m.SetDateBise(nullptr);
+  db.CloseMDB(true);
+  {
+    std::string after;
+    pf::ReadWholeFile(path, after);
+    EXPECT_TRUE(after == before) << "the file changed";
+  }
+
+  // Rebuilt from the stored rounds when the organiser agrees.
+  ASSERT_TRUE(db.OpenMDB(path, false));
+  ASSERT_TRUE(m.SetDateBise(&db));
+  CEliminateEditDoc rebuilt;
+  rebuilt.m_pDataSever = &m;
+  rebuilt.LoadData();
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  ASSERT_TRUE(rebuilt.RebuildFromRounds());
+  EXPECT_FALSE(rebuilt.Unreadable());
+  EXPECT_EQ(rebuilt.AutoInpuBout(false), 3);
+  ASSERT_TRUE(db.QueryValue(rounds, {}, still));
+  EXPECT_EQ(still.AsString(), played.AsString());
+  EXPECT_FALSE(Stored().empty());
+  EXPECT_FALSE(pf::FileExists(db.FilePath + ".bracket-" + std::to_string(Group()->id) + ".txt"));
 }

@@ -73,12 +73,13 @@ class PB_API CEliminateEditDoc {
   player* EntrantList() const;
   // The stored text as saved last (or as found when it could not be read).
   const std::string& StoredText() const { return text_; }
-  // The stored text could not be read: the bracket shows nothing, and
-  // nothing that writes (results, paper, ending the event, saving) runs, so
-  // the kept text and the group's rounds stay as they are.
+  // The stored text could not be read, or a started group has none: the
+  // bracket shows nothing, and nothing that writes (results, paper, ending
+  // the event, saving) runs, so the kept text and the group's rounds stay as
+  // they are.
   bool Unreadable() const { return unreadable_; }
   // While the stored text cannot be read: after the user confirms, keeps that
-  // text in a file beside the competition file and builds the bracket anew
+  // text (when there is one) in a file beside the competition file and builds the bracket anew
   // from the group's stored rounds (the round-1 draw and the results of
   // every round), then saves it. True when rebuilt.
   bool RebuildFromRounds();
@@ -133,6 +134,9 @@ class PB_API CEliminateEditDoc {
   // refuses is reported, and the entrants and the bracket are read again as
   // the file holds them. True when stored.
   bool StoreChange(me::SavedRows* taken, const std::function<void()>& change);
+  // The group has played: a bracket built anew would seat round 1 again
+  // over the results stored.
+  bool Started() const;
   std::string text_;
   bool unreadable_ = false;
 };
