@@ -391,9 +391,18 @@ struct PFR_API PageSetup {
   double PageHeight() const { return orientation == 2 ? paperWidth : paperLength; }
 };
 
-// Whether a box of a band can land on the paper of `page` wherever its band
-// is placed; a box wholly off the paper prints nowhere.
-PFR_API bool BoxCanLandOnPaper(const Control& box, const PageSetup& page);
+// Whether a box of a band can land on the paper of `page`; a box wholly off
+// the paper prints nowhere. Every side is reckoned alike, from the band's
+// place at the margins: `bandTop`, when not negative, is where a band of
+// fixed place (the page footer) starts instead of the top margin.
+PFR_API bool BoxCanLandOnPaper(const Control& box, const PageSetup& page, double bandTop = -1);
+// Where the first page footer of `report` starts on its page.
+PFR_API double PageFooterTop(const Report& report);
+// Why the page of `report` cannot hold what the template lays out: margins
+// that leave no paper between them, a band taller than the printable page,
+// or page header and footer that leave no room for the table's titles and a
+// row (or a group band). Empty when it can hold them.
+PFR_API std::string PageRoomProblem(const Report& report);
 
 // What an export is about to write; the export-begin handler may change it.
 struct PFR_API ExportOption {
@@ -505,6 +514,8 @@ class PFR_API Report {
   // lays out first when needed). Such a report is neither previewed,
   // printed nor exported: a blank page would pass for the report.
   bool DrawsNothing();
+  // Record rows of the laid-out pages that lie (partly) off the paper.
+  int RowsOffPaper();
 
   // Export: the option's file name gets the kind's extension. Raises
   // export-begin, writes, raises export-end. With `showDialog` the print
