@@ -48,26 +48,50 @@ void CopyWhenMissing(const fs::path& from, const fs::path& to) {
 // What a template draws: a column or a box on the paper; else whether it
 // has boxes at all, every one of them off the paper (they print nowhere).
 enum class Draws { Something, Nothing, OffPaper };
+// Where a section's band stands on the page for the test of its boxes: the
+// page footer at its fixed place, every other band from the top margin.
+double BandTopOf(const rpt::Report& report, const rpt::Section& s) {
+  return s.kind == rpt::Section::PageFooter ? rpt::PageFooterTop(report) : -1;
+}
 Draws WhatItDraws(const rpt::Report& report) {
   bool boxes = false;
-  auto onPaper = [&](const std::vector<std::shared_ptr<rpt::Control>>& list) {
+  auto onPaper = [&](const std::vector<std::shared_ptr<rpt::Control>>& list, double bandTop) {
     for (const auto& c : list) {
       if (!c) continue;
       boxes = true;
-      if (rpt::BoxCanLandOnPaper(*c, report.Page())) return true;
+      if (rpt::BoxCanLandOnPaper(*c, report.Page(), bandTop)) return true;
     }
     return false;
   };
   for (const auto& s : report.Sections())
-    if (onPaper(s->controls)) return Draws::Something;
+    if (onPaper(s->controls, BandTopOf(report, *s))) return Draws::Something;
   const rpt::DetailGrid& grid = *report.GetDetailGrid();
   if (!grid.columns.empty()) return Draws::Something;
   for (const auto& g : grid.groups)
-    if (onPaper(g->header.boxes) || onPaper(g->footer.boxes)) return Draws::Something;
+    if (onPaper(g->header.boxes, -1) || onPaper(g->footer.boxes, -1)) return Draws::Something;
   return boxes ? Draws::OffPaper : Draws::Nothing;
 }
 
 }  // namespace
+
+// The names of the shown boxes that print nowhere, the paper being where it
+// is: the boxes of the report are there, these are not.
+std::string BoxesOffPaper(const rpt::Report& report) {
+  std::string names;
+  auto check = [&](const std::vector<std::shared_ptr<rpt::Control>>& boxes, double bandTop) {
+    for (const auto& c : boxes)
+      if (c && c->visible && !rpt::BoxCanLandOnPaper(*c, report.Page(), bandTop))
+        names += (names.empty() ? "" : ", ") + c->name;
+  };
+  for (const auto& s : report.Sections())
+    if (s && s->visible) check(s->controls, BandTopOf(report, *s));
+  for (const auto& g : report.GetDetailGrid()->groups) {
+    if (!g) continue;
+    check(g->header.boxes, -1);
+    check(g->footer.boxes, -1);
+  }
+  return names;
+}
 
 ReportFactory SetReportFactory(ReportFactory f) {
   ReportFactory old = std::move(Factory());
@@ -140,6 +164,10 @@ std::string LoadTemplateFile(rpt::Report& report, const std::string& path) {
     // (every box deleted in the designer), or with its boxes all moved off
     // the paper, prints a blank page.
     why = pf::LoadStr(d == Draws::OffPaper ? kOffPaper : kNothing);
+  } else {
+    // A page whose header and footer (or a band of it) leave no room on the
+    // paper would print the report without rows, or without whole bands.
+    why = rpt::PageRoomProblem(report);
   }
   if (!why.empty()) report.RefuseTemplate(path + ": " + why);
   return why;
@@ -209,12 +237,27 @@ rpt::Ref<rpt::Field> TemplateField(const rpt::Report& report, int listId, char s
                        [&](const std::string& n) { return report.FieldByName(n); });
 }
 
+namespace {
+// A template that prints, some of its boxes off the paper: the report says
+// which of them do not print.
+void NoteBoxesOffPaper(const rpt::Report& report, const std::string& path, TemplateLoad& out) {
+  constexpr int kBoxesOffPaper = 71054;
+  const std::string names = BoxesOffPaper(report);
+  if (names.empty()) return;
+  if (!out.message.empty()) out.message += "\n";
+  out.message += pf::Format(pf::LoadStr(kBoxesOffPaper).c_str(), path.c_str(), names.c_str());
+}
+}  // namespace
+
 TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path) {
   constexpr int kUsingShipped = 70306, kNeitherReadable = 70307, kNoShipped = 70308;
   EnsureTemplate(path);
   TemplateLoad out;
   const std::string why = LoadTemplateFile(report, path);
-  if (why.empty()) return out;
+  if (why.empty()) {
+    NoteBoxesOffPaper(report, path, out);
+    return out;
+  }
   const std::string shipped = ShippedTemplatePath(path);
   if (shipped.empty()) {
     out.ok = false;
@@ -225,6 +268,7 @@ TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path) {
   if (shippedWhy.empty()) {
     out.shipped = true;
     out.message = pf::Format(pf::LoadStr(kUsingShipped).c_str(), path.c_str(), why.c_str(), shipped.c_str());
+    NoteBoxesOffPaper(report, shipped, out);
   } else {
     out.ok = false;
     out.message = pf::Format(pf::LoadStr(kNeitherReadable).c_str(), path.c_str(), why.c_str(), shipped.c_str(),

@@ -48,6 +48,10 @@ RP_API std::string ShippedTemplatePath(const std::string& path);
 // (rpt::Report::TemplateFailed), so it prints nothing.
 RP_API std::string LoadTemplateFile(rpt::Report& report, const std::string& path);
 
+// The names of the shown boxes of `report` that lie wholly off its paper,
+// joined by ", "; empty when every one lands on it.
+RP_API std::string BoxesOffPaper(const rpt::Report& report);
+
 // How a report's template was loaded.
 struct RP_API TemplateLoad {
   // A template is loaded: the file's, or the shipped copy in its place.
