@@ -164,8 +164,10 @@ void CReportEventNameList::OnReportInitialize() {
   rpt::PageSetup& page = m_pReport->Page();
   // A list wider than the upright page turns, unless the organiser chose
   // the orientation in the designer: narrowed to the upright page, its
-  // figures would print too small to read.
-  if (page.orientationByReport)
+  // figures would print too small to read. A copy of an earlier version's
+  // template, changed by the organiser before the designer could fix an
+  // orientation, turns as well.
+  if (page.orientationByReport || !page.orientationChosen)
     page.orientation = width <= page.paperWidth - page.leftMargin - page.rightMargin + 1e-9 ? 1 : 2;
   grid.pageColumns = PageColumnsFor(width, page.PageWidth() - page.leftMargin - page.rightMargin);
 }

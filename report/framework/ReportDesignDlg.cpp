@@ -430,6 +430,7 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
           [this](int i) { EditPage([&](rpt::PageSetup& p) {
             p.orientation = i == 1 ? 2 : 1;
             p.orientationByReport = false;
+            p.orientationChosen = true;
           }); });
 
   // Keys of the whole window (an edit field keeps its own undo).

@@ -10,6 +10,7 @@
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "platform/textcodec.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,39 @@ void CopyWhenMissing(const fs::path& from, const fs::path& to) {
   if (fs::exists(to, ec) || !fs::is_regular_file(from, ec)) return;
   fs::create_directories(to.parent_path(), ec);
   fs::copy_file(from, to, fs::copy_options::skip_existing, ec);
+}
+
+// Whether `digest` is the MD5 of a version of the template at `rel` (a path
+// under the program folder, '/' between its parts) that the program has
+// shipped: the list of every version is shipped beside the templates.
+bool ShippedVersion(const std::string& rel, const std::string& digest) {
+  std::string list;
+  if (!pf::ReadWholeFile(pf::JoinPath(GetProgramDir(), "templates.md5"), list)) return false;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const size_t gap = line.find("  ");
+    if (gap != std::string::npos && line.compare(0, gap, digest) == 0 && line.substr(gap + 2) == rel) return true;
+  }
+  return false;
+}
+
+// A copy in the data folder that is byte for byte a template the program
+// shipped before (the organiser never changed it) follows the template
+// shipped now; a copy the organiser changed is the organiser's and stays.
+void RenewWhenUnchanged(const fs::path& from, const fs::path& to, const std::string& rel) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec) || !fs::is_regular_file(to, ec)) return;
+  std::string now, copy;
+  if (!pf::ReadWholeFile(from.string(), now) || !pf::ReadWholeFile(to.string(), copy) || copy == now) return;
+  if (!ShippedVersion(rel, pf::Md5Hex(copy.data(), copy.size()))) return;
+  // Written whole or not at all: a failed write leaves the old copy.
+  pf::WriteFileAtomic(to.string(), now);
 }
 
 // Whether a template holds anything a report prints: a box of a section
@@ -124,7 +158,11 @@ void EnsureTemplate(const std::string& path) {
   const fs::path data = fs::path(GetDocumentsDir()).lexically_normal();
   const fs::path rel = fs::path(path).lexically_normal().lexically_relative(data);
   if (rel.empty() || *rel.begin() == "..") return;
-  CopyWhenMissing(fs::path(GetProgramDir()) / rel, fs::path(path));
+  const fs::path shipped = fs::path(GetProgramDir()) / rel;
+  std::error_code ec;
+  if (fs::equivalent(shipped, fs::path(path), ec)) return;
+  RenewWhenUnchanged(shipped, fs::path(path), rel.generic_string());
+  CopyWhenMissing(shipped, fs::path(path));
 }
 
 std::string DataPath(int stringId) {

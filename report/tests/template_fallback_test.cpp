@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/format.h"
+#include "platform/textcodec.h"
 #include "platform/report/viewer.h"
 #include "report/Certificates.h"
 #include "report/ReportDesignDlg.h"
@@ -386,6 +387,55 @@ TEST_F(TemplateFallbackTest, EveryShippedTemplateLoadsWithoutAWord) {
     EXPECT_EQ(rp::BoxesOffPaper(r), "");
   }
   EXPECT_GT(n, 60u);
+}
+
+// The list of shipped versions holds every template shipped now, so that
+// the copies this version makes are known for the program's own when a
+// later version changes them.
+TEST_F(TemplateFallbackTest, EveryShippedTemplateIsAKnownVersion) {
+  const std::string list = FileBytes(pf::JoinPath(GetProgramDir(), "templates.md5"));
+  ASSERT_FALSE(list.empty());
+  const fs::path program = GetProgramDir();
+  for (const auto& e : fs::recursive_directory_iterator(program / "grf")) {
+    if (e.path().extension() != ".grf") continue;
+    const std::string bytes = FileBytes(e.path().string());
+    const std::string line = pf::Md5Hex(bytes.data(), bytes.size()) + "  " +
+                             e.path().lexically_relative(program).generic_string() + "\n";
+    EXPECT_NE(list.find(line), std::string::npos) << line;
+  }
+}
+
+// A copy of a shipped template in the data folder, never changed, is
+// brought up to the template shipped now when a report loads it; a copy
+// that differs from every shipped version is the organiser's and stays.
+TEST_F(TemplateFallbackTest, AnUnchangedCopyFollowsTheShippedTemplate) {
+  const std::string shipped = FileBytes(Shipped(kCertificate));
+  const std::string list = FileBytes(pf::JoinPath(GetProgramDir(), "templates.md5"));
+  // An earlier version of the certificate, as listed.
+  const std::string program = pf::test::MakeTempDir("program_versions");
+  fs::create_directories(pf::JoinPath(program, "grf"));
+  ProgramDirGuard guard(program);
+  const std::string older = shipped + "\n";  // a version of the template shipped before
+  ASSERT_TRUE(pf::WriteFileAtomic(pf::JoinPath(program, kCertificate), shipped));
+  ASSERT_TRUE(pf::WriteFileAtomic(pf::JoinPath(program, "templates.md5"),
+                                  list + pf::Md5Hex(older.data(), older.size()) + "  " + kCertificate + "\n"));
+  struct Case {
+    const char* what;
+    std::string copy, after;
+  } cases[] = {
+      {"an earlier shipped version", older, shipped},
+      {"changed by the organiser", older + " ", older + " "},
+      {"the shipped one itself", shipped, shipped},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DamageFile(k.copy);
+    rpt::Report r;
+    const rp::TemplateLoad load = rp::LoadReportTemplate(r, DataFile());
+    EXPECT_TRUE(load.ok);
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(FileBytes(DataFile()), k.after);
+  }
 }
 
 // The designer on a damaged template starts from the shipped one, says so

@@ -2,7 +2,8 @@
 //
 //   { "format": "tavrix-report", "version": 1,
 //     "page": { paperSize, paperWidth, paperLength, orientation (1 portrait,
-//               2 landscape), orientationByReport (only when true),
+//               2 landscape), orientationByReport (true: the report turns
+//               the page; false: chosen in the designer; absent: neither),
 //               leftMargin, topMargin, rightMargin, bottomMargin },
 //     "parameters": [ { name, type (1 text, 2 integer, 3 number), format, value } ],
 //     "pictures": [ base64 bytes, ... ],
@@ -232,6 +233,7 @@ struct TemplateIo {
     page["paperLength"] = p.paperLength;
     page["orientation"] = p.orientation;
     if (p.orientationByReport) page["orientationByReport"] = true;
+    else if (p.orientationChosen) page["orientationByReport"] = false;
     page["leftMargin"] = p.leftMargin;
     page["topMargin"] = p.topMargin;
     page["rightMargin"] = p.rightMargin;
@@ -334,6 +336,7 @@ struct TemplateIo {
       p.orientation = integer(page, "orientation", p.orientation);
       const Json::Value& byReport = Member(page, "orientationByReport");
       p.orientationByReport = byReport.isBool() && byReport.asBool();
+      p.orientationChosen = byReport.isBool() && !byReport.asBool();
       p.leftMargin = num(page, "leftMargin", p.leftMargin);
       p.topMargin = num(page, "topMargin", p.topMargin);
       p.rightMargin = num(page, "rightMargin", p.rightMargin);

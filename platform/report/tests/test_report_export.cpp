@@ -1009,4 +1009,19 @@ TEST(Layout, OffThePaperIsTheSameOnEverySide) {
   EXPECT_FALSE(BoxCanLandOnPaper(box, page, 26));
 }
 
+// The file keeps whether the orientation was left to the report, chosen in
+// the designer, or neither (a template of an earlier version).
+TEST(TemplateFile, TheOrientationsWordIsKept) {
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    Report r;
+    r.Page().orientationByReport = k == 0;
+    r.Page().orientationChosen = k == 1;
+    Report back;
+    ASSERT_TRUE(back.LoadFromText(r.SaveToText()));
+    EXPECT_EQ(back.Page().orientationByReport, k == 0);
+    EXPECT_EQ(back.Page().orientationChosen, k == 1);
+  }
+}
+
 }  // namespace

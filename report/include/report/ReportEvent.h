@@ -29,7 +29,9 @@ RP_API std::string MobileSiteBase();
 
 // Copies the shipped template that belongs to a template path of the data
 // folder (the same path under the program folder) when the data folder has
-// none; a user's file is never replaced.
+// none, or has a copy of an earlier shipped version that was never changed
+// (its digest is in the program folder's "templates.md5"); a file the user
+// changed is never replaced.
 RP_API void EnsureTemplate(const std::string& path);
 
 // The data folder formatted into a template or path string of the string

@@ -385,6 +385,10 @@ struct PFR_API PageSetup {
   // to suit what it lays out; `orientation` is then only the latest choice.
   // Choosing an orientation in the designer ends it.
   bool orientationByReport = false;
+  // The orientation was chosen in the designer (the file says so): a report
+  // that turns pages which leave it open keeps this one. A template of an
+  // earlier version says neither.
+  bool orientationChosen = false;
   double leftMargin = 1.5, topMargin = 1.5, rightMargin = 1.5, bottomMargin = 1.5;
   // The printed page, orientation applied.
   double PageWidth() const { return orientation == 2 ? paperLength : paperWidth; }
