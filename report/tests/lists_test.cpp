@@ -71,6 +71,9 @@ TEST_F(ListsTest, ValuesOfAnEntrantRow) {
   p->IRatingSum = 3601.7f;
   player* q = c.AddPlayer("李四", "乙队", 8);  // no game yet
   (void)q;
+  player* r = c.AddPlayer("王五", "丙队", 9);  // a change worked out to the float's last digit
+  r->IRating = 1800;
+  r->DR = 7.3456783f;
   NameList b("名单列表.grf");
   b.e->m_pPlayerHead = c.dm.PlayerHead;
   ASSERT_TRUE(b.Run());
@@ -78,6 +81,8 @@ TEST_F(ListsTest, ValuesOfAnEntrantRow) {
   EXPECT_EQ(b.Cell(1, "sex"), "男");
   EXPECT_EQ(b.Cell(0, "bSeeds"), "√");
   EXPECT_EQ(b.Cell(0, "IRatingNew"), "1812.5");
+  EXPECT_EQ(b.Cell(2, "IRatingNew"), "1807.35");
+  EXPECT_EQ(b.Cell(2, "DR"), "7.35");
   EXPECT_EQ(b.Cell(0, "IRatingSum"), "3601");
   EXPECT_EQ(b.Cell(0, "Vicpercent"), "50");  // individual lists count wins only
   EXPECT_EQ(b.Cell(1, "Vicpercent"), "");     // no games: no rate, no division
