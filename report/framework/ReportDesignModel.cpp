@@ -382,6 +382,24 @@ bool CReportDesignModel::SetBoxRect(const Selection& box, double left, double to
   top = std::max(0.0, top);
   width = std::max(kMinBox, width);
   height = std::max(kMinBox, height);
+  pendingLimit_.clear();
+  // The band grows to hold its box only as far as the page holds the band.
+  if (double* h = HeightOf(box); h && top + height > *h) {
+    const double was = *h;
+    auto fits = [&](double v) {
+      *h = v;
+      const bool ok = rpt::PageRoomProblem(*doc_).empty();
+      *h = was;
+      return ok;
+    };
+    if (!fits(top + height) && fits(was)) {
+      const double most = std::max(was, MostThatFits(was, top + height, fits));
+      height = std::max(kMinBox, std::min(height, most - top));
+      top = std::max(0.0, std::min(top, most - height));
+      pendingLimit_ = pf::Format(pf::LoadStr(kStrAtMost).c_str(), pf::LoadStr(kStrHeight).c_str(),
+                                 pf::FormatFixed(most, 2).c_str());
+    }
+  }
   return Edit(
       [&](rpt::Report&) {
         rpt::Control* c = BoxOf(box);

@@ -449,7 +449,6 @@ TEST(ReportDesigner, SaysWhichBoxesLieOffThePaper) {
     std::function<bool()> edit;
   } cases[] = {
       {"40 cm right", [&] { return model->MoveBox(box, 40, 0); }},
-      {"35 cm down", [&] { return model->MoveBox(box, 0, 35); }},
       {"a paper inside the margins", [&] { return model->SetPage(small); }},
   };
   for (const Case& c : cases) {
@@ -461,6 +460,12 @@ TEST(ReportDesigner, SaysWhichBoxesLieOffThePaper) {
     model->UndoStack()->undo();
     EXPECT_FALSE(note->isVisibleTo(&d));
   }
+  // Moved down, the box takes its band only as far as the page holds it:
+  // it stays on the paper, and the designer says how far the band goes.
+  ASSERT_TRUE(model->MoveBox(box, 0, 35));
+  EXPECT_FALSE(note->isVisibleTo(&d));
+  EXPECT_TRUE(d.findChild<QLabel*>("pageRoomNote")->isVisibleTo(&d));
+  EXPECT_EQ(rpt::PageRoomProblem(doc), "");
   d.done(0);
 }
 
@@ -499,6 +504,15 @@ TEST(ReportDesigner, HeightsAndMarginsStopAtWhatThePaperHolds) {
   Child<QDoubleSpinBox>(d, "propHeight")->setValue(3);
   EXPECT_DOUBLE_EQ(doc.Sections()[size_t(header)]->height, 3);
   EXPECT_FALSE(note->isVisibleTo(&d));
+  // A box of the header made 500 cm high grows its band only as far.
+  const CReportDesignModel::Selection box{CReportDesignModel::kBox, header, 0};
+  ASSERT_NE(model->BoxOf(box), nullptr);
+  model->SetBoxRect(box, 0, 0, 2, 500);
+  EXPECT_EQ(rpt::PageRoomProblem(doc), "");
+  EXPECT_LE(model->BoxOf(box)->height, doc.Sections()[size_t(header)]->height + 1e-9);
+  EXPECT_TRUE(note->isVisibleTo(&d));
+  model->UndoStack()->undo();
+  EXPECT_DOUBLE_EQ(doc.Sections()[size_t(header)]->height, 3);
 
   Click(d, "pageSetup");
   for (const char* margin : {"propMarginTop", "propMarginLeft"}) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <algorithm>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
@@ -79,13 +80,16 @@ std::string PastEdge(const std::string& shipped, Edge edge) {
   rpt::Report r;
   EXPECT_TRUE(r.LoadFromFile(shipped));
   const rpt::PageSetup& p = r.Page();
+  // A page the report may turn reaches as far as its longer side.
+  const double w = p.orientationByReport ? std::max(p.PageWidth(), p.PageHeight()) : p.PageWidth();
+  const double h = p.orientationByReport ? std::max(p.PageWidth(), p.PageHeight()) : p.PageHeight();
   auto move = [&](std::vector<std::shared_ptr<rpt::Control>>& boxes, double bandTop) {
     for (const auto& c : boxes) {
       switch (edge) {
         case Edge::Left: c->left = -p.leftMargin - c->width - 0.05; break;
         case Edge::Top: c->top = -bandTop - c->height - 0.05; break;
-        case Edge::Right: c->left = p.PageWidth() - p.leftMargin + 0.05; break;
-        case Edge::Bottom: c->top = p.PageHeight() - bandTop + 0.05; break;
+        case Edge::Right: c->left = w - p.leftMargin + 0.05; break;
+        case Edge::Bottom: c->top = h - bandTop + 0.05; break;
       }
     }
   };
@@ -387,6 +391,40 @@ TEST_F(TemplateFallbackTest, EveryShippedTemplateLoadsWithoutAWord) {
     EXPECT_EQ(rp::BoxesOffPaper(r), "");
   }
   EXPECT_GT(n, 60u);
+}
+
+// The results and ranking sheets (whose grid the report builds) with every
+// box past an edge, a band taller than the page, or one of negative height:
+// the report prints from the shipped copy and says why, whichever edge.
+TEST_F(TemplateFallbackTest, ResultsSheetsFallBackAlikeOnEverySide) {
+  for (const char* rel : {"grf/名次表.grf", "grf/空成绩表.grf", "grf/名单列表.grf"}) {
+    const std::string file = pf::JoinPath(GetDocumentsDir(), rel), shipped = Shipped(rel);
+    fs::create_directories(fs::path(file).parent_path());
+    const struct {
+      const char* what;
+      std::string bytes;
+      const char* reason;
+    } cases[] = {
+        {"left", PastEdge(shipped, Edge::Left), "模板中的框都在纸张以外"},
+        {"top", PastEdge(shipped, Edge::Top), "模板中的框都在纸张以外"},
+        {"right", PastEdge(shipped, Edge::Right), "模板中的框都在纸张以外"},
+        {"bottom", PastEdge(shipped, Edge::Bottom), "模板中的框都在纸张以外"},
+        {"tall header", WithSection(shipped, rpt::Section::ReportHeader, 500), "比页面上可打印的高度"},
+        {"negative header", WithSection(shipped, rpt::Section::ReportHeader, -1), "negative height"},
+    };
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(rel) + ": " + k.what);
+      ASSERT_TRUE(pf::WriteFileAtomic(file, k.bytes));
+      rpt::Report r;
+      const rp::TemplateLoad load = rp::LoadReportTemplate(r, file);
+      EXPECT_TRUE(load.ok);
+      EXPECT_TRUE(load.shipped);
+      for (const std::string& part : {file, std::string(k.reason), shipped})
+        EXPECT_NE(load.message.find(part), std::string::npos) << part << "\n" << load.message;
+      EXPECT_EQ(FileBytes(file), k.bytes);
+    }
+    fs::remove(file);
+  }
 }
 
 // The list of shipped versions holds every template shipped now, so that
