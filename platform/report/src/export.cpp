@@ -436,13 +436,14 @@ bool Report::RefusedForTemplate() const {
 // left out: the organiser hears it rather than gets a white sheet.
 //
 // Rows laid out off the paper would print a table without them: the
-// organiser hears how many rather than gets a short table.
-bool Report::RefusedForBlankPages() {
+// organiser hears how many rather than gets a short table. A spreadsheet or
+// a text document, which flow every row themselves, are written all the same.
+bool Report::RefusedForBlankPages(bool laidOut) {
   if (DrawsNothing()) {
     ui::MessageBox(pf::LoadStr(kMsgBlankPages), "", MB_OK | MB_ICONWARNING);
     return true;
   }
-  if (const int off = RowsOffPaper(); off > 0) {
+  if (const int off = laidOut ? RowsOffPaper() : 0; off > 0) {
     ui::MessageBox(pf::Format(pf::LoadStr(kMsgRowsOffPaper).c_str(), off), "", MB_OK | MB_ICONWARNING);
     return true;
   }
@@ -456,7 +457,7 @@ bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog
     return false;
   }
   if (!generated_) Generate();
-  if (RefusedForBlankPages()) {
+  if (RefusedForBlankPages(kind == kExportPdf || kind == kExportPng)) {
     lastExport_.clear();
     return false;
   }

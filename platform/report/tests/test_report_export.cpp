@@ -943,6 +943,10 @@ TEST(Layout, APageWithoutRoomForRowsIsRefusedWithItsReason) {
   EXPECT_TRUE(s.r.LastExportFiles().empty());
   ASSERT_EQ(pf::test::Ui()->Count(), 1u);
   EXPECT_NE(pf::test::Ui()->LastText().find("5 行排在纸张以外"), std::string::npos) << pf::test::Ui()->LastText();
+  // The spreadsheet and the text document flow every row themselves.
+  const std::string dir = pf::test::MakeTempDir("offrows_flowed");
+  EXPECT_EQ(CountOf(ZipEntry(s.exportTo(kExportXlsx, pf::JoinPath(dir, "t")), "xl/sharedStrings.xml"), "选手"), 5u);
+  EXPECT_EQ(CountOf(ZipEntry(s.exportTo(kExportOdt, pf::JoinPath(dir, "t")), "content.xml"), "选手"), 5u);
 }
 
 // A band of negative height in a template file is refused, as a negative

@@ -549,7 +549,7 @@ class PFR_API Report {
  private:
   friend struct TemplateIo;
   bool RefusedForTemplate() const;
-  bool RefusedForBlankPages();
+  bool RefusedForBlankPages(bool laidOut = true);
   std::vector<std::shared_ptr<Parameter>> params_;
   std::vector<std::shared_ptr<Section>> sections_;
   std::shared_ptr<DetailGrid> grid_;
