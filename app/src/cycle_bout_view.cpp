@@ -23,6 +23,7 @@
 #include "platform/format.h"
 #include "platform/modal.h"
 #include "platform/strings.h"
+#include "report/ReportPrint.h"
 #include "round_strings.h"
 #include "webpublish/LinkVantora.h"
 
@@ -115,11 +116,33 @@ void CCycleBoutSeleBiew::OnInitialUpdate() {
   m_board->m_pRefereeList = &m_refereeList;
   m_board->m_hNotifyWnd = this;
   connect(m_board, &CIntegralView::resultsChanged, this, &CCycleBoutSeleBiew::OnResultsChanged);
+  // The desk menu's sheets print here as on the points system's board: a
+  // menu item that did nothing would pass for a sheet that failed.
+  connect(m_board, &CIntegralView::printRatingSheet, this, &CCycleBoutSeleBiew::OnPrintRatingSheet);
+  connect(m_board, &CIntegralView::printNameCard, this, &CCycleBoutSeleBiew::OnPrintNameCard);
   m_board->m_resultScope = [this](const std::function<void()>& command) { storeResults(command); };
   m_board->show();
   layoutFrame();
   Refresh();
   UpdateNextText();
+}
+
+void CCycleBoutSeleBiew::OnPrintRatingSheet(int id) {
+  CMainDataSever* dm = Dm();
+  if (!dm) return;
+  CReportPrint print;
+  print.m_pDataSever = dm;
+  print.m_nBout = dm->CurBout;
+  print.ReportCount(id, 0);
+}
+
+void CCycleBoutSeleBiew::OnPrintNameCard(int id) {
+  CMainDataSever* dm = Dm();
+  if (!dm) return;
+  CReportPrint print;
+  print.m_pDataSever = dm;
+  print.m_nBout = dm->CurBout;
+  print.ReportName(id);
 }
 
 void CCycleBoutSeleBiew::resizeEvent(QResizeEvent* e) {

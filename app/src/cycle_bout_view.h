@@ -61,6 +61,10 @@ class CCycleBoutSeleBiew : public CPaneView {
   // A result of any round was stored or cleared: the standings are computed
   // again over every result stored and saved.
   void OnResultsChanged();
+  // The board's requests for the hovered entrant's calculation sheet and
+  // name card.
+  void OnPrintRatingSheet(int id);
+  void OnPrintNameCard(int id);
   void OnDoubleClickChanged(int index);
   // "下一轮", or at the last planned round "比赛结束"/"继续比赛".
   void UpdateNextText();

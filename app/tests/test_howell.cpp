@@ -443,8 +443,27 @@ TEST_F(HowellEvent, TheSitOutPairsDeskHasNoDealsButtonAndNoScoreCard) {
     EXPECT_EQ(hit, now);
     EXPECT_EQ((code & DESK_PART_MASK) == 5, d == played);
   }
-  // The score cards of round 1: every pair that plays, not the one alone.
   const std::string out = pf::test::MakeTempDir("howell_cards");
+  // The desk menu's calculation sheet opens the pairs' score form: every
+  // pair of the round on it, the one alone as sitting out.
+  {
+    std::string sheet;
+    QPointer<QTimer> shown = bars::WhenShown("CReportCount", [&](QDialog* d) {
+      auto* base = dynamic_cast<CReportDlgBase*>(d);
+      if (base && base->m_pReport && base->m_pReport->ExportDirect(rpt::kExportPdf, out + "/form") &&
+          !base->m_pReport->LastExportFiles().empty())
+        sheet = PdfText(base->m_pReport->LastExportFiles().front(), false);
+      d->reject();
+    });
+    ASSERT_NE(howell::HowellTest::Hover(board, played->d.number, 0), nullptr);
+    board->OnCommand(ID_BOARD_RATINGSHEET);
+    if (shown) delete shown.data();
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_NE(sheet.find(played->SeatPlayer(0)->name), std::string::npos) << sheet.substr(0, 400);
+    EXPECT_NE(sheet.find(sittingOut->name), std::string::npos) << sheet.substr(0, 400);
+    EXPECT_NE(sheet.find("轮空"), std::string::npos) << sheet.substr(0, 400);
+  }
+  // The score cards of round 1: every pair that plays, not the one alone.
   std::string cards;
   QPointer<QTimer> t = bars::WhenShown("CReportBoutDlg", [&](QDialog* d) {
     auto* base = dynamic_cast<CReportDlgBase*>(d);

@@ -26,6 +26,8 @@ enum : int {
   kStrFinished = 41,
   kStrNotStarted = 42,
   kStrRound = 43,
+  kStrGroupRow = 71062,
+  kStrGroupTotal = 71063,
 };
 
 }  // namespace
@@ -40,9 +42,8 @@ std::string GroupRowText(const fGroup& g) {
     state = "<font color=\"#ff6600\">" + pf::LoadStr(kStrNotStarted) + "</font>";
   else
     state = "<font color=\"#008080\">" + pf::Format(pf::LoadStr(kStrRound).c_str(), g.doneBout + 1) + "</font>";
-  return pf::Format("<b>%s</b><br>(%s)人数:<font color=\"#ff0000\">%d</font><br><font color=\"#999999\">%s</font>",
-                    pf::EscapeMarkup(g.name).c_str(), state.c_str(), static_cast<int>(g.playNum),
-                    pf::EscapeMarkup(GroupSystemText(g)).c_str());
+  return pf::Format(pf::LoadStr(kStrGroupRow).c_str(), pf::EscapeMarkup(g.name).c_str(), state.c_str(),
+                    static_cast<int>(g.playNum), pf::EscapeMarkup(GroupSystemText(g)).c_str());
 }
 
 std::string GroupTotalText(const fGroup* head) {
@@ -51,7 +52,7 @@ std::string GroupTotalText(const fGroup* head) {
     ++groups;
     entrants += g->playNum;
   }
-  return pf::Format("共%d组\n人数:%d", groups, entrants);
+  return pf::Format(pf::LoadStr(kStrGroupTotal).c_str(), groups, entrants);
 }
 
 fGroup* AddGroup(CMainDataSever* data, GroupEditRecord& rec) {

@@ -37,6 +37,7 @@ enum : int {
   kStrPublishedDelete = 62558,
   kStrDeleteWithRounds = 70203,
   kStrDeleteWithEntrants = 70204,
+  kStrGroupTotal = 71063,
   kStrFileFilter = 56,
   kStrTexts = 63310,  // ';' caption, buttons, label
 };
@@ -183,7 +184,7 @@ void CSeleGroup::ShowTotal() {
   int entrants = 0;
   for (int r = 0; r < model_->rowCount(); ++r)
     entrants += static_cast<fGroup*>(model_->item(r)->data(kGroupRole).value<void*>())->playNum;
-  total_->setText(Q(pf::Format("共%d组\n人数:%d", model_->rowCount(), entrants)));
+  total_->setText(Q(pf::Format(pf::LoadStr(kStrGroupTotal).c_str(), model_->rowCount(), entrants)));
 }
 
 int CSeleGroup::SelectedRow() const {

@@ -21,6 +21,11 @@ TEST(StringTable, SimplifiedSourceAndGeneratedTraditionalCopy) {
   EXPECT_EQ(pf::LoadStr(236, pf::Lang::Simplified), "\\Tavrix比赛编排");
   EXPECT_EQ(pf::LoadStr(24, pf::Lang::Traditional), "初始化COM,創建ADO連接 失敗");
   EXPECT_EQ(pf::LoadStr(-1), "");
+  // Words the conversion alone gets wrong are put right: a table's lines,
+  // not a watch's; a system, not a making; a clock, not a cup.
+  EXPECT_EQ(pf::LoadStr(64878, pf::Lang::Traditional), "顯示表格線");
+  EXPECT_EQ(pf::LoadStr(62472, pf::Lang::Traditional), "-團賽(定臺制)");
+  EXPECT_EQ(pf::LoadStr(64620, pf::Lang::Traditional), "棋鐘信息");
   pf::SetLanguage(pf::Lang::Traditional);
   EXPECT_EQ(pf::LoadStr(141), "女");
   EXPECT_EQ(pf::LoadStr(272), "個人");

@@ -129,6 +129,11 @@ void CReportEventNameList::OnReportInitialize() {
   // average share is a float such as 41.666668), in the spreadsheet too;
   // a template that formats the field itself keeps its own format.
   if (F(kSummation) && F(kSummation)->Format().empty()) F(kSummation)->SetFormat("0.00");
+  // A rating change worked out to the float's last digit (7.3456783) would
+  // shrink to fit its narrow column: the change and the new rating print to
+  // two decimals, as ratings are published.
+  for (int i : {kDR, kIRatingNew})
+    if (F(i) && F(i)->Format().empty()) F(i)->SetFormat("0.##");
 
   if (m_bSex && grid.groups.empty()) {
     rpt::Ref<rpt::Group> g = grid.AddGroup("Category");
@@ -164,8 +169,10 @@ void CReportEventNameList::OnReportInitialize() {
   rpt::PageSetup& page = m_pReport->Page();
   // A list wider than the upright page turns, unless the organiser chose
   // the orientation in the designer: narrowed to the upright page, its
-  // figures would print too small to read.
-  if (page.orientationByReport)
+  // figures would print too small to read. A copy of an earlier version's
+  // template, changed by the organiser before the designer could fix an
+  // orientation, turns as well.
+  if (page.orientationByReport || !page.orientationChosen)
     page.orientation = width <= page.paperWidth - page.leftMargin - page.rightMargin + 1e-9 ? 1 : 2;
   grid.pageColumns = PageColumnsFor(width, page.PageWidth() - page.leftMargin - page.rightMargin);
 }

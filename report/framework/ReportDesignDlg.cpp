@@ -30,6 +30,7 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "report/ReportDesignCanvas.h"
+#include "report/ReportEvent.h"
 
 namespace {
 constexpr int kStrCaption = 64808, kStrSaveFailed = 64813, kStrSections = 64815, kStrColumns = 64817,
@@ -180,6 +181,11 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
   offPageNote_->setWordWrap(true);
   offPageNote_->hide();
   top->addWidget(offPageNote_);
+  roomNote_ = new QLabel(this);
+  roomNote_->setObjectName("pageRoomNote");
+  roomNote_->setWordWrap(true);
+  roomNote_->hide();
+  top->addWidget(roomNote_);
 
   // Outline and properties on the left, the page on the right.
   auto* split = new QSplitter(Qt::Horizontal, this);
@@ -424,6 +430,7 @@ CReportDesignDlg::CReportDesignDlg(const std::string& templatePath, QWidget* par
           [this](int i) { EditPage([&](rpt::PageSetup& p) {
             p.orientation = i == 1 ? 2 : 1;
             p.orientationByReport = false;
+            p.orientationChosen = true;
           }); });
 
   // Keys of the whole window (an edit field keeps its own undo).
@@ -476,19 +483,16 @@ bool CReportDesignDlg::OnInitDialog() {
 
 void CReportDesignDlg::UpdateOffPageNote() {
   const rpt::Report& r = model_->Doc();
-  std::string names;
-  auto check = [&](const std::vector<std::shared_ptr<rpt::Control>>& boxes) {
-    for (const auto& c : boxes)
-      if (c && c->visible && !rpt::BoxCanLandOnPaper(*c, r.Page())) names += (names.empty() ? "" : ", ") + c->name;
-  };
-  for (const auto& sec : r.Sections()) check(sec->controls);
-  for (const auto& g : r.GetDetailGrid()->groups) {
-    check(g->header.boxes);
-    check(g->footer.boxes);
-  }
+  const std::string names = rp::BoxesOffPaper(r);
   const std::string note = names.empty() ? std::string() : pf::Format(pf::LoadStr(kStrOffPage).c_str(), names.c_str());
   offPageNote_->setText(QString::fromStdString(note));
   offPageNote_->setVisible(!names.empty());
+  // A value cut to what the page holds is said where it was cut; a page
+  // that holds nothing (a template made so elsewhere) says why.
+  std::string room = model_->Limited();
+  if (room.empty()) room = rpt::PageRoomProblem(r);
+  roomNote_->setText(QString::fromStdString(room));
+  roomNote_->setVisible(!room.empty());
 }
 
 void CReportDesignDlg::ScheduleFill() {

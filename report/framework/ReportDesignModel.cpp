@@ -4,14 +4,30 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/strings.h"
 #include "report/ReportEvent.h"
 #include "report/helpers.h"
 
 namespace {
 // Smallest box, column and section sizes the designer makes, in centimetres.
 constexpr double kMinBox = 0.1, kMinColumn = 0.2, kMinSection = 0.1;
+constexpr int kStrAtMost = 71055, kStrHeight = 71056, kStrMarginLeft = 71057, kStrMarginTop = 71058,
+              kStrMarginRight = 71059, kStrMarginBottom = 71060;
+
+// The largest value from `fitting` up to `notFitting` (in hundredths of a
+// centimetre, as the designer shows lengths) for which `fits` holds.
+double MostThatFits(double fitting, double notFitting, const std::function<bool(double)>& fits) {
+  double lo = fitting, hi = notFitting;
+  while (hi - lo > 0.001) {
+    const double mid = (lo + hi) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return std::floor(lo * 100 + 1e-6) / 100;
+}
 
 bool Near(double a, double b) { return std::fabs(a - b) < 1e-9; }
 }  // namespace
@@ -318,6 +334,9 @@ bool CReportDesignModel::Valid(const Selection& s) const {
 }
 
 bool CReportDesignModel::Edit(const std::function<bool(rpt::Report&)>& change, int mergeId, const Selection& item) {
+  // The word of a cut value belongs to the edit that cut it only.
+  limited_ = std::move(pendingLimit_);
+  pendingLimit_.clear();
   std::string before = doc_->SaveToText();
   bool changedIt = false;
   try {
@@ -326,9 +345,13 @@ bool CReportDesignModel::Edit(const std::function<bool(rpt::Report&)>& change, i
     Restore(before);
     return false;
   }
-  if (!changedIt) return false;
-  std::string after = doc_->SaveToText();
-  if (after == before) return false;
+  // A value cut back to what the template had is no edit, but the word
+  // that it was cut is shown.
+  std::string after = changedIt ? doc_->SaveToText() : before;
+  if (after == before) {
+    if (!limited_.empty()) Changed();
+    return false;
+  }
   doc_->SetModified(true);
   undo_->push(new CTemplateEdit(this, std::move(before), std::move(after), mergeId, item));
   Changed();
@@ -359,6 +382,24 @@ bool CReportDesignModel::SetBoxRect(const Selection& box, double left, double to
   top = std::max(0.0, top);
   width = std::max(kMinBox, width);
   height = std::max(kMinBox, height);
+  pendingLimit_.clear();
+  // The band grows to hold its box only as far as the page holds the band.
+  if (double* h = HeightOf(box); h && top + height > *h) {
+    const double was = *h;
+    auto fits = [&](double v) {
+      *h = v;
+      const bool ok = rpt::PageRoomProblem(*doc_).empty();
+      *h = was;
+      return ok;
+    };
+    if (!fits(top + height) && fits(was)) {
+      const double most = std::max(was, MostThatFits(was, top + height, fits));
+      height = std::max(kMinBox, std::min(height, most - top));
+      top = std::max(0.0, std::min(top, most - height));
+      pendingLimit_ = pf::Format(pf::LoadStr(kStrAtMost).c_str(), pf::LoadStr(kStrHeight).c_str(),
+                                 pf::FormatFixed(most, 2).c_str());
+    }
+  }
   return Edit(
       [&](rpt::Report&) {
         rpt::Control* c = BoxOf(box);
@@ -496,7 +537,27 @@ bool CReportDesignModel::SetBandHeight(const Selection& band, double height, int
   sel.index = -1;
   if (!HeightOf(sel) || !std::isfinite(height)) return false;
   // The band keeps its boxes inside it.
-  height = std::max({kMinSection, height, LowestBoxBottom(sel)});
+  const double least = std::max(kMinSection, LowestBoxBottom(sel));
+  height = std::max(least, height);
+  pendingLimit_.clear();
+  {
+    double* h = HeightOf(sel);
+    const double was = *h;
+    auto fits = [&](double v) {
+      *h = v;
+      const bool ok = rpt::PageRoomProblem(*doc_).empty();
+      *h = was;
+      return ok;
+    };
+    // Only a taller band can take the room of the rows; where even the
+    // least height has none, the page is to blame, not this band.
+    if (height > was && !fits(height) && fits(least)) {
+      const double most = MostThatFits(least, height, fits);
+      pendingLimit_ = pf::Format(pf::LoadStr(kStrAtMost).c_str(), pf::LoadStr(kStrHeight).c_str(),
+                            pf::FormatFixed(most, 2).c_str());
+      height = std::max(was, most);
+    }
+  }
   return Edit(
       [&](rpt::Report&) {
         double* h = HeightOf(sel);
@@ -585,8 +646,37 @@ bool CReportDesignModel::SetPage(const rpt::PageSetup& page) {
                     page.paperLength <= 500 && (page.orientation == 1 || page.orientation == 2) &&
                     page.leftMargin >= 0 && page.rightMargin >= 0 && page.topMargin >= 0 && page.bottomMargin >= 0;
   if (!sane) return false;
+  pendingLimit_.clear();
+  rpt::PageSetup next = page;
+  rpt::PageSetup& cur = doc_->Page();
+  const rpt::PageSetup was = cur;
+  auto fits = [&](const rpt::PageSetup& p) {
+    cur = p;
+    const bool ok = rpt::PageRoomProblem(*doc_).empty();
+    cur = was;
+    return ok;
+  };
+  // A margin grown past what the page can give is cut to what it can.
+  static constexpr double rpt::PageSetup::*kMargins[] = {&rpt::PageSetup::leftMargin, &rpt::PageSetup::topMargin,
+                                                         &rpt::PageSetup::rightMargin, &rpt::PageSetup::bottomMargin};
+  static constexpr int kMarginNames[] = {kStrMarginLeft, kStrMarginTop, kStrMarginRight, kStrMarginBottom};
+  for (size_t i = 0; i < std::size(kMargins); ++i) {
+    const auto m = kMargins[i];
+    if (!(next.*m > was.*m) || fits(next)) continue;
+    rpt::PageSetup low = next;
+    low.*m = was.*m;
+    if (!fits(low)) continue;
+    const double most = MostThatFits(was.*m, next.*m, [&](double v) {
+      rpt::PageSetup t = next;
+      t.*m = v;
+      return fits(t);
+    });
+    next.*m = std::max(was.*m, most);
+    pendingLimit_ = pf::Format(pf::LoadStr(kStrAtMost).c_str(), pf::LoadStr(kMarginNames[i]).c_str(),
+                          pf::FormatFixed(next.*m, 2).c_str());
+  }
   return Edit([&](rpt::Report& r) {
-    r.Page() = page;
+    r.Page() = next;
     return true;
   });
 }

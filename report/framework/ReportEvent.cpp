@@ -10,6 +10,7 @@
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "platform/textcodec.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,39 @@ void CopyWhenMissing(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::skip_existing, ec);
 }
 
+// Whether `digest` is the MD5 of a version of the template at `rel` (a path
+// under the program folder, '/' between its parts) that the program has
+// shipped: the list of every version is shipped beside the templates.
+bool ShippedVersion(const std::string& rel, const std::string& digest) {
+  std::string list;
+  if (!pf::ReadWholeFile(pf::JoinPath(GetProgramDir(), "templates.md5"), list)) return false;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const size_t gap = line.find("  ");
+    if (gap != std::string::npos && line.compare(0, gap, digest) == 0 && line.substr(gap + 2) == rel) return true;
+  }
+  return false;
+}
+
+// A copy in the data folder that is byte for byte a template the program
+// shipped before (the organiser never changed it) follows the template
+// shipped now; a copy the organiser changed is the organiser's and stays.
+void RenewWhenUnchanged(const fs::path& from, const fs::path& to, const std::string& rel) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec) || !fs::is_regular_file(to, ec)) return;
+  std::string now, copy;
+  if (!pf::ReadWholeFile(from.string(), now) || !pf::ReadWholeFile(to.string(), copy) || copy == now) return;
+  if (!ShippedVersion(rel, pf::Md5Hex(copy.data(), copy.size()))) return;
+  // Written whole or not at all: a failed write leaves the old copy.
+  pf::WriteFileAtomic(to.string(), now);
+}
+
 // Whether a template holds anything a report prints: a box of a section
 // (hidden ones count: a report may show a section as it runs), a grid column
 // or a box of a group band. Which reports build their grid themselves is not
@@ -48,26 +82,50 @@ void CopyWhenMissing(const fs::path& from, const fs::path& to) {
 // What a template draws: a column or a box on the paper; else whether it
 // has boxes at all, every one of them off the paper (they print nowhere).
 enum class Draws { Something, Nothing, OffPaper };
+// Where a section's band stands on the page for the test of its boxes: the
+// page footer at its fixed place, every other band from the top margin.
+double BandTopOf(const rpt::Report& report, const rpt::Section& s) {
+  return s.kind == rpt::Section::PageFooter ? rpt::PageFooterTop(report) : -1;
+}
 Draws WhatItDraws(const rpt::Report& report) {
   bool boxes = false;
-  auto onPaper = [&](const std::vector<std::shared_ptr<rpt::Control>>& list) {
+  auto onPaper = [&](const std::vector<std::shared_ptr<rpt::Control>>& list, double bandTop) {
     for (const auto& c : list) {
       if (!c) continue;
       boxes = true;
-      if (rpt::BoxCanLandOnPaper(*c, report.Page())) return true;
+      if (rpt::BoxCanLandOnPaper(*c, report.Page(), bandTop)) return true;
     }
     return false;
   };
   for (const auto& s : report.Sections())
-    if (onPaper(s->controls)) return Draws::Something;
+    if (onPaper(s->controls, BandTopOf(report, *s))) return Draws::Something;
   const rpt::DetailGrid& grid = *report.GetDetailGrid();
   if (!grid.columns.empty()) return Draws::Something;
   for (const auto& g : grid.groups)
-    if (onPaper(g->header.boxes) || onPaper(g->footer.boxes)) return Draws::Something;
+    if (onPaper(g->header.boxes, -1) || onPaper(g->footer.boxes, -1)) return Draws::Something;
   return boxes ? Draws::OffPaper : Draws::Nothing;
 }
 
 }  // namespace
+
+// The names of the shown boxes that print nowhere, the paper being where it
+// is: the boxes of the report are there, these are not.
+std::string BoxesOffPaper(const rpt::Report& report) {
+  std::string names;
+  auto check = [&](const std::vector<std::shared_ptr<rpt::Control>>& boxes, double bandTop) {
+    for (const auto& c : boxes)
+      if (c && c->visible && !rpt::BoxCanLandOnPaper(*c, report.Page(), bandTop))
+        names += (names.empty() ? "" : ", ") + c->name;
+  };
+  for (const auto& s : report.Sections())
+    if (s && s->visible) check(s->controls, BandTopOf(report, *s));
+  for (const auto& g : report.GetDetailGrid()->groups) {
+    if (!g) continue;
+    check(g->header.boxes, -1);
+    check(g->footer.boxes, -1);
+  }
+  return names;
+}
 
 ReportFactory SetReportFactory(ReportFactory f) {
   ReportFactory old = std::move(Factory());
@@ -100,7 +158,11 @@ void EnsureTemplate(const std::string& path) {
   const fs::path data = fs::path(GetDocumentsDir()).lexically_normal();
   const fs::path rel = fs::path(path).lexically_normal().lexically_relative(data);
   if (rel.empty() || *rel.begin() == "..") return;
-  CopyWhenMissing(fs::path(GetProgramDir()) / rel, fs::path(path));
+  const fs::path shipped = fs::path(GetProgramDir()) / rel;
+  std::error_code ec;
+  if (fs::equivalent(shipped, fs::path(path), ec)) return;
+  RenewWhenUnchanged(shipped, fs::path(path), rel.generic_string());
+  CopyWhenMissing(shipped, fs::path(path));
 }
 
 std::string DataPath(int stringId) {
@@ -140,6 +202,10 @@ std::string LoadTemplateFile(rpt::Report& report, const std::string& path) {
     // (every box deleted in the designer), or with its boxes all moved off
     // the paper, prints a blank page.
     why = pf::LoadStr(d == Draws::OffPaper ? kOffPaper : kNothing);
+  } else {
+    // A page whose header and footer (or a band of it) leave no room on the
+    // paper would print the report without rows, or without whole bands.
+    why = rpt::PageRoomProblem(report);
   }
   if (!why.empty()) report.RefuseTemplate(path + ": " + why);
   return why;
@@ -209,12 +275,27 @@ rpt::Ref<rpt::Field> TemplateField(const rpt::Report& report, int listId, char s
                        [&](const std::string& n) { return report.FieldByName(n); });
 }
 
+namespace {
+// A template that prints, some of its boxes off the paper: the report says
+// which of them do not print.
+void NoteBoxesOffPaper(const rpt::Report& report, const std::string& path, TemplateLoad& out) {
+  constexpr int kBoxesOffPaper = 71054;
+  const std::string names = BoxesOffPaper(report);
+  if (names.empty()) return;
+  if (!out.message.empty()) out.message += "\n";
+  out.message += pf::Format(pf::LoadStr(kBoxesOffPaper).c_str(), path.c_str(), names.c_str());
+}
+}  // namespace
+
 TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path) {
   constexpr int kUsingShipped = 70306, kNeitherReadable = 70307, kNoShipped = 70308;
   EnsureTemplate(path);
   TemplateLoad out;
   const std::string why = LoadTemplateFile(report, path);
-  if (why.empty()) return out;
+  if (why.empty()) {
+    NoteBoxesOffPaper(report, path, out);
+    return out;
+  }
   const std::string shipped = ShippedTemplatePath(path);
   if (shipped.empty()) {
     out.ok = false;
@@ -225,6 +306,7 @@ TemplateLoad LoadReportTemplate(rpt::Report& report, const std::string& path) {
   if (shippedWhy.empty()) {
     out.shipped = true;
     out.message = pf::Format(pf::LoadStr(kUsingShipped).c_str(), path.c_str(), why.c_str(), shipped.c_str());
+    NoteBoxesOffPaper(report, shipped, out);
   } else {
     out.ok = false;
     out.message = pf::Format(pf::LoadStr(kNeitherReadable).c_str(), path.c_str(), why.c_str(), shipped.c_str(),

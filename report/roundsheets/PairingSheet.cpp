@@ -1,6 +1,7 @@
 // The pairing sheet of one round: its columns are built at run time from the
 // group's kind and the dialog's options; its records are one row per table,
 // per board of a team match, per game of a two-game pairing or per deal.
+#include <algorithm>
 #include <cmath>
 
 #include "datastore/DateBise.h"
@@ -13,6 +14,8 @@
 #include "sheet_util.h"
 
 namespace {
+
+constexpr int kStrSitOut = 70360;  // "轮空"
 
 // Indexes of the field-name list (string 215).
 enum {
@@ -460,12 +463,21 @@ void CReportEventBoutDzb::WriteDealRows(diskplaer* a, diskplaer* b, int t, const
     return v;
   };
   const std::vector<const RivalScore*> gAs = games(recA), gBs = games(recB);
+  // A pair alone at its table with no deal stored sits the round out: one
+  // line per member saying so, without the levels it does not play.
+  const bool sitOut = (recA == nullptr) != (recB == nullptr) && gAs.empty() && gBs.empty();
+  int rows = D;
+  if (sitOut) {
+    rows = 0;
+    for (diskplaer* m = a ? a : b; m; m = m->next) ++rows;
+    rows = std::max(rows, 1);
+  }
   rpt::Recordset& rs = *m_pReport->GetDetailGrid()->GetRecordset();
   int ia = 1, ib = 1;
-  for (int j = 0; j < D; ++j) {
+  for (int j = 0; j < rows; ++j) {
     rs.Append();
     m_F[kTable]->SetAsString(std::to_string(t));
-    m_pPkPf->SetAsString(m_pDataSever ? m_pDataSever->Pk_pjToChr(level) : std::string());
+    if (!sitOut) m_pPkPf->SetAsString(m_pDataSever ? m_pDataSever->Pk_pjToChr(level) : std::string());
     ++level;
     for (int h = 0; h < 2; ++h) {
       diskplaer*& m = h == 0 ? a : b;
@@ -484,8 +496,13 @@ void CReportEventBoutDzb::WriteDealRows(diskplaer* a, diskplaer* b, int t, const
       m_F[kLevel + o]->SetAsString(p->RRating);
       m_F[kName + o]->SetAsString(p->name);
       if (team.rec) (h == 0 ? m_pScore : m_pScoreDs)->SetAsFloat(team.rec->score);
-      if (i == H) m = m->next;
+      if (i == H || sitOut) m = m->next;
       ++i;
+    }
+    if (sitOut) {
+      m_F[kResult]->SetAsString(pf::LoadStr(kStrSitOut));
+      rs.Post();
+      continue;
     }
     const RivalScore* gA = static_cast<size_t>(j) < gAs.size() ? gAs[static_cast<size_t>(j)] : nullptr;
     const RivalScore* gB = static_cast<size_t>(j) < gBs.size() ? gBs[static_cast<size_t>(j)] : nullptr;

@@ -21,7 +21,8 @@ using rp::SetNum;
 using rp::SetText;
 
 namespace {
-constexpr int kStrMale = 143, kStrFemale = 141, kStrCaptions = 62494, kStrRound = 202, kStrPairingFields = 281;
+constexpr int kStrMale = 143, kStrFemale = 141, kStrCaptions = 62494, kStrRound = 202, kStrPairingFields = 281,
+              kStrSitOut = 70360;
 
 
 long long Trunc(float v) { return static_cast<long long>(v); }
@@ -511,6 +512,19 @@ void CReportPkXLScoreForm::OnReportFetchRecord() {
     if (eb) dm->LoadRivalScore(eb, static_cast<unsigned short>(deals));
     int k = ea ? deals * (ea->warning - 1) + 1 : 0;
     if (k == 0 && eb) k = deals * (eb->warning - 1) + 1;
+    // A pair alone at its table with no deal stored sits the round out:
+    // one line says so, with no levels, as it plays none.
+    if ((ea == nullptr) != (eb == nullptr) && (ea ? ea : eb)->Games.empty()) {
+      rs->Append();
+      const int base = ea ? 0 : 3;
+      player* p = ea ? a : b;
+      SetInt(f[base], p->number);
+      SetText(f[base + 1], p->name);
+      SetText(f[base + 2], p->troop);
+      SetText(f[base == 0 ? 4 : 1], pf::LoadStr(kStrSitOut));
+      rs->Post();
+      continue;
+    }
     auto ia = ea ? ea->Games.begin() : CListEx<RivalScore*>::iterator();
     auto ib = eb ? eb->Games.begin() : CListEx<RivalScore*>::iterator();
     for (int d = 1; d <= deals; ++d) {

@@ -22,13 +22,14 @@
 
 namespace {
 constexpr int kStrSheet = 166, kStrSheetFixed = 167, kStrSheetExport = 168, kStrTables = 277, kStrPairing = 280,
-              kStrPublished = 282, kStrResultsExport = 178, kStrPairingName = 41133;
+              kStrPublished = 282, kStrPairingName = 41133;
 constexpr int kStrCaption = 64852, kStrKindTable = 64853, kStrKindDetailed = 64854, kStrFilter = 64809,
               kStrPublish = 64890, kStrAlt = 64877, kStrGrid = 64878, kStrHeight = 64880, kStrNote = 64807,
               kStrRange = 64400;
 constexpr unsigned long kHelpId = 400000008;
 constexpr const char* kSection = "ReportCount";
 constexpr int kPokerTemplate = 70349;  // the card pairs' score form
+constexpr int kStrScoreFormExport = 71061;
 
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
 }  // namespace
@@ -257,7 +258,9 @@ void CReportCount::ShowPokerPairsSheet() {
   if (g && m_pDataSever) SetStandingsHeader(*g, g->name);
   SetParameter("http", EventDetailLink(g));
   auto e = std::make_shared<CReportPkXLScoreForm>();
-  e->m_sExportName = ExportName(kStrResultsExport);
+  // Its own name: saved beside the results sheet under the names proposed,
+  // neither file takes the other's place.
+  e->m_sExportName = ExportName(kStrScoreFormExport);
   e->m_pDataSever = m_pDataSever;
   Appearance(e);
   if (m_pReport) {

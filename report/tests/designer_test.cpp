@@ -27,6 +27,7 @@
 #include "report/ReportDesignCanvas.h"
 #include "report/ReportDesignDlg.h"
 #include "report/ReportDesignModel.h"
+#include "report/ReportEvent.h"
 #include "designer_support.h"
 #include "roundsheet_fixture.h"
 #include "test_support.h"
@@ -448,7 +449,6 @@ TEST(ReportDesigner, SaysWhichBoxesLieOffThePaper) {
     std::function<bool()> edit;
   } cases[] = {
       {"40 cm right", [&] { return model->MoveBox(box, 40, 0); }},
-      {"35 cm down", [&] { return model->MoveBox(box, 0, 35); }},
       {"a paper inside the margins", [&] { return model->SetPage(small); }},
   };
   for (const Case& c : cases) {
@@ -460,6 +460,74 @@ TEST(ReportDesigner, SaysWhichBoxesLieOffThePaper) {
     model->UndoStack()->undo();
     EXPECT_FALSE(note->isVisibleTo(&d));
   }
+  // Moved down, the box takes its band only as far as the page holds it:
+  // it stays on the paper, and the designer says how far the band goes.
+  ASSERT_TRUE(model->MoveBox(box, 0, 35));
+  EXPECT_FALSE(note->isVisibleTo(&d));
+  EXPECT_TRUE(d.findChild<QLabel*>("pageRoomNote")->isVisibleTo(&d));
+  EXPECT_EQ(rpt::PageRoomProblem(doc), "");
+  d.done(0);
+}
+
+// Heights and margins stop at what the paper holds, with a word: a page
+// header typed 500 cm high, or a margin of 30 cm, is cut to the most that
+// leaves room for a certificate, and the template saved so prints.
+TEST(ReportDesigner, HeightsAndMarginsStopAtWhatThePaperHolds) {
+  App();
+  const std::string path = CopyOfShipped("荣誉证书.grf");
+  CReportDesignDlg d(path);
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  CReportDesignModel* model = d.Model();
+  const rpt::Report& doc = model->Doc();
+  CReportDesignCanvas* canvas = d.Canvas();
+  auto* note = Child<QLabel>(d, "pageRoomNote");
+  EXPECT_FALSE(note->isVisibleTo(&d));
+  int header = -1;
+  for (size_t i = 0; i < doc.Sections().size(); ++i)
+    if (doc.Sections()[i]->kind == rpt::Section::PageHeader) header = int(i);
+  ASSERT_GE(header, 0);
+  canvas->Select({CReportDesignModel::kSection, header, -1});
+  Child<QDoubleSpinBox>(d, "propHeight")->setValue(500);
+  const double most = doc.Sections()[size_t(header)]->height;
+  EXPECT_LT(most, 26.7);
+  EXPECT_GT(most, 20);
+  EXPECT_EQ(rpt::PageRoomProblem(doc), "");
+  ASSERT_TRUE(note->isVisibleTo(&d));
+  EXPECT_NE(note->text().toStdString().find("最多 " + pf::FormatFixed(most, 2)), std::string::npos)
+      << note->text().toStdString();
+  EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(d, "propHeight")->value(), most);
+  // A second try past it changes nothing and says it again.
+  Child<QDoubleSpinBox>(d, "propHeight")->setValue(400);
+  EXPECT_DOUBLE_EQ(doc.Sections()[size_t(header)]->height, most);
+  EXPECT_TRUE(note->isVisibleTo(&d));
+  Child<QDoubleSpinBox>(d, "propHeight")->setValue(3);
+  EXPECT_DOUBLE_EQ(doc.Sections()[size_t(header)]->height, 3);
+  EXPECT_FALSE(note->isVisibleTo(&d));
+  // A box of the header made 500 cm high grows its band only as far.
+  const CReportDesignModel::Selection box{CReportDesignModel::kBox, header, 0};
+  ASSERT_NE(model->BoxOf(box), nullptr);
+  model->SetBoxRect(box, 0, 0, 2, 500);
+  EXPECT_EQ(rpt::PageRoomProblem(doc), "");
+  EXPECT_LE(model->BoxOf(box)->height, doc.Sections()[size_t(header)]->height + 1e-9);
+  EXPECT_TRUE(note->isVisibleTo(&d));
+  model->UndoStack()->undo();
+  EXPECT_DOUBLE_EQ(doc.Sections()[size_t(header)]->height, 3);
+
+  Click(d, "pageSetup");
+  for (const char* margin : {"propMarginTop", "propMarginLeft"}) {
+    SCOPED_TRACE(margin);
+    Child<QDoubleSpinBox>(d, margin)->setValue(30);
+    EXPECT_EQ(rpt::PageRoomProblem(doc), "");
+    EXPECT_LT(Child<QDoubleSpinBox>(d, margin)->value(), 30);
+    ASSERT_TRUE(note->isVisibleTo(&d));
+    EXPECT_NE(note->text().toStdString().find("最多"), std::string::npos) << note->text().toStdString();
+  }
+  EXPECT_LT(doc.Page().topMargin, 29.7);
+  EXPECT_LT(doc.Page().leftMargin, 21);
+  Click(d, "designerSave");
+  rpt::Report back;
+  EXPECT_EQ(rp::LoadTemplateFile(back, path), "");
   d.done(0);
 }
 

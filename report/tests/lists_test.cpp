@@ -71,6 +71,9 @@ TEST_F(ListsTest, ValuesOfAnEntrantRow) {
   p->IRatingSum = 3601.7f;
   player* q = c.AddPlayer("李四", "乙队", 8);  // no game yet
   (void)q;
+  player* r = c.AddPlayer("王五", "丙队", 9);  // a change worked out to the float's last digit
+  r->IRating = 1800;
+  r->DR = 7.3456783f;
   NameList b("名单列表.grf");
   b.e->m_pPlayerHead = c.dm.PlayerHead;
   ASSERT_TRUE(b.Run());
@@ -78,6 +81,8 @@ TEST_F(ListsTest, ValuesOfAnEntrantRow) {
   EXPECT_EQ(b.Cell(1, "sex"), "男");
   EXPECT_EQ(b.Cell(0, "bSeeds"), "√");
   EXPECT_EQ(b.Cell(0, "IRatingNew"), "1812.5");
+  EXPECT_EQ(b.Cell(2, "IRatingNew"), "1807.35");
+  EXPECT_EQ(b.Cell(2, "DR"), "7.35");
   EXPECT_EQ(b.Cell(0, "IRatingSum"), "3601");
   EXPECT_EQ(b.Cell(0, "Vicpercent"), "50");  // individual lists count wins only
   EXPECT_EQ(b.Cell(1, "Vicpercent"), "");     // no games: no rate, no division
@@ -127,15 +132,20 @@ TEST_F(ListsTest, AListWiderThanTheUprightPageTurns) {
   const struct {
     const char* what;
     EntryListColumns cols;
-    bool chosen;  // upright chosen in the designer
+    bool chosen;   // upright chosen in the designer
+    bool earlier;  // a copy of the earlier template, which had no word on turning
     int orientation;
-  } cases[] = {{"every column", every, false, 2}, {"the default columns", EntryListColumns{}, false, 1},
-               {"every column, upright chosen", every, true, 1}};
+  } cases[] = {{"every column", every, false, false, 2},
+               {"the default columns", EntryListColumns{}, false, false, 1},
+               {"every column, upright chosen", every, true, false, 1},
+               {"every column, the earlier template changed by the organiser", every, false, true, 2},
+               {"the default columns, the earlier template", EntryListColumns{}, false, true, 1}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     NameList b("名单列表.grf");
     ASSERT_TRUE(b.r->Page().orientationByReport);
-    if (k.chosen) b.r->Page().orientationByReport = false;
+    if (k.chosen || k.earlier) b.r->Page().orientationByReport = false;
+    if (k.chosen) b.r->Page().orientationChosen = true;
     b.e->m_pPlayerHead = c.dm.PlayerHead;
     b.e->m_Columns = k.cols;
     const std::string dir = pf::test::MakeTempDir("wide_list");
@@ -150,6 +160,63 @@ TEST_F(ListsTest, AListWiderThanTheUprightPageTurns) {
     ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
     EXPECT_EQ(w > h, k.orientation == 2) << info;
   }
+}
+
+// The data folder holds the entry-list template as the previous version
+// copied it there (without the word that lets the list turn): a copy the
+// organiser never changed follows the template shipped now; one the
+// organiser changed stays as it is, and the list with every column still
+// prints landscape from it.
+TEST_F(ListsTest, TheDataFoldersCopyOfAnEarlierTemplate) {
+  const std::string shippedFile = pf::JoinPath(GetProgramDir(), "grf/名单列表.grf");
+  const std::string now = FileBytes(shippedFile);
+  const std::string flag = "  \"orientationByReport\": true,\n";
+  const size_t at = now.find(flag);
+  ASSERT_NE(at, std::string::npos);
+  const std::string earlier = std::string(now).erase(at, flag.size());
+  std::string changed = earlier;
+  const size_t title = changed.find("名单");
+  ASSERT_NE(title, std::string::npos);
+  changed.insert(title, "本届");
+  const std::string file = GetDocumentsDir() + "/grf/名单列表.grf";
+  fs::create_directories(fs::path(file).parent_path());
+  Competition c;
+  c.AddPlayers(3);
+  EntryListColumns every;
+  for (int* on : {&every.troop, &every.sex, &every.bSeeds, &every.bTel, &every.IDNumber, &every.Native, &every.IRating,
+                  &every.bK, &every.Level, &every.IRatingSum, &every.warningsum, &every.Auxil, &every.Integral,
+                  &every.Cumulative, &every.SmallMark, &every.summation, &every.VicJsum, &every.EffectiveBou,
+                  &every.Vicpercent, &every.victory, &every.compositor, &every.bDR, &every.bIRatingNew})
+    *on = 1;
+  for (bool organisers : {false, true}) {
+    SCOPED_TRACE(organisers ? "changed by the organiser" : "as the program copied it");
+    ASSERT_TRUE(pf::WriteFileAtomic(file, organisers ? changed : earlier));
+    {
+      CReportNameListDlg dlg;
+      dlg.m_pDataSever = &c.dm;
+      ASSERT_TRUE(dlg.OnInitDialog());
+      ASSERT_EQ(dlg.m_sTemplatePath, file);
+      dlg.reject();
+    }
+    EXPECT_EQ(FileBytes(file), organisers ? changed : now);
+    NameList b("名单列表.grf");
+    ASSERT_TRUE(b.r->LoadFromFile(file));
+    EXPECT_EQ(b.r->Page().orientationByReport, !organisers);
+    b.e->m_pPlayerHead = c.dm.PlayerHead;
+    b.e->m_Columns = every;
+    ASSERT_TRUE(b.Run());
+    EXPECT_EQ(b.r->Page().orientation, 2);
+    const std::string dir = pf::test::MakeTempDir("earlier_list");
+    b.e->m_sExportName = dir + "/list";
+    ASSERT_TRUE(b.r->ExportDirect(rpt::kExportPdf, dir + "/list"));
+    const std::string pdf = b.r->LastExportFiles().at(0);
+    const std::string info = pf::test::ToolOutput("pdfinfo '" + pdf + "'");
+    double w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + info.find("Page size:"), "Page size: %lf x %lf", &w, &h), 2) << info;
+    EXPECT_GT(w, h) << info;
+    for (player* p = c.dm.PlayerHead; p; p = p->next) EXPECT_NE(PdfText(pdf).find(p->name), std::string::npos);
+  }
+  fs::remove(file);
 }
 
 TEST_F(ListsTest, CategoryGroupSortsByTheCategoryThenThePlace) {

@@ -638,7 +638,8 @@ TEST_F(RatingTest, PokerDealSheetLevelsScoresAndLonePairs) {
   Built<CReportPkXLScoreForm> t("扑克双人赛(计算表).grf");
   t.e->m_pDataSever = &c.dm;
   ASSERT_TRUE(t.Run());
-  ASSERT_EQ(t.Records(), 8u);
+  // Table 1's four deals, and one line for the pair that sits out.
+  ASSERT_EQ(t.Records(), 5u);
   std::vector<std::string> levels, nums;
   for (size_t i = 0; i < 4; ++i) levels.push_back(t.Cell(i, "PK_Pf")), nums.push_back(t.Cell(i, "PK_PfNum"));
   EXPECT_EQ(Join(levels), "A|A2|A3|A4");
@@ -649,7 +650,9 @@ TEST_F(RatingTest, PokerDealSheetLevelsScoresAndLonePairs) {
   EXPECT_EQ(t.Cell(2, "scoreMp"), "");  // fewer stored deals
   EXPECT_EQ(t.Cell(0, "name_h"), "西");
   EXPECT_EQ(t.Cell(4, "name"), "南");
-  EXPECT_EQ(t.Cell(4, "name_h"), "");  // a lone pair: only its side
+  EXPECT_EQ(t.Cell(4, "name_h"), "轮空");  // a lone pair sits out: no levels, no deals
+  EXPECT_EQ(t.Cell(4, "PK_Pf"), "");
+  EXPECT_EQ(t.Cell(4, "scoreMp"), "");
   EXPECT_TRUE(p1->RivalHead->Games.empty());
 
   // "轮次" on the last planned round stays empty once its results are all
@@ -657,6 +660,11 @@ TEST_F(RatingTest, PokerDealSheetLevelsScoresAndLonePairs) {
   // no result and is waited for by nobody.
   auto d = Open(c, -1, 0);
   EXPECT_EQ(d->m_pReport->ParameterByName("轮次")->AsString(), "第1轮(成绩未录完)");
+  // The sheet proposes a file of its own, not the results sheet's.
+  ASSERT_NE(Sheet<CReportPkXLScoreForm>(*d), nullptr);
+  const std::string name = Sheet<CReportPkXLScoreForm>(*d)->m_sExportName;
+  EXPECT_NE(name.find("(计算表)"), std::string::npos) << name;
+  EXPECT_EQ(name.find("(成绩表)"), std::string::npos) << name;
   d->reject();
   p1->RivalHead->result = RESULT_WIN;
   d = Open(c, -1, 0);

@@ -399,6 +399,18 @@ TEST(PairingSheetRows, HowellDealRows) {
   e->m_nBoards = 2;
   Sheet second(e, "台数编排表(扑克)1.grf");
   EXPECT_EQ(second.Column("PK_Pf"), (Strings{"6", "7", "8", "9"}));
+  // A pair alone at its table, with no deal, sits out: its members, no
+  // levels and no score marks.
+  h.ra->Seat = 1;
+  h.rb->Seat = 0;
+  h.ra->ClearGames();
+  e = TeamPairing(h.c, 2);
+  e->m_nBoards = 2;
+  Sheet alone(e, "台数编排表(扑克)1.grf");
+  EXPECT_EQ(alone.Column("PK_Pf"), (Strings{"", ""}));
+  EXPECT_EQ(alone.Column("姓名"), (Strings{"南队员1", "南队员2"}));
+  EXPECT_EQ(alone.Column("对手姓名"), (Strings{"", ""}));
+  EXPECT_EQ(alone.Column("胜负"), (Strings{"轮空", "轮空"}));
 }
 
 TEST(PairingSheetRows, RefereesOfTheRoundAreFreedAfterThePass) {

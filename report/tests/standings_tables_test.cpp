@@ -951,3 +951,55 @@ TEST(OpponentIndexTest, AnswersAsAWalkOfTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report header made nearly as tall as the page (the designer allows a
+// band up to the page's printable height): both sheets print every entrant,
+// places 1 and 2 too, on the pages after it, in PDF and ODT as in the
+// spreadsheet; a header taller than the page is refused with its reason.
+TEST(StandingsExportTest, ATallReportHeaderLosesNoRow) {
+  App();
+  for (const char* grf : {"名次表.grf", "空成绩表.grf"}) {
+    for (double room : {6.7, 0.8, 0.1}) {
+      SCOPED_TRACE(std::string(grf) + " " + std::to_string(room));
+      Competition c;
+      auto name = [](int i) { return pf::Format("选手%02d", i); };
+      for (int i = 1; i <= 12; ++i) c.AddPlayer(name(i), "队", i)->compositor = i;
+      const std::string dir = pf::test::MakeTempDir("tall_header");
+      auto check = [&](auto& b) {
+        b.List(c);
+        rpt::Ref<rpt::Section> head = b.r->SectionByName("ReportHeader1");
+        ASSERT_TRUE(head);
+        // A page the report may turn has the shorter side's room.
+        const rpt::PageSetup& page = b.r->Page();
+        const double length = page.orientationByReport ? std::min(page.PageWidth(), page.PageHeight()) : page.PageHeight();
+        head->height = length - page.topMargin - page.bottomMargin - room;
+        EXPECT_EQ(rpt::PageRoomProblem(*b.r), "");
+        b.e->m_sExportName = dir + "/表";
+        ASSERT_TRUE(b.Run());
+        for (const ReadPages& read : PdfAndOdtPages(*b.r, dir + "/ignored")) {
+          SCOPED_TRACE(read.file);
+          ASSERT_FALSE(read.pages.empty());
+          std::string all;
+          for (const std::string& p : read.pages) all += p;
+          for (int i = 1; i <= 12; ++i) EXPECT_NE(all.find(name(i)), std::string::npos) << name(i);
+        }
+        ASSERT_TRUE(b.r->ExportDirect(rpt::kExportXlsx, dir + "/ignored"));
+        const std::string strings = XlsxEntry(b.r->LastExportFiles().at(0), "xl/sharedStrings.xml");
+        for (int i = 1; i <= 12; ++i) EXPECT_NE(strings.find(name(i)), std::string::npos) << name(i);
+        head->height = length;
+        EXPECT_NE(rpt::PageRoomProblem(*b.r).find("ReportHeader1"), std::string::npos);
+      };
+      if (std::string(grf) == "名次表.grf") {
+        Built<CReportEventRank> b(grf);
+        check(b);
+      } else {
+        Built<CReportEvent1> b(grf);
+        check(b);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <algorithm>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/format.h"
+#include "platform/textcodec.h"
 #include "platform/report/viewer.h"
 #include "report/Certificates.h"
 #include "report/ReportDesignDlg.h"
@@ -70,6 +72,51 @@ std::string Shifted(const std::string& shipped, double dx, double dy) {
   return r.SaveToText();
 }
 
+// The shipped template with its columns removed and every box put just past
+// one edge of the paper (left, top, right or bottom), reckoned from where
+// its band stands.
+enum class Edge { Left, Top, Right, Bottom };
+std::string PastEdge(const std::string& shipped, Edge edge) {
+  rpt::Report r;
+  EXPECT_TRUE(r.LoadFromFile(shipped));
+  const rpt::PageSetup& p = r.Page();
+  // A page the report may turn reaches as far as its longer side.
+  const double w = p.orientationByReport ? std::max(p.PageWidth(), p.PageHeight()) : p.PageWidth();
+  const double h = p.orientationByReport ? std::max(p.PageWidth(), p.PageHeight()) : p.PageHeight();
+  auto move = [&](std::vector<std::shared_ptr<rpt::Control>>& boxes, double bandTop) {
+    for (const auto& c : boxes) {
+      switch (edge) {
+        case Edge::Left: c->left = -p.leftMargin - c->width - 0.05; break;
+        case Edge::Top: c->top = -bandTop - c->height - 0.05; break;
+        case Edge::Right: c->left = w - p.leftMargin + 0.05; break;
+        case Edge::Bottom: c->top = h - bandTop + 0.05; break;
+      }
+    }
+  };
+  const double footerTop = rpt::PageFooterTop(r);
+  for (const auto& s : r.Sections())
+    move(s->controls, s->kind == rpt::Section::PageFooter ? footerTop : p.topMargin);
+  rpt::DetailGrid& g = *r.GetDetailGrid();
+  g.columns.clear();
+  g.titleGroups.clear();
+  for (const auto& gr : g.groups) move(gr->header.boxes, p.topMargin), move(gr->footer.boxes, p.topMargin);
+  return r.SaveToText();
+}
+
+// The shipped template with a band changed as the designer or an editor of
+// the file may leave it.
+std::string WithSection(const std::string& shipped, int kind, double height) {
+  rpt::Report r;
+  EXPECT_TRUE(r.LoadFromFile(shipped));
+  for (const auto& s : r.Sections())
+    if (s->kind == kind) {
+      s->height = height;
+      return r.SaveToText();
+    }
+  ADD_FAILURE() << "no section of kind " << kind << " in " << shipped;
+  return r.SaveToText();
+}
+
 std::vector<Damage> Damages(const std::string& shipped) {
   const std::string whole = FileBytes(shipped);
   return {
@@ -79,6 +126,14 @@ std::vector<Damage> Damages(const std::string& shipped) {
       {"every box deleted", Stripped(shipped), "模板中没有任何内容"},
       {"every box moved 40 cm right", Shifted(shipped, 40, 0), "模板中的框都在纸张以外"},
       {"every box moved 35 cm down", Shifted(shipped, 0, 35), "模板中的框都在纸张以外"},
+      {"every box just past the left edge", PastEdge(shipped, Edge::Left), "模板中的框都在纸张以外"},
+      {"every box just past the top edge", PastEdge(shipped, Edge::Top), "模板中的框都在纸张以外"},
+      {"every box just past the right edge", PastEdge(shipped, Edge::Right), "模板中的框都在纸张以外"},
+      {"every box just past the bottom edge", PastEdge(shipped, Edge::Bottom), "模板中的框都在纸张以外"},
+      {"page header 500 cm high", WithSection(shipped, rpt::Section::PageHeader, 500), "比页面上可打印的高度"},
+      {"page header leaving no room for a certificate",
+       WithSection(shipped, rpt::Section::PageHeader, 23), "表格的行放不到纸上"},
+      {"page footer of negative height", WithSection(shipped, rpt::Section::PageFooter, -3), "negative height"},
       {"not text", std::string("\x01\x02\xff\xfe", 4), "不是可用的报表模板"},
   };
 }
@@ -286,6 +341,139 @@ TEST_F(TemplateFallbackTest, TheQrSheetWithItsBoxesOffThePaperPrintsFromTheShipp
     EXPECT_FALSE(facade.m_pReport->DrawsNothing());
   }
   fs::remove(file);
+}
+
+// The QR sheet with only its code and link boxes moved off the paper (to
+// either side): the title prints, and the message names the file and the
+// boxes that do not print.
+TEST_F(TemplateFallbackTest, TheQrSheetSaysWhichBoxesDoNotPrint) {
+  Placed c;
+  CReportPrint facade;
+  facade.m_pDataSever = &c.dm;
+  const std::string file = pf::JoinPath(GetDocumentsDir(), "grf/OrCode.grf");
+  const std::string shipped = rp::ShippedTemplatePath(file);
+  fs::create_directories(fs::path(file).parent_path());
+  for (double left : {-30.0, 30.0}) {
+    SCOPED_TRACE(left);
+    rpt::Report r;
+    ASSERT_TRUE(r.LoadFromFile(shipped));
+    for (const char* box : {"code", "link"}) r.SectionByName("ReportHeader1")->ControlByName(box)->left = left;
+    ASSERT_TRUE(pf::WriteFileAtomic(file, r.SaveToText()));
+    PrintRecorder print;
+    pf::test::Ui()->Clear();
+    facade.OrCode("");
+    EXPECT_EQ(print.previews, 1);
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    const std::string said = pf::test::Ui()->LastText();
+    for (const char* part : {"code, link", "打印时不会出现"}) EXPECT_NE(said.find(part), std::string::npos) << said;
+    EXPECT_NE(said.find(file), std::string::npos) << said;
+    EXPECT_EQ(said.find("title"), std::string::npos) << said;
+  }
+  // The shipped sheet itself has every box on the paper: not a word.
+  fs::remove(file);
+  PrintRecorder print;
+  pf::test::Ui()->Clear();
+  facade.OrCode("");
+  EXPECT_EQ(print.previews, 1);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+}
+
+// Every shipped template, in both sets, loads without a word: its page holds
+// its bands and every box lands on the paper.
+TEST_F(TemplateFallbackTest, EveryShippedTemplateLoadsWithoutAWord) {
+  size_t n = 0;
+  for (const auto& e : fs::recursive_directory_iterator(pf::JoinPath(GetProgramDir(), "grf"))) {
+    if (e.path().extension() != ".grf") continue;
+    SCOPED_TRACE(e.path().string());
+    ++n;
+    rpt::Report r;
+    EXPECT_EQ(rp::LoadTemplateFile(r, e.path().string()), "");
+    EXPECT_EQ(rp::BoxesOffPaper(r), "");
+  }
+  EXPECT_GT(n, 60u);
+}
+
+// The results and ranking sheets (whose grid the report builds) with every
+// box past an edge, a band taller than the page, or one of negative height:
+// the report prints from the shipped copy and says why, whichever edge.
+TEST_F(TemplateFallbackTest, ResultsSheetsFallBackAlikeOnEverySide) {
+  for (const char* rel : {"grf/名次表.grf", "grf/空成绩表.grf", "grf/名单列表.grf"}) {
+    const std::string file = pf::JoinPath(GetDocumentsDir(), rel), shipped = Shipped(rel);
+    fs::create_directories(fs::path(file).parent_path());
+    const struct {
+      const char* what;
+      std::string bytes;
+      const char* reason;
+    } cases[] = {
+        {"left", PastEdge(shipped, Edge::Left), "模板中的框都在纸张以外"},
+        {"top", PastEdge(shipped, Edge::Top), "模板中的框都在纸张以外"},
+        {"right", PastEdge(shipped, Edge::Right), "模板中的框都在纸张以外"},
+        {"bottom", PastEdge(shipped, Edge::Bottom), "模板中的框都在纸张以外"},
+        {"tall header", WithSection(shipped, rpt::Section::ReportHeader, 500), "比页面上可打印的高度"},
+        {"negative header", WithSection(shipped, rpt::Section::ReportHeader, -1), "negative height"},
+    };
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(rel) + ": " + k.what);
+      ASSERT_TRUE(pf::WriteFileAtomic(file, k.bytes));
+      rpt::Report r;
+      const rp::TemplateLoad load = rp::LoadReportTemplate(r, file);
+      EXPECT_TRUE(load.ok);
+      EXPECT_TRUE(load.shipped);
+      for (const std::string& part : {file, std::string(k.reason), shipped})
+        EXPECT_NE(load.message.find(part), std::string::npos) << part << "\n" << load.message;
+      EXPECT_EQ(FileBytes(file), k.bytes);
+    }
+    fs::remove(file);
+  }
+}
+
+// The list of shipped versions holds every template shipped now, so that
+// the copies this version makes are known for the program's own when a
+// later version changes them.
+TEST_F(TemplateFallbackTest, EveryShippedTemplateIsAKnownVersion) {
+  const std::string list = FileBytes(pf::JoinPath(GetProgramDir(), "templates.md5"));
+  ASSERT_FALSE(list.empty());
+  const fs::path program = GetProgramDir();
+  for (const auto& e : fs::recursive_directory_iterator(program / "grf")) {
+    if (e.path().extension() != ".grf") continue;
+    const std::string bytes = FileBytes(e.path().string());
+    const std::string line = pf::Md5Hex(bytes.data(), bytes.size()) + "  " +
+                             e.path().lexically_relative(program).generic_string() + "\n";
+    EXPECT_NE(list.find(line), std::string::npos) << line;
+  }
+}
+
+// A copy of a shipped template in the data folder, never changed, is
+// brought up to the template shipped now when a report loads it; a copy
+// that differs from every shipped version is the organiser's and stays.
+TEST_F(TemplateFallbackTest, AnUnchangedCopyFollowsTheShippedTemplate) {
+  const std::string shipped = FileBytes(Shipped(kCertificate));
+  const std::string list = FileBytes(pf::JoinPath(GetProgramDir(), "templates.md5"));
+  // An earlier version of the certificate, as listed.
+  const std::string program = pf::test::MakeTempDir("program_versions");
+  fs::create_directories(pf::JoinPath(program, "grf"));
+  ProgramDirGuard guard(program);
+  const std::string older = shipped + "\n";  // a version of the template shipped before
+  ASSERT_TRUE(pf::WriteFileAtomic(pf::JoinPath(program, kCertificate), shipped));
+  ASSERT_TRUE(pf::WriteFileAtomic(pf::JoinPath(program, "templates.md5"),
+                                  list + pf::Md5Hex(older.data(), older.size()) + "  " + kCertificate + "\n"));
+  struct Case {
+    const char* what;
+    std::string copy, after;
+  } cases[] = {
+      {"an earlier shipped version", older, shipped},
+      {"changed by the organiser", older + " ", older + " "},
+      {"the shipped one itself", shipped, shipped},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DamageFile(k.copy);
+    rpt::Report r;
+    const rp::TemplateLoad load = rp::LoadReportTemplate(r, DataFile());
+    EXPECT_TRUE(load.ok);
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(FileBytes(DataFile()), k.after);
+  }
 }
 
 // The designer on a damaged template starts from the shipped one, says so

@@ -104,6 +104,11 @@ TEST_F(Manager, AddedGroupGetsBothRowsItsByePointsAndTheTail) {
   EXPECT_EQ(Count("SELECT doneBout FROM [Group] WHERE id=" + std::to_string(g->id)), -1);
   EXPECT_EQ(FileOrder(), "甲组,乙组,丙组,新'组");
   EXPECT_EQ(es::GroupTotalText(m.GroupHead), "共4组\n人数:0");
+  // The traditional interface reads its own words, in the row as in the total.
+  pf::SetLanguage(pf::Lang::Traditional);
+  EXPECT_EQ(es::GroupTotalText(m.GroupHead), "共4組\n人數:0");
+  EXPECT_NE(es::GroupRowText(*g).find("人數:<font color=\"#ff0000\">"), std::string::npos) << es::GroupRowText(*g);
+  pf::SetLanguage(pf::Lang::Simplified);
 
   ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER refuse BEFORE INSERT ON GroupParameter BEGIN SELECT RAISE(ABORT,'no'); END"));
   GroupEditRecord again;

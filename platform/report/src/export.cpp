@@ -37,6 +37,7 @@ constexpr int kMsgExportFailed = 63700;
 constexpr int kMsgNoExportName = 63712;
 constexpr int kMsgTemplateFailed = 70300;
 constexpr int kMsgBlankPages = 70361;
+constexpr int kMsgRowsOffPaper = 71053;
 
 PrintHooks& hooks() {
   static PrintHooks h = DefaultPrintHooks();
@@ -433,10 +434,20 @@ bool Report::RefusedForTemplate() const {
 
 // Pages that draw nothing are no report, whatever the template or the data
 // left out: the organiser hears it rather than gets a white sheet.
-bool Report::RefusedForBlankPages() {
-  if (!DrawsNothing()) return false;
-  ui::MessageBox(pf::LoadStr(kMsgBlankPages), "", MB_OK | MB_ICONWARNING);
-  return true;
+//
+// Rows laid out off the paper would print a table without them: the
+// organiser hears how many rather than gets a short table. A spreadsheet or
+// a text document, which flow every row themselves, are written all the same.
+bool Report::RefusedForBlankPages(bool laidOut) {
+  if (DrawsNothing()) {
+    ui::MessageBox(pf::LoadStr(kMsgBlankPages), "", MB_OK | MB_ICONWARNING);
+    return true;
+  }
+  if (const int off = laidOut ? RowsOffPaper() : 0; off > 0) {
+    ui::MessageBox(pf::Format(pf::LoadStr(kMsgRowsOffPaper).c_str(), off), "", MB_OK | MB_ICONWARNING);
+    return true;
+  }
+  return false;
 }
 
 bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog) {
@@ -446,7 +457,7 @@ bool Report::ExportDirect(int kind, const std::string& fileName, bool showDialog
     return false;
   }
   if (!generated_) Generate();
-  if (RefusedForBlankPages()) {
+  if (RefusedForBlankPages(kind == kExportPdf || kind == kExportPng)) {
     lastExport_.clear();
     return false;
   }

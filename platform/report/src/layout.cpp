@@ -6,6 +6,9 @@
 #include <functional>
 #include <map>
 
+#include "platform/format.h"
+#include "platform/strings.h"
+
 namespace rpt {
 
 namespace {
@@ -353,6 +356,20 @@ class Layouter {
       while (tailStart > 0 && tailStart < bands.size() && bands[tailStart - 1].kind == Band::Header) --tailStart;
     }
     const size_t records = rs.RecordCount();
+    // A report header that leaves no room for the titles and the first row
+    // (with the group headers that open with it) has the table start on the
+    // next page, not below the paper.
+    if (!bands.empty() && y_ > top_ + 1e-9) {
+      double need = gm.titleRows * titleH;
+      for (size_t k = 0; k < bands.size(); ++k) {
+        need += bands[k].height;
+        if (bands[k].kind == Band::Record) break;
+      }
+      if (y_ + need > bottom_ + 1e-9) {
+        finishPage();
+        newPage();
+      }
+    }
     int set = 0;
     double setTop = y_;
     double pageMaxY = y_;
@@ -593,15 +610,62 @@ bool Meets(double lo, double extent, double size) {
 }
 }  // namespace
 
-bool BoxCanLandOnPaper(const Control& box, const PageSetup& page) {
+bool BoxCanLandOnPaper(const Control& box, const PageSetup& page, double bandTop) {
   // A report that turns its page may give the box either side's length.
   double w = page.PageWidth(), h = page.PageHeight();
   if (page.orientationByReport) w = h = std::max(w, h);
-  // A band starts anywhere from the margins to the paper's far sides: the
-  // box lands on the paper when some such start puts part of it there.
+  // The band stands at the margins: a box lands on the paper when part of it
+  // lies between the paper's edges from there, whichever edge it crosses.
+  const double x = page.leftMargin + box.left, y = (bandTop >= 0 ? bandTop : page.topMargin) + box.top;
   const double width = std::max(0.0, box.width), height = std::max(0.0, box.height);
-  return page.leftMargin + box.left < w && box.left + width + w > 0 && page.topMargin + box.top < h &&
-         box.top + height + h > 0;
+  return x < w && x + width > 0 && y < h && y + height > 0;
+}
+
+double PageFooterTop(const Report& report) {
+  const PageSetup& page = report.Page();
+  double footers = 0;
+  for (const auto& s : report.Sections())
+    if (s && s->visible && s->kind == Section::PageFooter) footers += s->height;
+  return std::max(0.0, page.PageHeight() - page.bottomMargin - footers);
+}
+
+namespace {
+std::string Cm(double v) { return pf::FormatFixed(v, 2); }
+// The least width or height between the margins that a page prints in.
+constexpr double kLeastPrintable = 0.5;
+}  // namespace
+
+std::string PageRoomProblem(const Report& report) {
+  constexpr int kNoPaper = 71050, kBandTooTall = 71051, kNoRoomForRows = 71052;
+  const PageSetup& page = report.Page();
+  // A report that turns its page to suit what it lays out may have either
+  // length across.
+  double w = page.PageWidth(), h = page.PageHeight();
+  if (page.orientationByReport) w = h = std::min(w, h);
+  const double printW = w - page.leftMargin - page.rightMargin, printH = h - page.topMargin - page.bottomMargin;
+  if (!(printW >= kLeastPrintable) || !(printH >= kLeastPrintable))
+    return pf::Format(pf::LoadStr(kNoPaper).c_str(), Cm(w).c_str(), Cm(h).c_str(), Cm(page.leftMargin).c_str(),
+                      Cm(page.rightMargin).c_str(), Cm(page.topMargin).c_str(), Cm(page.bottomMargin).c_str());
+  auto tooTall = [&](const std::string& name, double height) {
+    return pf::Format(pf::LoadStr(kBandTooTall).c_str(), name.c_str(), Cm(height).c_str(), Cm(printH).c_str());
+  };
+  // Hidden bands count too: a report may show them as it runs.
+  double pageBands = 0;
+  for (const auto& s : report.Sections()) {
+    if (!s) continue;
+    if (s->height > printH + 1e-9) return tooTall(s->name, s->height);
+    if (s->kind == Section::PageHeader || s->kind == Section::PageFooter) pageBands += s->height;
+  }
+  const DetailGrid& g = *report.GetDetailGrid();
+  int depth = 0;
+  for (const auto& tg : g.titleGroups)
+    if (tg) depth = std::max(depth, depthOf(*tg));
+  double row = std::max(0.05, g.contentSection.height);
+  for (const auto& gr : g.groups)
+    if (gr) row = std::max({row, gr->header.height, gr->footer.height});
+  const double need = pageBands + (depth + 1) * std::max(0.0, g.titleSection.height) + row;
+  if (need > printH + 1e-9) return pf::Format(pf::LoadStr(kNoRoomForRows).c_str(), Cm(printH).c_str(), Cm(need).c_str());
+  return {};
 }
 
 bool PagesDrawNothing(const LayoutData& layout) {
@@ -616,5 +680,17 @@ bool PagesDrawNothing(const LayoutData& layout) {
 }
 
 bool Report::DrawsNothing() { return PagesDrawNothing(Layout()); }
+
+int PagesRowsOffPaper(const LayoutData& layout) {
+  int off = 0;
+  for (const LayoutPage& page : layout.pages)
+    for (const RowHit& row : page.rows)
+      if (row.y < -1e-6 || row.y + row.h > layout.pageHeight + 1e-6 || row.x < -1e-6 ||
+          row.x + row.w > layout.pageWidth + 1e-6)
+        ++off;
+  return off;
+}
+
+int Report::RowsOffPaper() { return PagesRowsOffPaper(Layout()); }
 
 }  // namespace rpt

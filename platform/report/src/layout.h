@@ -116,6 +116,8 @@ LayoutData LayoutReport(Report& report);
 // Whether no page of the layout draws anything: no text, picture, rule,
 // border or filled box.
 bool PagesDrawNothing(const LayoutData& layout);
+// How many record rows of the layout lie (partly) off the paper.
+int PagesRowsOffPaper(const LayoutData& layout);
 
 // How the texts of a painter's pages fit their boxes (text_fits.h).
 class TextFits;

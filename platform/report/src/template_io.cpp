@@ -2,7 +2,8 @@
 //
 //   { "format": "tavrix-report", "version": 1,
 //     "page": { paperSize, paperWidth, paperLength, orientation (1 portrait,
-//               2 landscape), orientationByReport (only when true),
+//               2 landscape), orientationByReport (true: the report turns
+//               the page; false: chosen in the designer; absent: neither),
 //               leftMargin, topMargin, rightMargin, bottomMargin },
 //     "parameters": [ { name, type (1 text, 2 integer, 3 number), format, value } ],
 //     "pictures": [ base64 bytes, ... ],
@@ -149,9 +150,18 @@ Json::Value gridSectionOut(const GridSection& s) {
   if (!s.flags.empty()) o["flags"] = flagsOut(s.flags);
   return o;
 }
-void gridSectionIn(const Json::Value& o, GridSection& s) {
+// A band of negative height would pull what follows it up over it, or off
+// the top of the paper: such a template is refused, as a negative column
+// width is.
+double heightIn(const Json::Value& o, double def, const std::string& what) {
+  const double h = num(o, "height", def);
+  if (!(h >= 0)) throw ReportError(what + " has a negative height");
+  return h;
+}
+
+void gridSectionIn(const Json::Value& o, GridSection& s, const char* what) {
   if (!o.isObject()) return;
-  s.height = num(o, "height", s.height);
+  s.height = heightIn(o, s.height, what);
   s.setting = integer(o, "setting", s.setting);
   const Json::Value& c = Member(o, "alternatingColor");
   if (c.isNumeric()) s.alternatingColor = static_cast<std::uint32_t>(pf::json::AsInt64(c)) & 0xFFFFFFu;
@@ -199,9 +209,9 @@ Json::Value bandOut(const GroupBand& b) {
   o["boxes"] = boxes;
   return o;
 }
-void bandIn(const Json::Value& o, GroupBand& b) {
+void bandIn(const Json::Value& o, GroupBand& b, const std::string& what) {
   if (!o.isObject()) return;
-  b.height = num(o, "height", 0);
+  b.height = heightIn(o, 0, what);
   b.spanColumn = text(o, "spanColumn");
   b.spanFlag = integer(o, "spanFlag", 0);
   b.setting = integer(o, "setting", 0);
@@ -223,6 +233,7 @@ struct TemplateIo {
     page["paperLength"] = p.paperLength;
     page["orientation"] = p.orientation;
     if (p.orientationByReport) page["orientationByReport"] = true;
+    else if (p.orientationChosen) page["orientationByReport"] = false;
     page["leftMargin"] = p.leftMargin;
     page["topMargin"] = p.topMargin;
     page["rightMargin"] = p.rightMargin;
@@ -325,6 +336,7 @@ struct TemplateIo {
       p.orientation = integer(page, "orientation", p.orientation);
       const Json::Value& byReport = Member(page, "orientationByReport");
       p.orientationByReport = byReport.isBool() && byReport.asBool();
+      p.orientationChosen = byReport.isBool() && !byReport.asBool();
       p.leftMargin = num(page, "leftMargin", p.leftMargin);
       p.topMargin = num(page, "topMargin", p.topMargin);
       p.rightMargin = num(page, "rightMargin", p.rightMargin);
@@ -354,7 +366,7 @@ struct TemplateIo {
     }
     for (const auto& o : array(root, "sections")) {
       Ref<Section> s = r.AddSection(text(o, "name"), integer(o, "kind", Section::ReportHeader));
-      s->height = num(o, "height", s->height);
+      s->height = heightIn(o, s->height, "section '" + s->name + "'");
       s->visible = boolean(o, "visible", true);
       s->flags = flagsIn(Member(o, "flags"));
       for (const auto& c : array(o, "controls")) s->controls.push_back(controlIn(c));
@@ -365,8 +377,8 @@ struct TemplateIo {
       g.setting = integer(grid, "setting", 0);
       g.pageColumns = integer(grid, "pageColumns", 1);
       g.recordsPerPage = integer(grid, "recordsPerPage", 0);
-      gridSectionIn(Member(grid, "titleSection"), g.titleSection);
-      gridSectionIn(Member(grid, "contentSection"), g.contentSection);
+      gridSectionIn(Member(grid, "titleSection"), g.titleSection, "the column-title row");
+      gridSectionIn(Member(grid, "contentSection"), g.contentSection, "the content row");
       for (const auto& o : array(grid, "columns")) {
         Ref<Column> c = g.AddColumn(text(o, "name"), text(o, "title"), text(o, "dataField"), num(o, "width", 2));
         c->visible = boolean(o, "visible", true);
@@ -377,8 +389,8 @@ struct TemplateIo {
       for (const auto& o : array(grid, "groups")) {
         Ref<Group> gr = g.AddGroup(text(o, "name"));
         gr->byField = text(o, "byField");
-        bandIn(Member(o, "header"), gr->header);
-        bandIn(Member(o, "footer"), gr->footer);
+        bandIn(Member(o, "header"), gr->header, "the header of group '" + gr->name + "'");
+        bandIn(Member(o, "footer"), gr->footer, "the footer of group '" + gr->name + "'");
       }
     }
   }

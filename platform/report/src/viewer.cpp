@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "layout.h"
@@ -21,7 +22,7 @@ namespace rpt {
 namespace {
 constexpr int kCapPrint = 63701, kCapExport = 63702, kCapZoomIn = 63703, kCapZoomOut = 63704;
 constexpr int kCapXlsx = 63705, kCapOdt = 63706, kCapPdf = 63707, kCapPng = 63708, kPageOf = 63711;
-constexpr int kBlankPages = 70362;
+constexpr int kBlankPages = 70362, kNoRows = 71064;
 constexpr int kGap = 12;  // pixels between pages
 constexpr double kScreenDpi = 96.0;
 
@@ -225,8 +226,19 @@ void ReportViewer::refreshLabel() {
   int n = PageCount();
   // White pages are said to be white, and are nothing to print or export.
   const bool blank = n > 0 && report_ && report_->DrawsNothing();
-  if (blank) pageLabel_->setText(QString::fromStdString(pf::LoadStr(kBlankPages)));
-  else pageLabel_->setText(n > 0 ? QString::fromStdString(pf::Format(pf::LoadStr(kPageOf).c_str(), n)) : QString());
+  if (blank) {
+    pageLabel_->setText(QString::fromStdString(pf::LoadStr(kBlankPages)));
+  } else if (n > 0) {
+    // A table with its titles and not one row is said to be empty: printed,
+    // it could pass for a table whose rows were lost.
+    std::string text = pf::Format(pf::LoadStr(kPageOf).c_str(), n);
+    const DetailGrid& grid = *report_->GetDetailGrid();
+    const bool columns = std::any_of(grid.columns.begin(), grid.columns.end(), [](const auto& c) { return c && c->visible; });
+    if (columns && grid.recordset->RecordCount() == 0) text += pf::LoadStr(kNoRows);
+    pageLabel_->setText(QString::fromStdString(text));
+  } else {
+    pageLabel_->setText(QString());
+  }
   // Nothing shown is nothing to print or export.
   printButton_->setEnabled(running_ && !blank);
   exportButton_->setEnabled(running_ && !blank);

@@ -877,3 +877,155 @@ TEST(Export, SpreadsheetNumbersCarryNoBinaryNoise) {
     EXPECT_EQ(sheet.find("99999"), std::string::npos) << sheet;
   }
 }
+
+namespace {
+
+// A report header that leaves no room below it for the titles and a row:
+// the table starts on the next page, with every row, and no row is laid
+// out off the paper.
+TEST(Layout, ATallReportHeaderPutsTheTableOnTheNextPage) {
+  for (double header : {20.0, 26.0, 26.7}) {
+    SCOPED_TRACE(header);
+    Sheet s;
+    s.many(30);
+    s.r.SectionByName("ReportHeader1")->height = header;
+    EXPECT_EQ(PageRoomProblem(s.r), "");
+    EXPECT_EQ(s.r.RowsOffPaper(), 0);
+    const std::string pdf = s.exportTo(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("tallhead"), "t"));
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(CountOf(PdfText(pdf), "选手"), 30u);
+    EXPECT_NE(PdfText(pdf, false, 1).find("全国象棋公开赛"), std::string::npos);
+    // Less room than the titles and a row take: none of the table there.
+    if (header > 25.5) {
+      EXPECT_EQ(PdfText(pdf, false, 1).find("选手"), std::string::npos);
+    }
+  }
+}
+
+// Page bands that leave no room for a row, a band taller than the page or
+// margins wider than the paper: the page cannot hold the template, and a
+// report laid out so anyway is neither printed nor exported, with a word on
+// the rows it would lose.
+TEST(Layout, APageWithoutRoomForRowsIsRefusedWithItsReason) {
+  struct Case {
+    const char* what;
+    std::function<void(Report&)> make;
+    const char* reason;
+  } cases[] = {
+      {"page header taller than the page", [](Report& r) { r.AddSection("PageHeader1", Section::PageHeader)->height = 500; },
+       "比页面上可打印的高度"},
+      {"report header taller than the page", [](Report& r) { r.SectionByName("ReportHeader1")->height = 27; },
+       "比页面上可打印的高度"},
+      {"page header and footer leave no row",
+       [](Report& r) {
+         r.AddSection("PageHeader1", Section::PageHeader)->height = 13;
+         r.AddSection("PageFooter1", Section::PageFooter)->height = 13.5;
+       },
+       "表格的行放不到纸上"},
+      {"margins wider than the paper", [](Report& r) { r.Page().leftMargin = r.Page().rightMargin = 11; },
+       "页边距之间没有可打印的地方"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheet s;
+    s.many(5);
+    c.make(s.r);
+    EXPECT_NE(PageRoomProblem(s.r).find(c.reason), std::string::npos) << PageRoomProblem(s.r);
+  }
+  // The engine itself never prints a short table: a page header that
+  // leaves no room puts every row off the paper.
+  Sheet s;
+  s.many(5);
+  s.r.AddSection("PageHeader1", Section::PageHeader)->height = 28;
+  EXPECT_EQ(s.r.RowsOffPaper(), 5);
+  pf::test::Ui()->Clear();
+  EXPECT_FALSE(s.r.ExportDirect(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("offrows"), "t")));
+  EXPECT_TRUE(s.r.LastExportFiles().empty());
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_NE(pf::test::Ui()->LastText().find("5 行排在纸张以外"), std::string::npos) << pf::test::Ui()->LastText();
+  // The spreadsheet and the text document flow every row themselves.
+  const std::string dir = pf::test::MakeTempDir("offrows_flowed");
+  EXPECT_EQ(CountOf(ZipEntry(s.exportTo(kExportXlsx, pf::JoinPath(dir, "t")), "xl/sharedStrings.xml"), "选手"), 5u);
+  EXPECT_EQ(CountOf(ZipEntry(s.exportTo(kExportOdt, pf::JoinPath(dir, "t")), "content.xml"), "选手"), 5u);
+}
+
+// A band of negative height in a template file is refused, as a negative
+// column width is; the shipped kinds of band all count.
+TEST(TemplateFile, ANegativeBandHeightIsRefused) {
+  App();
+  Sheet s;
+  s.r.AddSection("PageHeader1", Section::PageHeader)->height = 1;
+  Ref<Group> g = s.r.GetDetailGrid()->AddGroup("byTroop");
+  g->byField = "troop";
+  g->header.height = 0.6;
+  const std::string good = s.r.SaveToText();
+  Report back;
+  ASSERT_TRUE(back.LoadFromText(good)) << back.LastError();
+  for (const char* band : {"ReportHeader1", "PageHeader1", "byTroop header", "titleSection", "contentSection"}) {
+    SCOPED_TRACE(band);
+    Sheet t;
+    t.r.AddSection("PageHeader1", Section::PageHeader)->height = 1;
+    Ref<Group> tg = t.r.GetDetailGrid()->AddGroup("byTroop");
+    tg->byField = "troop";
+    tg->header.height = 0.6;
+    const std::string b = band;
+    if (b == "byTroop header") tg->header.height = -2;
+    else if (b == "titleSection") t.r.GetDetailGrid()->titleSection.height = -0.5;
+    else if (b == "contentSection") t.r.GetDetailGrid()->contentSection.height = -0.5;
+    else t.r.SectionByName(b)->height = -3;
+    Report r;
+    EXPECT_FALSE(r.LoadFromText(t.r.SaveToText()));
+    EXPECT_NE(r.LastError().find("negative height"), std::string::npos) << r.LastError();
+  }
+}
+
+// A box just past any edge of the paper prints nowhere; one just inside it
+// lands on the paper: every side is reckoned alike from the margins.
+TEST(Layout, OffThePaperIsTheSameOnEverySide) {
+  PageSetup page;  // A4 upright, 1.5 cm margins
+  Control box;
+  box.width = 4;
+  box.height = 1;
+  const double w = page.PageWidth(), h = page.PageHeight();
+  struct Case {
+    const char* side;
+    double left, top;
+    bool lands;
+  } cases[] = {
+      {"left, past", -1.5 - 4 - 0.01, 0, false}, {"left, inside", -1.5 - 4 + 0.01, 0, true},
+      {"top, past", 0, -1.5 - 1 - 0.01, false},  {"top, inside", 0, -1.5 - 1 + 0.01, true},
+      {"right, past", w - 1.5 + 0.01, 0, false}, {"right, inside", w - 1.5 - 0.01, 0, true},
+      {"bottom, past", 0, h - 1.5 + 0.01, false}, {"bottom, inside", 0, h - 1.5 - 0.01, true},
+      // Once as far as a page width: never on the paper.
+      {"a page width left", -w, 0, false},       {"a page height up", 0, -h, false},
+  };
+  for (const Case& c : cases) {
+    box.left = c.left;
+    box.top = c.top;
+    EXPECT_EQ(BoxCanLandOnPaper(box, page), c.lands) << c.side;
+  }
+  // A page footer's band stands at its own place: a box above its top lands
+  // on the paper as far as the paper's top edge.
+  box.left = 0;
+  box.top = -20;
+  EXPECT_TRUE(BoxCanLandOnPaper(box, page, 26));
+  box.top = -27.1;
+  EXPECT_FALSE(BoxCanLandOnPaper(box, page, 26));
+}
+
+// The file keeps whether the orientation was left to the report, chosen in
+// the designer, or neither (a template of an earlier version).
+TEST(TemplateFile, TheOrientationsWordIsKept) {
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    Report r;
+    r.Page().orientationByReport = k == 0;
+    r.Page().orientationChosen = k == 1;
+    Report back;
+    ASSERT_TRUE(back.LoadFromText(r.SaveToText()));
+    EXPECT_EQ(back.Page().orientationByReport, k == 0);
+    EXPECT_EQ(back.Page().orientationChosen, k == 1);
+  }
+}
+
+}  // namespace

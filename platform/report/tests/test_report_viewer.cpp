@@ -240,4 +240,35 @@ TEST(ReportViewer, PagesThatDrawNothingAreNeitherShownNorWritten) {
   }
 }
 
+// A table with its titles and no row prints, and the viewer says it holds
+// no record; with a row it says only its pages.
+TEST(ReportViewer, ATableWithoutRowsSaysSo) {
+  App();
+  for (int rows : {0, 1}) {
+    SCOPED_TRACE(rows);
+    auto r = std::make_shared<Report>();
+    Ref<Section> head = r->AddSection("ReportHeader1", Section::ReportHeader);
+    head->AddControl(Control::Text, "title")->text = "参赛名单";
+    r->GetDetailGrid()->GetRecordset()->AddField("name", kText);
+    r->GetDetailGrid()->AddColumn("name", "姓名", "name", 3);
+    auto sink = std::make_shared<LambdaSink>();
+    sink->fetch = [&] {
+      for (int i = 0; i < rows; ++i) {
+        r->GetDetailGrid()->GetRecordset()->Append();
+        r->FieldByName("name")->SetAsString("张三");
+        r->GetDetailGrid()->GetRecordset()->Post();
+      }
+    };
+    r->ConnectEvents(sink);
+    ReportViewer viewer;
+    viewer.Attach(r);
+    viewer.Start();
+    const std::string label = viewer.findChild<QLabel*>(ReportViewer::kPageLabel)->text().toStdString();
+    const std::string pages = pf::Format(pf::LoadStr(63711).c_str(), 1);
+    EXPECT_EQ(label, rows ? pages : pages + pf::LoadStr(71064));
+    EXPECT_TRUE(viewer.findChild<QToolButton*>(ReportViewer::kPrintButton)->isEnabled());
+    viewer.Attach(nullptr);
+  }
+}
+
 }  // namespace

@@ -91,6 +91,7 @@ class RP_API CReportDesignDlg : public QDialog {
   QLabel* pageLabel_ = nullptr;
   QLabel* gridNote_ = nullptr;
   QLabel* offPageNote_ = nullptr;  // names the boxes that lie off the paper
+  QLabel* roomNote_ = nullptr;     // a height or margin cut to what the page holds
   bool filling_ = false;
   bool fillPending_ = false;
   bool treeEditing_ = false;  // an edit made in the outline is being applied

@@ -115,7 +115,13 @@ class RP_API CReportDesignModel : public QObject {
   // Binds a field box or a column to a record field, or a parameter box to a
   // parameter.
   bool Bind(const Selection& item, const std::string& name);
+  // A margin that would leave the page no room for what the template lays
+  // out stops where it still has room; `Limited` then says so.
   bool SetPage(const rpt::PageSetup& page);
+  // What the latest height or margin edit was cut to, in the user's words
+  // (a band or margin as large as the page still holds); empty when it went
+  // as asked.
+  const std::string& Limited() const { return limited_; }
 
  signals:
   // The document changed (an edit, an undo or a redo).
@@ -138,6 +144,8 @@ class RP_API CReportDesignModel : public QObject {
   std::string readText_;   // the template as read, in the engine's form
   std::string problem_;
   std::string recovered_;
+  std::string limited_;
+  std::string pendingLimit_;  // the word of the edit being made
   bool read_ = false;
   bool hadFile_ = false;  // the file could be read, as a template or not
 };

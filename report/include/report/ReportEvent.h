@@ -29,7 +29,9 @@ RP_API std::string MobileSiteBase();
 
 // Copies the shipped template that belongs to a template path of the data
 // folder (the same path under the program folder) when the data folder has
-// none; a user's file is never replaced.
+// none, or has a copy of an earlier shipped version that was never changed
+// (its digest is in the program folder's "templates.md5"); a file the user
+// changed is never replaced.
 RP_API void EnsureTemplate(const std::string& path);
 
 // The data folder formatted into a template or path string of the string
@@ -47,6 +49,10 @@ RP_API std::string ShippedTemplatePath(const std::string& path);
 // it. A template that cannot serve leaves the report empty and failed
 // (rpt::Report::TemplateFailed), so it prints nothing.
 RP_API std::string LoadTemplateFile(rpt::Report& report, const std::string& path);
+
+// The names of the shown boxes of `report` that lie wholly off its paper,
+// joined by ", "; empty when every one lands on it.
+RP_API std::string BoxesOffPaper(const rpt::Report& report);
 
 // How a report's template was loaded.
 struct RP_API TemplateLoad {

@@ -385,15 +385,28 @@ struct PFR_API PageSetup {
   // to suit what it lays out; `orientation` is then only the latest choice.
   // Choosing an orientation in the designer ends it.
   bool orientationByReport = false;
+  // The orientation was chosen in the designer (the file says so): a report
+  // that turns pages which leave it open keeps this one. A template of an
+  // earlier version says neither.
+  bool orientationChosen = false;
   double leftMargin = 1.5, topMargin = 1.5, rightMargin = 1.5, bottomMargin = 1.5;
   // The printed page, orientation applied.
   double PageWidth() const { return orientation == 2 ? paperLength : paperWidth; }
   double PageHeight() const { return orientation == 2 ? paperWidth : paperLength; }
 };
 
-// Whether a box of a band can land on the paper of `page` wherever its band
-// is placed; a box wholly off the paper prints nowhere.
-PFR_API bool BoxCanLandOnPaper(const Control& box, const PageSetup& page);
+// Whether a box of a band can land on the paper of `page`; a box wholly off
+// the paper prints nowhere. Every side is reckoned alike, from the band's
+// place at the margins: `bandTop`, when not negative, is where a band of
+// fixed place (the page footer) starts instead of the top margin.
+PFR_API bool BoxCanLandOnPaper(const Control& box, const PageSetup& page, double bandTop = -1);
+// Where the first page footer of `report` starts on its page.
+PFR_API double PageFooterTop(const Report& report);
+// Why the page of `report` cannot hold what the template lays out: margins
+// that leave no paper between them, a band taller than the printable page,
+// or page header and footer that leave no room for the table's titles and a
+// row (or a group band). Empty when it can hold them.
+PFR_API std::string PageRoomProblem(const Report& report);
 
 // What an export is about to write; the export-begin handler may change it.
 struct PFR_API ExportOption {
@@ -505,6 +518,8 @@ class PFR_API Report {
   // lays out first when needed). Such a report is neither previewed,
   // printed nor exported: a blank page would pass for the report.
   bool DrawsNothing();
+  // Record rows of the laid-out pages that lie (partly) off the paper.
+  int RowsOffPaper();
 
   // Export: the option's file name gets the kind's extension. Raises
   // export-begin, writes, raises export-end. With `showDialog` the print
@@ -534,7 +549,7 @@ class PFR_API Report {
  private:
   friend struct TemplateIo;
   bool RefusedForTemplate() const;
-  bool RefusedForBlankPages();
+  bool RefusedForBlankPages(bool laidOut = true);
   std::vector<std::shared_ptr<Parameter>> params_;
   std::vector<std::shared_ptr<Section>> sections_;
   std::shared_ptr<DetailGrid> grid_;

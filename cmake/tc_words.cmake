@@ -1,0 +1,15 @@
+# Puts right, in one converted traditional file, the words the conversion
+# gets wrong: -DFILE=<converted file> -DWORDS=<wrong<TAB>right list>.
+file(READ "${FILE}" text)
+file(STRINGS "${WORDS}" lines ENCODING UTF-8)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#" OR NOT line MATCHES "\t")
+    continue()
+  endif()
+  string(FIND "${line}" "\t" tab)
+  string(SUBSTRING "${line}" 0 ${tab} wrong)
+  math(EXPR from "${tab} + 1")
+  string(SUBSTRING "${line}" ${from} -1 right)
+  string(REPLACE "${wrong}" "${right}" text "${text}")
+endforeach()
+file(WRITE "${FILE}" "${text}")
