@@ -17,6 +17,7 @@
 #include "engine/ArrangSumDw.h"
 #include "pairing_fixture.h"
 #include "played_tournament.h"
+#include "tables_digest.h"
 
 namespace {
 
@@ -287,6 +288,50 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
   CArrangSumDw::greedyIndexFrom = savedFrom;
   EXPECT_LT(compared[0][1], compared[0][0]) << "the colour counts were searched one by one";
   EXPECT_LT(compared[1][1], compared[1][0]) << "the exchange searches tried the limits no pairing can keep";
+}
+
+// The tables that played tournaments got from the pairer before its greedy
+// passes and its searches after a reopening were made cheaper for large
+// fields, as a digest of every table of rounds 2 to 7: by each method under
+// the default options, and by the adjacent method under the rule against a
+// third game on one side with team-mates kept apart where possible, on
+// fields small enough that no round reaches its budget.
+TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    int method, order, evite;
+    PlayedTournament::Kind field;
+    const char* digest;
+  };
+  constexpr auto kGentle = PlayedTournament::kGentle;
+  constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
+  const Case cases[] = {
+      {611, 71, 0, 0, 0, kAsPlayed, "c5f64003a3a85678"}, {1000, 72, 0, 0, 0, kGentle, "d299831e9c7761b4"},  {1201, 73, 0, 0, 0, kAsPlayed, "be3a7f35512a46a3"},
+      {430, 74, 0, 1, 2, kAsPlayed, "7d1247225e583e5e"}, {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"},   {380, 76, 0, 1, 0, kAsPlayed, "adb0b4ba8e3c4c33"},
+      {700, 77, 1, 0, 0, kAsPlayed, "49305f2d56e9a5a9"}, {451, 78, 1, 1, 2, kAsPlayed, "607707011da1a462"}, {650, 79, 2, 0, 0, kAsPlayed, "442bb7241c4404ad"},
+      {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"}, {540, 81, 1, 0, 0, kGentle, "2f9b6d9a2c31592d"},   {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
+      {2003, 83, 0, 0, 0, kAsPlayed, "8def261ad10f8338"}, {1500, 84, 0, 1, 2, kAsPlayed, "f2f8b791d3276799"}, {1800, 85, 2, 1, 2, kAsPlayed, "84018ab23bc75345"},
+      {1900, 86, 1, 0, 0, kAsPlayed, "f8aaf75b96af552c"}};
+  for (const Case& k : cases) {
+    PlayedTournament play(k.entrants, k.seed, k.field);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    TablesDigest digest;
+    for (int r = 2; r <= 7; ++r) {
+      play.StartRound(r, k.method);
+      PairField& f = play.Field();
+      f.bout.order = k.order;
+      f.bout.evite = static_cast<unsigned char>(k.evite);
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      EXPECT_EQ(dw.searchesSkipped, 0) << k.entrants << " entrants, round " << r << ": the budget was reached";
+      digest.Add(f);
+      play.Play();
+    }
+    EXPECT_EQ(digest.Hex(), k.digest) << k.entrants << " entrants, seed " << k.seed << ", method " << k.method
+                                      << ", order " << k.order << ", evite " << k.evite;
+  }
 }
 
 TEST(PointsPairer, PlaceholderSitsAloneAtTheBottomAndItsOpponentGetsRival3) {
