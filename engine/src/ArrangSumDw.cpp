@@ -230,29 +230,40 @@ struct CArrangSumDw::Pass {
   // part is in order already, the appended entrants are sorted and merged in:
   // the order a sort of the whole gives, at the cost of a merge.
   // `frontSorted`: the caller knows the front part to be in order.
-  void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false) const {
+  // Only v[head..] is the list; the entries before it are not looked at.
+  void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false,
+                    size_t head = 0) const {
     auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
     const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
+    const auto start = v.begin() + static_cast<long>(head);
     if (shortCuts && strict && frontSorted && from >= v.size()) return;  // nothing appended
-    if (!shortCuts || !strict || from == 0 || from >= v.size() ||
-        (!frontSorted && !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before))) {
-      Sort(v, flags);
+    if (!shortCuts || !strict || from <= head || from >= v.size() ||
+        (!frontSorted && !std::is_sorted(start, v.begin() + static_cast<long>(from), before))) {
+      Sort(v, flags, head);
       return;
     }
     Sort(v, flags, from);
     if (v.size() - from > 16) {
-      std::inplace_merge(v.begin(), v.begin() + static_cast<long>(from), v.end(), before);
+      std::inplace_merge(start, v.begin() + static_cast<long>(from), v.end(), before);
       return;
     }
     // A few entrants into a long ordered list: each finds its place by
     // halving, after the equal ones as a merge puts them.
     std::vector<player*> added(v.begin() + static_cast<long>(from), v.end());
     v.resize(from);
-    auto at = v.begin();
+    auto at = v.begin() + static_cast<long>(head);
     for (player* p : added) {
       at = std::upper_bound(at, v.end(), p, before);
       at = v.insert(at, p) + 1;
     }
+  }
+
+  // Whether each entrant of `v` comes strictly before the next by `flags`:
+  // then every sort of these entrants gives this order.
+  bool NoTwoAlike(const std::vector<player*>& v, int flags) const {
+    for (size_t i = 1; i < v.size(); ++i)
+      if (!Before(v[i - 1], v[i], flags)) return false;
+    return true;
   }
 
   // The entrant of `v` that the entrant order would put first.
@@ -1671,6 +1682,29 @@ struct CArrangSumDw::Pass {
     w.pairsReady = true;
   }
 
+  // A part of a greedy pass that gives up entrants at its front and takes
+  // back there the one just given up: the part is v[head..], so neither
+  // moves the rest of a part that in a large field holds thousands.
+  struct FrontPart {
+    std::vector<player*> v;
+    size_t head = 0;
+    bool Empty() const { return head >= v.size(); }
+    size_t Size() const { return v.size() - head; }
+    player* Front() const { return v[head]; }
+    player* PopFront() { return v[head++]; }
+    void PushFront(player* p) {
+      if (head > 0)
+        v[--head] = p;
+      else
+        v.insert(v.begin(), p);
+    }
+    player* Back() const { return v.back(); }
+    void PopBack() { v.pop_back(); }
+    void PushBack(player* p) { v.push_back(p); }
+    std::vector<player*>::const_iterator Begin() const { return v.begin() + static_cast<long>(head); }
+    std::vector<player*>::const_iterator End() const { return v.end(); }
+  };
+
   // Greedy pass of the first-against-last (`reversed`) and halves methods:
   // the first upper entrant meets the first lower one; a refused lower
   // entrant is set aside, and the set-aside entrants fill the parts up again
@@ -1683,13 +1717,15 @@ struct CArrangSumDw::Pass {
     int n = w.tables;
     if (w.byeHere && w.tables > 1) --n;
     n = std::max(0, std::min<int>(n, static_cast<int>(all.size())));
-    std::vector<player*> up(all.begin(), all.begin() + n), low(all.begin() + n, all.end());
-    if (reversed) std::reverse(low.begin(), low.end());
+    FrontPart up, low;
+    up.v.assign(all.begin(), all.begin() + n);
+    low.v.assign(all.begin() + n, all.end());
+    if (reversed) std::reverse(low.v.begin(), low.v.end());
     if (w.floatBalance) {
       if (w.mergeCount > 0)
-        Sort(low, kFewerUp);
+        Sort(low.v, kFewerUp);
       else if (w.tables < 3 && w.players % 2 != 0 && w.carried == 0)
-        Sort(low, kMoreDown);
+        Sort(low.v, kMoreDown);
     }
     const int asideFlags = (w.floatBalance && w.carried > 0 && w.tables == 1) ? kFewerUp : 0;
     const int lowFlags = reversed ? (kReverse | asideFlags) : asideFlags;
@@ -1706,28 +1742,25 @@ struct CArrangSumDw::Pass {
     // front, puts the one just taken back there, or takes one from the end.
     bool upOrdered = false, lowOrdered = false;
     while (w.fastTables < w.tables) {
-      if (up.empty() || low.empty()) {
+      if (up.Empty() || low.Empty()) {
         if (!w.byeHere) {
           result = 2;
           break;
         }
         // The lone entrant left takes the bye when it may and it is the
         // window's last table.
-        std::vector<player*>& side = up.empty() ? low : up;
-        if (side.size() + aside.size() == 1 && w.fastTables + 1 == w.tables && !side.empty() &&
-            !Comparison(side.front(), nullptr)) {
-          bye = side.front();
-          side.erase(side.begin());
+        FrontPart& side = up.Empty() ? low : up;
+        if (side.Size() + aside.size() == 1 && w.fastTables + 1 == w.tables && !side.Empty() &&
+            !Comparison(side.Front(), nullptr)) {
+          bye = side.PopFront();
           ++w.fastTables;
         } else {
           result = 1;
         }
         break;
       }
-      player* u = up.front();
-      player* l = low.front();
-      up.erase(up.begin());
-      low.erase(low.begin());
+      player* u = up.PopFront();
+      player* l = low.PopFront();
       const int saved = w.greedyConflicts;
       ++o.greedyTests;
       bool ok = --budget > 0 && PairAllowed(u, l, w, true);
@@ -1735,33 +1768,33 @@ struct CArrangSumDw::Pass {
       if (!ok) {
         w.greedyConflicts = saved;
         aside.push_back(l);
-        if (up.empty() && low.empty()) {
-          up.insert(up.begin(), u);
+        if (up.Empty() && low.Empty()) {
+          up.PushFront(u);
           result = 1;
           break;
         }
-        if (low.empty() && !up.empty()) {
-          low.insert(low.begin(), up.back());
-          up.pop_back();
+        if (low.Empty() && !up.Empty()) {
+          low.PushFront(up.Back());
+          up.PopBack();
           lowOrdered = true;
         }
-        up.insert(up.begin(), u);
+        up.PushFront(u);
         continue;
       }
       if (!aside.empty()) {
         size_t ai = 0;
         if (reversed) {
-          const size_t kept = up.size();
-          while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
-          SortAppended(up, kept, asideFlags, upOrdered && shortCuts);
+          const size_t kept = up.v.size();
+          while (ai < aside.size() && static_cast<int>(up.Size()) + w.fastTables + 1 < upLimit) up.PushBack(aside[ai++]);
+          SortAppended(up.v, kept, asideFlags, upOrdered && shortCuts, up.head);
           upOrdered = true;
         } else {
           Sort(aside, asideFlags);
-          while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
+          while (ai < aside.size() && static_cast<int>(up.Size()) + w.fastTables + 1 < upLimit) up.PushBack(aside[ai++]);
         }
-        const size_t keptLow = low.size();
-        low.insert(low.end(), aside.begin() + static_cast<long>(ai), aside.end());
-        SortAppended(low, keptLow, lowFlags, lowOrdered && shortCuts);
+        const size_t keptLow = low.v.size();
+        low.v.insert(low.v.end(), aside.begin() + static_cast<long>(ai), aside.end());
+        SortAppended(low.v, keptLow, lowFlags, lowOrdered && shortCuts, low.head);
         lowOrdered = true;
         aside.clear();
       }
@@ -1773,14 +1806,14 @@ struct CArrangSumDw::Pass {
       w.pairs.clear();
       for (size_t i = 0; i < accU.size(); ++i) w.pairs.push_back({accU[i], accL[i]});
       if (bye) w.pairs.push_back({bye, nullptr});
-      w.rest = up;
-      w.rest.insert(w.rest.end(), low.begin(), low.end());
+      w.rest.assign(up.Begin(), up.End());
+      w.rest.insert(w.rest.end(), low.Begin(), low.End());
       w.rest.insert(w.rest.end(), aside.begin(), aside.end());
       w.pairsReady = true;
       return 0;
     }
     if (bye) {
-      low.insert(low.begin(), bye);
+      low.PushFront(bye);
       --w.fastTables;
     }
     // The window for the exhaustive search: the accepted upper entrants,
@@ -1788,10 +1821,10 @@ struct CArrangSumDw::Pass {
     // method's own pairing of the window gives the accepted tables again.
     Sort(aside, asideFlags);
     w.window = accU;
-    w.window.insert(w.window.end(), up.begin(), up.end());
+    w.window.insert(w.window.end(), up.Begin(), up.End());
     size_t ai = 0;
     while (ai < aside.size() && static_cast<int>(w.window.size()) < n) w.window.push_back(aside[ai++]);
-    std::vector<player*> lowRest = low;
+    std::vector<player*> lowRest(low.Begin(), low.End());
     lowRest.insert(lowRest.end(), aside.begin() + static_cast<long>(ai), aside.end());
     Sort(lowRest, asideFlags);
     if (reversed) {
