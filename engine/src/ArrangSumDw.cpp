@@ -1202,9 +1202,10 @@ struct CArrangSumDw::Pass {
   // borrowing and relaxing searches again, each greedy pass starting again
   // from its set-aside entrants) stops searching once its budget is spent,
   // so that its time stays in proportion to the field. The budget counts
-  // all the work: the orders and pairs the searches checked and the pair
-  // tests of the greedy passes.
-  long Work() const { return o.compared + o.greedyTests; }
+  // all the work: the orders and pairs the searches checked, the pair
+  // tests of the greedy passes and the entrants of the passes run again
+  // after a reopening, each of which sorts and walks its whole window.
+  long Work() const { return o.compared + o.greedyTests + o.retryEntrants; }
   bool WorkSpent() const {
     const long budget =
         searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
@@ -1227,6 +1228,17 @@ struct CArrangSumDw::Pass {
   }
   static constexpr long kGreedyRestartsPerEntrant = 50;
   static constexpr long kGreedyRestartFloor = 100000;
+  // Each pass run again after a reopening sorts and walks its whole window,
+  // hundreds of entrants where the strict colour rule and team avoidance
+  // crowd a score group, and the reopenings of such a round ran thousands of
+  // them: past this many window entrants per entrant of the round a
+  // reopened window goes on with the pass it has, as when no pass makes a
+  // table any more.
+  bool RetriesSpent() const {
+    const long cap = retryBudget > 0 ? retryBudget
+                                     : std::max(kRetryFloor, kRetryEntrantsPerEntrant * static_cast<long>(totalEntrants));
+    return o.retryEntrants >= cap;
+  }
   bool SearchBudgetSpent() {
     if (!WorkSpent()) return false;
     ++o.searchesSkipped;
@@ -1284,11 +1296,23 @@ struct CArrangSumDw::Pass {
       // greedy pass run again, while it still makes tables.
       if (w.reopenCount > 0 && w.fastTables > 0 && w.tables > 1 && w.excluded) {
         if (w.strictColour && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0)) return false;
-        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2 && !WorkSpent(); ++tries) {
+        // Every pass leaves the same entrants in the window, so where no two
+        // of them stand alike in the order they are sorted in, each pass
+        // starts from the order the first sort gave.
+        const int retryFlags = o.bFromBottom ? kLowScore : (w.longRunsFirst ? 6 : 0);
+        std::vector<player*> retryOrder;
+        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2 && !WorkSpent() && !RetriesSpent();
+             ++tries) {
           if (Excluded(*w.excluded, w.window[0], w.window[1])) break;
+          o.retryEntrants += static_cast<long>(w.window.size());
           w.excluded->push_back({w.window[0], w.window[1]});
-          w.group.players = w.window;
-          Sort(w.group.players, o.bFromBottom ? kLowScore : (w.longRunsFirst ? 6 : 0));
+          if (!retryOrder.empty() && retryOrder.size() == w.window.size()) {
+            w.group.players = retryOrder;
+          } else {
+            w.group.players = w.window;
+            Sort(w.group.players, retryFlags);
+            if (shortCuts && NoTwoAlike(w.group.players, retryFlags)) retryOrder = w.group.players;
+          }
           r = FastLj(w);
           if (r == 0 || Stopped()) return true;
           if (w.fastTables == 0) break;
@@ -1918,8 +1942,12 @@ struct CArrangSumDw::Pass {
   bool Search(Window& w) {
     w.pairsReady = false;
     const int how = How(w);
-    if (how == 0) return TjCheckLj(w);
-    return TjCheckHalves(w, how == 1);
+    if (how != 0) return TjCheckHalves(w, how == 1);
+    if (w.reopenCount == 0) return TjCheckLj(w);
+    const long before = Work();
+    const bool ok = TjCheckLj(w);
+    o.reopenWork += Work() - before;
+    return ok;
   }
 
   DeskList& PhaseList() { return o.bFromBottom ? deskBottom : deskTop; }
@@ -1992,7 +2020,9 @@ struct CArrangSumDw::Pass {
     // avoidance and colour limits crowding a score group) would churn for
     // minutes: past this budget (reopenings, or pair tests and orders
     // checked) a failing window borrows, relaxes or turns round instead.
-    if (o.splitCount >= totalEntrants / 8 + 16 || Work() >= kReopenCompareBudget) return false;
+    if (o.splitCount >= totalEntrants / 8 + 16 || Work() >= kReopenCompareBudget ||
+        o.reopenWork >= ReopenBudget())
+      return false;
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
     // Most recent first: the end of the top-down list, the front of the
@@ -2260,6 +2290,16 @@ struct CArrangSumDw::Pass {
   }
   static constexpr int kTakeBackLimit = 6;
   static constexpr long kReopenCompareBudget = 4000000;
+  // The work the searches of reopened windows may spend in a round before
+  // a failing window stops reopening. Under the strict colour rule with
+  // team avoidance the windows of a crowded score group reopen hundreds of
+  // times, each reopening a greedy pass or more over the whole window and an
+  // exhaustive search of its head, and held a round of 2,000 near a second
+  // within the round's budget; other rules hardly reopen.
+  long ReopenBudget() const {
+    if (reopenBudget > 0) return reopenBudget;
+    return std::max(kReopenWorkFloor, kReopenWorkPerEntrant * static_cast<long>(totalEntrants));
+  }
 
   // Pairs every entrant of the window by a bounded search: no repeat meeting
   // nor forbidden pair (unless `allowRepeat`), team avoidance "strictly" kept,
@@ -2992,6 +3032,8 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
 size_t CArrangSumDw::greedyIndexFrom = 48;
 long CArrangSumDw::searchBudget = 0;
 long CArrangSumDw::restartBudget = 0;
+long CArrangSumDw::retryBudget = 0;
+long CArrangSumDw::reopenBudget = 0;
 bool CArrangSumDw::shortCuts = true;
 
 CArrangSumDw::CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,

@@ -295,7 +295,8 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
 // fields, as a digest of every table of rounds 2 to 7: by each method under
 // the default options, and by the adjacent method under the rule against a
 // third game on one side with team-mates kept apart where possible, on
-// fields small enough that no round reaches its budget.
+// fields small enough that no round reaches its budget nor the caps on the
+// work after a reopening.
 TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
   struct Case {
     int entrants;
@@ -307,11 +308,13 @@ TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
   constexpr auto kGentle = PlayedTournament::kGentle;
   constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
   const Case cases[] = {
-      {611, 71, 0, 0, 0, kAsPlayed, "c5f64003a3a85678"}, {1000, 72, 0, 0, 0, kGentle, "d299831e9c7761b4"},  {1201, 73, 0, 0, 0, kAsPlayed, "be3a7f35512a46a3"},
-      {430, 74, 0, 1, 2, kAsPlayed, "7d1247225e583e5e"}, {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"},   {380, 76, 0, 1, 0, kAsPlayed, "adb0b4ba8e3c4c33"},
-      {700, 77, 1, 0, 0, kAsPlayed, "49305f2d56e9a5a9"}, {451, 78, 1, 1, 2, kAsPlayed, "607707011da1a462"}, {650, 79, 2, 0, 0, kAsPlayed, "442bb7241c4404ad"},
-      {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"}, {540, 81, 1, 0, 0, kGentle, "2f9b6d9a2c31592d"},   {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
-      {2003, 83, 0, 0, 0, kAsPlayed, "8def261ad10f8338"}, {1500, 84, 0, 1, 2, kAsPlayed, "f2f8b791d3276799"}, {1800, 85, 2, 1, 2, kAsPlayed, "84018ab23bc75345"},
+      {611, 71, 0, 0, 0, kAsPlayed, "c5f64003a3a85678"}, {1000, 72, 0, 0, 0, kGentle, "d299831e9c7761b4"},
+      {1201, 73, 0, 0, 0, kAsPlayed, "be3a7f35512a46a3"}, {430, 74, 0, 1, 2, kAsPlayed, "7d1247225e583e5e"},
+      {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"}, {380, 76, 0, 1, 0, kAsPlayed, "adb0b4ba8e3c4c33"},
+      {700, 77, 1, 0, 0, kAsPlayed, "49305f2d56e9a5a9"}, {451, 78, 1, 1, 2, kAsPlayed, "607707011da1a462"},
+      {650, 79, 2, 0, 0, kAsPlayed, "442bb7241c4404ad"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
+      {540, 81, 1, 0, 0, kGentle, "2f9b6d9a2c31592d"}, {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
+      {2003, 83, 0, 0, 0, kAsPlayed, "8def261ad10f8338"}, {1500, 84, 0, 1, 2, kAsPlayed, "f2f8b791d3276799"},
       {1900, 86, 1, 0, 0, kAsPlayed, "f8aaf75b96af552c"}};
   for (const Case& k : cases) {
     PlayedTournament play(k.entrants, k.seed, k.field);
@@ -325,7 +328,12 @@ TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
       f.bout.evite = static_cast<unsigned char>(k.evite);
       CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
       dw.Run();
-      EXPECT_EQ(dw.searchesSkipped, 0) << k.entrants << " entrants, round " << r << ": the budget was reached";
+      const long n = k.entrants;
+      EXPECT_EQ(dw.searchesSkipped, 0) << n << " entrants, round " << r << ": the budget was reached";
+      EXPECT_LT(dw.retryEntrants, std::max(CArrangSumDw::kRetryFloor, CArrangSumDw::kRetryEntrantsPerEntrant * n))
+          << n << " entrants, round " << r << ": the passes after a reopening were stopped";
+      EXPECT_LT(dw.reopenWork, std::max(CArrangSumDw::kReopenWorkFloor, CArrangSumDw::kReopenWorkPerEntrant * n))
+          << n << " entrants, round " << r << ": the reopenings were stopped";
       digest.Add(f);
       play.Play();
     }
@@ -821,6 +829,65 @@ TEST(PointsPairer, RoundPastItsSearchBudgetStaysClean) {
   }
   CArrangSumDw::searchBudget = saved;
   EXPECT_GT(skipped, 0) << "no round reached its budget";
+}
+
+// The work after a reopening has caps of its own: the greedy passes run
+// again with one more first pair excluded, and the searches of reopened
+// windows, after which a failing window stops reopening. With both spent at
+// once, rounds under the strict colour rule with team-mates kept apart stay
+// well formed with no repeat or second bye that a clean pairing avoids, and
+// pair otherwise than without the caps; rounds under the default options,
+// whose windows hardly reopen, pair as without them.
+TEST(PointsPairer, WorkAfterReopeningHasItsCaps) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    int method, order, evite;
+    PlayedTournament::Kind field;
+  };
+  constexpr auto kGentle = PlayedTournament::kGentle;
+  constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
+  const Case cases[] = {{400, 91, 0, 1, 2, kAsPlayed}, {317, 92, 0, 1, 2, kGentle}, {352, 93, 2, 1, 2, kAsPlayed},
+                        {420, 94, 0, 0, 0, kAsPlayed}, {301, 95, 2, 0, 0, kGentle},  {333, 96, 1, 1, 2, kAsPlayed}};
+  const long savedRetry = CArrangSumDw::retryBudget, savedReopen = CArrangSumDw::reopenBudget;
+  bool strictDiffers = false;
+  for (const Case& k : cases) {
+    std::vector<std::map<int, std::vector<int>>> byCap[2];
+    for (int cap = 0; cap < 2; ++cap) {
+      CArrangSumDw::retryBudget = CArrangSumDw::reopenBudget = cap;
+      PlayedTournament play(k.entrants, k.seed, k.field);
+      ASSERT_TRUE(play.PairFirstRound());
+      play.Play();
+      for (int r = 2; r <= 9; ++r) {
+        play.StartRound(r, k.method);
+        PairField& f = play.Field();
+        f.bout.order = k.order;
+        f.bout.evite = static_cast<unsigned char>(k.evite);
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        const std::string what = std::to_string(k.entrants) + " entrants, method " + std::to_string(k.method) +
+                                 ", round " + std::to_string(r) + (cap ? ", caps spent" : "");
+        ExpectWellFormed(f, what);
+        const Faults faults = Check(f);
+        if (faults.repeats || faults.secondByes) {
+          std::vector<player*> in;
+          for (player* p : f.All())
+            if (p->CurRival->result != RESULT_OUT) in.push_back(p);
+          EXPECT_FALSE(CleanPairingExists(in, r, f.bout.tcNull != 0))
+              << what << ": " << faults.repeats << " repeat(s), " << faults.secondByes << " second bye(s)";
+        }
+        byCap[cap].push_back(f.Numbers());
+        play.Play();
+      }
+    }
+    if (k.order == 1)
+      strictDiffers = strictDiffers || byCap[0] != byCap[1];
+    else
+      EXPECT_EQ(byCap[0], byCap[1]) << k.entrants << " entrants, method " << k.method << ": the caps acted";
+  }
+  CArrangSumDw::retryBudget = savedRetry;
+  CArrangSumDw::reopenBudget = savedReopen;
+  EXPECT_TRUE(strictDiffers) << "no round of these fields reopened past the caps";
 }
 
 // The halves method leaves to the adjacent greedy passes the windows that
