@@ -112,6 +112,9 @@ struct CArrangSumDw::Pass {
   // `count` tables were put in front of deskBottom.
   void BottomInsertedInFront(size_t count) { bottomOrderedFrom += count; }
   int totalEntrants = 0;
+  // Set while the exchange search refuses pairs whose sides would give one
+  // of them a third game in a row on one side.
+  bool avoidThird = false;
   // The failed-state table of the lower-part search and the stamp of its
   // current call.
   std::vector<uint32_t> yFailed;
@@ -716,6 +719,20 @@ struct CArrangSumDw::Pass {
       return true;
     }
     return false;
+  }
+
+  // Whether the sides the round's rule gives the pair put one of them on
+  // the same side a third time in a row. The adjacent greedy pass chooses
+  // partners by their colour history and so keeps such pairs apart; the
+  // first-against-last and halves passes take the partner the position
+  // gives and refuse these pairs, where the window's colour rules read the
+  // runs.
+  bool ThirdOnOneSide(const player* a, const player* b, const Window& w) const {
+    if (!w.colourCheck || !w.useRun || IsNull(a) || IsNull(b)) return false;
+    if (std::abs(a->ColorRun) < 2 && std::abs(b->ColorRun) < 2) return false;
+    const bool aFirst = FirstMover(a, b, 0);
+    auto third = [](const player* p, bool movesFirst) { return movesFirst ? p->ColorRun >= 2 : p->ColorRun <= -2; };
+    return third(a, aFirst) || third(b, !aFirst);
   }
 
   // ------------------------------------------------------------- windows
@@ -1507,6 +1524,7 @@ struct CArrangSumDw::Pass {
           ++o.compared;
           if (!allowed(depth, j)) continue;
           if (!ColourLy(up[static_cast<size_t>(depth)], low[static_cast<size_t>(j)], w, count)) continue;
+          if (avoidThird && ThirdOnOneSide(up[static_cast<size_t>(depth)], low[static_cast<size_t>(j)], w)) continue;
         } else if (!alone(low[static_cast<size_t>(j)])) {
           continue;
         }
@@ -1623,6 +1641,11 @@ struct CArrangSumDw::Pass {
     bool relaxedStrict = false;
     PairMemo memo;
     const int leastSameSide = shortCuts ? LeastSameSide(w, up0, low0) : 0;
+    // A pair whose sides give one of them a third game on one side is
+    // refused through every rule the search gives way on: a window that
+    // closes only with one fails, and the driver widens it as for any
+    // window that does not close.
+    avoidThird = true;
     for (int round = 0; round < 8 && !ok && budgetLeft(); ++round) {
       // A limit below the fewest same-side tables any pairing of the window
       // has lets nothing pass: that round goes straight on to the next rule.
@@ -1680,6 +1703,7 @@ struct CArrangSumDw::Pass {
       }
     }
     if (setStrict) w.strictColour = false;
+    avoidThird = false;
     o.longestSearch = std::max(o.longestSearch, o.compared - before);
     if (Stopped()) ok = true;
     if (!ok) return false;
@@ -1789,6 +1813,7 @@ struct CArrangSumDw::Pass {
       ++o.greedyTests;
       bool ok = --budget > 0 && PairAllowed(u, l, w, true);
       if (ok && !ColourGreedy(u, l, w, true)) ok = false;
+      if (ok && ThirdOnOneSide(u, l, w)) ok = false;
       if (!ok) {
         w.greedyConflicts = saved;
         aside.push_back(l);

@@ -290,13 +290,15 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
   EXPECT_LT(compared[1][1], compared[1][0]) << "the exchange searches tried the limits no pairing can keep";
 }
 
-// The tables that played tournaments got from the pairer before its greedy
-// passes and its searches after a reopening were made cheaper for large
-// fields, as a digest of every table of rounds 2 to 7: by each method under
-// the default options, and by the adjacent method under the rule against a
-// third game on one side with team-mates kept apart where possible, on
-// fields small enough that no round reaches its budget nor the caps on the
-// work after a reopening.
+// The tables that played tournaments get from the pairer, as a digest of
+// every table of rounds 2 to 7: by each method under the default options,
+// and by each method under the rule against a third game on one side with
+// team-mates kept apart where possible, on fields small enough that no
+// round reaches its budget nor the caps on the work after a reopening. The
+// adjacent method's are those it gave before its greedy passes and its
+// searches after a reopening were made cheaper for large fields; the other
+// two methods' are those since they refuse pairs whose sides give a third
+// game in a row on one side.
 TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
   struct Case {
     int entrants;
@@ -312,10 +314,10 @@ TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
       {1201, 73, 0, 0, 0, kAsPlayed, "be3a7f35512a46a3"}, {430, 74, 0, 1, 2, kAsPlayed, "7d1247225e583e5e"},
       {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"}, {380, 76, 0, 1, 0, kAsPlayed, "adb0b4ba8e3c4c33"},
       {700, 77, 1, 0, 0, kAsPlayed, "49305f2d56e9a5a9"}, {451, 78, 1, 1, 2, kAsPlayed, "607707011da1a462"},
-      {650, 79, 2, 0, 0, kAsPlayed, "442bb7241c4404ad"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
-      {540, 81, 1, 0, 0, kGentle, "2f9b6d9a2c31592d"}, {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
+      {650, 79, 2, 0, 0, kAsPlayed, "8002056445a76dbd"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
+      {540, 81, 1, 0, 0, kGentle, "bf2c0558cc5280d5"}, {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
       {2003, 83, 0, 0, 0, kAsPlayed, "8def261ad10f8338"}, {1500, 84, 0, 1, 2, kAsPlayed, "f2f8b791d3276799"},
-      {1900, 86, 1, 0, 0, kAsPlayed, "f8aaf75b96af552c"}};
+      {1900, 86, 1, 0, 0, kAsPlayed, "e99fd77f3cdea6b8"}};
   for (const Case& k : cases) {
     PlayedTournament play(k.entrants, k.seed, k.field);
     ASSERT_TRUE(play.PairFirstRound());
@@ -553,6 +555,45 @@ TEST(PointsPairer, HalvesPairTheUpperHalfAgainstTheLowerInOrder) {
   g.bout.order = 2;
   RunNew(g);
   EXPECT_EQ(Pairs(g), (std::vector<std::pair<int, int>>{{1, 8}, {2, 7}, {3, 6}, {4, 5}}));
+}
+
+// The first-against-last and halves methods keep apart two entrants whose
+// sides by the balance rule would give one of them a third game in a row on
+// one side, as the adjacent method does by choosing partners by their
+// history: their passes and searches refuse such a pair the position gives,
+// and a window that closes only with one is widened.
+TEST(PointsPairer, HalfMethodsGiveNoThirdGameOnOneSide) {
+  struct Entrant {
+    float score;
+    int balance, run;
+  };
+  // Two score groups of four; in the upper one the pair the position gives
+  // sets 3, after two second moves, against an entrant the balance rule
+  // sends first.
+  const Entrant field[] = {{1, -1, -2}, {2, 2, 1}, {2, -1, -2}, {1, -2, -1},
+                           {1, 0, 1},   {2, -2, -1}, {1, 0, 1}, {2, -2, -1}};
+  for (const int method : {1, 2}) {
+    PairField f;
+    f.AddMany(8);
+    f.StartRound(3);
+    f.bout.priority = static_cast<unsigned char>(method);
+    f.bout.order = 0;
+    for (int i = 0; i < 8; ++i) {
+      player* p = f.ByNumber(i + 1);
+      SetScore(p, field[i].score);
+      p->ColorBalance = field[i].balance;
+      p->ColorRun = field[i].run;
+    }
+    RunNew(f);
+    const std::string what = method == 1 ? "first against last" : "halves";
+    ExpectWellFormed(f, what);
+    for (auto& [n, ps] : f.Tables()) {
+      ASSERT_EQ(ps.size(), 2u) << what;
+      EXPECT_FALSE(ps[0]->ColorRun >= 2 || ps[1]->ColorRun <= -2)
+          << what << ", table " << n << ": " << ps[0]->number << " against " << ps[1]->number
+          << " gives a third game on one side";
+    }
+  }
 }
 
 // The greedy passes of the two half methods: a lower entrant the first
