@@ -2637,12 +2637,10 @@ struct CArrangSumDw::Pass {
           if (method >= 2) return up ? x.cand->number < y.cand->number : x.cand->number > y.cand->number;
           return false;
         };
-        for (size_t i = 0; i < cands.size(); ++i) {
-          size_t ch = i;
-          for (size_t j = i + 1; j < cands.size(); ++j)
-            if (before(cands[j], cands[ch])) ch = j;
-          std::swap(cands[i], cands[ch]);
-        }
+        // In the order a selection sort that exchanges places gives, as
+        // the float marks have always been given; a large score group has
+        // thousands of candidates for every float.
+        pairing::SwapSelectionSort(cands, 0, before);
         const int ord = o.pBout->order;
         int level = (ord == 0 || ord == 1) ? 2 : 0;
         const int lowest = g.Match.bUpXhys ? level : 0;
