@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -1753,6 +1754,26 @@ struct CArrangSumDw::Pass {
     std::vector<player*>::const_iterator End() const { return v.end(); }
   };
 
+  // Set-aside entrants back into an ordered part they were taken from the
+  // front of, as SortAppended would merge them in: they belong among its
+  // first entrants, so only the entrants ahead of the last of them move,
+  // into the room the ones taken left, however long the part. False where
+  // that room or the order is lacking.
+  bool MergeIntoFront(FrontPart& part, std::vector<player*>& added, int flags) const {
+    const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
+    if (!shortCuts || !strict || added.empty() || part.head < added.size()) return false;
+    auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
+    Sort(added, flags);
+    const auto begin = part.v.begin() + static_cast<long>(part.head);
+    const auto stop = std::upper_bound(begin, part.v.end(), added.back(), before);
+    std::vector<player*> merged;
+    merged.reserve(added.size() + static_cast<size_t>(stop - begin));
+    std::merge(begin, stop, added.begin(), added.end(), std::back_inserter(merged), before);
+    part.head -= added.size();
+    std::copy(merged.begin(), merged.end(), part.v.begin() + static_cast<long>(part.head));
+    return true;
+  }
+
   // Greedy pass of the first-against-last (`reversed`) and halves methods:
   // the first upper entrant meets the first lower one; a refused lower
   // entrant is set aside, and the set-aside entrants fill the parts up again
@@ -1841,9 +1862,12 @@ struct CArrangSumDw::Pass {
           Sort(aside, asideFlags);
           while (ai < aside.size() && static_cast<int>(up.Size()) + w.fastTables + 1 < upLimit) up.PushBack(aside[ai++]);
         }
-        const size_t keptLow = low.v.size();
-        low.v.insert(low.v.end(), aside.begin() + static_cast<long>(ai), aside.end());
-        SortAppended(low.v, keptLow, lowFlags, lowOrdered && shortCuts, low.head);
+        std::vector<player*> back(aside.begin() + static_cast<long>(ai), aside.end());
+        if (!lowOrdered || !MergeIntoFront(low, back, lowFlags)) {
+          const size_t keptLow = low.v.size();
+          low.v.insert(low.v.end(), back.begin(), back.end());
+          SortAppended(low.v, keptLow, lowFlags, lowOrdered && shortCuts, low.head);
+        }
         lowOrdered = true;
         aside.clear();
       }
