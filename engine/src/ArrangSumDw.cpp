@@ -725,11 +725,11 @@ struct CArrangSumDw::Pass {
   // Whether the sides the round's rule gives the pair put one of them on
   // the same side a third time in a row. The adjacent greedy pass chooses
   // partners by their colour history and so keeps such pairs apart; the
-  // first-against-last and halves passes take the partner the position
-  // gives and refuse these pairs, where the window's colour rules read the
-  // runs.
+  // first-against-last and halves methods take the partner the position
+  // gives and refuse these pairs under the balance rules where runs count,
+  // also once a window has given its colour counts up.
   bool ThirdOnOneSide(const player* a, const player* b, const Window& w) const {
-    if (!w.colourCheck || !w.useRun || IsNull(a) || IsNull(b)) return false;
+    if ((order != 0 && order != 1) || o.xhBalance || IsNull(a) || IsNull(b)) return false;
     if (std::abs(a->ColorRun) < 2 && std::abs(b->ColorRun) < 2) return false;
     const bool aFirst = FirstMover(a, b, 0);
     auto third = [](const player* p, bool movesFirst) { return movesFirst ? p->ColorRun >= 2 : p->ColorRun <= -2; };
@@ -1161,6 +1161,11 @@ struct CArrangSumDw::Pass {
         const player* a = ps[ia];
         const player* b = ps[ib];
         rule = r.PairAllowed(a, b, w, false) ? r.ColourLjRule(a, b, w) : kBarred;
+        // The first-against-last and halves methods search their reopened
+        // windows this way and keep a third game on one side out of them as
+        // their own searches do; the adjacent method's choice of partners
+        // keeps such pairs apart before it comes to this.
+        if (rule != kBarred && r.method != 0 && r.ThirdOnOneSide(a, b, w)) rule = kBarred;
       }
       if (rule == kBarred) return false;
       return ColourLjPasses(rule, w, conflicts);

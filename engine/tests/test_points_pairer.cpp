@@ -17,6 +17,7 @@
 #include "engine/ArrangSumDw.h"
 #include "pairing_fixture.h"
 #include "played_tournament.h"
+#include "colour_history.h"
 #include "tables_digest.h"
 
 namespace {
@@ -593,6 +594,41 @@ TEST(PointsPairer, HalfMethodsGiveNoThirdGameOnOneSide) {
           << what << ", table " << n << ": " << ps[0]->number << " against " << ps[1]->number
           << " gives a third game on one side";
     }
+  }
+}
+
+// Whole played tournaments under the default options: the first-against-
+// last and halves methods give no more entrants a third game in a row on
+// one side than the adjacent method gives on the same fields, the reopened
+// windows they leave to the adjacent search included.
+TEST(PointsPairer, HalfMethodsSidesAsSoundAsTheAdjacent) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    PlayedTournament::Kind field;
+  };
+  const Case cases[] = {{610, 101, PlayedTournament::kGentle},
+                        {777, 102, PlayedTournament::kGentle},
+                        {948, 103, PlayedTournament::kGentle},
+                        {401, 104, PlayedTournament::kAsPlayed},
+                        {655, 105, PlayedTournament::kAsPlayed}};
+  for (const Case& k : cases) {
+    int thirds[3] = {0, 0, 0};
+    for (int method = 0; method < 3; ++method) {
+      PlayedTournament play(k.entrants, k.seed, k.field);
+      ASSERT_TRUE(play.PairFirstRound());
+      play.Play();
+      for (int r = 2; r <= 7; ++r) {
+        play.StartRound(r, method);
+        PairField& f = play.Field();
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        play.Play();
+      }
+      thirds[method] = ColoursOf(play.Field()).thirdInRow;
+    }
+    for (int method = 1; method < 3; ++method)
+      EXPECT_LE(thirds[method], thirds[0]) << k.entrants << " entrants, seed " << k.seed << ", method " << method;
   }
 }
 
