@@ -70,7 +70,8 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   long longestSearch = 0;  // pair tests of the longest single window search
   int searchesSkipped = 0;  // window searches not run: the round's budget was spent
   // The work one round may spend, counted in pairs and orders the window
-  // searches checked and pair tests of the greedy passes: this many per
+  // searches checked, pair tests of the greedy passes and the window
+  // entrants of the passes run again after a reopening: this many per
   // entrant, and never less than the floor. Past it a window is not
   // searched and goes on as when no order passes (reopened, borrowed, at
   // last paired by the bounded search that avoids repeats), and a greedy
