@@ -94,7 +94,7 @@ void BM_PlayedTournament(benchmark::State& state) {
         const double took = ThreadCpuMs() - t0;
         longestSearch = std::max(longestSearch, dw.longestSearch);
         mostGreedy = std::max(mostGreedy, dw.greedyTests);
-        mostWork = std::max(mostWork, dw.compared + dw.greedyTests);
+        mostWork = std::max(mostWork, dw.compared + dw.greedyTests + dw.retryEntrants);
         skipped += dw.searchesSkipped;
         const RoundFaults faults = Faults(f);
         repeats += faults.repeats;
@@ -188,7 +188,7 @@ void BM_PlayedTournamentStrictRules(benchmark::State& state) {
         dw.Run();
         slowest = std::max(slowest, ThreadCpuMs() - t0);
         mostGreedy = std::max(mostGreedy, dw.greedyTests);
-        mostWork = std::max(mostWork, dw.compared + dw.greedyTests);
+        mostWork = std::max(mostWork, dw.compared + dw.greedyTests + dw.retryEntrants);
         const RoundFaults round = Faults(f);
         faults.repeats += round.repeats;
         faults.secondByes += round.secondByes;
@@ -216,6 +216,83 @@ BENCHMARK(BM_PlayedTournamentStrictRules)
     ->ArgNames({"method", "entrants", "tournaments"})
     ->ArgsProduct({{0, 1, 2}, {2000}, {8}})
     ->ArgsProduct({{0, 1, 2}, {10000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Whole seven-round tournaments on the field played as events go whose
+// entrants come from four large clubs, with club-mates kept apart (1) or
+// kept apart where possible (2), under the default colour rule (0) or the
+// one against a third game on one side (1), by each method: the windows of such a field keep
+// reopening the tables just made. Counters: the slowest round and the
+// slowest round of each number (`r2_ms` .. `r7_ms`), the most work of a
+// round, the tables reopened in the round that reopened most
+// (`most_reopened`), the repeats, second byes and same-club tables, and the
+// share of entrants who ever played a third game in a row on one side; the
+// label ends with a digest of every table of every round.
+void BM_PlayedTournamentClubs(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const int order = static_cast<int>(state.range(2));
+  const int evite = static_cast<int>(state.range(3));
+  double slowest = 0;
+  long mostWork = 0;
+  int mostReopened = 0, sameClub = 0;
+  std::vector<double> roundMs(kRounds + 1, 0.0);
+  RoundFaults faults;
+  ColourHistory colours;
+  TablesDigest digest;
+  for (auto _ : state) {
+    PlayedTournament play(n, static_cast<unsigned>(n * 29 + 11));
+    for (player* p : play.Field().All()) p->troop = "会" + std::to_string(p->number % 4);
+    if (!play.PairFirstRound()) {
+      state.SkipWithError("the first-round pairer made no tables");
+      return;
+    }
+    play.Play();
+    for (int r = 2; r <= kRounds; ++r) {
+      play.StartRound(r, method);
+      PairField& f = play.Field();
+      f.bout.order = order;
+      f.bout.evite = static_cast<unsigned char>(evite);
+      const double t0 = ThreadCpuMs();
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      const double took = ThreadCpuMs() - t0;
+      slowest = std::max(slowest, took);
+      roundMs[static_cast<size_t>(r)] = std::max(roundMs[static_cast<size_t>(r)], took);
+      mostWork = std::max(mostWork, dw.compared + dw.greedyTests + dw.retryEntrants);
+      mostReopened = std::max(mostReopened, dw.splitCount);
+      const RoundFaults round = Faults(f);
+      faults.repeats += round.repeats;
+      faults.secondByes += round.secondByes;
+      for (auto& [table, ps] : f.Tables())
+        if (ps.size() == 2 && ps[0]->troop == ps[1]->troop) ++sameClub;
+      digest.Add(f);
+      play.Play();
+    }
+    colours = ColoursOf(play.Field());
+  }
+  for (int r = 2; r <= kRounds; ++r) {
+    std::string name = "r";
+    name += std::to_string(r);
+    name += "_ms";
+    state.counters[name] = roundMs[static_cast<size_t>(r)];
+  }
+  state.counters["slowest_ms"] = slowest;
+  state.counters["work"] = static_cast<double>(mostWork);
+  state.counters["most_reopened"] = mostReopened;
+  state.counters["repeats"] = faults.repeats;
+  state.counters["second_byes"] = faults.secondByes;
+  state.counters["same_club"] = sameClub;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
+                 ", four clubs " + (evite == 1 ? "apart" : "apart where possible") + ", colour rule " +
+                 std::to_string(order) + ", pairings " + digest.Hex());
+}
+BENCHMARK(BM_PlayedTournamentClubs)
+    ->ArgNames({"method", "entrants", "colour_rule", "clubs_apart"})
+    ->ArgsProduct({{0, 1, 2}, {2000, 10000, 20000}, {0, 1}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -330,7 +407,7 @@ void BM_SidesOverManyTournaments(benchmark::State& state) {
         CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
         dw.Run();
         slowest = std::max(slowest, ThreadCpuMs() - t0);
-        mostWork = std::max(mostWork, dw.compared + dw.greedyTests);
+        mostWork = std::max(mostWork, dw.compared + dw.greedyTests + dw.retryEntrants);
         const RoundFaults round = Faults(f);
         faults.repeats += round.repeats;
         faults.secondByes += round.secondByes;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -112,6 +113,9 @@ struct CArrangSumDw::Pass {
   // `count` tables were put in front of deskBottom.
   void BottomInsertedInFront(size_t count) { bottomOrderedFrom += count; }
   int totalEntrants = 0;
+  // Set while the exchange search refuses pairs whose sides would give one
+  // of them a third game in a row on one side.
+  bool avoidThird = false;
   // The failed-state table of the lower-part search and the stamp of its
   // current call.
   std::vector<uint32_t> yFailed;
@@ -230,29 +234,40 @@ struct CArrangSumDw::Pass {
   // part is in order already, the appended entrants are sorted and merged in:
   // the order a sort of the whole gives, at the cost of a merge.
   // `frontSorted`: the caller knows the front part to be in order.
-  void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false) const {
+  // Only v[head..] is the list; the entries before it are not looked at.
+  void SortAppended(std::vector<player*>& v, size_t from, int flags, bool frontSorted = false,
+                    size_t head = 0) const {
     auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
     const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
+    const auto start = v.begin() + static_cast<long>(head);
     if (shortCuts && strict && frontSorted && from >= v.size()) return;  // nothing appended
-    if (!shortCuts || !strict || from == 0 || from >= v.size() ||
-        (!frontSorted && !std::is_sorted(v.begin(), v.begin() + static_cast<long>(from), before))) {
-      Sort(v, flags);
+    if (!shortCuts || !strict || from <= head || from >= v.size() ||
+        (!frontSorted && !std::is_sorted(start, v.begin() + static_cast<long>(from), before))) {
+      Sort(v, flags, head);
       return;
     }
     Sort(v, flags, from);
     if (v.size() - from > 16) {
-      std::inplace_merge(v.begin(), v.begin() + static_cast<long>(from), v.end(), before);
+      std::inplace_merge(start, v.begin() + static_cast<long>(from), v.end(), before);
       return;
     }
     // A few entrants into a long ordered list: each finds its place by
     // halving, after the equal ones as a merge puts them.
     std::vector<player*> added(v.begin() + static_cast<long>(from), v.end());
     v.resize(from);
-    auto at = v.begin();
+    auto at = v.begin() + static_cast<long>(head);
     for (player* p : added) {
       at = std::upper_bound(at, v.end(), p, before);
       at = v.insert(at, p) + 1;
     }
+  }
+
+  // Whether each entrant of `v` comes strictly before the next by `flags`:
+  // then every sort of these entrants gives this order.
+  bool NoTwoAlike(const std::vector<player*>& v, int flags) const {
+    for (size_t i = 1; i < v.size(); ++i)
+      if (!Before(v[i - 1], v[i], flags)) return false;
+    return true;
   }
 
   // The entrant of `v` that the entrant order would put first.
@@ -707,6 +722,20 @@ struct CArrangSumDw::Pass {
     return false;
   }
 
+  // Whether the sides the round's rule gives the pair put one of them on
+  // the same side a third time in a row. The adjacent greedy pass chooses
+  // partners by their colour history and so keeps such pairs apart; the
+  // first-against-last and halves methods take the partner the position
+  // gives and refuse these pairs under the balance rules where runs count,
+  // also once a window has given its colour counts up.
+  bool ThirdOnOneSide(const player* a, const player* b, const Window& w) const {
+    if ((order != 0 && order != 1) || o.xhBalance || IsNull(a) || IsNull(b)) return false;
+    if (std::abs(a->ColorRun) < 2 && std::abs(b->ColorRun) < 2) return false;
+    const bool aFirst = FirstMover(a, b, 0);
+    auto third = [](const player* p, bool movesFirst) { return movesFirst ? p->ColorRun >= 2 : p->ColorRun <= -2; };
+    return third(a, aFirst) || third(b, !aFirst);
+  }
+
   // ------------------------------------------------------------- windows
 
   // The top-down phase: neither the bottom-up nor the final phase.
@@ -1132,6 +1161,11 @@ struct CArrangSumDw::Pass {
         const player* a = ps[ia];
         const player* b = ps[ib];
         rule = r.PairAllowed(a, b, w, false) ? r.ColourLjRule(a, b, w) : kBarred;
+        // The first-against-last and halves methods search their reopened
+        // windows this way and keep a third game on one side out of them as
+        // their own searches do; the adjacent method's choice of partners
+        // keeps such pairs apart before it comes to this.
+        if (rule != kBarred && r.method != 0 && r.ThirdOnOneSide(a, b, w)) rule = kBarred;
       }
       if (rule == kBarred) return false;
       return ColourLjPasses(rule, w, conflicts);
@@ -1191,9 +1225,10 @@ struct CArrangSumDw::Pass {
   // borrowing and relaxing searches again, each greedy pass starting again
   // from its set-aside entrants) stops searching once its budget is spent,
   // so that its time stays in proportion to the field. The budget counts
-  // all the work: the orders and pairs the searches checked and the pair
-  // tests of the greedy passes.
-  long Work() const { return o.compared + o.greedyTests; }
+  // all the work: the orders and pairs the searches checked, the pair
+  // tests of the greedy passes and the entrants of the passes run again
+  // after a reopening, each of which sorts and walks its whole window.
+  long Work() const { return o.compared + o.greedyTests + o.retryEntrants; }
   bool WorkSpent() const {
     const long budget =
         searchBudget > 0 ? searchBudget : std::max(kSearchFloor, kSearchPerEntrant * static_cast<long>(totalEntrants));
@@ -1216,6 +1251,17 @@ struct CArrangSumDw::Pass {
   }
   static constexpr long kGreedyRestartsPerEntrant = 50;
   static constexpr long kGreedyRestartFloor = 100000;
+  // Each pass run again after a reopening sorts and walks its whole window,
+  // hundreds of entrants where the strict colour rule and team avoidance
+  // crowd a score group, and the reopenings of such a round ran thousands of
+  // them: past this many window entrants per entrant of the round a
+  // reopened window goes on with the pass it has, as when no pass makes a
+  // table any more.
+  bool RetriesSpent() const {
+    const long cap = retryBudget > 0 ? retryBudget
+                                     : std::max(kRetryFloor, kRetryEntrantsPerEntrant * static_cast<long>(totalEntrants));
+    return o.retryEntrants >= cap;
+  }
   bool SearchBudgetSpent() {
     if (!WorkSpent()) return false;
     ++o.searchesSkipped;
@@ -1273,11 +1319,23 @@ struct CArrangSumDw::Pass {
       // greedy pass run again, while it still makes tables.
       if (w.reopenCount > 0 && w.fastTables > 0 && w.tables > 1 && w.excluded) {
         if (w.strictColour && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0)) return false;
-        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2 && !WorkSpent(); ++tries) {
+        // Every pass leaves the same entrants in the window, so where no two
+        // of them stand alike in the order they are sorted in, each pass
+        // starts from the order the first sort gave.
+        const int retryFlags = o.bFromBottom ? kLowScore : (w.longRunsFirst ? 6 : 0);
+        std::vector<player*> retryOrder;
+        for (int tries = 0; tries < kExcludedRetries && w.window.size() >= 2 && !WorkSpent() && !RetriesSpent();
+             ++tries) {
           if (Excluded(*w.excluded, w.window[0], w.window[1])) break;
+          o.retryEntrants += static_cast<long>(w.window.size());
           w.excluded->push_back({w.window[0], w.window[1]});
-          w.group.players = w.window;
-          Sort(w.group.players, o.bFromBottom ? kLowScore : (w.longRunsFirst ? 6 : 0));
+          if (!retryOrder.empty() && retryOrder.size() == w.window.size()) {
+            w.group.players = retryOrder;
+          } else {
+            w.group.players = w.window;
+            Sort(w.group.players, retryFlags);
+            if (shortCuts && NoTwoAlike(w.group.players, retryFlags)) retryOrder = w.group.players;
+          }
           r = FastLj(w);
           if (r == 0 || Stopped()) return true;
           if (w.fastTables == 0) break;
@@ -1472,6 +1530,7 @@ struct CArrangSumDw::Pass {
           ++o.compared;
           if (!allowed(depth, j)) continue;
           if (!ColourLy(up[static_cast<size_t>(depth)], low[static_cast<size_t>(j)], w, count)) continue;
+          if (avoidThird && ThirdOnOneSide(up[static_cast<size_t>(depth)], low[static_cast<size_t>(j)], w)) continue;
         } else if (!alone(low[static_cast<size_t>(j)])) {
           continue;
         }
@@ -1588,6 +1647,11 @@ struct CArrangSumDw::Pass {
     bool relaxedStrict = false;
     PairMemo memo;
     const int leastSameSide = shortCuts ? LeastSameSide(w, up0, low0) : 0;
+    // A pair whose sides give one of them a third game on one side is
+    // refused through every rule the search gives way on: a window that
+    // closes only with one fails, and the driver widens it as for any
+    // window that does not close.
+    avoidThird = true;
     for (int round = 0; round < 8 && !ok && budgetLeft(); ++round) {
       // A limit below the fewest same-side tables any pairing of the window
       // has lets nothing pass: that round goes straight on to the next rule.
@@ -1645,6 +1709,7 @@ struct CArrangSumDw::Pass {
       }
     }
     if (setStrict) w.strictColour = false;
+    avoidThird = false;
     o.longestSearch = std::max(o.longestSearch, o.compared - before);
     if (Stopped()) ok = true;
     if (!ok) return false;
@@ -1671,6 +1736,49 @@ struct CArrangSumDw::Pass {
     w.pairsReady = true;
   }
 
+  // A part of a greedy pass that gives up entrants at its front and takes
+  // back there the one just given up: the part is v[head..], so neither
+  // moves the rest of a part that in a large field holds thousands.
+  struct FrontPart {
+    std::vector<player*> v;
+    size_t head = 0;
+    bool Empty() const { return head >= v.size(); }
+    size_t Size() const { return v.size() - head; }
+    player* Front() const { return v[head]; }
+    player* PopFront() { return v[head++]; }
+    void PushFront(player* p) {
+      if (head > 0)
+        v[--head] = p;
+      else
+        v.insert(v.begin(), p);
+    }
+    player* Back() const { return v.back(); }
+    void PopBack() { v.pop_back(); }
+    void PushBack(player* p) { v.push_back(p); }
+    std::vector<player*>::const_iterator Begin() const { return v.begin() + static_cast<long>(head); }
+    std::vector<player*>::const_iterator End() const { return v.end(); }
+  };
+
+  // Set-aside entrants back into an ordered part they were taken from the
+  // front of, as SortAppended would merge them in: they belong among its
+  // first entrants, so only the entrants ahead of the last of them move,
+  // into the room the ones taken left, however long the part. False where
+  // that room or the order is lacking.
+  bool MergeIntoFront(FrontPart& part, std::vector<player*>& added, int flags) const {
+    const bool strict = !(flags & kNoScore) && !(bout == 1 && (method == 3 || method == 4));
+    if (!shortCuts || !strict || added.empty() || part.head < added.size()) return false;
+    auto before = [&](const player* a, const player* b) { return Before(a, b, flags); };
+    Sort(added, flags);
+    const auto begin = part.v.begin() + static_cast<long>(part.head);
+    const auto stop = std::upper_bound(begin, part.v.end(), added.back(), before);
+    std::vector<player*> merged;
+    merged.reserve(added.size() + static_cast<size_t>(stop - begin));
+    std::merge(begin, stop, added.begin(), added.end(), std::back_inserter(merged), before);
+    part.head -= added.size();
+    std::copy(merged.begin(), merged.end(), part.v.begin() + static_cast<long>(part.head));
+    return true;
+  }
+
   // Greedy pass of the first-against-last (`reversed`) and halves methods:
   // the first upper entrant meets the first lower one; a refused lower
   // entrant is set aside, and the set-aside entrants fill the parts up again
@@ -1683,13 +1791,15 @@ struct CArrangSumDw::Pass {
     int n = w.tables;
     if (w.byeHere && w.tables > 1) --n;
     n = std::max(0, std::min<int>(n, static_cast<int>(all.size())));
-    std::vector<player*> up(all.begin(), all.begin() + n), low(all.begin() + n, all.end());
-    if (reversed) std::reverse(low.begin(), low.end());
+    FrontPart up, low;
+    up.v.assign(all.begin(), all.begin() + n);
+    low.v.assign(all.begin() + n, all.end());
+    if (reversed) std::reverse(low.v.begin(), low.v.end());
     if (w.floatBalance) {
       if (w.mergeCount > 0)
-        Sort(low, kFewerUp);
+        Sort(low.v, kFewerUp);
       else if (w.tables < 3 && w.players % 2 != 0 && w.carried == 0)
-        Sort(low, kMoreDown);
+        Sort(low.v, kMoreDown);
     }
     const int asideFlags = (w.floatBalance && w.carried > 0 && w.tables == 1) ? kFewerUp : 0;
     const int lowFlags = reversed ? (kReverse | asideFlags) : asideFlags;
@@ -1706,62 +1816,63 @@ struct CArrangSumDw::Pass {
     // front, puts the one just taken back there, or takes one from the end.
     bool upOrdered = false, lowOrdered = false;
     while (w.fastTables < w.tables) {
-      if (up.empty() || low.empty()) {
+      if (up.Empty() || low.Empty()) {
         if (!w.byeHere) {
           result = 2;
           break;
         }
         // The lone entrant left takes the bye when it may and it is the
         // window's last table.
-        std::vector<player*>& side = up.empty() ? low : up;
-        if (side.size() + aside.size() == 1 && w.fastTables + 1 == w.tables && !side.empty() &&
-            !Comparison(side.front(), nullptr)) {
-          bye = side.front();
-          side.erase(side.begin());
+        FrontPart& side = up.Empty() ? low : up;
+        if (side.Size() + aside.size() == 1 && w.fastTables + 1 == w.tables && !side.Empty() &&
+            !Comparison(side.Front(), nullptr)) {
+          bye = side.PopFront();
           ++w.fastTables;
         } else {
           result = 1;
         }
         break;
       }
-      player* u = up.front();
-      player* l = low.front();
-      up.erase(up.begin());
-      low.erase(low.begin());
+      player* u = up.PopFront();
+      player* l = low.PopFront();
       const int saved = w.greedyConflicts;
       ++o.greedyTests;
       bool ok = --budget > 0 && PairAllowed(u, l, w, true);
       if (ok && !ColourGreedy(u, l, w, true)) ok = false;
+      if (ok && ThirdOnOneSide(u, l, w)) ok = false;
       if (!ok) {
         w.greedyConflicts = saved;
         aside.push_back(l);
-        if (up.empty() && low.empty()) {
-          up.insert(up.begin(), u);
+        if (up.Empty() && low.Empty()) {
+          up.PushFront(u);
           result = 1;
           break;
         }
-        if (low.empty() && !up.empty()) {
-          low.insert(low.begin(), up.back());
-          up.pop_back();
+        if (low.Empty() && !up.Empty()) {
+          low.PushFront(up.Back());
+          up.PopBack();
           lowOrdered = true;
         }
-        up.insert(up.begin(), u);
+        up.PushFront(u);
         continue;
       }
       if (!aside.empty()) {
         size_t ai = 0;
         if (reversed) {
-          const size_t kept = up.size();
-          while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
-          SortAppended(up, kept, asideFlags, upOrdered && shortCuts);
+          const size_t kept = up.v.size();
+          while (ai < aside.size() && static_cast<int>(up.Size()) + w.fastTables + 1 < upLimit) up.PushBack(aside[ai++]);
+          SortAppended(up.v, kept, asideFlags, upOrdered && shortCuts, up.head);
           upOrdered = true;
         } else {
           Sort(aside, asideFlags);
-          while (ai < aside.size() && static_cast<int>(up.size()) + w.fastTables + 1 < upLimit) up.push_back(aside[ai++]);
+          while (ai < aside.size() && static_cast<int>(up.Size()) + w.fastTables + 1 < upLimit) up.PushBack(aside[ai++]);
         }
-        const size_t keptLow = low.size();
-        low.insert(low.end(), aside.begin() + static_cast<long>(ai), aside.end());
-        SortAppended(low, keptLow, lowFlags, lowOrdered && shortCuts);
+        std::vector<player*> back(aside.begin() + static_cast<long>(ai), aside.end());
+        if (!lowOrdered || !MergeIntoFront(low, back, lowFlags)) {
+          const size_t keptLow = low.v.size();
+          low.v.insert(low.v.end(), back.begin(), back.end());
+          SortAppended(low.v, keptLow, lowFlags, lowOrdered && shortCuts, low.head);
+        }
         lowOrdered = true;
         aside.clear();
       }
@@ -1773,14 +1884,14 @@ struct CArrangSumDw::Pass {
       w.pairs.clear();
       for (size_t i = 0; i < accU.size(); ++i) w.pairs.push_back({accU[i], accL[i]});
       if (bye) w.pairs.push_back({bye, nullptr});
-      w.rest = up;
-      w.rest.insert(w.rest.end(), low.begin(), low.end());
+      w.rest.assign(up.Begin(), up.End());
+      w.rest.insert(w.rest.end(), low.Begin(), low.End());
       w.rest.insert(w.rest.end(), aside.begin(), aside.end());
       w.pairsReady = true;
       return 0;
     }
     if (bye) {
-      low.insert(low.begin(), bye);
+      low.PushFront(bye);
       --w.fastTables;
     }
     // The window for the exhaustive search: the accepted upper entrants,
@@ -1788,10 +1899,10 @@ struct CArrangSumDw::Pass {
     // method's own pairing of the window gives the accepted tables again.
     Sort(aside, asideFlags);
     w.window = accU;
-    w.window.insert(w.window.end(), up.begin(), up.end());
+    w.window.insert(w.window.end(), up.Begin(), up.End());
     size_t ai = 0;
     while (ai < aside.size() && static_cast<int>(w.window.size()) < n) w.window.push_back(aside[ai++]);
-    std::vector<player*> lowRest = low;
+    std::vector<player*> lowRest(low.Begin(), low.End());
     lowRest.insert(lowRest.end(), aside.begin() + static_cast<long>(ai), aside.end());
     Sort(lowRest, asideFlags);
     if (reversed) {
@@ -1885,8 +1996,12 @@ struct CArrangSumDw::Pass {
   bool Search(Window& w) {
     w.pairsReady = false;
     const int how = How(w);
-    if (how == 0) return TjCheckLj(w);
-    return TjCheckHalves(w, how == 1);
+    if (how != 0) return TjCheckHalves(w, how == 1);
+    if (w.reopenCount == 0) return TjCheckLj(w);
+    const long before = Work();
+    const bool ok = TjCheckLj(w);
+    o.reopenWork += Work() - before;
+    return ok;
   }
 
   DeskList& PhaseList() { return o.bFromBottom ? deskBottom : deskTop; }
@@ -1959,7 +2074,9 @@ struct CArrangSumDw::Pass {
     // avoidance and colour limits crowding a score group) would churn for
     // minutes: past this budget (reopenings, or pair tests and orders
     // checked) a failing window borrows, relaxes or turns round instead.
-    if (o.splitCount >= totalEntrants / 8 + 16 || Work() >= kReopenCompareBudget) return false;
+    if (o.splitCount >= totalEntrants / 8 + 16 || Work() >= kReopenCompareBudget ||
+        o.reopenWork >= ReopenBudget())
+      return false;
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
     // Most recent first: the end of the top-down list, the front of the
@@ -2227,6 +2344,16 @@ struct CArrangSumDw::Pass {
   }
   static constexpr int kTakeBackLimit = 6;
   static constexpr long kReopenCompareBudget = 4000000;
+  // The work the searches of reopened windows may spend in a round before
+  // a failing window stops reopening. Under the strict colour rule with
+  // team avoidance the windows of a crowded score group reopen hundreds of
+  // times, each reopening a greedy pass or more over the whole window and an
+  // exhaustive search of its head, and held a round of 2,000 near a second
+  // within the round's budget; other rules hardly reopen.
+  long ReopenBudget() const {
+    if (reopenBudget > 0) return reopenBudget;
+    return std::max(kReopenWorkFloor, kReopenWorkPerEntrant * static_cast<long>(totalEntrants));
+  }
 
   // Pairs every entrant of the window by a bounded search: no repeat meeting
   // nor forbidden pair (unless `allowRepeat`), team avoidance "strictly" kept,
@@ -2539,12 +2666,10 @@ struct CArrangSumDw::Pass {
           if (method >= 2) return up ? x.cand->number < y.cand->number : x.cand->number > y.cand->number;
           return false;
         };
-        for (size_t i = 0; i < cands.size(); ++i) {
-          size_t ch = i;
-          for (size_t j = i + 1; j < cands.size(); ++j)
-            if (before(cands[j], cands[ch])) ch = j;
-          std::swap(cands[i], cands[ch]);
-        }
+        // In the order a selection sort that exchanges places gives, as
+        // the float marks have always been given; a large score group has
+        // thousands of candidates for every float.
+        pairing::SwapSelectionSort(cands, 0, before);
         const int ord = o.pBout->order;
         int level = (ord == 0 || ord == 1) ? 2 : 0;
         const int lowest = g.Match.bUpXhys ? level : 0;
@@ -2959,6 +3084,8 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
 size_t CArrangSumDw::greedyIndexFrom = 48;
 long CArrangSumDw::searchBudget = 0;
 long CArrangSumDw::restartBudget = 0;
+long CArrangSumDw::retryBudget = 0;
+long CArrangSumDw::reopenBudget = 0;
 bool CArrangSumDw::shortCuts = true;
 
 CArrangSumDw::CArrangSumDw(player* list, BoutParameter* round, fGroup* group, rating_ini* ratings,

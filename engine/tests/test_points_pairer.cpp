@@ -17,6 +17,8 @@
 #include "engine/ArrangSumDw.h"
 #include "pairing_fixture.h"
 #include "played_tournament.h"
+#include "colour_history.h"
+#include "tables_digest.h"
 
 namespace {
 
@@ -289,6 +291,60 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
   EXPECT_LT(compared[1][1], compared[1][0]) << "the exchange searches tried the limits no pairing can keep";
 }
 
+// The tables that played tournaments get from the pairer, as a digest of
+// every table of rounds 2 to 7: by each method under the default options,
+// and by each method under the rule against a third game on one side with
+// team-mates kept apart where possible, on fields small enough that no
+// round reaches its budget nor the caps on the work after a reopening. The
+// adjacent method's are those it gave before its greedy passes and its
+// searches after a reopening were made cheaper for large fields; the other
+// two methods' are those since they refuse pairs whose sides give a third
+// game in a row on one side.
+TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    int method, order, evite;
+    PlayedTournament::Kind field;
+    const char* digest;
+  };
+  constexpr auto kGentle = PlayedTournament::kGentle;
+  constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
+  const Case cases[] = {
+      {611, 71, 0, 0, 0, kAsPlayed, "c5f64003a3a85678"}, {1000, 72, 0, 0, 0, kGentle, "d299831e9c7761b4"},
+      {1201, 73, 0, 0, 0, kAsPlayed, "be3a7f35512a46a3"}, {430, 74, 0, 1, 2, kAsPlayed, "7d1247225e583e5e"},
+      {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"}, {380, 76, 0, 1, 0, kAsPlayed, "adb0b4ba8e3c4c33"},
+      {700, 77, 1, 0, 0, kAsPlayed, "49305f2d56e9a5a9"}, {451, 78, 1, 1, 2, kAsPlayed, "607707011da1a462"},
+      {650, 79, 2, 0, 0, kAsPlayed, "8002056445a76dbd"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
+      {540, 81, 1, 0, 0, kGentle, "bf2c0558cc5280d5"}, {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
+      {2003, 83, 0, 0, 0, kAsPlayed, "8def261ad10f8338"}, {1500, 84, 0, 1, 2, kAsPlayed, "f2f8b791d3276799"},
+      {1900, 86, 1, 0, 0, kAsPlayed, "e99fd77f3cdea6b8"}};
+  for (const Case& k : cases) {
+    PlayedTournament play(k.entrants, k.seed, k.field);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    TablesDigest digest;
+    for (int r = 2; r <= 7; ++r) {
+      play.StartRound(r, k.method);
+      PairField& f = play.Field();
+      f.bout.order = k.order;
+      f.bout.evite = static_cast<unsigned char>(k.evite);
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      const long n = k.entrants;
+      EXPECT_EQ(dw.searchesSkipped, 0) << n << " entrants, round " << r << ": the budget was reached";
+      EXPECT_LT(dw.retryEntrants, std::max(CArrangSumDw::kRetryFloor, CArrangSumDw::kRetryEntrantsPerEntrant * n))
+          << n << " entrants, round " << r << ": the passes after a reopening were stopped";
+      EXPECT_LT(dw.reopenWork, std::max(CArrangSumDw::kReopenWorkFloor, CArrangSumDw::kReopenWorkPerEntrant * n))
+          << n << " entrants, round " << r << ": the reopenings were stopped";
+      digest.Add(f);
+      play.Play();
+    }
+    EXPECT_EQ(digest.Hex(), k.digest) << k.entrants << " entrants, seed " << k.seed << ", method " << k.method
+                                      << ", order " << k.order << ", evite " << k.evite;
+  }
+}
+
 TEST(PointsPairer, PlaceholderSitsAloneAtTheBottomAndItsOpponentGetsRival3) {
   PairField f;
   f.AddMany(5);
@@ -500,6 +556,80 @@ TEST(PointsPairer, HalvesPairTheUpperHalfAgainstTheLowerInOrder) {
   g.bout.order = 2;
   RunNew(g);
   EXPECT_EQ(Pairs(g), (std::vector<std::pair<int, int>>{{1, 8}, {2, 7}, {3, 6}, {4, 5}}));
+}
+
+// The first-against-last and halves methods keep apart two entrants whose
+// sides by the balance rule would give one of them a third game in a row on
+// one side, as the adjacent method does by choosing partners by their
+// history: their passes and searches refuse such a pair the position gives,
+// and a window that closes only with one is widened.
+TEST(PointsPairer, HalfMethodsGiveNoThirdGameOnOneSide) {
+  struct Entrant {
+    float score;
+    int balance, run;
+  };
+  // Two score groups of four; in the upper one the pair the position gives
+  // sets 3, after two second moves, against an entrant the balance rule
+  // sends first.
+  const Entrant field[] = {{1, -1, -2}, {2, 2, 1}, {2, -1, -2}, {1, -2, -1},
+                           {1, 0, 1},   {2, -2, -1}, {1, 0, 1}, {2, -2, -1}};
+  for (const int method : {1, 2}) {
+    PairField f;
+    f.AddMany(8);
+    f.StartRound(3);
+    f.bout.priority = static_cast<unsigned char>(method);
+    f.bout.order = 0;
+    for (int i = 0; i < 8; ++i) {
+      player* p = f.ByNumber(i + 1);
+      SetScore(p, field[i].score);
+      p->ColorBalance = field[i].balance;
+      p->ColorRun = field[i].run;
+    }
+    RunNew(f);
+    const std::string what = method == 1 ? "first against last" : "halves";
+    ExpectWellFormed(f, what);
+    for (auto& [n, ps] : f.Tables()) {
+      ASSERT_EQ(ps.size(), 2u) << what;
+      EXPECT_FALSE(ps[0]->ColorRun >= 2 || ps[1]->ColorRun <= -2)
+          << what << ", table " << n << ": " << ps[0]->number << " against " << ps[1]->number
+          << " gives a third game on one side";
+    }
+  }
+}
+
+// Whole played tournaments under the default options: the first-against-
+// last and halves methods give no more entrants a third game in a row on
+// one side than the adjacent method gives on the same fields, the reopened
+// windows they leave to the adjacent search included.
+TEST(PointsPairer, HalfMethodsSidesAsSoundAsTheAdjacent) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    PlayedTournament::Kind field;
+  };
+  const Case cases[] = {{610, 101, PlayedTournament::kGentle},
+                        {777, 102, PlayedTournament::kGentle},
+                        {948, 103, PlayedTournament::kGentle},
+                        {401, 104, PlayedTournament::kAsPlayed},
+                        {655, 105, PlayedTournament::kAsPlayed}};
+  for (const Case& k : cases) {
+    int thirds[3] = {0, 0, 0};
+    for (int method = 0; method < 3; ++method) {
+      PlayedTournament play(k.entrants, k.seed, k.field);
+      ASSERT_TRUE(play.PairFirstRound());
+      play.Play();
+      for (int r = 2; r <= 7; ++r) {
+        play.StartRound(r, method);
+        PairField& f = play.Field();
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        play.Play();
+      }
+      thirds[method] = ColoursOf(play.Field()).thirdInRow;
+    }
+    for (int method = 1; method < 3; ++method)
+      EXPECT_LE(thirds[method], thirds[0]) << k.entrants << " entrants, seed " << k.seed << ", method " << method;
+  }
 }
 
 // The greedy passes of the two half methods: a lower entrant the first
@@ -776,6 +906,65 @@ TEST(PointsPairer, RoundPastItsSearchBudgetStaysClean) {
   }
   CArrangSumDw::searchBudget = saved;
   EXPECT_GT(skipped, 0) << "no round reached its budget";
+}
+
+// The work after a reopening has caps of its own: the greedy passes run
+// again with one more first pair excluded, and the searches of reopened
+// windows, after which a failing window stops reopening. With both spent at
+// once, rounds under the strict colour rule with team-mates kept apart stay
+// well formed with no repeat or second bye that a clean pairing avoids, and
+// pair otherwise than without the caps; rounds under the default options,
+// whose windows hardly reopen, pair as without them.
+TEST(PointsPairer, WorkAfterReopeningHasItsCaps) {
+  struct Case {
+    int entrants;
+    unsigned seed;
+    int method, order, evite;
+    PlayedTournament::Kind field;
+  };
+  constexpr auto kGentle = PlayedTournament::kGentle;
+  constexpr auto kAsPlayed = PlayedTournament::kAsPlayed;
+  const Case cases[] = {{400, 91, 0, 1, 2, kAsPlayed}, {317, 92, 0, 1, 2, kGentle}, {352, 93, 2, 1, 2, kAsPlayed},
+                        {420, 94, 0, 0, 0, kAsPlayed}, {301, 95, 2, 0, 0, kGentle},  {333, 96, 1, 1, 2, kAsPlayed}};
+  const long savedRetry = CArrangSumDw::retryBudget, savedReopen = CArrangSumDw::reopenBudget;
+  bool strictDiffers = false;
+  for (const Case& k : cases) {
+    std::vector<std::map<int, std::vector<int>>> byCap[2];
+    for (int cap = 0; cap < 2; ++cap) {
+      CArrangSumDw::retryBudget = CArrangSumDw::reopenBudget = cap;
+      PlayedTournament play(k.entrants, k.seed, k.field);
+      ASSERT_TRUE(play.PairFirstRound());
+      play.Play();
+      for (int r = 2; r <= 9; ++r) {
+        play.StartRound(r, k.method);
+        PairField& f = play.Field();
+        f.bout.order = k.order;
+        f.bout.evite = static_cast<unsigned char>(k.evite);
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        const std::string what = std::to_string(k.entrants) + " entrants, method " + std::to_string(k.method) +
+                                 ", round " + std::to_string(r) + (cap ? ", caps spent" : "");
+        ExpectWellFormed(f, what);
+        const Faults faults = Check(f);
+        if (faults.repeats || faults.secondByes) {
+          std::vector<player*> in;
+          for (player* p : f.All())
+            if (p->CurRival->result != RESULT_OUT) in.push_back(p);
+          EXPECT_FALSE(CleanPairingExists(in, r, f.bout.tcNull != 0))
+              << what << ": " << faults.repeats << " repeat(s), " << faults.secondByes << " second bye(s)";
+        }
+        byCap[cap].push_back(f.Numbers());
+        play.Play();
+      }
+    }
+    if (k.order == 1)
+      strictDiffers = strictDiffers || byCap[0] != byCap[1];
+    else
+      EXPECT_EQ(byCap[0], byCap[1]) << k.entrants << " entrants, method " << k.method << ": the caps acted";
+  }
+  CArrangSumDw::retryBudget = savedRetry;
+  CArrangSumDw::reopenBudget = savedReopen;
+  EXPECT_TRUE(strictDiffers) << "no round of these fields reopened past the caps";
 }
 
 // The halves method leaves to the adjacent greedy passes the windows that

@@ -63,10 +63,15 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   int endDisk = 0;
   long compared = 0;    // orders checked by the window searches
   long greedyTests = 0;  // pair tests of the greedy passes
+  // Window entrants of the greedy passes run again after a reopening, each
+  // of which sorts and walks its window: part of the round's work.
+  long retryEntrants = 0;
+  long reopenWork = 0;  // work of the searches of windows that reopened tables
   long longestSearch = 0;  // pair tests of the longest single window search
   int searchesSkipped = 0;  // window searches not run: the round's budget was spent
   // The work one round may spend, counted in pairs and orders the window
-  // searches checked and pair tests of the greedy passes: this many per
+  // searches checked, pair tests of the greedy passes and the window
+  // entrants of the passes run again after a reopening: this many per
   // entrant, and never less than the floor. Past it a window is not
   // searched and goes on as when no order passes (reopened, borrowed, at
   // last paired by the bounded search that avoids repeats), and a greedy
@@ -81,6 +86,20 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   // start again from their set-aside entrants; a member so that tests can
   // spend it at once.
   static long restartBudget;
+  // The greedy passes run again after a reopening, each with one more first
+  // pair excluded, stop past this many window entrants per entrant of the
+  // round (never fewer than the floor).
+  static constexpr long kRetryEntrantsPerEntrant = 32;
+  static constexpr long kRetryFloor = 20000;
+  // Above 0 it replaces that cap; a member so that tests can spend it at
+  // once.
+  static long retryBudget;
+  // The searches of windows that reopened tables may spend this much work
+  // per entrant in a round (never less than the floor) before a failing
+  // window stops reopening; above 0, `reopenBudget` replaces it (tests).
+  static constexpr long kReopenWorkPerEntrant = 100;
+  static constexpr long kReopenWorkFloor = 200000;
+  static long reopenBudget;
   // A greedy pass over a group of at least this many entrants that keeps
   // choosing partners takes them from orders of the group sorted once
   // instead of walking the group for every table; a member so that tests
