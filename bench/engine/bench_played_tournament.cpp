@@ -296,6 +296,64 @@ BENCHMARK(BM_PlayedTournamentClubs)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Every choice of the pairing panel at 10,000 entrants: each method under
+// each colour rule and each team setting, seven rounds on the field played
+// as events go, with floats balanced or not. Counters: the slowest round,
+// the most work of a round, the repeats and second byes and the share of
+// entrants who ever played a third game in a row on one side; the label
+// ends with a digest of every table of every round.
+void BM_PanelChoices(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int order = static_cast<int>(state.range(1));
+  const int evite = static_cast<int>(state.range(2));
+  const int move = static_cast<int>(state.range(3));
+  const int n = 10000;
+  double slowest = 0;
+  long mostWork = 0;
+  RoundFaults faults;
+  ColourHistory colours;
+  TablesDigest digest;
+  for (auto _ : state) {
+    PlayedTournament play(n, static_cast<unsigned>(n * 7 + method * 16 + order * 4 + evite));
+    if (!play.PairFirstRound()) {
+      state.SkipWithError("the first-round pairer made no tables");
+      return;
+    }
+    play.Play();
+    for (int r = 2; r <= kRounds; ++r) {
+      play.StartRound(r, method);
+      PairField& f = play.Field();
+      f.bout.order = order;
+      f.bout.evite = static_cast<unsigned char>(evite);
+      f.bout.move = move;
+      const double t0 = ThreadCpuMs();
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      slowest = std::max(slowest, ThreadCpuMs() - t0);
+      mostWork = std::max(mostWork, dw.compared + dw.greedyTests + dw.retryEntrants);
+      const RoundFaults round = Faults(f);
+      faults.repeats += round.repeats;
+      faults.secondByes += round.secondByes;
+      digest.Add(f);
+      play.Play();
+    }
+    colours = ColoursOf(play.Field());
+  }
+  state.counters["slowest_ms"] = slowest;
+  state.counters["work"] = static_cast<double>(mostWork);
+  state.counters["repeats"] = faults.repeats;
+  state.counters["second_byes"] = faults.secondByes;
+  state.counters["third_in_row_pct"] = colours.ThirdInRowPct();
+  state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
+                 ", pairings " + digest.Hex());
+}
+BENCHMARK(BM_PanelChoices)
+    ->ArgNames({"method", "colour_rule", "teams", "floats"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // One round by each method after a history the adjacent method made: a
 // field played as events go (as in BM_PlayedTournament) through eight
 // rounds paired adjacently, then round 9 by the method under test, as when
