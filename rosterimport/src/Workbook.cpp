@@ -2,6 +2,7 @@
 // in the helper process).
 #include "rosterimport/Workbook.h"
 
+#include "rosterimport/ImportEntry.h"
 #include "rosterimport/IsolatedReader.h"
 #include "rosterimport/XlsxParts.h"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <vector>
 
 namespace ri {
 
@@ -54,9 +56,16 @@ class CellStore : public Workbook {
 
 // ---- .xlsx ----
 
+constexpr int kStrBinaryWorkbook = 71940;
+constexpr int kStrEncryptedWorkbook = 71941;
+
 class XlsxBook : public CellStore {
  public:
-  bool Load(const std::string& path, std::string& error) { return file_.OpenPath(path, error); }
+  bool Load(const std::string& path, std::string& error) {
+    if (file_.OpenPath(path, error)) return true;
+    if (file_.BinaryWorkbook()) error = Str(kStrBinaryWorkbook);
+    return false;
+  }
   std::vector<std::string> SheetNames() const override { return file_.SheetNames(); }
   bool SelectSheet(int index, std::string& error) override {
     Clear();
@@ -145,6 +154,33 @@ class XlsBook : public CellStore {
   std::vector<std::vector<Cell>> sheets_;
 };
 
+// A workbook saved with an opening password is a compound file holding the
+// encrypted package as a stream "EncryptedPackage". Directory entries lie
+// on 128-byte boundaries (sectors are 512 or 4096 bytes, after a 512-byte
+// header): an entry of that name, its length field 34 (the name's UTF-16
+// bytes with the terminator) and its type a stream (2), is searched for.
+bool IsEncryptedPackage(const std::string& path) {
+  static const std::string kName = [] {
+    std::string n;
+    for (char c : std::string("EncryptedPackage")) {
+      n += c;
+      n += '\0';
+    }
+    return n;
+  }();
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> block(64 * 1024);
+  for (uint64_t offset = 0; in; offset += block.size()) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const size_t got = static_cast<size_t>(in.gcount());
+    for (size_t at = offset == 0 ? 512 : 0; at + 128 <= got; at += 128) {
+      const unsigned char* e = reinterpret_cast<const unsigned char*>(block.data() + at);
+      if (std::memcmp(e, kName.data(), kName.size()) == 0 && e[64] == 34 && e[65] == 0 && e[66] == 2) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Workbook> Workbook::Open(const std::string& path, std::string& error) {
@@ -162,6 +198,10 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, std::string& e
     return nullptr;
   }
   if (std::memcmp(head, kCompound, 8) == 0) {
+    if (IsEncryptedPackage(path)) {
+      error = Str(kStrEncryptedWorkbook);
+      return nullptr;
+    }
     auto book = std::make_unique<XlsBook>();
     if (book->Load(path, error)) return book;
     return nullptr;
