@@ -280,6 +280,52 @@ TEST_F(WizardTest, ManyRowsAskForTheRealCount) {
   }
 }
 
+// A sheet of 5,004 rows (a title, a blank row, a note, headings and 5,000
+// people) lists 1,000 when the box is closed, says how many rows it leaves
+// out, and lists them all at a button; the box's own button takes them all
+// too. Every person is then imported.
+TEST_F(WizardTest, RowsLeftOutAreToldAndCanAllBeTaken) {
+  std::vector<std::vector<std::string>> rows = {
+      {"2026年春季赛报名表"}, {}, {"说明：名单如有错误请联系裁判长"}, {"姓名", "单位"}};
+  for (int i = 0; i < 5000; ++i) rows.push_back({"选手" + std::to_string(i), "队" + std::to_string(i % 40)});
+  Choose(ritest::MakeXlsx("大名单.xlsx", {{"报名", ritest::Rows(rows)}}));
+  for (bool boxButton : {false, true}) {
+    SCOPED_TRACE(boxButton ? "the box's button" : "the page's button");
+    auto s = Sheet();
+    Source(*s, 3);
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<CSetExcelRow*>(w);
+        if (!d || !d->isVisible()) continue;
+        if (boxButton) d->findChild<QPushButton*>("allRowsButton")->click();
+        else d->reject();
+      }
+    });
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+    auto* note = s->findChild<QLabel*>("rowsLeftOut");
+    auto* listAll = s->findChild<QPushButton*>("listAllRowsButton");
+    if (!boxButton) {
+      EXPECT_EQ(s->Step4()->Model()->rowCount(), 1000);
+      EXPECT_FALSE(note->isHidden());
+      EXPECT_EQ(note->text().toStdString(), "工作表共有5004行，这里只列出了前1000行，其余4004行不会导入。");
+      listAll->click();
+    }
+    EXPECT_EQ(s->Step4()->Model()->rowCount(), 5004);
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_TRUE(listAll->isHidden());
+    if (boxButton) continue;
+    s->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+    const int before = Players();
+    pf::test::Ui()->Clear();
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Writing) << pf::test::Ui()->LastText();
+    WaitDone(*s);
+    EXPECT_EQ(Players(), before + 5000);
+    EXPECT_NE(s->findChild<QLabel*>("statusText")->text().toStdString().find("成功5000条"), std::string::npos);
+  }
+}
+
 TEST_F(WizardTest, UnreadableWorkbookIsRefusedByName) {
   const std::string bad = pf::JoinPath(pf::test::MakeTempDir("bad"), "坏.xlsx");
   std::ofstream(bad) << "not a workbook";
