@@ -255,6 +255,11 @@ TEST(XlsxParts, SoundFormsReadAndDamagedOnesRefused) {
       {"a shared string's reference without its semicolon",
        R"(<sst><si><t>甲&amp乙</t></si></sst>)", R"(<row r="1"><c r="B1" t="s"><v>0</v></c></row>)", {},
        "单元格 B1 所引用的共享字符串(第 1 个)含有不完整的字符引用“&amp乙”"},
+      {"a prefixed table's second string with a reference without its semicolon",
+       R"(<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:si><x:t>丙</x:t></x:si>)"
+       R"(<x:si><x:t>甲&amp乙</x:t></x:si></x:sst>)",
+       R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)", {},
+       "单元格 B1 所引用的共享字符串(第 2 个)含有不完整的字符引用“&amp乙”"},
       {"a shared string of no UTF-8", "<sst><si><t>甲\xFF乙</t></si></sst>",
        R"(<row r="1"><c r="B1" t="s"><v>0</v></c></row>)", {}, "单元格 B1 所引用的共享字符串(第 1 个)不是有效的 UTF-8 文本"},
       {"a broken string no cell shows", "<sst><si><t>甲\xFF乙</t></si><si><t>丙</t></si></sst>",
