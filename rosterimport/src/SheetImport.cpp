@@ -2,7 +2,9 @@
 #include "rosterimport/SheetImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -73,17 +75,74 @@ void AddItems(std::set<std::string>& to, const std::string& list, char separator
   }
 }
 
+// A heading as the organiser may have typed it, brought to one form: blanks
+// inside it ("姓 名") and around it, a note in brackets ("姓名(必填)"),
+// marks of a required field and a closing colon are dropped, ASCII letters
+// lowered.
+std::string HeadingForm(const std::string& text) {
+  std::string out;
+  int depth = 0;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    auto is = [&](const char* seq) { return text.compare(i, std::strlen(seq), seq) == 0; };
+    size_t len = 1;
+    if (IsSpace(text[i])) {
+    } else if (is("\xC2\xA0")) {
+      len = 2;
+    } else if (is("\xE3\x80\x80")) {
+      len = 3;
+    } else if (c == '(' || c == '[') {
+      ++depth;
+    } else if (is("（") || is("【")) {
+      ++depth;
+      len = 3;
+    } else if (c == ')' || c == ']') {
+      depth = std::max(depth - 1, 0);
+    } else if (is("）") || is("】")) {
+      depth = std::max(depth - 1, 0);
+      len = 3;
+    } else if (c == '*' || c == ':') {
+    } else if (is("＊") || is("：")) {
+      len = 3;
+    } else if (depth == 0) {
+      len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      out += text.substr(i, len);
+      if (c < 0x80) out.back() = static_cast<char>(std::tolower(c));
+    } else {
+      len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    i += len;
+  }
+  return out;
+}
+
+// The words a column of names is headed with.
+const char* NameHeadingList() {
+  return "姓名,名称,名字,选手,选手姓名,棋手,棋手姓名,运动员,运动员姓名,参赛者,参赛者姓名,参赛人,参赛人员,"
+         "队员,队员姓名,球员,姓名(中文),name";
+}
+
 const std::set<std::string>& FieldNames() {
   static const std::set<std::string> names = [] {
     std::set<std::string> n;
     // The import's own fields, the row list's headings and the column
-    // titles of the program's rosters and sheets.
+    // titles of the program's rosters and sheets, with the words entry
+    // forms commonly head those columns with.
     AddItems(n, Str(145), ',');
     AddItems(n, "团队,性别,电话,称号,证件号,备注,等级分,K值,俱乐部,组别", ',');
     AddItems(n, pf::LoadStr(199), ';');
     AddItems(n, pf::LoadStr(220), ';');
-    n.erase(std::string());
-    return n;
+    AddItems(n, NameHeadingList(), ',');
+    AddItems(n,
+             "队伍,队名,队伍名称,代表队,参赛队,参赛单位,所属单位,工作单位,单位名称,学校,地区,团体,"
+             "联系电话,手机,手机号,手机号码,联系方式,电话号码,身份证,身份证号,身份证号码,证件号码,证件类型,"
+             "段位,级位,段级位,棋级,等级称号,技术等级,积分,分数,K,分组,参赛组别,组,年龄,出生日期,出生年月,"
+             "年龄组,报名时间,name,team,sex,gender,phone,tel,title,id,remark,rating,club,group",
+             ',');
+    std::set<std::string> forms;
+    for (const std::string& w : n) forms.insert(HeadingForm(w));
+    forms.erase(std::string());
+    return forms;
   }();
   return names;
 }
@@ -93,11 +152,16 @@ bool FieldUsed(const SheetMapping& map, int f) {
 }
 }  // namespace
 
-bool IsFieldName(const std::string& text) { return FieldNames().count(Strip(text)) != 0; }
+bool IsFieldName(const std::string& text) { return FieldNames().count(HeadingForm(text)) != 0; }
 
 bool IsNameHeading(const std::string& text) {
-  const std::string t = Strip(text);
-  return t == "姓名" || t == "名称";
+  static const std::set<std::string> names = [] {
+    std::set<std::string> n, forms;
+    AddItems(n, NameHeadingList(), ',');
+    for (const std::string& w : n) forms.insert(HeadingForm(w));
+    return forms;
+  }();
+  return names.count(HeadingForm(text)) != 0;
 }
 
 bool IsHeadingRow(const SheetMapping& map, int row, const std::function<std::string(int row, int field)>& cell) {
@@ -113,7 +177,7 @@ bool IsHeadingRow(const SheetMapping& map, int row, const std::function<std::str
 }
 
 int HeadingRow(const SheetMapping& map, int rows, const std::function<std::string(int row, int field)>& cell) {
-  for (int r = 0; r < std::min(rows, kHeadingSearchRows); ++r) {
+  for (int r = 0; r < rows; ++r) {
     if (IsHeadingRow(map, r, cell)) return r;
     // One heading that is not a field name of ours ("序号", "联系电话")
     // leaves the row a heading row when the name column, two columns, or

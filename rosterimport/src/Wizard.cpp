@@ -35,6 +35,9 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kStrNameColumnHeading = 71816;
+constexpr int kStrRowsLeftOut = 71942;
+constexpr int kStrListAllRows = 71943;
+constexpr int kStrAllRows = 71944;
 
 QTableView* MakeList(QWidget* parent, const char* name, QAbstractItemModel* model) {
   auto* v = new QTableView(parent);
@@ -374,6 +377,19 @@ CRosterImport_Step4::CRosterImport_Step4(CRosterImport_Sheet* sheet) : sheet_(sh
   right->addWidget(all_);
   list_ = MakeList(this, "rowList", model_);
   right->addWidget(list_);
+  auto* cut = new QHBoxLayout;
+  leftOut_ = new QLabel(this);
+  leftOut_->setObjectName("rowsLeftOut");
+  leftOut_->setStyleSheet("color: rgb(255,0,0)");
+  leftOut_->setWordWrap(true);
+  listAll_ = new QPushButton(Q(ri::Str(kStrListAllRows)), this);
+  listAll_->setObjectName("listAllRowsButton");
+  cut->addWidget(leftOut_, 1);
+  cut->addWidget(listAll_);
+  right->addLayout(cut);
+  leftOut_->hide();
+  listAll_->hide();
+  connect(listAll_, &QPushButton::clicked, this, &CRosterImport_Step4::ListAllRows);
   lay->addLayout(right, 3);
   connect(sheets_, &QListWidget::currentRowChanged, this, &CRosterImport_Step4::LoadSheetRows);
   connect(all_, &QCheckBox::toggled, this, [this](bool on) {
@@ -450,6 +466,8 @@ void CRosterImport_Step4::initializePage() {
 
 void CRosterImport_Step4::cleanupPage() {
   model_->SetSheet(nullptr, 0);
+  sheetRows_ = 0;
+  ShowLeftOut();
   sheets_->clear();
   listed_ = -1;
   selected_ = -1;
@@ -469,14 +487,37 @@ void CRosterImport_Step4::LoadSheetRows(int index) {
   if (!read && !book_->SelectSheet(index, error)) {
     ui::MessageBox(workbookPath + "\n" + error);
     model_->SetSheet(nullptr, 0);
+    sheetRows_ = 0;
+    ShowLeftOut();
     return;
   }
-  int rows = book_->RowCount();
+  sheetRows_ = book_->RowCount();
+  int rows = sheetRows_;
   if (rows > 5000) {
     CSetExcelRow ask(rows, this);
     rows = ask.exec() == QDialog::Accepted ? ask.rows : 1000;
   }
   model_->SetSheet(book_.get(), rows);
+  ShowLeftOut();
+}
+
+void CRosterImport_Step4::ShowLeftOut() {
+  // Rows the list leaves out are never imported: the organiser is told how
+  // many, and can have them all listed.
+  const int shown = model_->rowCount();
+  const bool cut = book_ && shown < sheetRows_;
+  if (cut)
+    leftOut_->setText(Q(pf::Format(ri::Str(kStrRowsLeftOut).c_str(), sheetRows_, shown, sheetRows_ - shown)));
+  leftOut_->setVisible(cut);
+  listAll_->setVisible(cut);
+}
+
+void CRosterImport_Step4::ListAllRows() {
+  if (!book_) return;
+  QSignalBlocker block(all_);
+  all_->setChecked(false);
+  model_->SetSheet(book_.get(), sheetRows_);
+  ShowLeftOut();
 }
 
 bool CRosterImport_Step4::validatePage() {
@@ -609,11 +650,20 @@ CSetExcelRow::CSetExcelRow(int detected, QWidget* parent) : QDialog(parent), det
   edit_ = new QLineEdit("1000", this);
   edit_->setObjectName("rowCountEdit");
   lay->addWidget(edit_);
+  auto* buttons = new QHBoxLayout;
   auto* ok = new QPushButton("确认", this);
   ok->setObjectName("okButton");
   ok->setDefault(true);
-  lay->addWidget(ok);
+  auto* all = new QPushButton(Q(ri::Str(kStrAllRows)), this);
+  all->setObjectName("allRowsButton");
+  buttons->addWidget(ok);
+  buttons->addWidget(all);
+  lay->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, &CSetExcelRow::accept);
+  connect(all, &QPushButton::clicked, this, [this] {
+    rows = detected_;
+    QDialog::accept();
+  });
 }
 
 void CSetExcelRow::accept() {

@@ -2,6 +2,7 @@
 // record in the helper process).
 #include "rosterimport/Workbook.h"
 
+#include "rosterimport/ImportEntry.h"
 #include "rosterimport/IsolatedReader.h"
 #include "rosterimport/XlsxParts.h"
 #include "platform/strings.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
+#include <vector>
 
 namespace ri {
 
@@ -55,9 +57,15 @@ class CellStore : public Workbook {
 
 // ---- .xlsx ----
 
+constexpr int kStrBinaryWorkbook = 71940;
+
 class XlsxBook : public CellStore {
  public:
-  bool Load(const std::string& path, std::string& error) { return file_.OpenPath(path, error); }
+  bool Load(const std::string& path, std::string& error) {
+    if (file_.OpenPath(path, error)) return true;
+    if (file_.BinaryWorkbook()) error = Str(kStrBinaryWorkbook);
+    return false;
+  }
   std::vector<std::string> SheetNames() const override { return file_.SheetNames(); }
   bool SelectSheet(int index, std::string& error) override {
     Clear();

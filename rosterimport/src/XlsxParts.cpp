@@ -124,12 +124,116 @@ long EscapeAt(const std::string& s, size_t at) {
   return std::strtol(s.substr(at + 2, 4).c_str(), nullptr, 16);
 }
 
-// The plain text of a string item: its <t>, or the <t> of each rich run;
-// phonetic runs (<rPh>) are not shown.
+// ---- namespaces ----
+// Parts are matched by namespace, not by prefix: one writer gives the main
+// namespace no prefix, another "x:", and the relationships "r:", "ns:" or
+// "relationships:". An element in no namespace at all is taken as the main
+// one's, as hand-made parts leave it.
+
+const char* const kMainNs[] = {"http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+                               "http://purl.oclc.org/ooxml/spreadsheetml/main"};
+const char* const kRelNs[] = {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                              "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+const char* const kPackageRelNs[] = {"http://schemas.openxmlformats.org/package/2006/relationships"};
+
+std::string_view PrefixOf(const char* name) {
+  const char* colon = std::strchr(name, ':');
+  return colon ? std::string_view(name, size_t(colon - name)) : std::string_view();
+}
+std::string_view LocalOf(const char* name) {
+  const char* colon = std::strchr(name, ':');
+  return colon ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+// The namespace bound to `prefix` where `node` stands; null when none is.
+const char* NamespaceOf(pugi::xml_node node, std::string_view prefix) {
+  for (; node && node.type() == pugi::node_element; node = node.parent())
+    for (pugi::xml_attribute a : node.attributes()) {
+      const char* n = a.name();
+      if (std::strncmp(n, "xmlns", 5) != 0) continue;
+      if (prefix.empty() ? n[5] == 0 : n[5] == ':' && prefix == n + 6) return a.value();
+    }
+  return nullptr;
+}
+
+template <size_t N>
+bool InNamespace(pugi::xml_node node, const char* const (&uris)[N]) {
+  const char* uri = NamespaceOf(node, PrefixOf(node.name()));
+  if (!uri || !*uri) return true;
+  for (const char* u : uris)
+    if (std::strcmp(uri, u) == 0) return true;
+  return false;
+}
+
+template <size_t N>
+bool Is(pugi::xml_node node, std::string_view local, const char* const (&uris)[N]) {
+  return node.type() == pugi::node_element && LocalOf(node.name()) == local && InNamespace(node, uris);
+}
+
+// The first child element `local` of the main namespace.
+pugi::xml_node Child(pugi::xml_node parent, std::string_view local) {
+  for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+    if (Is(n, local, kMainNs)) return n;
+  return {};
+}
+
+// Every child element `local` of the main namespace, in order.
+std::vector<pugi::xml_node> Children(pugi::xml_node parent, std::string_view local) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+    if (Is(n, local, kMainNs)) out.push_back(n);
+  return out;
+}
+
+// The root element of a part when it is `local` of the main namespace.
+pugi::xml_node Root(const pugi::xml_document& doc, std::string_view local) {
+  const pugi::xml_node root = doc.document_element();
+  return Is(root, local, kMainNs) ? root : pugi::xml_node();
+}
+
+// The root of a sheet part: a worksheet, or a macro or dialog sheet, which
+// hold their cells the same way (a chart sheet holds none).
+pugi::xml_node SheetRoot(const pugi::xml_document& doc) {
+  static const char* const kSheetNs[] = {kMainNs[0], kMainNs[1], "http://schemas.microsoft.com/office/excel/2006/main"};
+  const pugi::xml_node root = doc.document_element();
+  for (std::string_view kind : {"worksheet", "macrosheet", "dialogsheet"})
+    if (Is(root, kind, kSheetNs)) return root;
+  return {};
+}
+
+// A sheet's relationship id: the attribute "id" of the relationships
+// namespace, or, where a writer bound it to some other name, the one
+// prefixed attribute called "id".
+const char* RelationshipId(pugi::xml_node sheet) {
+  const char* loose = nullptr;
+  for (pugi::xml_attribute a : sheet.attributes()) {
+    const std::string_view prefix = PrefixOf(a.name());
+    if (prefix.empty() || prefix == "xmlns" || LocalOf(a.name()) != "id") continue;
+    const char* uri = NamespaceOf(sheet, prefix);
+    for (const char* u : kRelNs)
+      if (uri && std::strcmp(uri, u) == 0) return a.value();
+    if (!loose) loose = a.value();
+  }
+  return loose ? loose : "";
+}
+
+// The document of a part. Text made only of blanks is kept where it is an
+// element's only content: a rich-text run of one space is part of the text.
+bool LoadXml(pugi::xml_document& doc, const char* xml, size_t size) {
+  return bool(doc.load_buffer(xml, size, pugi::parse_default | pugi::parse_ws_pcdata_single));
+}
+
+// The plain text of a string item: its <t> and the <t> of each rich run, in
+// order; phonetic runs (<rPh>) are not shown.
 std::string ItemText(pugi::xml_node si) {
-  if (pugi::xml_node t = si.child("t")) return DecodeEscapes(t.text().get());
   std::string out;
-  for (pugi::xml_node r : si.children("r")) out += r.child("t").text().get();
+  for (pugi::xml_node n = si.first_child(); n; n = n.next_sibling()) {
+    if (Is(n, "t", kMainNs)) {
+      out += n.text().get();
+    } else if (Is(n, "r", kMainNs)) {
+      for (pugi::xml_node t : Children(n, "t")) out += t.text().get();
+    }
+  }
   return DecodeEscapes(out);
 }
 
@@ -160,11 +264,107 @@ std::string CellName(int row, int column) {
   return letters + std::to_string(row);
 }
 
-// The archive's members are named with forward slashes, relative to the root.
-std::string ResolveTarget(const std::string& target) {
+bool EndsWith(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The folder of a part, with its closing slash ("xl/" for "xl/workbook.xml").
+std::string Folder(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+// "xl/_rels/workbook.xml.rels" for "xl/workbook.xml".
+std::string RelationshipsPartOf(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  return slash == std::string::npos ? "_rels/" + part + ".rels"
+                                    : part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
+}
+
+// A relationship's target as the archive names its member: from the root
+// for "/xl/…", else from the folder of the part that holds the
+// relationship; "." and ".." resolved, "%20" and the like decoded.
+std::string ResolveTarget(const std::string& folder, std::string target) {
   if (target.empty()) return {};
-  if (target[0] == '/') return target.substr(1);
-  return "xl/" + target;
+  std::string decoded;
+  for (size_t i = 0; i < target.size(); ++i) {
+    if (target[i] == '%' && i + 2 < target.size() && IsHex(target[i + 1]) && IsHex(target[i + 2])) {
+      decoded += char(std::strtol(target.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += target[i] == '\\' ? '/' : target[i];
+    }
+  }
+  const std::string path = decoded[0] == '/' ? decoded.substr(1) : folder + decoded;
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t at = path.find('/', from);
+    if (at == std::string::npos) at = path.size();
+    const std::string piece = path.substr(from, at - from);
+    if (piece == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!piece.empty() && piece != ".") {
+      parts.push_back(piece);
+    }
+    from = at + 1;
+  }
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+struct Relationship {
+  std::string id, type, target;
+};
+
+// The relationships of a part, their targets resolved from `folder`;
+// those pointing outside the package are left out.
+std::vector<Relationship> ParseRelationships(const std::string& xml, const std::string& folder) {
+  std::vector<Relationship> out;
+  pugi::xml_document doc;
+  if (xml.empty() || !LoadXml(doc, xml.data(), xml.size())) return out;
+  const pugi::xml_node root = doc.document_element();
+  if (!Is(root, "Relationships", kPackageRelNs)) return out;
+  for (pugi::xml_node r = root.first_child(); r; r = r.next_sibling()) {
+    if (!Is(r, "Relationship", kPackageRelNs)) continue;
+    if (std::string_view(r.attribute("TargetMode").value()) == "External") continue;
+    out.push_back({r.attribute("Id").value(), r.attribute("Type").value(),
+                   ResolveTarget(folder, r.attribute("Target").value())});
+  }
+  return out;
+}
+
+// Whether the tag at `at` (a '<') is an element `local`, with any prefix.
+bool TagAt(std::string_view text, size_t at, std::string_view local) {
+  size_t end = at + 1;
+  while (end < text.size() && !std::strchr(" \t\r\n/>", text[end])) ++end;
+  if (end >= text.size()) return false;
+  std::string_view name = text.substr(at + 1, end - at - 1);
+  if (const size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  return name == local;
+}
+
+// The first start tag `local` from `from`.
+size_t FindTag(std::string_view text, std::string_view local, size_t from) {
+  for (size_t at = text.find('<', from); at != std::string_view::npos; at = text.find('<', at + 1))
+    if (TagAt(text, at, local)) return at;
+  return std::string_view::npos;
+}
+
+// The last end tag `local`.
+size_t FindEndTag(std::string_view text, std::string_view local) {
+  for (size_t at = text.rfind("</"); at != std::string_view::npos; at = at ? text.rfind("</", at - 1) : std::string_view::npos)
+    if (TagAt(text.substr(at + 1), 0, local)) return at;
+  return std::string_view::npos;
+}
+
+// The last start tag `local` before `before`, not before `floor`.
+size_t LastTagBefore(std::string_view text, std::string_view local, size_t before, size_t floor) {
+  for (size_t at = text.rfind('<', before); at != std::string_view::npos && at >= floor;
+       at = at ? text.rfind('<', at - 1) : std::string_view::npos)
+    if (TagAt(text, at, local)) return at;
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -224,13 +424,14 @@ DateKind FormatKind(int id, const std::string& code) {
   if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57 ||
       id == 58)
     return DateKind::Date;
-  if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
+  if (id == 46) return DateKind::Duration;
+  if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || id == 45 || id == 47 || id == 55 || id == 56)
     return DateKind::Time;
   if (id == 22) return DateKind::DateTime;
   if (code.empty()) return DateKind::None;
   // The workbook's own format: its first section without quoted text,
   // escaped characters and bracketed colours or locales ([h] counts hours).
-  bool date = false, time = false, month = false;
+  bool date = false, time = false, month = false, elapsed = false;
   for (size_t i = 0; i < code.size(); ++i) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(code[i])));
     if (c == ';') break;
@@ -245,7 +446,7 @@ DateKind FormatKind(int id, const std::string& code) {
       if (end == std::string::npos) break;
       const std::string inner = code.substr(i + 1, end - i - 1);
       if (!inner.empty() && std::strchr("hHmMsS", inner[0]) && inner.find_first_not_of(inner[0]) == std::string::npos)
-        time = true;
+        time = elapsed = true;
       i = end;
     } else if (c == 'y' || c == 'd') {
       date = true;
@@ -257,6 +458,7 @@ DateKind FormatKind(int id, const std::string& code) {
   }
   if (month && !time) date = true;
   if (date && time) return DateKind::DateTime;
+  if (elapsed) return DateKind::Duration;
   if (date) return DateKind::Date;
   if (time) return DateKind::Time;
   return DateKind::None;
@@ -264,6 +466,12 @@ DateKind FormatKind(int id, const std::string& code) {
 
 std::string SerialText(double serial, DateKind kind, bool date1904) {
   if (kind == DateKind::None || !std::isfinite(serial) || serial < 0 || serial >= 2958466) return {};
+  if (kind == DateKind::Duration) {
+    const long long total = std::llround(serial * 86400.0);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    return buf;
+  }
   if (date1904) serial += 1462;
   long long days = static_cast<long long>(std::floor(serial));
   long long seconds = std::llround((serial - static_cast<double>(days)) * 86400.0);
@@ -296,12 +504,12 @@ std::string SerialText(double serial, DateKind kind, bool date1904) {
 void ParseStyles(const char* xml, size_t size, Styles& out) {
   out.xfKind.clear();
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml, size)) return;
-  const pugi::xml_node sheet = doc.child("styleSheet");
+  if (!LoadXml(doc, xml, size)) return;
+  const pugi::xml_node sheet = Root(doc, "styleSheet");
   std::unordered_map<int, std::string> codes;
-  for (pugi::xml_node f : sheet.child("numFmts").children("numFmt"))
+  for (pugi::xml_node f : Children(Child(sheet, "numFmts"), "numFmt"))
     codes[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
-  for (pugi::xml_node xf : sheet.child("cellXfs").children("xf")) {
+  for (pugi::xml_node xf : Children(Child(sheet, "cellXfs"), "xf")) {
     const int id = xf.attribute("numFmtId").as_int();
     auto it = codes.find(id);
     out.xfKind.push_back(FormatKind(id, it == codes.end() ? std::string() : it->second));
@@ -313,25 +521,15 @@ bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& 
   out.clear();
   if (broken) broken->clear();
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml, size)) {
+  if (!LoadXml(doc, xml, size)) {
     error = "共享字符串表无法解析，文件可能已损坏";
     return false;
   }
-  const pugi::xml_node sst = doc.child("sst");
-  for (pugi::xml_node si : sst.children("si")) out.push_back(ItemText(si));
-  // A table cut short leaves the cells of the missing strings empty.
-  // uniqueCount is the number of items the table holds, so fewer items are
-  // damage. count is not checked the same way: it is the number of cells
-  // that refer to the table, a string used twice counting twice (and some
-  // writers keep it stale), so an intact table may hold far fewer items than
-  // it says. A table that carries only count and was cut short is refused
-  // where it matters, by the first cell that refers past its end.
-  if (pugi::xml_attribute stated = sst.attribute("uniqueCount"); stated && stated.as_ullong() > out.size()) {
-    error = "共享字符串表记有 " + std::string(stated.value()).substr(0, 20) + " 个字符串，只有 " +
-            std::to_string(out.size()) + " 个，文件可能已损坏";
-    out.clear();
-    return false;
-  }
+  for (pugi::xml_node si : Children(Root(doc, "sst"), "si")) out.push_back(ItemText(si));
+  // The counts the table states are not trusted either way: writers leave
+  // them stale, and sound books state more strings than they hold. A table
+  // cut short is refused where it matters, by the first cell that refers
+  // past its end.
   // A string the parser would read changed (a reference without its end,
   // bytes that are no UTF-8 text) is refused by the first cell showing it.
   if (!broken) return true;
@@ -342,10 +540,10 @@ bool ParseSharedStrings(const char* xml, size_t size, std::vector<std::string>& 
   size_t item = 0, seen = 0;
   for (size_t at : BrokenReferences(xml, size)) {
     // The item the reference lies in: the items opened before it.
-    for (size_t open = text.find("<si", seen); open != std::string_view::npos && open < at;
-         open = text.find("<si", open + 3)) {
-      if (open + 3 < size && (xml[open + 3] == '>' || xml[open + 3] == ' ' || xml[open + 3] == '/')) ++item;
-      seen = open + 3;
+    for (size_t open = FindTag(text, "si", seen); open != std::string_view::npos && open < at;
+         open = FindTag(text, "si", open + 1)) {
+      ++item;
+      seen = open + 1;
     }
     if (item >= 1 && item <= out.size() && (*broken)[item - 1].empty())
       (*broken)[item - 1] = "含有不完整的字符引用“" + ReferenceText(xml, size, at) + "”";
@@ -357,24 +555,21 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
                 const std::string& sheetName, const Limits& limits, const CellSink& sink, std::string& error,
                 const std::vector<std::string>* brokenShared) {
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml, size)) {
+  if (!LoadXml(doc, xml, size)) {
     error = "工作表 " + sheetName + " 的内容无法解析";
     return false;
   }
   // A reference without its end inside a cell would change the cell's text.
   if (const std::vector<size_t> bad = BrokenReferences(xml, size); !bad.empty()) {
     const std::string_view text(xml, size);
-    const size_t data = text.find("<sheetData"), dataEnd = text.find("</sheetData>");
+    const size_t data = FindTag(text, "sheetData", 0), dataEnd = FindEndTag(text, "sheetData");
     for (size_t at : bad) {
       if (data == std::string_view::npos || at < data || (dataEnd != std::string_view::npos && at > dataEnd)) continue;
       std::string cell = "?";
-      for (size_t open = text.rfind("<c", at); open != std::string_view::npos && open >= data;
-           open = open ? text.rfind("<c", open - 1) : std::string_view::npos) {
-        if (open + 2 >= size || (xml[open + 2] != ' ' && xml[open + 2] != '>')) continue;
+      if (const size_t open = LastTagBefore(text, "c", at, data); open != std::string_view::npos) {
         const size_t close = text.find('>', open);
         const size_t r = text.find(" r=\"", open);
         if (r != std::string_view::npos && r < close) cell = std::string(text.substr(r + 4, text.find('"', r + 4) - r - 4)).substr(0, 16);
-        break;
       }
       error = "工作表 " + sheetName + " 的单元格 " + cell + " 含有不完整的字符引用“" + ReferenceText(xml, size, at) +
               "”，文件可能已损坏";
@@ -383,12 +578,19 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
   }
   uint64_t cells = 0;
   int rowNo = 0;
-  for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
+  for (pugi::xml_node row : Children(Child(SheetRoot(doc), "sheetData"), "row")) {
     if (pugi::xml_attribute r = row.attribute("r")) {
       char* end = nullptr;
       const long long n = std::strtoll(r.value(), &end, 10);
       if (end == r.value() || *end || n < 1 || n > kMaxRows) {
         error = "工作表 " + sheetName + " 的行号无效: " + std::string(r.value()).substr(0, 32);
+        return false;
+      }
+      // Rows come in order, each once: a row given again or out of order
+      // would lay its cells over those of another.
+      if (n <= rowNo) {
+        error = "工作表 " + sheetName + " 的第 " + std::to_string(n) + " 行出现在第 " + std::to_string(rowNo) +
+                " 行之后(重复或顺序颠倒)，文件可能已损坏";
         return false;
       }
       rowNo = static_cast<int>(n);
@@ -397,13 +599,28 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
       return false;
     }
     int colNo = 0;
-    for (pugi::xml_node c : row.children("c")) {
+    for (pugi::xml_node c : Children(row, "c")) {
       int r = rowNo;
       if (pugi::xml_attribute ref = c.attribute("r")) {
-        if (!ParseCellRef(ref.value(), r, colNo)) {
+        int column = 0;
+        if (!ParseCellRef(ref.value(), r, column)) {
           error = "工作表 " + sheetName + " 的单元格引用无效: " + std::string(ref.value()).substr(0, 32);
           return false;
         }
+        // A cell stands in its own row, right of the one before it: one
+        // named twice, out of order or in another row would take another
+        // cell's place or move its value.
+        if (r != rowNo) {
+          error = "工作表 " + sheetName + " 的单元格 " + CellName(r, column) + " 写在第 " + std::to_string(rowNo) +
+                  " 行中，文件可能已损坏";
+          return false;
+        }
+        if (column <= colNo) {
+          error = "工作表 " + sheetName + " 的单元格 " + CellName(r, column) + " 出现在 " + CellName(r, colNo) +
+                  " 之后(重复或顺序颠倒)，文件可能已损坏";
+          return false;
+        }
+        colNo = column;
       } else if (++colNo > kMaxColumns) {
         error = "工作表 " + sheetName + " 的列数超出范围";
         return false;
@@ -419,14 +636,14 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
         return false;
       };
       if (type == "inlineStr") {
-        text = ItemText(c.child("is"));
+        text = ItemText(Child(c, "is"));
         if (!ValidUtf8(text)) return refuse("的文本不是有效的 UTF-8 文本");
       } else {
-        const pugi::xml_node vNode = c.child("v");
+        const pugi::xml_node vNode = Child(c, "v");
         const char* v = vNode.text().get();
-        // A number cell with a value element and nothing in it: a formula
-        // not yet calculated leaves it so, a plain cell never does.
-        if (!*v && vNode && (type.empty() || type == "n") && !c.child("f")) return refuse("的数值是空的");
+        // An empty value, whatever the cell's type, is a cell without one:
+        // sound writers leave "<v/>" in cells they have nothing for, and
+        // the spreadsheet programs show them blank.
         if (!*v) continue;
         if (type == "s") {
           char* end = nullptr;
@@ -480,6 +697,7 @@ void XlsxFile::Close() {
   shared_.clear();
   brokenShared_.clear();
   styles_ = Styles();
+  binaryBook_ = false;
 }
 
 bool XlsxFile::OpenPath(const std::string& path, std::string& error) {
@@ -513,7 +731,9 @@ bool XlsxFile::OpenBuffer(const void* data, size_t size, std::string& error) {
 XlsxFile::Part XlsxFile::ReadPart(const std::string& name, std::string& out, std::string& error) {
   out.clear();
   if (!zip_) return Part::Missing;
-  const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
+  // Some writers spell a part's name otherwise than its relationship does.
+  zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
+  if (index < 0) index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
   if (index < 0) return Part::Missing;
   zip_stat_t st;
   zip_stat_init(&st);
@@ -559,39 +779,71 @@ XlsxFile::Part XlsxFile::ReadPart(const std::string& name, std::string& out, std
 
 bool XlsxFile::Load(std::string& error) {
   std::string bookXml, relsXml, data;
-  const Part book = ReadPart("xl/workbook.xml", bookXml, error);
+  // The workbook part is the one the package names; writers that name none
+  // keep it at its usual place.
+  std::string bookPart = "xl/workbook.xml";
+  if (ReadPart("_rels/.rels", data, error) == Part::Refused) return false;
+  for (const Relationship& r : ParseRelationships(data, ""))
+    if (EndsWith(r.type, "/officeDocument") && !r.target.empty()) {
+      bookPart = r.target;
+      break;
+    }
+  const auto missing = [&] {
+    if (ReadPart("mimetype", data, error) == Part::Ok && data.rfind("application/vnd.oasis.opendocument", 0) == 0) {
+      error = "这是 OpenDocument 表格(.ods)，不能读取；请用表格软件另存为 .xlsx 后再导入";
+    } else if (EndsWith(bookPart, ".bin") || ReadPart("xl/workbook.bin", data, error) == Part::Ok) {
+      binaryBook_ = true;
+      error = "这是二进制工作簿(.xlsb)，不能读取；请用表格软件另存为 .xlsx 后再导入";
+    } else {
+      error = "缺少工作簿部件 " + bookPart;
+    }
+    return false;
+  };
+  if (EndsWith(bookPart, ".bin")) return missing();
+  const Part book = ReadPart(bookPart, bookXml, error);
   if (book == Part::Refused) return false;
   if (book == Part::Missing) {
-    if (ReadPart("mimetype", data, error) == Part::Ok && data.rfind("application/vnd.oasis.opendocument", 0) == 0)
-      error = "这是 OpenDocument 表格(.ods)，不能读取；请用表格软件另存为 .xlsx 后再导入";
-    else
-      error = "缺少工作簿部件 xl/workbook.xml";
+    if (bookPart == "xl/workbook.xml") return missing();
+    // A package pointing at a part it lacks: the usual place is tried.
+    bookPart = "xl/workbook.xml";
+    if (ReadPart(bookPart, bookXml, error) != Part::Ok) return error.empty() ? missing() : false;
+  }
+  const std::string relsPart = RelationshipsPartOf(bookPart);
+  if (ReadPart(relsPart, relsXml, error) != Part::Ok) {
+    if (error.empty()) error = "缺少工作簿部件 " + relsPart;
     return false;
   }
-  if (ReadPart("xl/_rels/workbook.xml.rels", relsXml, error) != Part::Ok) {
-    if (error.empty()) error = "缺少工作簿部件 xl/_rels/workbook.xml.rels";
-    return false;
-  }
-  pugi::xml_document bookDoc, relsDoc;
-  if (!bookDoc.load_buffer(bookXml.data(), bookXml.size()) || !relsDoc.load_buffer(relsXml.data(), relsXml.size())) {
+  pugi::xml_document bookDoc;
+  if (!LoadXml(bookDoc, bookXml.data(), bookXml.size())) {
     error = "工作簿部件无法解析";
     return false;
   }
+  const std::vector<Relationship> rels = ParseRelationships(relsXml, Folder(bookPart));
   std::unordered_map<std::string, std::string> targets;
-  for (pugi::xml_node r : relsDoc.child("Relationships").children("Relationship"))
-    targets[r.attribute("Id").value()] = r.attribute("Target").value();
-  const pugi::xml_node wb = bookDoc.child("workbook");
-  const std::string d1904 = wb.child("workbookPr").attribute("date1904").value();
-  for (pugi::xml_node s : wb.child("sheets").children("sheet")) {
-    const std::string target = ResolveTarget(targets[s.attribute("r:id").value()]);
-    if (target.empty()) continue;
-    names_.push_back(s.attribute("name").value());
-    parts_.push_back(target);
+  std::string sstPart, stylesPart;
+  for (const Relationship& r : rels) {
+    targets.emplace(r.id, r.target);
+    if (EndsWith(r.type, "/sharedStrings") && sstPart.empty()) sstPart = r.target;
+    if (EndsWith(r.type, "/styles") && stylesPart.empty()) stylesPart = r.target;
   }
-  const Part sst = ReadPart("xl/sharedStrings.xml", data, error);
+  if (sstPart.empty()) sstPart = Folder(bookPart) + "sharedStrings.xml";
+  if (stylesPart.empty()) stylesPart = Folder(bookPart) + "styles.xml";
+  const pugi::xml_node wb = Root(bookDoc, "workbook");
+  const std::string d1904 = Child(wb, "workbookPr").attribute("date1904").value();
+  for (pugi::xml_node s : Children(Child(wb, "sheets"), "sheet")) {
+    auto it = targets.find(RelationshipId(s));
+    if (it == targets.end() || it->second.empty()) continue;
+    names_.push_back(s.attribute("name").value());
+    parts_.push_back(it->second);
+  }
+  if (names_.empty()) {
+    error = "工作簿中没有可以读取的工作表";
+    return false;
+  }
+  const Part sst = ReadPart(sstPart, data, error);
   if (sst == Part::Refused) return false;
   if (sst == Part::Ok && !ParseSharedStrings(data.data(), data.size(), shared_, error, &brokenShared_)) return false;
-  const Part styles = ReadPart("xl/styles.xml", data, error);
+  const Part styles = ReadPart(stylesPart, data, error);
   if (styles == Part::Refused) return false;
   if (styles == Part::Ok) ParseStyles(data.data(), data.size(), styles_);
   styles_.date1904 = d1904 == "1" || d1904 == "true";

@@ -471,8 +471,7 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
     half = half.substr(0, at) + "</sst>";
   }
   // Without uniqueCount the table states only count, the 10,010 cells that
-  // refer to it: fewer items than that are no damage, and a table cut short
-  // is refused by the first cell that refers past it.
+  // refer to it: fewer items than that are no damage.
   auto countOnly = [](std::string t) {
     const size_t at = t.find(" uniqueCount=\"5055\"");
     return at == std::string::npos ? t : t.erase(at, std::strlen(" uniqueCount=\"5055\""));
@@ -503,8 +502,11 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
       {"a shared string of bytes that are no UTF-8",
        {{"xl/sharedStrings.xml", replaced(sst, "", name4000, "<t>选手\xC3\x28" "4000</t>")}},
        "单元格 A4001 所引用的共享字符串(第 "},
-      {"a number cell with an empty value", {{"xl/worksheets/sheet1.xml", replaced(sheet, "r=\"C4001\"", "<v>2000</v>", "<v></v>")}},
-       "单元格 C4001 的数值是空的"},
+      // Cells laid over others or moved.
+      {"a cell named twice", {{"xl/worksheets/sheet1.xml", replaced(sheet, "", "r=\"C4001\"", "r=\"B4001\"")}},
+       "单元格 B4001 出现在 B4001 之后"},
+      {"a cell of the next row", {{"xl/worksheets/sheet1.xml", replaced(sheet, "", "r=\"C4001\"", "r=\"C4002\"")}},
+       "单元格 C4002 写在第 4001 行中"},
       {"a number cell whose value is no number",
        {{"xl/worksheets/sheet1.xml", replaced(sheet, "r=\"C4001\"", "<v>", "<v>2l")}},
        "单元格 C4001 的数值“2l"},
@@ -512,7 +514,10 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
        {{"xl/worksheets/sheet1.xml",
          replaced(sheet, "", "r=\"C4001\"><v>2000</v>", "r=\"C4001\" t=\"inlineStr\"><is><t>A&amp B</t></is>")}},
        "单元格 C4001 含有不完整的字符引用“&amp”"},
-      {"shared strings cut short", {{"xl/sharedStrings.xml", half}}, "只有 5006 个"},
+      // The counts the table states are not trusted: one cut short is
+      // refused by the first cell that refers past it.
+      {"shared strings cut short", {{"xl/sharedStrings.xml", half}},
+       "单元格 A4957 引用了不存在的共享字符串(第 5007 个)"},
       {"shared strings cut mid-way", {{"xl/sharedStrings.xml", sst.substr(0, sst.size() / 2)}}, "共享字符串表无法解析"},
       {"a cell naming string 999,999", {{"xl/worksheets/sheet1.xml", naming("999999")}},
        "单元格 A1 引用了不存在的共享字符串(第 1000000 个)"},
@@ -541,6 +546,16 @@ TEST_F(DamagedBooks, XlsxReadWholeOrRefusedWithTheReason) {
     std::map<std::string, std::string> changed = parts;
     changed["xl/sharedStrings.xml"] = countOnly(sst);
     const std::string file = pf::JoinPath(dir, "count only.xlsx");
+    Rezip(file, changed);
+    ExpectWhole(file, shown);
+  }
+  {
+    // A table stating more strings than it holds, every cell naming one it
+    // has, is whole: the cells are judged, not the count.
+    SCOPED_TRACE("more strings stated than held");
+    std::map<std::string, std::string> changed = parts;
+    changed["xl/sharedStrings.xml"] = replaced(sst, "", "uniqueCount=\"5055\"", "uniqueCount=\"9000\"");
+    const std::string file = pf::JoinPath(dir, "stated more.xlsx");
     Rezip(file, changed);
     ExpectWhole(file, shown);
   }

@@ -167,6 +167,9 @@ TEST(SheetEntries, HeadingRowUnderTitles) {
       {"two field names", {{"编号", "单位"}, {"7", "红队"}}, 0},
       {"no headings", {{"张三", "红队"}, {"李四", "蓝队"}}, -1},
       {"a title only", {{"2026年团体赛报名表"}, {"张三", "红队"}}, -1},
+      {"a heading spaced out", {{"2026年春季赛报名表"}, {"姓 名", "单位"}, {"张三", "红队"}}, 1},
+      {"headings in other words", {{"2026年春季赛报名表"}, {"名字", "队伍"}, {"张三", "红队"}}, 1},
+      {"headings with notes and marks", {{"报名表"}, {"*姓名(必填)：", "参赛单位"}, {"张三", "红队"}}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -185,6 +188,33 @@ TEST(SheetEntries, HeadingRowUnderTitles) {
     for (int r = c.heading + 1; r < int(c.rows.size()); ++r) named += !CleanCellText(cell(r, kName), 50).empty();
     EXPECT_EQ(l.size(), named);
   }
+}
+
+// However many rows of notes stand above the headings, the heading row is
+// found, and neither it nor a note becomes an entrant.
+TEST(SheetEntries, HeadingRowUnderManyNotes) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; i <= 31; ++i) rows.push_back({"注意事项第" + std::to_string(i) + "条：请如实填写"});
+  rows.push_back({});
+  rows.push_back({"姓名", "单位", "联系电话"});
+  for (int i = 0; i < 5; ++i) rows.push_back({"选手" + std::to_string(i), "红队", "139000000" + std::to_string(i)});
+  SheetMapping map;
+  map.used[kPhone] = true;
+  map.column[kPhone] = 3;
+  auto cell = [&](int r, int f) {
+    const unsigned col = map.column[f];
+    const auto& row = rows[size_t(r)];
+    return col >= 1 && col <= row.size() ? row[col - 1] : std::string();
+  };
+  const int heading = HeadingRow(map, int(rows.size()), cell);
+  EXPECT_EQ(heading, 32);
+  std::vector<int> all;
+  for (int r = 0; r < int(rows.size()); ++r) all.push_back(r);
+  ImportList l;
+  BuildSheetEntries(map, all, cell, l, heading);
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l.front().name, "选手0");
+  EXPECT_EQ(l.front().TEL, "1390000000");
 }
 
 TEST(Workbooks, XlsxCellsAndUsedArea) {

@@ -280,6 +280,52 @@ TEST_F(WizardTest, ManyRowsAskForTheRealCount) {
   }
 }
 
+// A sheet of 5,004 rows (a title, a blank row, a note, headings and 5,000
+// people) lists 1,000 when the box is closed, says how many rows it leaves
+// out, and lists them all at a button; the box's own button takes them all
+// too. Every person is then imported.
+TEST_F(WizardTest, RowsLeftOutAreToldAndCanAllBeTaken) {
+  std::vector<std::vector<std::string>> rows = {
+      {"2026年春季赛报名表"}, {}, {"说明：名单如有错误请联系裁判长"}, {"姓名", "单位"}};
+  for (int i = 0; i < 5000; ++i) rows.push_back({"选手" + std::to_string(i), "队" + std::to_string(i % 40)});
+  Choose(ritest::MakeXlsx("大名单.xlsx", {{"报名", ritest::Rows(rows)}}));
+  for (bool boxButton : {false, true}) {
+    SCOPED_TRACE(boxButton ? "the box's button" : "the page's button");
+    auto s = Sheet();
+    Source(*s, 3);
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<CSetExcelRow*>(w);
+        if (!d || !d->isVisible()) continue;
+        if (boxButton) d->findChild<QPushButton*>("allRowsButton")->click();
+        else d->reject();
+      }
+    });
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+    auto* note = s->findChild<QLabel*>("rowsLeftOut");
+    auto* listAll = s->findChild<QPushButton*>("listAllRowsButton");
+    if (!boxButton) {
+      EXPECT_EQ(s->Step4()->Model()->rowCount(), 1000);
+      EXPECT_FALSE(note->isHidden());
+      EXPECT_EQ(note->text().toStdString(), "工作表共有5004行，这里只列出了前1000行，其余4004行不会导入。");
+      listAll->click();
+    }
+    EXPECT_EQ(s->Step4()->Model()->rowCount(), 5004);
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_TRUE(listAll->isHidden());
+    if (boxButton) continue;
+    s->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+    const int before = Players();
+    pf::test::Ui()->Clear();
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Writing) << pf::test::Ui()->LastText();
+    WaitDone(*s);
+    EXPECT_EQ(Players(), before + 5000);
+    EXPECT_NE(s->findChild<QLabel*>("statusText")->text().toStdString().find("成功5000条"), std::string::npos);
+  }
+}
+
 TEST_F(WizardTest, UnreadableWorkbookIsRefusedByName) {
   const std::string bad = pf::JoinPath(pf::test::MakeTempDir("bad"), "坏.xlsx");
   std::ofstream(bad) << "not a workbook";
@@ -397,4 +443,63 @@ TEST_F(WizardTest, HeadingAndTitleRowsAreNoEntrants) {
   EXPECT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
   ASSERT_EQ(pf::test::Ui()->Count(), 1u);
   EXPECT_NE(pf::test::Ui()->LastText().find("“单位”"), std::string::npos) << pf::test::Ui()->LastText();
+}
+
+// Entry forms as organisers send them: a title over headings spaced out or
+// in words of their own, and headings under a page of notes. Ticking all
+// and importing brings in the people and nothing else, the summary counting
+// only them.
+TEST_F(WizardTest, TitlesNotesAndHeadingsInOtherWordsAreNoEntrants) {
+  auto people = [](const std::string& who, int n) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 1; i <= n; ++i) rows.push_back({who + std::to_string(i), "队" + std::to_string(i % 2), "1390000" + std::to_string(1000 + i)});
+    return rows;
+  };
+  const struct {
+    const char* why;
+    std::vector<std::vector<std::string>> top;
+    bool phone;
+  } cases[] = {
+      {"甲", {{"2026年春季赛报名表"}, {"姓 名", "单位"}}, false},
+      {"乙", {{"2026年春季赛报名表"}, {"名字", "队伍"}}, false},
+      {"丙",
+       [] {
+         std::vector<std::vector<std::string>> t;
+         for (int i = 1; i <= 31; ++i) t.push_back({"说明" + std::to_string(i) + "：报名截止日期以通知为准"});
+         t.push_back({});
+         t.push_back({"姓名", "单位", "联系电话"});
+         return t;
+       }(),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::vector<std::string>> rows = c.top;
+    for (auto& r : people(c.why, 8)) rows.push_back(r);
+    Choose(ritest::MakeXlsx("报名表.xlsx", {{"报名", ritest::Rows(rows)}}));
+    auto s = Sheet();
+    Source(*s, 3);
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+    if (c.phone) {
+      s->findChild<QCheckBox*>("phoneCheck")->setChecked(true);
+      s->findChild<QSpinBox*>("phoneColumn")->setValue(3);
+    }
+    auto* model = s->Step4()->Model();
+    s->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+    for (int r = 0; r < model->rowCount(); ++r)
+      EXPECT_EQ(model->Checked(r), r >= int(c.top.size())) << "row " << r + 1;
+    for (int r = 0; r < int(c.top.size()); ++r) model->SetChecked(r, true);
+    const int before = Players();
+    pf::test::Ui()->Clear();
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Writing) << pf::test::Ui()->LastText();
+    WaitDone(*s);
+    EXPECT_EQ(Players(), before + 8);
+    EXPECT_NE(s->findChild<QLabel*>("statusText")->text().toStdString().find("成功8条"), std::string::npos)
+        << s->findChild<QLabel*>("statusText")->text().toStdString();
+    DbValue v;
+    db.QueryValue("SELECT count(*) FROM achievement WHERE iType=0 AND name NOT LIKE ?", {std::string(c.why) + "%"}, v);
+    EXPECT_EQ(v.AsInt(), before);
+  }
 }

@@ -85,7 +85,9 @@ TEST(XlsxParts, EscapesAndDateTexts) {
   EXPECT_EQ(xlsx::FormatKind(0, ""), K::None);
   EXPECT_EQ(xlsx::FormatKind(164, R"(yyyy"年"m"月"d"日")"), K::Date);
   EXPECT_EQ(xlsx::FormatKind(164, "[$-804]yyyy/m/d h:mm"), K::DateTime);
-  EXPECT_EQ(xlsx::FormatKind(164, "[h]:mm:ss"), K::Time);
+  EXPECT_EQ(xlsx::FormatKind(164, "[h]:mm:ss"), K::Duration);
+  EXPECT_EQ(xlsx::FormatKind(46, ""), K::Duration);
+  EXPECT_EQ(xlsx::SerialText(10.6320601851852, K::Duration, false), "255:10:10");
   EXPECT_EQ(xlsx::FormatKind(164, "mm:ss"), K::Time);
   EXPECT_EQ(xlsx::FormatKind(164, R"(0.00E+00;[Red]"day"0)"), K::None);
   EXPECT_EQ(xlsx::FormatKind(164, "#,##0 \"元\""), K::None);
@@ -230,9 +232,9 @@ TEST(XlsxParts, FarCellsKeepTheirOwnPlace) {
 // damage is refused: escaped ampersands and brackets, character numbers,
 // character data sections and comments, four-byte characters, formulas
 // without a stored result (an empty value, or none), empty text results,
-// formatted empty cells and inline texts. A text the parser would change (a
-// reference without its end, bytes that are no UTF-8) or a number cell whose
-// value is empty or no number is refused with its sheet and cell.
+// formatted empty cells, empty values and inline texts. A text the parser
+// would change (a reference without its end, bytes that are no UTF-8) or a
+// number cell whose value is no number is refused with its sheet and cell.
 TEST(XlsxParts, SoundFormsReadAndDamagedOnesRefused) {
   const std::string sst =
       R"(<sst count="4" uniqueCount="4"><si><t>红&amp;黑 &lt;甲&gt;</t></si><si><t>&#x4E59;&#20057;</t></si>)"
@@ -253,11 +255,18 @@ TEST(XlsxParts, SoundFormsReadAndDamagedOnesRefused) {
       {"a shared string's reference without its semicolon",
        R"(<sst><si><t>甲&amp乙</t></si></sst>)", R"(<row r="1"><c r="B1" t="s"><v>0</v></c></row>)", {},
        "单元格 B1 所引用的共享字符串(第 1 个)含有不完整的字符引用“&amp乙”"},
+      {"a prefixed table's second string with a reference without its semicolon",
+       R"(<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:si><x:t>丙</x:t></x:si>)"
+       R"(<x:si><x:t>甲&amp乙</x:t></x:si></x:sst>)",
+       R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)", {},
+       "单元格 B1 所引用的共享字符串(第 2 个)含有不完整的字符引用“&amp乙”"},
       {"a shared string of no UTF-8", "<sst><si><t>甲\xFF乙</t></si></sst>",
        R"(<row r="1"><c r="B1" t="s"><v>0</v></c></row>)", {}, "单元格 B1 所引用的共享字符串(第 1 个)不是有效的 UTF-8 文本"},
       {"a broken string no cell shows", "<sst><si><t>甲\xFF乙</t></si><si><t>丙</t></si></sst>",
        R"(<row r="1"><c r="B1" t="s"><v>1</v></c></row>)", {{"B1", "丙"}}, nullptr},
-      {"an empty number", "", R"(<row r="3"><c r="C3"><v></v></c></row>)", {}, "单元格 C3 的数值是空的"},
+      {"empty values, as sound writers leave them", "",
+       R"(<row r="3"><c r="C3"><v></v></c><c r="D3" t="s"><v/></c><c r="E3" t="n"><v>7</v></c></row>)",
+       {{"C3", ""}, {"D3", ""}, {"E3", "7"}}, nullptr},
       {"a number that is none", "", R"(<row r="3"><c r="C3" t="n"><v>12x</v></c></row>)", {},
        "单元格 C3 的数值“12x”不是数字"},
       {"an unknown reference in a cell", "", R"(<row r="4"><c r="D4" t="inlineStr"><is><t>&nbsp;</t></is></c></row>)",
@@ -285,5 +294,131 @@ TEST(XlsxParts, SoundFormsReadAndDamagedOnesRefused) {
       ASSERT_TRUE(xlsx::ParseCellRef(cell.c_str(), row, column));
       EXPECT_EQ(book->CellText(row, column), text) << cell;
     }
+  }
+}
+
+// Parts as other writers lay them out read the same: the main namespace under
+// a prefix ("x:"), the relationships under another name than "r:", the
+// relationships part itself prefixed, the workbook where the package says it
+// is, targets from the root or with "..", rich runs of one blank and runs
+// after a plain text, a macro sheet, and a string table stating more strings
+// than it holds while every cell names one it has.
+TEST(XlsxParts, EveryWayOfWritingThePartsReads) {
+  const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const char* kPkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  auto book = [&](const std::string& prefix, const std::string& relPrefix) {
+    const std::string p = prefix.empty() ? "" : prefix + ":";
+    return "<" + p + "workbook xmlns" + (prefix.empty() ? "" : ":" + prefix) + "=\"" + kMain + "\"><" + p +
+           "sheets><" + p + "sheet name=\"名单\" sheetId=\"1\" xmlns:" + relPrefix + "=\"" + kRel + "\" " + relPrefix +
+           ":id=\"rIdX\"/></" + p + "sheets></" + p + "workbook>";
+  };
+  auto rels = [&](const std::string& prefix, const std::string& target) {
+    const std::string p = prefix.empty() ? "" : prefix + ":";
+    return "<" + p + "Relationships xmlns" + (prefix.empty() ? "" : ":" + prefix) + "=\"" + kPkg + "\"><" + p +
+           "Relationship Id=\"rIdX\" Type=\"" + kRel + "/worksheet\" Target=\"" + target + "\"/><" + p +
+           "Relationship Id=\"rIdS\" Type=\"" + kRel + "/sharedStrings\" Target=\"strings.xml\"/></" + p +
+           "Relationships>";
+  };
+  const std::string sst = std::string("<x:sst xmlns:x=\"") + kMain +
+                          "\" count=\"9\" uniqueCount=\"9\"><x:si><x:r><x:t>The</x:t></x:r><x:r><x:t xml:space=\"preserve\"> "
+                          "</x:t></x:r><x:r><x:t>quick</x:t></x:r></x:si><x:si><x:t>甲</x:t><x:r><x:t>乙</x:t></x:r>"
+                          "<x:rPh><x:t>yi</x:t></x:rPh></x:si></x:sst>";
+  auto sheet = [&](const std::string& root, const std::string& ns) {
+    return "<x:" + root + " xmlns:x=\"" + ns + "\" xmlns=\"" + kMain +
+           "\"><sheetData><row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>"
+           "<c r=\"C2\" t=\"inlineStr\"><is><t> </t></is></c><c r=\"D2\"><v>3</v></c></row></sheetData></x:" + root + ">";
+  };
+  const struct {
+    const char* why;
+    std::map<std::string, std::string> parts;
+  } cases[] = {
+      {"prefixed main namespace, relationships as ns:",
+       {{"xl/workbook.xml", book("x", "ns")}, {"xl/_rels/workbook.xml.rels", rels("", "worksheets/s.xml")},
+        {"xl/worksheets/s.xml", sheet("worksheet", kMain)}, {"xl/strings.xml", sst}}},
+      {"relationships as relationships:, the part prefixed, a target from the root",
+       {{"xl/workbook.xml", book("", "relationships")},
+        {"xl/_rels/workbook.xml.rels", rels("ns3", "/xl/worksheets/s.xml")},
+        {"xl/worksheets/s.xml", sheet("worksheet", kMain)}, {"xl/strings.xml", sst}}},
+      {"the workbook elsewhere, a target with ..",
+       {{"xl/workbook.xml", ""},
+        {"_rels/.rels", std::string("<Relationships xmlns=\"") + kPkg + "\"><Relationship Id=\"a\" Type=\"" + kRel +
+                            "/officeDocument\" Target=\"book/main.xml\"/></Relationships>"},
+        {"book/main.xml", book("x", "r")}, {"book/_rels/main.xml.rels", rels("", "../sheets/s.xml")},
+        {"sheets/s.xml", sheet("worksheet", kMain)}, {"book/strings.xml", sst}}},
+      {"a macro sheet",
+       {{"xl/workbook.xml", book("", "r")}, {"xl/_rels/workbook.xml.rels", rels("", "macrosheets/m.xml")},
+        {"xl/macrosheets/m.xml", sheet("macrosheet", "http://schemas.microsoft.com/office/excel/2006/main")},
+        {"xl/strings.xml", sst}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string error;
+    auto wb = Workbook::Open(Zip("写法.xlsx", c.parts), error);
+    ASSERT_NE(wb, nullptr) << error;
+    EXPECT_EQ(wb->SheetNames(), std::vector<std::string>{"名单"});
+    ASSERT_TRUE(wb->SelectSheet(0, error)) << error;
+    EXPECT_EQ(wb->CellText(2, 1), "The quick");
+    EXPECT_EQ(wb->CellText(2, 2), "甲乙");
+    EXPECT_EQ(wb->CellText(2, 3), " ");
+    EXPECT_EQ(wb->CellText(2, 4), "3");
+  }
+}
+
+// Cells that would take another's place or move a value are refused with
+// the sheet, the cell and the reason; so is a book with no sheet to read,
+// and a binary workbook is told for what it is.
+TEST(XlsxParts, CellsOutOfPlaceAreRefused) {
+  const struct {
+    const char* why;
+    std::string rows;
+    const char* reason;
+  } cases[] = {
+      {"a cell named twice", R"(<row r="2"><c r="B2" t="inlineStr"><is><t>张三</t></is></c><c r="B2" t="inlineStr"><is><t>男</t></is></c></row>)",
+       "单元格 B2 出现在 B2 之后"},
+      {"a cell before the one it follows", R"(<row r="2"><c r="C2"><v>1</v></c><c r="A2"><v>2</v></c></row>)",
+       "单元格 A2 出现在 C2 之后"},
+      {"a cell of another row", R"(<row r="2"><c r="A3"><v>1</v></c></row>)", "单元格 A3 写在第 2 行中"},
+      {"a row given again", R"(<row r="2"><c r="A2"><v>1</v></c></row><row r="2"><c r="B2"><v>2</v></c></row>)",
+       "第 2 行出现在第 2 行之后"},
+      {"a row before the one it follows", R"(<row r="5"/><row r="3"/>)", "第 3 行出现在第 5 行之后"},
+      {"a numberless cell after the last column",
+       R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)", "列数超出范围"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string error;
+    auto wb = Workbook::Open(Zip("错位.xlsx", {{"xl/worksheets/sheet1.xml", Sheet(c.rows)}}), error);
+    ASSERT_NE(wb, nullptr) << error;
+    EXPECT_FALSE(wb->SelectSheet(0, error));
+    EXPECT_EQ(wb->RowCount(), 0);
+    EXPECT_NE(error.find("工作表 名单 的"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  // Cells without references follow one another, rows without numbers too.
+  std::string error;
+  auto wb = Workbook::Open(
+      Zip("无编号.xlsx", {{"xl/worksheets/sheet1.xml", Sheet(R"(<row><c><v>1</v></c><c r="C1"><v>3</v></c><c><v>4</v></c></row>)"
+                                                             R"(<row><c><v>5</v></c></row>)")}}),
+      error);
+  ASSERT_NE(wb, nullptr) << error;
+  ASSERT_TRUE(wb->SelectSheet(0, error)) << error;
+  EXPECT_EQ(wb->CellText(1, 1) + wb->CellText(1, 3) + wb->CellText(1, 4) + wb->CellText(2, 1), "1345");
+
+  struct Refusal {
+    const char* why;
+    std::map<std::string, std::string> parts;
+    const char* reason;
+  } refusals[] = {
+      {"no sheet listed", {{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}, "没有可以读取的工作表"},
+      {"a sheet whose relationship is missing",
+       {{"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="甲" r:id="rId9"/></sheets></workbook>)"}},
+       "没有可以读取的工作表"},
+      {"a binary workbook", {{"xl/workbook.xml", ""}, {"xl/workbook.bin", "binary"}}, ".xlsb"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.why);
+    EXPECT_EQ(Workbook::Open(Zip("拒绝.xlsx", r.parts), error), nullptr);
+    EXPECT_NE(error.find(r.reason), std::string::npos) << error;
   }
 }

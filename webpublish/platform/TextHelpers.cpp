@@ -47,7 +47,16 @@ std::string CleanRecordField(std::string text) {
       case '\t': out += "\\t"; break;
       case '{':
       case '}': break;
-      default: out += c;
+      default:
+        // Any other control character (a name read from a workbook may
+        // hold one) is no valid JSON as it stands.
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          out += buf;
+        } else {
+          out += c;
+        }
     }
   }
   return out;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <json/json.h>
+#include <memory>
 
 #include "matchedit/records.h"
 #include "webpublish/TextHelpers.h"
@@ -23,6 +25,21 @@ TEST(TextHelpers, CleanRecordField) {
       {"   ", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CleanRecordField(c.in), c.out) << c.in;
+
+  // Every control character comes out as valid JSON text standing for
+  // itself, as a name holding one ("_x000B_" in a workbook) must reach the
+  // platform.
+  Json::CharReaderBuilder builder;
+  Json::CharReaderBuilder::strictMode(&builder.settings_);
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  for (int c = 1; c < 0x20; ++c) {
+    const std::string text = std::string("张") + char(c) + "三";
+    const std::string doc = "{\"name\":\"" + CleanRecordField(text) + "\"}";
+    Json::Value v;
+    std::string error;
+    ASSERT_TRUE(reader->parse(doc.data(), doc.data() + doc.size(), &v, &error)) << c << ": " << error;
+    EXPECT_EQ(v["name"].asString(), text) << c;
+  }
 }
 
 TEST(TextHelpers, ParseDateTimeText) {

@@ -35,22 +35,24 @@ RI_API std::vector<std::string> SplitBySeparator(const std::string& text, const 
 // A decimal number at the start of the text (0 when none), C locale.
 RI_API float LeadingNumber(const std::string& text);
 
-// A text that names an entrant field: the import's own fields and the
-// column titles of the program's rosters ("姓名", "性别", "单位", ...).
+// A text that names an entrant field: the import's own fields, the column
+// titles of the program's rosters ("姓名", "性别", "单位", ...) and the
+// words entry forms head them with ("名字", "队伍", "联系电话"), judged with
+// blanks, bracketed notes, required marks and colons left aside ("姓 名",
+// "姓名(必填)：").
 RI_API bool IsFieldName(const std::string& text);
-// A heading that names the entrant's name itself ("姓名", "名称").
+// A heading that names the entrant's name itself ("姓名", "名称", "名字").
 RI_API bool IsNameHeading(const std::string& text);
 // A row whose cells in use (the name and every field in use) are field
 // names, at least one of them: the worksheet's heading row.
 RI_API bool IsHeadingRow(const SheetMapping& map, int row,
                          const std::function<std::string(int row, int field)>& cell);
 
-// The row the worksheet's headings stand in, among its first
-// `kHeadingSearchRows` rows (titles and blank rows may come before it): a
-// heading row as above, or one whose name cell is a field name, whose cells
-// in use hold two field names, or one of them the name's own heading; -1
-// when no row is.
-constexpr int kHeadingSearchRows = 30;
+// The row the worksheet's headings stand in, the first of its `rows` that
+// is (titles, notes and blank rows may come before it, as many as there
+// are): a heading row as above, or one whose name cell is a field name,
+// whose cells in use hold two field names, or one of them the name's own
+// heading; -1 when no row is.
 RI_API int HeadingRow(const SheetMapping& map, int rows, const std::function<std::string(int row, int field)>& cell);
 
 // Builds entries from the ticked rows; heading rows, and every row up to

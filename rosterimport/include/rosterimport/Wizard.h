@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QPushButton;
 class QSpinBox;
 class QTableView;
 class QTableWidget;
@@ -133,12 +134,15 @@ class RI_API CRosterImport_Step4 : public QWizardPage {
   // Opens `workbookPath`; a workbook that cannot be read is reported.
   bool OpenBook();
   void LoadSheetRows(int index);
+  // Lists every row of the sheet, after fewer were chosen.
+  void ListAllRows();
   ri::SheetRowModel* Model() const { return model_; }
   const ri::SheetMapping& Mapping() const { return map_; }
 
  private:
   void ReadMapping();
   void OnMultiName();
+  void ShowLeftOut();
   CRosterImport_Sheet* sheet_;
   std::unique_ptr<ri::Workbook> book_;
   ri::SheetMapping map_;
@@ -150,6 +154,9 @@ class RI_API CRosterImport_Step4 : public QWizardPage {
   QCheckBox* checks_[ri::kFieldCount] = {};
   QSpinBox* columns_[ri::kFieldCount] = {};
   ri::SheetRowModel* model_;
+  QLabel* leftOut_;             // how many rows the list leaves out
+  QPushButton* listAll_;
+  int sheetRows_ = 0;           // the sheet's rows, listed or not
   int listed_ = -1;
   // The sheet the open already selected, read without selecting it again.
   int selected_ = -1;

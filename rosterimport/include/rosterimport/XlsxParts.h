@@ -37,13 +37,14 @@ RI_API bool ParseCellRef(const char* ref, int& row, int& column);
 // carriage return, "_x005F_" an underscore); UTF-16 pairs are joined.
 RI_API std::string DecodeEscapes(const std::string& text);
 
-enum class DateKind { None, Date, Time, DateTime };
+// Duration: elapsed time ("[h]:mm:ss"), its hours running past a day.
+enum class DateKind { None, Date, Time, DateTime, Duration };
 // Whether number format `numFmtId` (with `code` for the workbook's own
-// formats) shows a date, a time or both.
+// formats) shows a date, a time, both, or elapsed time.
 RI_API DateKind FormatKind(int numFmtId, const std::string& code);
 // The text of a date serial in the form the .xls reader gives:
-// "1940-01-01", "12:30:00" or "1940-01-01 12:30:00"; empty when the serial
-// is no date of the calendar.
+// "1940-01-01", "12:30:00" or "1940-01-01 12:30:00", elapsed time as
+// "255:10:10"; empty when the serial is no date of the calendar.
 RI_API std::string SerialText(double serial, DateKind kind, bool date1904);
 
 // Number formats of the cell styles (index = the cell's "s").
@@ -86,6 +87,9 @@ class RI_API XlsxFile {
   bool OpenBuffer(const void* data, size_t size, std::string& error);
 
   const std::vector<std::string>& SheetNames() const { return names_; }
+  // After a failed open: the file is a binary workbook (.xlsb), a zip of
+  // binary parts this reader does not read.
+  bool BinaryWorkbook() const { return binaryBook_; }
   bool ReadSheet(int index, const CellSink& sink, std::string& error);
 
   enum class Part { Ok, Missing, Refused };
@@ -99,6 +103,7 @@ class RI_API XlsxFile {
   zip_t* zip_ = nullptr;
   std::vector<std::string> names_, parts_, shared_, brokenShared_;
   Styles styles_;
+  bool binaryBook_ = false;
 };
 
 }  // namespace ri::xlsx
