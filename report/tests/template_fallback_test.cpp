@@ -224,6 +224,14 @@ TEST_F(TemplateFallbackTest, DamagedTemplatePrintsFromTheShippedCopyAndSaysSo) {
       for (const char* s : {"全国象棋赛", "男子组", "市棋协", page == 1 ? "李四" : "张三"})
         EXPECT_NE(sheet.find(s), std::string::npos) << "page " << page << ": " << s << "\n" << sheet;
     }
+    // The spreadsheet and the text document of the same window hold both
+    // entrants too.
+    ASSERT_TRUE(dlg.m_pViewer->ExportReport(rpt::kExportXlsx));
+    const std::string strings = XlsxEntry(dlg.m_pReport->LastExportFiles().at(0), "xl/sharedStrings.xml");
+    for (const char* s : {"李四", "张三"}) EXPECT_NE(strings.find(s), std::string::npos) << s << "\n" << strings;
+    ASSERT_TRUE(dlg.m_pViewer->ExportReport(rpt::kExportOdt));
+    const std::string odt = XlsxEntry(dlg.m_pReport->LastExportFiles().at(0), "content.xml");
+    for (const char* s : {"李四", "张三"}) EXPECT_NE(odt.find(s), std::string::npos) << s;
     EXPECT_EQ(FileBytes(DataFile()), d.bytes);
 
     // A file mended (here: the shipped one put back) loads without a word.
