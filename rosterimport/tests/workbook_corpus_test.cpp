@@ -1,5 +1,6 @@
-// Every .xls book of the public sample corpus read through the program's own
-// reading path (the helper process included) and compared cell for cell with
+// Every book of the public sample corpus (.xls through the helper process,
+// .xlsx and .xlsm in process) read through the program's own reading path
+// (Workbook::Open, SelectSheet, CellText) and compared cell for cell with
 // the cells two independent readers agree on, by the corpus's equality rules:
 // texts exactly, numbers within 1e-9, dates and times within a second,
 // TRUE/FALSE and error codes by kind, nothing the oracle lacks.
@@ -255,39 +256,53 @@ Outcome ReadAndCompare(const fs::path& book) {
   return out;
 }
 
-}  // namespace
-
-TEST(XlsCorpus, EveryBookReadsEqualToItsCells) {
+// Reads every book of the corpus with one of the extensions, a few at a time
+// (an .xls book costs a helper process), and fails for each book that is not
+// read equal to its cells.
+void ReadEveryBook(const std::vector<std::string>& extensions) {
   const fs::path books = fs::path(RI_WORKBOOKS) / "books";
   if (!fs::is_directory(books)) GTEST_SKIP() << "no workbook corpus at " << books;
-  std::vector<fs::path> xls;
+  std::vector<fs::path> found;
   for (const auto& e : fs::directory_iterator(books))
-    if (e.path().extension() == ".xls") xls.push_back(e.path());
-  std::sort(xls.begin(), xls.end());
-  ASSERT_FALSE(xls.empty());
+    if (std::find(extensions.begin(), extensions.end(), e.path().extension().string()) != extensions.end())
+      found.push_back(e.path());
+  std::sort(found.begin(), found.end());
+  ASSERT_FALSE(found.empty());
 
-  // Each book costs a helper process: a few run at once.
-  std::vector<Outcome> outcomes(xls.size());
+  std::vector<Outcome> outcomes(found.size());
   std::atomic<size_t> next{0};
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < 4; ++w)
     workers.emplace_back([&] {
-      for (size_t i; (i = next++) < xls.size();) outcomes[i] = ReadAndCompare(xls[i]);
+      for (size_t i; (i = next++) < found.size();) outcomes[i] = ReadAndCompare(found[i]);
     });
   for (auto& t : workers) t.join();
 
-  size_t booksEqual = 0, cells = 0, agreed = 0;
-  for (const Outcome& o : outcomes) {
-    cells += o.cells;
-    agreed += o.agreed;
+  struct Tally {
+    size_t books = 0, booksEqual = 0, cells = 0, agreed = 0;
+  };
+  std::map<std::string, Tally> byFormat;
+  for (size_t i = 0; i < found.size(); ++i) {
+    const Outcome& o = outcomes[i];
+    Tally& t = byFormat[found[i].extension().string()];
+    ++t.books;
+    t.cells += o.cells;
+    t.agreed += o.agreed;
     if (o.problems.empty()) {
-      ++booksEqual;
+      ++t.booksEqual;
       continue;
     }
     std::string shown;
     for (const std::string& p : o.problems) shown += "\n  " + p;
     ADD_FAILURE() << o.book << shown;
   }
-  std::printf(".xls corpus: %zu of %zu books equal, %zu of %zu cells equal\n", booksEqual, xls.size(), agreed, cells);
-  EXPECT_EQ(booksEqual, xls.size());
+  for (const auto& [format, t] : byFormat)
+    std::printf("%s corpus: %zu of %zu books equal, %zu of %zu cells equal\n", format.c_str(), t.booksEqual,
+                t.books, t.agreed, t.cells);
 }
+
+}  // namespace
+
+TEST(WorkbookCorpus, EveryXlsBookReadsEqualToItsCells) { ReadEveryBook({".xls"}); }
+
+TEST(WorkbookCorpus, EveryXlsxBookReadsEqualToItsCells) { ReadEveryBook({".xlsx", ".xlsm"}); }
