@@ -133,6 +133,13 @@ class PB_API CEliminateEditDoc {
   // refuses is reported, and the entrants and the bracket are read again as
   // the file holds them. True when stored.
   bool StoreChange(me::SavedRows* taken, const std::function<void()>& change);
+  // The knockout totals of every entrant (no places: the bracket gives
+  // those), with each round record's running points, from the results
+  // stored; nothing is written here.
+  void SumStandings();
+  // Set by a change that decided to store nothing: its transaction is rolled
+  // back.
+  bool discard_ = false;
   std::string text_;
   bool unreadable_ = false;
 };
