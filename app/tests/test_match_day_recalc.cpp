@@ -20,6 +20,7 @@
 #include "commands.h"
 #include "datastore/DateBise.h"
 #include "edit_actions.h"
+#include "howell_support.h"
 #include "elim_edit_view.h"
 #include "outbar_view.h"
 #include "pairboard/BracketEditor.h"
@@ -42,6 +43,68 @@ std::string FileBytes(const std::string& path) {
 // and row id.
 using StoredRows = std::map<std::string, std::vector<std::string>>;
 
+StoredRows StoredOf(const std::string& path, int group) {
+  StoredRows out;
+  CDateBise db;
+  if (db.OpenMDB(path) != 1) {
+    ADD_FAILURE() << "the file did not open";
+    return out;
+  }
+  auto read = [&](const char* key, const std::string& sql) {
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql(sql, {group}, rs)) << sql;
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+      std::vector<std::string> row;
+      for (int c = 0; c < rs.FieldCount(); ++c) {
+        const DbValue v = rs.Value(c);
+        row.push_back(rs.FieldName(c) + "=" +
+                      (v.IsNull() ? std::string("NULL") : v.AsString() + pf::Format(" %.9g", v.AsDouble(0))));
+      }
+      out[key + std::to_string(rs.Value(0).AsInt(0))] = row;
+    }
+  };
+  read("achievement ", "SELECT * FROM achievement WHERE [Group]=? ORDER BY id");
+  read("Rival ", "SELECT * FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) ORDER BY id");
+  db.CloseMDB(true);
+  return out;
+}
+
+// 重新计算成绩 from the navigation bar, every round ticked (a knockout asks
+// nothing).
+void RecalcAll(COutbarView* nav, Dialogs& dialogs) {
+  dialogs.On("CSetResults", [](QDialog* d) {
+    if (auto* all = d->findChild<QCheckBox*>("ctl1172")) all->setChecked(true);
+    if (auto* ok = d->findChild<QPushButton*>("ctl1")) ok->click();
+    else if (auto* one = d->findChild<QPushButton*>("1")) one->click();
+  });
+  pf::test::Ui()->Clear();
+  nav->OnCommand(ID_RECALC);
+  dialogs.Off("CSetResults");
+  Settle(30);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "计算完成");
+}
+
+// The recalculation of every round changes nothing the change stored.
+void ExpectRecalcKeepsEverything(const std::string& path, int group, COutbarView* nav, Dialogs& dialogs) {
+  const StoredRows before = StoredOf(path, group);
+  ASSERT_FALSE(before.empty());
+  RecalcAll(nav, dialogs);
+  const StoredRows after = StoredOf(path, group);
+  ASSERT_EQ(before.size(), after.size());
+  int differing = 0;
+  for (const auto& [key, row] : before) {
+    auto it = after.find(key);
+    ASSERT_NE(it, after.end()) << key;
+    if (row == it->second) continue;
+    if (++differing > 6) continue;
+    std::string cols;
+    for (size_t c = 0; c < row.size() && c < it->second.size(); ++c)
+      if (row[c] != it->second[c]) cols += " [" + row[c] + " -> " + it->second[c] + "]";
+    ADD_FAILURE() << key << cols;
+  }
+  EXPECT_EQ(differing, 0) << "rows the recalculation changed";
+}
+
 class RecalcOracleTest : public MatchDayTest {
  protected:
   void SetUp() override {
@@ -52,67 +115,7 @@ class RecalcOracleTest : public MatchDayTest {
     dialogs->On("CUpdateMesDlg", [](QDialog* d) { d->accept(); });
   }
 
-  StoredRows Stored() {
-    StoredRows out;
-    CDateBise db;
-    if (db.OpenMDB(path) != 1) {
-      ADD_FAILURE() << "the file did not open";
-      return out;
-    }
-    auto read = [&](const char* key, const std::string& sql) {
-      DbRecordset rs;
-      EXPECT_TRUE(db.ExctSql(sql, {Group()->id}, rs)) << sql;
-      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
-        std::vector<std::string> row;
-        for (int c = 0; c < rs.FieldCount(); ++c) {
-          const DbValue v = rs.Value(c);
-          row.push_back(rs.FieldName(c) + "=" +
-                        (v.IsNull() ? std::string("NULL") : v.AsString() + pf::Format(" %.9g", v.AsDouble(0))));
-        }
-        out[key + std::to_string(rs.Value(0).AsInt(0))] = row;
-      }
-    };
-    read("achievement ", "SELECT * FROM achievement WHERE [Group]=? ORDER BY id");
-    read("Rival ", "SELECT * FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) ORDER BY id");
-    db.CloseMDB(true);
-    return out;
-  }
-
-  // 重新计算成绩 from the navigation bar, every round ticked (a knockout asks
-  // nothing).
-  void RecalcAll() {
-    dialogs->On("CSetResults", [](QDialog* d) {
-      if (auto* all = d->findChild<QCheckBox*>("ctl1172")) all->setChecked(true);
-      if (auto* ok = d->findChild<QPushButton*>("ctl1")) ok->click();
-      else if (auto* one = d->findChild<QPushButton*>("1")) one->click();
-    });
-    pf::test::Ui()->Clear();
-    Nav()->OnCommand(ID_RECALC);
-    dialogs->Off("CSetResults");
-    Settle(30);
-    EXPECT_EQ(pf::test::Ui()->LastText(), "计算完成");
-  }
-
-  // The recalculation changes nothing the change stored.
-  void ExpectRecalcKeepsEverything() {
-    const StoredRows before = Stored();
-    ASSERT_FALSE(before.empty());
-    RecalcAll();
-    const StoredRows after = Stored();
-    ASSERT_EQ(before.size(), after.size());
-    int differing = 0;
-    for (const auto& [key, row] : before) {
-      auto it = after.find(key);
-      ASSERT_NE(it, after.end()) << key;
-      if (row == it->second) continue;
-      if (++differing > 6) continue;
-      std::string cols;
-      for (size_t c = 0; c < row.size() && c < it->second.size(); ++c)
-        if (row[c] != it->second[c]) cols += " [" + row[c] + " -> " + it->second[c] + "]";
-      ADD_FAILURE() << key << cols;
-    }
-    EXPECT_EQ(differing, 0) << "rows the recalculation changed";
-  }
+  void ExpectRecalcKeepsEverything() { ::ExpectRecalcKeepsEverything(path, Group()->id, Nav(), *dialogs); }
 
   // ---- points, round robin and team rounds ----
   CIntegralView* Board() { return Frame().RightPane()->findChild<CIntegralView*>(); }
@@ -503,5 +506,89 @@ TEST_F(RecalcOracleTest, RoundRobinsStoreWhatTheRecalculationWouldMake) { Run(Sy
 TEST_F(RecalcOracleTest, TeamGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[2]); }
 TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
 TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
+
+// ---- a card-game pairs event ----
+
+class CardRecalcOracleTest : public howell::HowellTest {
+ protected:
+  void SetUp() override {
+    HowellTest::SetUp();
+    RegisterReportActions();
+    RegisterDataEditingActions();
+  }
+  void TearDown() override {
+    if (dialogs) {
+      EXPECT_TRUE(dialogs->unexpected.empty()) << dialogs->unexpected.size() << " dialogs unexpected";
+    }
+    dialogs.reset();
+    HowellTest::TearDown();
+  }
+  CIntegralView* Board() { return Frame().RightPane()->findChild<CIntegralView*>(); }
+  // Table `number`'s deals: the first pair wins deal k when `first(k)`, by
+  // k + 1 levels.
+  void Deals(int number, const std::function<bool(int)>& first) {
+    bool done = false;
+    ASSERT_TRUE(OpenDeals(Board(), number, 0, [&](CPkRepeatSultsDlg* dlg) {
+      for (int row = 0;; ++row) {
+        auto* w = dlg->findChild<QComboBox*>(QString("winner%1").arg(row));
+        auto* l = dlg->findChild<QComboBox*>(QString("levels%1").arg(row));
+        if (!w || !l) break;
+        w->setCurrentIndex(first(row) ? 1 : 2);
+        l->setCurrentIndex(row + 1);
+      }
+      dlg->findChild<QPushButton*>("1")->click();
+      done = dlg->result() == QDialog::Accepted;
+    }));
+    ASSERT_TRUE(done) << pf::test::Ui()->LastText();
+  }
+  void Step(const char* button) {
+    Frame().RightPane()->findChild<QPushButton*>(button)->click();
+    Settle(30);
+  }
+  std::unique_ptr<Dialogs> dialogs;
+};
+
+TEST_F(CardRecalcOracleTest, CardPairsStoreWhatTheRecalculationWouldMake) {
+  const std::string path = MakeEvent(10, false, "桥牌重算");
+  ASSERT_TRUE(Open(path));
+  SetMatchEngines(CreateLibraryEngines());
+  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+  ASSERT_TRUE(CreateMatch()) << pf::test::Ui()->LastText();
+  // From here every dialog is one the table expects.
+  dialogs = std::make_unique<Dialogs>();
+  auto all = [](int) { return true; };
+  auto mixed = [](int k) { return k % 2 == 0; };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"two tables' deals of round 1",
+       [&] {
+         Deals(1, all);
+         Deals(2, mixed);
+       }},
+      {"the rest of round 1",
+       [&] {
+         for (int t = 3; t <= 5; ++t) Deals(t, t % 2 ? all : mixed);
+       }},
+      {"round 1 closed, a table of round 2",
+       [&] {
+         Step("1093");
+         ASSERT_EQ(Group()->doneBout, 1);
+         Deals(1, mixed);
+       }},
+      {"a deal of round 1 turned round with round 2 current",
+       [&] {
+         Step("1092");
+         ASSERT_EQ(Dm()->CurBout, 1);
+         Deals(2, [](int k) { return k % 2 == 1; });
+         Step("1093");
+         ASSERT_EQ(Dm()->CurBout, 2);
+       }},
+  };
+  for (const auto& [what, act] : steps) {
+    SCOPED_TRACE(what);
+    act();
+    if (HasFatalFailure()) return;
+    ExpectRecalcKeepsEverything(path, Group()->id, Nav(), *dialogs);
+  }
+}
 
 }  // namespace
