@@ -315,6 +315,7 @@ class RecalcOracleTest : public MatchDayTest {
     const char* what;
     std::function<void()> act;
     bool keepsFile = false;  // a question answered No: not a byte of the file changes
+    int commits = -1;        // the transactions it stores in, when it is one command
   };
   struct System {
     const char* what;
@@ -330,9 +331,12 @@ class RecalcOracleTest : public MatchDayTest {
     for (const Step& step : s.steps) {
       SCOPED_TRACE(step.what);
       const std::string bytes = step.keepsFile ? FileBytes(path) : std::string();
-      step.act();
+      const int commits = Commits(step.act);
+      if (step.commits >= 0) {
+        EXPECT_EQ(commits, step.commits);
+      }
       if (step.keepsFile) {
-        EXPECT_EQ(FileBytes(path), bytes) << "the file changed";
+        EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed";
       }
       if (HasFatalFailure()) return;
       if (s.knockout) ExpectKnockoutPoints();
@@ -362,8 +366,8 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
   };
   std::vector<Step> bracket = {
       {"round 1 in the grid", round({Qt::Key_F3, Qt::Key_F4})},
-      {"a result from the bracket's menu", [this] { SetWinner(2, 1, 1); }},
-      {"the rest of round 2 in the grid", round({Qt::Key_F3})},
+      {"a result from the bracket's menu", [this] { SetWinner(2, 1, 1); }, false, 1},
+      {"the rest of round 2 in the grid", round({Qt::Key_F3}), false, 1},
       {"the rest of the bracket in the grid",
        [this] {
          for (int guard = 0; guard < 20 && Doc()->AutoInpuBout(false) != 0; ++guard) QuickResults({Qt::Key_F3}, "1106");
@@ -376,31 +380,47 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
          SetWinner(2, 1, 1 - was);
          EXPECT_EQ(Match(2, 1)->Result, was);
        },
-       true},
+       true,
+       0},
       {"a correction of round 2 taken back with 是",
        [this] {
          const int was = Match(2, 1)->Result;
          pf::test::Ui()->SetNextAnswer(IDYES);
          SetWinner(2, 1, 1 - was);
          EXPECT_EQ(Match(2, 1)->Result, 1 - was);
-       }},
+       },
+       false,
+       1},
       {"round 1 entered again, its later matches kept with 否",
        [this] {
          pf::test::Ui()->SetNextAnswer(IDNO);
          EnterRoundAgain(1, {Qt::Key_F4, Qt::Key_F3});
        },
-       true},
+       true,
+       0},
       {"round 2 entered again, turned round with 是",
        [this] {
          pf::test::Ui()->SetNextAnswer(IDYES);
          EnterRoundAgain(2, {Qt::Key_F4});
-       }},
+       },
+       false,
+       1},
       {"played to the end and ended",
        [this] {
          for (int guard = 0; guard < 20 && Doc()->AutoInpuBout(false) != 0; ++guard) QuickResults({Qt::Key_F4}, "1106");
          Ctl<QPushButton>(Frame().RightPane(), "1088")->click();
          Settle(20);
          ASSERT_NE(Group()->BoutExit, 0);
+       }},
+      {"reopened, round 2 table 1 turned round with 是",
+       [this] {
+         Ctl<QPushButton>(Frame().RightPane(), "1088")->click();
+         Settle(20);
+         ASSERT_EQ(Group()->BoutExit, 0);
+         const int was = Match(2, 1)->Result;
+         pf::test::Ui()->SetNextAnswer(IDYES);
+         EXPECT_EQ(Commits([&] { SetWinner(2, 1, 1 - was); }), 1);
+         EXPECT_EQ(Match(2, 1)->Result, 1 - was);
        }},
   };
   auto newRound = [this] { NewRound(); };
@@ -415,8 +435,8 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
        {
            {"round 1 in the grid", [this] { QuickResults(); }},
            {"round 2 paired", newRound},
-           {"a result from the board", [this] { OnDesk(1, ID_BOARD_WIN); }},
-           {"the rest of round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }},
+           {"a result from the board", [this] { OnDesk(1, ID_BOARD_WIN); }, false, 1},
+           {"the rest of round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }, false, 1},
            {"round 3 paired and entered",
             [this, newRound] {
               newRound();
@@ -427,8 +447,10 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
               ShowRound(1);
               OnDesk(2, ID_BOARD_LOSS);
               LatestRound();
-            }},
-           {"a table of round 3 cleared", [this] { OnDesk(1, ID_BOARD_CLEAR); }},
+            },
+            false,
+            1},
+           {"a table of round 3 cleared", [this] { OnDesk(1, ID_BOARD_CLEAR); }, false, 1},
            {"round 3 completed and round 4 paired",
             [this, newRound] {
               OnDesk(1, ID_BOARD_DRAW);
