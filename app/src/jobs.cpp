@@ -79,6 +79,12 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
     if (counted >= 1 && counted < n + 1) svc.SetStirplayer(n + 1, false);
     return 0;
   }
+  // At the round in progress whichever round is shown: the places go into
+  // its records, not into those of a round shown before it.
+  const int shown = svc.CurBout();
+  const int latest = g.doneBout + 1;
+  const bool move = latest >= 1 && shown != latest;
+  if (move) svc.SetStirplayer(latest, false);
   if (!team) {
     svc.BeginSum(EntrantList::Players, svc.CurBout(), counted, false);
   } else if (g.BpType == 5) {
@@ -87,5 +93,6 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
     svc.BeginSum(EntrantList::Teams, svc.CurBout(), counted, true);
   }
   svc.SaveAllPlay(0);
+  if (move) svc.SetStirplayer(shown, false);
   return 0;
 }
