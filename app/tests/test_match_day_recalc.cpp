@@ -8,7 +8,12 @@
 // worked by hand, in the file and on the points cards and results sheet.
 //
 // A further kind of change joins the table as one more Step of a system's
-// list in `Systems()`: its `act` drives the frame, and the table checks it.
+// list in `Systems()` (the card-game pairs event keeps its own list, as it
+// is made on a fixture of its own): `act` drives the frame; `keepsFile` for
+// a command answered No, whose file must keep every byte; `commits` the
+// transactions it must store in (-1: not checked). After every step the
+// recalculation of every round must find nothing to change, and a knockout's
+// points must be the bracket's.
 #include "match_day.h"
 
 #include <QCheckBox>
@@ -20,8 +25,8 @@
 #include "commands.h"
 #include "datastore/DateBise.h"
 #include "edit_actions.h"
-#include "howell_support.h"
 #include "elim_edit_view.h"
+#include "howell_support.h"
 #include "outbar_view.h"
 #include "pairboard/BracketEditor.h"
 #include "pairboard/EliminateEditDoc.h"
