@@ -743,7 +743,12 @@ void CBoutSeleView::OnResultsChanged() {
   // A round just paired counts nothing yet: its empty rows would add to the
   // running totals and the games counted of every entrant.
   const int counted = StandingsRounds(dm, g);
+  const int shown = dm->CurBout;
   WithLatestRoundCurrent(dm, g, [&](int latest) {
+    PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
+      CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(k), static_cast<BYTE>(k), g, dm->DpFormHead,
+                             team ? dm->PlayerHead : nullptr);
+    });
     CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
                            team ? dm->PlayerHead : nullptr);
     store_->SaveChanged(dm);
@@ -842,6 +847,23 @@ void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<v
   if (shown != latest) dm->SetStirplayer(latest, false);
   run(latest);
   if (shown != latest) dm->SetStirplayer(shown, false);
+}
+
+void PlacesFromRound(CMainDataSever* dm, fGroup* g, int from, int latest, int counted,
+                     const std::function<void(int)>& run) {
+  // Each round is taken as the recalculation of every round takes it: its
+  // rounds closed before it, it current, only its own results and those
+  // before them counted.
+  const int last = std::min(latest - 1, counted);
+  if (from < 1 || from > last) return;
+  const short done = g->doneBout;
+  for (int k = from; k <= last; ++k) {
+    g->doneBout = static_cast<short>(k - 1);
+    dm->SetStirplayer(k, false);
+    run(k);
+  }
+  g->doneBout = done;
+  dm->SetStirplayer(latest, false);
 }
 
 int StandingsRounds(CMainDataSever* dm, const fGroup* g) {

@@ -179,6 +179,13 @@ void ShowStatusCounts(CMainFrame* f, CMainDataSever* dm, bool teams);
 // Runs `run` with the group's round in progress (`doneBout` + 1, given to
 // it) made current, then makes the shown round current again.
 void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<void(int)>& run);
+// With round `latest` current, takes the standings after each round from
+// `from` (the round whose results changed) to the last counted round before
+// `latest` again, each with that round current (`run` gets it), so that the
+// places its records hold follow the change; then makes `latest` current
+// again. Nothing is written.
+void PlacesFromRound(CMainDataSever* dm, fGroup* g, int from, int latest, int counted,
+                     const std::function<void(int)>& run);
 // The rounds the standings are recomputed over: those the sheets count
 // (RoundsCounted), and round 1 while none is.
 int StandingsRounds(CMainDataSever* dm, const fGroup* g);

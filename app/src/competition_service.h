@@ -3,6 +3,7 @@
 // the data manager and the standings computation. The frame and the jobs talk
 // to this seam only, so they build and run with whatever of the libraries is
 // present, and tests drive them with a scripted stand-in.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,9 @@ class CompetitionService {
   virtual int RecordGroupId() const = 0;
   virtual void SetCurrentGroupDoneBout(int doneBout) = 0;
   virtual int CurBout() const = 0;
+  // The rounds the group's standings count: those with a result stored (a
+  // round just paired counts nothing yet), and round 1 while none has one.
+  virtual int StandingsRounds() const { return std::max(1, CurrentGroup().doneBout + 1); }
   virtual void SetPlayReseat(int groupId, int round) = 0;
   // Makes the group the organiser picked current at its next round, as the
   // open loads its group; false when it stayed on the previous group (the

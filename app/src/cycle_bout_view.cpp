@@ -378,7 +378,15 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
     return;
   }
   const int counted = StandingsRounds(dm, g);
+  const int shown = dm->CurBout;
   WithLatestRoundCurrent(dm, g, [&](int latest) {
+    // Team matches and card events are ranked in one pass over their rounds.
+    if (g->BpType != 5 && g->BpType != 6)
+      PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
+        const CycleStandings s = StandingsOf(dm, g, k, k);
+        if (hooks_.standings) hooks_.standings(s);
+        else RunStandings(dm, s);
+      });
     const CycleStandings s = StandingsOf(dm, g, counted, latest);
     if (hooks_.standings) hooks_.standings(s);
     else RunStandings(dm, s);

@@ -1,6 +1,7 @@
 #include "jobs.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -45,8 +46,14 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
   const EntrantList main = team ? EntrantList::Teams : EntrantList::Players;
 
   if (g.BpType == 3 || g.BpType == 4) {
+    // At the round the event has reached, as every stored result takes
+    // them; that round also gives every round record its running points.
+    const int shown = svc.CurBout();
+    const int latest = g.doneBout + 1;
+    if (latest >= 1) svc.SetStirplayer(latest, false);
     svc.BeginEliminate(g.ToopType <= 0 ? EntrantList::Players : EntrantList::Teams);
     svc.SaveAllPlay(0);
+    if (latest >= 1 && shown != latest) svc.SetStirplayer(shown, false);
     return 0;
   }
   if (g.BpType == 6) {
@@ -55,24 +62,37 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
     svc.SaveAllPlay(0);
     return 0;
   }
+  // A round paired without a result yet adds nothing: its empty records
+  // would add each entrant's own points to his progressive score.
+  const int counted = g.doneBout < 0 ? 0 : std::min(svc.StandingsRounds(), g.doneBout + 1);
   if (all && g.BpType != 5) {
     const int n = g.doneBout;
-    for (int i = 0; i <= n; ++i) {
+    for (int i = 0; i < counted; ++i) {
       svc.SetCurrentGroupDoneBout(i);
       svc.SetStirplayer(i + 1, false);
       svc.BeginSum(main, svc.CurBout(), i + 1, team);
       svc.SaveAllPlay(0);
     }
     if (n >= 0) svc.SetCurrentGroupDoneBout(n);
+    // The round in progress is current again, its places as the last round
+    // counted left them.
+    if (counted >= 1 && counted < n + 1) svc.SetStirplayer(n + 1, false);
     return 0;
   }
+  // At the round in progress whichever round is shown: the places go into
+  // its records, not into those of a round shown before it.
+  const int shown = svc.CurBout();
+  const int latest = g.doneBout + 1;
+  const bool move = latest >= 1 && shown != latest;
+  if (move) svc.SetStirplayer(latest, false);
   if (!team) {
-    svc.BeginSum(EntrantList::Players, svc.CurBout(), g.doneBout + 1, false);
+    svc.BeginSum(EntrantList::Players, svc.CurBout(), counted, false);
   } else if (g.BpType == 5) {
-    svc.BeginSumTournamentToop(svc.CurBout(), g.doneBout + 1);
+    svc.BeginSumTournamentToop(svc.CurBout(), counted);
   } else {
-    svc.BeginSum(EntrantList::Teams, svc.CurBout(), g.doneBout + 1, true);
+    svc.BeginSum(EntrantList::Teams, svc.CurBout(), counted, true);
   }
   svc.SaveAllPlay(0);
+  if (move) svc.SetStirplayer(shown, false);
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "engine/ScoreSum.h"
 #include "engine/ScoreSumPkpf.h"
+#include "report/ReportDlgBase.h"
 
 namespace {
 // The program's one request object to the platform, kept to the end of the
@@ -114,6 +115,12 @@ GroupState LibraryService::CurrentGroup() const {
 }
 
 int LibraryService::RecordGroupId() const { return dm_.pSysParameter ? dm_.pSysParameter->Group : 0; }
+
+int LibraryService::StandingsRounds() const {
+  const fGroup* g = dm_.pSysParameter ? dm_.pSysParameter->pCurGroup : nullptr;
+  if (!g) return 1;
+  return std::max(1, RoundsCounted(const_cast<CMainDataSever*>(&dm_), *g));
+}
 
 void LibraryService::SetCurrentGroupDoneBout(int doneBout) {
   if (fGroup* g = group()) g->doneBout = static_cast<short>(doneBout);

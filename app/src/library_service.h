@@ -29,6 +29,7 @@ class LibraryService : public CompetitionService {
   int RecordGroupId() const override;
   void SetCurrentGroupDoneBout(int doneBout) override;
   int CurBout() const override;
+  int StandingsRounds() const override;
   void SetPlayReseat(int groupId, int round) override;
   bool SwitchToGroup(int groupId) override;
   void SetStirplayer(int round, bool flag) override;

@@ -67,6 +67,11 @@ class FakeService : public CompetitionService {
     group.doneBout = d;
   }
   int CurBout() const override { return curBout; }
+  // The rounds with results, when a test sets them; else every created round.
+  int StandingsRounds() const override {
+    return standingsRounds > 0 ? standingsRounds : CompetitionService::StandingsRounds();
+  }
+  int standingsRounds = 0;
   void SetPlayReseat(int id, int round) override { add(pf::Format("SetPlayReseat %d %d", id, round)); }
   void SetStirplayer(int round, bool) override {
     add(pf::Format("SetStirplayer %d", round));

@@ -17,6 +17,25 @@ TEST(RecalcScoresJob, AllRoundsOnAPointsGroupComputesEachRoundAndRestoresDoneBou
   EXPECT_EQ(svc.group.doneBout, 2);
 }
 
+// Round 3 paired without a result yet: every round is computed but that one,
+// which counts nothing, and it is current again afterwards.
+TEST(RecalcScoresJob, AllRoundsLeaveARoundWithoutResultsOut) {
+  FakeService svc;
+  svc.group = {true, 1, 0, 0, 2, 0};
+  svc.standingsRounds = 2;
+  RecalcScoresJob(svc, true);
+  EXPECT_EQ(svc.Log(), (Log{"doneBout=0", "SetStirplayer 1", "BeginSum players cur=1 round=1 members=0",
+                            "SaveAllPlay 0 ", "doneBout=1", "SetStirplayer 2",
+                            "BeginSum players cur=2 round=2 members=0", "SaveAllPlay 0 ", "doneBout=2",
+                            "SetStirplayer 3"}));
+  FakeService one;
+  one.group = {true, 1, 0, 0, 2, 0};
+  one.curBout = 3;
+  one.standingsRounds = 2;
+  RecalcScoresJob(one, false);
+  EXPECT_EQ(one.Log(), (Log{"BeginSum players cur=3 round=2 members=0", "SaveAllPlay 0 "}));
+}
+
 TEST(RecalcScoresJob, EachSystemTakesItsOwnRoute) {
   struct Case {
     const char* what;
@@ -24,15 +43,25 @@ TEST(RecalcScoresJob, EachSystemTakesItsOwnRoute) {
     bool all;
     Log expected;
   } cases[] = {
-      {"knockout, individuals", 3, 0, 1, true, {"BeginEliminate players", "SaveAllPlay 0 "}},
-      {"double knockout, teams", 4, 1, 1, false, {"BeginEliminate teams", "SaveAllPlay 0 "}},
+      {"knockout, individuals: at the round reached",
+       3,
+       0,
+       1,
+       true,
+       {"SetStirplayer 2", "BeginEliminate players", "SaveAllPlay 0 ", "SetStirplayer 4"}},
+      {"double knockout, teams",
+       4,
+       1,
+       1,
+       false,
+       {"SetStirplayer 2", "BeginEliminate teams", "SaveAllPlay 0 ", "SetStirplayer 4"}},
       {"Howell", 6, 2, 3, true, {"SumMp", "BeginPkpfCompostMc", "SaveAllPlay 0 "}},
-      {"team tournament, all rounds: one pass", 5, 1, 2, true,
-       {"BeginSumTournamentToop cur=4 round=3", "SaveAllPlay 0 "}},
-      {"round robin, this round only", 1, 0, 4, false,
-       {"BeginSum players cur=4 round=5 members=0", "SaveAllPlay 0 "}},
-      {"team points group, this round", 0, 2, 0, false,
-       {"BeginSum teams cur=4 round=1 members=1", "SaveAllPlay 0 "}},
+      {"team tournament, all rounds: one pass at the round in progress", 5, 1, 2, true,
+       {"SetStirplayer 3", "BeginSumTournamentToop cur=3 round=3", "SaveAllPlay 0 ", "SetStirplayer 4"}},
+      {"round robin, this round only", 1, 0, 3, false,
+       {"BeginSum players cur=4 round=4 members=0", "SaveAllPlay 0 "}},
+      {"team points group, from an earlier round shown", 0, 2, 5, false,
+       {"SetStirplayer 6", "BeginSum teams cur=6 round=6 members=1", "SaveAllPlay 0 ", "SetStirplayer 4"}},
       {"not started, all rounds: nothing computed", 0, 0, -1, true, {}},
       {"team group, all rounds", 0, 1, 0, true,
        {"doneBout=0", "SetStirplayer 1", "BeginSum teams cur=1 round=1 members=1", "SaveAllPlay 0 ",

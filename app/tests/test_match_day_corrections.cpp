@@ -423,11 +423,12 @@ TEST_F(KnockoutCorrectionTest, ADoubleKnockoutsCorrectionTakesBackBothSidesLater
 // the round counters.
 struct KnockoutFile {
   std::map<std::tuple<int, int, int>, std::pair<int, int>> bracket;
-  std::map<std::pair<int, int>, std::vector<double>> rows;  // (number, round) → seat, order, result, score, place
-  std::map<int, int> places;
+  // (number, round) → seat, order, result, score, place, points before it
+  std::map<std::pair<int, int>, std::vector<double>> rows;
+  std::map<int, std::vector<std::string>> places;  // number → every column of its row: place, totals
   int bout = 0, done = 0;
   bool operator==(const KnockoutFile&) const = default;
-  // The records that differ from `o`'s: round records and entrants' places.
+  // The records that differ from `o`'s: round records and entrants' rows.
   int Moved(const KnockoutFile& o) const {
     int n = 0;
     std::set<std::pair<int, int>> keys;
@@ -451,16 +452,18 @@ class KnockoutStoreTest : public KnockoutCorrectionTest {
       return f;
     }
     DbRecordset rs;
-    if (db.ExctSql("SELECT a.[number],r.[Bout],r.[Seat],r.[order],r.[result],r.[score],r.[compositor] FROM Rival r "
-                   "JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?",
+    if (db.ExctSql("SELECT a.[number],r.[Bout],r.[Seat],r.[order],r.[result],r.[score],r.[compositor],r.[integral] "
+                   "FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?",
                    {Group()->id}, rs))
       for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
         f.rows[{rs.Value(0).AsInt(0), rs.Value(1).AsInt(0)}] = {rs.Value(2).AsDouble(0), rs.Value(3).AsDouble(0),
                                                                 rs.Value(4).AsDouble(0), rs.Value(5).AsDouble(0),
-                                                                rs.Value(6).AsDouble(0)};
-    if (db.ExctSql("SELECT [number],[compositor] FROM achievement WHERE [Group]=?", {Group()->id}, rs))
-      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
-        f.places[rs.Value(0).AsInt(0)] = rs.Value(1).AsInt(0);
+                                                                rs.Value(6).AsDouble(0), rs.Value(7).AsDouble(0)};
+    if (db.ExctSql("SELECT * FROM achievement WHERE [Group]=?", {Group()->id}, rs))
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+        std::vector<std::string>& row = f.places[rs.GetInt("number")];
+        for (int c = 0; c < rs.FieldCount(); ++c) row.push_back(rs.Value(c).AsString());
+      }
     DbValue v;
     db.QueryValue("SELECT [Bout] FROM [Group] WHERE id=?", {Group()->id}, v);
     f.bout = v.AsInt(-1);

@@ -10,9 +10,11 @@
 // earlier field (`field:1`) draws every pairing at random and leaves the
 // second half of round 11's tables open: scores mix, so a win there moves
 // about every second place, far more than the pairings the program makes
-// allow; it stays for comparison with earlier figures. Counters: the
-// transactions committed and the rows written per action. BM_PlacesWritten
-// is the floor beside it: only the places a win moves, written alone.
+// allow; it stays for comparison with earlier figures. A correction of
+// round 3 also takes and stores the places after each of rounds 3 to 10
+// again. Counters: the transactions committed and the rows written per
+// action. BM_PlacesWritten is the floor beside it: only the places a win
+// moves, written alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

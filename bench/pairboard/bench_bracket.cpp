@@ -140,6 +140,29 @@ void BM_SaveDoubleKnockout256(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDoubleKnockout256)->Unit(benchmark::kMillisecond);
 
+// A result stored as the organiser stores one: the grand final's winner set
+// from the bracket's menu, in one transaction with the bracket, the round
+// counters, the places and the knockout totals of every entrant. The final
+// is turned back and forth; its later match (the rematch) is never played.
+void BM_StoreKnockoutResult256(benchmark::State& state) {
+  DocFixture& f = Fixture();
+  CEliminateEditDoc doc;
+  doc.m_pDataSever = &f.m;
+  doc.LoadData();
+  CDiskBox* final = nullptr;
+  for (const RoundsDat& r : doc.m_RoundsList)
+    for (CDiskBox* d : doc.RoundMatches(r))
+      if (!d->bHidden && d->players[0] && d->players[1] && d->Result >= 0 && d->LaterPlayed(1 - d->Result).empty())
+        final = d;
+  if (!final) std::abort();
+  for (auto _ : state) {
+    doc.m_pSeleBox = final;
+    doc.SetWinner(1 - final->Result);
+    benchmark::DoNotOptimize(final->Result);
+  }
+}
+BENCHMARK(BM_StoreKnockoutResult256)->Unit(benchmark::kMillisecond);
+
 void BM_RouteAcrossSection(benchmark::State& state) {
   auto s = std::make_unique<CEliminateBox>("s", nullptr, 0, 1);
   s->CreateElimRounds(32, 0, 0, 1, nullptr, 0, false);

@@ -596,6 +596,14 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
           }
         }
       }
+      // The rounds after it keep their points before them too: a knockout
+      // corrected in an earlier round still holds the matches played later,
+      // and every sheet reads a round's running points from its record.
+      float later = f + cur->score;
+      for (Rival* x = cur->next; x; x = x->next) {
+        x->integral = later;
+        later += x->score;
+      }
       const bool out = cur->result == RESULT_OUT;
       if (teamList) (out ? TroopOutSum : TroopInSum)++;
       else (out ? PlayerOutSum : PlayerInSum)++;
@@ -631,6 +639,17 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
       }
     }
   }
+}
+
+void CMainDataSever::SetRoundIntegrals() {
+  for (player* list : {PlayerHead, TroopHead})
+    for (player* r = list; r; r = r->next) {
+      float f = r->RivalHead ? r->RivalHead->integral : 0.0f;
+      for (Rival* x = r->RivalHead; x; x = x->next) {
+        x->integral = f;
+        f += x->score;
+      }
+    }
 }
 
 // ---- deleting ----

@@ -140,7 +140,11 @@ void CEliminateEditDoc::Resultsinput(int round) {
   // The dialog's results, the answer to the question and what follows are
   // one change: the file never holds the results without the bracket.
   StoreChange(&taken, [&] {
-    if (!resultsDialog || !resultsDialog(*this, round)) return;
+    if (!resultsDialog || !resultsDialog(*this, round)) {
+      // Nothing entered: nothing is written either.
+      discard_ = true;
+      return;
+    }
     std::vector<std::pair<CDiskBox*, int>> results;
     for (const RoundsDat& r : m_RoundsList) {
       if (r.round != round - 1) continue;
@@ -178,6 +182,15 @@ void CEliminateEditDoc::Resultsinput(int round) {
     if (changed) {
       OnSaveDat(0);
       SumRanking();
+    } else if (!takeBack) {
+      // Every match kept its result: the file keeps every byte, whatever
+      // the dialog had stored of the round, and memory the round as taken.
+      for (player* e = EntrantList(); e; e = e->next) {
+        taken.PutBackRound(e, round);
+        for (diskplaer* m = e->MemberHead; m; m = m->next)
+          if (m->pPlayer) taken.PutBackRound(m->pPlayer, round);
+      }
+      discard_ = true;
     }
   });
 }
@@ -187,6 +200,8 @@ bool CEliminateEditDoc::StoreChange(me::SavedRows* taken, const std::function<vo
   const std::shared_ptr<DbConnection> conn = db ? db->pConn : nullptr;
   if (!conn || !conn->IsOpen()) {
     change();
+    discard_ = false;
+    SumStandings();
     return true;
   }
   me::SavedRows own;
@@ -202,6 +217,13 @@ bool CEliminateEditDoc::StoreChange(me::SavedRows* taken, const std::function<vo
     m_Slot.deferRows = true;
     change();
     m_Slot.deferRows = false;
+    if (discard_) {
+      // Memory holds again what was taken; the group rolls back.
+      discard_ = false;
+      return true;
+    }
+    // The totals go with the results that make them, as in every system.
+    SumStandings();
     ok = conn->FailuresLogged() == 0 && rows.SaveChanged(*m_pDataSever) == 1 && conn->FailuresLogged() == 0;
     ok = ok && one.Commit() == 1;
   }
@@ -218,6 +240,21 @@ bool CEliminateEditDoc::StoreChange(me::SavedRows* taken, const std::function<vo
   }
   LoadData();
   return false;
+}
+
+void CEliminateEditDoc::SumStandings() {
+  fGroup* g = Group();
+  CMainDataSever* dm = m_pDataSever;
+  if (!g || !dm || g->doneBout < 0) return;
+  // Taken at the round the event has reached whichever round is shown, as
+  // the recalculation takes them: a total depends on whether the current
+  // round has its result.
+  const int shown = dm->CurBout;
+  const int latest = g->doneBout + 1;
+  if (shown != latest) dm->SetStirplayer(latest, false);
+  dm->SetRoundIntegrals();
+  CScoreSum(dm).BeginEliminate(g->ToopType > 0 ? dm->TroopHead : dm->PlayerHead, g, dm->DpFormHead);
+  if (shown != latest) dm->SetStirplayer(shown, false);
 }
 
 bool CEliminateEditDoc::AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed) {
@@ -291,9 +328,7 @@ void CEliminateEditDoc::OnEndOff() {
         Resultsinput(d);
       return;
     }
-    CScoreSum sum(m_pDataSever);
-    sum.BeginEliminate(g->ToopType > 0 ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead, g,
-                       m_pDataSever->DpFormHead);
+    SumStandings();
     m_pDataSever->SaveAllPlay(0);
     m_pSeleBox = nullptr;
   }

@@ -226,6 +226,10 @@ class ME_API CMainDataSever {
   // Makes round `round` current for every record: running points, colour,
   // float and forfeit counters, a sitting-out record where none exists.
   void SetStirplayer(int round, bool levelStart);
+  // Every round record of both lists takes the points its entrant had before
+  // that round: its first record's starting points and the scores of the
+  // records before it. No SQL.
+  void SetRoundIntegrals();
   // Deletes one record (softly when the platform knows it) and closes the gap
   // in the start numbers. 1 deleted, 0 failed (nothing changed).
   int DelePlay(player* p, int renumber);

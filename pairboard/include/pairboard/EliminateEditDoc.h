@@ -137,6 +137,13 @@ class PB_API CEliminateEditDoc {
   // The group has played: a bracket built anew would seat round 1 again
   // over the results stored.
   bool Started() const;
+  // The knockout totals of every entrant (no places: the bracket gives
+  // those), with each round record's running points, from the results
+  // stored; nothing is written here.
+  void SumStandings();
+  // Set by a change that decided to store nothing: its transaction is rolled
+  // back.
+  bool discard_ = false;
   std::string text_;
   bool unreadable_ = false;
 };

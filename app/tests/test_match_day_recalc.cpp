@@ -1,0 +1,621 @@
+// The program's own recalculation of every round (重新计算成绩 with
+// 计算所有轮次) as the judge of every stored change: after a result, a grid's
+// 确认, a correction of an earlier round, a cleared table or a knockout round
+// entered again, in every competition system, the recalculation finds
+// nothing to change in any column of the entrants' rows or of their round
+// records. Each change runs from a competition the wizard made, through the
+// frame, and the knockout's stored points are checked against the bracket
+// worked by hand, in the file and on the points cards and results sheet.
+//
+// A further kind of change joins the table as one more Step of a system's
+// list in `Systems()` (the card-game pairs event keeps its own list, as it
+// is made on a fixture of its own): `act` drives the frame; `keepsFile` for
+// a command answered No, whose file must keep every byte; `commits` the
+// transactions it must store in (-1: not checked). After every step the
+// recalculation of every round must find nothing to change, and a knockout's
+// points must be the bracket's.
+#include "match_day.h"
+
+#include <QCheckBox>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "commands.h"
+#include "datastore/DateBise.h"
+#include "edit_actions.h"
+#include "elim_edit_view.h"
+#include "howell_support.h"
+#include "outbar_view.h"
+#include "pairboard/BracketEditor.h"
+#include "pairboard/EliminateEditDoc.h"
+#include "platform/format.h"
+#include "platform/report/report.h"
+#include "report/ReportDlgBase.h"
+#include "report_actions.h"
+
+namespace {
+
+using namespace md;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every column of the group's entrant rows and round records, keyed by table
+// and row id.
+using StoredRows = std::map<std::string, std::vector<std::string>>;
+
+StoredRows StoredOf(const std::string& path, int group) {
+  StoredRows out;
+  CDateBise db;
+  if (db.OpenMDB(path) != 1) {
+    ADD_FAILURE() << "the file did not open";
+    return out;
+  }
+  auto read = [&](const char* key, const std::string& sql) {
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql(sql, {group}, rs)) << sql;
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+      std::vector<std::string> row;
+      for (int c = 0; c < rs.FieldCount(); ++c) {
+        const DbValue v = rs.Value(c);
+        row.push_back(rs.FieldName(c) + "=" +
+                      (v.IsNull() ? std::string("NULL") : v.AsString() + pf::Format(" %.9g", v.AsDouble(0))));
+      }
+      out[key + std::to_string(rs.Value(0).AsInt(0))] = row;
+    }
+  };
+  read("achievement ", "SELECT * FROM achievement WHERE [Group]=? ORDER BY id");
+  read("Rival ", "SELECT * FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) ORDER BY id");
+  db.CloseMDB(true);
+  return out;
+}
+
+// 重新计算成绩 from the navigation bar, every round ticked (a knockout asks
+// nothing).
+void RecalcAll(COutbarView* nav, Dialogs& dialogs) {
+  dialogs.On("CSetResults", [](QDialog* d) {
+    if (auto* all = d->findChild<QCheckBox*>("ctl1172")) all->setChecked(true);
+    if (auto* ok = d->findChild<QPushButton*>("ctl1")) ok->click();
+    else if (auto* one = d->findChild<QPushButton*>("1")) one->click();
+  });
+  pf::test::Ui()->Clear();
+  nav->OnCommand(ID_RECALC);
+  dialogs.Off("CSetResults");
+  Settle(30);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "计算完成");
+}
+
+// The recalculation of every round changes nothing the change stored.
+void ExpectRecalcKeepsEverything(const std::string& path, int group, COutbarView* nav, Dialogs& dialogs) {
+  const StoredRows before = StoredOf(path, group);
+  ASSERT_FALSE(before.empty());
+  RecalcAll(nav, dialogs);
+  const StoredRows after = StoredOf(path, group);
+  ASSERT_EQ(before.size(), after.size());
+  int differing = 0;
+  for (const auto& [key, row] : before) {
+    auto it = after.find(key);
+    ASSERT_NE(it, after.end()) << key;
+    if (row == it->second) continue;
+    if (++differing > 6) continue;
+    std::string cols;
+    for (size_t c = 0; c < row.size() && c < it->second.size(); ++c)
+      if (row[c] != it->second[c]) cols += " [" + row[c] + " -> " + it->second[c] + "]";
+    ADD_FAILURE() << key << cols;
+  }
+  EXPECT_EQ(differing, 0) << "rows the recalculation changed";
+}
+
+class RecalcOracleTest : public MatchDayTest {
+ protected:
+  void SetUp() override {
+    MatchDayTest::SetUp();
+    RegisterReportActions();
+    RegisterDataEditingActions();  // the program's commands, as at its start
+    // The board asks before it changes a result: yes.
+    dialogs->On("CUpdateMesDlg", [](QDialog* d) { d->accept(); });
+  }
+
+  void ExpectRecalcKeepsEverything() { ::ExpectRecalcKeepsEverything(path, Group()->id, Nav(), *dialogs); }
+
+  // ---- points, round robin and team rounds ----
+  CIntegralView* Board() { return Frame().RightPane()->findChild<CIntegralView*>(); }
+  void ShowRound(int round) {
+    if (Rounds()) {
+      Rounds()->Tabs()->setCurrentIndex(round - 1);
+    } else {
+      // The fixed-schedule view steps back and forth one round at a time
+      // (forth only over closed rounds: the next step closes the latest).
+      ASSERT_LE(round, Group()->doneBout + 1);
+      for (int guard = 0; guard < 20 && Dm()->CurBout != round; ++guard) {
+        Ctl<QPushButton>(Frame().RightPane(), Dm()->CurBout > round ? "1092" : "1093")->click();
+        Settle(5);
+      }
+    }
+    Settle(10);
+    ASSERT_EQ(Dm()->CurBout, round);
+  }
+  void LatestRound() { ShowRound(Group()->doneBout + 1); }
+  void OnDesk(int table, int command) {
+    DeskItem* d = Board()->Renderer().DeskByNumber(table);
+    ASSERT_NE(d, nullptr) << "table " << table;
+    PointAt(Board(), d);
+    Board()->OnCommand(command);
+    Settle(5);
+  }
+
+  // ---- knockouts ----
+  CEliminateEditDoc* Doc() {
+    auto* view = qobject_cast<CElimEditView*>(Frame().RightPane());
+    return view ? view->Document() : nullptr;
+  }
+  EliminateEditView* Canvas() {
+    auto* editor = Frame().RightPane()->findChild<CEliminateEditor*>();
+    return editor ? editor->Canvas() : nullptr;
+  }
+  CDiskBox* Match(int round, int table) {
+    for (const RoundsDat& r : Doc()->m_RoundsList)
+      if (r.round == round - 1)
+        for (CDiskBox* d : Doc()->RoundMatches(r))
+          if (!d->bHidden && d->on == table) return d;
+    return nullptr;
+  }
+  void SetWinner(int round, int table, int slot) {
+    CDiskBox* m = Match(round, table);
+    ASSERT_NE(m, nullptr);
+    Doc()->m_pSeleBox = m;
+    Canvas()->OnCommand(slot == 0 ? EliminateEditView::ID_ELIM_WIN_FIRST : EliminateEditView::ID_ELIM_WIN_SECOND);
+    Settle(10);
+  }
+  // 录入成绩 on the bracket's header of round `round`, the grid's tables given
+  // `keys` in turn.
+  void EnterRoundAgain(int round, const std::vector<Qt::Key>& keys) {
+    CRoundsBox* header = nullptr;
+    std::function<void(CBox*)> find = [&](CBox* b) {
+      for (CBox* c : b->BoxChildren()) {
+        if (auto* h = dynamic_cast<CRoundsBox*>(c); h && !header && h->RoundIndex + 1 == round) header = h;
+        find(c);
+      }
+    };
+    for (CPageBox* p : Doc()->m_PageList) find(p);
+    ASSERT_NE(header, nullptr);
+    bool shown = false;
+    dialogs->On("3013", [&](QDialog* d) {
+      shown = true;
+      d->activateWindow();
+      Settle(10);
+      auto* dlg = qobject_cast<CResultsInput*>(d);
+      auto* grid = Ctl<QTableView>(d, "1040");
+      size_t k = 0;
+      for (int r = 0; r < int(dlg->Rows().Rows().size()); ++r) {
+        grid->setCurrentIndex(grid->model()->index(r, 0));
+        QTest::keyClick(d->windowHandle(), keys[k++ % keys.size()]);
+      }
+      Press(d, "1");
+    });
+    Doc()->m_pSeleBox = header;
+    Canvas()->OnCommand(EliminateEditView::ID_ELIM_RESULTS);
+    dialogs->Off("3013");
+    Settle(20);
+    EXPECT_TRUE(shown);
+  }
+
+  // Each entrant's points worked by hand from the bracket: the group's points
+  // of a win or a loss for every decided match he played.
+  std::map<int, double> BracketPoints() {
+    std::map<int, double> out;
+    const fGroup* g = Group();
+    for (player* p = Doc()->EntrantList(); p; p = p->next) out[p->number] = 0;
+    for (const RoundsDat& r : Doc()->m_RoundsList)
+      for (CDiskBox* d : Doc()->RoundMatches(r)) {
+        if (d->bHidden || d->Result < 0 || d->Result > 1 || !d->players[0] || !d->players[1]) continue;
+        out[d->players[d->Result]->number] += g->victory;
+        out[d->players[1 - d->Result]->number] += g->fail;
+      }
+    return out;
+  }
+  std::map<int, double> FilePoints() {
+    std::map<int, double> out;
+    CDateBise db;
+    EXPECT_EQ(db.OpenMDB(path), 1);
+    DbRecordset rs;
+    if (db.ExctSql("SELECT [number],[integral] FROM achievement WHERE [Group]=?", {Group()->id}, rs))
+      for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+        out[rs.Value(0).AsInt(0)] = rs.Value(1).AsDouble(-1);
+    db.CloseMDB(true);
+    return out;
+  }
+
+  // The records a report command's dialog fed to its sheet: per record the
+  // fields asked for, as the sheet shows them.
+  std::vector<std::map<std::string, std::string>> Records(int command, const char* dialog,
+                                                          const std::vector<std::string>& fields) {
+    std::vector<std::map<std::string, std::string>> out;
+    bool shown = false;
+    dialogs->On(dialog, [&](QDialog* d) {
+      shown = true;
+      auto* base = dynamic_cast<CReportDlgBase*>(d);
+      if (base && base->m_pReport) {
+        rpt::Report& r = *base->m_pReport;
+        const auto& set = *r.GetDetailGrid()->recordset;
+        for (size_t i = 0; i < set.RecordCount(); ++i) {
+          const auto& rec = set.RecordAt(i);
+          auto& row = out.emplace_back();
+          for (const std::string& f : fields)
+            if (const auto field = r.FieldByName(f); field && field->Index() < rec.size())
+              row[f] = field->Display(rec[field->Index()]);
+        }
+      }
+      d->reject();
+    });
+    Nav()->OnCommand(command);
+    dialogs->Off(dialog);
+    Settle(10);
+    EXPECT_TRUE(shown) << dialog;
+    return out;
+  }
+
+  // The knockout's stored points are the bracket's, and so are the points
+  // cards' 对手积分 and running points and the results sheet's running
+  // totals.
+  void ExpectKnockoutPoints() {
+    const std::map<int, double> want = BracketPoints();
+    EXPECT_EQ(FilePoints(), want);
+    std::map<int, player*> byNumber;
+    for (player* p = Doc()->EntrantList(); p; p = p->next) {
+      byNumber[p->number] = p;
+      EXPECT_EQ(p->integral, want.at(p->number)) << p->name;
+    }
+    // Per entrant and round the points after that round, from the bracket.
+    std::map<std::pair<int, int>, double> after;
+    std::map<std::pair<int, int>, int> opponent;
+    const fGroup* g = Group();
+    for (int round = 1; round <= int(Doc()->m_RoundsList.size()); ++round)
+      for (const auto& [n, p] : byNumber) after[{n, round}] = round > 1 ? after[{n, round - 1}] : 0;
+    for (const RoundsDat& r : Doc()->m_RoundsList)
+      for (CDiskBox* d : Doc()->RoundMatches(r)) {
+        if (d->bHidden || !d->players[0] || !d->players[1]) continue;
+        opponent[{d->players[0]->number, r.round + 1}] = d->players[1]->number;
+        opponent[{d->players[1]->number, r.round + 1}] = d->players[0]->number;
+        if (d->Result < 0 || d->Result > 1) continue;
+        for (int round = r.round + 1; round <= int(Doc()->m_RoundsList.size()); ++round) {
+          after[{d->players[d->Result]->number, round}] += g->victory;
+          after[{d->players[1 - d->Result]->number, round}] += g->fail;
+        }
+      }
+    const auto cards =
+        Records(ID_REPORT_JFCAR, "CReportNameCarDlg", {"number", "Bout", "bNumber", "bintegral", "integral"});
+    int lines = 0;
+    for (const auto& line : cards) {
+      if (line.count("bNumber") == 0 || line.at("bNumber").empty()) continue;
+      const int n = std::atoi(line.at("number").c_str());
+      const int round = std::atoi(line.at("Bout").c_str());
+      const int o = std::atoi(line.at("bNumber").c_str());
+      SCOPED_TRACE(pf::Format("card of %d, round %d", n, round));
+      ++lines;
+      EXPECT_EQ(opponent[std::make_pair(n, round)], o);
+      EXPECT_DOUBLE_EQ(std::atof(line.at("bintegral").c_str()), want.at(o));
+      EXPECT_DOUBLE_EQ(std::atof(line.at("integral").c_str()), after[std::make_pair(n, round)]);
+    }
+    EXPECT_GT(lines, 0);
+    std::vector<std::string> fields = {"number"};
+    for (int r = 1; r <= int(Doc()->m_RoundsList.size()); ++r) fields.push_back("integral" + std::to_string(r));
+    for (const auto& row : Records(ID_REPORT_RESULTS, "CReportMainDlg", fields)) {
+      if (!row.count("number") || row.at("number").empty()) continue;
+      const int n = std::atoi(row.at("number").c_str());
+      for (int r = 1; r <= int(Doc()->m_RoundsList.size()); ++r) {
+        const std::string cell = row.count("integral" + std::to_string(r)) ? row.at("integral" + std::to_string(r)) : "";
+        if (cell.empty() || cell == "-") continue;
+        SCOPED_TRACE(pf::Format("results sheet, %d round %d", n, r));
+        EXPECT_DOUBLE_EQ(std::atof(cell.c_str() + (cell[0] == '+' ? 1 : 0)), after[std::make_pair(n, r)]);
+      }
+    }
+  }
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool keepsFile = false;  // a question answered No: not a byte of the file changes
+    int commits = -1;        // the transactions it stores in, when it is one command
+  };
+  struct System {
+    const char* what;
+    std::function<void()> make;
+    std::vector<Step> steps;
+    bool knockout = false;
+  };
+  std::vector<System> Systems();
+  void Run(const System& s) {
+    SCOPED_TRACE(s.what);
+    s.make();
+    if (HasFatalFailure()) return;
+    for (const Step& step : s.steps) {
+      SCOPED_TRACE(step.what);
+      const std::string bytes = step.keepsFile ? FileBytes(path) : std::string();
+      const int commits = Commits(step.act);
+      if (step.commits >= 0) {
+        EXPECT_EQ(commits, step.commits);
+      }
+      if (step.keepsFile) {
+        EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed";
+      }
+      if (HasFatalFailure()) return;
+      if (s.knockout) ExpectKnockoutPoints();
+      ExpectRecalcKeepsEverything();
+      if (HasFatalFailure()) return;
+    }
+  }
+};
+
+std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
+  auto planned = [this](const std::string& title, int rounds) {
+    NewCompetition(title, [rounds](QWizard* w, int) {
+      if (auto* e = w->currentPage()->findChild<QLineEdit*>("ctl1014"); e && !e->isHidden())
+        e->setText(QString::number(rounds));
+    });
+  };
+  auto knockout = [this](const std::string& title, int system, int n) {
+    return [this, title, system, n] {
+      NewCompetition(title);
+      AddByHand(Players(n, n));
+      CreateMatch(system);
+      ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
+    };
+  };
+  auto round = [this](const std::vector<Qt::Key>& keys) {
+    return [this, keys] { QuickResults(keys, "1106"); };
+  };
+  std::vector<Step> bracket = {
+      {"round 1 in the grid", round({Qt::Key_F3, Qt::Key_F4})},
+      {"a result from the bracket's menu", [this] { SetWinner(2, 1, 1); }, false, 1},
+      {"the rest of round 2 in the grid", round({Qt::Key_F3}), false, 1},
+      {"the rest of the bracket in the grid",
+       [this] {
+         for (int guard = 0; guard < 20 && Doc()->AutoInpuBout(false) != 0; ++guard) QuickResults({Qt::Key_F3}, "1106");
+       }},
+      {"a correction of round 2 answered 否",
+       [this] {
+         const int was = Match(2, 1)->Result;
+         ASSERT_TRUE(was == 0 || was == 1);
+         pf::test::Ui()->SetNextAnswer(IDNO);
+         SetWinner(2, 1, 1 - was);
+         EXPECT_EQ(Match(2, 1)->Result, was);
+       },
+       true,
+       0},
+      {"a correction of round 2 taken back with 是",
+       [this] {
+         const int was = Match(2, 1)->Result;
+         pf::test::Ui()->SetNextAnswer(IDYES);
+         SetWinner(2, 1, 1 - was);
+         EXPECT_EQ(Match(2, 1)->Result, 1 - was);
+       },
+       false,
+       1},
+      {"round 1 entered again, its later matches kept with 否",
+       [this] {
+         pf::test::Ui()->SetNextAnswer(IDNO);
+         EnterRoundAgain(1, {Qt::Key_F4, Qt::Key_F3});
+       },
+       true,
+       0},
+      {"round 2 entered again, turned round with 是",
+       [this] {
+         pf::test::Ui()->SetNextAnswer(IDYES);
+         EnterRoundAgain(2, {Qt::Key_F4});
+       },
+       false,
+       1},
+      {"played to the end and ended",
+       [this] {
+         for (int guard = 0; guard < 20 && Doc()->AutoInpuBout(false) != 0; ++guard) QuickResults({Qt::Key_F4}, "1106");
+         Ctl<QPushButton>(Frame().RightPane(), "1088")->click();
+         Settle(20);
+         ASSERT_NE(Group()->BoutExit, 0);
+       }},
+      {"reopened, round 2 table 1 turned round with 是",
+       [this] {
+         Ctl<QPushButton>(Frame().RightPane(), "1088")->click();
+         Settle(20);
+         ASSERT_EQ(Group()->BoutExit, 0);
+         const int was = Match(2, 1)->Result;
+         pf::test::Ui()->SetNextAnswer(IDYES);
+         EXPECT_EQ(Commits([&] { SetWinner(2, 1, 1 - was); }), 1);
+         EXPECT_EQ(Match(2, 1)->Result, 1 - was);
+       }},
+  };
+  auto newRound = [this] { NewRound(); };
+  return {
+      {"points",
+       [this, planned] {
+         planned("点数重算", 4);
+         AddByHand(Players(10, 5));
+         CreateMatch(0);
+         ASSERT_NE(Rounds(), nullptr);
+       },
+       {
+           {"round 1 in the grid", [this] { QuickResults(); }},
+           {"round 2 paired", newRound},
+           {"a result from the board", [this] { OnDesk(1, ID_BOARD_WIN); }, false, 1},
+           {"the rest of round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }, false, 1},
+           {"round 3 paired and entered",
+            [this, newRound] {
+              newRound();
+              QuickResults({Qt::Key_F4, Qt::Key_F3, Qt::Key_F5});
+            }},
+           {"round 1 table 2 turned round with round 3 current",
+            [this] {
+              ShowRound(1);
+              OnDesk(2, ID_BOARD_LOSS);
+              LatestRound();
+            },
+            false,
+            1},
+           {"a table of round 3 cleared", [this] { OnDesk(1, ID_BOARD_CLEAR); }, false, 1},
+           {"round 3 completed and round 4 paired",
+            [this, newRound] {
+              OnDesk(1, ID_BOARD_DRAW);
+              newRound();
+            }},
+       }},
+      {"round robin",
+       [this] {
+         NewCompetition("循环重算");
+         AddByHand(Players(6, 6));
+         CreateMatch(1);
+         ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+       },
+       {
+           {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}); }},
+           {"round 1 closed, round 2 in the grid",
+            [this] {
+              Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
+              Settle(30);
+              QuickResults({Qt::Key_F5, Qt::Key_F3});
+            }},
+           {"round 2 closed, a result of round 3 from the board",
+            [this] {
+              Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
+              Settle(30);
+              ASSERT_EQ(Group()->doneBout, 2);
+              OnDesk(1, ID_BOARD_WIN);
+            }},
+           {"round 1 table 2 turned round with round 3 current",
+            [this] {
+              ShowRound(1);
+              OnDesk(2, ID_BOARD_LOSS);
+              LatestRound();
+            }},
+           {"a table of round 3 cleared", [this] { OnDesk(1, ID_BOARD_CLEAR); }},
+       }},
+      {"team",
+       [this] { TeamEvent("团体重算", 2, 4); },
+       {
+           {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4}); }},
+           {"round 2 paired and entered",
+            [this, newRound] {
+              newRound();
+              QuickResults({Qt::Key_F5, Qt::Key_F3});
+            }},
+           {"round 3 paired and entered",
+            [this, newRound] {
+              newRound();
+              QuickResults({Qt::Key_F4, Qt::Key_F4});
+            }},
+           {"round 1's first match turned round with round 3 current",
+            [this] {
+              ShowRound(1);
+              bool typed = false;
+              dialogs->On("CRootDiskResultsDlg", [&](QDialog* dlg) {
+                typed = true;
+                dlg->activateWindow();
+                Settle(10);
+                for (Qt::Key k : {Qt::Key_F4, Qt::Key_F4}) QTest::keyClick(dlg->windowHandle(), k);
+                Press(dlg, "1");
+              });
+              OnDesk(1, ID_BOARD_DRAW);
+              dialogs->Off("CRootDiskResultsDlg");
+              EXPECT_TRUE(typed);
+              LatestRound();
+            }},
+       }},
+      {"single knockout", knockout("单败重算", 3, 8), bracket, true},
+      {"double knockout", knockout("双败重算", 4, 8), bracket, true},
+  };
+}
+
+TEST_F(RecalcOracleTest, PointsGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[0]); }
+TEST_F(RecalcOracleTest, RoundRobinsStoreWhatTheRecalculationWouldMake) { Run(Systems()[1]); }
+TEST_F(RecalcOracleTest, TeamGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[2]); }
+TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
+TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
+
+// ---- a card-game pairs event ----
+
+class CardRecalcOracleTest : public howell::HowellTest {
+ protected:
+  void SetUp() override {
+    HowellTest::SetUp();
+    RegisterReportActions();
+    RegisterDataEditingActions();
+  }
+  void TearDown() override {
+    if (dialogs) {
+      EXPECT_TRUE(dialogs->unexpected.empty()) << dialogs->unexpected.size() << " dialogs unexpected";
+    }
+    dialogs.reset();
+    HowellTest::TearDown();
+  }
+  CIntegralView* Board() { return Frame().RightPane()->findChild<CIntegralView*>(); }
+  // Table `number`'s deals: the first pair wins deal k when `first(k)`, by
+  // k + 1 levels.
+  void Deals(int number, const std::function<bool(int)>& first) {
+    bool done = false;
+    ASSERT_TRUE(OpenDeals(Board(), number, 0, [&](CPkRepeatSultsDlg* dlg) {
+      for (int row = 0;; ++row) {
+        auto* w = dlg->findChild<QComboBox*>(QString("winner%1").arg(row));
+        auto* l = dlg->findChild<QComboBox*>(QString("levels%1").arg(row));
+        if (!w || !l) break;
+        w->setCurrentIndex(first(row) ? 1 : 2);
+        l->setCurrentIndex(row + 1);
+      }
+      dlg->findChild<QPushButton*>("1")->click();
+      done = dlg->result() == QDialog::Accepted;
+    }));
+    ASSERT_TRUE(done) << pf::test::Ui()->LastText();
+  }
+  void Step(const char* button) {
+    Frame().RightPane()->findChild<QPushButton*>(button)->click();
+    Settle(30);
+  }
+  std::unique_ptr<Dialogs> dialogs;
+};
+
+TEST_F(CardRecalcOracleTest, CardPairsStoreWhatTheRecalculationWouldMake) {
+  const std::string path = MakeEvent(10, false, "桥牌重算");
+  ASSERT_TRUE(Open(path));
+  SetMatchEngines(CreateLibraryEngines());
+  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+  ASSERT_TRUE(CreateMatch()) << pf::test::Ui()->LastText();
+  // From here every dialog is one the table expects.
+  dialogs = std::make_unique<Dialogs>();
+  auto all = [](int) { return true; };
+  auto mixed = [](int k) { return k % 2 == 0; };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"two tables' deals of round 1",
+       [&] {
+         Deals(1, all);
+         Deals(2, mixed);
+       }},
+      {"the rest of round 1",
+       [&] {
+         for (int t = 3; t <= 5; ++t) Deals(t, t % 2 ? all : mixed);
+       }},
+      {"round 1 closed, a table of round 2",
+       [&] {
+         Step("1093");
+         ASSERT_EQ(Group()->doneBout, 1);
+         Deals(1, mixed);
+       }},
+      {"a deal of round 1 turned round with round 2 current",
+       [&] {
+         Step("1092");
+         ASSERT_EQ(Dm()->CurBout, 1);
+         Deals(2, [](int k) { return k % 2 == 1; });
+         Step("1093");
+         ASSERT_EQ(Dm()->CurBout, 2);
+       }},
+  };
+  for (const auto& [what, act] : steps) {
+    SCOPED_TRACE(what);
+    act();
+    if (HasFatalFailure()) return;
+    ExpectRecalcKeepsEverything(path, Group()->id, Nav(), *dialogs);
+  }
+}
+
+}  // namespace
