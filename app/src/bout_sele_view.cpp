@@ -678,6 +678,9 @@ void CBoutSeleView::OnDeleteLastRound() {
   // resumption with it: the match is ended again with the rounds it had.
   const int endedWith = dm->GetWebTB(EndedMark(g));
   const bool backToEnd = endedWith > 0 && !g->BoutExit && last - 1 == endedWith;
+  // A round of those the match ended with going too leaves nothing to come
+  // back to.
+  const bool forgetEnd = endedWith > 0 && last - 1 < endedWith;
   std::string ask = pf::LoadStr(IDS_ROUND_DELETE_LAST) + goes;
   if (backToEnd) ask += pf::Format(pf::LoadStr(IDS_ROUND_DELETE_BACK_TO_END).c_str(), endedWith);
   if (ui::MessageBox(ask, "", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) return;
@@ -702,6 +705,8 @@ void CBoutSeleView::OnDeleteLastRound() {
                   me::SetWebTB(*db, EndedMark(g), 0)) &&
           store_)
         store_->Fail();
+    } else if (forgetEnd && dm->pDateBise && !me::SetWebTB(*dm->pDateBise, EndedMark(g), 0) && store_) {
+      store_->Fail();
     }
     OnResultsChanged();
   });
