@@ -46,9 +46,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // Panel button ids, in the order of their texts in the string table.
 constexpr int kPanelIds[] = {1069, 1070, 1071, 1072, 1076, 1106, 1129, 1150, 1277};
 
-// The side-table mark that holds, while an ended match is resumed, the
-// rounds it had at its end (0 or missing: not resumed).
-std::string EndedMark(const fGroup* g) { return pf::Format("endedRounds_%d", g->id); }
+std::string EndedMark(const fGroup* g) { return me::EndedRoundsMark(g->id); }
 
 }  // namespace
 

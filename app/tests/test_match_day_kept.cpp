@@ -233,8 +233,9 @@ TEST_P(KeptTest, DeletingTheRoundPlayedAfterTheEndEndsTheMatchAgain) {
   EXPECT_EQ(FreshStandings(), ended);
 }
 
-// Resumed and then a round of those it ended with deleted: the match stays
-// running, and the end it had is forgotten (no later deletion ends it).
+// Resumed and then a round of those it ended with deleted, or its rounds
+// cleared: the match stays running, and the end it had is forgotten (no
+// later deletion ends it).
 TEST_P(KeptTest, DeletingARoundTheMatchEndedWithForgetsTheEnd) {
   Make(3);
   QuickResults();
@@ -256,6 +257,17 @@ TEST_P(KeptTest, DeletingARoundTheMatchEndedWithForgetsTheEnd) {
       << pf::test::Ui()->LastText();
   EXPECT_EQ(Group()->doneBout, 0);
   EXPECT_EQ(Group()->BoutExit, 0);
+  EXPECT_EQ(FileCount(path, mark, Group()->id), 0);
+
+  // So does clearing the rounds of a match resumed.
+  Panel("1088")->click();  // 结束比赛 with one round: yes
+  Settle(30);
+  Panel("1088")->click();  // 继续比赛
+  Settle(10);
+  ASSERT_EQ(FileCount(path, mark, Group()->id), 1);
+  Frame().OnRunClearRounds();
+  Settle(50);
+  EXPECT_EQ(FileCount(path, "SELECT doneBout FROM [Group] WHERE id=?", Group()->id), -1);
   EXPECT_EQ(FileCount(path, mark, Group()->id), 0);
 }
 
