@@ -46,9 +46,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // Panel button ids, in the order of their texts in the string table.
 constexpr int kPanelIds[] = {1069, 1070, 1071, 1072, 1076, 1106, 1129, 1150, 1277};
 
-// The side-table mark that holds, while an ended match is resumed, the
-// rounds it had at its end (0 or missing: not resumed).
-std::string EndedMark(const fGroup* g) { return pf::Format("endedRounds_%d", g->id); }
+std::string EndedMark(const fGroup* g) { return me::EndedRoundsMark(g->id); }
 
 }  // namespace
 
@@ -678,6 +676,9 @@ void CBoutSeleView::OnDeleteLastRound() {
   // resumption with it: the match is ended again with the rounds it had.
   const int endedWith = dm->GetWebTB(EndedMark(g));
   const bool backToEnd = endedWith > 0 && !g->BoutExit && last - 1 == endedWith;
+  // A round of those the match ended with going too leaves nothing to come
+  // back to.
+  const bool forgetEnd = endedWith > 0 && last - 1 < endedWith;
   std::string ask = pf::LoadStr(IDS_ROUND_DELETE_LAST) + goes;
   if (backToEnd) ask += pf::Format(pf::LoadStr(IDS_ROUND_DELETE_BACK_TO_END).c_str(), endedWith);
   if (ui::MessageBox(ask, "", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) return;
@@ -702,6 +703,8 @@ void CBoutSeleView::OnDeleteLastRound() {
                   me::SetWebTB(*db, EndedMark(g), 0)) &&
           store_)
         store_->Fail();
+    } else if (forgetEnd && dm->pDateBise && !me::SetWebTB(*dm->pDateBise, EndedMark(g), 0) && store_) {
+      store_->Fail();
     }
     OnResultsChanged();
   });

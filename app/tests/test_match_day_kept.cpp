@@ -48,6 +48,7 @@ struct System {
   const char* name;
   bool team;
 };
+void PrintTo(const System& s, std::ostream* out) { *out << (s.team ? "team" : "individual"); }
 
 class KeptTest : public MatchDayTest, public ::testing::WithParamInterface<System> {
  protected:
@@ -230,6 +231,44 @@ TEST_P(KeptTest, DeletingTheRoundPlayedAfterTheEndEndsTheMatchAgain) {
   EXPECT_FALSE(Panel("1070")->isEnabled());
   EXPECT_EQ(Standings(List()), ended);
   EXPECT_EQ(FreshStandings(), ended);
+}
+
+// Resumed and then a round of those it ended with deleted, or its rounds
+// cleared: the match stays running, and the end it had is forgotten (no
+// later deletion ends it).
+TEST_P(KeptTest, DeletingARoundTheMatchEndedWithForgetsTheEnd) {
+  Make(3);
+  QuickResults();
+  NewRound();
+  QuickResults();
+  Panel("1088")->click();  // 结束比赛 with two rounds
+  Settle(30);
+  ASSERT_EQ(Group()->BoutExit, -1);
+  Panel("1088")->click();  // 继续比赛
+  Settle(10);
+  const std::string mark = "SELECT iValue FROM WebTb WHERE name='endedRounds_'||?";
+  ASSERT_EQ(FileCount(path, mark, Group()->id), 2);
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  Panel("1071")->click();
+  Settle(20);
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_EQ(pf::test::Ui()->LastText().find(pf::LoadStr(71932).substr(0, 10)), std::string::npos)
+      << pf::test::Ui()->LastText();
+  EXPECT_EQ(Group()->doneBout, 0);
+  EXPECT_EQ(Group()->BoutExit, 0);
+  EXPECT_EQ(FileCount(path, mark, Group()->id), 0);
+
+  // So does clearing the rounds of a match resumed.
+  Panel("1088")->click();  // 结束比赛 with one round: yes
+  Settle(30);
+  Panel("1088")->click();  // 继续比赛
+  Settle(10);
+  ASSERT_EQ(FileCount(path, mark, Group()->id), 1);
+  Frame().OnRunClearRounds();
+  Settle(50);
+  EXPECT_EQ(FileCount(path, "SELECT doneBout FROM [Group] WHERE id=?", Group()->id), -1);
+  EXPECT_EQ(FileCount(path, mark, Group()->id), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, KeptTest,

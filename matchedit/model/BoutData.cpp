@@ -7,6 +7,7 @@
 #include <map>
 
 #include "PlayerInternal.h"
+#include "matchedit/webtb.h"
 #include "platform/ui.h"
 
 namespace {
@@ -445,6 +446,8 @@ void CMainDataSever::DelAllBoutField() {
     ok = db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ",
                         {int(g->Bout), int(g->doneBout), g->id}) != 0;
   if (ok) ok = SaveGroupOtherDat(static_cast<unsigned>(g->id), std::string()) != 0;
+  // A match cleared has no end to come back to.
+  if (ok && GetWebTB(me::EndedRoundsMark(g->id)) != 0) ok = me::SetWebTB(*db, me::EndedRoundsMark(g->id), 0);
   if (ok) ok = batch.Flush();
   if (ok) ok = tx.Commit() != 0;
   if (!ok) {

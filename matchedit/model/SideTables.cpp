@@ -5,6 +5,7 @@
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/webtb.h"
+#include "platform/format.h"
 
 using me::RInt;
 using me::RStr;
@@ -61,6 +62,8 @@ bool me::SetWebTB(CDateBise& db, const std::string& name, int value) {
     return db.ExecuteSql("UPDATE [WebTb] SET [iValue]=? WHERE ([name]=?)", {value, name}) != 0;
   return db.ExecuteSql("insert into WebTb([name],[iValue]) values (?,?)", {name, value}) != 0;
 }
+
+std::string me::EndedRoundsMark(int groupId) { return pf::Format("endedRounds_%d", groupId); }
 
 bool CMainDataSever::SetWebTB(const std::string& name, int value) {
   return FileOpen(pDateBise) && me::SetWebTB(*pDateBise, name, value);

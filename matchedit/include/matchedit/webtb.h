@@ -16,4 +16,8 @@ namespace me {
 // when the row was written.
 ME_API bool SetWebTB(CDateBise& db, const std::string& name, int value);
 
+// The mark that holds, while an ended match of group `groupId` is resumed,
+// the rounds it had at its end (0 or missing: not resumed).
+ME_API std::string EndedRoundsMark(int groupId);
+
 }  // namespace me
