@@ -1,11 +1,14 @@
 #include "library_service.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <QDesktopServices>
 #include <QUrl>
 
 #include "cloud_store.h"
+#include "datastore/WaitBound.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -63,7 +66,12 @@ bool LibraryService::OpenCandidate(const std::string& path, bool compact) {
   // program's database), a damaged one or one whose rounds are out of range is
   // refused, naming the file, before the open compacts it or changes its mode.
   db->Vet = &CMainDataSever::VetCompetitionFile;
+  const auto started = std::chrono::steady_clock::now();
   if (db->OpenMDB(path, compact) != 1) return false;
+  const auto spent =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  openWaitLeft_ = std::max(std::chrono::milliseconds(0), std::chrono::milliseconds(ds::kOpenWaitMs) - spent);
+  openBounded_ = true;
   candidate_ = std::move(db);
   return true;
 }
@@ -81,7 +89,17 @@ void LibraryService::AdoptCandidate() {
 void LibraryService::InitSettings() { dm_.initdat(); }
 
 void LibraryService::LoadCompetition() {
-  if (!dm_.SetDateBise(db_.get())) {
+  // The read of a file just opened waits only for what is left of the
+  // open's bound: an open under a writer that never pauses is said to be in
+  // use once, after one bound, not after one bound per step.
+  bool loaded;
+  {
+    std::optional<ds::WaitBound> bound;
+    if (openBounded_) bound.emplace(openWaitLeft_);
+    openBounded_ = false;
+    loaded = dm_.SetDateBise(db_.get());
+  }
+  if (!loaded) {
     // Refused whole (the message said why; nothing of it was written): the
     // competition that was open before stays open, else none is.
     db_->CloseMDB(true);

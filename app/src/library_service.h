@@ -3,6 +3,7 @@
 // standings computation: the program's global service objects.
 #include "competition_service.h"
 
+#include <chrono>
 #include <memory>
 
 #include "datastore/DateBise.h"
@@ -52,6 +53,10 @@ class LibraryService : public CompetitionService {
   // (kept open until the data manager has let go of it).
   std::unique_ptr<CDateBise> candidate_;
   std::unique_ptr<CDateBise> retired_;
+  // What is left of the open's one bound on waiting for other programs after
+  // the candidate's check and open, for the read of the competition.
+  std::chrono::milliseconds openWaitLeft_{0};
+  bool openBounded_ = false;
   // The platform's backup store, registered while this service lives.
   std::shared_ptr<es::CloudBackupStore> cloudStore_;
 };

@@ -389,12 +389,13 @@ bool DbConnection::Exec(const std::string& sql, const DbParams& params) {
 
 bool DbConnection::RolledBackUnderneath() const { return db_ && depth_ > 0 && sqlite3_get_autocommit(db_); }
 
-bool DbConnection::Begin() {
+bool DbConnection::Begin(bool reading) {
   if (!db_) return false;
   if (holds_ > 0 && depth_ == 0 && !OpenHeld()) return false;
   // After a rollback by SQLite a nested level would start a new transaction
   // of its own and commit part of the save: Exec refuses it.
-  const bool ok = depth_ == 0 ? Exec("BEGIN IMMEDIATE") : Exec("SAVEPOINT tx" + std::to_string(depth_));
+  const bool ok = depth_ == 0 ? Exec(reading ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE")
+                              : Exec("SAVEPOINT tx" + std::to_string(depth_));
   if (ok && depth_ == 0) writesAtBegin_ = writes_;
   if (ok) ++depth_;
   return ok;

@@ -30,7 +30,7 @@ namespace {
 
 constexpr unsigned long long kCompactAbove = 5242880;  // 5 MiB
 // How long the check and the open of a file wait in all for other programs.
-constexpr int kOpenWaitMs = 6000;
+using ds::kOpenWaitMs;
 
 std::string LTrim(std::string_view s) {
   size_t b = 0;
@@ -577,6 +577,15 @@ int CDateBise::Changes() const { return pConn && pConn->IsOpen() ? sqlite3_chang
 int CDateBise::BeginTrans() {
   if (!ready("BEGIN")) return 0;
   if (!pConn->Begin()) {
+    ReportErrors("BEGIN");
+    return 0;
+  }
+  return 1;
+}
+
+int CDateBise::BeginReadTrans() {
+  if (!ready("BEGIN")) return 0;
+  if (!pConn->Begin(true)) {
     ReportErrors("BEGIN");
     return 0;
   }

@@ -168,13 +168,15 @@ std::string CMainDataSever::LoadWhole(CDateBise* db, bool& busy) {
     DropLoaded();
     return pf::Format(pf::LoadStr(70405).c_str(), path.c_str(), "");  // no connection: nothing to add
   }
-  // One transaction holds the open: no other program commits between its
-  // reads, so they are all of one state, and what the open writes (upgrades,
-  // the current round's missing records) is kept only when every read
-  // succeeded. Failures are collected, not shown one by one.
+  // One transaction holds the open: its reads are all of one state (no other
+  // program commits between them), and what the open writes (upgrades, the
+  // current round's missing records) is kept only when every read
+  // succeeded. It takes the write lock only if it writes: an open that only
+  // reads never waits for another program's writes. Failures are collected,
+  // not shown one by one.
   db->SetQuiet(true);
   conn->StartFailureLog();
-  bool ok = db->BeginTrans() != 0;
+  bool ok = db->BeginReadTrans() != 0;
   if (ok) {
     opening_ = true;
     openDeclined_ = !DropRecordsOfNobody(*db, false);

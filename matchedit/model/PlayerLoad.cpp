@@ -78,11 +78,25 @@ const AddedColumn kAddedColumns[] = {
 
 // Whether connections of their own read the state this connection sees:
 // nothing of its own is uncommitted, and either it is in no transaction or
-// its transaction holds the write lock, so no other program can commit until
-// the reading is over.
+// its transaction keeps other programs from committing until the reading is
+// over: it holds the write lock, or it has read a rollback-journal file,
+// whose commits wait for its read lock. A transaction that has only read a
+// WAL file keeps nobody out: others read the commits made since it began.
 bool OthersSeeSameState(DbConnection& conn) {
   if (sqlite3_get_autocommit(conn.Handle())) return true;
-  return conn.TransactionDepth() > 0 && !conn.HasUncommitted();
+  if (conn.TransactionDepth() == 0 || conn.HasUncommitted()) return false;
+  const int state = sqlite3_txn_state(conn.Handle(), "main");
+  if (state == SQLITE_TXN_WRITE) return true;
+  if (state != SQLITE_TXN_READ) return false;
+  sqlite3_stmt* st = nullptr;
+  bool wal = true;
+  if (sqlite3_prepare_v2(conn.Handle(), "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* mode = sqlite3_column_text(st, 0);
+    wal = mode && std::string_view(reinterpret_cast<const char*>(mode)) == "wal";
+  }
+  sqlite3_finalize(st);
+  return !wal;
 }
 
 constexpr int kAdoSingle = 4;

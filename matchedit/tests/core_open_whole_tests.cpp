@@ -791,6 +791,46 @@ TEST_F(OpenWhole, RecordsOfIdsNeverGivenOutAreAskedAboutAndNeverInherited) {
     }
 }
 
+// An open that only reads takes no write lock: beside another program
+// that holds the write lock (its transaction open, in either journal mode),
+// a sound file opens whole, without a wait or a message, and reads the state
+// that program has committed.
+TEST_F(OpenWhole, AnOpenThatOnlyReadsTakesNoWriteLock) {
+  for (const char* mode : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(mode);
+    const std::string path = NewPath(std::string("reads") + mode);
+    Build({"started", Group(0, 7, 2), Entrants(10, 3)}, path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::string whole;
+    {
+      CDateBise db;
+      ASSERT_TRUE(db.OpenMDB(path, false));
+      ASSERT_TRUE(m.SetDateBise(&db));
+      whole = Loaded(m);
+      m.SetDateBise(nullptr);
+    }
+    // WAL lets the other program write its pages while the open reads.
+    const std::string held = std::string(mode) == "WAL" ? "BEGIN IMMEDIATE; UPDATE SysParameter SET title='改动中';"
+                                                        : "BEGIN IMMEDIATE;";
+    ASSERT_EQ(sqlite3_exec(other, held.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    pf::test::Ui()->Clear();
+    CDateBise db;
+    db.Vet = &CMainDataSever::VetCompetitionFile;
+    ASSERT_EQ(db.OpenMDB(path, false), 1) << pf::test::Ui()->LastText();
+    sqlite3_busy_timeout(db.pConn->Handle(), 0);
+    EXPECT_TRUE(m.SetDateBise(&db)) << pf::test::Ui()->LastText();
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    EXPECT_EQ(Loaded(m), whole);
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  }
+}
+
 // Another connection holding the write lock for longer than the open waits:
 // the open is refused as in use and writes nothing; once it lets go, the
 // same file opens whole.

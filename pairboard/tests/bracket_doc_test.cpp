@@ -743,3 +743,33 @@ TEST_F(BracketDocTest, AStartedKnockoutKeepsItsResultsWithoutItsBracketAndArrive
   EXPECT_FALSE(Stored().empty());
   EXPECT_FALSE(pf::FileExists(db.FilePath + ".bracket-" + std::to_string(Group()->id) + ".txt"));
 }
+
+// A knockout with byes, played round by round and opened again after each:
+// those who went on hold the next round, so no round counts as lost and the
+// open asks nothing.
+TEST_F(BracketDocTest, AKnockoutWithByesOpensAfterEachRoundWithoutAQuestion) {
+  for (int n : {5, 6, 7, 12}) {
+    SCOPED_TRACE(n);
+    Make(n, 3, Pairs(n));
+    doc.LoadData();
+    // Round 2 of five, six or twelve holds a match whose second seat a bye
+    // leaves empty, which the scripted results do not decide.
+    for (int round = 0; round < (n == 7 ? 2 : 1); ++round) {
+      PlayRound(0);
+      m.SetDateBise(nullptr);
+      db.CloseMDB(true);
+      ASSERT_TRUE(db.OpenMDB(path, false));
+      pf::test::Ui()->Clear();
+      ASSERT_TRUE(m.SetDateBise(&db)) << pf::test::Ui()->LastText();
+      EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+      ASSERT_NE(Group(), nullptr);
+      EXPECT_EQ(Group()->doneBout, round + 1);
+      doc.m_pDataSever = &m;
+      doc.LoadData();
+      EXPECT_FALSE(doc.Unreadable());
+      EXPECT_EQ(doc.AutoInpuBout(false), round + 2);
+    }
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+  }
+}

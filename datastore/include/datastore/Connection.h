@@ -75,8 +75,10 @@ class DS_API DbConnection {
   bool Exec(const std::string& sql, const DbParams& params = {});
 
   // Nested transactions: the outermost level is BEGIN IMMEDIATE/COMMIT, inner
-  // levels are savepoints.
-  bool Begin();
+  // levels are savepoints. An outermost level begun `reading` takes no lock
+  // until its first statement and the write lock only at its first write, so
+  // a read beside another program's writes never waits for that program.
+  bool Begin(bool reading = false);
   bool Commit();
   bool Rollback();
   int TransactionDepth() const { return depth_; }

@@ -88,6 +88,9 @@ class DS_API CDateBise {
   // Transactions (nestable; inner levels are savepoints). 1 done, 0 failed
   // (reported). Prefer CDbTransaction.
   int BeginTrans();
+  // A transaction that reads first: it takes the write lock only when it
+  // writes (DbConnection::Begin).
+  int BeginReadTrans();
   int CommitTrans();
   int RollbackTrans();
   bool InTransaction() const;

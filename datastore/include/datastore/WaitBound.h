@@ -9,6 +9,10 @@ namespace ds {
 // How long one statement waits for a lock another program holds.
 constexpr int kBusyTimeoutMs = 5000;
 
+// How long an open of a competition file (its check, the open and the read
+// of the competition) waits in all for other programs.
+constexpr int kOpenWaitMs = 6000;
+
 // Bounds, for the life of the object, how long statements on this thread
 // wait in all for locks other programs hold (each still waits at most the
 // busy time-out): a file under a writer that never pauses is then given up

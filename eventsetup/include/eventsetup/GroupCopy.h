@@ -1,9 +1,11 @@
 #pragma once
 // Copying a group from another competition file into the open one: its
-// [Group] and GroupParameter rows, its entrants with their rounds (old files
-// that keep the rounds in numbered columns are converted to Rival rows), its
-// pre-set pairings, per-round parameters and grade bands. Older files are
-// read as they are: a column a file lacks, or a NULL, takes its default.
+// [Group] and GroupParameter rows (a knockout's bracket with them), its
+// entrants with their rounds and the games of those rounds (old files that
+// keep the rounds in numbered columns are converted to Rival rows), its
+// pre-set pairings, per-round parameters and grade bands. Every column the
+// open file stores for these rows is written; older files are read as they
+// are: a column a file lacks, or a NULL, takes its default.
 #include <functional>
 #include <string>
 
