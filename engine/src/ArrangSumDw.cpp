@@ -4,6 +4,7 @@
 #include "engine/ArrangSumDw.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -3048,8 +3049,6 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
   std::vector<int> ord;
   ord.reserve(static_cast<size_t>(n));
   std::vector<char> used(static_cast<size_t>(n), 0);
-  std::vector<int> conflicts{0};
-  conflicts.reserve(static_cast<size_t>(n) + 1);
   const bool tablesMatter = c.TablesMatter();
   const bool packed = n <= kPackedMax;
   std::unordered_set<PackedState, PackedStateHash> failedPacked;
@@ -3060,8 +3059,9 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
   const bool flat = packed && !tablesMatter && n <= kFlatMax;
   std::vector<uint64_t> failedFlat(flat ? ((size_t{1} << n) * kFlatCounts + 63) / 64 : 0);
   uint32_t placed = 0;
+  const uint32_t allPlaced = flat ? (uint32_t{1} << n) - 1 : 0;
   const int checkedLen = std::min(n, 2 * tables);
-  auto packState = [&](int depth) {
+  auto packState = [&](int depth, int count) {
     PackedState k;
     k.partners = ~uint64_t{0};
     auto put = [&k](int pos, uint64_t v) {
@@ -3077,13 +3077,13 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     } else {
       for (int i = 0; i < depth; ++i) put(ord[static_cast<size_t>(i)], 0);
     }
-    k.conflicts = conflicts.back();
+    k.conflicts = count;
     return k;
   };
-  auto stringState = [&](int depth) {
+  auto stringState = [&](int depth, int count) {
     std::string key(static_cast<size_t>(n), '\0');
     for (int i = 0; i < n; ++i) key[static_cast<size_t>(i)] = used[static_cast<size_t>(i)];
-    key += std::to_string(conflicts.back());
+    key += std::to_string(count);
     if (tablesMatter) {
       std::vector<int> pairs;
       for (int i = 0; i + 1 < depth; i += 2) {
@@ -3095,14 +3095,15 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     }
     return key;
   };
-  auto go = [&](auto& self) -> bool {
+  // `count`: the same-side count of the pairs placed.
+  auto go = [&](auto& self, int count) -> bool {
     const int depth = static_cast<int>(ord.size());
     if (depth == n) {
       ++visited;
       if (!Checked(ord, n)) return false;
       // A last entrant alone (odd n) is the bye of the last pair.
       if (n % 2 != 0 && n <= 2 * tables - 1) {
-        int cnt = conflicts.back();
+        int cnt = count;
         return byeHere && c.Pair(ord, n / 2, cnt) && c.Complete(ord);
       }
       return c.Complete(ord);
@@ -3112,37 +3113,44 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     // placed, the same-side count so far and, when the last check reads the
     // tables, on the pairs made: a state that failed once fails again.
     const bool between = depth % 2 == 0 && depth > 0;
+    const bool pairEnds = depth % 2 == 1;
     PackedState packedKey;
     std::string key;
     size_t flatKey = 0;
     if (between) {
       if (flat) {
-        flatKey = (static_cast<size_t>(placed) * kFlatCounts) | static_cast<size_t>(conflicts.back());
+        flatKey = (static_cast<size_t>(placed) * kFlatCounts) | static_cast<size_t>(count);
         if (failedFlat[flatKey / 64] >> (flatKey % 64) & 1) return false;
       } else if (packed) {
-        packedKey = packState(depth);
+        packedKey = packState(depth, count);
         if (failedPacked.count(packedKey)) return false;
       } else {
-        key = stringState(depth);
+        key = stringState(depth, count);
         if (failed.count(key)) return false;
       }
     }
-    for (int j = 0; j < n; ++j) {
-      if (used[static_cast<size_t>(j)]) continue;
-      ord.push_back(j);
-      used[static_cast<size_t>(j)] = 1;
-      if (flat) placed |= uint32_t{1} << j;
-      int cnt = conflicts.back();
-      bool ok = true;
-      if (depth % 2 == 1 && depth < checkedLen) ok = c.Pair(ord, depth / 2, cnt);
-      if (ok) {
-        conflicts.push_back(cnt);
-        if (self(self)) return true;
-        conflicts.pop_back();
+    const bool checks = pairEnds && depth < checkedLen;
+    if (flat) {
+      // The free positions in ascending order, straight from the bits.
+      for (uint32_t free = ~placed & allPlaced; free != 0; free &= free - 1) {
+        const int j = std::countr_zero(free);
+        ord.push_back(j);
+        placed |= uint32_t{1} << j;
+        int cnt = count;
+        if ((!checks || c.Pair(ord, depth / 2, cnt)) && self(self, cnt)) return true;
+        placed &= ~(uint32_t{1} << j);
+        ord.pop_back();
       }
-      if (flat) placed &= ~(uint32_t{1} << j);
-      used[static_cast<size_t>(j)] = 0;
-      ord.pop_back();
+    } else {
+      for (int j = 0; j < n; ++j) {
+        if (used[static_cast<size_t>(j)]) continue;
+        ord.push_back(j);
+        used[static_cast<size_t>(j)] = 1;
+        int cnt = count;
+        if ((!checks || c.Pair(ord, depth / 2, cnt)) && self(self, cnt)) return true;
+        used[static_cast<size_t>(j)] = 0;
+        ord.pop_back();
+      }
     }
     if (between) {
       if (flat)
@@ -3154,7 +3162,7 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     }
     return false;
   };
-  if (go(go)) return ord;
+  if (go(go, 0)) return ord;
   return {};
 }
 
