@@ -3137,7 +3137,12 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
         ord.push_back(j);
         placed |= uint32_t{1} << j;
         int cnt = count;
-        if ((!checks || c.Pair(ord, depth / 2, cnt)) && self(self, cnt)) return true;
+        if (!checks || c.Pair(ord, depth / 2, cnt)) {
+          // A state known to fail is not entered: the call would only say so.
+          const size_t next = (static_cast<size_t>(placed) * kFlatCounts) | static_cast<size_t>(cnt);
+          const bool known = pairEnds && depth + 1 < n && (failedFlat[next / 64] >> (next % 64) & 1);
+          if (!known && self(self, cnt)) return true;
+        }
         placed &= ~(uint32_t{1} << j);
         ord.pop_back();
       }
