@@ -1072,19 +1072,23 @@ struct CArrangSumDw::Pass {
       sortedStrict = true;
     }
     std::vector<const player*> members;
+    // `v` put in the kept order, when all of it stands there.
+    auto inKeptOrder = [&](std::vector<player*>& v) {
+      if (!shortCuts || !sortedStrict || v.size() > sortedOnce.size()) return false;
+      members.assign(v.begin(), v.end());
+      std::sort(members.begin(), members.end());
+      std::vector<player*> kept;
+      kept.reserve(v.size());
+      for (player* p : sortedOnce)
+        if (std::binary_search(members.begin(), members.end(), p)) kept.push_back(p);
+      if (kept.size() != v.size()) return false;
+      v = std::move(kept);
+      return true;
+    };
     auto restartSort = [&](std::vector<player*>& v) {
-      if (shortCuts && sortedStrict && v.size() <= sortedOnce.size()) {
-        members.assign(v.begin(), v.end());
-        std::sort(members.begin(), members.end());
-        std::vector<player*> kept;
-        kept.reserve(v.size());
-        for (player* p : sortedOnce)
-          if (std::binary_search(members.begin(), members.end(), p)) kept.push_back(p);
-        if (kept.size() == v.size()) {
-          v = kept;
-          sortedOnce = std::move(kept);
-          return;
-        }
+      if (inKeptOrder(v)) {
+        sortedOnce = v;
+        return;
       }
       Sort(v, restartFlags);
       if (!shortCuts) return;
@@ -1196,8 +1200,10 @@ struct CArrangSumDw::Pass {
     }
     int tail = o.bFromBottom ? kLowScore : 0;
     if (colour && w.longRunsFirst && !Reopened(w)) tail |= 6;
-    Sort(aside, tail);
-    Sort(grp, tail);
+    // The entrants left are not seated: in the restart order they stand
+    // as a sort would put them.
+    if (tail != restartFlags || !inKeptOrder(aside)) Sort(aside, tail);
+    if (tail != restartFlags || !inKeptOrder(grp)) Sort(grp, tail);
     w.window.insert(w.window.end(), aside.begin(), aside.end());
     w.window.insert(w.window.end(), grp.begin(), grp.end());
     int result = w.fastTables >= w.tables ? 0 : 1;
