@@ -219,6 +219,65 @@ BENCHMARK(BM_PlayedTournamentStrictRules)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// One round of a tournament of BM_PlayedTournamentStrictRules, the rounds
+// before it paired as there: the round alone, to be profiled (the pairer of
+// that round runs in PairProfiledRound, which a profiler can be told to
+// count alone). Counters: the round's processor time and its work; the
+// label ends with a digest of the round's tables.
+[[gnu::noinline]] void PairProfiledRound(PairField& f, CListEx<Prefabricate*>* presets, long& work) {
+  CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, presets, nullptr);
+  dw.Run();
+  work = dw.compared + dw.greedyTests + dw.retryEntrants;
+}
+
+void BM_StrictRulesRound(benchmark::State& state) {
+  ScratchDir();
+  const int method = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const int t = static_cast<int>(state.range(2));
+  const int last = static_cast<int>(state.range(3));
+  double took = 0;
+  long work = 0;
+  TablesDigest digest;
+  for (auto _ : state) {
+    PlayedTournament play(n, static_cast<unsigned>(n * 31 + t * 7 + 2));
+    if (!play.PairFirstRound()) {
+      state.SkipWithError("the first-round pairer made no tables");
+      return;
+    }
+    play.Play();
+    for (int r = 2; r <= last; ++r) {
+      play.StartRound(r, method);
+      PairField& f = play.Field();
+      f.bout.order = 1;
+      f.bout.evite = 2;
+      if (r < last) {
+        CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+        dw.Run();
+        play.Play();
+        continue;
+      }
+      const double t0 = ThreadCpuMs();
+      PairProfiledRound(f, play.Presets(), work);
+      took = ThreadCpuMs() - t0;
+      digest.Add(f);
+    }
+  }
+  state.counters["round_ms"] = took;
+  state.counters["work"] = static_cast<double>(work);
+  state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
+                 ", no third side, teams apart, round " + std::to_string(last) + ", pairings " + digest.Hex());
+}
+BENCHMARK(BM_StrictRulesRound)
+    ->ArgNames({"method", "entrants", "tournament", "round"})
+    ->Args({0, 2000, 3, 9})
+    ->Args({0, 2000, 5, 9})
+    ->Args({0, 2000, 6, 7})
+    ->Args({2, 2000, 0, 9})
+    ->Args({2, 10000, 0, 9})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // Whole seven-round tournaments on the field played as events go whose
 // entrants come from four large clubs, with club-mates kept apart (1) or
 // kept apart where possible (2), under the default colour rule (0) or the

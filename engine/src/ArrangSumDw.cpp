@@ -4,6 +4,7 @@
 #include "engine/ArrangSumDw.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -851,16 +852,48 @@ struct CArrangSumDw::Pass {
     return false;
   }
 
+  // The entrants of a window sorted by each set of flags the greedy pass
+  // chose partners by: the passes run again over the same entrants after a
+  // reopening take their partners from the orders the first pass sorted.
+  // An order may hold entrants already paired; of equal ones the pass takes
+  // the earliest in its group, so how the order sorts equal ones does not
+  // matter.
+  struct PartnerOrders {
+    struct Order {
+      int flags = 0;
+      std::vector<int> sorted;
+      std::vector<int> rank;  // place in `sorted` of each slot
+    };
+    std::vector<const player*> all;
+    std::unordered_map<const player*, int> slot;
+    std::vector<Order> orders;
+    // The largest set of them a pass sorted in its restart order where no
+    // two stood alike in it, and the flags of that order.
+    int restartFlags = -1;
+    std::vector<player*> restartOrder;
+    void Clear() {
+      all.clear();
+      slot.clear();
+      orders.clear();
+    }
+  };
+
   // The greedy pass's choice of partner: the entrant the entrant order of
   // the flags puts first among those still in the group. A pass that keeps
   // choosing in a large group sorts the group once for each set of flags it
   // asks for and then skips the entrants already paired, instead of walking
-  // the whole group for every table; a short pass walks.
+  // the whole group for every table; a short pass walks, unless an earlier
+  // pass over the same entrants left its orders sorted.
   class PartnerIndex {
    public:
     // Walks of this many times the group's size come before the sorting.
     static constexpr size_t kWalksBeforeSorting = 4;
-    explicit PartnerIndex(const Pass& r) : r_(r) {}
+    // `shared`: orders kept for the passes run again over `everyone`, the
+    // entrants this pass starts with.
+    PartnerIndex(const Pass& r, PartnerOrders* shared, const std::vector<player*>& everyone)
+        : r_(r), sh_(shared ? *shared : own_), everyone_(shared ? &everyone : nullptr) {}
+    PartnerIndex(const PartnerIndex&) = delete;
+    PartnerIndex& operator=(const PartnerIndex&) = delete;
     // Out of the group for now (the top entrant, or set aside).
     void Out(const player* p) { Set(p, kOut); }
     void In(const player* p) { Set(p, kIn); }
@@ -871,25 +904,27 @@ struct CArrangSumDw::Pass {
     // group for now and may come back.
     size_t First(const std::vector<player*>& grp, const std::vector<player*>& aside, const player* top, int flags,
                  bool grpSorted) {
-      if (all_.empty()) {
+      if (!started_) {
         walked_ += grp.size();
-        if (!CArrangSumDw::shortCuts || grp.size() < CArrangSumDw::greedyIndexFrom ||
-            walked_ < kWalksBeforeSorting * grp.size())
+        const bool sorted = CArrangSumDw::shortCuts && !sh_.orders.empty();
+        if (!sorted && (!CArrangSumDw::shortCuts || grp.size() < CArrangSumDw::greedyIndexFrom ||
+                        walked_ < kWalksBeforeSorting * grp.size()))
           return r_.First(grp, flags, grpSorted);
         Start(grp, aside, top);
       }
-      Order& ord = OrderFor(flags);
+      const size_t oi = OrderFor(flags);
+      const PartnerOrders::Order& ord = sh_.orders[oi];
       // Nobody before `front` is in the group: a pass that keeps refusing
       // partners sets them aside one after another, and they come back only
       // through In(), which moves `front` back.
-      size_t i = ord.front;
+      size_t i = front_[oi];
       while (i < ord.sorted.size() && state_[static_cast<size_t>(ord.sorted[i])] != kIn) ++i;
-      ord.front = i;
+      front_[oi] = i;
       if (i == ord.sorted.size()) return r_.First(grp, flags, grpSorted);
-      const player* best = all_[static_cast<size_t>(ord.sorted[i])];
+      const player* best = sh_.all[static_cast<size_t>(ord.sorted[i])];
       size_t bestAt = Position(grp, best);
       for (size_t j = i + 1; j < ord.sorted.size(); ++j) {
-        const player* e = all_[static_cast<size_t>(ord.sorted[j])];
+        const player* e = sh_.all[static_cast<size_t>(ord.sorted[j])];
         if (r_.Before(best, e, flags)) break;
         if (state_[static_cast<size_t>(ord.sorted[j])] != kIn) continue;
         bestAt = std::min(bestAt, Position(grp, e));
@@ -899,68 +934,94 @@ struct CArrangSumDw::Pass {
 
    private:
     enum : char { kOut = 0, kIn = 1, kGone = 2 };
-    struct Order {
-      int flags = 0;
-      std::vector<int> sorted;
-      std::vector<int> rank;  // place in `sorted` of each slot
-      size_t front = 0;
-    };
     // The entrants who can still be chosen: those in the group, and those
-    // out of it for now.
+    // out of it for now. Orders an earlier pass sorted serve while they hold
+    // all of them; the rest of their entrants are paired already.
     void Start(const std::vector<player*>& grp, const std::vector<player*>& aside, const player* top) {
+      started_ = true;
+      if (!sh_.all.empty() && Reuse(grp, aside, top)) return;
+      sh_.Clear();
+      state_.clear();
+      front_.clear();
       auto add = [this](const player* p, char st) {
-        if (!p || slot_.count(p)) return;
-        slot_.emplace(p, static_cast<int>(all_.size()));
-        all_.push_back(p);
+        if (!p || sh_.slot.count(p)) return;
+        sh_.slot.emplace(p, static_cast<int>(sh_.all.size()));
+        sh_.all.push_back(p);
         state_.push_back(st);
       };
-      slot_.reserve(2 * (grp.size() + aside.size() + 1));
+      sh_.slot.reserve(2 * (grp.size() + aside.size() + 1));
       for (const player* p : grp) add(p, kIn);
       for (const player* p : aside) add(p, kOut);
       add(top, kOut);
+      if (everyone_)
+        for (const player* p : *everyone_) add(p, kGone);
+    }
+    bool Reuse(const std::vector<player*>& grp, const std::vector<player*>& aside, const player* top) {
+      state_.assign(sh_.all.size(), kGone);
+      auto mark = [this](const player* p, char st) {
+        if (!p) return true;
+        const auto it = sh_.slot.find(p);
+        if (it == sh_.slot.end()) return false;
+        state_[static_cast<size_t>(it->second)] = st;
+        return true;
+      };
+      for (const player* p : aside)
+        if (!mark(p, kOut)) return false;
+      if (!mark(top, kOut)) return false;
+      for (const player* p : grp)
+        if (!mark(p, kIn)) return false;
+      front_.assign(sh_.orders.size(), 0);
+      return true;
     }
     void Set(const player* p, char v) {
-      if (all_.empty()) return;
-      auto it = slot_.find(p);
-      if (it == slot_.end()) return;
+      if (!started_) return;
+      auto it = sh_.slot.find(p);
+      if (it == sh_.slot.end()) return;
       const size_t slot = static_cast<size_t>(it->second);
       state_[slot] = v;
       if (v != kIn) return;
-      for (Order& ord : orders_) {
-        const size_t at = static_cast<size_t>(ord.rank[slot]);
-        if (at < ord.front) ord.front = at;
+      for (size_t oi = 0; oi < front_.size(); ++oi) {
+        const size_t at = static_cast<size_t>(sh_.orders[oi].rank[slot]);
+        if (at < front_[oi]) front_[oi] = at;
       }
     }
     static size_t Position(const std::vector<player*>& grp, const player* p) {
       return static_cast<size_t>(std::find(grp.begin(), grp.end(), p) - grp.begin());
     }
-    Order& OrderFor(int flags) {
-      for (Order& known : orders_)
-        if (known.flags == flags) return known;
-      orders_.emplace_back();
-      Order& added = orders_.back();
+    size_t OrderFor(int flags) {
+      for (size_t oi = 0; oi < sh_.orders.size(); ++oi)
+        if (sh_.orders[oi].flags == flags) {
+          if (front_.size() <= oi) front_.resize(oi + 1, 0);
+          return oi;
+        }
+      sh_.orders.emplace_back();
+      PartnerOrders::Order& added = sh_.orders.back();
       added.flags = flags;
-      added.sorted.resize(all_.size());
-      for (size_t i = 0; i < all_.size(); ++i) added.sorted[i] = static_cast<int>(i);
+      const auto& all = sh_.all;
+      added.sorted.resize(all.size());
+      for (size_t i = 0; i < all.size(); ++i) added.sorted[i] = static_cast<int>(i);
       std::stable_sort(added.sorted.begin(), added.sorted.end(), [&](int a, int b) {
-        return r_.Before(all_[static_cast<size_t>(a)], all_[static_cast<size_t>(b)], flags);
+        return r_.Before(all[static_cast<size_t>(a)], all[static_cast<size_t>(b)], flags);
       });
-      added.rank.resize(all_.size());
+      added.rank.resize(all.size());
       for (size_t i = 0; i < added.sorted.size(); ++i) added.rank[static_cast<size_t>(added.sorted[i])] = static_cast<int>(i);
-      return added;
+      front_.resize(sh_.orders.size(), 0);
+      return sh_.orders.size() - 1;
     }
     const Pass& r_;
+    PartnerOrders own_;
+    PartnerOrders& sh_;
+    const std::vector<player*>* everyone_;
+    bool started_ = false;
     size_t walked_ = 0;
-    std::vector<const player*> all_;
-    std::vector<char> state_;
-    std::unordered_map<const player*, int> slot_;
-    std::vector<Order> orders_;
+    std::vector<char> state_;  // of each slot of the orders
+    std::vector<size_t> front_;  // of each order
   };
 
   // Greedy pass of the adjacent method: 0 all tables, 1 fewer, 2 no partner
   // where one is needed (or nobody may take the bottom bye). Fills w.window
   // with the greedy pairs in front.
-  int FastLj(Window& w) {
+  int FastLj(Window& w, PartnerOrders* orders = nullptr) {
     w.fastTables = 0;
     w.greedyConflicts = 0;
     w.window.clear();
@@ -992,7 +1053,7 @@ struct CArrangSumDw::Pass {
     long budget = kGreedyBudget;
     // grp is in the restart order: taking entrants out keeps it so.
     bool grpSorted = false;
-    PartnerIndex index(*this);
+    PartnerIndex index(*this, orders, w.group.players);
     // A top entrant whose partner failed stays the top entrant for the next
     // test: it is held here instead of going back to the front of the group
     // and out again, which moved the whole group twice per test and sent the
@@ -1002,27 +1063,43 @@ struct CArrangSumDw::Pass {
     // no two of them stand alike in it. The pass sorts only the entrants it
     // has not seated, fewer each time, and in such an order they stand as in
     // the kept one without those seated since: the kept order is filtered
-    // instead of sorting again.
+    // instead of sorting again. The passes run again over the same entrants
+    // start from the one the first of them kept.
     std::vector<player*> sortedOnce;
     bool sortedStrict = false;
+    if (shortCuts && orders && orders->restartFlags == restartFlags && !orders->restartOrder.empty()) {
+      sortedOnce = orders->restartOrder;
+      sortedStrict = true;
+    }
+    std::vector<const player*> members;
+    // `v` put in the kept order, when all of it stands there.
+    auto inKeptOrder = [&](std::vector<player*>& v) {
+      if (!shortCuts || !sortedStrict || v.size() > sortedOnce.size()) return false;
+      members.assign(v.begin(), v.end());
+      std::sort(members.begin(), members.end());
+      std::vector<player*> kept;
+      kept.reserve(v.size());
+      for (player* p : sortedOnce)
+        if (std::binary_search(members.begin(), members.end(), p)) kept.push_back(p);
+      if (kept.size() != v.size()) return false;
+      v = std::move(kept);
+      return true;
+    };
     auto restartSort = [&](std::vector<player*>& v) {
-      if (shortCuts && sortedStrict && v.size() <= sortedOnce.size()) {
-        const std::unordered_set<const player*> in(v.begin(), v.end());
-        std::vector<player*> kept;
-        kept.reserve(v.size());
-        for (player* p : sortedOnce)
-          if (in.count(p)) kept.push_back(p);
-        if (kept.size() == v.size()) {
-          v = kept;
-          sortedOnce = std::move(kept);
-          return;
-        }
+      if (inKeptOrder(v)) {
+        sortedOnce = v;
+        return;
       }
       Sort(v, restartFlags);
       if (!shortCuts) return;
       sortedStrict = true;
       for (size_t i = 1; i < v.size() && sortedStrict; ++i) sortedStrict = Before(v[i - 1], v[i], restartFlags);
-      if (sortedStrict) sortedOnce = v;
+      if (!sortedStrict) return;
+      sortedOnce = v;
+      if (orders && (orders->restartFlags != restartFlags || v.size() > orders->restartOrder.size())) {
+        orders->restartFlags = restartFlags;
+        orders->restartOrder = v;
+      }
     };
     while ((held || !grp.empty()) && w.fastTables < w.tables) {
       player* top = held;
@@ -1123,8 +1200,10 @@ struct CArrangSumDw::Pass {
     }
     int tail = o.bFromBottom ? kLowScore : 0;
     if (colour && w.longRunsFirst && !Reopened(w)) tail |= 6;
-    Sort(aside, tail);
-    Sort(grp, tail);
+    // The entrants left are not seated: in the restart order they stand
+    // as a sort would put them.
+    if (tail != restartFlags || !inKeptOrder(aside)) Sort(aside, tail);
+    if (tail != restartFlags || !inKeptOrder(grp)) Sort(grp, tail);
     w.window.insert(w.window.end(), aside.begin(), aside.end());
     w.window.insert(w.window.end(), grp.begin(), grp.end());
     int result = w.fastTables >= w.tables ? 0 : 1;
@@ -1312,7 +1391,8 @@ struct CArrangSumDw::Pass {
     const bool greedy = (w.reopenCount == 0 && method == 0) || w.group.players.size() > kWindowCut ||
                         (o.bFromBottom && w.byeHere && w.tables == 1);
     if (greedy) {
-      int r = FastLj(w);
+      PartnerOrders partnerOrders;
+      int r = FastLj(w, &partnerOrders);
       if (r == 2) return false;
       if (r == 0) return true;
       // After a reopening: the first greedy pair is excluded in turn and the
@@ -1334,9 +1414,13 @@ struct CArrangSumDw::Pass {
           } else {
             w.group.players = w.window;
             Sort(w.group.players, retryFlags);
-            if (shortCuts && NoTwoAlike(w.group.players, retryFlags)) retryOrder = w.group.players;
+            if (shortCuts && NoTwoAlike(w.group.players, retryFlags)) {
+              retryOrder = w.group.players;
+              partnerOrders.restartFlags = retryFlags;
+              partnerOrders.restartOrder = retryOrder;
+            }
           }
-          r = FastLj(w);
+          r = FastLj(w, &partnerOrders);
           if (r == 0 || Stopped()) return true;
           if (w.fastTables == 0) break;
         }
@@ -2971,8 +3055,6 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
   std::vector<int> ord;
   ord.reserve(static_cast<size_t>(n));
   std::vector<char> used(static_cast<size_t>(n), 0);
-  std::vector<int> conflicts{0};
-  conflicts.reserve(static_cast<size_t>(n) + 1);
   const bool tablesMatter = c.TablesMatter();
   const bool packed = n <= kPackedMax;
   std::unordered_set<PackedState, PackedStateHash> failedPacked;
@@ -2983,8 +3065,9 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
   const bool flat = packed && !tablesMatter && n <= kFlatMax;
   std::vector<uint64_t> failedFlat(flat ? ((size_t{1} << n) * kFlatCounts + 63) / 64 : 0);
   uint32_t placed = 0;
+  const uint32_t allPlaced = flat ? (uint32_t{1} << n) - 1 : 0;
   const int checkedLen = std::min(n, 2 * tables);
-  auto packState = [&](int depth) {
+  auto packState = [&](int depth, int count) {
     PackedState k;
     k.partners = ~uint64_t{0};
     auto put = [&k](int pos, uint64_t v) {
@@ -3000,13 +3083,13 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     } else {
       for (int i = 0; i < depth; ++i) put(ord[static_cast<size_t>(i)], 0);
     }
-    k.conflicts = conflicts.back();
+    k.conflicts = count;
     return k;
   };
-  auto stringState = [&](int depth) {
+  auto stringState = [&](int depth, int count) {
     std::string key(static_cast<size_t>(n), '\0');
     for (int i = 0; i < n; ++i) key[static_cast<size_t>(i)] = used[static_cast<size_t>(i)];
-    key += std::to_string(conflicts.back());
+    key += std::to_string(count);
     if (tablesMatter) {
       std::vector<int> pairs;
       for (int i = 0; i + 1 < depth; i += 2) {
@@ -3018,14 +3101,15 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     }
     return key;
   };
-  auto go = [&](auto& self) -> bool {
+  // `count`: the same-side count of the pairs placed.
+  auto go = [&](auto& self, int count) -> bool {
     const int depth = static_cast<int>(ord.size());
     if (depth == n) {
       ++visited;
       if (!Checked(ord, n)) return false;
       // A last entrant alone (odd n) is the bye of the last pair.
       if (n % 2 != 0 && n <= 2 * tables - 1) {
-        int cnt = conflicts.back();
+        int cnt = count;
         return byeHere && c.Pair(ord, n / 2, cnt) && c.Complete(ord);
       }
       return c.Complete(ord);
@@ -3035,37 +3119,49 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     // placed, the same-side count so far and, when the last check reads the
     // tables, on the pairs made: a state that failed once fails again.
     const bool between = depth % 2 == 0 && depth > 0;
+    const bool pairEnds = depth % 2 == 1;
     PackedState packedKey;
     std::string key;
     size_t flatKey = 0;
     if (between) {
       if (flat) {
-        flatKey = (static_cast<size_t>(placed) * kFlatCounts) | static_cast<size_t>(conflicts.back());
+        flatKey = (static_cast<size_t>(placed) * kFlatCounts) | static_cast<size_t>(count);
         if (failedFlat[flatKey / 64] >> (flatKey % 64) & 1) return false;
       } else if (packed) {
-        packedKey = packState(depth);
+        packedKey = packState(depth, count);
         if (failedPacked.count(packedKey)) return false;
       } else {
-        key = stringState(depth);
+        key = stringState(depth, count);
         if (failed.count(key)) return false;
       }
     }
-    for (int j = 0; j < n; ++j) {
-      if (used[static_cast<size_t>(j)]) continue;
-      ord.push_back(j);
-      used[static_cast<size_t>(j)] = 1;
-      if (flat) placed |= uint32_t{1} << j;
-      int cnt = conflicts.back();
-      bool ok = true;
-      if (depth % 2 == 1 && depth < checkedLen) ok = c.Pair(ord, depth / 2, cnt);
-      if (ok) {
-        conflicts.push_back(cnt);
-        if (self(self)) return true;
-        conflicts.pop_back();
+    const bool checks = pairEnds && depth < checkedLen;
+    if (flat) {
+      // The free positions in ascending order, straight from the bits.
+      for (uint32_t free = ~placed & allPlaced; free != 0; free &= free - 1) {
+        const int j = std::countr_zero(free);
+        ord.push_back(j);
+        placed |= uint32_t{1} << j;
+        int cnt = count;
+        if (!checks || c.Pair(ord, depth / 2, cnt)) {
+          // A state known to fail is not entered: the call would only say so.
+          const size_t next = (static_cast<size_t>(placed) * kFlatCounts) | static_cast<size_t>(cnt);
+          const bool known = pairEnds && depth + 1 < n && (failedFlat[next / 64] >> (next % 64) & 1);
+          if (!known && self(self, cnt)) return true;
+        }
+        placed &= ~(uint32_t{1} << j);
+        ord.pop_back();
       }
-      if (flat) placed &= ~(uint32_t{1} << j);
-      used[static_cast<size_t>(j)] = 0;
-      ord.pop_back();
+    } else {
+      for (int j = 0; j < n; ++j) {
+        if (used[static_cast<size_t>(j)]) continue;
+        ord.push_back(j);
+        used[static_cast<size_t>(j)] = 1;
+        int cnt = count;
+        if ((!checks || c.Pair(ord, depth / 2, cnt)) && self(self, cnt)) return true;
+        used[static_cast<size_t>(j)] = 0;
+        ord.pop_back();
+      }
     }
     if (between) {
       if (flat)
@@ -3077,11 +3173,11 @@ std::vector<int> CArrangSumDw::PermPruned(int n, int tables, bool byeHere, PermC
     }
     return false;
   };
-  if (go(go)) return ord;
+  if (go(go, 0)) return ord;
   return {};
 }
 
-size_t CArrangSumDw::greedyIndexFrom = 48;
+size_t CArrangSumDw::greedyIndexFrom = 8;
 long CArrangSumDw::searchBudget = 0;
 long CArrangSumDw::restartBudget = 0;
 long CArrangSumDw::retryBudget = 0;
