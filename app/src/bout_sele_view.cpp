@@ -748,12 +748,17 @@ void CBoutSeleView::OnResultsChanged() {
   const int counted = StandingsRounds(dm, g);
   const int shown = dm->CurBout;
   WithLatestRoundCurrent(dm, g, [&](int latest) {
+    // The rounds taken one after another share one set of round tables:
+    // making a round current moves the records' values, which each round
+    // takes again, and seldom adds a record (the tables are then built anew).
+    CScoreSum sum(dm);
+    sum.KeepRoundTables();
     PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
-      CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(k), static_cast<BYTE>(k), g, dm->DpFormHead,
-                             team ? dm->PlayerHead : nullptr);
+      sum.BeginSum(Entrants(), static_cast<BYTE>(k), static_cast<BYTE>(k), g, dm->DpFormHead,
+                   team ? dm->PlayerHead : nullptr);
     });
-    CScoreSum(dm).BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
-                           team ? dm->PlayerHead : nullptr);
+    sum.BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
+                 team ? dm->PlayerHead : nullptr);
     store_->SaveChanged(dm);
   });
   UpdateStatusCounts();

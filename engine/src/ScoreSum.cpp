@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Pairing.h"
 #include "matchedit/MainDataSever.h"
@@ -159,8 +160,11 @@ void CScoreSum::SumRivals() {
   }
   std::vector<std::size_t> counted(parts, 0);
   pf::InParts(t.Size(), parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i)
-      SumRivalIn(t.who[i], &t, static_cast<int>(i), counted[part]);
+    // Counted on the part's own stack: the parts' counters share a cache
+    // line, and a store into it per entrant stalls every other part.
+    std::size_t n = 0;
+    for (std::size_t i = begin; i < end; ++i) SumRivalIn(t.who[i], &t, static_cast<int>(i), n);
+    counted[part] = n;
   });
   for (std::size_t n : counted) flatRivals_ += n;
 }
@@ -610,6 +614,51 @@ void CScoreSum::RoundTable::Build(player* head) {
   }
 }
 
+bool CScoreSum::RoundTable::Refresh(player* head, bool& seatsMoved) {
+  std::size_t n = 0;
+  for (player* p = head; p; p = p->next, ++n)
+    if (n >= who.size() || who[n] != p) return false;
+  if (n != who.size()) return false;
+  values.clear();
+  oppScoresHeld = false;
+  next_ = 0;
+  // The rows already name every record: they are read side by side, not
+  // one chain link after another, and each row's record must still be the
+  // one after the row before it.
+  const std::size_t parts = pf::PartCount(n, kMinBuildPart);
+  std::vector<char> same(parts, 1), moved(parts, 0);
+  pf::InParts(n, parts, [&](std::size_t part, std::size_t from, std::size_t to) {
+    bool seats = false;
+    for (std::size_t i = from; i < to; ++i) {
+      const Rival* expect = who[i]->RivalHead;
+      for (std::uint32_t k = start[i]; k < start[i + 1]; ++k) {
+        if (k + 8 < start[to]) __builtin_prefetch(rows[k + 8].src);
+        FlatRow& f = rows[k];
+        Rival* r = f.src;
+        if (r != expect) {
+          same[part] = 0;
+          return;
+        }
+        if (r->Seat != f.Seat || r->Bout != f.Bout) seats = true;
+        // The opponents found stay while no row moved to another table.
+        f = FlatRow{r, r->Seat, r->integral, r->jf, r->score, f.oppRow, f.oppWho, r->OppScore,
+                    r->Bout, r->rival, r->order, r->result, r->warning, f.oppBye};
+        expect = r->next;
+      }
+      if (expect) {
+        same[part] = 0;
+        return;
+      }
+    }
+    moved[part] = seats;
+  });
+  for (std::size_t k = 0; k < parts; ++k) {
+    if (!same[k]) return false;
+    if (moved[k]) seatsMoved = true;
+  }
+  return true;
+}
+
 int CScoreSum::RoundTable::IndexOf(const player* e) const {
   if (slots_.empty() || !e) return -1;
   for (std::size_t k : {next_ - (next_ > 0 ? 1 : 0), next_})
@@ -734,23 +783,43 @@ CScoreSum::SeatIndex::At(int bout, int seat) const {
 
 void CScoreSum::BuildSeatIndex() {
   valuesTaken_ = summationTaken_ = false;
-  roundsList_.Build(pList);
-  roundsMembers_.Build(pMemberList);
-  seatsList_.Build(roundsList_, SumBout);
-  seatsMembers_.Build(roundsMembers_, SumBout);
+  // Kept tables index every round: a row's opponent is looked up only in
+  // the cells of its own round, which hold the same rows in the same order
+  // whatever rounds are counted.
+  const int indexed = keepTables_ ? std::numeric_limits<int>::max() : SumBout;
+  bool seatsMoved = false;
+  const bool again = tablesKept_ && roundsList_.Refresh(pList, seatsMoved) &&
+                     roundsMembers_.Refresh(pMemberList, seatsMoved);
+  if (!again) {
+    roundsList_.Build(pList);
+    roundsMembers_.Build(pMemberList);
+  }
+  if (!again || seatsMoved) {
+    seatsList_.Build(roundsList_, indexed);
+    seatsMembers_.Build(roundsMembers_, indexed);
+  }
+  tablesKept_ = keepTables_;
   // The list's rows meet opponents as the first ranking finds them, the
   // players' rows meet other players.
   // Each entrant's rows are its own: large lists are resolved in parts side
   // by side.
-  auto resolve = [this](RoundTable& t, bool members) {
+  // Kept tables whose rows all stay at their tables keep the opponents they
+  // found: those of rows past the rounds counted are never read.
+  const bool found = again && !seatsMoved;
+  auto resolve = [&](RoundTable& t, bool members) {
+    const RoundTable* was = t.oppTable;
     t.oppTable = members ? &roundsMembers_ : &roundsList_;
+    if (found && was == t.oppTable) return;
     const SeatIndex& index = members ? seatsMembers_ : seatsList_;
     pf::InParts(t.Size(), pf::PartCount(t.Size(), 1000), [&](std::size_t, std::size_t from, std::size_t to) {
       for (std::size_t i = from; i < to; ++i) {
         const player* e = t.who[i];
         for (std::uint32_t k = t.start[i]; k < t.start[i + 1]; ++k) {
           FlatRow& r = t.rows[k];
-          if (r.Seat <= 0 || r.Bout > SumBout) continue;
+          r.oppRow = -1;
+          r.oppWho = 0;
+          r.oppBye = false;
+          if (r.Seat <= 0 || r.Bout > indexed) continue;
           auto [it, end] = index.At(r.Bout, r.Seat);
           for (; it != end; ++it)
             if (index.Player(*it) != e) {

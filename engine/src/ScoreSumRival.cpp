@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "engine/ScoreSum.h"
 #include "matchedit/rounds.h"
@@ -17,35 +18,49 @@ bool IsTeamRecord(const player* e) { return e->iType >= 1; }
 // from the slot after the last one filled, that is empty or that it beats.
 class CutList {
  public:
-  CutList(int slots, bool top) : values_(static_cast<std::size_t>(slots)), top_(top) {}
+  CutList(int slots, bool top) : n_(std::max(slots, 0)), top_(top) {
+    if (n_ > kInline) {
+      heap_.resize(static_cast<std::size_t>(n_));
+      heapSorted_.resize(static_cast<std::size_t>(n_));
+    }
+  }
 
-  void Offer(float v) { Offer(v, static_cast<int>(values_.size())); }
+  void Offer(float v) { Offer(v, n_); }
   void Offer(float v, int tries) {
-    const int n = static_cast<int>(values_.size());
-    for (int k = 0; k < tries && k < n; ++k) {
-      const int i = (start_ + k) % n;
-      const std::optional<float>& slot = values_[static_cast<std::size_t>(i)];
+    std::optional<float>* values = Slots();
+    for (int k = 0; k < tries && k < n_; ++k) {
+      const int i = (start_ + k) % n_;
+      std::optional<float>& slot = values[i];
       if (!slot || (top_ ? *slot < v : *slot > v)) {
-        values_[static_cast<std::size_t>(i)] = v;
-        start_ = (i + 1) % n;
+        slot = v;
+        start_ = (i + 1) % n_;
         return;
       }
     }
   }
   // The kept values best first (highest for the top list, lowest for the
-  // bottom list); an empty slot counts as 0.
-  std::vector<float> Sorted() const {
-    std::vector<float> out;
-    for (const auto& v : values_) out.push_back(v.value_or(0.0f));
+  // bottom list); an empty slot counts as 0. Good until the next call.
+  std::span<const float> Sorted() const {
+    float* out = n_ > kInline ? heapSorted_.data() : sorted_;
+    const std::optional<float>* values = n_ > kInline ? heap_.data() : inline_;
+    for (int i = 0; i < n_; ++i) out[i] = values[i].value_or(0.0f);
     if (top_)
-      std::sort(out.begin(), out.end(), std::greater<float>());
+      std::sort(out, out + n_, std::greater<float>());
     else
-      std::sort(out.begin(), out.end());
-    return out;
+      std::sort(out, out + n_);
+    return {out, static_cast<std::size_t>(n_)};
   }
 
  private:
-  std::vector<std::optional<float>> values_;
+  // Every entrant keeps two lists: the usual few slots live on the stack,
+  // not in two allocations per entrant and computation.
+  static constexpr int kInline = 8;
+  std::optional<float>* Slots() { return n_ > kInline ? heap_.data() : inline_; }
+  std::optional<float> inline_[kInline];
+  mutable float sorted_[kInline] = {};
+  std::vector<std::optional<float>> heap_;
+  mutable std::vector<float> heapSorted_;
+  int n_;
   int start_ = 0;
   bool top_;
 };
@@ -73,8 +88,8 @@ void ResetOpponentValues(player* e) {
 
 // The cut variants of the opponents' score, from the final opponents' score.
 void FinishCuts(player* e, const CutList& top, const CutList& bottom, int iMaximal, int iMinimum) {
-  const std::vector<float> t = top.Sorted();
-  const std::vector<float> b = bottom.Sorted();
+  const std::span<const float> t = top.Sorted();
+  const std::span<const float> b = bottom.Sorted();
   float cut = 0.0f;
   for (int i = 0; i < iMaximal && i < static_cast<int>(t.size()); ++i)
     cut += t[static_cast<std::size_t>(i)];

@@ -266,3 +266,54 @@ TEST(ScoreSumOpponents, BoardsBeyondTheCountedOnesLeaveTheMemberAlone) {
 }
 
 }  // namespace
+
+// What the standings leave in the entrants and their records, in list order.
+std::vector<float> Left(const Field& f) {
+  std::vector<float> out;
+  for (const player* p = f.head; p; p = p->next) {
+    for (float v : {p->integral, p->SmallMark, p->average, p->average_1, p->average_2, p->MaxDsf, p->summation})
+      out.push_back(v);
+    out.push_back(static_cast<float>(p->compositor));
+    for (const Rival* r = p->RivalHead; r; r = r->next) {
+      out.push_back(r->OppScore);
+      out.push_back(static_cast<float>(r->compositor));
+      out.push_back(static_cast<float>(r->rival));
+    }
+  }
+  return out;
+}
+
+TEST(ScoreSumOpponents, KeptRoundTablesLeaveWhatFreshOnesLeave) {
+  // The standings after each round taken one after another by one object
+  // keeping its tables, beside a fresh object for every round; between
+  // them two players of round 3 change tables (and so opponents) and a
+  // round is added to every chain.
+  SmallSwiss fresh, kept;
+  CScoreSum keeper(nullptr);
+  keeper.KeepRoundTables();
+  auto round = [&](int k) {
+    for (Field* f : {static_cast<Field*>(&fresh), static_cast<Field*>(&kept)}) {
+      f->SetCurrent(k);
+      f->group.doneBout = static_cast<short>(k - 1);
+    }
+    CScoreSum(nullptr).BeginSum(fresh.head, static_cast<BYTE>(k), static_cast<BYTE>(k), &fresh.group, nullptr,
+                                nullptr);
+    keeper.BeginSum(kept.head, static_cast<BYTE>(k), static_cast<BYTE>(k), &kept.group, nullptr, nullptr);
+    EXPECT_EQ(Left(kept), Left(fresh)) << "after round " << k;
+  };
+  round(1);
+  round(2);
+  for (SmallSwiss* f : {&fresh, &kept})
+    for (player* p : {f->A, f->B}) {
+      Rival* r = p->FindRival(3);
+      r->Seat = r->Seat == 1 ? 2 : 1;
+    }
+  round(3);
+  round(2);
+  for (SmallSwiss* f : {&fresh, &kept}) {
+    f->Game(4, 1, f->C, f->A, 1);
+    f->Game(4, 2, f->B, f->D, 3);
+  }
+  round(4);
+  round(3);
+}

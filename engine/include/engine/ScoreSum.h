@@ -85,6 +85,13 @@ class SUM_API CScoreSum {
   // entrants of `list` (players, or team records with `members` the players).
   void BeginSum(player* list, BYTE curBout, BYTE sumBout, fGroup* group, structDp* dpList,
                 player* members);
+  // Keeps the round tables and seat indexes from one computation of this
+  // object to the next, as when the standings after several rounds are
+  // taken one after another: a later computation takes the rows again from
+  // the records (their values may have moved), and builds everything anew
+  // when the lists or a chain of records are no longer those it was built
+  // from. The entrants' names must stay as they are meanwhile.
+  void KeepRoundTables() { keepTables_ = true; }
 
   // Knockout groups: totals, opponent values, total scores and rating
   // changes over the group's planned rounds, without a ranking (the bracket
@@ -185,6 +192,11 @@ class SUM_API CScoreSum {
   class RoundTable {
    public:
     void Build(player* head);
+    // The rows taken again from their records when `head`'s list and every
+    // entrant's chain of records are still those the table was built from
+    // (`seatsMoved` set when a row's round or table changed); false, with
+    // the table left to be built anew, when they are not.
+    bool Refresh(player* head, bool& seatsMoved);
     // The entrant's index, or -1 when it is not in the list.
     int IndexOf(const player* e) const;
     std::size_t Size() const { return who.size(); }
@@ -352,6 +364,8 @@ class SUM_API CScoreSum {
   BYTE ranking_ = 0;  // the ranking in progress: 0 the first, 1 the members'
   RoundTable roundsList_;
   RoundTable roundsMembers_;
+  bool keepTables_ = false;      // KeepRoundTables
+  bool tablesKept_ = false;      // the tables and seat indexes were built by a kept computation
   bool valuesTaken_ = false;     // the tables' values hold while opponent values are summed
   bool summationTaken_ = false;  // the tables' total scores hold while ranking
   std::size_t flatRivals_ = 0;   // entrants whose opponent values went through the flat rows
