@@ -27,7 +27,9 @@
 #include <QTreeWidget>
 #include <QWizard>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -106,6 +108,31 @@ W* Ctl(QWidget* parent, const QString& name) {
 }
 inline void Press(QWidget* parent, const QString& name) {
   if (auto* b = Ctl<QAbstractButton>(parent, name)) b->click();
+}
+
+// The competition file's bytes, to tell that a command refused or cancelled
+// left it exactly as it was.
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One number from the competition file, read by SQLite itself.
+inline int FileCount(const std::string& file, const std::string& sql, int bind = 0) {
+  sqlite3* db = nullptr;
+  int out = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_int(st, 1, bind);
+      if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int(st, 0);
+    } else {
+      ADD_FAILURE() << sqlite3_errmsg(db) << "\n" << sql;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
 }
 
 struct Entrant {

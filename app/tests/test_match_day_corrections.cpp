@@ -24,11 +24,6 @@ namespace {
 
 using namespace md;
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class CorrectionRoadTest : public MatchDayTest {
  protected:
   void SetUp() override {

@@ -39,11 +39,6 @@ namespace {
 
 using namespace md;
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Every column of the group's entrant rows and round records, keyed by table
 // and row id.
 using StoredRows = std::map<std::string, std::vector<std::string>>;

@@ -26,24 +26,6 @@ namespace {
 
 using namespace md;
 
-// One number from the competition file, read by SQLite itself.
-int FileCount(const std::string& file, const std::string& sql, int bind = 0) {
-  sqlite3* db = nullptr;
-  int out = -1;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_int(st, 1, bind);
-      if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int(st, 0);
-    } else {
-      ADD_FAILURE() << sqlite3_errmsg(db) << "\n" << sql;
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return out;
-}
-
 class SafetyTest : public MatchDayTest {
  protected:
   int Entered(int round) {
