@@ -15,6 +15,7 @@
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
 #include "matchedit/sysdate.h"
+#include "matchedit/teams.h"
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/strings.h"
@@ -210,8 +211,116 @@ std::string BracketWithNewIds(const std::string& text, const std::unordered_map<
 
 }  // namespace
 
+
+namespace es {
+
+const std::vector<GroupTable>& GroupTables() {
+  using T = GroupTable;
+  // Owners come before the rows that hang on them: the copy writes in this
+  // order.
+  static const std::vector<GroupTable> kTables = {
+      {"Group", T::OfGroup, "id", nullptr, nullptr, true},
+      {"GroupParameter", T::OfGroup, "Group", nullptr, nullptr, true},
+      {"achievement", T::OfGroup, "Group", nullptr, nullptr, true},
+      {"Rival", T::OfRow, "playid", "achievement", nullptr, true},
+      {"RivalScore", T::OfRow, "RivalId", "Rival", nullptr, true},
+      {"DefineArr", T::OfGroup, "Group", nullptr, nullptr, true},
+      {"BoutParameter", T::OfGroup, "Group", nullptr, nullptr, true},
+      {"Grade", T::OfGroup, "Group", nullptr, nullptr, true},
+      {"ReportPam", T::OfGroup, "Group"},
+      {"Chessclock_Group", T::OfGroup, "Group_id", nullptr, "Chessclock_sd"},
+      {"Echessboard", T::OfGroup, "Group"},
+      {"Chessclock_Echessboard", T::OfRow, "Echessboard_id", "Echessboard", "Chessclock_sd"},
+      {"Chessclock_sd", T::Named, "Chessclock_sd", "Chessclock_Group,Chessclock_Echessboard"},
+      // Referee records are kept under the group's platform id, as the
+      // platform sends them.
+      {"arrange", T::OfPlatform, "Group"},
+      {"RefereeImag", T::OfRow, "ArrangeId", "arrange"},
+      {"ChessRecognition", T::OfRow, "ArrangeId", "arrange"},
+      // The competition's own: its record (the current group's id in it),
+      // publishing marks, platform messages, partners, committee, rosters,
+      // scoring and rating tables.
+      {"SysParameter", T::Competition},
+      {"WebTb", T::Competition},
+      {"wbMessage", T::Competition},
+      {"Event_partner", T::Competition},
+      {"Event_commission", T::Competition},
+      {"troop", T::Competition},
+      {"troopS", T::Competition},
+      {"compositorScore", T::Competition},
+      {"rating_min", T::Competition},
+      {"RatingScore_KSection", T::Competition},
+  };
+  return kTables;
+}
+
+}  // namespace es
+
+namespace {
+
+const es::GroupTable* TableOf(const std::string& name) {
+  for (const es::GroupTable& t : es::GroupTables())
+    if (SameName(t.table, name)) return &t;
+  return nullptr;
+}
+
+// The rows of `t` that belong to the source's group, as a condition on its
+// own columns; false when none of them is carried.
+bool OwnedWhere(const es::GroupTable& t, long long groupId, long long platformId, std::string& where,
+                DbParams& params) {
+  switch (t.kind) {
+    case es::GroupTable::OfGroup:
+      where = "[" + std::string(t.key) + "]=?";
+      params.push_back(groupId);
+      return true;
+    case es::GroupTable::OfPlatform:
+      if (platformId <= 0) return false;
+      where = "[" + std::string(t.key) + "]=?";
+      params.push_back(platformId);
+      return true;
+    case es::GroupTable::OfRow: {
+      const es::GroupTable* owner = TableOf(t.owner);
+      std::string inner;
+      if (!owner || !OwnedWhere(*owner, groupId, platformId, inner, params)) return false;
+      where = "[" + std::string(t.key) + "] IN (SELECT [id] FROM [" + owner->table + "] WHERE " + inner + ")";
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Makes a table the open file lacks through the data manager's own reads of
+// it, which create (and bring up to date) the tables they use.
+bool MakeTable(CDateBise& db, const std::string& table) {
+  CMainDataSever maker;
+  maker.pDateBise = &db;
+  if (table == "arrange") {
+    // An older arrange table gains its later columns here too.
+    RefereeArrange probe;
+    maker.ReadArrange(&probe, 0, 0, 0, 0);
+  } else if (!db.FindFromName(table)) {
+    CListEx<Chessclock_sd_Basics*> clocks;
+    CListEx<Echessboard_data*> boards;
+    RefereeArrange probe;
+    if (table == "ReportPam") maker.GetReportPam("", "", "", 1);
+    else if (table == "Echessboard") maker.LoadChessEboard(&boards);
+    else if (table == "Chessclock_Group") maker.LoadChessclockGroup(0, &clocks);
+    else if (table == "Chessclock_Echessboard" || table == "Chessclock_sd") maker.LoadChessclockEboard(0, &clocks);
+    else if (table == "RefereeImag") maker.ReadRefereeImagS(&probe);
+    else if (table == "ChessRecognition") maker.ReadChessRecognition(&probe);
+    for (Chessclock_sd_Basics* c : clocks) delete c;
+    for (Echessboard_data* b : boards) delete b;
+  }
+  maker.pDateBise = nullptr;
+  return db.FindFromName(table) != 0;
+}
+
+}  // namespace
+
 struct CGroupCopy::GroupInfo {
   int newId = 0;
+  long long platformId = 0;  // kept from the source; 0 when the copy has an identity of its own
   int sourceFormat = 0;
   int BpType = 0, Bout = 0, doneBout = -1, ToopType = 0;
   bool newIdentity = false;
@@ -292,6 +401,7 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
     if (DbValue* v = Find(pc, "Multibureau"); v && v->AsInt(0) > 1) *v = 0;
     if (DbValue* v = Find(pc, "event_group_id"); v && info.newIdentity) *v = 0;
     if (!target_.ExecuteSql(InsertSql("[GroupParameter]", pc), Values(pc))) return nullptr;
+    if (const DbValue* v = Find(pc, "event_group_id")) info.platformId = v->AsInt64(0);
     hasBracket = par.FindField("other") >= 0 && !par.IsEOF() && !par.Value("other").IsNull();
     if (hasBracket) bracket = par.Value("other").AsString();
   }
@@ -371,6 +481,7 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
       }
     }
   }
+  if (!CopyOwnedRows(sourceGroupId, info)) return nullptr;
   // The new group as the data manager reads it back.
   fGroup* made = es::ReadGroupBack(target_, info.newId);
   if (made) {
@@ -381,6 +492,8 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
     es::FreeGroupRecord(made);
     made = nullptr;
   }
+  // Tables made for the copy are gone again when it was rolled back.
+  target_.FindFromName("Group");
   return made;
 }
 
@@ -534,6 +647,89 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
       Row row = CopyRow(gameColumns, games, kGameDefaults, {"RivalId"});
       row.insert(row.begin(), {"RivalId", it->second});
       if (!target_.ExecuteSql(InsertSql("RivalScore", row), Values(row))) return false;
+    }
+  }
+  return true;
+}
+
+// The rows that hang on the group in the tables without rules of their own:
+// each row is written with the new id of its owner, and a clock period with
+// a row of its own.
+bool CGroupCopy::CopyOwnedRows(int sourceGroupId, GroupInfo& g) {
+  std::map<std::string, std::unordered_map<long long, long long>> ids;  // table -> source id -> new id
+  ids["Group"][sourceGroupId] = g.newId;
+  std::unordered_map<long long, long long>& periods = ids["Chessclock_sd"];
+  const bool sourcePeriods = source_.FindFromName("Chessclock_sd") != 0;
+  // 1 written (or already), 0 the source has no such period, -1 failed.
+  auto copyPeriod = [&](long long old, long long& out) {
+    if (auto it = periods.find(old); it != periods.end()) return out = it->second, 1;
+    DbRecordset p;
+    if (!sourcePeriods) return 0;
+    if (!source_.ExctSql("SELECT * FROM [Chessclock_sd] WHERE [id]=?", {old}, p)) return -1;
+    if (p.IsEOF()) return 0;
+    if (!MakeTable(target_, "Chessclock_sd")) return -1;
+    static const std::vector<Col> kNone;
+    Row row = CopyRow(StoredColumns(target_, "[Chessclock_sd]"), p, kNone);
+    if (!target_.ExecuteSql(InsertSql("[Chessclock_sd]", row), Values(row))) return -1;
+    out = periods[old] = target_.LastInsertId();
+    return 1;
+  };
+
+  // A device serves one group's tables: one the open file has already stays
+  // with its group there (copied within the file, every device stays).
+  std::set<std::string> devices;
+  if (target_.FindFromName("Echessboard")) {
+    DbRecordset rs;
+    if (!target_.ExctSql("SELECT [device_id] FROM [Echessboard]", rs)) return false;
+    for (; !rs.IsEOF(); rs.MoveNext())
+      if (!rs.Value(0).IsNull() && !rs.Value(0).AsString().empty()) devices.insert(rs.Value(0).AsString());
+  }
+  // Referee records come with the platform id the copy keeps, unless the
+  // open file holds records under that id already.
+  long long platformId = g.platformId;
+  if (platformId > 0 && target_.FindFromName("arrange")) {
+    DbValue n;
+    if (!target_.QueryValue("SELECT count(*) FROM [arrange] WHERE [Group]=?", {platformId}, n)) return false;
+    if (n.AsInt(0) > 0) platformId = 0;
+  }
+
+  for (const es::GroupTable& t : es::GroupTables()) {
+    if (t.ownStep || t.kind == es::GroupTable::Competition || t.kind == es::GroupTable::Named) continue;
+    const std::string table = t.table;
+    if (!source_.FindFromName(table)) continue;
+    std::string where;
+    DbParams params;
+    if (!OwnedWhere(t, sourceGroupId, platformId, where, params)) continue;
+    DbRecordset rs;
+    if (!source_.ExctSql("SELECT * FROM [" + table + "] WHERE " + where + " ORDER BY rowid", params, rs))
+      return false;
+    if (rs.IsEOF()) continue;
+    if (!MakeTable(target_, table)) return false;
+    const bool hasId = rs.FindField("id") >= 0;
+    const bool board = table == "Echessboard";
+    static const std::vector<Col> kNone;
+    const std::vector<std::string> columns = StoredColumns(target_, "[" + table + "]");
+    std::unordered_map<long long, long long>* owners = t.kind == es::GroupTable::OfRow ? &ids[t.owner] : &ids["Group"];
+    std::unordered_map<long long, long long>& written = ids[table];
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      long long owner = platformId;
+      if (t.kind != es::GroupTable::OfPlatform) {
+        auto it = owners->find(rs.Value(t.key).AsInt64(0));
+        if (it == owners->end()) continue;  // its owner was not copied
+        owner = it->second;
+      }
+      if (board && devices.count(rs.Value("device_id").AsString())) continue;
+      Row row = CopyRow(columns, rs, kNone, {t.key, t.period ? t.period : ""});
+      row.insert(row.begin(), {t.key, owner});
+      if (t.period) {
+        long long period = 0;
+        const int found = copyPeriod(rs.Value(t.period).AsInt64(0), period);
+        if (found < 0) return false;
+        if (found == 0) continue;  // a link to no period shows nothing
+        row.emplace_back(t.period, period);
+      }
+      if (!target_.ExecuteSql(InsertSql("[" + table + "]", row), Values(row))) return false;
+      if (hasId) written[rs.Value("id").AsInt64(0)] = target_.LastInsertId();
     }
   }
   return true;

@@ -163,6 +163,23 @@ bool DeleteGroup(CMainDataSever* data, fGroup* group) {
   return true;
 }
 
+void TakeGroupBoards(CMainDataSever* data, fGroup* first) {
+  if (!data || !data->pDateBise || !data->pSysParameter || !first) return;
+  CListEx<Echessboard_data*>& listed = data->pSysParameter->Eboards;
+  CListEx<Echessboard_data*> stored;
+  data->LoadChessEboard(&stored);
+  for (Echessboard_data* b : stored) {
+    bool take = std::none_of(listed.begin(), listed.end(), [b](const Echessboard_data* l) { return l && l->id == b->id; });
+    bool ours = false;
+    for (fGroup* g = first; g && !ours; g = g->next) ours = g->id == b->Group;
+    if (take && ours)
+      listed.AddTail(b);
+    else
+      delete b;
+  }
+  stored.RemoveAll();
+}
+
 bool MoveGroupUp(CMainDataSever* data, fGroup* group) {
   if (!data || !group || !group->prev) return false;
   fGroup* before = group->prev;

@@ -294,7 +294,9 @@ void CSeleGroup::OnImportGroups() {
   fGroup* last = data_->GroupTail;
   CLoadGroup dlg(path, data_->pDateBise, &data_->GroupHead, &data_->GroupTail, this);
   if (dlg.DoModal() != 1) return;
-  for (fGroup* g = last ? last->next : data_->GroupHead; g; g = g->next) AddGroupItem(g);
+  fGroup* first = last ? last->next : data_->GroupHead;
+  es::TakeGroupBoards(data_, first);
+  for (fGroup* g = first; g; g = g->next) AddGroupItem(g);
   Select(model_->rowCount() - 1);
   orderChanged_ = true;
 }

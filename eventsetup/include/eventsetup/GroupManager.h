@@ -32,6 +32,11 @@ ES_API bool DeleteGroup(CMainDataSever* data, fGroup* group);
 // it is already first (last).
 ES_API bool MoveGroupUp(CMainDataSever* data, fGroup* group);
 ES_API bool MoveGroupDown(CMainDataSever* data, fGroup* group);
+// The electronic boards stored for the groups from `first` to the list's end
+// (groups just imported) join the competition's board list, which the group
+// editor and the table clocks read; boards already listed are not added
+// again.
+ES_API void TakeGroupBoards(CMainDataSever* data, fGroup* first);
 // Writes every group's position (0, 1, ...) as its ordinal, in one
 // transaction; the records take them after the commit.
 ES_API bool SaveGroupOrder(CMainDataSever* data);

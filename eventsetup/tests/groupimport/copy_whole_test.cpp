@@ -1,7 +1,8 @@
 // A group copied mid-event, from another file or within the open one, in
 // every system: every column of every row that belongs to the group arrives
-// as the source holds it (entrants named by their new ids), and showing the
-// copied group afterwards changes none of its rows.
+// as the source holds it (entrants, boards and referee records named by their
+// new ids), and showing the copied group afterwards changes none of its rows
+// and shows its clock presets, boards and report options.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +13,14 @@
 
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupCopy.h"
+#include "eventsetup/GroupEditing.h"
+#include "eventsetup/GroupManager.h"
+#include "eventsetup/SysSet.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
+#include "matchedit/teams.h"
 #include "platform/format.h"
 #include "platform/json.h"
 #include "test_support.h"
@@ -53,11 +58,17 @@ std::string BracketByKeys(const std::string& text, const std::map<long long, std
 
 // Every row of the group in every table it has rows in, each column by name
 // and value, without the columns that are the file's own (ids and links);
-// rows follow the entrants' keys.
-std::vector<std::string> GroupRows(CDateBise& db, int groupId, const std::set<std::string>& alsoLeftOut) {
+// rows follow the entrants' keys. `covered` gains the tables read.
+std::vector<std::string> GroupRows(CDateBise& db, int groupId, const std::set<std::string>& alsoLeftOut,
+                                   std::set<std::string>* covered = nullptr) {
   const auto keys = EntrantKeys(db, groupId);
   std::vector<std::string> out;
-  auto dump = [&](const std::string& table, const std::string& sql, std::set<std::string> own) {
+  auto dump = [&](const std::string& table, const std::string& sql, std::set<std::string> own,
+                  std::vector<std::string> tables = {}) {
+    if (tables.empty()) tables = {table};
+    for (const std::string& t : tables)
+      if (!db.FindFromName(t)) return;
+    if (covered) covered->insert(tables.begin(), tables.end());
     own.insert(alsoLeftOut.begin(), alsoLeftOut.end());
     DbRecordset rs;
     EXPECT_TRUE(db.ExctSql(sql, {groupId}, rs)) << sql;
@@ -92,7 +103,36 @@ std::vector<std::string> GroupRows(CDateBise& db, int groupId, const std::set<st
   dump("BoutParameter", "SELECT * FROM BoutParameter WHERE [Group]=? ORDER BY Bout, id", {"id", "Group"});
   dump("Grade", "SELECT * FROM Grade WHERE [Group]=? ORDER BY Ordinal, id", {"id", "Group"});
   dump("DefineArr", "SELECT * FROM DefineArr WHERE [Group]=? ORDER BY id", {"id", "Group"});
+  dump("ReportPam", "SELECT * FROM ReportPam WHERE [Group]=? ORDER BY name, pName", {"id", "Group"});
+  // Clock periods with the link that places them.
+  dump("Chessclock_Group",
+       "SELECT g.*, s.* FROM Chessclock_Group g JOIN Chessclock_sd s ON s.id=g.Chessclock_sd WHERE g.Group_id=? "
+       "ORDER BY g.[interval], g.[order]",
+       {"id", "Group_id", "Chessclock_sd"}, {"Chessclock_Group", "Chessclock_sd"});
+  dump("Echessboard",
+       "SELECT b.*, c.*, s.* FROM Echessboard b LEFT JOIN Chessclock_Echessboard c ON c.Echessboard_id=b.id LEFT "
+       "JOIN Chessclock_sd s ON s.id=c.Chessclock_sd WHERE b.[Group]=? ORDER BY b.device_id, c.[interval]",
+       {"id", "Group", "Echessboard_id", "Chessclock_sd"}, {"Echessboard", "Chessclock_Echessboard", "Chessclock_sd"});
+  // Referee records, under the group's platform id.
+  const std::string platform = "(SELECT event_group_id FROM GroupParameter WHERE [Group]=? AND event_group_id>0)";
+  dump("arrange", "SELECT * FROM arrange WHERE [Group]=" + platform + " ORDER BY Bout, Seat, Seat1", {"id"});
+  dump("RefereeImag",
+       "SELECT a.Bout AS bout, a.Seat AS seat, i.* FROM RefereeImag i JOIN arrange a ON a.id=i.ArrangeId WHERE "
+       "a.[Group]=" + platform + " ORDER BY a.Bout, a.Seat, i.id",
+       {"id", "ArrangeId"});
+  dump("ChessRecognition",
+       "SELECT a.Bout AS bout, a.Seat AS seat, c.* FROM ChessRecognition c JOIN arrange a ON a.id=c.ArrangeId WHERE "
+       "a.[Group]=" + platform + " ORDER BY a.Bout, a.Seat",
+       {"ArrangeId"});
   return out;
+}
+
+// Rows of the tables whose rows stay with the devices and the platform
+// group: a copy within the file has none of them.
+bool OfDevicesOrPlatform(const std::string& row) {
+  for (const char* t : {"Echessboard:", "arrange:", "RefereeImag:", "ChessRecognition:"})
+    if (row.rfind(t, 0) == 0) return true;
+  return false;
 }
 
 // The columns two rows differ in, for the failure's message.
@@ -197,7 +237,78 @@ class CopyWhole : public ::testing::Test {
     EXPECT_TRUE(db.ExecuteSql("INSERT INTO DefineArr([Group],[Bout],[play_id],[Play_Dsid],[state],[SeatH]) VALUES "
                               "(?,4,?,?,1,0)",
                               {id, a, b}));
+    AddSideRows(db, id);
     return id;
+  }
+  // What the group editor's clock tab, the board link, the report dialogs
+  // and the referee terminals store for the group, through the program's own
+  // savers: three clock presets, two boards with a period each, report
+  // options and the referee records of two tables with a photo and a
+  // recognised position.
+  void AddSideRows(CDateBise& db, int id) {
+    CSysSet sys;
+    for (int i = 0; i < 3; ++i) {
+      Chessclock_sd_Basics c;
+      c.interval = static_cast<BYTE>(i + 1);
+      c.order = static_cast<BYTE>(i == 2);
+      c.type = static_cast<BYTE>(i + 1);
+      c.time_left = 900 * (i + 1);
+      c.steps = 40;
+      c.sec = static_cast<short>(20 + i);
+      c.count = 3;
+      EXPECT_TRUE(sys.SaveChessclock(&c, &db, id, 1));
+    }
+    for (int k = 0; k < 2; ++k) {
+      Echessboard_data b;
+      b.type = 1;
+      b.device_id = pf::Format("板%d", k + 1);
+      b.dev_IP = pf::Format("192.168.1.%d", k + 10);
+      b.Group = id;
+      b.seat_num = static_cast<short>(k + 1);
+      b.seat_num1 = static_cast<short>(k);
+      EXPECT_TRUE(sys.SaveEchessboard_Basics(&b, &db));
+      Chessclock_sd_Basics c;
+      c.interval = 1;
+      c.time_left = 1200 + k;
+      c.type = 3;
+      EXPECT_TRUE(sys.SaveChessclock(&c, &db, b.id, 0));
+    }
+    ASSERT_TRUE(db.ExecuteSql("UPDATE GroupParameter SET event_group_id=4321 WHERE [Group]=?", {id}));
+    CMainDataSever dm;
+    SysParameter rec;
+    fGroup shown;
+    shown.id = id;
+    rec.pCurGroup = &shown;
+    dm.pDateBise = &db;
+    dm.pSysParameter = &rec;
+    EXPECT_EQ(dm.SetReportPams("ReportMainDlg", {{"RowsPerPag", "30"}, {"bTroop", "0"}}), 1);
+    EXPECT_EQ(dm.SetReportPam("ReportBout", "FoutSize", "14"), 1);
+    for (int seat = 1; seat <= 2; ++seat) {
+      RefereeArrange r;
+      r.Group = 4321;
+      r.Bout = 2;
+      r.Seat = seat;
+      r.p1 = 1.0f;
+      r.result = REFEREE_FIRST_WINS;
+      r.Referee = "裁判'甲";
+      r.tel = "13900000000";
+      r.device_id = "板1";
+      r.chess_id = pf::Format("c%d", seat);
+      r.update = "2026-12-24 10:00:00";
+      r.exchange = static_cast<unsigned char>(seat == 2);
+      if (seat == 1) {
+        auto* photo = new RefereeImagPath;
+        photo->sWebpath = "https://img.example/1.jpg";
+        r.Images.AddTail(photo);
+        r.Recognition.sWebpath = "https://img.example/board.jpg";
+        r.Recognition.sgf = "(;GM[1]SZ[19];B[pd])";
+        r.Recognition.goMatrix = "0,1,0";
+        r.Recognition.goCount = "黑胜";
+      }
+      EXPECT_TRUE(dm.updatArrange(&r));
+    }
+    dm.pSysParameter = nullptr;
+    dm.pDateBise = nullptr;
   }
   std::string dir;
   CMainDataSever m;
@@ -230,7 +341,21 @@ TEST_F(CopyWhole, EveryColumnOfEveryRowArrivesAndShowingTheGroupChangesNone) {
       // Within the file the copy is a group of its own: its identity is new.
       const std::set<std::string> identity =
           sameFile ? std::set<std::string>{"MYGUID", "event_group_id"} : std::set<std::string>{};
-      const std::vector<std::string> want = GroupRows(source, sourceId, identity);
+      std::set<std::string> covered;
+      std::vector<std::string> want = GroupRows(source, sourceId, identity, &covered);
+      // Every table of a group's rows is compared, and holds rows to compare.
+      for (const es::GroupTable& t : es::GroupTables()) {
+        if (t.kind == es::GroupTable::Competition) continue;
+        EXPECT_TRUE(covered.count(t.table)) << t.table;
+      }
+      for (const std::string& label : covered) {
+        if (label == "Chessclock_sd" || label == "Chessclock_Echessboard") continue;
+        EXPECT_TRUE(std::any_of(want.begin(), want.end(), [&](const std::string& r) { return r.rfind(label + ":", 0) == 0; }))
+            << label;
+      }
+      // Within the file the devices serve the source group and the referee
+      // records belong to its platform group.
+      if (sameFile) want.erase(std::remove_if(want.begin(), want.end(), OfDevicesOrPlatform), want.end());
 
       CGroupCopy copy(source, target);
       fGroup* g = copy.CopyGroup(sourceId);
@@ -256,6 +381,28 @@ TEST_F(CopyWhole, EveryColumnOfEveryRowArrivesAndShowingTheGroupChangesNone) {
       EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
       EXPECT_EQ(m.CurGroupID, g->id);
       EXPECT_EQ(g->doneBout, done);
+      EXPECT_EQ(GroupRows(target, g->id, identity), got);
+
+      // The organiser sees the group's clock presets and boards in the group
+      // editor's clock tab, and its report options in the report dialogs.
+      es::TakeGroupBoards(&m, g);
+      size_t presets = 0, boards = 0, boardPeriods = 0;
+      es::SetGroupEditorHook([&](fGroup*, CMainDataSever*, GroupEditRecord& rec) {
+        presets = rec.clocks.Clocks.size();
+        boards = rec.clocks.Boards.size();
+        return 0;
+      });
+      // A table's clock starts from its board's periods.
+      for (const Echessboard_data* b : m.pSysParameter->Eboards)
+        if (b->Group == g->id) boardPeriods += b->Clocks.size();
+      int rescore = 0;
+      EXPECT_EQ(CSysSet().SetGoup(g, &m, rescore, m.pSysParameter), 0);
+      es::SetGroupEditorHook({});
+      EXPECT_EQ(presets, 3u);
+      EXPECT_EQ(boards, sameFile ? 0u : 2u);
+      EXPECT_EQ(boardPeriods, sameFile ? 0u : 2u);
+      EXPECT_EQ(m.GetReportPam("ReportMainDlg", "RowsPerPag", "", 0), "30");
+      EXPECT_EQ(m.GetReportPam("ReportBout", "FoutSize", "", 0), "14");
       EXPECT_EQ(GroupRows(target, g->id, identity), got);
       m.SetDateBise(nullptr);
     }
