@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "matchedit/fixture.h"
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
+#include "matchedit/teams.h"
+#include "platform/format.h"
+#include "platform/textcodec.h"
 #include "test_support.h"
 
 namespace {
@@ -46,6 +50,7 @@ class GroupCopy : public ::testing::Test {
   // and each entrant's rounds in numbered columns.
   void OldFile(const char* extraSql) {
     const std::string path = dir + "/old.kvex";
+    std::remove(path.c_str());
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
     Exec(h,
@@ -235,6 +240,108 @@ TEST_F(GroupCopy, ARejectedRowLeavesNothingOfTheGroup) {
   EXPECT_EQ(Count("SELECT count(*) FROM achievement"), 0);
   EXPECT_EQ(Count("SELECT count(*) FROM Rival"), 0);
   EXPECT_GT(pf::test::Ui()->Count(), 0u);
+}
+
+// Every table a competition file holds is placed: a group's own rows go
+// with its copy, the competition's stay. A table added to the file fails
+// here until it is placed, so no group's rows are left behind by a copy.
+TEST_F(GroupCopy, EveryTableOfTheFileIsPlaced) {
+  CMainDataSever dm;
+  dm.initdat();
+  ASSERT_TRUE(dm.SetDateBise(&target));
+  // The tables the program makes on first use.
+  RefereeArrange probe;
+  dm.ReadArrange(&probe, 0, 1, 1, 0);
+  dm.ReadRefereeImagS(&probe);
+  dm.ReadChessRecognition(&probe);
+  dm.GetReportPam("ReportMainDlg", "RowsPerPag", "", 1);
+  std::vector<std::string> tables;
+  {
+    DbRecordset rs;
+    ASSERT_TRUE(target.ExctSql("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'", rs));
+    for (; !rs.IsEOF(); rs.MoveNext()) tables.push_back(rs.Value(0).AsString());
+  }
+  EXPECT_GE(tables.size(), 20u);
+  for (const std::string& name : tables) {
+    SCOPED_TRACE(name);
+    const es::GroupTable* placed = nullptr;
+    for (const es::GroupTable& t : es::GroupTables())
+      if (name == t.table) placed = &t;
+    ASSERT_NE(placed, nullptr) << "a table no copy of a group knows";
+    if (placed->kind != es::GroupTable::Competition || name == "SysParameter") continue;
+    // A competition's table names no group, entrant or row of a group.
+    DbRecordset rs;
+    ASSERT_TRUE(target.ExctSql("SELECT * FROM [" + name + "] WHERE 0", rs));
+    for (int i = 0; i < rs.FieldCount(); ++i)
+      for (const char* link : {"Group", "Group_id", "playid", "play_id", "RivalId", "ArrangeId", "Echessboard_id"})
+        EXPECT_FALSE(pf::EqualsNoCaseAscii(rs.FieldName(i), link)) << rs.FieldName(i);
+  }
+  dm.SetDateBise(nullptr);
+}
+
+// Older files: a chosen file without the side tables, or with their first
+// layouts, is imported without a refusal; an open file without them gains
+// them in the program's own layout.
+TEST_F(GroupCopy, OlderSideTablesAreReadAsTheyAre) {
+  const struct {
+    const char* name;
+    const char* sourceSql;  // on top of the old file
+    bool dropTargetTables;
+    int reports, boards, presets, referees;
+  } cases[] = {
+      {"no side tables", nullptr, false, 0, 0, 0, 0},
+      {"first layouts",
+       "CREATE TABLE GroupParameter(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, event_group_id INTEGER);"
+       "INSERT INTO GroupParameter([Group],event_group_id) VALUES (1,55);"
+       "CREATE TABLE arrange(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, Bout INTEGER, Seat INTEGER, "
+       "result INTEGER, Referee TEXT);"
+       "INSERT INTO arrange([Group],Bout,Seat,result,Referee) VALUES (55,1,2,1,'老裁判'),(56,1,1,1,'别组');"
+       "CREATE TABLE ReportPam(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, name TEXT, pName TEXT, "
+       "pValue TEXT);"
+       "INSERT INTO ReportPam([Group],name,pName,pValue) VALUES (1,'ReportBout','FoutSize','12'),(2,'x','y','z');"
+       "CREATE TABLE Echessboard(id INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT, [Group] INTEGER, "
+       "seat_num INTEGER);"
+       "INSERT INTO Echessboard(device_id,[Group],seat_num) VALUES ('旧板',1,3);"
+       // A preset whose period table the file never got shows nothing and
+       // is left out.
+       "CREATE TABLE Chessclock_Group(id INTEGER PRIMARY KEY AUTOINCREMENT, Group_id INTEGER, [interval] INTEGER, "
+       "[order] INTEGER, Chessclock_sd INTEGER);"
+       "INSERT INTO Chessclock_Group(Group_id,[interval],[order],Chessclock_sd) VALUES (1,1,0,9);",
+       true, 1, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::test::Ui()->Clear();
+    source.CloseMDB(true);
+    OldFile(c.sourceSql);
+    if (c.dropTargetTables) {
+      for (const char* t : {"arrange", "RefereeImag", "ChessRecognition", "ReportPam", "Echessboard"})
+        ASSERT_TRUE(target.ExecuteSql(pf::Format("DROP TABLE IF EXISTS [%s]", t)));
+    }
+    fGroup* g = Copy();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    const DbParams gid{g->id};
+    auto count = [&](const char* table, const char* column, int key) {
+      return target.FindFromName(table) ? Count(pf::Format("SELECT count(*) FROM [%s] WHERE [%s]=?", table, column), {key})
+                                        : 0;
+    };
+    EXPECT_EQ(count("ReportPam", "Group", g->id), c.reports);
+    EXPECT_EQ(count("Echessboard", "Group", g->id), c.boards);
+    EXPECT_EQ(count("Chessclock_Group", "Group_id", g->id), c.presets);
+    EXPECT_EQ(count("arrange", "Group", 55), c.referees);
+    if (c.referees > 0) {
+      EXPECT_EQ(T(target, "SELECT Referee FROM arrange WHERE [Group]=55"), "老裁判");
+      EXPECT_EQ(T(target, "SELECT pValue FROM ReportPam WHERE [Group]=?", gid), "12");
+      // The program's layouts, with their defaults where the old file had
+      // no column.
+      EXPECT_TRUE(Q(target, "SELECT Seat1 FROM arrange WHERE [Group]=55").IsNull());
+      EXPECT_EQ(Q(target, "SELECT seat_num FROM Echessboard WHERE [Group]=?", gid).AsInt(), 3);
+      EXPECT_EQ(Q(target, "SELECT type FROM Echessboard WHERE [Group]=?", gid).AsInt(-1), 0);
+      EXPECT_EQ(g->Match.ClockList.size(), 0u);
+    }
+    FreeGroup(g);
+  }
 }
 
 }  // namespace

@@ -408,4 +408,37 @@ TEST_F(CopyWhole, EveryColumnOfEveryRowArrivesAndShowingTheGroupChangesNone) {
     }
 }
 
+// A row of the group's side tables that the open file refuses leaves the
+// file as it was: no group, no row in any table.
+TEST_F(CopyWhole, ARefusedSideRowLeavesTheFileAsItWas) {
+  const System points{"points", Spec(0, 0, 7, 2), Field(10, 0, 3)};
+  auto counts = [](CDateBise& db) {
+    std::map<std::string, int> n;
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'", rs));
+    std::vector<std::string> tables;
+    for (; !rs.IsEOF(); rs.MoveNext()) tables.push_back(rs.Value(0).AsString());
+    for (const std::string& t : tables) n[t] = Q(db, "SELECT count(*) FROM [" + t + "]").AsInt(-1);
+    return n;
+  };
+  int k = 0;
+  for (const char* table : {"ReportPam", "Chessclock_sd", "Chessclock_Group", "Echessboard", "Chessclock_Echessboard",
+                            "arrange", "RefereeImag", "ChessRecognition"}) {
+    SCOPED_TRACE(table);
+    pf::test::Ui()->Clear();
+    CDateBise source, target;
+    const int sourceId = BuildSource(source, pf::Format("%s/refused%d.kvex", dir.c_str(), ++k), points);
+    me::fixture::Spec spec;
+    spec.groupList = {Spec(0, 0, 7, -1)};
+    ASSERT_TRUE(me::fixture::BuildCompetition(target, pf::Format("%s/refusing%d.kvex", dir.c_str(), k), spec));
+    ASSERT_TRUE(target.ExecuteSql(
+        pf::Format("CREATE TRIGGER refuse BEFORE INSERT ON [%s] BEGIN SELECT RAISE(ABORT,'no'); END", table)));
+    const auto before = counts(target);
+    CGroupCopy copy(source, target);
+    EXPECT_EQ(copy.CopyGroup(sourceId), nullptr);
+    EXPECT_GT(pf::test::Ui()->Count(), 0u);
+    EXPECT_EQ(counts(target), before);
+  }
+}
+
 }  // namespace

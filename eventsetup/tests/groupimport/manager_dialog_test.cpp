@@ -184,7 +184,19 @@ TEST_F(ManagerDialog, ImportingAppendsTheCopiedGroupWithItsEntrants) {
   other.perGroup = [](CDateBise& d, int, int groupId) {
     me::fixture::EntrantsSpec e;
     e.players = 6;
-    return !me::fixture::AddEntrants(d, groupId, e).empty();
+    // A clock preset and a board with its period, as the group editor and
+    // the table clock store them.
+    CSysSet sys;
+    Chessclock_sd_Basics preset;
+    preset.time_left = 1800;
+    Echessboard_data board;
+    board.device_id = "外板";
+    board.Group = groupId;
+    board.seat_num = 2;
+    Chessclock_sd_Basics period;
+    period.time_left = 600;
+    return !me::fixture::AddEntrants(d, groupId, e).empty() && sys.SaveChessclock(&preset, &d, groupId, 1) &&
+           sys.SaveEchessboard_Basics(&board, &d) && sys.SaveChessclock(&period, &d, board.id, 0);
   };
   const std::string path = pf::test::MakeTempDir("other") + "/other.kvex";
   {
@@ -218,6 +230,17 @@ TEST_F(ManagerDialog, ImportingAppendsTheCopiedGroupWithItsEntrants) {
   es::SetOpenFileDialogHook({});
   EXPECT_EQ(m.GroupTail->name, "外组");
   EXPECT_EQ(FileOrder(), "甲组,乙组,丙组,外组");
+  // Its preset is the group's; its board is the competition's, on the
+  // group's table, with its clock.
+  ASSERT_EQ(m.GroupTail->Match.ClockList.size(), 1u);
+  EXPECT_EQ(m.GroupTail->Match.ClockList.front()->time_left, 1800);
+  ASSERT_EQ(m.pSysParameter->Eboards.size(), 1u);
+  const Echessboard_data* board = m.pSysParameter->Eboards.front();
+  EXPECT_EQ(board->device_id, "外板");
+  EXPECT_EQ(board->Group, m.GroupTail->id);
+  EXPECT_EQ(board->seat_num, 2);
+  ASSERT_EQ(board->Clocks.size(), 1u);
+  EXPECT_EQ(board->Clocks.front()->time_left, 600);
 }
 
 }  // namespace
