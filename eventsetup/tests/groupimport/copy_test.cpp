@@ -34,6 +34,7 @@ void FreeGroup(fGroup* g) {
   if (!g) return;
   for (BoutUpPoints* u : g->UpPointsList) delete u;
   for (BoutMess* m : g->MessList) delete m;
+  for (Chessclock_sd_Basics* c : g->Match.ClockList) delete c;
   delete g;
 }
 
