@@ -116,7 +116,7 @@ bool DeleteGroup(CMainDataSever* data, fGroup* group) {
   // Everything that belongs to the group leaves with it, or nothing does:
   // its entrants (names, telephone and identity numbers), their rounds and
   // games, the rounds' and the group's settings, grades, pre-set pairings,
-  // referee records and report options.
+  // clock presets, referee records and report options.
   static const char* const kOwned[] = {
       "DELETE FROM [RivalScore] WHERE [RivalId] IN (SELECT [id] FROM [Rival] WHERE [playid] IN "
       "(SELECT [id] FROM [achievement] WHERE [Group]=?))",
@@ -134,26 +134,40 @@ bool DeleteGroup(CMainDataSever* data, fGroup* group) {
   static const Optional kOptional[] = {
       {"Grade", "DELETE FROM [Grade] WHERE [Group]=?"},
       {"DefineArr", "DELETE FROM [DefineArr] WHERE [Group]=?"},
+      {"ReportPam", "DELETE FROM [ReportPam] WHERE [Group]=?"},
+      {"Chessclock_Group", "DELETE FROM [Chessclock_Group] WHERE [Group_id]=?"},
+  };
+  // Referee records are kept under the group's platform id, not its id in
+  // the file; they go only when no other group of the file is published
+  // under that id.
+  static const Optional kReferees[] = {
       {"RefereeImag",
        "DELETE FROM [RefereeImag] WHERE [ArrangeId] IN (SELECT [id] FROM [arrange] WHERE [Group]=?)"},
       {"ChessRecognition",
        "DELETE FROM [ChessRecognition] WHERE [ArrangeId] IN (SELECT [id] FROM [arrange] WHERE [Group]=?)"},
       {"arrange", "DELETE FROM [arrange] WHERE [Group]=?"},
-      {"ReportPam", "DELETE FROM [ReportPam] WHERE [Group]=?"},
-      {"Chessclock_Group", "DELETE FROM [Chessclock_Group] WHERE [Group_id]=?"},
   };
   {
     CDbTransaction tx(db);
     bool ok = tx.Active();
+    // Read before the group's settings row goes with the rows below.
+    DbValue sharers(0);
+    const long long platform = group->Match.event_group_id;
+    if (ok && platform > 0)
+      ok = db.QueryValue("SELECT count(*) FROM [GroupParameter] WHERE [event_group_id]=? AND [Group]<>?",
+                         {platform, group->id}, sharers) != 0;
     for (const char* sql : kOwned)
       if (ok) ok = db.ExecuteSql(sql, {group->id}) != 0;
-    const bool hasArrange = db.FindFromName("arrange") != 0;
     for (const Optional& o : kOptional) {
       if (!ok) break;
-      const std::string table = o.table;
-      if (!db.FindFromName(table)) continue;
-      if ((table == "RefereeImag" || table == "ChessRecognition") && !hasArrange) continue;
+      if (!db.FindFromName(o.table)) continue;
       ok = db.ExecuteSql(o.sql, {group->id}) != 0;
+    }
+    const bool ownReferees = platform > 0 && sharers.AsInt(1) == 0 && db.FindFromName("arrange");
+    for (const Optional& o : kReferees) {
+      if (!ok || !ownReferees) break;
+      if (!db.FindFromName(o.table)) continue;
+      ok = db.ExecuteSql(o.sql, {platform}) != 0;
     }
     if (ok) ok = db.ExecuteSql("DELETE FROM [Group] WHERE [id]=?", {group->id}) != 0;
     if (!ok || !tx.Commit()) return false;

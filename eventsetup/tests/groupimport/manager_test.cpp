@@ -12,6 +12,8 @@
 #include "matchedit/fixture.h"
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
+#include "matchedit/teams.h"
+#include "platform/format.h"
 #include "test_support.h"
 
 namespace {
@@ -131,6 +133,54 @@ TEST_F(Manager, DeletingKeepsTheLinksAndAFailureKeepsTheGroup) {
   EXPECT_FALSE(es::DeleteGroup(&m, m.GroupHead));
   ASSERT_NE(m.GroupHead, nullptr);
   EXPECT_EQ(m.GroupHead->name, "乙组");
+}
+
+// Referee records hang on the platform id the group is published under: a
+// deleted group takes its own, never those of a group whose platform id
+// happens to equal its id in the file, nor those of a group published under
+// the same id.
+TEST(ManagerReferees, DeletingTakesTheRefereeRecordsOfItsPlatformIdOnly) {
+  const struct {
+    const char* name;
+    int platformA, platformB;
+    int left;  // referee records left under the deleted group's platform id
+  } cases[] = {{"its own", 900, 0, 0}, {"shared with another group", 900, 900, 1}, {"not published", 0, 0, 1}};
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    CDateBise db;
+    me::fixture::Spec spec;
+    spec.groupList = {{"甲组"}, {"乙组"}};
+    spec.currentGroup = 1;
+    ASSERT_TRUE(me::fixture::BuildCompetition(db, pf::test::MakeTempDir("ref") + pf::Format("/r%d.kvex", ++n), spec));
+    CMainDataSever m;
+    m.initdat();
+    ASSERT_TRUE(m.SetDateBise(&db));
+    fGroup* a = m.GroupHead;
+    fGroup* b = a->next;
+    ASSERT_TRUE(db.ExecuteSql("UPDATE GroupParameter SET event_group_id=CASE [Group] WHEN ? THEN ? ELSE ? END",
+                              {a->id, k.platformA, k.platformB}));
+    a->Match.event_group_id = k.platformA;
+    b->Match.event_group_id = k.platformB;
+    RefereeArrange own, other;
+    own.Group = k.platformA;
+    own.Bout = other.Bout = 1;
+    own.Seat = other.Seat = 1;
+    own.Images.AddTail(new RefereeImagPath{0, false, "https://img/1.jpg"});
+    other.Group = a->id;  // a platform id equal to the group's id in the file
+    ASSERT_TRUE(m.updatArrange(&own));
+    ASSERT_TRUE(m.updatArrange(&other));
+    ASSERT_TRUE(es::DeleteGroup(&m, a));
+    auto count = [&](const std::string& sql, const DbParams& p) {
+      DbValue v;
+      db.QueryValue(sql, p, v);
+      return v.AsInt(-1);
+    };
+    EXPECT_EQ(count("SELECT count(*) FROM arrange WHERE id=?", {own.id}), k.left);
+    EXPECT_EQ(count("SELECT count(*) FROM RefereeImag WHERE ArrangeId=?", {own.id}), k.left);
+    EXPECT_EQ(count("SELECT count(*) FROM arrange WHERE id=?", {other.id}), 1);
+    m.SetDateBise(nullptr);
+  }
 }
 
 TEST_F(Manager, MovesAndTheOrderWrittenInOneGo) {
