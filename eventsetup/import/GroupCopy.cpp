@@ -325,7 +325,8 @@ struct CGroupCopy::GroupInfo {
   int BpType = 0, Bout = 0, doneBout = -1, ToopType = 0;
   bool newIdentity = false;
   unsigned short players = 0, teams = 0;
-  std::unordered_map<int, int> entrantIds;  // source id -> new id
+  std::unordered_map<int, int> entrantIds;           // source id -> new id
+  std::unordered_map<long long, long long> rivalIds;  // source Rival id -> new id
 };
 
 fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
@@ -536,7 +537,7 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
   const bool textRating = src.GetFieldType("RRating") == 202;
   const bool singleZvic = src.GetFieldType("Zvic") == 4;
   const std::vector<std::string> columns = StoredColumns(target_, "achievement");
-  std::unordered_map<long long, long long> rivalRows;  // source Rival id -> new id
+  std::unordered_map<long long, long long>& rivalRows = g.rivalIds;
   int position = 0;
   for (; !src.IsEOF(); src.MoveNext()) {
     ++position;
@@ -658,6 +659,8 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
 bool CGroupCopy::CopyOwnedRows(int sourceGroupId, GroupInfo& g) {
   std::map<std::string, std::unordered_map<long long, long long>> ids;  // table -> source id -> new id
   ids["Group"][sourceGroupId] = g.newId;
+  for (const auto& [from, to] : g.entrantIds) ids["achievement"][from] = to;
+  ids["Rival"] = g.rivalIds;
   std::unordered_map<long long, long long>& periods = ids["Chessclock_sd"];
   const bool sourcePeriods = source_.FindFromName("Chessclock_sd") != 0;
   // 1 written (or already), 0 the source has no such period, -1 failed.
