@@ -211,7 +211,6 @@ std::string BracketWithNewIds(const std::string& text, const std::unordered_map<
 
 }  // namespace
 
-
 namespace es {
 
 const std::vector<GroupTable>& GroupTables() {

@@ -183,7 +183,8 @@ void TakeGroupBoards(CMainDataSever* data, fGroup* first) {
   CListEx<Echessboard_data*> stored;
   data->LoadChessEboard(&stored);
   for (Echessboard_data* b : stored) {
-    bool take = std::none_of(listed.begin(), listed.end(), [b](const Echessboard_data* l) { return l && l->id == b->id; });
+    const bool take =
+        std::none_of(listed.begin(), listed.end(), [b](const Echessboard_data* l) { return l && l->id == b->id; });
     bool ours = false;
     for (fGroup* g = first; g && !ours; g = g->next) ours = g->id == b->Group;
     if (take && ours)

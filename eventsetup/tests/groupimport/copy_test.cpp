@@ -324,8 +324,8 @@ TEST_F(GroupCopy, OlderSideTablesAreReadAsTheyAre) {
     EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
     const DbParams gid{g->id};
     auto count = [&](const char* table, const char* column, int key) {
-      return target.FindFromName(table) ? Count(pf::Format("SELECT count(*) FROM [%s] WHERE [%s]=?", table, column), {key})
-                                        : 0;
+      if (!target.FindFromName(table)) return 0;
+      return Count(pf::Format("SELECT count(*) FROM [%s] WHERE [%s]=?", table, column), {key});
     };
     EXPECT_EQ(count("ReportPam", "Group", g->id), c.reports);
     EXPECT_EQ(count("Echessboard", "Group", g->id), c.boards);

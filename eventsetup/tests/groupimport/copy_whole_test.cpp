@@ -350,8 +350,8 @@ TEST_F(CopyWhole, EveryColumnOfEveryRowArrivesAndShowingTheGroupChangesNone) {
       }
       for (const std::string& label : covered) {
         if (label == "Chessclock_sd" || label == "Chessclock_Echessboard") continue;
-        EXPECT_TRUE(std::any_of(want.begin(), want.end(), [&](const std::string& r) { return r.rfind(label + ":", 0) == 0; }))
-            << label;
+        const auto of = [&](const std::string& r) { return r.rfind(label + ":", 0) == 0; };
+        EXPECT_TRUE(std::any_of(want.begin(), want.end(), of)) << label;
       }
       // Within the file the devices serve the source group and the referee
       // records belong to its platform group.
