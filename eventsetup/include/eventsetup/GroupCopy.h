@@ -7,7 +7,11 @@
 // electronic boards with their clocks, report options and the referee
 // records of its tables. Every column the open file stores for these rows is
 // written; older files are read as they are: a table or column a file lacks,
-// or a NULL, takes its default.
+// or a NULL, takes its default. Two kinds of rows stay behind: a board whose
+// device the open file already has (a device serves one group's tables, so a
+// copy within the file brings none), and referee records when the copy takes
+// a platform identity of its own or the open file already keeps records
+// under the group's platform id.
 #include <functional>
 #include <string>
 #include <vector>
