@@ -280,6 +280,26 @@ TEST_F(GroupCopy, EveryTableOfTheFileIsPlaced) {
   dm.SetDateBise(nullptr);
 }
 
+// Side tables as the first versions laid them out, holding rows of group 1
+// (published as 55) and of another group.
+const char* const kFirstLayouts =
+    "CREATE TABLE GroupParameter(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, event_group_id INTEGER);"
+    "INSERT INTO GroupParameter([Group],event_group_id) VALUES (1,55);"
+    "CREATE TABLE arrange(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, Bout INTEGER, Seat INTEGER, "
+    "result INTEGER, Referee TEXT);"
+    "INSERT INTO arrange([Group],Bout,Seat,result,Referee) VALUES (55,1,2,1,'老裁判'),(56,1,1,1,'别组');"
+    "CREATE TABLE ReportPam(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, name TEXT, pName TEXT, "
+    "pValue TEXT);"
+    "INSERT INTO ReportPam([Group],name,pName,pValue) VALUES (1,'ReportBout','FoutSize','12'),(2,'x','y','z');"
+    "CREATE TABLE Echessboard(id INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT, [Group] INTEGER, "
+    "seat_num INTEGER);"
+    "INSERT INTO Echessboard(device_id,[Group],seat_num) VALUES ('旧板',1,3);"
+    // A preset whose period table the file never got shows nothing and
+    // is left out.
+    "CREATE TABLE Chessclock_Group(id INTEGER PRIMARY KEY AUTOINCREMENT, Group_id INTEGER, [interval] INTEGER, "
+    "[order] INTEGER, Chessclock_sd INTEGER);"
+    "INSERT INTO Chessclock_Group(Group_id,[interval],[order],Chessclock_sd) VALUES (1,1,0,9);";
+
 // Older files: a chosen file without the side tables, or with their first
 // layouts, is imported without a refusal; an open file without them gains
 // them in the program's own layout.
@@ -291,24 +311,7 @@ TEST_F(GroupCopy, OlderSideTablesAreReadAsTheyAre) {
     int reports, boards, presets, referees;
   } cases[] = {
       {"no side tables", nullptr, false, 0, 0, 0, 0},
-      {"first layouts",
-       "CREATE TABLE GroupParameter(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, event_group_id INTEGER);"
-       "INSERT INTO GroupParameter([Group],event_group_id) VALUES (1,55);"
-       "CREATE TABLE arrange(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, Bout INTEGER, Seat INTEGER, "
-       "result INTEGER, Referee TEXT);"
-       "INSERT INTO arrange([Group],Bout,Seat,result,Referee) VALUES (55,1,2,1,'老裁判'),(56,1,1,1,'别组');"
-       "CREATE TABLE ReportPam(id INTEGER PRIMARY KEY AUTOINCREMENT, [Group] INTEGER, name TEXT, pName TEXT, "
-       "pValue TEXT);"
-       "INSERT INTO ReportPam([Group],name,pName,pValue) VALUES (1,'ReportBout','FoutSize','12'),(2,'x','y','z');"
-       "CREATE TABLE Echessboard(id INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT, [Group] INTEGER, "
-       "seat_num INTEGER);"
-       "INSERT INTO Echessboard(device_id,[Group],seat_num) VALUES ('旧板',1,3);"
-       // A preset whose period table the file never got shows nothing and
-       // is left out.
-       "CREATE TABLE Chessclock_Group(id INTEGER PRIMARY KEY AUTOINCREMENT, Group_id INTEGER, [interval] INTEGER, "
-       "[order] INTEGER, Chessclock_sd INTEGER);"
-       "INSERT INTO Chessclock_Group(Group_id,[interval],[order],Chessclock_sd) VALUES (1,1,0,9);",
-       true, 1, 1, 0, 1},
+      {"first layouts", kFirstLayouts, true, 1, 1, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,6 +346,21 @@ TEST_F(GroupCopy, OlderSideTablesAreReadAsTheyAre) {
     }
     FreeGroup(g);
   }
+}
+
+// Referee records the open file already keeps under the group's platform id
+// are the open file's: the copy leaves the chosen file's behind rather than
+// put a second record on a table.
+TEST_F(GroupCopy, RefereeRecordsOfAPlatformIdTheOpenFileKeepsStayBehind) {
+  OldFile(kFirstLayouts);
+  ASSERT_TRUE(target.ExecuteSql("INSERT INTO arrange([Group],[Bout],[Seat],[Seat1],[result],[Referee]) VALUES "
+                                "(55,1,2,0,2,'本地')"));
+  fGroup* g = Copy();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(Count("SELECT count(*) FROM arrange WHERE [Group]=55"), 1);
+  EXPECT_EQ(T(target, "SELECT Referee FROM arrange WHERE [Group]=55"), "本地");
+  EXPECT_EQ(Count("SELECT count(*) FROM ReportPam WHERE [Group]=?", {g->id}), 1);
+  FreeGroup(g);
 }
 
 }  // namespace
