@@ -322,6 +322,16 @@ TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) 
   EXPECT_EQ(stored(left), int(RESULT_WIN));
   EXPECT_EQ(FileCount(path, deals, right->id), 0);
   EXPECT_EQ(FileCount(path, deals, left->id), 0);
+
+  // The deals entered over the forfeit after all: the table was played, and
+  // neither side keeps the walkover mark that the results sheet prints as
+  // "+" and the rating leaves out.
+  ASSERT_TRUE(Deals(board, 1, {1, 1, 2}, {1, 1, 1}));
+  const std::string marks = "SELECT result*10+rival FROM Rival WHERE Bout=1 AND playid=?";
+  EXPECT_EQ(FileCount(path, marks, left->id), RESULT_WIN * 10);
+  EXPECT_EQ(FileCount(path, marks, right->id), RESULT_LOSS * 10);
+  EXPECT_EQ(left->CurRival->rival, 0);
+  EXPECT_EQ(right->CurRival->rival, 0);
 }
 
 // Every way the board gives a card table a result meets the same refusal
