@@ -4,6 +4,7 @@
 #include "match_day.h"
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QComboBox>
 #include <QPointer>
 #include <cstdlib>
@@ -15,6 +16,9 @@
 #include "platform/format.h"
 #include "edit_actions.h"
 #include "eventsetup/GroupEditing.h"
+#include "title_bar.h"
+#include "eventsetup/PageState.h"
+#include "eventsetup/NewGoupSheet.h"
 #include "platform/report/report.h"
 #include "publish_hooks.h"
 #include "eventsetup/SelectionHooks.h"
@@ -251,5 +255,50 @@ class ClubTableTest : public SheetsRoadTest {
 TEST_F(ClubTableTest, AXiangqiGroupAddsUpPlaces) { Walk(0, 1037, "名次之和", true); }
 
 TEST_F(ClubTableTest, AGoGroupAddsUpTotalScores) { Walk(1, 1038, "总得分之和", false); }
+
+// A group the group manager's wizard adds starts from the open group, and
+// with another game type chosen on its match page takes that game's method.
+TEST_F(ClubTableTest, ANewGroupOfAnotherGameTakesItsMethod) {
+  NewCompetition("围棋赛");  // the shipped rule set: go
+  ASSERT_EQ(Group()->Match.eventType, 1);
+  ASSERT_EQ(Group()->bTmcType, 0);
+  const struct {
+    const char* name;
+    int gameType;  // -1: the open group's
+    int method;
+  } cases[] = {{"象棋组", 0, 1}, {"围棋二组", -1, 0}, {"国际象棋组", 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs->On("CNewGoupSheet", [&c](QDialog* d) {
+      auto* sheet = qobject_cast<CNewGoupSheet*>(d);
+      Ctl<QComboBox>(sheet->PageWidget(CNewGoupSheet::kTimePlace), QString::fromStdString(es::ControlName(1048)))
+          ->setEditText(c.name);
+      sheet->next();
+      if (c.gameType >= 0)
+        Ctl<QComboBox>(sheet->PageWidget(CNewGoupSheet::kMatch), QString::fromStdString(es::ControlName(1213)))
+            ->setCurrentIndex(c.gameType);
+      for (int guard = 0; guard < 8 && sheet->nextId() != -1; ++guard) sheet->next();
+      sheet->button(QWizard::FinishButton)->click();
+    });
+    bool shown = false;
+    dialogs->On("1008", [&](QDialog* d) {
+      shown = true;
+      Press(d, "1003");
+      Press(d, "2");
+    });
+    Title()->Button(ID_SWITCH_GROUP)->click();
+    dialogs->Off("1008");
+    dialogs->Off("CNewGoupSheet");
+    Settle(30);
+    EXPECT_TRUE(shown);
+    DbRecordset rs;
+    ASSERT_TRUE(Dm()->pDateBise->ExctSql(
+        "SELECT g.bTmcType, p.eventType FROM [Group] g JOIN GroupParameter p ON p.[Group]=g.id WHERE g.name=?",
+        {std::string(c.name)}, rs));
+    ASSERT_TRUE(rs.MoveFirst() && !rs.IsEOF());
+    EXPECT_EQ(rs.Value(0).AsInt(-1), c.method);
+    EXPECT_EQ(rs.Value(1).AsInt(-1), c.gameType >= 0 ? c.gameType : 1);
+  }
+}
 
 }  // namespace
