@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
@@ -333,6 +334,31 @@ TEST_F(MainFrameTest, WorkerProgressAndMessagesReachTheUiThread) {
   ui::SetHandler(scripted);
   ASSERT_EQ(scripted->Count(), 1u);
   EXPECT_EQ(scripted->Messages().back().thread, uiThread);
+}
+
+// The program's message box: a question asked with its second button as
+// the default ("已到预定轮次,是否继续" among them) takes a stray Enter as
+// that button, so Enter never does what the organiser did not choose.
+TEST(QtMessageBox, EnterAnswersTheDefaultButton) {
+  const struct Case {
+    unsigned type;
+    int answer;
+  } cases[] = {{MB_OKCANCEL, IDOK},
+               {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+               {MB_YESNO | MB_DEFBUTTON2, IDNO},
+               {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    QObject scope;
+    QTimer::singleShot(0, &scope, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &press);
+      }
+    });
+    EXPECT_EQ(QtUiHandler().Message("当前轮次已到预定轮次7,是否继续创建新一轮", "", c.type | MB_ICONQUESTION),
+              c.answer);
+  }
 }
 
 namespace {

@@ -322,6 +322,106 @@ TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) 
   EXPECT_EQ(stored(left), int(RESULT_WIN));
   EXPECT_EQ(FileCount(path, deals, right->id), 0);
   EXPECT_EQ(FileCount(path, deals, left->id), 0);
+
+  // The deals entered over the forfeit after all: the table was played, and
+  // neither side keeps the walkover mark that the results sheet prints as
+  // "+" and the rating leaves out.
+  ASSERT_TRUE(Deals(board, 1, {1, 1, 2}, {1, 1, 1}));
+  const std::string marks = "SELECT result*10+rival FROM Rival WHERE Bout=1 AND playid=?";
+  EXPECT_EQ(FileCount(path, marks, left->id), RESULT_WIN * 10);
+  EXPECT_EQ(FileCount(path, marks, right->id), RESULT_LOSS * 10);
+  EXPECT_EQ(left->CurRival->rival, 0);
+  EXPECT_EQ(right->CurRival->rival, 0);
+}
+
+// Every way the board gives a card table a result meets the same refusal
+// while the table's deals are in: each desk command, the desk's own win and
+// loss buttons, and the double click in both of its result modes. Each
+// names the deals and leaves the file byte-identical and the deals' result
+// standing. The results grid, whose keys give result codes, is not offered
+// for a card event of deals.
+TEST_F(HowellForfeitTest, EveryWayToGiveATableAResultIsRefusedOverItsDeals) {
+  const std::string path = MakeEvent();
+  ASSERT_TRUE(Open(path));
+  SetMatchEngines(CreateLibraryEngines());
+  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+  CCycleBoutSeleBiew* view = CreateMatch();
+  ASSERT_NE(view, nullptr);
+  auto* board = view->findChild<CIntegralView*>();
+  ASSERT_NE(board, nullptr);
+  auto* quick = view->findChild<QPushButton*>("1106");
+  ASSERT_NE(quick, nullptr);
+  EXPECT_FALSE(quick->isVisibleTo(view));
+  DeskItem* one = board->Renderer().DeskByNumber(1);
+  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
+  player* left = one->SeatPlayer(0);
+  player* right = one->SeatPlayer(1);
+  // The right pair wins deals 1 and 2 by 2 and 1 levels, the left deal 3 by 1.
+  ASSERT_TRUE(Deals(board, 1, {2, 2, 1}, {2, 1, 1}));
+  ASSERT_EQ(right->CurRival->result, RESULT_WIN);
+
+  // A mouse event at the middle of `box` of seat `seat` of table 1.
+  auto mouse = [&](QEvent::Type type, int seat, const ImageBox* box) {
+    CArrangPlay& r = board->Renderer();
+    DeskItem* d = r.DeskByNumber(1);
+    const QRect at = box ? QRect(box->x, box->y, box->width, box->height) : r.seats[size_t(seat)].Rect.ToQRect();
+    const QPoint p(d->left + at.center().x(), d->top - r.scrollY + at.center().y());
+    QMouseEvent e(type, QPointF(p), QPointF(board->viewport()->mapToGlobal(p)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(board->viewport(), &e);
+  };
+  auto click = [&](int seat, const ImageBox* box) {
+    mouse(QEvent::MouseMove, seat, box);
+    mouse(QEvent::MouseButtonPress, seat, box);
+    mouse(QEvent::MouseButtonRelease, seat, box);
+  };
+  auto command = [&](int id) { return [&, id](int) { board->OnCommand(id); }; };
+  auto button = [&](bool win) {
+    return [&, win](int seat) {
+      const SeatLayout& s = board->Renderer().seats[size_t(seat)];
+      ASSERT_FALSE((win ? s.Victory : s.Fail).image.isNull());
+      click(seat, win ? &s.Victory : &s.Fail);
+    };
+  };
+  auto doubleClick = [&](int mode) {
+    return [&, mode](int seat) {
+      Dm()->MoustTwo = mode;
+      click(seat, nullptr);
+      mouse(QEvent::MouseButtonDblClick, seat, nullptr);
+      mouse(QEvent::MouseButtonRelease, seat, nullptr);
+    };
+  };
+  const struct Case {
+    const char* name;
+    std::function<void(int)> act;
+    const char* word;
+  } cases[] = {
+      {"胜", command(ID_BOARD_WIN), "胜"},
+      {"负", command(ID_BOARD_LOSS), "负"},
+      {"双胜", command(ID_BOARD_DOUBLEWIN), "双胜"},
+      {"双负", command(ID_BOARD_DOUBLELOSS), "双负"},
+      {"弃权", command(ID_BOARD_FORFEIT), "弃权"},
+      {"退赛", command(ID_BOARD_WITHDRAW), "退赛"},
+      {"the desk's win button", button(true), "胜"},
+      {"the desk's loss button", button(false), "负"},
+      {"double click for a win", doubleClick(0), "胜"},
+      {"double click for a loss", doubleClick(1), "负"},
+  };
+  const std::string refused = pf::LoadStr(71933);
+  for (const Case& c : cases)
+    for (int seat : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + " seat " + std::to_string(seat));
+      const std::string bytes = FileBytes(path);
+      ASSERT_NE(Hover(board, 1, seat), nullptr);
+      pf::test::Ui()->Clear();
+      c.act(seat);
+      Settle(5);
+      EXPECT_EQ(pf::test::Ui()->Count(), 1u);
+      EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(refused.c_str(), 1, 3, "1", "3", c.word));
+      EXPECT_TRUE(FileBytes(path) == bytes);
+      EXPECT_EQ(right->CurRival->result, RESULT_WIN);
+      EXPECT_EQ(left->CurRival->result, RESULT_LOSS);
+    }
 }
 
 using GridKeysTest = MatchDayTest;

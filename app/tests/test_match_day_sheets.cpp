@@ -3,6 +3,9 @@
 // and the points cards.
 #include "match_day.h"
 
+#include <QAbstractButton>
+#include <QToolButton>
+#include <QComboBox>
 #include <QPointer>
 #include <cstdlib>
 #include <sstream>
@@ -11,8 +14,16 @@
 #include "datastore/DateBise.h"
 #include "pdf_text.h"
 #include "platform/format.h"
+#include "edit_actions.h"
+#include "eventsetup/GroupEditing.h"
+#include "title_bar.h"
+#include "eventsetup/PageState.h"
+#include "eventsetup/NewGoupSheet.h"
 #include "platform/report/report.h"
+#include "publish_hooks.h"
+#include "eventsetup/SelectionHooks.h"
 #include "report/ReportDlgBase.h"
+#include "report/TeamResults.h"
 #include "report_actions.h"
 
 namespace {
@@ -137,6 +148,156 @@ TEST_F(SheetsRoadTest, AKnockoutsScoredSitOutsPrint) {
                               {n});
     EXPECT_EQ(points.at(n), pf::Format("%g", double(stored)));
     EXPECT_EQ(stored, byes.count(n) ? 2 : 0);
+  }
+}
+
+// The club table (团体成绩) of a points group the wizard made counts by its
+// game's own method: a xiangqi group adds up its members' places, a go group
+// their total scores. The counting-method dialog shows that method ticked,
+// and the sheet ranks the clubs by the sums the stored standings give.
+class ClubTableTest : public SheetsRoadTest {
+ protected:
+  void SetUp() override {
+    SheetsRoadTest::SetUp();
+    // As the program joins them at start-up: "更改统计方法" and its dialog.
+    RegisterDataEditingActions();
+    RegisterPublishHooks();
+  }
+  void TearDown() override {
+    es::SetGroupEditorHook(nullptr);
+    es::SetNewGroupWizardHook(nullptr);
+    es::SetRecalcDialogHook(nullptr);
+    es::SetTeamRankingDialogHook(nullptr);
+    rp::team::SetPublishHandler(nullptr);
+    rp::team::SetResultsListHandler(nullptr);
+    rp::team::SetCountingMethodHandler(nullptr);
+    SheetsRoadTest::TearDown();
+  }
+  // `gameType`: its position in the match page's game types; `ticked`: the
+  // team-ranking radio shown ticked; `caption`: the team-score column's.
+  void Walk(int gameType, int ticked, const char* caption, bool byPlaces) {
+    NewCompetition("公开赛", [gameType](QWizard* w, int id) {
+      if (id == 2) Ctl<QComboBox>(w->currentPage(), "ctl1213")->setCurrentIndex(gameType);
+    });
+    ASSERT_EQ(Group()->Match.eventType, gameType);
+    EXPECT_EQ(Group()->bTmcType, byPlaces ? 1 : 0);
+    EXPECT_EQ(Scalar("SELECT bTmcType FROM SysParameter"), byPlaces ? 1 : 0);
+    AddByHand(Players(9, 3));
+    CreateMatch(0);
+    QuickResults();
+    NewRound();
+    QuickResults({Qt::Key_F4, Qt::Key_F3, Qt::Key_F5});
+
+    // By hand from the file: each club's sum over its members, and its place.
+    std::map<std::string, double> sums;
+    {
+      DbRecordset rs;
+      ASSERT_TRUE(Dm()->pDateBise->ExctSql("SELECT troop, compositor, summation FROM achievement WHERE [Group]=?",
+                                           {Group()->id}, rs));
+      for (bool more = rs.MoveFirst(); more && !rs.IsEOF(); more = rs.MoveNext())
+        sums[rs.Value(0).AsString()] += byPlaces ? rs.Value(1).AsDouble(0) : rs.Value(2).AsDouble(0);
+    }
+    ASSERT_EQ(sums.size(), 3u);
+    std::map<std::string, int> places;
+    for (const auto& [club, sum] : sums) {
+      int place = 1;
+      for (const auto& [other, v] : sums) place += (byPlaces ? v < sum : v > sum) ? 1 : 0;
+      places[club] = place;
+    }
+
+    bool shown = false, isTicked = false;
+    std::map<std::string, std::pair<double, int>> printed;  // club -> team score, team place
+    std::vector<std::string> lines;
+    const std::string out = pf::test::MakeTempDir("clubs");
+    dialogs->On("CSetTroopResults", [&](QDialog* d) {
+      shown = true;
+      isTicked = Ctl<QAbstractButton>(d, QString("ctl%1").arg(ticked))->isChecked();
+      Press(d, "ctl2");
+    });
+    dialogs->On("CReportTdcjb", [&](QDialog* d) {
+      Press(d, "button1024");
+      auto* base = dynamic_cast<CReportDlgBase*>(d);
+      if (base && base->m_pReport) {
+        rpt::Report& r = *base->m_pReport;
+        const auto club = r.FieldByName("troop"), sum = r.FieldByName("Sum"), place = r.FieldByName("compositor");
+        const auto& set = *r.GetDetailGrid()->recordset;
+        for (size_t i = 0; club && sum && place && i < set.RecordCount(); ++i) {
+          const auto& rec = set.RecordAt(i);
+          printed[club->Display(rec[club->Index()])] = {std::atof(sum->Display(rec[sum->Index()]).c_str()),
+                                                        std::atoi(place->Display(rec[place->Index()]).c_str())};
+        }
+        if (r.ExportDirect(rpt::kExportPdf, out + "/clubs") && !r.LastExportFiles().empty()) {
+          std::istringstream in(pf::test::PdfText(r.LastExportFiles().front(), true));
+          for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+      }
+      d->reject();
+    });
+    Nav()->OnCommand(ID_REPORT_TEAM);
+    dialogs->Off("CReportTdcjb");
+    dialogs->Off("CSetTroopResults");
+    Settle(10);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(isTicked) << ticked;
+    ASSERT_EQ(printed.size(), 3u);
+    for (const auto& [club, sum] : sums) {
+      SCOPED_TRACE(club);
+      ASSERT_TRUE(printed.count(club));
+      EXPECT_NEAR(printed.at(club).first, sum, 0.001);
+      EXPECT_EQ(printed.at(club).second, places.at(club));
+    }
+    bool captioned = false;
+    for (const std::string& line : lines) captioned = captioned || line.find(caption) != std::string::npos;
+    EXPECT_TRUE(captioned) << caption;
+  }
+};
+
+TEST_F(ClubTableTest, AXiangqiGroupAddsUpPlaces) { Walk(0, 1037, "名次之和", true); }
+
+TEST_F(ClubTableTest, AGoGroupAddsUpTotalScores) { Walk(1, 1038, "总得分之和", false); }
+
+// A group the group manager's wizard adds starts from the open group, and
+// with another game type chosen on its match page takes that game's method.
+TEST_F(ClubTableTest, ANewGroupOfAnotherGameTakesItsMethod) {
+  NewCompetition("围棋赛");  // the shipped rule set: go
+  ASSERT_EQ(Group()->Match.eventType, 1);
+  ASSERT_EQ(Group()->bTmcType, 0);
+  const struct {
+    const char* name;
+    int gameType;  // -1: the open group's
+    int method;
+  } cases[] = {{"象棋组", 0, 1}, {"围棋二组", -1, 0}, {"国际象棋组", 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs->On("CNewGoupSheet", [&c](QDialog* d) {
+      auto* sheet = qobject_cast<CNewGoupSheet*>(d);
+      Ctl<QComboBox>(sheet->PageWidget(CNewGoupSheet::kTimePlace), QString::fromStdString(es::ControlName(1048)))
+          ->setEditText(c.name);
+      sheet->next();
+      if (c.gameType >= 0)
+        Ctl<QComboBox>(sheet->PageWidget(CNewGoupSheet::kMatch), QString::fromStdString(es::ControlName(1213)))
+            ->setCurrentIndex(c.gameType);
+      for (int guard = 0; guard < 8 && sheet->nextId() != -1; ++guard) sheet->next();
+      sheet->button(QWizard::FinishButton)->click();
+    });
+    bool shown = false;
+    dialogs->On("1008", [&](QDialog* d) {
+      shown = true;
+      Press(d, "1003");
+      Press(d, "2");
+    });
+    Title()->Button(ID_SWITCH_GROUP)->click();
+    dialogs->Off("1008");
+    dialogs->Off("CNewGoupSheet");
+    Settle(30);
+    EXPECT_TRUE(shown);
+    DbRecordset rs;
+    ASSERT_TRUE(Dm()->pDateBise->ExctSql(
+        "SELECT g.bTmcType, p.eventType FROM [Group] g JOIN GroupParameter p ON p.[Group]=g.id WHERE g.name=?",
+        {std::string(c.name)}, rs));
+    ASSERT_TRUE(rs.MoveFirst() && !rs.IsEOF());
+    EXPECT_EQ(rs.Value(0).AsInt(-1), c.method);
+    EXPECT_EQ(rs.Value(1).AsInt(-1), c.gameType >= 0 ? c.gameType : 1);
   }
 }
 

@@ -10,11 +10,15 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
+#include <iterator>
 
 #include "bars_support.h"
 #include "matchedit/ResultDialogs.h"
 #include "pairboard/ArrangPlay.h"
 #include "pairboard/IntegralView.h"
+#include "platform/format.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -132,6 +136,79 @@ TEST_F(MultiGameResultsTest, TwoResultsByHotKeyReachTheFile) {
   ASSERT_NE(again, nullptr);
   ASSERT_NE(again->FindRival(1), nullptr);
   EXPECT_EQ(again->FindRival(1)->result, RESULT_WIN);
+}
+
+}  // namespace
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// 弃权 and 退赛 on a pairing whose games are in would stand beside games that
+// say otherwise: refused from either seat, naming the games, the file
+// byte-identical; once the table is cleared the forfeit is taken with no
+// game beside it.
+TEST_F(MultiGameResultsTest, AForfeitOverEnteredGamesIsRefusedUntilTheyAreCleared) {
+  Make();
+  DeskItem* desk = board->Renderer().first;
+  ASSERT_NE(desk, nullptr);
+  player* a = desk->SeatPlayer(0);
+  player* b = desk->SeatPlayer(1);
+  ASSERT_TRUE(a && b && a->CurRival && b->CurRival);
+  const int ra = a->CurRival->id, rb = b->CurRival->id;
+  ASSERT_TRUE(ResultCommand([](CRootDiskResultsDlg* dlg) {
+    dlg->activateWindow();
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_F3);  // the left side wins game 1
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_F5);  // game 2 drawn
+    dlg->findChild<QPushButton*>("1")->click();
+  }));
+  ASSERT_EQ(a->CurRival->result, RESULT_WIN);
+  CDateBise& db = *Dm()->pDateBise;
+  const std::string games = "SELECT count(*) FROM RivalScore WHERE result<>0 AND RivalId IN (?,?)";
+  ASSERT_EQ(Scalar(db, games, {ra, rb}), 4);
+  const fGroup* g = Dm()->pSysParameter->pCurGroup;
+  const std::string total = pf::FormatG(g->victory + g->deuce) + ":" + pf::FormatG(g->fail_h + g->deuce_h);
+  auto point = [&](int seat) {
+    CArrangPlay& r = board->Renderer();
+    const QPoint at(desk->left + r.seats[size_t(seat)].Rect.left + 5,
+                    desk->top - r.scrollY + r.seats[size_t(seat)].Rect.top + 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(board->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(board->viewport(), &move);
+  };
+  const struct {
+    int command;
+    const char* word;
+  } cases[] = {{ID_BOARD_FORFEIT, "弃权"}, {ID_BOARD_WITHDRAW, "退赛"}};
+  for (const auto& c : cases)
+    for (int seat : {0, 1}) {
+      SCOPED_TRACE(std::string(c.word) + " seat " + std::to_string(seat));
+      const std::string bytes = Bytes(path);
+      point(seat);
+      pf::test::Ui()->Clear();
+      board->OnCommand(c.command);
+      EXPECT_EQ(pf::test::Ui()->Count(), 1u);
+      const std::string colon = total.substr(total.find(':') + 1), left = total.substr(0, total.find(':'));
+      EXPECT_EQ(pf::test::Ui()->LastText(),
+                pf::Format(pf::LoadStr(71080).c_str(), desk->d.number, 2, left.c_str(), colon.c_str(), c.word));
+      EXPECT_TRUE(Bytes(path) == bytes);
+      EXPECT_EQ(a->CurRival->result, RESULT_WIN);
+      EXPECT_EQ(b->CurRival->result, RESULT_LOSS);
+    }
+
+  point(1);
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  board->OnCommand(ID_BOARD_CLEAR);
+  ASSERT_EQ(Scalar(db, games, {ra, rb}), 0);
+  point(1);
+  pf::test::Ui()->Clear();
+  board->OnCommand(ID_BOARD_FORFEIT);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Scalar(db, "SELECT result FROM Rival WHERE id=?", {rb}), RESULT_FORFEITED);
+  EXPECT_EQ(Scalar(db, "SELECT result FROM Rival WHERE id=?", {ra}), RESULT_WIN);
+  EXPECT_EQ(Scalar(db, games, {ra, rb}), 0);
 }
 
 }  // namespace

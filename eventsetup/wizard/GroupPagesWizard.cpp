@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <QWizardPage>
 
+#include "eventsetup/GroupBlocks.h"
 #include "eventsetup/MethodRecords.h"
 #include "eventsetup/RankingRules.h"
 
@@ -43,6 +44,19 @@ void GroupPagesWizard::HandOverRanking(int toopType, int bpType, int rankContext
   ranking_->rounds = rounds;
   // A fixed-board team's second ranking is its members' own.
   step3b_->SetContext(toopType, bpType, toopType == 1 ? 2 : 0);
+  // Another game type brings its own team method, as it brings its pairing
+  // presets.
+  if (!match_ || !team_) return;
+  const int sport = match_->eventType < 0 ? 1 : match_->eventType;
+  if (sport == teamMethodSport_) return;
+  teamMethodSport_ = sport;
+  team_->bTmcType = SportTeamMethod(sport);
+}
+
+void GroupPagesWizard::TeamMethodFilled(bool given) {
+  if (!match_ || !team_) return;
+  teamMethodSport_ = match_->eventType < 0 ? 1 : match_->eventType;
+  if (!given) team_->bTmcType = SportTeamMethod(teamMethodSport_);
 }
 
 void GroupPagesWizard::SetActivePage(int index) {

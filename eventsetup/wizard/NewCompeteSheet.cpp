@@ -76,6 +76,7 @@ void CNewCompete_Sheet::upData() {
   data_.step4 = Step4Data{};
   data_.step4.iThs = 2;
   data_.step4.iThs1 = 2;
+  TeamMethodFilled(false);
   QDate today = QDate::currentDate();
   YmdDate t{today.year(), today.month(), today.day()};
   data_.step6.matchStart = data_.step6.matchEnd = data_.step6.regStart = data_.step6.regEnd = t;
@@ -108,7 +109,13 @@ void CNewCompete_Sheet::Activate(int id) {
 }
 
 bool CNewCompete_Sheet::Validate(int id) {
-  if (id == kBasic) return step1_->OnWizardNext();
+  if (id == kBasic) {
+    if (!step1_->OnWizardNext()) return false;
+    // The rule set just applied names no team method for the competition
+    // when its group is a fixed-board team (its method there is the side rule).
+    TeamMethodFilled(data_.match.ToopType != 1);
+    return true;
+  }
   return ValidateGroupPage(id - kTimePlace, NextPage(id, flags_) < 0);
 }
 

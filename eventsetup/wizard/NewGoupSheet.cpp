@@ -66,6 +66,8 @@ void CNewGoupSheet::LoadTemplate() {
     }
     step3_->SetContext(t.ToopType, t.BpType, 0);
     step3b_->SetContext(0, t.BpType, 0);
+    // A fixed-board team's stored method is its side rule, no team method.
+    TeamMethodFilled(t.ToopType != 1);
   } else {
     data_ = NewGroupData{};
     MatchMethodRecord& m = data_.match;
@@ -96,6 +98,7 @@ void CNewGoupSheet::LoadTemplate() {
     data_.step6.matchStart = data_.step6.matchEnd = data_.step6.regStart = data_.step6.regEnd = d;
     step3_->SetContext(0, 0, 0);
     step3b_->SetContext(0, 0, 0);
+    TeamMethodFilled(false);
   }
   // A group that is only being made has not started.
   data_.match.doneBout = -1;
@@ -111,6 +114,7 @@ void CNewGoupSheet::ApplyRuleSet(const RuleSetValues& values) {
   data_.step4 = values.step4;
   data_.step4.groupSum = data_.step4.multiGroup = 0;
   data_.step5 = values.step5;
+  TeamMethodFilled(values.match.ToopType != 1);
 }
 
 int CNewGoupSheet::NextPage(int index, int flags) {

@@ -214,12 +214,17 @@ bool SaveDeals(CMainDataSever& m, player* left, player* right, const std::vector
   float oldScore[2] = {lr ? lr->score : 0, rr ? rr->score : 0};
   unsigned char oldResult[2] = {static_cast<unsigned char>(lr ? lr->result : 0),
                                 static_cast<unsigned char>(rr ? rr->result : 0)};
+  unsigned short oldRival[2] = {static_cast<unsigned short>(lr ? lr->rival : 0),
+                                static_cast<unsigned short>(rr ? rr->rival : 0)};
   Rival* rv[2] = {lr, rr};
   for (int i = 0; i < 2; ++i) {
     if (!rv[i]) continue;
     rv[i]->score = all ? totals[i] : 0;
     const float other = totals[1 - i];
     rv[i]->result = !all ? 0 : totals[i] > other ? 1 : totals[i] < other ? 2 : 3;
+    // The deals were played: a forfeit the table held before leaves no
+    // walkover mark on either side.
+    if (lr && rr) rv[i]->rival = 0;
   }
   if (ok && left) ok = m.SavePlay(left, 0) != 0;
   if (ok && right) ok = m.SavePlay(right, 0) != 0;
@@ -230,6 +235,7 @@ bool SaveDeals(CMainDataSever& m, player* left, player* right, const std::vector
       if (rv[i]) {
         rv[i]->score = oldScore[i];
         rv[i]->result = oldResult[i];
+        rv[i]->rival = oldRival[i];
       }
     for (auto& c : created) delete c.second;
     return false;

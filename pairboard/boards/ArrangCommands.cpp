@@ -106,33 +106,6 @@ bool Finish(CDbTransaction& tx, RivalBackup& backup, bool ok) {
   return ok;
 }
 
-// The deals entered on a card table of a fixed number of deals, and the
-// levels each side won by them.
-struct DealsEntered {
-  int entered = 0;
-  float won[2] = {0.0f, 0.0f};
-};
-DealsEntered DealsOf(CMainDataSever* m, const fGroup* g, DeskItem* desk) {
-  DealsEntered out;
-  const int count = g->Match.pkScore + 1;
-  std::vector<bool> seen(static_cast<size_t>(count), false);
-  for (int i = 0; i < 2 && i < desk->SeatCount(); ++i) {
-    player* p = desk->SeatPlayer(i);
-    Rival* r = p ? p->CurRival : nullptr;
-    if (!r) continue;
-    m->LoadRivalScore(r, static_cast<unsigned short>(count));
-    for (const RivalScore* x : r->Games) {
-      if (x->result == RESULT_NONE) continue;
-      if (x->jcSum >= 0 && x->jcSum < count && !seen[static_cast<size_t>(x->jcSum)]) {
-        seen[static_cast<size_t>(x->jcSum)] = true;
-        ++out.entered;
-      }
-      if (x->result == RESULT_WIN) out.won[i] += x->score;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool CArrangPlay::SaveEntrant(player* p, int mode) {
@@ -158,6 +131,30 @@ std::string CArrangPlay::TeamLabel(const player* p) const {
   return "";
 }
 
+CArrangPlay::TableGames CArrangPlay::GamesOf(DeskItem* desk) {
+  TableGames out;
+  const fGroup* g = Group();
+  if (!desk || !g) return out;
+  out.count = g->BpType == 6 ? g->Match.pkScore + 1 : MultiGame() ? 2 : 0;
+  if (!out.count) return out;
+  std::vector<bool> seen(static_cast<size_t>(out.count), false);
+  for (int i = 0; i < 2 && i < desk->SeatCount(); ++i) {
+    player* p = desk->SeatPlayer(i);
+    Rival* r = p ? p->CurRival : nullptr;
+    if (!r) continue;
+    pData->LoadRivalScore(r, static_cast<unsigned short>(out.count));
+    for (const RivalScore* x : r->Games) {
+      if (x->result == RESULT_NONE || x->jcSum < 0 || x->jcSum >= out.count) continue;
+      if (!seen[static_cast<size_t>(x->jcSum)]) {
+        seen[static_cast<size_t>(x->jcSum)] = true;
+        ++out.entered;
+      }
+      out.points[i] += x->score;
+    }
+  }
+  return out;
+}
+
 int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
   static constexpr unsigned char kValues[9][2] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {4, 1},
                                                   {0, 0}, {1, 1}, {2, 2}, {6, 1}};
@@ -168,14 +165,15 @@ int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
   if (code != CODE_CLEAR && SitOutDesk(desk)) return 0;
   player* chosen = desk->SeatPlayer(seat - 1);
   if (!chosen || !chosen->CurRival) return 0;
-  // A card table of a fixed number of deals takes its result from them: a
-  // result given over entered deals would stand beside deals that say
-  // otherwise, on the desk, the sheets and in the standings.
-  if (g->BpType == 6 && code != CODE_CLEAR) {
-    if (const DealsEntered d = DealsOf(pData, g, desk); d.entered > 0) {
+  // A table played in deals or games takes its result from them: a result
+  // given over entered ones would stand beside games that say otherwise, on
+  // the desk, the sheets and in the standings.
+  if (code != CODE_CLEAR) {
+    if (const TableGames t = GamesOf(desk); t.entered > 0) {
       static constexpr int kWords[9] = {0, 64604, 64605, 64606, 64611, 0, 64607, 64608, 64610};
-      ui::MessageBox(pf::Format(pf::LoadStr(71933).c_str(), desk->d.number, d.entered, pf::FormatG(d.won[0]).c_str(),
-                                pf::FormatG(d.won[1]).c_str(), pf::LoadStr(kWords[code]).c_str()),
+      ui::MessageBox(pf::Format(pf::LoadStr(g->BpType == 6 ? 71933 : 71080).c_str(), desk->d.number, t.entered,
+                                pf::FormatG(t.points[0]).c_str(), pf::FormatG(t.points[1]).c_str(),
+                                pf::LoadStr(kWords[code]).c_str()),
                      "", MB_OK | MB_ICONWARNING);
       return 0;
     }

@@ -722,36 +722,23 @@ void CIntegralView::GameScore(DeskItem* d) {
   if (!dialogs_ || !dialogs_->Has(CBoardDialogs::kInputScre)) return;
   const fGroup* g = r_->Group();
   // A card table of a fixed number of deals scores what its deals give: a
-  // table score is taken only when it is theirs.
+  // table score is taken only when it is theirs. (A multi-game pairing's
+  // score is its match points, typed apart from its games.)
+  const bool dealt = g && g->BpType == 6;
+  const CArrangPlay::TableGames games = dealt ? r_->GamesOf(d) : CArrangPlay::TableGames{};
   Rival* rows[2] = {nullptr, nullptr};
   float was[2][2] = {};
-  float deals[2] = {0.0f, 0.0f};
-  int open = 0;
-  const bool dealt = g && g->BpType == 6;
-  if (dealt) {
-    const int count = g->Match.pkScore + 1;
-    for (int i = 0; i < 2; ++i) {
-      player* p = d->SeatPlayer(i);
-      rows[i] = p ? p->CurRival : nullptr;
-      if (!rows[i]) continue;
-      was[i][0] = rows[i]->score;
-      was[i][1] = rows[i]->result;
-      m->LoadRivalScore(rows[i], static_cast<unsigned short>(count));
-    }
-    for (int j = 0; j < count; ++j) {
-      bool decided = false;
-      for (int i = 0; i < 2; ++i)
-        if (rows[i])
-          for (const RivalScore* x : rows[i]->Games)
-            if (x->jcSum == j && x->result == RESULT_WIN) {
-              deals[i] += x->score;
-              decided = true;
-            }
-      if (!decided) ++open;
-    }
+  for (int i = 0; i < 2 && dealt; ++i) {
+    player* p = d->SeatPlayer(i);
+    rows[i] = p ? p->CurRival : nullptr;
+    if (!rows[i]) continue;
+    was[i][0] = rows[i]->score;
+    was[i][1] = rows[i]->result;
   }
+  const int open = games.count - games.entered;
   if (dialogs_->ShowInputScre(&d->d, m->TroopHead, r_->Group()) != 1) return;
-  if (dealt && rows[0] && rows[1] && (open > 0 || rows[0]->score != deals[0] || rows[1]->score != deals[1])) {
+  if (dealt && rows[0] && rows[1] &&
+      (open > 0 || rows[0]->score != games.points[0] || rows[1]->score != games.points[1])) {
     const std::string typed = pf::FormatG(rows[0]->score) + ":" + pf::FormatG(rows[1]->score);
     for (int i = 0; i < 2; ++i) {
       rows[i]->score = was[i][0];
@@ -759,8 +746,9 @@ void CIntegralView::GameScore(DeskItem* d) {
     }
     const std::string text =
         open > 0 ? pf::Format(pf::LoadStr(71855).c_str(), d->d.number, open, typed.c_str())
-                 : pf::Format(pf::LoadStr(71856).c_str(), d->d.number, pf::FormatG(deals[0]).c_str(),
-                              pf::FormatG(deals[1]).c_str(), typed.c_str());
+                 : pf::Format(pf::LoadStr(71856).c_str(), d->d.number,
+                              pf::FormatG(games.points[0]).c_str(), pf::FormatG(games.points[1]).c_str(),
+                              typed.c_str());
     ui::MessageBox(text, "", MB_OK | MB_ICONWARNING);
     return;
   }

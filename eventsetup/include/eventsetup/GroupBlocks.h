@@ -40,6 +40,11 @@ struct Step4Data {
   unsigned char compositorType = 0;
 };
 
+// The team-ranking method a game type starts with: go adds up its members'
+// total scores (the method made for it), every other game their places.
+// A game type below 0 is stored before any was chosen and reads as go.
+inline unsigned char SportTeamMethod(int eventType) { return eventType == 1 || eventType < 0 ? 0 : 1; }
+
 // Automatic withdrawal rules.
 struct Step5Data {
   int AutoExit = 0;

@@ -65,7 +65,15 @@ class ES_API GroupPagesWizard : public QWizard, public WizardSheet {
     step5_->SetRecord(&data.step5);
     step4_->SetSheet(this, &data.match);
     step4_->SetRecord(&data.step4);
+    match_ = &data.match;
+    team_ = &data.step4;
   }
+  // The team-ranking block was just filled (defaults, a rule set, a template
+  // group). From here its method follows the game type chosen on the match
+  // page; the team-ranking page, where the organiser may choose another,
+  // always comes last and stores its choice with Finish. `given`: the source
+  // holds a method of its own; otherwise the game type's is taken.
+  void TeamMethodFilled(bool given);
   // Shows `inner` at `index` in a wizard page whose moves the sheet decides.
   void AddSheetPage(int index, QWidget* inner);
   void ActivateGroupPage(int page);
@@ -85,6 +93,9 @@ class ES_API GroupPagesWizard : public QWizard, public WizardSheet {
 
  private:
   RankingMethodRecord* ranking_ = nullptr;
+  MatchMethodRecord* match_ = nullptr;
+  Step4Data* team_ = nullptr;
+  int teamMethodSport_ = 1;  // the game type the team method was set for
 
   friend class SheetPage;
 };

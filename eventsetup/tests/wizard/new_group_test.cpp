@@ -194,3 +194,49 @@ TEST(NewGoupSheet, CancelAsksAndNoStaysOnThePage) {
   EXPECT_FALSE(sheet.isVisible());
   EXPECT_EQ(sheet.result(), QDialog::Rejected);
 }
+
+// A new group's team method: without a template its game type's own (go
+// adds up total scores, other games places); from a template the method the
+// template stores, until another game type is chosen; a fixed-board
+// template's stored value is its side rule, so its game type's method.
+TEST(NewGoupSheet, TheTeamMethodIsTheTemplatesOrTheGameTypesOwn) {
+  enum { kXiangqi = 0, kGo = 1, kBridge = 6 };
+  struct Case {
+    const char* name;
+    int templateGame;    // -2: no template
+    short templateKind;  // the template's ToopType
+    int chosenGame;      // chosen on the match page (-1: left as it is)
+    int method;          // the team-ranking block's on Finish
+  } cases[] = {
+      {"defaults", -2, 0, -1, 0},
+      {"xiangqi", -2, 0, kXiangqi, 1},
+      {"bridge", -2, 0, kBridge, 1},
+      {"template", kXiangqi, 0, -1, 2},
+      {"template, same game", kXiangqi, 0, kXiangqi, 2},
+      {"template, to go", kXiangqi, 0, kGo, 0},
+      {"fixed-board template", kXiangqi, 1, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMainDataSever dm;
+    auto tpl = Template();
+    tpl->BsType = 0;
+    tpl->ToopType = c.templateKind;
+    tpl->bTmcType = 2;
+    tpl->Match.eventType = c.templateGame;
+    CNewGoupSheet sheet(&dm, "创建新组", c.templateGame == -2 ? nullptr : tpl.get());
+    sheet.show();
+    Ctl<QComboBox>(sheet.PageWidget(CNewGoupSheet::kTimePlace), 1048)->setEditText("丙组");
+    sheet.next();
+    ASSERT_EQ(sheet.currentId(), CNewGoupSheet::kMatch);
+    if (c.chosenGame >= 0) Choose(sheet.PageWidget(CNewGoupSheet::kMatch), 1213, c.chosenGame);
+    for (int guard = 0; guard < 8 && sheet.nextId() != -1; ++guard) sheet.next();
+    sheet.button(QWizard::FinishButton)->click();
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet.Data().step4.bTmcType, c.method);
+    if (c.templateKind == 1) {
+      EXPECT_EQ(sheet.Data().match.bTmcType, 2);  // the side rule stays
+    }
+    FreeTemplate(tpl);
+  }
+}

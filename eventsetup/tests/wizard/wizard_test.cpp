@@ -226,3 +226,75 @@ TEST_F(WizardTest, TheStartPageCommandRunsTheWizard) {
 }
 
 }  // namespace
+
+// The team method a new competition starts with is its game type's own: go
+// adds up total scores, other games places, whichever game type the match
+// page ends on; the team-ranking page shows it and takes the organiser's
+// tick. A fixed-board team keeps its side rule in the group; the
+// competition's club table still takes the game's method.
+TEST_F(WizardTest, TheTeamMethodStartsAsTheGameTypesOwn) {
+  enum { kXiangqi = 0, kGo = 1, kChess = 2, kGomoku = 4 };
+  struct Case {
+    const char* name;
+    int gameType;
+    int thenGameType;   // chosen on coming back from the last page (-1: not)
+    int teamKind;       // -1: no team; else the team sub-type
+    int tick;           // team-ranking radio ticked before Finish (0: none)
+    const char* saved;  // [Group] bTmcType / SysParameter bTmcType
+  } cases[] = {
+      {"go", kGo, -1, -1, 0, "0/0"},
+      {"xiangqi", kXiangqi, -1, -1, 0, "1/1"},
+      {"chess", kChess, -1, -1, 0, "1/1"},
+      {"xiangqi then go", kXiangqi, kGo, -1, 0, "0/0"},
+      {"go then gomoku", kGo, kGomoku, -1, 0, "1/1"},
+      {"teams", kXiangqi, -1, 0, 0, "1/1"},
+      {"teams then go", kXiangqi, kGo, 0, 0, "0/0"},
+      {"teams ticked points", kXiangqi, -1, 0, 1133, "2/2"},
+      {"go teams ticked places", kGo, -1, 0, 1037, "1/1"},
+      {"fixed boards", kXiangqi, -1, 1, 0, "0/1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMainDataSever dm;
+    CNewCompete_Sheet sheet(&dm, std::string("创建赛事"));
+    sheet.show();
+    QWidget* p0 = sheet.PageWidget(0);
+    Type(p0, 1011, c.name);
+    Type(p0, 1012, folder);
+    Type(p0, 1044, "甲");
+    Type(p0, 1017, "张三");
+    Type(p0, 1238, "010-1");
+    sheet.next();
+    sheet.next();
+    ASSERT_EQ(sheet.currentId(), 2);
+    QWidget* match = sheet.PageWidget(2);
+    Choose(match, 1213, c.gameType);
+    if (c.teamKind >= 0) {
+      Click(match, 1092);
+      Choose(match, 1091, c.teamKind);
+    }
+    auto toTheEnd = [&] {
+      for (int guard = 0; guard < 12 && sheet.nextId() != -1; ++guard) sheet.next();
+    };
+    toTheEnd();
+    int game = c.gameType;
+    if (c.thenGameType >= 0) {
+      while (sheet.currentId() != 2) sheet.back();
+      Choose(match, 1213, game = c.thenGameType);
+      toTheEnd();
+    }
+    ASSERT_EQ(sheet.nextId(), -1);
+    if (c.teamKind == 0) {
+      // The page shows the method the game type brings.
+      ASSERT_EQ(sheet.currentId(), 5);
+      QWidget* team = sheet.PageWidget(5);
+      EXPECT_TRUE(Ctl<QAbstractButton>(team, game == kGo ? 1038 : 1037)->isChecked());
+      if (c.tick) Click(team, c.tick);
+    }
+    sheet.button(QWizard::FinishButton)->click();
+    ASSERT_TRUE(sheet.Save()) << pf::test::Ui()->LastText();
+    Sql q(sheet.FilePath());
+    EXPECT_EQ(q.Text("SELECT g.bTmcType || '/' || s.bTmcType FROM [Group] g, SysParameter s"), c.saved);
+    EXPECT_EQ(q.Int("SELECT eventType FROM GroupParameter"), game);
+  }
+}

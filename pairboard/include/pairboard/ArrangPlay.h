@@ -265,7 +265,18 @@ class PB_API CArrangPlay {
   bool IndividualLayout() const;
   bool MultiGame() const;
   bool CanEdit() const;
-  // 1 set, 0 nothing changed (empty seat, cancelled, failed save).
+  // What a table's result is worked out from when it is played in parts:
+  // the deals of a card table of a fixed number of deals, the two games of
+  // a multi-game pairing. `count` 0: the table's result stands alone.
+  struct TableGames {
+    int count = 0;                   // deals or games the table plays
+    int entered = 0;                 // of them, those with a result
+    float points[2] = {0.0f, 0.0f};  // each side's points by them
+  };
+  // Reads the table's games into its two sides' round records.
+  TableGames GamesOf(DeskItem* desk);
+  // 1 set, 0 nothing changed (empty seat, cancelled, failed save, a table
+  // whose games are entered).
   int SetResult(DeskItem* desk, int seat, int code);
   // Clear on a desk (multi-game and card-game desks reset their games).
   int ClearDesk(DeskItem* desk, int seat);
