@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <QShortcut>
-#include <fstream>
 
 #include "match_day.h"
 #include "howell_support.h"
@@ -303,10 +302,6 @@ TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) 
     board->OnCommand(ID_BOARD_FORFEIT);
     EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(71933).c_str(), 1, 3, "0", "3", "弃权"));
     EXPECT_TRUE(FileBytes(path) == bytes);
-    if (FileBytes(path) != bytes) {
-      std::ofstream("/tmp/i102b_before.kvex", std::ios::binary) << bytes;
-      std::ofstream("/tmp/i102b_after.kvex", std::ios::binary) << FileBytes(path);
-    }
     EXPECT_EQ(right->CurRival->result, RESULT_WIN);
     EXPECT_EQ(left->CurRival->result, RESULT_LOSS);
   }
