@@ -311,6 +311,42 @@ class RecalcOracleTest : public MatchDayTest {
     }
   }
 
+  // ---- team matches from a movement table ----
+  // Four teams of two, met board against board by the movement "D4-2" (six
+  // rounds), made through the wizard; the match created from the roster.
+  void TeamMatch(const std::string& title) {
+    NewCompetition(title, [](QWizard* w, int) {
+      QWidget* page = w->currentPage();
+      auto* system = page->findChild<QComboBox*>("ctl1065");
+      if (!system || system->isHidden()) return;
+      system->setCurrentIndex(5);
+      auto* movement = Ctl<QComboBox>(page, "ctl1091");
+      const int at = movement->findText("4队每方2人");
+      ASSERT_GE(at, 0);
+      movement->setCurrentIndex(at);
+    });
+    ASSERT_EQ(Group()->BpType, 5);
+    std::vector<Entrant> members;
+    for (int t = 1; t <= 4; ++t)
+      for (int b = 1; b <= 2; ++b)
+        members.push_back({"棋手" + std::to_string(t) + std::to_string(b), "对抗" + std::to_string(t)});
+    Import(members);
+    pf::test::Ui()->SetNextAnswer(IDOK);  // the movement found
+    pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+    Ctl<QPushButton>(Frame().RightPane(), "createMatchButton")->click();
+    Settle(150);
+    ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele) << pf::test::Ui()->LastText();
+    ASSERT_EQ(Group()->Bout, 6);
+    pf::test::Ui()->Clear();
+  }
+  // "下一轮" on the latest round: it is closed and the next one shown.
+  void CloseShownRound() {
+    const int done = Group()->doneBout;
+    Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
+    Settle(30);
+    ASSERT_EQ(Group()->doneBout, done + 1);
+  }
+
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -466,12 +502,8 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
        },
        {
            {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}); }},
-           {"round 1 closed, round 2 in the grid",
-            [this] {
-              Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
-              Settle(30);
-              QuickResults({Qt::Key_F5, Qt::Key_F3});
-            }},
+           {"round 1 closed, round 2 not entered yet", [this] { CloseShownRound(); }, false, 1},
+           {"round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }},
            {"round 2 closed, a result of round 3 from the board",
             [this] {
               Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
@@ -518,6 +550,36 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
               LatestRound();
             }},
        }},
+      {"team match",
+       [this] { TeamMatch("对抗重算"); },
+       {
+           {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}); }},
+           {"round 1 closed, round 2 not entered yet", [this] { CloseShownRound(); }, false, 1},
+           {"round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }},
+           {"round 2 closed, a result of round 3 from the board",
+            [this] {
+              CloseShownRound();
+              OnDesk(1, ID_BOARD_WIN);
+            }},
+           {"round 1's first game turned round with round 3 current",
+            [this] {
+              ShowRound(1);
+              OnDesk(1, ID_BOARD_LOSS);
+              LatestRound();
+            }},
+           {"the rest of round 3 and round 4 played",
+            [this] {
+              QuickResults({Qt::Key_F4, Qt::Key_F3});
+              CloseShownRound();
+              QuickResults({Qt::Key_F3, Qt::Key_F5, Qt::Key_F4});
+            }},
+           {"round 2 table 3 turned round with round 4 current",
+            [this] {
+              ShowRound(2);
+              OnDesk(3, ID_BOARD_WIN);
+              LatestRound();
+            }},
+       }},
       {"single knockout", knockout("单败重算", 3, 8), bracket, true},
       {"double knockout", knockout("双败重算", 4, 8), bracket, true},
   };
@@ -526,8 +588,9 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
 TEST_F(RecalcOracleTest, PointsGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[0]); }
 TEST_F(RecalcOracleTest, RoundRobinsStoreWhatTheRecalculationWouldMake) { Run(Systems()[1]); }
 TEST_F(RecalcOracleTest, TeamGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[2]); }
-TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
-TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
+TEST_F(RecalcOracleTest, TeamMatchesStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
+TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
+TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[5]); }
 
 // ---- a card-game pairs event ----
 
@@ -603,6 +666,35 @@ TEST_F(CardRecalcOracleTest, CardPairsStoreWhatTheRecalculationWouldMake) {
          Deals(2, [](int k) { return k % 2 == 1; });
          Step("1093");
          ASSERT_EQ(Dm()->CurBout, 2);
+       }},
+      {"the rest of round 2, round 2 closed",
+       [&] {
+         for (int t = 2; t <= 5; ++t) Deals(t, t % 2 ? mixed : all);
+         Step("1093");
+         ASSERT_EQ(Group()->doneBout, 2);
+       }},
+      // Each table of a round plays a set of deals of its own: the places
+      // part from round 3 on, when sets played before meet again.
+      {"round 3 played and closed, a table of round 4",
+       [&] {
+         for (int t = 1; t <= 5; ++t) Deals(t, t % 2 ? all : mixed);
+         Step("1093");
+         ASSERT_EQ(Group()->doneBout, 3);
+         Deals(3, all);
+       }},
+      {"round 1's first table turned round with round 4 current",
+       [&] {
+         for (int guard = 0; guard < 5 && Dm()->CurBout > 1; ++guard) Step("1092");
+         ASSERT_EQ(Dm()->CurBout, 1);
+         Deals(1, [](int) { return false; });
+         for (int guard = 0; guard < 5 && Dm()->CurBout < 4; ++guard) Step("1093");
+         ASSERT_EQ(Dm()->CurBout, 4);
+       }},
+      {"played on: the rest of round 4, round 4 closed",
+       [&] {
+         for (int t : {1, 2, 4, 5}) Deals(t, t % 2 ? mixed : all);
+         Step("1093");
+         ASSERT_EQ(Group()->doneBout, 4);
        }},
   };
   for (const auto& [what, act] : steps) {
