@@ -314,9 +314,16 @@ class RecalcOracleTest : public MatchDayTest {
   // ---- team matches from a movement table ----
   // Four teams of two, met board against board by the movement "D4-2" (six
   // rounds), made through the wizard; the match created from the roster.
-  void TeamMatch(const std::string& title) {
-    NewCompetition(title, [](QWizard* w, int) {
+  // With `byPoints` both rankings go by points alone, without tie-breaks.
+  void TeamMatch(const std::string& title, bool byPoints = false) {
+    NewCompetition(title, [byPoints](QWizard* w, int) {
       QWidget* page = w->currentPage();
+      if (byPoints) {
+        for (auto* b : page->findChildren<QAbstractButton*>("ctl1030"))
+          if (!b->isHidden()) b->click();
+        for (auto* b : page->findChildren<QAbstractButton*>("ctl1026"))
+          if (!b->isHidden() && b->isChecked()) b->click();
+      }
       auto* system = page->findChild<QComboBox*>("ctl1065");
       if (!system || system->isHidden()) return;
       system->setCurrentIndex(5);
@@ -703,6 +710,116 @@ TEST_F(CardRecalcOracleTest, CardPairsStoreWhatTheRecalculationWouldMake) {
     if (HasFatalFailure()) return;
     ExpectRecalcKeepsEverything(path, Group()->id, Nav(), *dialogs);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two rounds of a team match worked by hand, ranked by points alone (ties
+// share a place): the places after each round, in the round records and on
+// the ranking sheet of every round, follow a correction of round 1 made with
+// round 3 current.
+TEST_F(RecalcOracleTest, TeamMatchPlacesOfEachRoundAreThoseOfItsResults) {
+  TeamMatch("对抗名次", true);
+  ASSERT_FALSE(HasFatalFailure());
+  // Movement D4-2, teams A to D in entry order, boards by number (A1 棋手11).
+  // Round 1: A1-D1 A1 wins, D2-A2 D2 wins, C1-B1 drawn, B2-C2 C2 wins.
+  QuickResults({Qt::Key_F3, Qt::Key_F3, Qt::Key_F5, Qt::Key_F4});
+  CloseShownRound();
+  // Round 2: D2-A1 D2 wins, A2-D1 D1 wins, B1-C2 C2 wins, C1-B2 drawn.
+  QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F4, Qt::Key_F5});
+  CloseShownRound();
+  ASSERT_FALSE(HasFatalFailure());
+  // A win counts 2, a draw 1. Points after round 1: 11 2, 12 0, 21 1, 22 0,
+  // 31 1, 32 2, 41 0, 42 2; after round 2: 11 2, 12 0, 21 1, 22 1, 31 2,
+  // 32 4, 41 2, 42 4.
+  using Places = std::map<std::string, std::pair<int, int>>;  // after rounds 1 and 2
+  const Places before = {{"棋手11", {1, 3}}, {"棋手12", {6, 8}}, {"棋手21", {4, 6}}, {"棋手22", {6, 6}},
+                         {"棋手31", {4, 3}}, {"棋手32", {1, 1}}, {"棋手41", {6, 3}}, {"棋手42", {1, 1}}};
+  // Round 1 table 1 turned round (D1 wins): 11 0 and 41 2 after round 1,
+  // 11 0 and 41 4 after round 2.
+  const Places after = {{"棋手11", {6, 7}}, {"棋手12", {6, 7}}, {"棋手21", {4, 5}}, {"棋手22", {6, 5}},
+                        {"棋手31", {4, 4}}, {"棋手32", {1, 1}}, {"棋手41", {1, 1}}, {"棋手42", {1, 1}}};
+  auto stored = [this] {
+    Places out;
+    CDateBise db;
+    EXPECT_EQ(db.OpenMDB(path), 1);
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql("SELECT a.name, r.Bout, r.compositor FROM Rival r JOIN achievement a ON a.id=r.playid "
+                           "WHERE a.[Group]=? AND a.iType=0 AND r.Bout<=2",
+                           {Group()->id}, rs));
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+      (rs.Value(1).AsInt(0) == 1 ? out[rs.Value(0).AsString()].first : out[rs.Value(0).AsString()].second) =
+          rs.Value(2).AsInt(0);
+    db.CloseMDB(true);
+    return out;
+  };
+  // 名次表 with 所有轮次: the place columns of rounds 1 and 2, in its records
+  // and in the PDF's line of each player.
+  auto printed = [this] {
+    Places out;
+    std::vector<std::string> lines;
+    const std::string folder = pf::test::MakeTempDir("round_places");
+    bool shown = false;
+    dialogs->On("CReportMainDlg", [&](QDialog* d) {
+      shown = true;
+      auto* all = d->findChild<QCheckBox*>("check1172");
+      EXPECT_NE(all, nullptr);
+      if (all && !all->isChecked()) all->click();
+      Settle(10);
+      auto* base = dynamic_cast<CReportDlgBase*>(d);
+      if (base && base->m_pReport) {
+        rpt::Report& r = *base->m_pReport;
+        const auto name = r.FieldByName("name"), mc1 = r.FieldByName("mc1"), mc2 = r.FieldByName("mc2");
+        EXPECT_TRUE(name && mc1 && mc2);
+        const auto& set = *r.GetDetailGrid()->recordset;
+        for (size_t i = 0; name && mc1 && mc2 && i < set.RecordCount(); ++i) {
+          const auto& rec = set.RecordAt(i);
+          out[name->Display(rec[name->Index()])] = {std::atoi(mc1->Display(rec[mc1->Index()]).c_str()),
+                                                    std::atoi(mc2->Display(rec[mc2->Index()]).c_str())};
+        }
+        if (r.ExportDirect(rpt::kExportPdf, folder + "/ranking") && !r.LastExportFiles().empty()) {
+          std::istringstream in(pf::test::PdfText(r.LastExportFiles().front(), true));
+          for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+      }
+      d->reject();
+    });
+    Nav()->OnCommand(ID_REPORT_RANKING);
+    dialogs->Off("CReportMainDlg");
+    Settle(10);
+    EXPECT_TRUE(shown);
+    // The two place columns stand after the name (and the team) in the PDF.
+    for (const auto& [who, places] : out) {
+      SCOPED_TRACE(who);
+      bool found = false;
+      for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;) w.push_back(x);
+        const auto at = std::find(w.begin(), w.end(), who);
+        if (at == w.end()) continue;
+        found = true;
+        const std::string pair = std::to_string(places.first) + " " + std::to_string(places.second);
+        std::string rest;
+        for (auto it = at + 1; it != w.end(); ++it) rest += *it + " ";
+        EXPECT_NE(rest.find(pair + " "), std::string::npos) << line;
+      }
+      EXPECT_TRUE(found);
+    }
+    return out;
+  };
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(printed(), before);
+
+  ShowRound(1);
+  OnDesk(1, ID_BOARD_LOSS);
+  LatestRound();
+  ASSERT_EQ(Dm()->CurBout, 3);
+  EXPECT_EQ(stored(), after);
+  EXPECT_EQ(printed(), after);
+  ExpectRecalcKeepsEverything();
 }
 
 }  // namespace
