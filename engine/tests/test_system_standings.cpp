@@ -2,6 +2,7 @@
 // over a span of rounds, grade titles, and the item scoring of card-game
 // team events.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <tuple>
@@ -596,6 +597,20 @@ TEST(CardGameItems, ScoresAndSavesThroughTheDataManager) {
   EXPECT_EQ(stored, (std::vector<std::string>{"A 1 100", "B 0 0", "C 0 0", "D 1 100"}));
   for (player* t = dm.TroopHead; t; t = t->next)
     EXPECT_FLOAT_EQ(t->dszjf, t->name == "A" || t->name == "D" ? 1.0f : 0.0f) << t->name;
+
+  // Scored again, nothing moved and nothing is written; a moved item is
+  // written alone, or not at all when the scoring is not to be stored.
+  auto written = [&](bool store) {
+    const long long before = sqlite3_total_changes64(db.pConn->Handle());
+    items.SumMp(store);
+    return sqlite3_total_changes64(db.pConn->Handle()) - before;
+  };
+  EXPECT_EQ(written(true), 0);
+  ASSERT_TRUE(db.ExecuteSql("UPDATE RivalScore SET score=40 WHERE score=10", {}));  // C-D now beats A-B
+  EXPECT_EQ(written(false), 0);
+  for (player* t = dm.TroopHead; t; t = t->next)
+    EXPECT_FLOAT_EQ(t->dszjf, t->name == "C" || t->name == "B" ? 1.0f : 0.0f) << t->name;
+  EXPECT_EQ(written(true), 4);
 }
 
 // Standings of a large field summed in parts side by side are exactly those
