@@ -6,6 +6,8 @@
 // records. Each change runs from a competition the wizard made, through the
 // frame, and the knockout's stored points are checked against the bracket
 // worked by hand, in the file and on the points cards and results sheet.
+// The recalculation takes each round's places from that round's results, so
+// the places every earlier round's records hold are judged too.
 //
 // A further kind of change joins the table as one more Step of a system's
 // list in `Systems()` (the card-game pairs event keeps its own list, as it
@@ -573,7 +575,9 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
               ShowRound(1);
               OnDesk(1, ID_BOARD_LOSS);
               LatestRound();
-            }},
+            },
+            false,
+            1},
            {"the rest of round 3 and round 4 played",
             [this] {
               QuickResults({Qt::Key_F4, Qt::Key_F3});
@@ -585,7 +589,9 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
               ShowRound(2);
               OnDesk(3, ID_BOARD_WIN);
               LatestRound();
-            }},
+            },
+            false,
+            1},
        }},
       {"single knockout", knockout("单败重算", 3, 8), bracket, true},
       {"double knockout", knockout("双败重算", 4, 8), bracket, true},
