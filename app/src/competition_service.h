@@ -78,7 +78,8 @@ class CompetitionService {
   // ---- standings ----
   virtual void BeginSum(EntrantList main, int curBout, int round, bool withMembers) = 0;
   virtual void BeginEliminate(EntrantList list) = 0;
-  virtual void SumMp() = 0;
+  // Scores a card game's items; `store` false leaves the item rows unsaved.
+  virtual void SumMp(bool store) = 0;
   virtual void BeginPkpfCompostMc() = 0;
   virtual void BeginSumTournamentToop(int curBout, int round) = 0;
 };

@@ -223,19 +223,21 @@ void CCycleBoutSeleBiew::OnPrevRound() {
   UpdateNextText();
 }
 
-void CCycleBoutSeleBiew::RunStandings(CMainDataSever* dm, const CycleStandings& s) {
+void CCycleBoutSeleBiew::RunStandings(CMainDataSever* dm, const CycleStandings& s, CScoreSum* shared) {
   const auto cur = static_cast<BYTE>(s.curBout);
-  const auto sum = static_cast<BYTE>(s.sumBout);
+  const auto rounds = static_cast<BYTE>(s.sumBout);
+  std::optional<CScoreSum> own;
+  CScoreSum& sum = shared ? *shared : own.emplace(dm);
   switch (s.kind) {
     case CycleStandings::CardGameTeams:
-      CScoreSumPkpf(dm).SumMp();
-      CScoreSum(dm).BeginPkpfCompostMc(s.list, s.group, dm->DpFormHead);
+      CScoreSumPkpf(dm).SumMp(!s.earlier);
+      sum.BeginPkpfCompostMc(s.list, s.group, dm->DpFormHead);
       break;
     case CycleStandings::TeamMatch:
-      CScoreSum(dm).BeginSumTournamentToop(s.list, cur, sum, s.group, dm->DpFormHead, s.members);
+      sum.BeginSumTournamentToop(s.list, cur, rounds, s.group, dm->DpFormHead, s.members);
       break;
     default:
-      CScoreSum(dm).BeginSum(s.list, cur, sum, s.group, dm->DpFormHead, s.members);
+      sum.BeginSum(s.list, cur, rounds, s.group, dm->DpFormHead, s.members);
   }
 }
 
@@ -295,7 +297,9 @@ bool CCycleBoutSeleBiew::CloseRound(CMainDataSever* dm, fGroup* g, int shownRoun
     if (TeamRounds(g)) dm->CyAddBoutToopField();
     ++g->doneBout;
   }
-  standings(g->doneBout + 1);
+  // The round just opened counts nothing yet: its empty records would add
+  // each entrant's points to his progressive score once more.
+  standings(StandingsRounds(dm, g));
   bool ok = !db || db->ExecuteSql("UPDATE [Group] SET [Bout]=?,[doneBout]=? WHERE((id=?)) ",
                                   {int(g->Bout), int(g->doneBout), g->id});
   if (ok && !last) {
@@ -311,7 +315,7 @@ bool CCycleBoutSeleBiew::CloseRound(CMainDataSever* dm, fGroup* g, int shownRoun
   g->doneBout = done;
   g->Bout = planned;
   if (!last) dm->SetStirplayer(shownRound, false);
-  standings(g->doneBout + 1);
+  standings(StandingsRounds(dm, g));
   return false;
 }
 
@@ -380,16 +384,19 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
   const int counted = StandingsRounds(dm, g);
   const int shown = dm->CurBout;
   WithLatestRoundCurrent(dm, g, [&](int latest) {
-    // Team matches and card events are ranked in one pass over their rounds.
-    if (g->BpType != 5 && g->BpType != 6)
-      PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
-        const CycleStandings s = StandingsOf(dm, g, k, k);
-        if (hooks_.standings) hooks_.standings(s);
-        else RunStandings(dm, s);
-      });
-    const CycleStandings s = StandingsOf(dm, g, counted, latest);
-    if (hooks_.standings) hooks_.standings(s);
-    else RunStandings(dm, s);
+    // The rounds taken one after another share their round tables.
+    CScoreSum sum(dm);
+    sum.KeepRoundTables();
+    auto run = [&](const CycleStandings& s) {
+      if (hooks_.standings) hooks_.standings(s);
+      else RunStandings(dm, s, &sum);
+    };
+    PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
+      CycleStandings s = StandingsOf(dm, g, k, k);
+      s.earlier = true;
+      run(s);
+    });
+    run(StandingsOf(dm, g, counted, latest));
     store_->SaveChanged(dm);
   });
   if (m_board) m_board->viewport()->update();

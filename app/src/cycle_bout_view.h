@@ -11,6 +11,7 @@
 #include "panes.h"
 
 class CIntegralView;
+class CScoreSum;
 class ResultStore;
 class CMainDataSever;
 class QComboBox;
@@ -29,6 +30,10 @@ struct CycleStandings {
   int sumBout = 0;
   fGroup* group = nullptr;
   player* members = nullptr;
+  // The standings after an earlier round, taken again for the places its
+  // records hold: a card game's item rows are scored for them but not
+  // stored (the standings over every round that follow store them).
+  bool earlier = false;
 };
 
 // What the view hands to other libraries; each defaults to the real one,
@@ -77,8 +82,9 @@ class CCycleBoutSeleBiew : public CPaneView {
   static bool TeamRounds(const fGroup* g);
   // The double-click list of team groups and multi-game individual groups.
   static bool TeamClicks(const fGroup* g);
-  // Runs one standings computation on the engine.
-  static void RunStandings(CMainDataSever* dm, const CycleStandings& s);
+  // Runs one standings computation on the engine, on `sum` when one is
+  // given (standings of several rounds taken one after another share it).
+  static void RunStandings(CMainDataSever* dm, const CycleStandings& s, CScoreSum* sum = nullptr);
   // The standings computation of round count `n` while round `shownRound`
   // is shown.
   static CycleStandings StandingsOf(CMainDataSever* dm, fGroup* g, int n, int shownRound);

@@ -43,7 +43,6 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
   const GroupState g = svc.CurrentGroup();
   if (!g.present) return 0;
   const bool team = g.ToopType > 0;
-  const EntrantList main = team ? EntrantList::Teams : EntrantList::Players;
 
   if (g.BpType == 3 || g.BpType == 4) {
     // At the round the event has reached, as every stored result takes
@@ -56,21 +55,31 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
     if (latest >= 1 && shown != latest) svc.SetStirplayer(shown, false);
     return 0;
   }
-  if (g.BpType == 6) {
-    svc.SumMp();
-    svc.BeginPkpfCompostMc();
-    svc.SaveAllPlay(0);
-    return 0;
-  }
+  // The standings over `rounds` rounds at the current round, by the group's
+  // system; `final` for the pass whose card-game item scoring is stored.
+  auto standings = [&](int rounds, bool final) {
+    if (g.BpType == 6) {
+      svc.SumMp(final);
+      svc.BeginPkpfCompostMc();
+    } else if (!team) {
+      svc.BeginSum(EntrantList::Players, svc.CurBout(), rounds, false);
+    } else if (g.BpType == 5) {
+      svc.BeginSumTournamentToop(svc.CurBout(), rounds);
+    } else {
+      svc.BeginSum(EntrantList::Teams, svc.CurBout(), rounds, true);
+    }
+  };
   // A round paired without a result yet adds nothing: its empty records
   // would add each entrant's own points to his progressive score.
   const int counted = g.doneBout < 0 ? 0 : std::min(svc.StandingsRounds(), g.doneBout + 1);
-  if (all && g.BpType != 5) {
+  if (all) {
+    // Each round's records take the places after that round: its rounds
+    // closed before it, it current, only the results up to it counted.
     const int n = g.doneBout;
     for (int i = 0; i < counted; ++i) {
       svc.SetCurrentGroupDoneBout(i);
       svc.SetStirplayer(i + 1, false);
-      svc.BeginSum(main, svc.CurBout(), i + 1, team);
+      standings(i + 1, i + 1 == counted);
       svc.SaveAllPlay(0);
     }
     if (n >= 0) svc.SetCurrentGroupDoneBout(n);
@@ -85,13 +94,7 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
   const int latest = g.doneBout + 1;
   const bool move = latest >= 1 && shown != latest;
   if (move) svc.SetStirplayer(latest, false);
-  if (!team) {
-    svc.BeginSum(EntrantList::Players, svc.CurBout(), counted, false);
-  } else if (g.BpType == 5) {
-    svc.BeginSumTournamentToop(svc.CurBout(), counted);
-  } else {
-    svc.BeginSum(EntrantList::Teams, svc.CurBout(), counted, true);
-  }
+  standings(counted, true);
   svc.SaveAllPlay(0);
   if (move) svc.SetStirplayer(shown, false);
   return 0;

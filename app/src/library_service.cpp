@@ -178,9 +178,9 @@ void LibraryService::BeginEliminate(EntrantList list) {
   sum.BeginEliminate(list == EntrantList::Teams ? dm_.TroopHead : dm_.PlayerHead, g, dm_.DpFormHead);
 }
 
-void LibraryService::SumMp() {
+void LibraryService::SumMp(bool store) {
   CScoreSumPkpf items(&dm_);
-  items.SumMp();
+  items.SumMp(store);
 }
 
 void LibraryService::BeginPkpfCompostMc() {

@@ -38,7 +38,7 @@ class LibraryService : public CompetitionService {
   void DelAllBoutField() override;
   void BeginSum(EntrantList main, int curBout, int round, bool withMembers) override;
   void BeginEliminate(EntrantList list) override;
-  void SumMp() override;
+  void SumMp(bool store) override;
   void BeginPkpfCompostMc() override;
   void BeginSumTournamentToop(int curBout, int round) override;
 

@@ -86,7 +86,7 @@ class FakeService : public CompetitionService {
   void BeginEliminate(EntrantList l) override {
     add(std::string("BeginEliminate ") + (l == EntrantList::Teams ? "teams" : "players"));
   }
-  void SumMp() override { add("SumMp"); }
+  void SumMp(bool store) override { add(store ? "SumMp" : "SumMp unstored"); }
   void BeginPkpfCompostMc() override { add("BeginPkpfCompostMc"); }
   void BeginSumTournamentToop(int cur, int round) override {
     add(pf::Format("BeginSumTournamentToop cur=%d round=%d", cur, round));

@@ -18,22 +18,43 @@ TEST(RecalcScoresJob, AllRoundsOnAPointsGroupComputesEachRoundAndRestoresDoneBou
 }
 
 // Round 3 paired without a result yet: every round is computed but that one,
-// which counts nothing, and it is current again afterwards.
-TEST(RecalcScoresJob, AllRoundsLeaveARoundWithoutResultsOut) {
-  FakeService svc;
-  svc.group = {true, 1, 0, 0, 2, 0};
-  svc.standingsRounds = 2;
-  RecalcScoresJob(svc, true);
-  EXPECT_EQ(svc.Log(), (Log{"doneBout=0", "SetStirplayer 1", "BeginSum players cur=1 round=1 members=0",
-                            "SaveAllPlay 0 ", "doneBout=1", "SetStirplayer 2",
-                            "BeginSum players cur=2 round=2 members=0", "SaveAllPlay 0 ", "doneBout=2",
-                            "SetStirplayer 3"}));
-  FakeService one;
-  one.group = {true, 1, 0, 0, 2, 0};
-  one.curBout = 3;
-  one.standingsRounds = 2;
-  RecalcScoresJob(one, false);
-  EXPECT_EQ(one.Log(), (Log{"BeginSum players cur=3 round=2 members=0", "SaveAllPlay 0 "}));
+// which counts nothing, and it is current again afterwards; the standings of
+// this round count two rounds. In every system that counts rounds.
+TEST(RecalcScoresJob, ARoundWithoutResultsCountsNothing) {
+  struct Case {
+    const char* what;
+    int BpType, ToopType;
+    std::vector<std::string> round1, round2;  // the standings after rounds 1 and 2
+    Log thisRound;
+  } cases[] = {
+      {"points", 0, 0, {"BeginSum players cur=1 round=1 members=0"}, {"BeginSum players cur=2 round=2 members=0"},
+       {"BeginSum players cur=3 round=2 members=0"}},
+      {"team match", 5, 1, {"BeginSumTournamentToop cur=1 round=1"}, {"BeginSumTournamentToop cur=2 round=2"},
+       {"BeginSumTournamentToop cur=3 round=2"}},
+      {"card game", 6, 1, {"SumMp unstored", "BeginPkpfCompostMc"}, {"SumMp", "BeginPkpfCompostMc"},
+       {"SumMp", "BeginPkpfCompostMc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeService svc;
+    svc.group = {true, 1, c.BpType, c.ToopType, 2, 0};
+    svc.standingsRounds = 2;
+    RecalcScoresJob(svc, true);
+    Log want = {"doneBout=0", "SetStirplayer 1"};
+    want.insert(want.end(), c.round1.begin(), c.round1.end());
+    want.insert(want.end(), {"SaveAllPlay 0 ", "doneBout=1", "SetStirplayer 2"});
+    want.insert(want.end(), c.round2.begin(), c.round2.end());
+    want.insert(want.end(), {"SaveAllPlay 0 ", "doneBout=2", "SetStirplayer 3"});
+    EXPECT_EQ(svc.Log(), want);
+    FakeService one;
+    one.group = {true, 1, c.BpType, c.ToopType, 2, 0};
+    one.curBout = 3;
+    one.standingsRounds = 2;
+    RecalcScoresJob(one, false);
+    Log once = c.thisRound;
+    once.push_back("SaveAllPlay 0 ");
+    EXPECT_EQ(one.Log(), once);
+  }
 }
 
 TEST(RecalcScoresJob, EachSystemTakesItsOwnRoute) {
@@ -55,8 +76,19 @@ TEST(RecalcScoresJob, EachSystemTakesItsOwnRoute) {
        1,
        false,
        {"SetStirplayer 2", "BeginEliminate teams", "SaveAllPlay 0 ", "SetStirplayer 4"}},
-      {"Howell", 6, 2, 3, true, {"SumMp", "BeginPkpfCompostMc", "SaveAllPlay 0 "}},
-      {"team tournament, all rounds: one pass at the round in progress", 5, 1, 2, true,
+      {"Howell, all rounds: each round's places from its own deals, the items stored once",
+       6,
+       2,
+       1,
+       true,
+       {"doneBout=0", "SetStirplayer 1", "SumMp unstored", "BeginPkpfCompostMc", "SaveAllPlay 0 ", "doneBout=1",
+        "SetStirplayer 2", "SumMp", "BeginPkpfCompostMc", "SaveAllPlay 0 ", "doneBout=1"}},
+      {"Howell, this round: at the round in progress", 6, 2, 5, false,
+       {"SetStirplayer 6", "SumMp", "BeginPkpfCompostMc", "SaveAllPlay 0 ", "SetStirplayer 4"}},
+      {"team tournament, all rounds: round by round", 5, 1, 1, true,
+       {"doneBout=0", "SetStirplayer 1", "BeginSumTournamentToop cur=1 round=1", "SaveAllPlay 0 ", "doneBout=1",
+        "SetStirplayer 2", "BeginSumTournamentToop cur=2 round=2", "SaveAllPlay 0 ", "doneBout=1"}},
+      {"team tournament, this round", 5, 1, 2, false,
        {"SetStirplayer 3", "BeginSumTournamentToop cur=3 round=3", "SaveAllPlay 0 ", "SetStirplayer 4"}},
       {"round robin, this round only", 1, 0, 3, false,
        {"BeginSum players cur=4 round=4 members=0", "SaveAllPlay 0 "}},

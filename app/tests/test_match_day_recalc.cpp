@@ -6,6 +6,8 @@
 // records. Each change runs from a competition the wizard made, through the
 // frame, and the knockout's stored points are checked against the bracket
 // worked by hand, in the file and on the points cards and results sheet.
+// The recalculation takes each round's places from that round's results, so
+// the places every earlier round's records hold are judged too.
 //
 // A further kind of change joins the table as one more Step of a system's
 // list in `Systems()` (the card-game pairs event keeps its own list, as it
@@ -311,6 +313,49 @@ class RecalcOracleTest : public MatchDayTest {
     }
   }
 
+  // ---- team matches from a movement table ----
+  // Four teams of two, met board against board by the movement "D4-2" (six
+  // rounds), made through the wizard; the match created from the roster.
+  // With `byPoints` both rankings go by points alone, without tie-breaks.
+  void TeamMatch(const std::string& title, bool byPoints = false) {
+    NewCompetition(title, [byPoints](QWizard* w, int) {
+      QWidget* page = w->currentPage();
+      if (byPoints) {
+        for (auto* b : page->findChildren<QAbstractButton*>("ctl1030"))
+          if (!b->isHidden()) b->click();
+        for (auto* b : page->findChildren<QAbstractButton*>("ctl1026"))
+          if (!b->isHidden() && b->isChecked()) b->click();
+      }
+      auto* system = page->findChild<QComboBox*>("ctl1065");
+      if (!system || system->isHidden()) return;
+      system->setCurrentIndex(5);
+      auto* movement = Ctl<QComboBox>(page, "ctl1091");
+      const int at = movement->findText("4队每方2人");
+      ASSERT_GE(at, 0);
+      movement->setCurrentIndex(at);
+    });
+    ASSERT_EQ(Group()->BpType, 5);
+    std::vector<Entrant> members;
+    for (int t = 1; t <= 4; ++t)
+      for (int b = 1; b <= 2; ++b)
+        members.push_back({"棋手" + std::to_string(t) + std::to_string(b), "对抗" + std::to_string(t)});
+    Import(members);
+    pf::test::Ui()->SetNextAnswer(IDOK);  // the movement found
+    pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+    Ctl<QPushButton>(Frame().RightPane(), "createMatchButton")->click();
+    Settle(150);
+    ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele) << pf::test::Ui()->LastText();
+    ASSERT_EQ(Group()->Bout, 6);
+    pf::test::Ui()->Clear();
+  }
+  // "下一轮" on the latest round: it is closed and the next one shown.
+  void CloseShownRound() {
+    const int done = Group()->doneBout;
+    Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
+    Settle(30);
+    ASSERT_EQ(Group()->doneBout, done + 1);
+  }
+
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -466,12 +511,8 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
        },
        {
            {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}); }},
-           {"round 1 closed, round 2 in the grid",
-            [this] {
-              Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
-              Settle(30);
-              QuickResults({Qt::Key_F5, Qt::Key_F3});
-            }},
+           {"round 1 closed, round 2 not entered yet", [this] { CloseShownRound(); }, false, 1},
+           {"round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }},
            {"round 2 closed, a result of round 3 from the board",
             [this] {
               Ctl<QPushButton>(Frame().RightPane(), "1093")->click();
@@ -518,6 +559,40 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
               LatestRound();
             }},
        }},
+      {"team match",
+       [this] { TeamMatch("对抗重算"); },
+       {
+           {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}); }},
+           {"round 1 closed, round 2 not entered yet", [this] { CloseShownRound(); }, false, 1},
+           {"round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }},
+           {"round 2 closed, a result of round 3 from the board",
+            [this] {
+              CloseShownRound();
+              OnDesk(1, ID_BOARD_WIN);
+            }},
+           {"round 1's first game turned round with round 3 current",
+            [this] {
+              ShowRound(1);
+              OnDesk(1, ID_BOARD_LOSS);
+              LatestRound();
+            },
+            false,
+            1},
+           {"the rest of round 3 and round 4 played",
+            [this] {
+              QuickResults({Qt::Key_F4, Qt::Key_F3});
+              CloseShownRound();
+              QuickResults({Qt::Key_F3, Qt::Key_F5, Qt::Key_F4});
+            }},
+           {"round 2 table 3 turned round with round 4 current",
+            [this] {
+              ShowRound(2);
+              OnDesk(3, ID_BOARD_WIN);
+              LatestRound();
+            },
+            false,
+            1},
+       }},
       {"single knockout", knockout("单败重算", 3, 8), bracket, true},
       {"double knockout", knockout("双败重算", 4, 8), bracket, true},
   };
@@ -526,8 +601,9 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
 TEST_F(RecalcOracleTest, PointsGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[0]); }
 TEST_F(RecalcOracleTest, RoundRobinsStoreWhatTheRecalculationWouldMake) { Run(Systems()[1]); }
 TEST_F(RecalcOracleTest, TeamGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[2]); }
-TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
-TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
+TEST_F(RecalcOracleTest, TeamMatchesStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
+TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
+TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[5]); }
 
 // ---- a card-game pairs event ----
 
@@ -604,6 +680,35 @@ TEST_F(CardRecalcOracleTest, CardPairsStoreWhatTheRecalculationWouldMake) {
          Step("1093");
          ASSERT_EQ(Dm()->CurBout, 2);
        }},
+      {"the rest of round 2, round 2 closed",
+       [&] {
+         for (int t = 2; t <= 5; ++t) Deals(t, t % 2 ? mixed : all);
+         Step("1093");
+         ASSERT_EQ(Group()->doneBout, 2);
+       }},
+      // Each table of a round plays a set of deals of its own: the places
+      // part from round 3 on, when sets played before meet again.
+      {"round 3 played and closed, a table of round 4",
+       [&] {
+         for (int t = 1; t <= 5; ++t) Deals(t, t % 2 ? all : mixed);
+         Step("1093");
+         ASSERT_EQ(Group()->doneBout, 3);
+         Deals(3, all);
+       }},
+      {"round 1's first table turned round with round 4 current",
+       [&] {
+         for (int guard = 0; guard < 5 && Dm()->CurBout > 1; ++guard) Step("1092");
+         ASSERT_EQ(Dm()->CurBout, 1);
+         Deals(1, [](int) { return false; });
+         for (int guard = 0; guard < 5 && Dm()->CurBout < 4; ++guard) Step("1093");
+         ASSERT_EQ(Dm()->CurBout, 4);
+       }},
+      {"played on: the rest of round 4, round 4 closed",
+       [&] {
+         for (int t : {1, 2, 4, 5}) Deals(t, t % 2 ? mixed : all);
+         Step("1093");
+         ASSERT_EQ(Group()->doneBout, 4);
+       }},
   };
   for (const auto& [what, act] : steps) {
     SCOPED_TRACE(what);
@@ -611,6 +716,116 @@ TEST_F(CardRecalcOracleTest, CardPairsStoreWhatTheRecalculationWouldMake) {
     if (HasFatalFailure()) return;
     ExpectRecalcKeepsEverything(path, Group()->id, Nav(), *dialogs);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two rounds of a team match worked by hand, ranked by points alone (ties
+// share a place): the places after each round, in the round records and on
+// the ranking sheet of every round, follow a correction of round 1 made with
+// round 3 current.
+TEST_F(RecalcOracleTest, TeamMatchPlacesOfEachRoundAreThoseOfItsResults) {
+  TeamMatch("对抗名次", true);
+  ASSERT_FALSE(HasFatalFailure());
+  // Movement D4-2, teams A to D in entry order, boards by number (A1 棋手11).
+  // Round 1: A1-D1 A1 wins, D2-A2 D2 wins, C1-B1 drawn, B2-C2 C2 wins.
+  QuickResults({Qt::Key_F3, Qt::Key_F3, Qt::Key_F5, Qt::Key_F4});
+  CloseShownRound();
+  // Round 2: D2-A1 D2 wins, A2-D1 D1 wins, B1-C2 C2 wins, C1-B2 drawn.
+  QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F4, Qt::Key_F5});
+  CloseShownRound();
+  ASSERT_FALSE(HasFatalFailure());
+  // A win counts 2, a draw 1. Points after round 1: 11 2, 12 0, 21 1, 22 0,
+  // 31 1, 32 2, 41 0, 42 2; after round 2: 11 2, 12 0, 21 1, 22 1, 31 2,
+  // 32 4, 41 2, 42 4.
+  using Places = std::map<std::string, std::pair<int, int>>;  // after rounds 1 and 2
+  const Places before = {{"棋手11", {1, 3}}, {"棋手12", {6, 8}}, {"棋手21", {4, 6}}, {"棋手22", {6, 6}},
+                         {"棋手31", {4, 3}}, {"棋手32", {1, 1}}, {"棋手41", {6, 3}}, {"棋手42", {1, 1}}};
+  // Round 1 table 1 turned round (D1 wins): 11 0 and 41 2 after round 1,
+  // 11 0 and 41 4 after round 2.
+  const Places after = {{"棋手11", {6, 7}}, {"棋手12", {6, 7}}, {"棋手21", {4, 5}}, {"棋手22", {6, 5}},
+                        {"棋手31", {4, 4}}, {"棋手32", {1, 1}}, {"棋手41", {1, 1}}, {"棋手42", {1, 1}}};
+  auto stored = [this] {
+    Places out;
+    CDateBise db;
+    EXPECT_EQ(db.OpenMDB(path), 1);
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql("SELECT a.name, r.Bout, r.compositor FROM Rival r JOIN achievement a ON a.id=r.playid "
+                           "WHERE a.[Group]=? AND a.iType=0 AND r.Bout<=2",
+                           {Group()->id}, rs));
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+      (rs.Value(1).AsInt(0) == 1 ? out[rs.Value(0).AsString()].first : out[rs.Value(0).AsString()].second) =
+          rs.Value(2).AsInt(0);
+    db.CloseMDB(true);
+    return out;
+  };
+  // 名次表 with 所有轮次: the place columns of rounds 1 and 2, in its records
+  // and in the PDF's line of each player.
+  auto printed = [this] {
+    Places out;
+    std::vector<std::string> lines;
+    const std::string folder = pf::test::MakeTempDir("round_places");
+    bool shown = false;
+    dialogs->On("CReportMainDlg", [&](QDialog* d) {
+      shown = true;
+      auto* all = d->findChild<QCheckBox*>("check1172");
+      EXPECT_NE(all, nullptr);
+      if (all && !all->isChecked()) all->click();
+      Settle(10);
+      auto* base = dynamic_cast<CReportDlgBase*>(d);
+      if (base && base->m_pReport) {
+        rpt::Report& r = *base->m_pReport;
+        const auto name = r.FieldByName("name"), mc1 = r.FieldByName("mc1"), mc2 = r.FieldByName("mc2");
+        EXPECT_TRUE(name && mc1 && mc2);
+        const auto& set = *r.GetDetailGrid()->recordset;
+        for (size_t i = 0; name && mc1 && mc2 && i < set.RecordCount(); ++i) {
+          const auto& rec = set.RecordAt(i);
+          out[name->Display(rec[name->Index()])] = {std::atoi(mc1->Display(rec[mc1->Index()]).c_str()),
+                                                    std::atoi(mc2->Display(rec[mc2->Index()]).c_str())};
+        }
+        if (r.ExportDirect(rpt::kExportPdf, folder + "/ranking") && !r.LastExportFiles().empty()) {
+          std::istringstream in(pf::test::PdfText(r.LastExportFiles().front(), true));
+          for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+      }
+      d->reject();
+    });
+    Nav()->OnCommand(ID_REPORT_RANKING);
+    dialogs->Off("CReportMainDlg");
+    Settle(10);
+    EXPECT_TRUE(shown);
+    // The two place columns stand after the name (and the team) in the PDF.
+    for (const auto& [who, places] : out) {
+      SCOPED_TRACE(who);
+      bool found = false;
+      for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;) w.push_back(x);
+        const auto at = std::find(w.begin(), w.end(), who);
+        if (at == w.end()) continue;
+        found = true;
+        const std::string pair = std::to_string(places.first) + " " + std::to_string(places.second);
+        std::string rest;
+        for (auto it = at + 1; it != w.end(); ++it) rest += *it + " ";
+        EXPECT_NE(rest.find(pair + " "), std::string::npos) << line;
+      }
+      EXPECT_TRUE(found);
+    }
+    return out;
+  };
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(printed(), before);
+
+  ShowRound(1);
+  OnDesk(1, ID_BOARD_LOSS);
+  LatestRound();
+  ASSERT_EQ(Dm()->CurBout, 3);
+  EXPECT_EQ(stored(), after);
+  EXPECT_EQ(printed(), after);
+  ExpectRecalcKeepsEverything();
 }
 
 }  // namespace

@@ -11,15 +11,29 @@ PkpfItemStore::~PkpfItemStore() = default;
 
 namespace {
 
-// The data manager's item rows.
+// The data manager's item rows. Only a row whose scoring moved is written:
+// a result changes the match points of the few items its tables played, and
+// the standings of an earlier round, taken for its places, write none.
 class DataManagerStore : public PkpfItemStore {
  public:
-  explicit DataManagerStore(CMainDataSever& dm) : dm_(dm) {}
-  void Load(Rival* row, unsigned short count) override { dm_.LoadRivalScore(row, count); }
-  void Save(RivalScore* item) override { dm_.SaveRivalScore(item); }
+  DataManagerStore(CMainDataSever& dm, bool store) : dm_(dm), store_(store) {}
+  void Load(Rival* row, unsigned short count) override {
+    dm_.LoadRivalScore(row, count);
+    for (const RivalScore* z : row->Games) loaded_[z] = {z->score1, z->score2};
+  }
+  void Save(RivalScore* item) override {
+    if (!store_) return;
+    if (item->id != 0 && !item->bDel) {
+      auto it = loaded_.find(item);
+      if (it != loaded_.end() && it->second.first == item->score1 && it->second.second == item->score2) return;
+    }
+    dm_.SaveRivalScore(item);
+  }
 
  private:
   CMainDataSever& dm_;
+  const bool store_;
+  std::unordered_map<const RivalScore*, std::pair<float, float>> loaded_;
 };
 
 }  // namespace
@@ -28,11 +42,11 @@ CScoreSumPkpf::CScoreSumPkpf(CMainDataSever* dataSever) : pDataSever(dataSever) 
 
 CScoreSumPkpf::~CScoreSumPkpf() = default;
 
-bool CScoreSumPkpf::SumMp() {
+bool CScoreSumPkpf::SumMp(bool store) {
   if (!pDataSever || !pDataSever->pSysParameter || !pDataSever->pSysParameter->pCurGroup)
     return false;
-  DataManagerStore store(*pDataSever);
-  SumMp(pDataSever->TroopHead, pDataSever->TroopSum, *pDataSever->pSysParameter->pCurGroup, store);
+  DataManagerStore items(*pDataSever, store);
+  SumMp(pDataSever->TroopHead, pDataSever->TroopSum, *pDataSever->pSysParameter->pCurGroup, items);
   return false;
 }
 

@@ -3,9 +3,12 @@
 // games, the ranking of card-game team events, ranking by wins over a span
 // of rounds and grade titles by rank.
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/ScoreSum.h"
+#include "platform/parallel.h"
 
 void CScoreSum::BeginEliminate(player* list, fGroup* group, structDp* dpList) {
   if (!group) return;
@@ -86,14 +89,40 @@ void CScoreSum::BeginSumTournamentToop(player* teams, BYTE curBout, BYTE sumBout
 
   // A team's opponents' score is its members' one, taken before any foul
   // deduction; the deductions follow once every member's values are known.
+  // The members' values are taken once for that: each member then reads his
+  // opponents through the flat rows instead of looking each one up.
+  // Each member's values are his own, so a large field's members are taken
+  // in parts side by side.
+  TakeValues();
+  const RoundTable& rows = roundsMembers_;
+  std::vector<std::pair<player*, int>> flat;  // members with flat rows, once each
+  std::unordered_set<const player*> seen;
+  if (rows.oppTable == &rows && rows.Size() >= 1000) {
+    for (player* t = pList; t; t = t->next)
+      for (diskplaer* d = t->MemberHead; d; d = d->next)
+        if (player* m = d->pPlayer; m && m->iType < 1 && seen.insert(m).second)
+          if (const int i = rows.IndexOf(m); i >= 0) flat.emplace_back(m, i);
+  }
+  std::unordered_set<const player*> done;
+  if (const std::size_t parts = pf::PartCount(flat.size(), 500); parts > 1) {
+    std::vector<std::size_t> counted(parts, 0);
+    pf::InParts(flat.size(), parts, [&](std::size_t part, std::size_t from, std::size_t to) {
+      std::size_t n = 0;
+      for (std::size_t k = from; k < to; ++k) SumRivalIn(flat[k].first, &rows, flat[k].second, n);
+      counted[part] = n;
+    });
+    for (std::size_t n : counted) flatRivals_ += n;
+    for (const auto& [m, i] : flat) done.insert(m);
+  }
   for (player* t = pList; t; t = t->next) {
     t->SmallMark = 0.0f;
     for (diskplaer* d = t->MemberHead; d; d = d->next) {
       if (!d->pPlayer) continue;
-      SumRival(d->pPlayer);
+      if (!done.count(d->pPlayer)) SumRival(d->pPlayer);
       t->SmallMark += d->pPlayer->SmallMark;
     }
   }
+  valuesTaken_ = false;
   for (player* t = pList; t; t = t->next) {
     for (diskplaer* d = t->MemberHead; d; d = d->next)
       if (d->pPlayer) FinishMember(d->pPlayer);

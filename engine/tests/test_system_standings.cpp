@@ -2,6 +2,7 @@
 // over a span of rounds, grade titles, and the item scoring of card-game
 // team events.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <tuple>
@@ -156,6 +157,53 @@ TEST(TeamMatchStandings, RecomputingDeductsATeamsFoulsOnce) {
     EXPECT_FLOAT_EQ(f.T->Cumulative, -1.0f) << run;
     EXPECT_FLOAT_EQ(f.T->zjf, 3.0f) << run;
   }
+}
+
+// A field large enough for its members to be read side by side: teams T and
+// U of 600 boards meet board against board twice, board i's results cycling
+// over win, draw and loss. Each member's opponents' score is his one
+// opponent's points twice, taken before any foul deduction, and a team's is
+// its members' sum, as in the small match.
+TEST(TeamMatchStandings, ALargeFieldsMembersGetTheirOpponentsScores) {
+  constexpr int kBoards = 600;
+  Field f;
+  f.group.BpType = 5;
+  f.group.ToopType = 1;
+  f.group.Bout = 2;
+  f.group.doneBout = 1;
+  f.group.victory = f.group.victory_h = 1.0f;
+  f.group.deuce = f.group.deuce_h = 0.5f;
+  f.group.fail = f.group.fail_h = 0.0f;
+  f.group.warning_kf1 = 1;  // members: 0.25 per foul off the opponents' score
+  f.group.warning_type1 = 0;
+  f.group.warning_dat1 = 0.25f;
+  player* T = f.AddTeam("T", 1);
+  player* U = f.AddTeam("U", 2);
+  std::vector<player*> t, u;
+  for (int i = 0; i < kBoards; ++i) t.push_back(f.AddMember(T, "t" + std::to_string(i + 1), i + 1));
+  for (int i = 0; i < kBoards; ++i) u.push_back(f.AddMember(U, "u" + std::to_string(i + 1), kBoards + i + 1));
+  const int cycle[3] = {1, 3, 2};
+  for (int round = 1; round <= 2; ++round)
+    for (int i = 0; i < kBoards; ++i) f.Game(round, i + 1, t[i], u[i], cycle[(i + round) % 3]);
+  for (int i = 0; i < kBoards; i += 7) t[size_t(i)]->sumwarning = 2;
+  f.SetCurrent(2);
+  CScoreSum s(nullptr);
+  s.BeginSumTournamentToop(f.head, 2, 2, &f.group, nullptr, f.memberHead);
+  auto points = [](int result) { return result == 1 ? 1.0f : result == 3 ? 0.5f : 0.0f; };
+  float tSum = 0.0f, uSum = 0.0f;
+  for (int i = 0; i < kBoards; ++i) {
+    SCOPED_TRACE(i);
+    const float ti = points(cycle[(i + 1) % 3]) + points(cycle[(i + 2) % 3]);
+    const float ui = 2.0f - ti;
+    ASSERT_FLOAT_EQ(t[size_t(i)]->integral, ti);
+    ASSERT_FLOAT_EQ(u[size_t(i)]->integral, ui);
+    ASSERT_FLOAT_EQ(t[size_t(i)]->SmallMark, 2.0f * ui - (i % 7 == 0 ? 0.5f : 0.0f));
+    ASSERT_FLOAT_EQ(u[size_t(i)]->SmallMark, 2.0f * ti);
+    tSum += 2.0f * ui;
+    uSum += 2.0f * ti;
+  }
+  EXPECT_FLOAT_EQ(T->SmallMark, tSum);
+  EXPECT_FLOAT_EQ(U->SmallMark, uSum);
 }
 
 TEST(CardGameStandings, RanksTeamsOnTheirStoredValuesOnly) {
@@ -549,6 +597,20 @@ TEST(CardGameItems, ScoresAndSavesThroughTheDataManager) {
   EXPECT_EQ(stored, (std::vector<std::string>{"A 1 100", "B 0 0", "C 0 0", "D 1 100"}));
   for (player* t = dm.TroopHead; t; t = t->next)
     EXPECT_FLOAT_EQ(t->dszjf, t->name == "A" || t->name == "D" ? 1.0f : 0.0f) << t->name;
+
+  // Scored again, nothing moved and nothing is written; a moved item is
+  // written alone, or not at all when the scoring is not to be stored.
+  auto written = [&](bool store) {
+    const long long before = sqlite3_total_changes64(db.pConn->Handle());
+    items.SumMp(store);
+    return sqlite3_total_changes64(db.pConn->Handle()) - before;
+  };
+  EXPECT_EQ(written(true), 0);
+  ASSERT_TRUE(db.ExecuteSql("UPDATE RivalScore SET score=40 WHERE score=10", {}));  // C-D now beats A-B
+  EXPECT_EQ(written(false), 0);
+  for (player* t = dm.TroopHead; t; t = t->next)
+    EXPECT_FLOAT_EQ(t->dszjf, t->name == "C" || t->name == "B" ? 1.0f : 0.0f) << t->name;
+  EXPECT_EQ(written(true), 4);
 }
 
 // Standings of a large field summed in parts side by side are exactly those

@@ -54,8 +54,10 @@ class SUM_API CScoreSumPkpf {
   ~CScoreSumPkpf();
 
   // Scores the items of the current group's rounds 1 .. doneBout + 1 and
-  // saves every changed item row. Always false; callers ignore it.
-  bool SumMp();
+  // saves every item row whose scoring moved; with `store` false nothing is
+  // saved (the totals of an earlier round, taken for its places before the
+  // rounds since are scored again). Always false; callers ignore it.
+  bool SumMp(bool store = true);
 
   // The scoring itself, on `teams` (`teamCount` records) of `group`.
   static void SumMp(player* teams, int teamCount, const fGroup& group, PkpfItemStore& store);

@@ -1,0 +1,154 @@
+// A correction of an earlier round on the round view of the fixed-schedule
+// systems, in a team match of 2,000 members (250 teams of eight, their team
+// records stored) with round 11 of 11 current and every round entered:
+// a game of round 3 turned round from the board, the standings after each of
+// rounds 3 to 10 taken again for the places their records hold, the standings
+// over every round, and the rows that moved stored in one transaction. The
+// view is shown offscreen at 1200 x 800. Each correction is timed and then
+// taken back untimed, so every iteration starts from the same file.
+// Counters: the transactions committed and the rows written per correction.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "bench_support.h"
+#include "cycle_bout_view.h"
+#include "datastore/DateBise.h"
+#include "matchedit/MainDataSever.h"
+#include "matchedit/fixture.h"
+#include "pairboard/ArrangPlay.h"
+#include "pairboard/IntegralView.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+
+namespace {
+
+struct Yes : ui::Handler {
+  int Message(const std::string&, const std::string&, unsigned type) override {
+    return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+  }
+  void Progress(const ui::ProgressEvent&) override {}
+};
+
+int Commits(void* n) {
+  ++*static_cast<long long*>(n);
+  return 0;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "app_team_correction_bench: %s\n", what);
+  std::abort();
+}
+
+struct TeamMatch {
+  CDateBise db;
+  CMainDataSever dm;
+  std::unique_ptr<CCycleBoutSeleBiew> view;
+  long long commits = 0;
+  TeamMatch() {
+    const std::string path = ScratchDir() + "/teammatch.kvex";
+    me::fixture::Spec spec;
+    spec.title = "团体对抗测试赛";
+    spec.group.name = "团体组";
+    spec.group.BpType = 5;
+    spec.group.ToopType = 1;
+    spec.group.Bout = 11;
+    spec.group.doneBout = 10;
+    spec.perGroup = [](CDateBise& d, int, int groupId) {
+      me::fixture::EntrantsSpec e;
+      e.players = 2000;
+      e.teams = 250;
+      e.teamRecords = true;
+      e.rounds = 11;
+      return !me::fixture::AddEntrants(d, groupId, e).empty();
+    };
+    if (!me::fixture::BuildCompetition(db, path, spec)) Fail("the competition file could not be built");
+    dm.SetDateBise(&db);
+    view = std::make_unique<CCycleBoutSeleBiew>();
+    view->SetDataManager(&dm);
+    view->Hooks().saveAll = [this](int mode) { return dm.SaveAllPlay(static_cast<unsigned char>(mode)) == 1; };
+    view->resize(1200, 800);
+    view->show();
+    QApplication::processEvents();
+    view->OnInitialUpdate();
+    QApplication::processEvents();
+    sqlite3_commit_hook(db.pConn->Handle(), Commits, &commits);
+  }
+  CIntegralView* Board() { return view->Board(); }
+  DeskItem* Desk(int number) {
+    for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
+      if (d->d.number == number) return d;
+    return nullptr;
+  }
+  // A board command on the first seat of table `number`, then the board
+  // painted as the screen shows it.
+  void OnDesk(int number, int command) {
+    Board()->SetSeleDisk(number);
+    DeskItem* d = Desk(number);
+    if (!d) Fail("no such table");
+    CArrangPlay& r = Board()->Renderer();
+    const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Board()->viewport(), &move);
+    Board()->OnCommand(command);
+    Board()->viewport()->repaint();
+  }
+};
+
+TeamMatch& Shared() {
+  // Never destroyed at exit: Qt's own statics may be gone by then.
+  static TeamMatch* t = [] {
+    SetUpSqliteForTheProgram();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ScratchDir();
+    static int argc = 1;
+    static char name[] = "app_team_correction_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    ui::SetHandler(std::make_shared<Yes>());
+    // The board stores a result without asking first.
+    WritePrivateProfileString("SysParameter", "PairBoardUpdta", "0", CMainDataSever::SettingsFile());
+    auto* made = new TeamMatch;
+    // Round 3 on show, its table 7 decided.
+    for (int guard = 0; guard < 20 && made->view->ShownRound() > 3; ++guard) made->view->OnPrevRound();
+    if (made->view->ShownRound() != 3) Fail("round 3 could not be shown");
+    DeskItem* d = made->Desk(7);
+    if (!d || !d->SeatPlayer(0) || !d->SeatPlayer(0)->CurRival) Fail("round 3 has no table 7");
+    // The standings of the file as it was built are brought up to date once.
+    const bool won = d->SeatPlayer(0)->CurRival->result == RESULT_WIN;
+    made->OnDesk(7, won ? ID_BOARD_LOSS : ID_BOARD_WIN);
+    made->OnDesk(7, won ? ID_BOARD_WIN : ID_BOARD_LOSS);
+    return made;
+  }();
+  return *t;
+}
+
+void BM_TeamMatchCorrection(benchmark::State& state) {
+  TeamMatch& t = Shared();
+  long long commits = 0, rows = 0, n = 0;
+  sqlite3* db = t.db.pConn->Handle();
+  for (auto _ : state) {
+    DeskItem* d = t.Desk(7);
+    const bool won = d->SeatPlayer(0)->CurRival->result == RESULT_WIN;
+    const long long c0 = t.commits, r0 = sqlite3_total_changes64(db);
+    t.OnDesk(7, won ? ID_BOARD_LOSS : ID_BOARD_WIN);
+    commits += t.commits - c0;
+    rows += sqlite3_total_changes64(db) - r0;
+    ++n;
+    state.PauseTiming();
+    t.OnDesk(7, won ? ID_BOARD_WIN : ID_BOARD_LOSS);
+    state.ResumeTiming();
+  }
+  state.counters["transactions"] = n ? double(commits) / double(n) : 0;
+  state.counters["rows"] = n ? double(rows) / double(n) : 0;
+}
+BENCHMARK(BM_TeamMatchCorrection)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
