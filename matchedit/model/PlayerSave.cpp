@@ -3,10 +3,13 @@
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "DbRead.h"
 #include "PlayerInternal.h"
 #include "platform/format.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
@@ -417,6 +420,38 @@ int CMainDataSever::SaveAllPlay(unsigned char mode) {
 
 // ---- making a round current ----
 
+namespace {
+
+// The entrants a knockout's stored bracket seats in round `a`: the ids of
+// its matches of that round as the bracket was last saved (the results of
+// the rounds before move the entrants on and are saved with them, so the
+// round is seated before it is current). Nothing when the bracket has not
+// been made or cannot be read: the caller then judges by the rounds alone.
+// A failed read is in the connection's failure log and refuses the read of
+// the group.
+std::optional<std::unordered_set<int>> BracketSeats(CDateBise& db, int groupId, int a) {
+  DbRecordset rs;
+  if (!db.ExctSql("SELECT * FROM GroupParameter WHERE(([Group]=?))", {groupId}, rs) || db.FindField(rs, "other") < 0 ||
+      !rs.MoveFirst() || rs.IsEOF())
+    return std::nullopt;
+  const std::string text = me::RStr(rs, "other");
+  Json::Value root;
+  if (text.empty() || !pf::json::Parse(text, root)) return std::nullopt;
+  const Json::Value& round =
+      pf::json::Element(pf::json::ArrayMember(root, "ResultVal"), static_cast<Json::ArrayIndex>(a - 1));
+  std::unordered_set<int> seated;
+  if (round.isArray())
+    for (const Json::Value& match : round)
+      for (Json::ArrayIndex slot = 0; slot < 2; ++slot) {
+        const int id = pf::json::AsInt(pf::json::Element(pf::json::Member(match, "play"), slot), -1);
+        if (id > 0) seated.insert(id);
+      }
+  if (seated.empty()) return std::nullopt;
+  return seated;
+}
+
+}  // namespace
+
 void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   fGroup* g = PlayersImpl::CurGroup(this);
   CurBout = static_cast<unsigned char>(a);
@@ -491,13 +526,16 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   // round being played, and are asked about the same way, for a round the
   // group plays (a finished group's next round is only ever sat out). A
   // knockout's next round holds only those who go on, stored with the result
-  // that sends them there: there the round is lost for a winner of the round
-  // before without a record of it (a single knockout), or for everybody when
-  // nobody has one (a double knockout's losers may wait a round). A group
-  // switch asks what the open asks.
+  // that sends them there: there the round is lost for an entrant the stored
+  // bracket seats in it without a record of it, and for a winner of the round
+  // before without one (a single knockout). Without a bracket to say who
+  // plays, it is lost for everybody when nobody has one (a double knockout's
+  // losers may wait a round). A group switch asks what the open asks.
   const bool knockout = g && (g->BpType == 3 || g->BpType == 4);
   if (opening_ && g && g->doneBout >= 0 && a == g->doneBout + 1 && pDateBise) {
     int bare = 0, lost = 0, recorded = 0, inRound = 0;
+    const std::optional<std::unordered_set<int>> seats =
+        knockout && a <= g->Bout ? BracketSeats(*pDateBise, g->id, a) : std::nullopt;
     for (int list = 0; list < (twoLists ? 2 : 1); ++list)
       for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next) {
         if (r->id <= 0) continue;
@@ -514,9 +552,11 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
           if (x->Bout == a - 1) before = x;
         }
         if (has) ++inRound;
-        else if (!knockout || (g->BpType == 3 && before && before->result == RESULT_WIN)) ++lost;
+        else if (!knockout || (g->BpType == 3 && before && before->result == RESULT_WIN) ||
+                 (seats && seats->count(r->id)))
+          ++lost;
       }
-    if (knockout && a <= g->Bout && inRound == 0) lost = recorded;
+    if (knockout && a <= g->Bout && inRound == 0 && !seats) lost = recorded;
     auto ask = [&](int open, int change, int count) {
       return ui::MessageBox(pf::Format(pf::LoadStr(switching_ ? change : open).c_str(), g->name.c_str(), a, count),
                             "", MB_YESNO | MB_ICONQUESTION) == IDYES;
