@@ -145,6 +145,11 @@ bool DeleteGroup(CMainDataSever* data, fGroup* group) {
   {
     CDbTransaction tx(db);
     bool ok = tx.Active();
+    // The entrants' ids stay given out, so that no entrant added later meets
+    // round records an older version left under one of them.
+    DbValue highest;
+    if (ok) ok = db.QueryValue("SELECT max(id) FROM [achievement] WHERE [Group]=?", {group->id}, highest);
+    if (ok && !highest.IsNull()) ok = CMainDataSever::KeepEntrantIdsGivenOut(db, highest.AsInt64(0));
     for (const char* sql : kOwned)
       if (ok) ok = db.ExecuteSql(sql, {group->id}) != 0;
     const bool hasArrange = db.FindFromName("arrange") != 0;

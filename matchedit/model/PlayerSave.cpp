@@ -694,6 +694,18 @@ void CMainDataSever::SetRoundIntegrals() {
 
 // ---- deleting ----
 
+bool CMainDataSever::KeepEntrantIdsGivenOut(CDateBise& db, long long id) {
+  DbValue counter;
+  if (!db.QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='sqlite_sequence'", {}, counter))
+    return false;
+  // A table without a counter hands out its highest id + 1 whatever is done.
+  if (counter.AsInt64(0) == 0) return true;
+  return db.ExecuteSql("UPDATE sqlite_sequence SET seq=? WHERE name='achievement' AND seq<?", {id, id}) &&
+         db.ExecuteSql("INSERT INTO sqlite_sequence(name,seq) SELECT 'achievement',? WHERE NOT EXISTS "
+                       "(SELECT 1 FROM sqlite_sequence WHERE name='achievement')",
+                       {id});
+}
+
 int CMainDataSever::DelePlay(player* p, int renumber) {
   if (!p || !pDateBise) return 0;
   fGroup* g = PlayersImpl::CurGroup(this);
@@ -720,6 +732,10 @@ int CMainDataSever::DelePlay(player* p, int renumber) {
             "DELETE FROM RivalScore WHERE [RivalId] IN (SELECT [id] FROM Rival WHERE [playid]=?)", {p->id});
       if (ok && pDateBise->FindFromName("Rival"))
         ok = pDateBise->ExecuteSql("DELETE FROM Rival WHERE [playid]=?", {p->id});
+      // The id stays given out: a file whose entrant counter an older
+      // version did not keep would hand it to the next entrant added, who
+      // would then meet the round records that version left under it.
+      if (ok) ok = KeepEntrantIdsGivenOut(*pDateBise, p->id);
     }
     if (!ok) return 0;
     if (renumber) {
