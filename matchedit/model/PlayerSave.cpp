@@ -534,8 +534,10 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   const bool knockout = g && (g->BpType == 3 || g->BpType == 4);
   if (opening_ && g && g->doneBout >= 0 && a == g->doneBout + 1 && pDateBise) {
     int bare = 0, lost = 0, recorded = 0, inRound = 0;
-    const std::optional<std::unordered_set<int>> seats =
-        knockout && a <= g->Bout ? BracketSeats(*pDateBise, g->id, a) : std::nullopt;
+    // Entrants of a knockout without the round, judged by its bracket once
+    // the rounds alone have been looked at: a round every entrant holds
+    // needs no reading of the bracket.
+    std::vector<const player*> without;
     for (int list = 0; list < (twoLists ? 2 : 1); ++list)
       for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next) {
         if (r->id <= 0) continue;
@@ -552,11 +554,16 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
           if (x->Bout == a - 1) before = x;
         }
         if (has) ++inRound;
-        else if (!knockout || (g->BpType == 3 && before && before->result == RESULT_WIN) ||
-                 (seats && seats->count(r->id)))
-          ++lost;
+        else if (!knockout || (g->BpType == 3 && before && before->result == RESULT_WIN)) ++lost;
+        else without.push_back(r);
       }
-    if (knockout && a <= g->Bout && inRound == 0 && !seats) lost = recorded;
+    if (knockout && a <= g->Bout && !without.empty()) {
+      if (const std::optional<std::unordered_set<int>> seats = BracketSeats(*pDateBise, g->id, a)) {
+        for (const player* r : without) lost += static_cast<int>(seats->count(r->id));
+      } else if (inRound == 0) {
+        lost = recorded;
+      }
+    }
     auto ask = [&](int open, int change, int count) {
       return ui::MessageBox(pf::Format(pf::LoadStr(switching_ ? change : open).c_str(), g->name.c_str(), a, count),
                             "", MB_YESNO | MB_ICONQUESTION) == IDYES;
