@@ -156,6 +156,11 @@ bool DeleteGroup(CMainDataSever* data, fGroup* group) {
     if (ok && platform > 0)
       ok = db.QueryValue("SELECT count(*) FROM [GroupParameter] WHERE [event_group_id]=? AND [Group]<>?",
                          {platform, group->id}, sharers) != 0;
+    // The entrants' ids stay given out, so that no entrant added later meets
+    // round records an older version left under one of them.
+    DbValue highest;
+    if (ok) ok = db.QueryValue("SELECT max(id) FROM [achievement] WHERE [Group]=?", {group->id}, highest);
+    if (ok && !highest.IsNull()) ok = CMainDataSever::KeepEntrantIdsGivenOut(db, highest.AsInt64(0));
     for (const char* sql : kOwned)
       if (ok) ok = db.ExecuteSql(sql, {group->id}) != 0;
     for (const Optional& o : kOptional) {

@@ -3,10 +3,13 @@
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "DbRead.h"
 #include "PlayerInternal.h"
 #include "platform/format.h"
+#include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
@@ -417,6 +420,38 @@ int CMainDataSever::SaveAllPlay(unsigned char mode) {
 
 // ---- making a round current ----
 
+namespace {
+
+// The entrants a knockout's stored bracket seats in round `a`: the ids of
+// its matches of that round as the bracket was last saved (the results of
+// the rounds before move the entrants on and are saved with them, so the
+// round is seated before it is current). Nothing when the bracket has not
+// been made or cannot be read: the caller then judges by the rounds alone.
+// A failed read is in the connection's failure log and refuses the read of
+// the group.
+std::optional<std::unordered_set<int>> BracketSeats(CDateBise& db, int groupId, int a) {
+  DbRecordset rs;
+  if (!db.ExctSql("SELECT * FROM GroupParameter WHERE(([Group]=?))", {groupId}, rs) || db.FindField(rs, "other") < 0 ||
+      !rs.MoveFirst() || rs.IsEOF())
+    return std::nullopt;
+  const std::string text = me::RStr(rs, "other");
+  Json::Value root;
+  if (text.empty() || !pf::json::Parse(text, root)) return std::nullopt;
+  const Json::Value& round =
+      pf::json::Element(pf::json::ArrayMember(root, "ResultVal"), static_cast<Json::ArrayIndex>(a - 1));
+  std::unordered_set<int> seated;
+  if (round.isArray())
+    for (const Json::Value& match : round)
+      for (Json::ArrayIndex slot = 0; slot < 2; ++slot) {
+        const int id = pf::json::AsInt(pf::json::Element(pf::json::Member(match, "play"), slot), -1);
+        if (id > 0) seated.insert(id);
+      }
+  if (seated.empty()) return std::nullopt;
+  return seated;
+}
+
+}  // namespace
+
 void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   fGroup* g = PlayersImpl::CurGroup(this);
   CurBout = static_cast<unsigned char>(a);
@@ -491,13 +526,18 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   // round being played, and are asked about the same way, for a round the
   // group plays (a finished group's next round is only ever sat out). A
   // knockout's next round holds only those who go on, stored with the result
-  // that sends them there: there the round is lost for a winner of the round
-  // before without a record of it (a single knockout), or for everybody when
-  // nobody has one (a double knockout's losers may wait a round). A group
-  // switch asks what the open asks.
+  // that sends them there: there the round is lost for an entrant the stored
+  // bracket seats in it without a record of it, and for a winner of the round
+  // before without one (a single knockout). Without a bracket to say who
+  // plays, it is lost for everybody when nobody has one (a double knockout's
+  // losers may wait a round). A group switch asks what the open asks.
   const bool knockout = g && (g->BpType == 3 || g->BpType == 4);
   if (opening_ && g && g->doneBout >= 0 && a == g->doneBout + 1 && pDateBise) {
     int bare = 0, lost = 0, recorded = 0, inRound = 0;
+    // Entrants of a knockout without the round, judged by its bracket once
+    // the rounds alone have been looked at: a round every entrant holds
+    // needs no reading of the bracket.
+    std::vector<const player*> without;
     for (int list = 0; list < (twoLists ? 2 : 1); ++list)
       for (player* r = list == 1 ? TroopHead : PlayerHead; r; r = r->next) {
         if (r->id <= 0) continue;
@@ -515,8 +555,15 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
         }
         if (has) ++inRound;
         else if (!knockout || (g->BpType == 3 && before && before->result == RESULT_WIN)) ++lost;
+        else without.push_back(r);
       }
-    if (knockout && a <= g->Bout && inRound == 0) lost = recorded;
+    if (knockout && a <= g->Bout && !without.empty()) {
+      if (const std::optional<std::unordered_set<int>> seats = BracketSeats(*pDateBise, g->id, a)) {
+        for (const player* r : without) lost += static_cast<int>(seats->count(r->id));
+      } else if (inRound == 0) {
+        lost = recorded;
+      }
+    }
     auto ask = [&](int open, int change, int count) {
       return ui::MessageBox(pf::Format(pf::LoadStr(switching_ ? change : open).c_str(), g->name.c_str(), a, count),
                             "", MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -654,6 +701,18 @@ void CMainDataSever::SetRoundIntegrals() {
 
 // ---- deleting ----
 
+bool CMainDataSever::KeepEntrantIdsGivenOut(CDateBise& db, long long id) {
+  DbValue counter;
+  if (!db.QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='sqlite_sequence'", {}, counter))
+    return false;
+  // A table without a counter hands out its highest id + 1 whatever is done.
+  if (counter.AsInt64(0) == 0) return true;
+  return db.ExecuteSql("UPDATE sqlite_sequence SET seq=? WHERE name='achievement' AND seq<?", {id, id}) &&
+         db.ExecuteSql("INSERT INTO sqlite_sequence(name,seq) SELECT 'achievement',? WHERE NOT EXISTS "
+                       "(SELECT 1 FROM sqlite_sequence WHERE name='achievement')",
+                       {id});
+}
+
 int CMainDataSever::DelePlay(player* p, int renumber) {
   if (!p || !pDateBise) return 0;
   fGroup* g = PlayersImpl::CurGroup(this);
@@ -680,6 +739,10 @@ int CMainDataSever::DelePlay(player* p, int renumber) {
             "DELETE FROM RivalScore WHERE [RivalId] IN (SELECT [id] FROM Rival WHERE [playid]=?)", {p->id});
       if (ok && pDateBise->FindFromName("Rival"))
         ok = pDateBise->ExecuteSql("DELETE FROM Rival WHERE [playid]=?", {p->id});
+      // The id stays given out: a file whose entrant counter an older
+      // version did not keep would hand it to the next entrant added, who
+      // would then meet the round records that version left under it.
+      if (ok) ok = KeepEntrantIdsGivenOut(*pDateBise, p->id);
     }
     if (!ok) return 0;
     if (renumber) {

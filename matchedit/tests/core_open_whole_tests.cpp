@@ -3,7 +3,11 @@
 // competition completely or refuses it; and the states the program's own
 // commands make are opened without refusal and without a result changed.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -419,8 +423,10 @@ TEST_F(OpenWhole, ALostRoundIsOnlyPaddedWhenTheOrganiserAgreesOnOpenAndSwitch) {
 // the organiser is asked, "no" leaves the file byte for byte as it was and
 // the group unread, "yes" stores a round sat out for every entrant of the
 // group without one. A knockout's round holds only those who went on: there
-// the round is lost for the winners of the round before (a double knockout's
-// losers may wait, so there only a round nobody holds is taken for lost).
+// the round is lost for the winners of the round before, and, where no
+// bracket says who plays (as in these files), for a double knockout only when
+// nobody holds it, its losers may wait. Double knockouts with their bracket,
+// that lost part of a round, are tried with the bracket's own tests.
 TEST_F(OpenWhole, ALostCurrentRoundIsAskedAboutInEverySystem) {
   struct System {
     const char* name;
@@ -829,6 +835,113 @@ TEST_F(OpenWhole, AnOpenThatOnlyReadsTakesNoWriteLock) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
   }
+}
+
+// Another program, in a process of its own, holding the file's write lock
+// with a change written and not committed, in either journal mode.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, const char* mode) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = LOCK_HOLDER;
+    std::string file = path, journal = mode;
+    char* argv[] = {program.data(), file.data(), journal.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = fdopen(out[0], "r");
+  }
+  ~LockHolder() {
+    if (to_ >= 0) close(to_);
+    if (from_) fclose(from_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  // What it says next: "held", "committed" or "failed" (empty when it ended).
+  std::string Says() {
+    char line[64];
+    if (!from_ || !fgets(line, sizeof line, from_)) return {};
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+  }
+  std::string Commit() {
+    if (to_ < 0 || write(to_, "commit\n", 7) != 7) return {};
+    return Says();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  FILE* from_ = nullptr;
+};
+
+// Another program holds the file's write lock, in WAL and in rollback-journal
+// mode. An open that only reads shows the competition as that program last
+// committed it and takes no lock that outlasts it: the other program commits
+// while the file stays open. An open that has to write (a file of an older
+// version, lacking a column the open adds) is refused in words as a file
+// another program is using, and the file is as it was.
+TEST_F(OpenWhole, AnotherProgramsWriteLockLetsAReadingOpenThroughAndRefusesAWritingOne) {
+  for (const char* mode : {"DELETE", "WAL"})
+    for (bool writes : {false, true}) {
+      SCOPED_TRACE(std::string(mode) + (writes ? ", an open that writes" : ", an open that reads"));
+      const std::string path = NewPath(std::string("holder") + mode + (writes ? "w" : "r"));
+      Build({"started", Group(0, 7, 2), Entrants(10, 3)}, path);
+      {
+        CDateBise maker;
+        ASSERT_TRUE(maker.OpenMDB(path, false));
+        if (writes) { ASSERT_TRUE(maker.ExecuteSql("ALTER TABLE [Group] DROP COLUMN bArrangeLj")); }
+        maker.CloseMDB(true);
+      }
+      std::string whole;
+      if (!writes) {
+        CDateBise db;
+        ASSERT_TRUE(db.OpenMDB(path, false));
+        ASSERT_TRUE(m.SetDateBise(&db));
+        whole = Loaded(m);
+        m.SetDateBise(nullptr);
+      }
+      LockHolder other(path, mode);
+      ASSERT_EQ(other.Says(), "held");
+      const std::string held = Bytes(path);
+      pf::test::Ui()->Clear();
+      CDateBise db;
+      db.Vet = &CMainDataSever::VetCompetitionFile;
+      ASSERT_EQ(db.OpenMDB(path, false), 1) << pf::test::Ui()->LastText();
+      // The wait for the other program kept short.
+      sqlite3_busy_timeout(db.pConn->Handle(), 50);
+      const bool opened = m.SetDateBise(&db);
+      EXPECT_EQ(opened, !writes);
+      if (opened) {
+        EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+        ASSERT_NE(m.GroupHead, nullptr);
+        EXPECT_EQ(Loaded(m), whole);
+      } else {
+        ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+        EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(70402).c_str(), path.c_str()));
+        EXPECT_EQ(m.GroupHead, nullptr);
+        EXPECT_TRUE(Bytes(path) == held) << "the file changed";
+      }
+      // The file still open here: the other program commits.
+      EXPECT_EQ(other.Commit(), "committed");
+      EXPECT_EQ(Query(db, "SELECT title FROM SysParameter").AsString(), "测试比赛+");
+      if (writes) {
+        DbRecordset columns;
+        ASSERT_TRUE(db.ExctSql("SELECT * FROM [Group] WHERE 0", columns));
+        EXPECT_LT(db.FindField(columns, "bArrangeLj"), 0) << "the open's change reached the file";
+      }
+      m.SetDateBise(nullptr);
+      db.CloseMDB(true);
+    }
 }
 
 // Another connection holding the write lock for longer than the open waits:

@@ -16,6 +16,7 @@
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
+#include "platform/folders.h"
 #include "help_captions.h"
 
 namespace {
@@ -464,4 +465,152 @@ TEST(ListsHelp, TopicsQuoteTheirWindowsControls) {
       300000004, [&] { return std::make_unique<CEditRoopPlayDlg>(&team); }, &quoted);
   EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
   EXPECT_GE(quoted, 6u);
+}
+
+namespace {
+
+long long One(CDateBise& db, const std::string& sql, const DbParams& p = {}) {
+  DbValue v;
+  db.QueryValue(sql, p, v);
+  return v.AsInt64(-1);
+}
+
+}  // namespace
+
+// An older version deleted entrants of a started group and left their round
+// records behind. The organiser then deletes every entrant of the group,
+// clears its match, copies entrants in from another group with the copy
+// dialog, saves, opens the file again and switches to the group. Nothing is
+// refused as damaged; records of ids above every id the file holds or counts
+// are asked about ("no" leaves the file as it was, "yes" drops only them);
+// and no entrant copied in holds a round record it never played, whether
+// the file kept its entrant counter or not.
+TEST(OlderOrphanRecords, DeleteAllAndCopyInGivesNoEntrantAnotherOnesRounds) {
+  dt::App();
+  struct Kind {
+    const char* name;
+    bool counterKept;
+    const char* deleted;  // the numbers the older version deleted
+    bool asked;           // the open asks about their records
+  };
+  const Kind kinds[] = {
+      {"counter kept", true, "number BETWEEN 3 AND 6", false},
+      {"no counter", false, "number BETWEEN 3 AND 6", false},
+      {"no counter, the last ones deleted", false, "number>6", true},
+  };
+  for (const Kind& kind : kinds)
+    for (int answer : {IDNO, IDYES}) {
+      if (!kind.asked && answer == IDNO) continue;
+      SCOPED_TRACE(std::string(kind.name) + (kind.asked ? (answer == IDYES ? ", yes" : ", no") : ""));
+      pf::test::Ui()->Clear();
+      const std::string path = pf::test::MakeTempDir("olderorphans") + "/match.kvex";
+      me::fixture::Spec spec;
+      me::fixture::GroupSpec source;
+      source.name = "源组";
+      source.doneBout = -1;
+      me::fixture::GroupSpec started;
+      started.name = "甲组";
+      started.doneBout = 2;
+      spec.groupList = {source, started};
+      spec.currentGroup = 1;
+      std::vector<int> groups;
+      spec.perGroup = [&](CDateBise& d, int index, int gid) {
+        groups.push_back(gid);
+        me::fixture::EntrantsSpec e;
+        e.players = index == 0 ? 12 : 10;
+        e.rounds = index == 0 ? 0 : 3;
+        e.games = index == 1;
+        return !me::fixture::AddEntrants(d, gid, e).empty();
+      };
+      {
+        CDateBise maker;
+        ASSERT_TRUE(me::fixture::BuildCompetition(maker, path, spec));
+        ASSERT_TRUE(maker.ExecuteSql(
+            std::string("DELETE FROM achievement WHERE [Group]=? AND ") + kind.deleted, {groups[1]}));
+        if (!kind.counterKept) { ASSERT_TRUE(maker.ExecuteSql("DELETE FROM sqlite_sequence WHERE name='achievement'")); }
+        maker.CloseMDB(true);
+      }
+      std::string older;
+      ASSERT_TRUE(pf::ReadWholeFile(path, older));
+      CDateBise db;
+      db.Vet = &CMainDataSever::VetCompetitionFile;
+      ASSERT_EQ(db.OpenMDB(path, false), 1) << pf::test::Ui()->LastText();
+      const std::string orphans = "SELECT count(*) FROM Rival WHERE playid NOT IN (SELECT id FROM achievement)";
+      ASSERT_EQ(One(db, orphans), 12);
+      const long long held = One(db, "SELECT count(*) FROM Rival") - 12;
+      CMainDataSever m;
+      m.initdat();
+      pf::test::Ui()->SetNextAnswer(answer);
+      const bool opened = m.SetDateBise(&db);
+      if (kind.asked) {
+        ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+        EXPECT_NE(pf::test::Ui()->LastText().find("12 条对阵记录"), std::string::npos) << pf::test::Ui()->LastText();
+      } else {
+        EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+      }
+      EXPECT_EQ(opened, answer == IDYES);
+      if (!opened) {
+        m.SetDateBise(nullptr);
+        db.CloseMDB(true);
+        std::string after;
+        ASSERT_TRUE(pf::ReadWholeFile(path, after));
+        EXPECT_TRUE(after == older) << "the file changed";
+        continue;
+      }
+      // Only the records of nobody went.
+      EXPECT_EQ(One(db, orphans), kind.asked ? 0 : 12);
+      EXPECT_EQ(One(db, "SELECT count(*) FROM Rival") - One(db, orphans), held);
+      ASSERT_EQ(m.CurGroupID, groups[1]);
+
+      // The roster's delete of every row, from the last up, then the save.
+      while (m.PlayerTail) ASSERT_EQ(m.DelePlay(m.PlayerTail, 0), 1);
+      ASSERT_EQ(m.SaveAllPlay(0), 1);
+      // The match cleared, so that the group takes entrants again.
+      m.DelAllBoutField();
+      fGroup* target = nullptr;
+      fGroup* from = nullptr;
+      for (fGroup* g = m.GroupHead; g; g = g->next) (g->id == groups[1] ? target : from) = g;
+      ASSERT_NE(target, nullptr);
+      ASSERT_NE(from, nullptr);
+      ASSERT_EQ(target->doneBout, -1);
+      pf::test::Ui()->Clear();
+      ASSERT_TRUE(m.SwitchToGroup(from)) << pf::test::Ui()->LastText();
+      EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+
+      // Eight entrants of the source copied in.
+      dt::WhenOpen<QDialog>([](QDialog* d) {
+        QTreeWidget* list = Tree(d, 3106);
+        int row = -1;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+          if (Text(list->topLevelItem(i), 0) == "甲组") row = i;
+        ASSERT_GE(row, 0);
+        EditCell(d, row, 2, "1");
+        EditCell(d, row, 3, "8");
+        Click(d, IDOK);
+      });
+      DataViwe().ShowNameDc(from->id, m.PlayerSum, m.GroupHead, &db, 0);
+      ASSERT_EQ(One(db, "SELECT count(*) FROM achievement WHERE [Group]=?", {groups[1]}), 8);
+      ASSERT_EQ(m.SaveAllPlay(0), 1);
+      m.SetDateBise(nullptr);
+      db.CloseMDB(true);
+
+      // The next day: opened again, and the group shown.
+      pf::test::Ui()->Clear();
+      ASSERT_EQ(db.OpenMDB(path, false), 1) << pf::test::Ui()->LastText();
+      ASSERT_TRUE(m.SetDateBise(&db)) << pf::test::Ui()->LastText();
+      for (fGroup* g = m.GroupHead; g; g = g->next)
+        if (g->id == groups[1]) target = g;
+      ASSERT_TRUE(m.SwitchToGroup(target)) << pf::test::Ui()->LastText();
+      EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+      EXPECT_EQ(m.PlayerSum, 8);
+      EXPECT_EQ(One(db, "SELECT count(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?)",
+                    {groups[1]}),
+                0)
+          << "an entrant copied in holds rounds of one the older version deleted";
+      for (player* p = m.PlayerHead; p; p = p->next) EXPECT_EQ(p->RivalHead, nullptr) << p->name;
+      // The records the older version left are still the ones it left.
+      EXPECT_EQ(One(db, orphans), kind.asked ? 0 : 12);
+      m.SetDateBise(nullptr);
+      db.CloseMDB(true);
+    }
 }

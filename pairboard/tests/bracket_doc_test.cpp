@@ -29,6 +29,14 @@ class BracketDocTest : public board_test::BoardTest {
     db.QueryValue(sql, {}, v);
     return v.AsInt(-1);
   }
+  // Every round record of the file, in one text.
+  std::string Rounds() {
+    DbValue v;
+    db.QueryValue("SELECT group_concat(playid||'/'||Bout||'/'||Seat||'/'||[order]||'/'||result, ' ') FROM "
+                  "(SELECT * FROM Rival ORDER BY playid, Bout)",
+                  {}, v);
+    return v.AsString();
+  }
   Json::Value StoredJson() {
     Json::Value v;
     Json::Reader().parse(Stored(), v);
@@ -56,6 +64,21 @@ class BracketDocTest : public board_test::BoardTest {
 std::vector<board_test::Seating> Pairs(int n) {
   std::vector<board_test::Seating> s;
   for (int i = 0; i < n; ++i) s.push_back({i, i / 2 + 1, i % 2, 0});
+  return s;
+}
+
+// Round 1 of `n` entrants as a draw into a bracket of the next power of two
+// seats it: one table per match, each bye at a table of its own.
+std::vector<board_test::Seating> Drawn(int n) {
+  int size = 2;
+  while (size < n) size *= 2;
+  const int tables = size / 2;
+  std::vector<board_test::Seating> s;
+  int next = 0;
+  for (int t = 1; t <= tables; ++t) {
+    s.push_back({next++, t, 0, 0});
+    if (t <= n - tables) s.push_back({next++, t, 1, 0});
+  }
   return s;
 }
 
@@ -772,4 +795,165 @@ TEST_F(BracketDocTest, AKnockoutWithByesOpensAfterEachRoundWithoutAQuestion) {
     m.SetDateBise(nullptr);
     db.CloseMDB(true);
   }
+}
+
+// A double knockout as a draw seats it (byes in fields of five, six, seven
+// and twelve, none in sixteen), played round by round with the first or the
+// second seat winning: opened again and switched to after every round, ended
+// and resumed, it is never asked about as a round lost, and nothing is
+// written by the reading.
+TEST_F(BracketDocTest, ADoubleKnockoutIsNeverTakenForOneThatLostItsRound) {
+  for (int n : {5, 6, 7, 12, 16})
+    for (int slot : {0, 1}) {
+      SCOPED_TRACE(pf::Format("%d entrants, seat %d wins", n, slot + 1));
+      Make(n, 4, Drawn(n));
+      me::fixture::GroupSpec other;
+      other.name = "乙组";
+      other.doneBout = -1;
+      ASSERT_GT(me::fixture::InsertGroup(db, other, 1), 0);
+      const int knockout = Group()->id;
+      doc.LoadData();
+      // Read as the organiser reads it on the next match day, and by a
+      // switch from another group.
+      auto readAgain = [&](const char* when) {
+        SCOPED_TRACE(when);
+        m.SetDateBise(nullptr);
+        db.CloseMDB(true);
+        ASSERT_TRUE(db.OpenMDB(path, false));
+        pf::test::Ui()->Clear();
+        ASSERT_TRUE(m.SetDateBise(&db)) << pf::test::Ui()->LastText();
+        ASSERT_NE(Group(), nullptr);
+        ASSERT_EQ(Group()->id, knockout);
+        fGroup* second = m.GroupHead->id == knockout ? m.GroupHead->next : m.GroupHead;
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(m.SwitchToGroup(second)) << pf::test::Ui()->LastText();
+        const std::string rounds = Rounds();
+        fGroup* back = m.GroupHead->id == knockout ? m.GroupHead : m.GroupHead->next;
+        ASSERT_TRUE(m.SwitchToGroup(back)) << pf::test::Ui()->LastText();
+        EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+        EXPECT_EQ(Rounds(), rounds) << "the switch wrote round records";
+        doc.m_pDataSever = &m;
+        doc.LoadData();
+        EXPECT_FALSE(doc.Unreadable());
+      };
+      int played = 0;
+      for (; played < 12 && doc.AutoInpuBout(false) != 0; ++played) {
+        PlayRound(slot);
+        readAgain(pf::Format("after round %d", played + 1).c_str());
+      }
+      ASSERT_EQ(doc.AutoInpuBout(false), 0) << "the event did not come to its end";
+      EXPECT_GE(played, 5);
+      doc.OnEndOff();
+      ASSERT_EQ(doc.m_bEndOff, 1);
+      readAgain("ended");
+      doc.OnEndOff();
+      ASSERT_EQ(doc.m_bEndOff, 0);
+      readAgain("resumed");
+      m.SetDateBise(nullptr);
+      db.CloseMDB(true);
+    }
+}
+
+// A double knockout whose current round lost the records of some of those
+// its bracket seats in it (the losers' side, the winners' side, one table),
+// with byes and without: asked about at the open and at the switch as in
+// every system, counting those seated without their round. "No" leaves the
+// file byte for byte as it was and the group unread; "yes" gives each of
+// them the round sat out.
+TEST_F(BracketDocTest, ADoubleKnockoutThatLostPartOfItsRoundIsAskedAbout) {
+  struct Field {
+    int entrants;
+    int played;  // rounds played before the loss
+  };
+  const Field fields[] = {{16, 2}, {12, 2}, {7, 1}};
+  enum class Side { Losers, Winners, OneTable };
+  enum class Way { Open, Switch };
+  int n = 0;
+  for (const Field& f : fields)
+    for (Side side : {Side::Losers, Side::Winners, Side::OneTable})
+      for (Way way : {Way::Open, Way::Switch})
+        for (int answer : {IDNO, IDYES}) {
+          const char* sideName = side == Side::Losers ? "losers' side" : side == Side::Winners ? "winners' side" : "one table";
+          SCOPED_TRACE(pf::Format("%d entrants, %s, %s, %s", f.entrants, sideName, way == Way::Open ? "open" : "switch",
+                                  answer == IDYES ? "yes" : "no"));
+          ++n;
+          Make(f.entrants, 4, Drawn(f.entrants));
+          const int knockout = Group()->id;
+          const std::string name = Group()->name;
+          me::fixture::GroupSpec otherSpec;
+          otherSpec.name = "乙组";
+          otherSpec.doneBout = -1;
+          const int other = me::fixture::InsertGroup(db, otherSpec, 1);
+          ASSERT_GT(other, 0);
+          doc.LoadData();
+          for (int r = 0; r < f.played; ++r) PlayRound(r % 2);
+          const int round = f.played + 1;
+          ASSERT_EQ(doc.AutoInpuBout(false), round);
+          // Those the bracket seats in the round, by side.
+          std::vector<int> lost;
+          for (const RoundsDat& r : doc.m_RoundsList) {
+            if (r.round != round - 1) continue;
+            for (const CDiskBox* x : doc.RoundMatches(r)) {
+              const bool losers = dynamic_cast<const CDefeatBox*>(x->pParent) != nullptr;
+              if (side == Side::Losers && !losers) continue;
+              if (side == Side::Winners && losers) continue;
+              if (side == Side::OneTable && (x->bHidden || !x->players[0] || !x->players[1] || !lost.empty())) continue;
+              for (const player* p : x->players)
+                if (p) lost.push_back(p->id);
+            }
+          }
+          ASSERT_FALSE(lost.empty());
+          // Read once as the program leaves it (the round sat out stored for
+          // those out), then lost while the file is closed, or while another
+          // group is shown.
+          m.SetDateBise(nullptr);
+          db.CloseMDB(true);
+          ASSERT_TRUE(db.OpenMDB(path, false));
+          if (way == Way::Switch) { ASSERT_TRUE(db.ExecuteSql("UPDATE SysParameter SET [Group]=?", {other})); }
+          pf::test::Ui()->Clear();
+          ASSERT_TRUE(m.SetDateBise(&db)) << pf::test::Ui()->LastText();
+          ASSERT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+          std::string ids;
+          for (int id : lost) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+          ASSERT_TRUE(db.ExecuteSql(pf::Format("DELETE FROM Rival WHERE Bout=%d AND playid IN (%s)", round, ids.c_str())));
+          if (way == Way::Open) {
+            m.SetDateBise(nullptr);
+            db.CloseMDB(true);
+            ASSERT_TRUE(db.OpenMDB(path, false));
+          }
+          std::string damaged;
+          ASSERT_TRUE(pf::ReadWholeFile(path, damaged));
+          const std::string rounds = Rounds();
+          pf::test::Ui()->Clear();
+          pf::test::Ui()->SetNextAnswer(answer);
+          fGroup* target = nullptr;
+          for (fGroup* g = m.GroupHead; g; g = g->next)
+            if (g->id == knockout) target = g;
+          const bool done = way == Way::Open ? m.SetDateBise(&db) : m.SwitchToGroup(target);
+          ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+          EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(way == Way::Open ? 70465 : 70466).c_str(),
+                                                           name.c_str(), round, static_cast<int>(lost.size())));
+          EXPECT_EQ(done, answer == IDYES);
+          if (done) {
+            EXPECT_EQ(m.CurGroupID, knockout);
+            EXPECT_EQ(Count(pf::Format("SELECT count(*) FROM Rival WHERE Bout=%d AND Seat=0 AND result=5 AND playid IN (%s)",
+                                       round, ids.c_str())),
+                      static_cast<int>(lost.size()));
+          } else {
+            EXPECT_EQ(Rounds(), rounds);
+            if (way == Way::Open) {
+              EXPECT_EQ(m.GroupHead, nullptr);
+            } else {
+              EXPECT_EQ(m.CurGroupID, other);
+            }
+          }
+          m.SetDateBise(nullptr);
+          db.CloseMDB(true);
+          if (!done) {
+            std::string after;
+            ASSERT_TRUE(pf::ReadWholeFile(path, after));
+            EXPECT_TRUE(after == damaged) << "the file changed";
+          }
+        }
+  EXPECT_EQ(n, 36);
 }

@@ -132,7 +132,10 @@ bool UpPlays(CLinkVantora& link, DbRecordset& rs, unsigned char teamRows, fGroup
   CDbTransaction tx(*db);
   for (const SentEntrant& e : sent) {
     if (e.deleted) {
-      if (!db->ExecuteSql("DELETE FROM achievement WHERE id=?", {e.id})) return false;
+      // Its id stays given out: its round records are kept under it.
+      if (!CMainDataSever::KeepEntrantIdsGivenOut(*db, e.id) ||
+          !db->ExecuteSql("DELETE FROM achievement WHERE id=?", {e.id}))
+        return false;
       continue;
     }
     int id = 0;

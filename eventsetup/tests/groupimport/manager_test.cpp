@@ -206,3 +206,76 @@ TEST_F(Manager, MovesAndTheOrderWrittenInOneGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// An older version deleted entrant 8 and kept its round records, in a file
+// whose entrant counter it did not keep. Whichever way the program then
+// deletes entrants (the roster's delete of every entrant of a group, the
+// group's delete), the entrants added afterwards get ids above every id the
+// file gave out, and none of them holds a round record.
+TEST(DeletedIds, EveryDeleteOfEntrantsKeepsTheirIdsGivenOut) {
+  enum class Way { Roster, Group };
+  for (Way way : {Way::Roster, Way::Group}) {
+    SCOPED_TRACE(way == Way::Roster ? "roster" : "group");
+    pf::test::Ui()->Clear();
+    me::fixture::Spec spec;
+    me::fixture::GroupSpec first, second;
+    first.name = "甲组";
+    second.name = "乙组";
+    first.doneBout = second.doneBout = 1;
+    spec.groupList = {first, second};
+    spec.perGroup = [](CDateBise& d, int index, int gid) {
+      me::fixture::EntrantsSpec e;
+      e.players = index == 0 ? 6 : 4;
+      e.rounds = 2;
+      return !me::fixture::AddEntrants(d, gid, e).empty();
+    };
+    const std::string path = pf::test::MakeTempDir("deletedids") + "/m.kvex";
+    {
+      CDateBise maker;
+      ASSERT_TRUE(me::fixture::BuildCompetition(maker, path, spec));
+      ASSERT_TRUE(maker.ExecuteSql("DELETE FROM achievement WHERE id=8"));
+      ASSERT_TRUE(maker.ExecuteSql("DELETE FROM sqlite_sequence WHERE name='achievement'"));
+      maker.CloseMDB(true);
+    }
+    CDateBise db;
+    ASSERT_TRUE(db.OpenMDB(path, false));
+    CMainDataSever m;
+    m.initdat();
+    ASSERT_TRUE(m.SetDateBise(&db)) << pf::test::Ui()->LastText();
+    auto count = [&](const std::string& sql) {
+      DbValue v;
+      db.QueryValue(sql, {}, v);
+      return v.AsInt(-1);
+    };
+    ASSERT_EQ(count("SELECT count(*) FROM Rival WHERE playid=8"), 2);
+    ASSERT_EQ(count("SELECT max(id) FROM achievement"), 10);
+    fGroup* first_ = m.GroupHead;
+    fGroup* second_ = first_->next;
+    if (way == Way::Roster) {
+      ASSERT_TRUE(m.SwitchToGroup(second_));
+      while (m.PlayerTail) ASSERT_EQ(m.DelePlay(m.PlayerTail, 0), 1);
+      ASSERT_TRUE(m.SwitchToGroup(first_));
+    } else {
+      ASSERT_TRUE(es::DeleteGroup(&m, second_));
+    }
+    ASSERT_EQ(count("SELECT max(id) FROM achievement"), 6);
+    for (int k = 0; k < 4; ++k) {
+      auto* p = new player;
+      p->id = -1;
+      p->Group = m.CurGroupID;
+      p->number = m.PlayerSum + 1;
+      p->name = "新来" + std::to_string(k + 1);
+      p->troop = "--";
+      ASSERT_EQ(m.SavePlay(p, 0), 1);
+      EXPECT_GT(p->id, 10) << p->name;
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE name LIKE '新来%')"),
+              0);
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+  }
+}
+
+}  // namespace

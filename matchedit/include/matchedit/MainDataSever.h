@@ -94,6 +94,11 @@ class ME_API CMainDataSever {
   // outside what the rounds can hold, or a started group without its round
   // table is refused before anything is written to it.
   static std::string VetCompetitionFile(CDateBise& probe);
+  // Keeps entrant ids up to `id` given out for good, as a row of them is
+  // deleted: the file's entrant counter is raised to `id` when it is lower
+  // (or was not kept), so no entrant added later takes the id of one whose
+  // round records may still be in the file. False when a statement failed.
+  static bool KeepEntrantIdsGivenOut(CDateBise& db, long long id);
   // The same check, of the group `groupId` only (0: every group).
   static std::string VetGroups(CDateBise& db, int groupId);
   // Makes `groupId` the group whose entrants are loaded and `round` (0: keep)
