@@ -112,7 +112,7 @@ TEST_F(BracketDocTest, NewBracketFromTheRoundOneDraw) {
 }
 
 TEST_F(BracketDocTest, SaveLoadSaveGivesTheSameTextAndWritesNoRound) {
-  Make(16, 2, Pairs(16));
+  Make(16, 4, Pairs(16));
   doc.LoadData();
   const Json::Value v = StoredJson();
   EXPECT_EQ(v["data"].size(), 3u);
@@ -298,7 +298,7 @@ TEST_F(BracketDocTest, TheBracketHoldsTheEntrantsTheDrawSeated) {
 }
 
 TEST_F(BracketDocTest, DoubleKnockoutPlayedToTheEndAndReloaded) {
-  Make(16, 2, Pairs(16));
+  Make(16, 4, Pairs(16));
   doc.LoadData();
   for (int guard = 0; guard < 20 && doc.AutoInpuBout(false) != 0; ++guard) PlayRound(guard % 2);
   EXPECT_EQ(doc.AutoInpuBout(false), 0);

@@ -364,7 +364,7 @@ TEST_F(BracketEditorTest, AnUnreadableBracketGreysItsWritingCommandsAndOffersThe
 }
 
 TEST_F(BracketEditorTest, AttributeBarRulersAndSplitter) {
-  Make(16, 2);
+  Make(16, 4);
   CElimEditAttri* bar = editor->Attri();
   auto* end = bar->findChild<QPushButton*>("1088");
   auto* results = bar->findChild<QPushButton*>("1106");
@@ -431,7 +431,7 @@ TEST_F(BracketEditorTest, AttributeBarRulersAndSplitter) {
 }
 
 TEST_F(BracketEditorTest, StyleDialogWritesIntoTheSection) {
-  Make(16, 2);
+  Make(16, 4);
   CPageBox* page = doc.m_PageList.front();
   CEliminateBox* winners = nullptr;
   CDefeatBox* losers = nullptr;
