@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <fstream>
 #include <thread>
 
 #include "app_strings.h"
@@ -27,6 +28,18 @@ bool waitFor(P pred, int ms) {
   }
   return pred();
 }
+
+// The second program is the sanitizer build of the program itself: leaks
+// inside the system libraries it cannot free (fonts, D-Bus, GLib) are left
+// out of its exit code, as they are for the tests.
+void StartSecond(QProcess& second, const QStringList& args) {
+  const std::string supp = pf::test::MakeTempDir("lsan") + "/system-libraries.supp";
+  std::ofstream(supp) << "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libgobject\n";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LSAN_OPTIONS", "suppressions=" + QString::fromStdString(supp));
+  second.setProcessEnvironment(env);
+  second.start(PAIRVIX_EXE, args);
+}
 }  // namespace
 
 TEST(SingleInstance, ASecondProgramHandsItsFileToTheFirstAndEnds) {
@@ -41,7 +54,7 @@ TEST(SingleInstance, ASecondProgramHandsItsFileToTheFirstAndEnds) {
                      [&](const QString& f) { frame.OnCopyData(1, f); });
 
   QProcess second;
-  second.start(PAIRVIX_EXE, {"/data/dat/赛事 一.kvex"});
+  StartSecond(second, {"/data/dat/赛事 一.kvex"});
   ASSERT_TRUE(second.waitForStarted(5000));
   // The first instance keeps its event loop running while the second talks.
   ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000))
@@ -61,7 +74,7 @@ TEST(SingleInstance, ASecondStartWithoutAFileOnlyBringsTheFirstForward) {
   QStringList opened;
   first.SetReceivers([&] { ++forward; }, [&](const QString& f) { opened << f; });
   QProcess second;
-  second.start(PAIRVIX_EXE, {});
+  StartSecond(second, {});
   ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000))
       << second.readAllStandardError().toStdString();
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
