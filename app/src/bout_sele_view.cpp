@@ -533,8 +533,8 @@ void CBoutSeleView::OnInitialUpdate() {
   m_board->setObjectName("1224");
   m_board->m_hNotifyWnd = this;
   m_board->m_pRefereeList = &m_refereeList;
-  connect(m_board, &CIntegralView::printRatingSheet, this, &CBoutSeleView::OnPrintRatingSheet);
-  connect(m_board, &CIntegralView::printNameCard, this, &CBoutSeleView::OnPrintNameCard);
+  connect(m_board, &CIntegralView::printRatingSheet, this, [this](int id) { PrintDeskSheet(Dm(), id, false); });
+  connect(m_board, &CIntegralView::printNameCard, this, [this](int id) { PrintDeskSheet(Dm(), id, true); });
   connect(m_board, &CIntegralView::resultsChanged, this, &CBoutSeleView::OnResultsChanged);
   m_board->m_resultScope = [this](const std::function<void()>& command) { StoreResults(command); };
   m_board->show();
@@ -1003,22 +1003,15 @@ void CBoutSeleView::OnAddPlayer() {
   TellLateBye(p);
 }
 
-void CBoutSeleView::OnPrintRatingSheet(int id) {
-  CMainDataSever* dm = Dm();
+void PrintDeskSheet(CMainDataSever* dm, int id, bool nameCard) {
   if (!dm) return;
   CReportPrint print;
   print.m_pDataSever = dm;
   print.m_nBout = dm->CurBout;
-  print.ReportCount(id, 0);
-}
-
-void CBoutSeleView::OnPrintNameCard(int id) {
-  CMainDataSever* dm = Dm();
-  if (!dm) return;
-  CReportPrint print;
-  print.m_pDataSever = dm;
-  print.m_nBout = dm->CurBout;
-  print.ReportName(id);
+  if (nameCard)
+    print.ReportName(id);
+  else
+    print.ReportCount(id, 0);
 }
 
 void CBoutSeleView::OnRefreshView(int lParam) {

@@ -129,8 +129,6 @@ class CBoutSeleView : public CPaneView {
   void OnAddMember();
   void OnAddTeam();
   void OnAddPlayer();
-  void OnPrintRatingSheet(int id);
-  void OnPrintNameCard(int id);
   // Saves every record in the frame's wait dialog (or directly without one).
   void SaveAll(int mode);
   // Runs a results action so that it and the standings after it are stored
@@ -189,6 +187,9 @@ void PlacesFromRound(CMainDataSever* dm, fGroup* g, int from, int latest, int co
 // The rounds the standings are recomputed over: those the sheets count
 // (RoundsCounted), and round 1 while none is.
 int StandingsRounds(CMainDataSever* dm, const fGroup* g);
+// The desk menu's sheets of one entrant at the round on show: the
+// calculation sheet, or the name card when `nameCard`.
+void PrintDeskSheet(CMainDataSever* dm, int id, bool nameCard);
 
 // A results action (a board command, the results grid) and the standings
 // that follow it, stored as one: the entrants' rows are taken before the

@@ -23,7 +23,6 @@
 #include "platform/format.h"
 #include "platform/modal.h"
 #include "platform/strings.h"
-#include "report/ReportPrint.h"
 #include "round_strings.h"
 #include "webpublish/LinkVantora.h"
 
@@ -118,31 +117,13 @@ void CCycleBoutSeleBiew::OnInitialUpdate() {
   connect(m_board, &CIntegralView::resultsChanged, this, &CCycleBoutSeleBiew::OnResultsChanged);
   // The desk menu's sheets print here as on the points system's board: a
   // menu item that did nothing would pass for a sheet that failed.
-  connect(m_board, &CIntegralView::printRatingSheet, this, &CCycleBoutSeleBiew::OnPrintRatingSheet);
-  connect(m_board, &CIntegralView::printNameCard, this, &CCycleBoutSeleBiew::OnPrintNameCard);
+  connect(m_board, &CIntegralView::printRatingSheet, this, [this](int id) { PrintDeskSheet(Dm(), id, false); });
+  connect(m_board, &CIntegralView::printNameCard, this, [this](int id) { PrintDeskSheet(Dm(), id, true); });
   m_board->m_resultScope = [this](const std::function<void()>& command) { storeResults(command); };
   m_board->show();
   layoutFrame();
   Refresh();
   UpdateNextText();
-}
-
-void CCycleBoutSeleBiew::OnPrintRatingSheet(int id) {
-  CMainDataSever* dm = Dm();
-  if (!dm) return;
-  CReportPrint print;
-  print.m_pDataSever = dm;
-  print.m_nBout = dm->CurBout;
-  print.ReportCount(id, 0);
-}
-
-void CCycleBoutSeleBiew::OnPrintNameCard(int id) {
-  CMainDataSever* dm = Dm();
-  if (!dm) return;
-  CReportPrint print;
-  print.m_pDataSever = dm;
-  print.m_nBout = dm->CurBout;
-  print.ReportName(id);
 }
 
 void CCycleBoutSeleBiew::resizeEvent(QResizeEvent* e) {
@@ -259,12 +240,6 @@ CycleStandings CCycleBoutSeleBiew::StandingsOf(CMainDataSever* dm, fGroup* g, in
     s.members = dm->PlayerHead;
   }
   return s;
-}
-
-void CCycleBoutSeleBiew::standings(fGroup* g, int n) {
-  const CycleStandings s = StandingsOf(Dm(), g, n, m_nShownRound);
-  if (hooks_.standings) hooks_.standings(s);
-  else RunStandings(Dm(), s);
 }
 
 void CCycleBoutSeleBiew::saveAll(int mode) {

@@ -68,8 +68,6 @@ class CCycleBoutSeleBiew : public CPaneView {
   void OnResultsChanged();
   // The board's requests for the hovered entrant's calculation sheet and
   // name card.
-  void OnPrintRatingSheet(int id);
-  void OnPrintNameCard(int id);
   void OnDoubleClickChanged(int index);
   // "下一轮", or at the last planned round "比赛结束"/"继续比赛".
   void UpdateNextText();
@@ -108,7 +106,6 @@ class CCycleBoutSeleBiew : public CPaneView {
   void layoutFrame();
   void showLabel();
   void updateQuick();
-  void standings(fGroup* g, int n);
   void saveAll(int mode);
   void clearReferees();
   // Runs a results action so that it and the standings after it are stored
