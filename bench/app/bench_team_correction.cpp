@@ -1,6 +1,9 @@
 // A correction of an earlier round on the round view of the fixed-schedule
-// systems, in a team match of 2,000 members (250 teams of eight, their team
-// records stored) with round 11 of 11 current and every round entered:
+// systems, in a team match with round 11 of 11 current and every round
+// entered (the team records stored): the largest field a movement table
+// seats, 10 teams of eight, and 2,000 members in 250 teams, beyond any
+// movement, as the bound of the work's growth. Members meet at random
+// rather than board against board.
 // a game of round 3 turned round from the board, the standings after each of
 // rounds 3 to 10 taken again for the places their records hold, the standings
 // over every round, and the rows that moved stored in one transaction. The
@@ -14,6 +17,7 @@
 #include <QMouseEvent>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -51,8 +55,8 @@ struct TeamMatch {
   CMainDataSever dm;
   std::unique_ptr<CCycleBoutSeleBiew> view;
   long long commits = 0;
-  TeamMatch() {
-    const std::string path = ScratchDir() + "/teammatch.kvex";
+  TeamMatch(int players, int teams) {
+    const std::string path = ScratchDir() + "/teammatch" + std::to_string(players) + ".kvex";
     me::fixture::Spec spec;
     spec.title = "团体对抗测试赛";
     spec.group.name = "团体组";
@@ -60,10 +64,10 @@ struct TeamMatch {
     spec.group.ToopType = 1;
     spec.group.Bout = 11;
     spec.group.doneBout = 10;
-    spec.perGroup = [](CDateBise& d, int, int groupId) {
+    spec.perGroup = [players, teams](CDateBise& d, int, int groupId) {
       me::fixture::EntrantsSpec e;
-      e.players = 2000;
-      e.teams = 250;
+      e.players = players;
+      e.teams = teams;
       e.teamRecords = true;
       e.rounds = 11;
       return !me::fixture::AddEntrants(d, groupId, e).empty();
@@ -102,9 +106,8 @@ struct TeamMatch {
   }
 };
 
-TeamMatch& Shared() {
-  // Never destroyed at exit: Qt's own statics may be gone by then.
-  static TeamMatch* t = [] {
+void StartOnce() {
+  static const bool started = [] {
     SetUpSqliteForTheProgram();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ScratchDir();
@@ -115,23 +118,35 @@ TeamMatch& Shared() {
     ui::SetHandler(std::make_shared<Yes>());
     // The board stores a result without asking first.
     WritePrivateProfileString("SysParameter", "PairBoardUpdta", "0", CMainDataSever::SettingsFile());
-    auto* made = new TeamMatch;
+    return true;
+  }();
+  (void)started;
+}
+
+TeamMatch& Shared(int players) {
+  StartOnce();
+  // Never destroyed at exit: Qt's own statics may be gone by then.
+  static std::map<int, TeamMatch*> fields;
+  if (auto it = fields.find(players); it != fields.end()) return *it->second;
+  TeamMatch* t = [players] {
+    auto* match = new TeamMatch(players, players / 8);
     // Round 3 on show, its table 7 decided.
-    for (int guard = 0; guard < 20 && made->view->ShownRound() > 3; ++guard) made->view->OnPrevRound();
-    if (made->view->ShownRound() != 3) Fail("round 3 could not be shown");
-    DeskItem* d = made->Desk(7);
+    for (int guard = 0; guard < 20 && match->view->ShownRound() > 3; ++guard) match->view->OnPrevRound();
+    if (match->view->ShownRound() != 3) Fail("round 3 could not be shown");
+    DeskItem* d = match->Desk(7);
     if (!d || !d->SeatPlayer(0) || !d->SeatPlayer(0)->CurRival) Fail("round 3 has no table 7");
     // The standings of the file as it was built are brought up to date once.
     const bool won = d->SeatPlayer(0)->CurRival->result == RESULT_WIN;
-    made->OnDesk(7, won ? ID_BOARD_LOSS : ID_BOARD_WIN);
-    made->OnDesk(7, won ? ID_BOARD_WIN : ID_BOARD_LOSS);
-    return made;
+    match->OnDesk(7, won ? ID_BOARD_LOSS : ID_BOARD_WIN);
+    match->OnDesk(7, won ? ID_BOARD_WIN : ID_BOARD_LOSS);
+    return match;
   }();
+  fields[players] = t;
   return *t;
 }
 
 void BM_TeamMatchCorrection(benchmark::State& state) {
-  TeamMatch& t = Shared();
+  TeamMatch& t = Shared(static_cast<int>(state.range(0)));
   long long commits = 0, rows = 0, n = 0;
   sqlite3* db = t.db.pConn->Handle();
   for (auto _ : state) {
@@ -149,6 +164,6 @@ void BM_TeamMatchCorrection(benchmark::State& state) {
   state.counters["transactions"] = n ? double(commits) / double(n) : 0;
   state.counters["rows"] = n ? double(rows) / double(n) : 0;
 }
-BENCHMARK(BM_TeamMatchCorrection)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TeamMatchCorrection)->ArgName("members")->Arg(80)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
