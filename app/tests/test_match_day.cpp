@@ -2,6 +2,10 @@
 // competition the program's own wizard made.
 #include "match_day.h"
 
+#include <fstream>
+
+#include "elim_edit_view.h"
+#include "pairboard/EliminateEditDoc.h"
 #include "platform/format.h"
 #include "sele_arrang_dlg.h"
 
@@ -303,4 +307,58 @@ TEST_F(WizardRoadTest, AFileTheOpenCannotTrustIsRefusedAndKeepsItsResults) {
   EXPECT_EQ(stored(), results);
 }
 
+// A double knockout of twelve the wizard made, two rounds entered in the
+// grid: the round records of one table of its third round lost while the
+// file was closed. Opened while a sound copy of it is open, the open names
+// the two entrants once; No leaves the file as it was and the copy open,
+// yes gives them the round sat out and shows the bracket.
+TEST_F(WizardRoadTest, ADoubleKnockoutThatLostATableOfItsRoundIsAskedAboutAtTheOpen) {
+  NewCompetition("双败丢轮");
+  AddByHand(Players(12, 12));
+  CreateMatch(4);
+  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
+  auto doc = [this] {
+    auto* view = qobject_cast<CElimEditView*>(Frame().RightPane());
+    return view ? view->Document() : nullptr;
+  };
+  for (int r = 0; r < 2; ++r) QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+  const int round = Group()->doneBout + 1;
+  ASSERT_EQ(doc()->AutoInpuBout(false), round);
+  std::vector<int> table;
+  for (const RoundsDat& r : doc()->m_RoundsList)
+    if (r.round == round - 1)
+      for (const CDiskBox* x : doc()->RoundMatches(r))
+        if (table.empty() && !x->bHidden && x->players[0] && x->players[1])
+          table = {x->players[0]->id, x->players[1]->id};
+  ASSERT_EQ(table.size(), 2u);
+  const std::string name = Group()->name;
+  frame.reset();
+  Settle(20);
+  const std::string sound = path + ".sound.kvex";
+  {
+    std::ofstream(sound, std::ios::binary) << FileBytes(path);
+  }
+  ASSERT_TRUE(Open(sound));
+  const std::string lost = pf::Format("Bout=%d AND playid IN (%d,%d)", round, table[0], table[1]);
+  SqlOnFile("DELETE FROM Rival WHERE " + lost);
+  const std::string damaged = FileBytes(path);
+  const std::string question = pf::Format(pf::LoadStr(70465).c_str(), name.c_str(), round, 2);
+
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  Open(path);
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  EXPECT_TRUE(FileBytes(path) == damaged) << "the file changed";
+  EXPECT_EQ(svc.FilePath(), sound);
+
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  Reopen();
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  EXPECT_EQ(svc.FilePath(), path);
+  EXPECT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM Rival WHERE Seat=0 AND result=5 AND " + lost), 2);
+}
 }  // namespace
