@@ -184,22 +184,6 @@ class KnockoutCorrectionTest : public CorrectionRoadTest {
       QuickResults({Qt::Key_F3}, "1106");
     ASSERT_EQ(Doc()->AutoInpuBout(false), 0);
   }
-  CEliminateEditDoc* Doc() {
-    auto* view = qobject_cast<CElimEditView*>(Frame().RightPane());
-    return view ? view->Document() : nullptr;
-  }
-  EliminateEditView* Canvas() {
-    auto* editor = Frame().RightPane()->findChild<CEliminateEditor*>();
-    return editor ? editor->Canvas() : nullptr;
-  }
-  // The match of round `round` (1-based) at table `table`.
-  CDiskBox* Match(int round, int table) {
-    for (const RoundsDat& r : Doc()->m_RoundsList)
-      if (r.round == round - 1)
-        for (CDiskBox* d : Doc()->RoundMatches(r))
-          if (!d->bHidden && d->on == table) return d;
-    return nullptr;
-  }
   // Every match that is not a bye: round, table, slot → (start number of
   // its player or 0, result).
   using State = std::map<std::tuple<int, int, int>, std::pair<int, int>>;
