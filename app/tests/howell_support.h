@@ -139,6 +139,31 @@ class HowellTest : public bars::BarsTest {
     if (!movement || f.RightPaneKind() != PaneKind::CycleBoutSele) return nullptr;
     return qobject_cast<CCycleBoutSeleBiew*>(f.RightPane());
   }
+
+  // A Howell event made and opened, its match created and not published
+  // now: the file, the round view, its board and the two pairs seated at
+  // table 1.
+  struct FirstTable {
+    std::string path;
+    CCycleBoutSeleBiew* view = nullptr;
+    CIntegralView* board = nullptr;
+    player* left = nullptr;
+    player* right = nullptr;
+  };
+  void StartAtFirstTable(FirstTable& t) {
+    t.path = MakeEvent();
+    ASSERT_TRUE(Open(t.path));
+    SetMatchEngines(CreateLibraryEngines());
+    pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+    t.view = CreateMatch();
+    ASSERT_NE(t.view, nullptr);
+    t.board = t.view->findChild<CIntegralView*>();
+    ASSERT_NE(t.board, nullptr);
+    DeskItem* one = t.board->Renderer().DeskByNumber(1);
+    ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
+    t.left = one->SeatPlayer(0);
+    t.right = one->SeatPlayer(1);
+  }
 };
 
 }  // namespace howell

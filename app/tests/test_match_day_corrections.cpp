@@ -673,18 +673,9 @@ class HowellScoreTest : public howell::HowellTest {
 // not in), says why, and leaves the table's records, the file and the desk
 // as they were; the deals' own score is taken.
 TEST_F(HowellScoreTest, ATableScoreAgainstItsDealsIsRefused) {
-  const std::string path = MakeEvent();
-  ASSERT_TRUE(Open(path));
-  SetMatchEngines(CreateLibraryEngines());
-  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
-  CCycleBoutSeleBiew* view = CreateMatch();
-  ASSERT_NE(view, nullptr);
-  auto* board = view->findChild<CIntegralView*>();
-  ASSERT_NE(board, nullptr);
-  DeskItem* one = board->Renderer().DeskByNumber(1);
-  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
-  player* left = one->SeatPlayer(0);
-  player* right = one->SeatPlayer(1);
+  FirstTable t;
+  ASSERT_NO_FATAL_FAILURE(StartAtFirstTable(t));
+  auto& [path, view, board, left, right] = t;
   // 2 levels to the left, 1 and 1 to the right: a drawn table.
   ASSERT_TRUE(Deals(board, 1, {1, 2, 2}, {2, 1, 1}));
   ASSERT_EQ(left->CurRival->result, RESULT_DRAW);

@@ -276,18 +276,9 @@ class HowellForfeitTest : public howell::HowellTest {
 // deals, and leaves the file byte-identical; once the table is cleared the
 // forfeit is taken and nothing of the deals stands beside it.
 TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) {
-  const std::string path = MakeEvent();
-  ASSERT_TRUE(Open(path));
-  SetMatchEngines(CreateLibraryEngines());
-  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
-  CCycleBoutSeleBiew* view = CreateMatch();
-  ASSERT_NE(view, nullptr);
-  auto* board = view->findChild<CIntegralView*>();
-  ASSERT_NE(board, nullptr);
-  DeskItem* one = board->Renderer().DeskByNumber(1);
-  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
-  player* left = one->SeatPlayer(0);
-  player* right = one->SeatPlayer(1);
+  FirstTable t;
+  ASSERT_NO_FATAL_FAILURE(StartAtFirstTable(t));
+  auto& [path, view, board, left, right] = t;
   ASSERT_TRUE(Deals(board, 1, {2, 2, 2}, {1, 1, 1}));
   ASSERT_EQ(right->CurRival->result, RESULT_WIN);
   auto stored = [&](const player* p) { return FileCount(path, "SELECT result FROM Rival WHERE Bout=1 AND playid=?", p->id); };
@@ -336,21 +327,12 @@ TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) 
 // standing. The results grid, whose keys give result codes, is not offered
 // for a card event of deals.
 TEST_F(HowellForfeitTest, EveryWayToGiveATableAResultIsRefusedOverItsDeals) {
-  const std::string path = MakeEvent();
-  ASSERT_TRUE(Open(path));
-  SetMatchEngines(CreateLibraryEngines());
-  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
-  CCycleBoutSeleBiew* view = CreateMatch();
-  ASSERT_NE(view, nullptr);
-  auto* board = view->findChild<CIntegralView*>();
-  ASSERT_NE(board, nullptr);
+  FirstTable t;
+  ASSERT_NO_FATAL_FAILURE(StartAtFirstTable(t));
+  auto& [path, view, board, left, right] = t;
   auto* quick = view->findChild<QPushButton*>("1106");
   ASSERT_NE(quick, nullptr);
   EXPECT_FALSE(quick->isVisibleTo(view));
-  DeskItem* one = board->Renderer().DeskByNumber(1);
-  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
-  player* left = one->SeatPlayer(0);
-  player* right = one->SeatPlayer(1);
   // The right pair wins deals 1 and 2 by 2 and 1 levels, the left deal 3 by 1.
   ASSERT_TRUE(Deals(board, 1, {2, 2, 1}, {2, 1, 1}));
   ASSERT_EQ(right->CurRival->result, RESULT_WIN);
