@@ -4,6 +4,7 @@
 // created from the roster, tables picked under the mouse, deals entered in
 // the deals dialog.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPointer>
@@ -119,6 +120,21 @@ class HowellTest : public bars::BarsTest {
     });
     board->OnCommand(ID_BOARD_DRAW);
     return opened;
+  }
+
+  // The deals of table `number`: deal k won by side winners[k] (1 left, 2
+  // right) by levels[k].
+  static bool Deals(CIntegralView* board, int number, std::vector<int> winners, std::vector<int> levels) {
+    bool done = false;
+    const bool opened = OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
+      for (size_t row = 0; row < winners.size(); ++row) {
+        dlg->findChild<QComboBox*>(QString("winner%1").arg(row))->setCurrentIndex(winners[row]);
+        dlg->findChild<QComboBox*>(QString("levels%1").arg(row))->setCurrentIndex(levels[row]);
+      }
+      dlg->findChild<QPushButton*>("1")->click();
+      done = dlg->result() == QDialog::Accepted;
+    });
+    return opened && done;
   }
 
   // The match created from the roster through the movement dialog; the

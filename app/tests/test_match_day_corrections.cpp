@@ -643,20 +643,6 @@ class HowellScoreTest : public howell::HowellTest {
     bars::Settle(10);
     return opened;
   }
-  // The deals of table `number`: deal k won by side winners[k] (1 left, 2
-  // right) by levels[k].
-  bool Deals(CIntegralView* board, int number, std::vector<int> winners, std::vector<int> levels) {
-    bool done = false;
-    const bool opened = OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
-      for (size_t row = 0; row < winners.size(); ++row) {
-        dlg->findChild<QComboBox*>(QString("winner%1").arg(row))->setCurrentIndex(winners[row]);
-        dlg->findChild<QComboBox*>(QString("levels%1").arg(row))->setCurrentIndex(levels[row]);
-      }
-      dlg->findChild<QPushButton*>("1")->click();
-      done = dlg->result() == QDialog::Accepted;
-    });
-    return opened && done;
-  }
   static bool Shows(const DeskItem* d, const char* icon) {
     return std::any_of(d->steps.begin(), d->steps.end(),
                        [&](const DrawStep& s) { return s.kind == DrawStep::Image && s.name == icon; });

@@ -253,23 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, KeptTest,
                            return std::string(i.param.team ? "Team" : "Individual");
                          });
 
-class HowellForfeitTest : public howell::HowellTest {
- protected:
-  // The deals of table `number`: deal k won by side winners[k] (1 left, 2
-  // right) by levels[k].
-  bool Deals(CIntegralView* board, int number, std::vector<int> winners, std::vector<int> levels) {
-    bool done = false;
-    const bool opened = OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
-      for (size_t row = 0; row < winners.size(); ++row) {
-        dlg->findChild<QComboBox*>(QString("winner%1").arg(row))->setCurrentIndex(winners[row]);
-        dlg->findChild<QComboBox*>(QString("levels%1").arg(row))->setCurrentIndex(levels[row]);
-      }
-      dlg->findChild<QPushButton*>("1")->click();
-      done = dlg->result() == QDialog::Accepted;
-    });
-    return opened && done;
-  }
-};
+class HowellForfeitTest : public howell::HowellTest {};
 
 // 弃权 on a Howell table whose deals are in would make the pair that won
 // them the forfeiting side beside its deals: it is refused, naming the
