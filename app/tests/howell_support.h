@@ -4,6 +4,7 @@
 // created from the roster, tables picked under the mouse, deals entered in
 // the deals dialog.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPointer>
@@ -121,6 +122,21 @@ class HowellTest : public bars::BarsTest {
     return opened;
   }
 
+  // The deals of table `number`: deal k won by side winners[k] (1 left, 2
+  // right) by levels[k].
+  static bool Deals(CIntegralView* board, int number, std::vector<int> winners, std::vector<int> levels) {
+    bool done = false;
+    const bool opened = OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
+      for (size_t row = 0; row < winners.size(); ++row) {
+        dlg->findChild<QComboBox*>(QString("winner%1").arg(row))->setCurrentIndex(winners[row]);
+        dlg->findChild<QComboBox*>(QString("levels%1").arg(row))->setCurrentIndex(levels[row]);
+      }
+      dlg->findChild<QPushButton*>("1")->click();
+      done = dlg->result() == QDialog::Accepted;
+    });
+    return opened && done;
+  }
+
   // The match created from the roster through the movement dialog; the
   // round view it leaves on show.
   CCycleBoutSeleBiew* CreateMatch() {
@@ -138,6 +154,31 @@ class HowellTest : public bars::BarsTest {
     if (watch) delete watch.data();
     if (!movement || f.RightPaneKind() != PaneKind::CycleBoutSele) return nullptr;
     return qobject_cast<CCycleBoutSeleBiew*>(f.RightPane());
+  }
+
+  // A Howell event made and opened, its match created and not published
+  // now: the file, the round view, its board and the two pairs seated at
+  // table 1.
+  struct FirstTable {
+    std::string path;
+    CCycleBoutSeleBiew* view = nullptr;
+    CIntegralView* board = nullptr;
+    player* left = nullptr;
+    player* right = nullptr;
+  };
+  void StartAtFirstTable(FirstTable& t) {
+    t.path = MakeEvent();
+    ASSERT_TRUE(Open(t.path));
+    SetMatchEngines(CreateLibraryEngines());
+    pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+    t.view = CreateMatch();
+    ASSERT_NE(t.view, nullptr);
+    t.board = t.view->findChild<CIntegralView*>();
+    ASSERT_NE(t.board, nullptr);
+    DeskItem* one = t.board->Renderer().DeskByNumber(1);
+    ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
+    t.left = one->SeatPlayer(0);
+    t.right = one->SeatPlayer(1);
   }
 };
 

@@ -36,6 +36,7 @@
 
 #include "bars_support.h"
 #include "bout_sele_view.h"
+#include "elim_edit_view.h"
 #include "datastore/Connection.h"
 #include "engine/ArrangedDig.h"
 #include "engine/ScoreSum.h"
@@ -44,6 +45,8 @@
 #include "match_creation.h"
 #include "name_list_view.h"
 #include "pairboard/ArrangPlay.h"
+#include "pairboard/BracketEditor.h"
+#include "pairboard/EliminateEditDoc.h"
 #include "pairboard/IntegralView.h"
 #include "platform/strings.h"
 #include "rosterimport/Wizard.h"
@@ -256,6 +259,24 @@ class MatchDayTest : public bars::BarsTest {
   CNameListView* Roster() { return qobject_cast<CNameListView*>(Frame().RightPane()); }
   CBoutSeleView* Rounds() { return qobject_cast<CBoutSeleView*>(Frame().RightPane()); }
   QPushButton* Panel(const char* id) { return Ctl<QPushButton>(Rounds()->Panel(), id); }
+
+  // The knockout on show: its document, its canvas, and the match of round
+  // `round` (1-based) at table `table`.
+  CEliminateEditDoc* Doc() {
+    auto* view = qobject_cast<CElimEditView*>(Frame().RightPane());
+    return view ? view->Document() : nullptr;
+  }
+  EliminateEditView* Canvas() {
+    auto* editor = Frame().RightPane()->findChild<CEliminateEditor*>();
+    return editor ? editor->Canvas() : nullptr;
+  }
+  CDiskBox* Match(int round, int table) {
+    for (const RoundsDat& r : Doc()->m_RoundsList)
+      if (r.round == round - 1)
+        for (CDiskBox* d : Doc()->RoundMatches(r))
+          if (!d->bHidden && d->on == table) return d;
+    return nullptr;
+  }
 
   // "添加" on the roster: one editor per entrant, the next one cancelled.
   void AddByHand(const std::vector<Entrant>& entrants) {

@@ -184,22 +184,6 @@ class KnockoutCorrectionTest : public CorrectionRoadTest {
       QuickResults({Qt::Key_F3}, "1106");
     ASSERT_EQ(Doc()->AutoInpuBout(false), 0);
   }
-  CEliminateEditDoc* Doc() {
-    auto* view = qobject_cast<CElimEditView*>(Frame().RightPane());
-    return view ? view->Document() : nullptr;
-  }
-  EliminateEditView* Canvas() {
-    auto* editor = Frame().RightPane()->findChild<CEliminateEditor*>();
-    return editor ? editor->Canvas() : nullptr;
-  }
-  // The match of round `round` (1-based) at table `table`.
-  CDiskBox* Match(int round, int table) {
-    for (const RoundsDat& r : Doc()->m_RoundsList)
-      if (r.round == round - 1)
-        for (CDiskBox* d : Doc()->RoundMatches(r))
-          if (!d->bHidden && d->on == table) return d;
-    return nullptr;
-  }
   // Every match that is not a bye: round, table, slot → (start number of
   // its player or 0, result).
   using State = std::map<std::tuple<int, int, int>, std::pair<int, int>>;
@@ -659,20 +643,6 @@ class HowellScoreTest : public howell::HowellTest {
     bars::Settle(10);
     return opened;
   }
-  // The deals of table `number`: deal k won by side winners[k] (1 left, 2
-  // right) by levels[k].
-  bool Deals(CIntegralView* board, int number, std::vector<int> winners, std::vector<int> levels) {
-    bool done = false;
-    const bool opened = OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
-      for (size_t row = 0; row < winners.size(); ++row) {
-        dlg->findChild<QComboBox*>(QString("winner%1").arg(row))->setCurrentIndex(winners[row]);
-        dlg->findChild<QComboBox*>(QString("levels%1").arg(row))->setCurrentIndex(levels[row]);
-      }
-      dlg->findChild<QPushButton*>("1")->click();
-      done = dlg->result() == QDialog::Accepted;
-    });
-    return opened && done;
-  }
   static bool Shows(const DeskItem* d, const char* icon) {
     return std::any_of(d->steps.begin(), d->steps.end(),
                        [&](const DrawStep& s) { return s.kind == DrawStep::Image && s.name == icon; });
@@ -689,18 +659,9 @@ class HowellScoreTest : public howell::HowellTest {
 // not in), says why, and leaves the table's records, the file and the desk
 // as they were; the deals' own score is taken.
 TEST_F(HowellScoreTest, ATableScoreAgainstItsDealsIsRefused) {
-  const std::string path = MakeEvent();
-  ASSERT_TRUE(Open(path));
-  SetMatchEngines(CreateLibraryEngines());
-  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
-  CCycleBoutSeleBiew* view = CreateMatch();
-  ASSERT_NE(view, nullptr);
-  auto* board = view->findChild<CIntegralView*>();
-  ASSERT_NE(board, nullptr);
-  DeskItem* one = board->Renderer().DeskByNumber(1);
-  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
-  player* left = one->SeatPlayer(0);
-  player* right = one->SeatPlayer(1);
+  FirstTable t;
+  ASSERT_NO_FATAL_FAILURE(StartAtFirstTable(t));
+  auto& [path, view, board, left, right] = t;
   // 2 levels to the left, 1 and 1 to the right: a drawn table.
   ASSERT_TRUE(Deals(board, 1, {1, 2, 2}, {2, 1, 1}));
   ASSERT_EQ(left->CurRival->result, RESULT_DRAW);

@@ -253,41 +253,16 @@ INSTANTIATE_TEST_SUITE_P(Systems, KeptTest,
                            return std::string(i.param.team ? "Team" : "Individual");
                          });
 
-class HowellForfeitTest : public howell::HowellTest {
- protected:
-  // The deals of table `number`: deal k won by side winners[k] (1 left, 2
-  // right) by levels[k].
-  bool Deals(CIntegralView* board, int number, std::vector<int> winners, std::vector<int> levels) {
-    bool done = false;
-    const bool opened = OpenDeals(board, number, 0, [&](CPkRepeatSultsDlg* dlg) {
-      for (size_t row = 0; row < winners.size(); ++row) {
-        dlg->findChild<QComboBox*>(QString("winner%1").arg(row))->setCurrentIndex(winners[row]);
-        dlg->findChild<QComboBox*>(QString("levels%1").arg(row))->setCurrentIndex(levels[row]);
-      }
-      dlg->findChild<QPushButton*>("1")->click();
-      done = dlg->result() == QDialog::Accepted;
-    });
-    return opened && done;
-  }
-};
+class HowellForfeitTest : public howell::HowellTest {};
 
 // 弃权 on a Howell table whose deals are in would make the pair that won
 // them the forfeiting side beside its deals: it is refused, naming the
 // deals, and leaves the file byte-identical; once the table is cleared the
 // forfeit is taken and nothing of the deals stands beside it.
 TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) {
-  const std::string path = MakeEvent();
-  ASSERT_TRUE(Open(path));
-  SetMatchEngines(CreateLibraryEngines());
-  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
-  CCycleBoutSeleBiew* view = CreateMatch();
-  ASSERT_NE(view, nullptr);
-  auto* board = view->findChild<CIntegralView*>();
-  ASSERT_NE(board, nullptr);
-  DeskItem* one = board->Renderer().DeskByNumber(1);
-  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
-  player* left = one->SeatPlayer(0);
-  player* right = one->SeatPlayer(1);
+  FirstTable t;
+  ASSERT_NO_FATAL_FAILURE(StartAtFirstTable(t));
+  auto& [path, view, board, left, right] = t;
   ASSERT_TRUE(Deals(board, 1, {2, 2, 2}, {1, 1, 1}));
   ASSERT_EQ(right->CurRival->result, RESULT_WIN);
   auto stored = [&](const player* p) { return FileCount(path, "SELECT result FROM Rival WHERE Bout=1 AND playid=?", p->id); };
@@ -336,21 +311,12 @@ TEST_F(HowellForfeitTest, AForfeitOverEnteredDealsIsRefusedUntilTheyAreCleared) 
 // standing. The results grid, whose keys give result codes, is not offered
 // for a card event of deals.
 TEST_F(HowellForfeitTest, EveryWayToGiveATableAResultIsRefusedOverItsDeals) {
-  const std::string path = MakeEvent();
-  ASSERT_TRUE(Open(path));
-  SetMatchEngines(CreateLibraryEngines());
-  pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
-  CCycleBoutSeleBiew* view = CreateMatch();
-  ASSERT_NE(view, nullptr);
-  auto* board = view->findChild<CIntegralView*>();
-  ASSERT_NE(board, nullptr);
+  FirstTable t;
+  ASSERT_NO_FATAL_FAILURE(StartAtFirstTable(t));
+  auto& [path, view, board, left, right] = t;
   auto* quick = view->findChild<QPushButton*>("1106");
   ASSERT_NE(quick, nullptr);
   EXPECT_FALSE(quick->isVisibleTo(view));
-  DeskItem* one = board->Renderer().DeskByNumber(1);
-  ASSERT_TRUE(one && one->SeatPlayer(0) && one->SeatPlayer(1));
-  player* left = one->SeatPlayer(0);
-  player* right = one->SeatPlayer(1);
   // The right pair wins deals 1 and 2 by 2 and 1 levels, the left deal 3 by 1.
   ASSERT_TRUE(Deals(board, 1, {2, 2, 1}, {2, 1, 1}));
   ASSERT_EQ(right->CurRival->result, RESULT_WIN);

@@ -146,21 +146,6 @@ class RecalcOracleTest : public MatchDayTest {
   }
 
   // ---- knockouts ----
-  CEliminateEditDoc* Doc() {
-    auto* view = qobject_cast<CElimEditView*>(Frame().RightPane());
-    return view ? view->Document() : nullptr;
-  }
-  EliminateEditView* Canvas() {
-    auto* editor = Frame().RightPane()->findChild<CEliminateEditor*>();
-    return editor ? editor->Canvas() : nullptr;
-  }
-  CDiskBox* Match(int round, int table) {
-    for (const RoundsDat& r : Doc()->m_RoundsList)
-      if (r.round == round - 1)
-        for (CDiskBox* d : Doc()->RoundMatches(r))
-          if (!d->bHidden && d->on == table) return d;
-    return nullptr;
-  }
   void SetWinner(int round, int table, int slot) {
     CDiskBox* m = Match(round, table);
     ASSERT_NE(m, nullptr);

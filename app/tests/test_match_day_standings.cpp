@@ -595,7 +595,7 @@ TEST_F(CorrectionTest, AConfirmedDeskOverrideIsAppliedWhole) {
 }
 
 // One team match as typed: the two teams and a key per board.
-struct Match {
+struct TypedMatch {
   player* first;
   player* second;
   int round;
@@ -610,7 +610,7 @@ struct Match {
 TEST_F(CorrectionTest, ATeamEventsCorrectionsReachTheRosterTheFileAndEverySheet) {
   Teams("更正团体", 6, 2, 4);
   const fGroup* g = Group();
-  std::vector<Match> matches;
+  std::vector<TypedMatch> matches;
   const std::vector<std::vector<Qt::Key>> patterns = {
       {Qt::Key_F3, Qt::Key_F3}, {Qt::Key_F4, Qt::Key_F5}, {Qt::Key_F3, Qt::Key_F4}};
   for (int round = 1; round <= 4; ++round) {
@@ -630,7 +630,7 @@ TEST_F(CorrectionTest, ATeamEventsCorrectionsReachTheRosterTheFileAndEverySheet)
   auto teamPoints = [&] {
     std::map<int, double> out;
     for (player* t = Dm()->TroopHead; t; t = t->next) out[t->number] = 0;
-    for (const Match& m : matches) {
+    for (const TypedMatch& m : matches) {
       double a = 0, b = 0;
       for (Qt::Key k : m.keys) {
         a += k == Qt::Key_F3 ? 1 : k == Qt::Key_F5 ? 0.5 : 0;
@@ -667,7 +667,7 @@ TEST_F(CorrectionTest, ATeamEventsCorrectionsReachTheRosterTheFileAndEverySheet)
          Rounds()->Tabs()->setCurrentIndex(1);
          Settle(10);
          ASSERT_EQ(Dm()->CurBout, 2);
-         Match& m = *std::find_if(matches.begin(), matches.end(), [](const Match& x) { return x.round == 2; });
+         TypedMatch& m = *std::find_if(matches.begin(), matches.end(), [](const TypedMatch& x) { return x.round == 2; });
          DeskItem* d = nullptr;
          for (DeskItem* x : Desks())
            if (x->SeatPlayer(0) == m.first) d = x;
@@ -683,7 +683,7 @@ TEST_F(CorrectionTest, ATeamEventsCorrectionsReachTheRosterTheFileAndEverySheet)
          ASSERT_EQ(Dm()->CurBout, 4);
          DeskItem* d = Desks().front();
          OnDesk(d, ID_BOARD_CLEAR);
-         matches.erase(std::find_if(matches.begin(), matches.end(), [&](const Match& x) {
+         matches.erase(std::find_if(matches.begin(), matches.end(), [&](const TypedMatch& x) {
            return x.round == 4 && x.first == d->SeatPlayer(0);
          }));
        },

@@ -116,6 +116,11 @@ me::fixture::EntrantsSpec Entrants(int players, int rounds) {
   return e;
 }
 
+// The two ways a group is read: the open, and the organiser's switch to
+// another group of the open competition.
+enum class Way { Open, Switch };
+const char* Name(Way w) { return w == Way::Open ? "open" : "switch"; }
+
 class OpenWhole : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,14 +158,24 @@ class OpenWhole : public ::testing::Test {
     return Bytes(path);
   }
   fGroup* Second() const { return m.GroupHead ? m.GroupHead->next : nullptr; }
+  // The case built at `path` for `way` and opened in `db`, for a switch
+  // with the data manager switched to the case's group, the second one;
+  // `target` the id of the case's group.
+  void Opened(Way way, const Case& c, const std::string& path, CDateBise& db, int& target) {
+    if (way == Way::Open) Build(c, path);
+    else BuildTwo(c, path);
+    ASSERT_TRUE(db.OpenMDB(path, false));
+    if (way == Way::Open) {
+      target = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
+    } else {
+      ASSERT_TRUE(m.SetDateBise(&db));
+      ASSERT_NE(Second(), nullptr);
+      target = Second()->id;
+    }
+  }
   int FileGroup(CDateBise& db) { return Query(db, "SELECT [Group] FROM SysParameter").AsInt(0); }
   CMainDataSever m;
 };
-
-// The two ways a group is read: the open, and the organiser's switch to
-// another group of the open competition.
-enum class Way { Open, Switch };
-const char* Name(Way w) { return w == Way::Open ? "open" : "switch"; }
 
 TEST_F(OpenWhole, EveryReadOfTheOpenFailingLeavesTheFileAsItWasAndOpensWholeOrNothing) {
   const Case cases[] = {
@@ -361,22 +376,12 @@ TEST_F(OpenWhole, ALostRoundIsOnlyPaddedWhenTheOrganiserAgreesOnOpenAndSwitch) {
         SCOPED_TRACE(std::string(Name(way)) + ", " + d.name + (answer == IDYES ? ", yes" : ", no"));
         const std::string path = NewPath(pf::Format("lost%d", ++n));
         const Case c{"started", Group(0, 7, 2), Entrants(10, 3)};
-        if (way == Way::Open) Build(c, path);
-        else BuildTwo(c, path);
         CDateBise db;
-        ASSERT_TRUE(db.OpenMDB(path, false));
         int target = 0;
-        if (way == Way::Open) {
-          target = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
-          ASSERT_TRUE(db.ExecuteSql(pf::Format(d.sql, target)));
-        } else {
-          ASSERT_TRUE(m.SetDateBise(&db));
-          ASSERT_NE(Second(), nullptr);
-          target = Second()->id;
-          // Lost while the competition is open, as another program or a
-          // sync tool loses it.
-          ASSERT_TRUE(db.ExecuteSql(pf::Format(d.sql, target)));
-        }
+        ASSERT_NO_FATAL_FAILURE(Opened(way, c, path, db, target));
+        // On a switch lost while the competition is open, as another program
+        // or a sync tool loses it.
+        ASSERT_TRUE(db.ExecuteSql(pf::Format(d.sql, target)));
         const std::string damaged = Bytes(path);
         const std::string name = Query(db, "SELECT name FROM [Group] WHERE id=?", {target}).AsString();
         const std::string before = way == Way::Switch ? Loaded(m) : std::string();
@@ -474,18 +479,9 @@ TEST_F(OpenWhole, ALostCurrentRoundIsAskedAboutInEverySystem) {
           SCOPED_TRACE(std::string(sys.name) + ", " + Name(way) + ", " + d.name + (answer == IDYES ? ", yes" : ", no"));
           const std::string path = NewPath(pf::Format("lostround%d", ++n));
           const Case c{sys.name, sys.group, sys.entrants};
-          if (way == Way::Open) Build(c, path);
-          else BuildTwo(c, path);
           CDateBise db;
-          ASSERT_TRUE(db.OpenMDB(path, false));
           int target = 0;
-          if (way == Way::Open) {
-            target = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
-          } else {
-            ASSERT_TRUE(m.SetDateBise(&db));
-            ASSERT_NE(Second(), nullptr);
-            target = Second()->id;
-          }
+          ASSERT_NO_FATAL_FAILURE(Opened(way, c, path, db, target));
           ASSERT_TRUE(db.ExecuteSql(pf::Format(d.sql, target)));
           // The entrants the question counts: those the group's round is
           // made for (a team match's are its players) without the round; in
@@ -1060,18 +1056,9 @@ TEST_F(OpenWhole, ALostFirstRoundIsAskedAboutInEverySystem) {
           SCOPED_TRACE(std::string(sys.name) + ", " + Name(way) + ", " + lost + (answer == IDYES ? ", yes" : ", no"));
           const std::string path = NewPath(pf::Format("lostfirst%d", ++n));
           const Case c{sys.name, Group(sys.bpType, sys.bout, 0), Entrants(sys.players, 1)};
-          if (way == Way::Open) Build(c, path);
-          else BuildTwo(c, path);
           CDateBise db;
-          ASSERT_TRUE(db.OpenMDB(path, false));
           int target = 0;
-          if (way == Way::Open) {
-            target = Query(db, "SELECT min(id) FROM [Group]").AsInt(0);
-          } else {
-            ASSERT_TRUE(m.SetDateBise(&db));
-            ASSERT_NE(Second(), nullptr);
-            target = Second()->id;
-          }
+          ASSERT_NO_FATAL_FAILURE(Opened(way, c, path, db, target));
           ASSERT_TRUE(db.ExecuteSql(pf::Format(
               "DELETE FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=%d AND number>%d)", target,
               std::string(lost) == "all" ? 0 : sys.players / 2)));
