@@ -4,8 +4,6 @@
 
 #include <fstream>
 
-#include "elim_edit_view.h"
-#include "pairboard/EliminateEditDoc.h"
 #include "platform/format.h"
 #include "sele_arrang_dlg.h"
 
@@ -317,17 +315,13 @@ TEST_F(WizardRoadTest, ADoubleKnockoutThatLostATableOfItsRoundIsAskedAboutAtTheO
   AddByHand(Players(12, 12));
   CreateMatch(4);
   ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
-  auto doc = [this] {
-    auto* view = qobject_cast<CElimEditView*>(Frame().RightPane());
-    return view ? view->Document() : nullptr;
-  };
   for (int r = 0; r < 2; ++r) QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
   const int round = Group()->doneBout + 1;
-  ASSERT_EQ(doc()->AutoInpuBout(false), round);
+  ASSERT_EQ(Doc()->AutoInpuBout(false), round);
   std::vector<int> table;
-  for (const RoundsDat& r : doc()->m_RoundsList)
+  for (const RoundsDat& r : Doc()->m_RoundsList)
     if (r.round == round - 1)
-      for (const CDiskBox* x : doc()->RoundMatches(r))
+      for (const CDiskBox* x : Doc()->RoundMatches(r))
         if (table.empty() && !x->bHidden && x->players[0] && x->players[1])
           table = {x->players[0]->id, x->players[1]->id};
   ASSERT_EQ(table.size(), 2u);
