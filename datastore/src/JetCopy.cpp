@@ -180,7 +180,12 @@ bool CopyTable(MdbHandle* mdb, sqlite3* db, const std::string& name, std::string
   // is what tells a page copied over another and changed since.
   for (size_t k = 0; k < cols.size(); ++k) {
     const MdbColumn* col = cols[k].column;
-    if (!col->is_long_auto && !col->is_uuid_auto) continue;
+    // Each kind of counter has its own flag; the reader also raises the
+    // replication-id flag on ordinary columns of the older format, so a
+    // flag counts only on a column of its counter's kind.
+    const bool counter = (col->col_type == MDB_LONGINT && col->is_long_auto) ||
+                         (col->col_type == MDB_REPID && col->is_uuid_auto);
+    if (!counter) continue;
     const bool indexed = std::any_of(keys.begin(), keys.end(), [k](const UniqueKey& u) {
       return u.parts.size() == 1 && u.parts[0] == k;
     });

@@ -521,6 +521,24 @@ TEST(IsolatedReader, JetUniqueKeysRepeatedAreRefused) {
          for (auto& table : t) table.indexes.clear();
        },
        nullptr, nullptr},
+      // The reader raises the replication-id counter's flag on columns of
+      // other kinds (ordinary columns of the older format carry it): only a
+      // long integer with its own flag, or a replication id with its own,
+      // is a counter.
+      {"the replication-id flag on every column, in tables without indexes",
+       [](auto& t) {
+         for (auto& table : t) {
+           table.indexes.clear();
+           for (auto& c : table.columns) c.flags = 0x40;
+         }
+       },
+       nullptr, nullptr},
+      {"a long integer with the counter's flag whose values repeat",
+       [](auto& t) {
+         for (auto& table : t) table.indexes.clear();
+         t[1].columns[1].counter = true;
+       },
+       nullptr, "表 achievement 的第 1 行与第 2 行在自动编号字段 Group 中同为 1"},
       {"a unique start number within each group",
        [](auto& t) { t[1].indexes.push_back({"GroupNumber", {1, 2}, ritest::kJetUnique}); }, nullptr, nullptr},
       // The engine's own comparison would take these for one key; only a

@@ -18,6 +18,7 @@ struct JetColumn {
   std::string name;
   enum Kind { Long, Short, Bool, Text, Blob, Memo } kind;
   bool counter = false;  // an autonumber (long) column
+  uint8_t flags = 0;      // further bits of the column's flags
 };
 // Index flags as the definition keeps them.
 constexpr uint8_t kJetUnique = 0x01, kJetIgnoreNulls = 0x02, kJetRequired = 0x08;
@@ -166,7 +167,7 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
     const bool isVar = IsVar(c.kind);
     Put16(p, at + 7, isVar ? varNo++ : 0);
     Put16(p, at + 9, uint32_t(i));
-    p[at + 15] = char((isVar ? 0x02 : 0x03) | (c.counter ? 0x04 : 0x00));
+    p[at + 15] = char((isVar ? 0x02 : 0x03) | (c.counter ? 0x04 : 0x00) | c.flags);
     Put16(p, at + 21, fixedAt);
     Put16(p, at + 23, c.kind == JetColumn::Text ? 255 * 2 : c.kind == JetColumn::Blob ? 0 : FixedSize(c.kind));
     fixedAt += FixedSize(c.kind);
