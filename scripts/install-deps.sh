@@ -17,7 +17,7 @@ PACKAGES=(
   qt6-tools-dev libqt6opengl6-dev
   # storage, formats
   libsqlite3-dev mdbtools-dev libjsoncpp-dev libzip-dev libpugixml-dev
-  libxlsxwriter-dev libfreexl-dev
+  libxlsxwriter-dev
   # devices, network, crypto
   libhidapi-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   # text, speech, codes
