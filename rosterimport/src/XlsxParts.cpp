@@ -374,9 +374,9 @@ bool ParseCellRef(const char* ref, int& row, int& column) {
   const char* p = ref;
   long long col = 0;
   int letters = 0;
-  for (; *p >= 'A' && *p <= 'Z'; ++p) {
+  for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
     if (++letters > 3) return false;
-    col = col * 26 + (*p - 'A' + 1);
+    col = col * 26 + ((*p >= 'a' ? *p - 'a' : *p - 'A') + 1);
   }
   long long r = 0;
   int digits = 0;
@@ -503,9 +503,13 @@ std::string SerialText(double serial, DateKind kind, bool date1904) {
 
 void ParseStyles(const char* xml, size_t size, Styles& out) {
   out.xfKind.clear();
+  out.unknown.clear();
   pugi::xml_document doc;
-  if (!LoadXml(doc, xml, size)) return;
-  const pugi::xml_node sheet = Root(doc, "styleSheet");
+  const pugi::xml_node sheet = LoadXml(doc, xml, size) ? Root(doc, "styleSheet") : pugi::xml_node();
+  if (!sheet) {
+    out.unknown = "样式部件无法解析";
+    return;
+  }
   std::unordered_map<int, std::string> codes;
   for (pugi::xml_node f : Children(Child(sheet, "numFmts"), "numFmt"))
     codes[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
@@ -578,7 +582,11 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
   }
   uint64_t cells = 0;
   int rowNo = 0;
+  // The columns of the row so far: some writers give one row's cells in
+  // several row elements, each cell once.
+  std::vector<int> rowColumns;
   for (pugi::xml_node row : Children(Child(SheetRoot(doc), "sheetData"), "row")) {
+    bool again = false;
     if (pugi::xml_attribute r = row.attribute("r")) {
       char* end = nullptr;
       const long long n = std::strtoll(r.value(), &end, 10);
@@ -586,9 +594,10 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
         error = "工作表 " + sheetName + " 的行号无效: " + std::string(r.value()).substr(0, 32);
         return false;
       }
-      // Rows come in order, each once: a row given again or out of order
-      // would lay its cells over those of another.
-      if (n <= rowNo) {
+      again = n == rowNo;
+      // Rows come in order: a row going back would lay its cells over
+      // those of another.
+      if (n < rowNo) {
         error = "工作表 " + sheetName + " 的第 " + std::to_string(n) + " 行出现在第 " + std::to_string(rowNo) +
                 " 行之后(重复或顺序颠倒)，文件可能已损坏";
         return false;
@@ -598,6 +607,7 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
       error = "工作表 " + sheetName + " 的行数超出范围";
       return false;
     }
+    if (!again) rowColumns.clear();
     int colNo = 0;
     for (pugi::xml_node c : Children(row, "c")) {
       int r = rowNo;
@@ -625,6 +635,11 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
         error = "工作表 " + sheetName + " 的列数超出范围";
         return false;
       }
+      if (again && std::find(rowColumns.begin(), rowColumns.end(), colNo) != rowColumns.end()) {
+        error = "工作表 " + sheetName + " 的单元格 " + CellName(r, colNo) + " 出现了两次，文件可能已损坏";
+        return false;
+      }
+      rowColumns.push_back(colNo);
       if (++cells > limits.maxCells) {
         error = "工作表 " + sheetName + " 的单元格过多";
         return false;
@@ -664,7 +679,12 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
         } else if (type == "e" || type == "d") {
           text = v;
         } else if (type == "b") {
-          text = std::strcmp(v, "1") == 0 ? "TRUE" : "FALSE";
+          // TRUE is 1 and FALSE 0; anything else is no value of the kind.
+          if (std::strcmp(v, "1") != 0 && std::strcmp(v, "0") != 0)
+            return refuse("的逻辑值“" + std::string(v).substr(0, 32) + "”不是 0 或 1");
+          text = *v == '1' ? "TRUE" : "FALSE";
+        } else if (!type.empty() && type != "n") {
+          return refuse("的类型“" + type.substr(0, 16) + "”不是已知的单元格类型");
         } else {
           char* end = nullptr;
           const double d = std::strtod(v, &end);
@@ -673,6 +693,10 @@ bool ParseSheet(const char* xml, size_t size, const std::vector<std::string>& sh
             return refuse("的数值“" + std::string(v).substr(0, 32) + "”不是数字");
           } else {
             const unsigned long long s = c.attribute("s").as_ullong();
+            // A styled number without the styles may be a date shown as
+            // its day number: refused rather than read as a number.
+            if (s > 0 && !styles.unknown.empty())
+              return refuse("带有样式，而" + styles.unknown + "，无法判断它是日期还是数字");
             if (s < styles.xfKind.size()) text = SerialText(d, styles.xfKind[s], styles.date1904);
             if (text.empty()) text = NumberText(d);
           }
@@ -692,6 +716,7 @@ XlsxFile::~XlsxFile() { Close(); }
 void XlsxFile::Close() {
   if (zip_) zip_discard(zip_);
   zip_ = nullptr;
+  members_.clear();
   names_.clear();
   parts_.clear();
   shared_.clear();
@@ -732,9 +757,14 @@ XlsxFile::Part XlsxFile::ReadPart(const std::string& name, std::string& out, std
   out.clear();
   if (!zip_) return Part::Missing;
   // Some writers spell a part's name otherwise than its relationship does.
-  zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
-  if (index < 0) index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
-  if (index < 0) return Part::Missing;
+  auto at = members_.find(name);
+  if (at == members_.end()) {
+    std::string lower = name;
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    at = members_.find("\x01" + lower);
+  }
+  if (at == members_.end()) return Part::Missing;
+  const zip_int64_t index = static_cast<zip_int64_t>(at->second);
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
@@ -778,6 +808,22 @@ XlsxFile::Part XlsxFile::ReadPart(const std::string& name, std::string& out, std
 }
 
 bool XlsxFile::Load(std::string& error) {
+  // Each member once by its name: of two of one name, which one is the
+  // part cannot be told. A name spelt otherwise in case is looked up under
+  // a key of its own, the first of such names taken.
+  for (zip_int64_t i = 0, n = zip_get_num_entries(zip_, 0); i < n; ++i) {
+    const char* raw = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0);
+    if (!raw) continue;
+    std::string name = raw;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.empty() || name.back() == '/') continue;
+    if (!members_.emplace(name, static_cast<uint64_t>(i)).second) {
+      error = "压缩包中有两个名为 " + name + " 的部件，无法知道哪一个是真的，文件可能已损坏";
+      return false;
+    }
+    for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    members_.emplace("\x01" + name, static_cast<uint64_t>(i));
+  }
   std::string bookXml, relsXml, data;
   // The workbook part is the one the package names; writers that name none
   // keep it at its usual place.
@@ -846,6 +892,7 @@ bool XlsxFile::Load(std::string& error) {
   const Part styles = ReadPart(stylesPart, data, error);
   if (styles == Part::Refused) return false;
   if (styles == Part::Ok) ParseStyles(data.data(), data.size(), styles_);
+  else styles_.unknown = "缺少样式部件 " + stylesPart;
   styles_.date1904 = d1904 == "1" || d1904 == "true";
   return true;
 }

@@ -60,7 +60,8 @@ TEST(XlsxParts, CellReferences) {
       {"A1048577", false, 0, 0},   {"AAAAAAAAAAAAAAAAAAAA1", false, 0, 0},
       {"A99999999999999999999", false, 0, 0}, {"A0", false, 0, 0},
       {"1A", false, 0, 0},         {"A", false, 0, 0},
-      {"a1", false, 0, 0},         {"", false, 0, 0},
+      {"a1", true, 1, 1},          {"xfd2", true, 2, 16384},
+      {"aA3", true, 3, 27},        {"", false, 0, 0},
   };
   for (const auto& c : cases) {
     int row = 0, column = 0;
@@ -379,8 +380,9 @@ TEST(XlsxParts, CellsOutOfPlaceAreRefused) {
       {"a cell before the one it follows", R"(<row r="2"><c r="C2"><v>1</v></c><c r="A2"><v>2</v></c></row>)",
        "单元格 A2 出现在 C2 之后"},
       {"a cell of another row", R"(<row r="2"><c r="A3"><v>1</v></c></row>)", "单元格 A3 写在第 2 行中"},
-      {"a row given again", R"(<row r="2"><c r="A2"><v>1</v></c></row><row r="2"><c r="B2"><v>2</v></c></row>)",
-       "第 2 行出现在第 2 行之后"},
+      {"a cell named twice in a row given again",
+       R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2"><v>2</v></c></row><row r="2"><c r="B2"><v>3</v></c></row>)",
+       "单元格 B2 出现了两次"},
       {"a row before the one it follows", R"(<row r="5"/><row r="3"/>)", "第 3 行出现在第 5 行之后"},
       {"a numberless cell after the last column",
        R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)", "列数超出范围"},
@@ -420,5 +422,103 @@ TEST(XlsxParts, CellsOutOfPlaceAreRefused) {
     SCOPED_TRACE(r.why);
     EXPECT_EQ(Workbook::Open(Zip("拒绝.xlsx", r.parts), error), nullptr);
     EXPECT_NE(error.find(r.reason), std::string::npos) << error;
+  }
+}
+
+// Packages as other writers make them, whose cells do not contradict one
+// another: parts named with backslashes, one row's cells in several row
+// elements, references in lower case. Each reads every cell.
+TEST(XlsxParts, SoundPackagesOfOtherWritersRead) {
+  const std::string cells = Sheet(R"(<row r="1"><c r="a1"><v>1</v></c></row><row r="1"><c r="c1"><v>3</v></c></row>)"
+                                  R"(<row r="1"><c r="B1" t="b"><v>0</v></c></row><row r="2"><c r="b2"><v>5</v></c></row>)");
+  const struct {
+    const char* why;
+    std::map<std::string, std::string> parts;
+  } cases[] = {
+      {"parts named as the usual writers name them", {{"xl/worksheets/sheet1.xml", cells}}},
+      {"parts named with backslashes",
+       {{"xl/workbook.xml", ""},
+        {"xl/_rels/workbook.xml.rels", ""},
+        {"xl\\workbook.xml", kBook},
+        {"xl\\_rels\\workbook.xml.rels", kRels},
+        {"xl\\worksheets\\sheet1.xml", cells}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string error;
+    auto wb = Workbook::Open(Zip("他人写的.xlsx", c.parts), error);
+    ASSERT_NE(wb, nullptr) << error;
+    ASSERT_TRUE(wb->SelectSheet(0, error)) << error;
+    EXPECT_EQ(wb->CellText(1, 1) + "," + wb->CellText(1, 2) + "," + wb->CellText(1, 3) + "," + wb->CellText(2, 2),
+              "1,FALSE,3,5");
+  }
+}
+
+// Cells and packages that contradict themselves are refused with the sheet,
+// the cell and the reason, never read as some other value: a cell type of
+// no known kind (its value would show a string's number), a TRUE/FALSE
+// that is neither 1 nor 0, two members of one name (which one is the part
+// cannot be told), and a styled number when the styles part is missing or
+// damaged (a date would show as its day number). Without styles, numbers
+// that carry none read as they are.
+TEST(XlsxParts, CellsAndPackagesThatContradictThemselvesAreRefused) {
+  const std::string rels =
+      R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)";
+  const std::string dated = Sheet(R"(<row r="1"><c r="A1" s="1"><v>46000</v></c></row>)");
+  const std::string styles =
+      R"(<styleSheet><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)";
+  const struct {
+    const char* why;
+    std::map<std::string, std::string> parts;
+    const char* reason;  // nullptr: A1 reads `shown`
+    const char* shown;
+  } cases[] = {
+      {"a cell of an unknown type",
+       {{"xl/worksheets/sheet1.xml", Sheet(R"(<row r="1"><c r="A1" t="zz"><v>2552</v></c></row>)")}},
+       "单元格 A1 的类型“zz”不是已知的单元格类型", nullptr},
+      {"a TRUE/FALSE of 7", {{"xl/worksheets/sheet1.xml", Sheet(R"(<row r="1"><c r="A1" t="b"><v>7</v></c></row>)")}},
+       "单元格 A1 的逻辑值“7”不是 0 或 1", nullptr},
+      {"a date with its styles", {{"xl/_rels/workbook.xml.rels", rels}, 
+                                  {"xl/styles.xml", styles}, {"xl/worksheets/sheet1.xml", dated}},
+       nullptr, "2025-12-09"},
+      {"a styled number without the styles part",
+       {{"xl/_rels/workbook.xml.rels", rels}, {"xl/worksheets/sheet1.xml", dated}},
+       "单元格 A1 带有样式，而缺少样式部件 xl/styles.xml，无法判断它是日期还是数字", nullptr},
+      {"a styled number with a damaged styles part",
+       {{"xl/_rels/workbook.xml.rels", rels}, {"xl/styles.xml", "<styleSheet><cellXfs>"},
+        {"xl/worksheets/sheet1.xml", dated}},
+       "单元格 A1 带有样式，而样式部件无法解析", nullptr},
+      {"a number without a style, without the styles part",
+       {{"xl/worksheets/sheet1.xml", Sheet(R"(<row r="1"><c r="A1"><v>46000</v></c></row>)")}}, nullptr, "46000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string error;
+    auto wb = Workbook::Open(Zip("自相矛盾.xlsx", c.parts), error);
+    ASSERT_NE(wb, nullptr) << error;
+    if (!c.reason) {
+      ASSERT_TRUE(wb->SelectSheet(0, error)) << error;
+      EXPECT_EQ(wb->CellText(1, 1), c.shown);
+      continue;
+    }
+    EXPECT_FALSE(wb->SelectSheet(0, error));
+    EXPECT_EQ(wb->RowCount(), 0);
+    EXPECT_NE(error.find("工作表 名单 的"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  // Two members of one name: the archive is written with a placeholder
+  // name of the same length, then named so in both its directories.
+  for (const char* other : {"xl/worksheets/sheet1.xmX", "xl\\worksheets\\sheet1.xml"}) {
+    SCOPED_TRACE(other);
+    const std::string path =
+        Zip("同名.xlsx", {{"xl/worksheets/sheet1.xml", Sheet(R"(<row r="1"><c r="A1"><v>1</v></c></row>)")},
+                          {other, Sheet(R"(<row r="1"><c r="A1"><v>2</v></c></row>)")}});
+    std::string bytes = ReadAll(path);
+    for (size_t at; (at = bytes.find("sheet1.xmX")) != std::string::npos;) bytes.replace(at, 10, "sheet1.xml");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::string error;
+    EXPECT_EQ(Workbook::Open(path, error), nullptr);
+    EXPECT_NE(error.find("压缩包中有两个名为 xl/worksheets/sheet1.xml 的部件"), std::string::npos) << error;
   }
 }

@@ -29,7 +29,7 @@ struct Limits {
   uint64_t maxCells = 3000000;           // cells of one sheet
 };
 
-// "B3" -> row 3, column 2. False for anything that is not letters then
+// "B3" (or "b3") -> row 3, column 2. False for anything that is not letters then
 // digits, or that lies outside the grid (no overflow for any length).
 RI_API bool ParseCellRef(const char* ref, int& row, int& column);
 
@@ -51,6 +51,10 @@ RI_API std::string SerialText(double serial, DateKind kind, bool date1904);
 struct Styles {
   std::vector<DateKind> xfKind;
   bool date1904 = false;
+  // Why the cells' styles are not known (the styles part missing, or not
+  // read as one); empty when they are. A number cell with a style then
+  // cannot tell a date from a number.
+  std::string unknown;
 };
 RI_API void ParseStyles(const char* xml, size_t size, Styles& out);
 // The shared string table; false with the reason when it does not parse or
@@ -101,6 +105,9 @@ class RI_API XlsxFile {
   void Close();
 
   zip_t* zip_ = nullptr;
+  // The archive's members by the name the parts are known by (a backslash
+  // some writers put between folders read as the slash it stands for).
+  std::map<std::string, uint64_t> members_;
   std::vector<std::string> names_, parts_, shared_, brokenShared_;
   Styles styles_;
   bool binaryBook_ = false;
