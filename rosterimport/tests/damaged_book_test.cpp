@@ -223,20 +223,8 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
        "单元格 C3609 之后有一个不是单元格的记录(类型 0x7F3A"},
       {"a formula overwritten to skip the rest of its row", skipTo(3610, 3, 0x0203, 3611, 0),
        "单元格 C3611 之后有一个不是单元格的记录(类型 0x7F3A"},
-      // Taken out: everything after moves, and the row blocks' places with it.
-      {"a name taken out", takeOut(0x00FD, 3610, 1), "行块所指的行或单元格记录不存在"},
-      {"a name taken out of the first row block", takeOut(0x00FD, 10, 1), "行块所指的行或单元格记录不存在"},
+      // Taken out: a row's cells without their row.
       {"a row record taken out", takeOut(0x0208, 3610, -1), "单元格 A3611 所在的行没有行记录"},
-      {"a row block's end taken out",
-       [](std::string& s, size_t sheetAt) {
-         const auto recs = Records(s, sheetAt);
-         for (const Rec& r : recs)
-           if (r.type == 0x00D7 && r.at > Find(s, sheetAt, 0x0208, 3610).at) {
-             s.erase(r.at, 4 + r.len);
-             return;
-           }
-       },
-       "有 124 个行块，行块目录记有 125 个"},
       {"a formula's text result taken out", takeOut(0x0006, 3610, 4, 1), "第 3611 行第 5 列的公式缺少它的文本结果"},
       {"a formula's text result turned into an unknown record",
        [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x0006, 3610, 4, 1).at, 0x1207); },
@@ -277,7 +265,35 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
          ritest::Record(rec, 0x0204, body);
          s.insert(Records(s, sheetAt).back().at, rec);
        },
-       "单元格 F13 的文本比它所记的 2 个字短"},
+       "单元格 F13 的文本比它所记的字数短(记有 2 个字)"},
+      {"a text longer than its stated length",
+       [](std::string& s, size_t sheetAt) {
+         std::string body = ritest::CellHead(12, 5);
+         ritest::Put16(body, 1);
+         body += char(1);
+         body += ritest::Utf16("张三");
+         std::string rec;
+         ritest::Record(rec, 0x0204, body);
+         s.insert(Records(s, sheetAt).back().at, rec);
+       },
+       "单元格 F13 的记录比它所记的文本长(记有 1 个字)"},
+      {"a text's width flag other than 0 or 1",
+       [](std::string& s, size_t sheetAt) {
+         std::string body = ritest::CellHead(12, 5);
+         ritest::Put16(body, 2);
+         body += char(3);
+         body += ritest::Utf16("张三");
+         std::string rec;
+         ritest::Record(rec, 0x0204, body);
+         s.insert(Records(s, sheetAt).back().at, rec);
+       },
+       "单元格 F13 的文本宽度标记无效"},
+      {"zeros over records",
+       [](std::string& s, size_t sheetAt) {
+         const size_t at = Find(s, sheetAt, 0x0006, 3610, 3).at;
+         std::fill(s.begin() + long(at) + 10, s.begin() + long(at) + 10 + 512, '\0');
+       },
+       "被清零(在单元格 D3611 之后)"},
       {"the shared strings' last piece turned into an unknown record",
        [](std::string& s, size_t) {
          size_t last = 0;
@@ -287,16 +303,19 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
          }
          Put16(s, last, 0x103C);
        },
-       "共享字符串表记有 4054 个字符串，只有 4008 个"},
-      {"a row block pointing past its rows",
-       [](std::string& s, size_t sheetAt) {
-         for (const Rec& r : Records(s, sheetAt))
-           if (r.type == 0x00D7 && r.at > Find(s, sheetAt, 0x0208, 3610).at) {
-             Put16(s, r.at + 4 + 4, uint16_t(r.U16(s, 4) + 14));
-             return;
-           }
+       "引用了不存在的共享字符串(第 4009 个，共享字符串表中只有 4008 个)"},
+      // The table's strings read to its end: zeros over them read as empty
+      // strings, more than the table states, and a count raised runs past
+      // its last piece.
+      {"zeros over the shared strings",
+       [](std::string& s, size_t) {
+         const size_t at = Records(s, 0)[2].at;  // the table, after the opening and code-page records
+         std::fill(s.begin() + long(at) + 600, s.begin() + long(at) + 600 + 512, '\0');
        },
-       "行块所指的行或单元格记录不存在"},
+       "共享字符串表的第 234 个字符串残缺或已损坏"},
+      {"the first shared string's count raised past the table",
+       [](std::string& s, size_t) { Put16(s, Records(s, 0)[2].at + 4 + 8, 0xFFFF); },
+       "共享字符串表的第 1 个字符串残缺或已损坏"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -305,6 +324,83 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
     std::string error;
     EXPECT_EQ(Workbook::Open(file, error), nullptr);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+// Books other writers make, whose cells do not contradict one another, read
+// whole: row blocks' places and the INDEX's count of them are hints, and so
+// is the number of strings the shared table states; an empty text without
+// its width flag, a last continuation of one byte, and bytes that are no
+// records after the last sheet hold nothing.
+TEST_F(DamagedBooks, XlsOfOtherWritersReadWhole) {
+  std::vector<std::vector<std::string>> shown;
+  XlsBook(pf::JoinPath(dir, "名单.xls"), &shown);
+  using Edit = std::function<void(std::string&, size_t)>;
+  // Bytes put in before the sheet move it: its place in the directory with it.
+  auto insertBefore = [](std::string& s, size_t sheetAt, size_t at, const std::string& bytes) {
+    s.insert(at, bytes);
+    for (const Rec& r : Records(s, 0)) {
+      if (r.type == 0x0085 && uint32_t(r.U16(s, 0) | r.U16(s, 2) << 16) == sheetAt) {
+        const uint32_t moved = uint32_t(sheetAt + bytes.size());
+        s.replace(r.at + 4, 4, std::string(reinterpret_cast<const char*>(&moved), 4));
+      }
+      if (r.type == 0x000A) break;
+    }
+  };
+  const struct {
+    const char* why;
+    Edit edit;
+  } cases[] = {
+      {"a row block's end missing",
+       [](std::string& s, size_t sheetAt) {
+         for (const Rec& r : Records(s, sheetAt))
+           if (r.type == 0x00D7 && r.at > Find(s, sheetAt, 0x0208, 3610).at) {
+             s.erase(r.at, 4 + r.len);
+             return;
+           }
+       }},
+      {"no row block ends, the INDEX counting them all",
+       [](std::string& s, size_t sheetAt) {
+         const auto recs = Records(s, sheetAt);
+         for (size_t i = recs.size(); i-- > 0;)
+           if (recs[i].type == 0x00D7) s.erase(recs[i].at, 4 + recs[i].len);
+       }},
+      {"a row block pointing past its rows",
+       [](std::string& s, size_t sheetAt) {
+         for (const Rec& r : Records(s, sheetAt))
+           if (r.type == 0x00D7 && r.at > Find(s, sheetAt, 0x0208, 3610).at) {
+             Put16(s, r.at + 4 + 4, uint16_t(r.U16(s, 4) + 14));
+             return;
+           }
+       }},
+      {"the shared table stating 255 strings more than it holds",
+       [](std::string& s, size_t) {
+         const Rec sst = Records(s, 0)[2];
+         for (size_t off : {0, 4}) Put16(s, sst.at + 4 + off, uint16_t(sst.U16(s, off) + 255));
+       }},
+      {"an empty text of 8 bytes, without its width flag",
+       [](std::string& s, size_t sheetAt) {
+         std::string body = ritest::CellHead(12, 5);
+         ritest::Put16(body, 0);
+         std::string rec;
+         ritest::Record(rec, 0x0204, body);
+         s.insert(Records(s, sheetAt).back().at, rec);
+       }},
+      {"a last continuation of the shared strings of one byte",
+       [&](std::string& s, size_t sheetAt) {
+         size_t end = 0;
+         for (const Rec& r : Records(s, 0)) {
+           if (r.type == 0x0085) break;
+           end = r.at + 4 + r.len;
+         }
+         insertBefore(s, sheetAt, end, std::string("\x3C\x00\x01\x00\x01", 5));
+       }},
+      {"bytes that are no records after the last sheet",
+       [](std::string& s, size_t) { s += std::string("\xFF\xFF\xFF\x7F\x12\x34 left over", 16); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ExpectWhole(XlsBook(pf::JoinPath(dir, std::string(c.why) + ".xls"), nullptr, c.edit), shown);
   }
 }
 

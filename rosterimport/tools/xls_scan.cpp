@@ -185,6 +185,12 @@ class Stream {
   explicit Stream(const std::string& s) : s_(reinterpret_cast<const unsigned char*>(s.data())), size_(s.size()) {}
   size_t size() const { return size_; }
   unsigned char Byte(size_t at) const { return s_[at]; }
+  // Whether the stream holds only zeros from `at` to its end.
+  bool ZerosFrom(size_t at) const {
+    for (; at < size_; ++at)
+      if (s_[at]) return false;
+    return true;
+  }
   // The record at `pos`; false at the stream's end or when the record runs
   // past it (`cut` then says so).
   bool At(size_t pos, Record& r, bool& cut) const {
@@ -226,12 +232,17 @@ class Pieces {
     }
     return true;
   }
-  // `chars` characters, one byte each unless `wide`, as UTF-16LE bytes.
+  // `chars` characters, one byte each unless `wide`, as UTF-16LE bytes. A
+  // piece the text goes on into starts with its width flag, 0 or 1; some
+  // writers leave a piece holding only that flag.
   bool Chars(size_t chars, bool wide, std::string& utf16) {
     while (chars > 0) {
       if (at_ >= len_) {
         if (!Next() || at_ >= len_) return false;
-        wide = body_[at_++] & 1;
+        const unsigned char flag = body_[at_++];
+        if (flag > 1) return false;
+        wide = flag;
+        continue;
       }
       const size_t fit = std::min(chars, (len_ - at_) / (wide ? 2 : 1));
       if (fit == 0) return false;
@@ -251,6 +262,9 @@ class Pieces {
     if (!Bytes(lengthBytes, head) || !Bytes(1, head + 2)) return false;
     const size_t chars = lengthBytes == 2 ? U16(head) : head[0];
     const unsigned char flags = head[2];
+    // The width, the phonetic part and the runs: a flag of no such kind
+    // is no string's head.
+    if (flags & ~0x0D) return false;
     size_t after = 0;
     if (flags & 0x08) {
       if (!Bytes(2, extra)) return false;
@@ -263,6 +277,27 @@ class Pieces {
     std::string utf16;
     if (!Chars(chars, flags & 1, utf16) || !Bytes(after, nullptr)) return false;
     out = pf::Utf16LeToUtf8(utf16);
+    return true;
+  }
+  // Whether the record and its continuations are read to the last byte;
+  // a last continuation holding only a width flag (0 or 1) holds nothing.
+  bool AtEnd() const {
+    if (at_ < len_) return false;
+    Record c, after;
+    bool cut = false;
+    if (!st_.At(next_, c, cut) || c.type != 0x003C) return true;
+    if (c.len != 1 || c.body[0] > 1) return false;
+    return !st_.At(next_ + 5, after, cut) || after.type != 0x003C;
+  }
+  // Whether the piece read last is read to its end (a text record's bytes
+  // are its text and nothing more).
+  bool PieceEnd() const { return at_ == len_; }
+  // The same, with up to `pad` zero bytes after (a text's closing NUL
+  // character, as some writers leave it).
+  bool PieceEnd(size_t pad) const {
+    if (len_ - at_ > pad) return false;
+    for (size_t i = at_; i < len_; ++i)
+      if (body_[i]) return false;
     return true;
   }
 
@@ -443,6 +478,9 @@ class Walker {
       if (!st_.At(pos, r, cut)) return Fail(pf::Format("工作簿的目录记录在第 %zu 字节处残缺", pos));
       pos += 4 + r.len;
       if (r.type == 0x000A) break;
+      // No writer puts an empty record of no kind among the book's own:
+      // zeros over them read so (the cell styles among them lost).
+      if (r.type == 0 && r.len == 0) return Fail(pf::Format("工作簿的目录记录在第 %zu 字节处被清零，已损坏", r.at));
       if (r.type == 0x002F) {
         // Every record after this one is enciphered with the password.
         book_.refusal = Refusal::Encrypted;
@@ -490,7 +528,9 @@ class Walker {
     }
     // The directory and the sheets tile the stream: records outside all of
     // them (after an end record put in the middle of a sheet, say) would be
-    // lost without a word. Zeros that pad the stream are no records.
+    // lost without a word. Zeros that pad the stream are no records, and
+    // neither are bytes after the last sheet that hold no cells (writers
+    // leave what was there before).
     std::vector<std::pair<size_t, size_t>> spans = {{0, pos}};
     for (size_t i = 0; i < offsets.size(); ++i) {
       size_t end = 0;
@@ -501,6 +541,11 @@ class Walker {
     size_t covered = 0;
     for (size_t i = 0; i <= spans.size(); ++i) {
       const size_t next = i < spans.size() ? spans[i].first : st_.size();
+      if (i == spans.size()) {
+        if (const size_t at = CellsFrom(covered); at != SIZE_MAX)
+          return Fail(pf::Format("第 %zu 字节处有不属于任何工作表的记录(其中有单元格，可能有工作表提前结束)", at));
+        break;
+      }
       for (size_t at = covered; at < next; ++at) {
         if (st_.Byte(at) == 0) continue;
         const size_t end = Empty(at);
@@ -511,6 +556,17 @@ class Walker {
       if (i < spans.size()) covered = std::max(covered, spans[i].second);
     }
     return true;
+  }
+
+  // Where the records from `at` to the stream's end, as far as they go on,
+  // first hold a value cell; SIZE_MAX when they hold none.
+  size_t CellsFrom(size_t at) const {
+    Record r;
+    bool cut = false;
+    for (; st_.At(at, r, cut); at += 4 + r.len)
+      if (CellTable(r.type) && r.type != 0x0208 && r.type != 0x00D7 && r.type != 0x0201 && r.type != 0x00BE)
+        return at;
+    return SIZE_MAX;
   }
 
   // Where a substream at `at` that no sheet names ends, when it holds no
@@ -537,14 +593,23 @@ class Walker {
     return false;
   }
 
-  // The strings the table holds against the number it states: a table cut
-  // short (a CONTINUE record lost or turned into another) would leave the
-  // cells of the missing strings empty.
+  // The strings of the table, read to the end of its last continuation:
+  // whole strings filling it exactly. A string running past the table's
+  // end (a continuation lost or turned into another), bytes left after as
+  // many strings as it states, or more strings than that, are bytes read
+  // from the wrong place (zeros over the table read as empty strings).
+  // Fewer strings than it states is no contradiction: sound writers state
+  // more than they write, and a cell naming one the table lacks is refused.
   bool SharedStrings(const Record& sst) {
     Pieces p(st_, sst, 8);
     uint32_t held = 0;
-    for (std::string text; held < sstCount_ && p.Text(2, text); ++held) sst_.push_back(std::move(text));
-    if (held < sstCount_) return Fail(pf::Format("共享字符串表记有 %u 个字符串，只有 %u 个", sstCount_, held));
+    for (std::string text; !p.AtEnd(); ++held) {
+      if (held >= sstCount_)
+        return Fail(pf::Format("共享字符串表记有 %u 个字符串，表中却还有更多的字节，共享字符串表已损坏", sstCount_));
+      if (!p.Text(2, text))
+        return Fail(pf::Format("共享字符串表的第 %u 个字符串残缺或已损坏(记有 %u 个字符串)", held + 1, sstCount_));
+      sst_.push_back(std::move(text));
+    }
     return true;
   }
 
@@ -569,8 +634,13 @@ class Walker {
     return true;
   }
 
+  // A record of the sheet that does not add up, named with its cell where
+  // it is a cell's.
   bool Damaged(const xlsscan::Sheet& s, const Record& r) {
-    return Fail(pf::Format("工作表“%s”有残缺的记录(类型 0x%04X，位于第 %zu 字节)", s.name.c_str(), r.type, r.at));
+    const bool cell = r.len >= 4 && CellTable(r.type) && r.type != 0x0208 && r.type != 0x00D7 && r.type != 0x0207;
+    const std::string where = cell ? "单元格 " + CellName(U16(r.body), U16(r.body + 2)) + " " : std::string();
+    return Fail(pf::Format("工作表“%s”%s有残缺的记录(类型 0x%04X，位于第 %zu 字节)", s.name.c_str(), where.c_str(),
+                           r.type, r.at));
   }
   // True (with the reason set) when the record is shorter than its kind needs.
   bool Short(const xlsscan::Sheet& s, const Record& r, size_t need) { return r.len < need && !Damaged(s, r); }
@@ -582,13 +652,10 @@ class Walker {
   }
 
   // What a sheet says about its own records, to check the cells against:
-  // where the row blocks lie (INDEX, each block's DBCELL) and which rows
-  // have ROW records. A record read from the wrong place, after a damaged
-  // length, skips real ones; these tell it.
+  // which rows have ROW records, and the cells met before the last row
+  // block's end.
   struct Layout {
     std::unordered_set<uint64_t> values;  // every value cell met, to tell one given twice
-    std::vector<size_t> starts;   // every record of the sheet, in order
-    std::vector<size_t> rowRecs;  // the ROW records
     // The rows of the ROW records, and the value cells in the order met.
     std::unordered_set<uint32_t> rows;
     std::vector<std::pair<uint32_t, uint16_t>> cells;
@@ -597,14 +664,6 @@ class Walker {
     std::pair<uint32_t, uint16_t> lastCell{UINT32_MAX, 0};
     size_t strayAt = SIZE_MAX;  // a record of no known kind, after the first cell
     uint16_t strayType = 0;
-    bool haveIndex = false;
-    size_t indexed = 0;  // the row blocks INDEX counts
-    struct Block {
-      size_t at;
-      uint32_t back;
-      std::vector<uint16_t> steps;
-    };
-    std::vector<Block> blocks;
   };
 
   static std::string CellName(uint32_t row, uint16_t col) {
@@ -622,6 +681,24 @@ class Walker {
     l.cells.emplace_back(row, col);
     l.lastCell = {row, col};
     return true;
+  }
+
+  // A cell's text holds no NUL character: no one types one, and zeros over
+  // a text, or a count raised over the NUL some writers close a text with,
+  // read so.
+  bool Text(const xlsscan::Sheet& s, uint32_t row, uint16_t col, const std::string& text) {
+    if (text.find('\0') == std::string::npos) return true;
+    return Fail(pf::Format("工作表“%s”单元格 %s 的文本含有空字符，有记录丢失或已损坏", s.name.c_str(),
+                           CellName(row, col).c_str()));
+  }
+
+  // A number's cell style is one the book holds: without it a date could
+  // not be told from a number (styles lost from the book's directory).
+  bool Styled(const xlsscan::Sheet& s, uint32_t row, uint16_t col, uint16_t xf) {
+    if (xf < xfKinds_.size() || xfKinds_.empty()) return true;
+    return Fail(pf::Format("工作表“%s”单元格 %s 的格式(第 %u 个)在工作簿中不存在，无法判断它是日期还是数字，"
+                           "有记录丢失或已损坏",
+                           s.name.c_str(), CellName(row, col).c_str(), unsigned(xf) + 1));
   }
 
   // A number as its cell shows it: a date or a time in such a format, and
@@ -670,15 +747,6 @@ class Walker {
     s.cells.push_back({row, col, std::move(text)});
   }
 
-  bool Index(const xlsscan::Sheet& s, const Record& r, Layout& l) {
-    const size_t head = book_.biff == 8 ? 16 : 12;
-    if (l.haveIndex) return true;
-    if (r.len < head || (r.len - head) % 4 != 0) return Damaged(s, r);
-    l.haveIndex = true;
-    l.indexed = (r.len - head) / 4;
-    return true;
-  }
-
   // The records of the cell table: rows, cells, a formula's companions and
   // the ends of row blocks.
   static bool CellTable(uint16_t type) {
@@ -691,35 +759,49 @@ class Walker {
     }
   }
 
-  // A text cell's characters, in as many continuation records as they take:
-  // fewer than it states is a cut record.
+  // A text cell's characters, in as many continuation records as they take,
+  // and for a text with runs the runs after them: the record holds exactly
+  // what its count and width flag say. Fewer bytes is a cut record, more a
+  // count written over; a width flag other than 0 or 1 is no text's. Sound
+  // writers leave an empty text without its flag, and a closing NUL
+  // character after a text.
   bool CellText(const xlsscan::Sheet& s, const Record& r, std::string& out) {
     const size_t chars = U16(r.body + 6);
-    bool whole;
+    const bool runs = r.type == 0x00D6;
+    const char* why = nullptr;
     if (book_.biff == 8) {
+      if (chars == 0 && r.len == 8 && !runs) return true;
       Pieces p(st_, r, 8);
-      unsigned char flags = 0;
+      unsigned char flags = 0, count[2] = {0, 0};
       std::string utf16;
-      whole = p.Bytes(1, &flags) && p.Chars(chars, flags & 1, utf16);
+      if (!p.Bytes(1, &flags) || flags > 1) {
+        why = "文本宽度标记无效";
+      } else if (!p.Chars(chars, flags & 1, utf16)) {
+        why = "文本比它所记的字数短";
+      } else if (runs && (!p.Bytes(2, count) || !p.Bytes(4 * size_t(U16(count)), nullptr))) {
+        why = "文本格式残缺";
+      } else if (!p.PieceEnd(runs ? 0 : (flags & 1) ? 2 : 1)) {
+        why = "记录比它所记的文本长";
+      }
       out = pf::Utf16LeToUtf8(utf16);
     } else {
-      whole = 8 + chars <= r.len;
-      if (whole) out = codepage_.Text(std::string_view(reinterpret_cast<const char*>(r.body + 8), chars));
+      const size_t need = 8 + chars + (runs && 8 + chars < r.len ? 1 + 2 * size_t(r.body[8 + chars]) : 0);
+      if (r.len < 8 + chars || (runs && 8 + chars >= r.len))
+        why = "文本比它所记的字数短";
+      else if (r.len != need && !(!runs && r.len == need + 1 && r.body[need] == 0))
+        why = "记录比它所记的文本长";
+      else
+        out = codepage_.Text(std::string_view(reinterpret_cast<const char*>(r.body + 8), chars));
     }
-    if (whole || chars == 0) return true;
-    return Fail(pf::Format("工作表“%s”单元格 %s 的文本比它所记的 %zu 个字短，有记录丢失或已损坏", s.name.c_str(),
-                           CellName(U16(r.body), U16(r.body + 2)).c_str(), chars));
+    if (!why) return true;
+    return Fail(pf::Format("工作表“%s”单元格 %s 的%s(记有 %zu 个字)，有记录丢失或已损坏", s.name.c_str(),
+                           CellName(U16(r.body), U16(r.body + 2)).c_str(), why, chars));
   }
 
-  // The blocks against the records the walk met: every ROW and first cell
-  // of a row where its DBCELL says. Some writers get the steps to the
-  // cells wrong from the first block on, and readers pass over them; where
-  // the first block's steps agree with the records, a later block whose
-  // steps do not has lost or gained records. The sheet's INDEX places the
-  // blocks only as a hint (writers miscount it), but counts them.
+  // The row blocks against the records the walk met. Where a block says
+  // its records are, and how many blocks the sheet's INDEX counts, sound
+  // writers get wrong: those are hints, never a reason to refuse.
   bool Blocks(const xlsscan::Sheet& s, const Layout& l) {
-    auto met = [](const std::vector<size_t>& v, size_t at) { return std::binary_search(v.begin(), v.end(), at); };
-    const char* lost = "，有记录丢失或已损坏";
     // Every cell of the row blocks lies in a row its sheet has a ROW record
     // for: a cell given another row by damage, or whose row lost its record,
     // shows here. Some writers put that record in the block before the
@@ -727,32 +809,8 @@ class Walker {
     // last block, may leave a row without one.
     for (size_t i = 0; i < l.cellsInBlocks; ++i)
       if (const auto [row, col] = l.cells[i]; !l.rows.count(row))
-        return Fail(pf::Format("工作表“%s”的单元格 %s 所在的行没有行记录%s", s.name.c_str(), CellName(row, col).c_str(),
-                               lost));
-    if (l.indexed != 0 && l.blocks.size() != l.indexed)
-      return Fail(pf::Format("工作表“%s”有 %zu 个行块，行块目录记有 %zu 个%s", s.name.c_str(), l.blocks.size(),
-                             l.indexed, lost));
-    // Where each block says its first ROW record is, writers get right;
-    // the steps to each row's first cell, some get wrong from the first
-    // block on.
-    bool first = true, steps = true;
-    for (const auto& b : l.blocks) {
-      if (b.back == 0) continue;  // a block without cells
-      const size_t firstRow = b.at >= b.back ? b.at - b.back : SIZE_MAX;
-      bool ok = met(l.rowRecs, firstRow);
-      // The first row's cells start counted from the end of the first ROW
-      // record, each further row's from the row before.
-      bool stepsOk = true;
-      for (size_t i = 0, at = firstRow + 20; ok && stepsOk && i < b.steps.size(); ++i) {
-        at += b.steps[i];
-        stepsOk = met(l.starts, at);
-      }
-      if (first) steps = stepsOk;
-      first = false;
-      if (!ok || (steps && !stepsOk))
-        return Fail(pf::Format("工作表“%s”第 %zu 字节处的行块所指的行或单元格记录不存在%s", s.name.c_str(), b.at,
-                               lost));
-    }
+        return Fail(pf::Format("工作表“%s”的单元格 %s 所在的行没有行记录，有记录丢失或已损坏", s.name.c_str(),
+                               CellName(row, col).c_str()));
     return true;
   }
 
@@ -775,6 +833,16 @@ class Walker {
       if (!st_.At(pos, r, cut))
         return Fail(pf::Format("工作表“%s”的记录在第 %zu 字节处残缺或没有结束", s.name.c_str(), pos));
       pos += 4 + r.len;
+      // No writer puts an empty record of no kind in a sheet: zeros over
+      // its records read so, and the record before them may have lost its
+      // last bytes to them as well.
+      if (r.type == 0 && r.len == 0 && st_.ZerosFrom(r.at))
+        return Fail(pf::Format("工作表“%s”的记录在第 %zu 字节处残缺或没有结束", s.name.c_str(), r.at));
+      if (r.type == 0 && r.len == 0)
+        return Fail(pf::Format("工作表“%s”的记录在第 %zu 字节处被清零%s，有记录丢失或已损坏", s.name.c_str(), r.at,
+                               l.lastCell.first == UINT32_MAX
+                                   ? ""
+                                   : ("(在单元格 " + CellName(l.lastCell.first, l.lastCell.second) + " 之后)").c_str()));
       if (r.type == 0x0809) {
         ++depth;
         continue;
@@ -792,7 +860,6 @@ class Walker {
         continue;
       }
       if (depth != 1 || !s.worksheet) continue;
-      l.starts.push_back(r.at);
       // Continuations belong to the record before them, and a table's
       // closing extension record to the table.
       if (r.type == 0x003C || r.type == 0x01C2) {
@@ -815,42 +882,38 @@ class Walker {
       const uint16_t col = r.len >= 4 ? U16(r.body + 2) : 0;
       const uint16_t xf = r.len >= 6 ? U16(r.body + 4) : 0;
       switch (r.type) {
-        case 0x020B:
-          if (!Index(s, r, l)) return false;
-          break;
         case 0x0208:  // a row: its number, and the columns it was formatted over
           if (Sized(s, r, 16)) return false;
           l.rows.insert(U16(r.body));
-          l.rowRecs.push_back(r.at);
           break;
-        case 0x00D7: {  // the end of a row block
-          if (r.len < 4 || (r.len - 4) % 2 != 0) return Damaged(s, r);
-          Layout::Block b{r.at, U32(r.body), {}};
-          for (size_t at = 4; at < r.len; at += 2) b.steps.push_back(U16(r.body + at));
-          l.blocks.push_back(std::move(b));
+        case 0x00D7:  // the end of a row block
           l.cellsInBlocks = l.cells.size();
           break;
-        }
         case 0x0203:  // a number
           if (Sized(s, r, 14, 4) || !Value(s, l, row, col)) return false;
+          if (!Styled(s, row, col, xf)) return false;
           Put(s, row, col, NumberShown(FromBits(r.body + 6), xf));
           break;
         case 0x027E:  // a packed number
           if (Sized(s, r, 10) || !Value(s, l, row, col)) return false;
+          if (!Styled(s, row, col, xf)) return false;
           Put(s, row, col, NumberShown(RkValue(U32(r.body + 6)), xf));
           break;
         case 0x00FD: {  // a shared text
           if (Sized(s, r, 10) || !Value(s, l, row, col)) return false;
           const uint32_t index = U32(r.body + 6);
           if (!haveSst_ || index >= sstCount_ || (book_.biff == 8 && index >= sst_.size()))
-            return Fail(pf::Format("工作表“%s”的单元格引用了不存在的共享字符串(第 %u 个)", s.name.c_str(), index + 1));
+            return Fail(pf::Format("工作表“%s”的单元格 %s 引用了不存在的共享字符串(第 %u 个，共享字符串表中只有 %zu 个)",
+                                   s.name.c_str(), CellName(row, col).c_str(), index + 1, sst_.size()));
+          if (index < sst_.size() && !Text(s, row, col, sst_[index])) return false;
           if (index < sst_.size()) Put(s, row, col, sst_[index]);
           break;
         }
         case 0x0204:    // a text
         case 0x00D6: {  // a text with its runs
           std::string text;
-          if (Short(s, r, book_.biff == 8 ? 9 : 8) || !CellText(s, r, text) || !Value(s, l, row, col)) return false;
+          if (Short(s, r, 8) || !CellText(s, r, text) || !Text(s, row, col, text) || !Value(s, l, row, col))
+            return false;
           Put(s, row, col, std::move(text));
           break;
         }
@@ -867,7 +930,7 @@ class Walker {
           if (r.type == 0x00BD)
             for (size_t i = 0; i < count; ++i) {
               const unsigned char* cell = r.body + 4 + 6 * i;
-              if (!Value(s, l, row, uint16_t(first + i))) return false;
+              if (!Value(s, l, row, uint16_t(first + i)) || !Styled(s, row, uint16_t(first + i), U16(cell))) return false;
               Put(s, row, uint16_t(first + i), NumberShown(RkValue(U32(cell + 2)), U16(cell)));
             }
           break;
@@ -880,6 +943,7 @@ class Walker {
           if (!Value(s, l, row, col)) return false;
           const unsigned char* v = r.body + 6;
           if (U16(v + 6) != 0xFFFF) {
+            if (!Styled(s, row, col, xf)) return false;
             Put(s, row, col, NumberShown(FromBits(v), xf));
           } else if (v[0] == 0) {
             pending = true;
@@ -901,7 +965,7 @@ class Walker {
             return Fail(pf::Format("工作表“%s”第 %zu 字节处的文本结果记录不属于任何公式，有记录丢失或已损坏",
                                    s.name.c_str(), r.at));
           std::string text;
-          if (!StringResult(s, r, text)) return false;
+          if (!StringResult(s, r, text) || !Text(s, pendingString.first, pendingString.second, text)) return false;
           Put(s, pendingString.first, pendingString.second, std::move(text));
           break;
         }
@@ -919,15 +983,16 @@ class Walker {
   // each of which starts with its own width flag. One shorter than it
   // states is refused, not read in part.
   bool StringResult(const xlsscan::Sheet& s, const Record& r, std::string& out) {
-    if (Short(s, r, book_.biff == 8 ? 3 : 2)) return false;
-    const size_t chars = U16(r.body);
+    const size_t chars = r.len >= 2 ? U16(r.body) : 0;
     if (book_.biff == 5) {
-      if (Short(s, r, 2 + chars)) return false;
+      if (r.len != 2 + chars) return Damaged(s, r);
       out = codepage_.Text(std::string_view(reinterpret_cast<const char*>(r.body + 2), chars));
       return true;
     }
+    if (chars == 0 && r.len == 2) return true;
     Pieces p(st_, r, 0);
-    return p.Text(2, out) || Damaged(s, r);
+    if (r.len < 3 || !p.Text(2, out) || !p.PieceEnd()) return Damaged(s, r);
+    return true;
   }
 
   Stream st_;
@@ -943,15 +1008,25 @@ class Walker {
 
 }  // namespace
 
+bool WorkbookStream(const std::string& bytes, std::string& stream, bool& encrypted, std::string& error) {
+  error.clear();
+  return Compound(bytes).Workbook(stream, encrypted, error);
+}
+
 bool Scan(const std::string& bytes, Book& book, std::string& error) {
   book = Book{};
-  error.clear();
   std::string stream;
   bool encrypted = false;
-  if (!Compound(bytes).Workbook(stream, encrypted, error)) {
+  if (!WorkbookStream(bytes, stream, encrypted, error)) {
     book.refusal = encrypted ? Refusal::Encrypted : Refusal::Damaged;
     return false;
   }
+  return ScanStream(stream, book, error);
+}
+
+bool ScanStream(const std::string& stream, Book& book, std::string& error) {
+  book = Book{};
+  error.clear();
   if (!Walker(stream, book, error).Run()) return false;
   // Charts, macro and dialog sheets are not offered: they hold no cells.
   std::erase_if(book.sheets, [](const Sheet& s) { return !s.worksheet; });

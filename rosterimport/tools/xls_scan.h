@@ -6,17 +6,19 @@
 // as the date or time they show.
 // A book whose records do not add up (a record running past the stream, a
 // sheet that does not start or end where its directory says, a shared string
-// that does not exist, a value cell given twice, a cell outside its row
-// block's rows, a record of no known kind among the cells, a row block not
-// where the block after it says when the book's blocks otherwise agree, a
-// text shorter than its stated length, a text formula without its result) is
-// told from a whole one.
+// that does not exist, a shared-string table whose strings do not fill it
+// exactly, a value cell given twice, a cell outside its row block's rows, a
+// record of no known kind among the cells, a text record whose bytes are not
+// what its count and width flag say, a text formula without its result,
+// cells after the last sheet) is told from a whole one.
 // What sound spreadsheet programs get wrong is a hint and never a reason to
 // refuse a book: the rows and columns a ROW record states, the used area,
-// formatted empty cells, the places the sheet's INDEX gives for its row
-// blocks, row blocks whose offsets are wrong from the first block on, a
-// book-level record put among the cells, a stream whose last sector the file
-// cuts short after the stream's bytes.
+// formatted empty cells, the sheet's INDEX and the row blocks' offsets, a
+// shared-string table stating more strings than it holds, an empty text
+// without its width flag, a continuation holding only a width flag, a
+// book-level record put among the cells, bytes that are no records after the
+// last sheet, a stream whose last sector the file cuts short after the
+// stream's bytes.
 // Only the helper process runs it: the input may be any damaged file.
 #include <cstdint>
 #include <string>
@@ -58,5 +60,11 @@ struct Book {
 // reason (a Chinese sentence for the organiser) and `book.refusal` set when
 // the book cannot be read.
 bool Scan(const std::string& bytes, Book& book, std::string& error);
+
+// The two halves of Scan: the workbook stream of the compound file (false
+// with the reason, `encrypted` for an encrypted package), and the book the
+// stream holds.
+bool WorkbookStream(const std::string& bytes, std::string& stream, bool& encrypted, std::string& error);
+bool ScanStream(const std::string& stream, Book& book, std::string& error);
 
 }  // namespace xlsscan
