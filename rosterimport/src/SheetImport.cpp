@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstring>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -191,6 +192,41 @@ int HeadingRow(const SheetMapping& map, int rows, const std::function<std::strin
     }
   }
   return -1;
+}
+
+std::vector<RowKind> RowKinds(const SheetMapping& map, int rows,
+                              const std::function<std::string(int row, int field)>& cell, int headingRow) {
+  std::vector<RowKind> kinds(size_t(std::max(rows, 0)), RowKind::Person);
+  // What notes and totals start with, or hold: no name holds a colon.
+  static const char* const kNoteStarts[] = {"注", "备注", "附注", "说明", "合计", "小计", "总计", "共计", "总人数",
+                                            "以上", "联系", "电话", "制表", "填表", "审核", "签字", "盖章"};
+  auto note = [](const std::string& name) {
+    if (name.find(':') != std::string::npos || name.find("：") != std::string::npos) return true;
+    for (const char* start : kNoteStarts)
+      if (name.rfind(start, 0) == 0) return true;
+    return false;
+  };
+  // The fields each row fills, and how many the list's rows fill most often.
+  std::vector<int> filled(kinds.size(), 0);
+  std::map<int, int> counts;
+  for (int r = headingRow + 1; r < rows; ++r) {
+    if (Strip(cell(r, kName)).empty()) continue;
+    for (int f : map.UsedFields())
+      if ((f == kName || FieldUsed(map, f)) && !Strip(cell(r, f)).empty()) ++filled[size_t(r)];
+    ++counts[filled[size_t(r)]];
+  }
+  int usual = 0, most = 0;
+  for (const auto& [n, c] : counts)
+    if (c >= most) usual = n, most = c;
+  for (int r = headingRow + 1; r < rows; ++r) {
+    const std::string name = Strip(cell(r, kName));
+    if (name.empty()) continue;
+    if (note(name))
+      kinds[size_t(r)] = RowKind::Note;
+    else if (usual >= 2 && filled[size_t(r)] == 1)
+      kinds[size_t(r)] = RowKind::Lone;
+  }
+  return kinds;
 }
 
 void BuildSheetEntries(const SheetMapping& map, const std::vector<int>& rows,

@@ -375,6 +375,12 @@ CRosterImport_Step4::CRosterImport_Step4(CRosterImport_Sheet* sheet) : sheet_(sh
   all_ = new QCheckBox("全选名单", this);
   all_->setObjectName("selectAllCheck");
   right->addWidget(all_);
+  unticked_ = new QLabel(this);
+  unticked_->setObjectName("rowsUnticked");
+  unticked_->setStyleSheet("color: rgb(255,0,0)");
+  unticked_->setWordWrap(true);
+  unticked_->hide();
+  right->addWidget(unticked_);
   list_ = MakeList(this, "rowList", model_);
   right->addWidget(list_);
   auto* cut = new QHBoxLayout;
@@ -394,13 +400,31 @@ CRosterImport_Step4::CRosterImport_Step4(CRosterImport_Sheet* sheet) : sheet_(sh
   connect(sheets_, &QListWidget::currentRowChanged, this, &CRosterImport_Step4::LoadSheetRows);
   connect(all_, &QCheckBox::toggled, this, [this](bool on) {
     model_->SetAll(on);
+    unticked_->hide();
     // The heading row names the fields, and the titles above it name the
-    // list; ticking all leaves them out.
+    // list; ticking all leaves them out, and the rows that read as no
+    // entrant (notes, totals, section titles), which the organiser is told
+    // of and can tick.
     if (!on) return;
     auto text = [this](int r, int f) { return model_->FieldText(r, f); };
     const int heading = ri::HeadingRow(map_, model_->rowCount(), text);
-    for (int r = 0; r < model_->rowCount(); ++r)
-      if (r <= heading || ri::IsHeadingRow(map_, r, text)) model_->SetChecked(r, false);
+    const std::vector<ri::RowKind> kinds = ri::RowKinds(map_, model_->rowCount(), text, heading);
+    int notes = 0, lone = 0;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+      if (r <= heading || ri::IsHeadingRow(map_, r, text)) {
+        model_->SetChecked(r, false);
+      } else if (kinds[size_t(r)] != ri::RowKind::Person) {
+        model_->SetChecked(r, false);
+        ++(kinds[size_t(r)] == ri::RowKind::Note ? notes : lone);
+      }
+    }
+    if (notes + lone == 0) return;
+    std::string why;
+    if (notes) why += pf::Format("%d 行像是说明或合计", notes);
+    if (lone) why += pf::Format("%s%d 行只填了姓名一栏而名单其余各行还填了别的栏(像是分组标题或跨列合并的行)",
+                                notes ? "，" : "", lone);
+    unticked_->setText(Q(pf::Format("有 %d 行没有勾选：%s。如果其中有选手，请逐行勾选。", notes + lone, why.c_str())));
+    unticked_->show();
   });
   connect(multi_, &QCheckBox::toggled, this, [this] { OnMultiName(); });
   connect(separator_, &QLineEdit::textChanged, this, [this] { ReadMapping(); });
@@ -480,6 +504,7 @@ void CRosterImport_Step4::LoadSheetRows(int index) {
     QSignalBlocker block(all_);
     all_->setChecked(false);
   }
+  unticked_->hide();
   listed_ = index;
   std::string error;
   const bool read = index == selected_;
@@ -516,6 +541,7 @@ void CRosterImport_Step4::ListAllRows() {
   if (!book_) return;
   QSignalBlocker block(all_);
   all_->setChecked(false);
+  unticked_->hide();
   model_->SetSheet(book_.get(), sheetRows_);
   ShowLeftOut();
 }

@@ -55,6 +55,17 @@ RI_API bool IsHeadingRow(const SheetMapping& map, int row,
 // heading; -1 when no row is.
 RI_API int HeadingRow(const SheetMapping& map, int rows, const std::function<std::string(int row, int field)>& cell);
 
+// Rows of the list that read as no entrant: a note or a total ("注：…",
+// "联系人：王老师", "合计：15人"), or a row filling only its name cell where
+// the list's rows fill other fields too (a section title "男子组", a row
+// merged across the columns). Ticking all rows leaves them unticked; the
+// organiser can still tick each.
+enum class RowKind { Person, Note, Lone };
+// The kind of each of the `rows` rows after `headingRow` (the rows up to it
+// are Person, left to the heading rules).
+RI_API std::vector<RowKind> RowKinds(const SheetMapping& map, int rows,
+                                     const std::function<std::string(int row, int field)>& cell, int headingRow);
+
 // Builds entries from the ticked rows; heading rows, and every row up to
 // `headingRow`, never become entries. `cell(row, field)` gives the row
 // list's text of that field (already stripped of CR/LF). Appends to `out`.

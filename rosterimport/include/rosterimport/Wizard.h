@@ -155,6 +155,7 @@ class RI_API CRosterImport_Step4 : public QWizardPage {
   QSpinBox* columns_[ri::kFieldCount] = {};
   ri::SheetRowModel* model_;
   QLabel* leftOut_;             // how many rows the list leaves out
+  QLabel* unticked_;            // how many rows ticking all left unticked, and why
   QPushButton* listAll_;
   int sheetRows_ = 0;           // the sheet's rows, listed or not
   int listed_ = -1;
