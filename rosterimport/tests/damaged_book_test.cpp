@@ -81,6 +81,19 @@ Rec Find(const std::string& s, size_t sheetAt, uint16_t type, int row, int col =
   ADD_FAILURE() << "no record " << type << " at " << row << "," << col;
   return recs.back();
 }
+// A text cell (LABEL) for F13 put before the sheet's end: `count` characters
+// stated, the width flag `flag` (none when negative), `text` in UTF-16.
+std::function<void(std::string&, size_t)> TextAtEnd(uint16_t count, int flag, const std::string& text) {
+  return [=](std::string& s, size_t sheetAt) {
+    std::string body = ritest::CellHead(12, 5);
+    ritest::Put16(body, count);
+    if (flag >= 0) body += char(flag);
+    body += ritest::Utf16(text);
+    std::string rec;
+    ritest::Record(rec, 0x0204, body);
+    s.insert(Records(s, sheetAt).back().at, rec);
+  };
+}
 void Put16(std::string& s, size_t at, uint16_t v) {
   s[at] = char(v & 0xFF);
   s[at + 1] = char(v >> 8);
@@ -256,37 +269,13 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
        [](std::string& s, size_t sheetAt) { Put16(s, Find(s, sheetAt, 0x00FD, 2502, 2).at + 4, 2501); },
        "单元格 C2502 出现了两次"},
       {"a text shorter than its stated length",
-       [](std::string& s, size_t sheetAt) {
-         std::string body = ritest::CellHead(12, 5);
-         ritest::Put16(body, 2);
-         body += char(1);
-         body += ritest::Utf16("张");
-         std::string rec;
-         ritest::Record(rec, 0x0204, body);
-         s.insert(Records(s, sheetAt).back().at, rec);
-       },
+       TextAtEnd(2, 1, "张"),
        "单元格 F13 的文本比它所记的字数短(记有 2 个字)"},
       {"a text longer than its stated length",
-       [](std::string& s, size_t sheetAt) {
-         std::string body = ritest::CellHead(12, 5);
-         ritest::Put16(body, 1);
-         body += char(1);
-         body += ritest::Utf16("张三");
-         std::string rec;
-         ritest::Record(rec, 0x0204, body);
-         s.insert(Records(s, sheetAt).back().at, rec);
-       },
+       TextAtEnd(1, 1, "张三"),
        "单元格 F13 的记录比它所记的文本长(记有 1 个字)"},
       {"a text's width flag other than 0 or 1",
-       [](std::string& s, size_t sheetAt) {
-         std::string body = ritest::CellHead(12, 5);
-         ritest::Put16(body, 2);
-         body += char(3);
-         body += ritest::Utf16("张三");
-         std::string rec;
-         ritest::Record(rec, 0x0204, body);
-         s.insert(Records(s, sheetAt).back().at, rec);
-       },
+       TextAtEnd(2, 3, "张三"),
        "单元格 F13 的文本宽度标记无效"},
       {"zeros over records",
        [](std::string& s, size_t sheetAt) {
@@ -378,14 +367,7 @@ TEST_F(DamagedBooks, XlsOfOtherWritersReadWhole) {
          const Rec sst = Records(s, 0)[2];
          for (size_t off : {0, 4}) Put16(s, sst.at + 4 + off, uint16_t(sst.U16(s, off) + 255));
        }},
-      {"an empty text of 8 bytes, without its width flag",
-       [](std::string& s, size_t sheetAt) {
-         std::string body = ritest::CellHead(12, 5);
-         ritest::Put16(body, 0);
-         std::string rec;
-         ritest::Record(rec, 0x0204, body);
-         s.insert(Records(s, sheetAt).back().at, rec);
-       }},
+      {"an empty text of 8 bytes, without its width flag", TextAtEnd(0, -1, "")},
       {"a last continuation of the shared strings of one byte",
        [&](std::string& s, size_t sheetAt) {
          size_t end = 0;

@@ -668,3 +668,50 @@ TEST_F(IsolatedWizard, JetFileWithARepeatedKeyIsNamedWithItsReason) {
         << shown;
   }
 }
+
+// Sound competition files in both Jet formats read whole, whatever flags
+// their ordinary columns carry (the reader raises the replication-id flag on
+// those of the older format): group and entrant columns repeat values, the
+// counters do not. A long-integer counter written twice is refused in both.
+TEST(IsolatedReader, JetFilesOfBothFormatsReadWhole) {
+  const std::string dir = pf::test::MakeTempDir("jetformats");
+  for (const bool jet3 : {false, true}) {
+    SCOPED_TRACE(jet3 ? "Jet 3" : "Jet 4");
+    auto tables = KeyedCompetition();
+    for (auto& t : tables) {
+      t.indexes.clear();
+      for (auto& c : t.columns)
+        if (!c.counter) c.flags = 0x40;
+    }
+    // The older format keeps its texts in one byte a letter: Latin ones here.
+    tables[0].rows = {{"1", "Group A"}, {"2", "Group B"}};
+    for (auto& r : tables[1].rows) {
+      r[3] = "Player " + r[0];
+      r[4] = "Team " + std::to_string(std::stoi(r[2]) % 4);
+    }
+    tables[1].deletedRows.clear();
+    ritest::JetFormat format;
+    format.jet3 = jet3;
+    const std::string path = pf::JoinPath(dir, jet3 ? "old97.mdb" : "old2000.mdb");
+    ritest::WriteJet(path, tables, false, format);
+    RosterSource s;
+    ASSERT_TRUE(s.Open(path)) << s.LastError();
+    const auto groups = s.Groups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].name + "," + groups[1].name, "Group A,Group B");
+    for (const auto& g : groups) {
+      std::vector<std::tuple<std::string, std::string, std::string>> want, got;
+      for (const auto& r : tables[1].rows)
+        if (r[1] == std::to_string(g.id)) want.emplace_back(r[3], r[4], r[6]);
+      for (const ImportEntry& e : s.Entrants(g.id)) got.emplace_back(e.name, e.troop, e.IDNumber);
+      EXPECT_EQ(got, want) << g.name;
+    }
+    tables[1].rows[44][0] = "7";
+    const std::string twice = pf::JoinPath(dir, jet3 ? "twice97.mdb" : "twice2000.mdb");
+    ritest::WriteJet(twice, tables, false, format);
+    RosterSource t;
+    EXPECT_FALSE(t.Open(twice));
+    EXPECT_NE(t.LastError().find("表 achievement 的第 7 行与第 45 行在自动编号字段 id 中同为 7"), std::string::npos)
+        << t.LastError();
+  }
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The smallest Jet 4 database the Jet reader takes: a catalogue and user
+// The smallest Jet 4 (or, with `JetFormat::jet3`, Jet 3) database the Jet
+// reader takes: a catalogue and user
 // tables of long, short, yes/no, text and memo columns, each table's rows on
 // one data page, memo texts in parts on pages of their own, and the index
 // definitions of each table (the index pages themselves are not written).
@@ -51,8 +52,15 @@ struct JetTable {
   std::vector<JetRow> deletedRows;
 };
 
+// Which format a file is written in: Jet 4 (4 KB pages, texts in UCS-2,
+// two-byte row offsets) or Jet 3 (2 KB pages, texts in one byte a letter,
+// one-byte row offsets; no memo columns, rows under 256 bytes).
+struct JetFormat {
+  bool jet3 = false;
+  size_t page() const { return jet3 ? 2048 : 4096; }
+};
+
 namespace jetdetail {
-constexpr size_t kPage = 4096;
 inline void Put16(std::string& b, size_t at, uint32_t v) {
   b[at] = char(v & 0xFF);
   b[at + 1] = char((v >> 8) & 0xFF);
@@ -115,12 +123,16 @@ inline uint8_t TypeCode(JetColumn::Kind k) {
 
 // The table definition page of `t`, its rows kept by the row map `mapRow`
 // (row number on page 1).
-inline std::string Definition(const JetTable& t, uint32_t mapRow) {
-  std::string p(kPage, '\0');
+inline std::string Definition(const JetTable& t, uint32_t mapRow, const JetFormat& f = {}) {
+  std::string p(f.page(), '\0');
   p[0] = 0x02;
   p[1] = 0x01;
+  // Where the older format's fields lie, 20 bytes earlier in its header,
+  // and its entries shorter.
+  const bool j3 = f.jet3;
+  const size_t shift = j3 ? 20 : 0;
   const uint32_t rows = uint32_t(t.declaredRows >= 0 ? t.declaredRows : int(t.rows.size()));
-  Put32(p, 16, rows);
+  Put32(p, j3 ? 12 : 16, rows);
   // The next autonumber value: one past the highest given.
   uint32_t next = 0;
   for (size_t i = 0; i < t.columns.size(); ++i)
@@ -130,9 +142,14 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
         for (const JetRow& r : *list)
           if (i < r.size() && !r[i].empty()) next = std::max(next, uint32_t(std::stol(r[i])) + 1);
     }
-  Put32(p, 20, next);
-  p[24] = char(next ? 0x01 : 0x00);
-  p[40] = 0x4E;
+  Put32(p, j3 ? 16 : 20, next);
+  if (j3) {
+    p[2] = 'V';
+    p[3] = 'C';
+  } else {
+    p[24] = char(next ? 0x01 : 0x00);
+  }
+  p[40 - shift] = 0x4E;
   uint32_t vars = 0;
   for (const JetColumn& c : t.columns) vars += IsVar(c.kind);
   // Indexes with data of their own, numbered in their order; a foreign-key
@@ -146,46 +163,58 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
     }
   for (size_t k = 0; k < t.indexes.size(); ++k)
     if (t.indexes[k].shares >= 0) realOf[k] = realOf[size_t(t.indexes[k].shares)];
-  Put16(p, 41, uint32_t(t.columns.size()));
-  Put16(p, 43, vars);
-  Put16(p, 45, uint32_t(t.columns.size()));
-  Put32(p, 47, uint32_t(t.indexes.size()));
-  Put32(p, 51, uint32_t(real.size()));
-  Put32(p, 55, (1u << 8) | mapRow);       // row map: page 1
-  Put32(p, 59, (1u << 8) | 0u);           // free-space map: row 0 of page 1
-  size_t at = 63;
+  Put16(p, 41 - shift, uint32_t(t.columns.size()));
+  Put16(p, 43 - shift, vars);
+  Put16(p, 45 - shift, uint32_t(t.columns.size()));
+  Put32(p, 47 - shift, uint32_t(t.indexes.size()));
+  Put32(p, 51 - shift, uint32_t(real.size()));
+  Put32(p, 55 - shift, (1u << 8) | mapRow);  // row map: page 1
+  Put32(p, 59 - shift, (1u << 8) | 0u);      // free-space map: row 0 of page 1
+  size_t at = 63 - shift;
   // Each index's entry count (every row is in every index here).
   for (size_t k = 0; k < real.size(); ++k) {
     Put32(p, at + 4, rows);
-    at += 12;
+    at += j3 ? 8 : 12;
   }
   uint32_t fixedAt = 0, varNo = 0;
   for (size_t i = 0; i < t.columns.size(); ++i) {
     const JetColumn& c = t.columns[i];
+    // Jet 3: type, number, variable slot, id, 6 more bytes, flags, fixed
+    // offset, length; Jet 4 has a tag after the type and more bytes between.
+    const size_t num = j3 ? 1 : 5, flags = j3 ? 13 : 15, fixed = j3 ? 14 : 21;
     p[at] = char(TypeCode(c.kind));
-    Put16(p, at + 5, uint32_t(i));
+    Put16(p, at + num, uint32_t(i));
     const bool isVar = IsVar(c.kind);
-    Put16(p, at + 7, isVar ? varNo++ : 0);
-    Put16(p, at + 9, uint32_t(i));
-    p[at + 15] = char((isVar ? 0x02 : 0x03) | (c.counter ? 0x04 : 0x00) | c.flags);
-    Put16(p, at + 21, fixedAt);
-    Put16(p, at + 23, c.kind == JetColumn::Text ? 255 * 2 : c.kind == JetColumn::Blob ? 0 : FixedSize(c.kind));
+    Put16(p, at + num + 2, isVar ? varNo++ : 0);
+    Put16(p, at + num + 4, uint32_t(i));
+    p[at + flags] = char((isVar ? 0x02 : 0x03) | (c.counter ? 0x04 : 0x00) | c.flags);
+    Put16(p, at + fixed, fixedAt);
+    Put16(p, at + fixed + 2,
+          c.kind == JetColumn::Text ? (j3 ? 255 : 255 * 2) : c.kind == JetColumn::Blob ? 0 : FixedSize(c.kind));
     fixedAt += FixedSize(c.kind);
-    at += 25;
+    at += j3 ? 18 : 25;
   }
-  for (const JetColumn& c : t.columns) {
-    const std::string name = Ucs2(c.name);
-    Put16(p, at, uint32_t(name.size()));
-    p.replace(at + 2, name.size(), name);
-    at += 2 + name.size();
-  }
+  // A name: its length in one byte and its letters (Jet 3), or in two and
+  // UCS-2.
+  auto name = [&](const std::string& text) {
+    const std::string stored = j3 ? text : Ucs2(text);
+    if (j3) {
+      p[at] = char(stored.size());
+    } else {
+      Put16(p, at, uint32_t(stored.size()));
+    }
+    p.replace(at + (j3 ? 1 : 2), stored.size(), stored);
+    at += (j3 ? 1 : 2) + stored.size();
+  };
+  for (const JetColumn& c : t.columns) name(c.name);
   // The indexes with data, 52 bytes each: four unknown, ten column slots
   // (column number, 1 for ascending; 0xFFFF for none), the index's usage map
   // and first page (none written), four unknown, its flags, five unknown.
   for (size_t k : real) {
     const JetIndex& x = t.indexes[k];
+    const size_t slotAt = at + (j3 ? 0 : 4);
     for (size_t slot = 0; slot < 10; ++slot) {
-      const size_t s = at + 4 + 3 * slot;
+      const size_t s = slotAt + 3 * slot;
       if (slot < x.columns.size()) {
         Put16(p, s, uint32_t(x.columns[slot]));
         p[s + 2] = 0x01;
@@ -193,24 +222,20 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
         Put16(p, s, 0xFFFF);
       }
     }
-    p[at + 46] = char(x.flags);
-    at += 52;
+    p[at + (j3 ? 38 : 46)] = char(x.flags);
+    at += j3 ? 39 : 52;
   }
   // Every index by name: its number, the data it uses, no other table (or,
   // for a foreign key, none written), its kind.
   for (size_t k = 0; k < t.indexes.size(); ++k) {
-    Put32(p, at + 4, uint32_t(k));
-    Put32(p, at + 8, realOf[k]);
-    Put32(p, at + 13, 0xFFFFFFFFu);
-    p[at + 23] = char(t.indexes[k].type);
-    at += 28;
+    const size_t e = at + (j3 ? 0 : 4);
+    Put32(p, e, uint32_t(k));
+    Put32(p, e + 4, realOf[k]);
+    Put32(p, e + 9, 0xFFFFFFFFu);
+    p[e + 19] = char(t.indexes[k].type);
+    at += j3 ? 20 : 28;
   }
-  for (const JetIndex& x : t.indexes) {
-    const std::string name = Ucs2(x.name);
-    Put16(p, at, uint32_t(name.size()));
-    p.replace(at + 2, name.size(), name);
-    at += 2 + name.size();
-  }
+  for (const JetIndex& x : t.indexes) name(x.name);
   Put32(p, 8, uint32_t(at - 8));
   return p;
 }
@@ -219,7 +244,14 @@ inline std::string Definition(const JetTable& t, uint32_t mapRow) {
 // gives the row's 12-byte reference to them.
 using MemoSink = std::function<std::string(const std::string& stored)>;
 
-inline std::string Row(const JetTable& t, const JetRow& values, const MemoSink& memo = {}) {
+inline std::string Row(const JetTable& t, const JetRow& values, const MemoSink& memo = {}, const JetFormat& f = {}) {
+  // Counts and offsets: one byte each in Jet 3, two in Jet 4.
+  auto put = [&f](std::string& b, uint32_t v) {
+    if (f.jet3)
+      b += char(v & 0xFF);
+    else
+      App16(b, v);
+  };
   const size_t n = t.columns.size();
   std::string fixed, var;
   std::vector<uint32_t> varStarts;
@@ -235,39 +267,42 @@ inline std::string Row(const JetTable& t, const JetRow& values, const MemoSink& 
       App16(fixed, present ? uint32_t(std::stol(v)) & 0xFFFF : 0);
     } else if (c.kind != JetColumn::Bool) {  // a yes/no value is its bit in the null mask
       varStarts.push_back(uint32_t(var.size()));
-      var += c.kind == JetColumn::Text ? Ucs2(v) : c.kind == JetColumn::Memo && present ? memo(Ucs2(v)) : v;
+      var += c.kind == JetColumn::Text ? (f.jet3 ? v : Ucs2(v)) : c.kind == JetColumn::Memo && present ? memo(Ucs2(v)) : v;
     }
   }
   std::string row;
-  App16(row, uint32_t(n));
+  put(row, uint32_t(n));
   row += fixed;
   const uint32_t varBase = uint32_t(row.size());
   row += var;
   const uint32_t end = uint32_t(row.size());
   // Offsets from the row's start, last one first, then their count.
-  App16(row, end);
-  for (size_t k = varStarts.size(); k-- > 0;) App16(row, varBase + varStarts[k]);
-  App16(row, uint32_t(varStarts.size()));
+  put(row, end);
+  for (size_t k = varStarts.size(); k-- > 0;) put(row, varBase + varStarts[k]);
+  put(row, uint32_t(varStarts.size()));
   row += nulls;
   return row;
 }
 
 // A data page of table `tdef` holding `rows`, those from `deletedFrom` on
 // marked deleted.
-inline std::string DataPage(uint32_t tdef, const std::vector<std::string>& rows, size_t deletedFrom = size_t(-1)) {
-  std::string p(kPage, '\0');
+inline std::string DataPage(uint32_t tdef, const std::vector<std::string>& rows, size_t deletedFrom = size_t(-1),
+                            const JetFormat& f = {}) {
+  std::string p(f.page(), '\0');
   p[0] = 0x01;
   p[1] = 0x01;
   Put32(p, 4, tdef);
-  Put16(p, 12, uint32_t(rows.size()));
-  size_t end = kPage;
+  // Jet 4 keeps four more bytes before the row count.
+  const size_t count = f.jet3 ? 8 : 12, head = count + 2;
+  Put16(p, count, uint32_t(rows.size()));
+  size_t end = f.page();
   for (size_t i = 0; i < rows.size(); ++i) {
     const size_t start = end - rows[i].size();
     p.replace(start, rows[i].size(), rows[i]);
-    Put16(p, 14 + 2 * i, uint32_t(start) | (i >= deletedFrom ? 0x4000u : 0u));
+    Put16(p, head + 2 * i, uint32_t(start) | (i >= deletedFrom ? 0x4000u : 0u));
     end = start;
   }
-  Put16(p, 2, uint32_t(end - 14 - 2 * rows.size()));
+  Put16(p, 2, uint32_t(end - head - 2 * rows.size()));
   return p;
 }
 
@@ -304,19 +339,21 @@ inline std::vector<uint32_t> JetDataPages(const std::vector<JetTable>& tables, s
   return out;
 }
 
-// Writes `tables` as a Jet 4 database at `path`. With `loopingProperties`
-// the catalogue's first row carries a long property value whose chain of
-// pages leads back to itself, as in some damaged files.
-inline void WriteJet(const std::string& path, const std::vector<JetTable>& tables, bool loopingProperties = false) {
+// Writes `tables` as a Jet 4 database (or in `format`) at `path`. With
+// `loopingProperties` the catalogue's first row carries a long property
+// value whose chain of pages leads back to itself, as in some damaged files.
+inline void WriteJet(const std::string& path, const std::vector<JetTable>& tables, bool loopingProperties = false,
+                     const JetFormat& format = {}) {
   using namespace jetdetail;
+  const size_t kPage = format.page();
   // Pages: 0 header, 1 maps, 2 catalogue definition, 3 catalogue rows, then
   // a definition and a data page per table.
   std::string file(4 * kPage, '\0');
   file[1] = 0x01;
   file.replace(4, 15, "Standard Jet DB");
-  file[0x14] = 0x01;
+  file[0x14] = format.jet3 ? 0x00 : 0x01;
   static const unsigned char headerKey[] = {0xC7, 0xDA, 0x39, 0x6B};
-  Rc4(headerKey, sizeof headerKey, reinterpret_cast<unsigned char*>(&file[0x18]), 128);
+  Rc4(headerKey, sizeof headerKey, reinterpret_cast<unsigned char*>(&file[0x18]), format.jet3 ? 126 : 128);
 
   JetTable catalogue{"MSysObjects",
                      {{"Id", JetColumn::Long},
@@ -352,16 +389,16 @@ inline void WriteJet(const std::string& path, const std::vector<JetTable>& table
     const uint32_t tdef = data.front() - 1;
     catalogue.rows.push_back({std::to_string(tdef), tables[i].name, "1", "0", ""});
     maps.push_back(MapOf(data));
-    pages += Definition(tables[i], uint32_t(maps.size() - 1));
+    pages += Definition(tables[i], uint32_t(maps.size() - 1), format);
     const size_t per = tables[i].rowsPerPage ? tables[i].rowsPerPage : std::max<size_t>(tables[i].rows.size(), 1);
     for (size_t k = 0; k < data.size(); ++k) {
       std::vector<std::string> rows;
       for (size_t r = k * per; r < std::min(tables[i].rows.size(), (k + 1) * per); ++r)
-        rows.push_back(Row(tables[i], tables[i].rows[r], memo));
+        rows.push_back(Row(tables[i], tables[i].rows[r], memo, format));
       const size_t live = rows.size();
       if (k + 1 == data.size())
-        for (const JetRow& r : tables[i].deletedRows) rows.push_back(Row(tables[i], r, memo));
-      pages += DataPage(tdef, rows, live);
+        for (const JetRow& r : tables[i].deletedRows) rows.push_back(Row(tables[i], r, memo, format));
+      pages += DataPage(tdef, rows, live, format);
     }
   }
   if (loopingProperties) {
@@ -377,11 +414,11 @@ inline void WriteJet(const std::string& path, const std::vector<JetTable>& table
     App32(head, 0);
     catalogue.rows.front()[4] = head;
   }
-  file.replace(1 * kPage, kPage, DataPage(0, maps));
-  file.replace(2 * kPage, kPage, Definition(catalogue, 1));
+  file.replace(1 * kPage, kPage, DataPage(0, maps, size_t(-1), format));
+  file.replace(2 * kPage, kPage, Definition(catalogue, 1, format));
   std::vector<std::string> catRows;
-  for (const JetRow& r : catalogue.rows) catRows.push_back(Row(catalogue, r));
-  file.replace(3 * kPage, kPage, DataPage(2, catRows));
+  for (const JetRow& r : catalogue.rows) catRows.push_back(Row(catalogue, r, {}, format));
+  file.replace(3 * kPage, kPage, DataPage(2, catRows, size_t(-1), format));
   file += pages + memoPages;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
 }
