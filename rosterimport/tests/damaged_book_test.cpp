@@ -377,6 +377,12 @@ TEST_F(DamagedBooks, XlsOfOtherWritersReadWhole) {
          }
          insertBefore(s, sheetAt, end, std::string("\x3C\x00\x01\x00\x01", 5));
        }},
+      {"a continuation of one byte, its width flag alone, inside a shared string",
+       [&](std::string& s, size_t sheetAt) {
+         const Rec sst = Records(s, 0)[2];
+         ASSERT_EQ(Records(s, 0)[3].type, 0x003C);
+         insertBefore(s, sheetAt, sst.at + 4 + sst.len, std::string("\x3C\x00\x01\x00\x01", 5));
+       }},
       {"bytes that are no records after the last sheet",
        [](std::string& s, size_t) { s += std::string("\xFF\xFF\xFF\x7F\x12\x34 left over", 16); }},
   };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
+#include <iterator>
 
 #include <set>
 #include <unordered_set>
@@ -637,7 +638,9 @@ class Walker {
   // A record of the sheet that does not add up, named with its cell where
   // it is a cell's.
   bool Damaged(const xlsscan::Sheet& s, const Record& r) {
-    const bool cell = r.len >= 4 && CellTable(r.type) && r.type != 0x0208 && r.type != 0x00D7 && r.type != 0x0207;
+    static const uint16_t kCells[] = {0x0203, 0x027E, 0x00FD, 0x0204, 0x00D6, 0x0201,
+                                      0x00BD, 0x00BE, 0x0006, 0x0406, 0x0205};
+    const bool cell = r.len >= 4 && std::find(std::begin(kCells), std::end(kCells), r.type) != std::end(kCells);
     const std::string where = cell ? "单元格 " + CellName(U16(r.body), U16(r.body + 2)) + " " : std::string();
     return Fail(pf::Format("工作表“%s”%s有残缺的记录(类型 0x%04X，位于第 %zu 字节)", s.name.c_str(), where.c_str(),
                            r.type, r.at));
