@@ -277,6 +277,9 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
       {"a text's width flag other than 0 or 1",
        TextAtEnd(2, 3, "张三"),
        "单元格 F13 的文本宽度标记无效"},
+      {"a TRUE or FALSE cell of 7",
+       [](std::string& s, size_t sheetAt) { s.insert(Records(s, sheetAt).back().at, ritest::BoolErr(12, 5, 7, false)); },
+       "单元格 F13 的逻辑值或错误值(7)无效"},
       {"zeros over records",
        [](std::string& s, size_t sheetAt) {
          const size_t at = Find(s, sheetAt, 0x0006, 3610, 3).at;

@@ -974,6 +974,12 @@ class Walker {
         }
         case 0x0205: {  // TRUE/FALSE or an error value
           if (Sized(s, r, 8, 1) || !Value(s, l, row, col)) return false;
+          // TRUE is 1 and FALSE 0, and an error one of the codes: any
+          // other byte is no value of its kind.
+          if (r.body[7] > 1 || (r.body[7] == 0 && r.body[6] > 1) ||
+              (r.body[7] == 1 && ErrorText(r.body[6]) == "#ERR!"))
+            return Fail(pf::Format("工作表“%s”单元格 %s 的逻辑值或错误值(%u)无效，有记录丢失或已损坏", s.name.c_str(),
+                                   CellName(row, col).c_str(), unsigned(r.body[6])));
           Put(s, row, col, r.body[7] ? ErrorText(r.body[6]) : r.body[6] ? "TRUE" : "FALSE");
           break;
         }
