@@ -394,3 +394,99 @@ TEST(XlsDamage, EveryDamagedCopyIsRefusedOrReadEqual) {
   std::printf("%zu books, %zu damaged copies: %zu refused, %zu read equal\n", tally.books, tally.damages,
               tally.refused, tally.equal);
 }
+
+namespace {
+
+void Rec16(std::string& b, uint16_t v) {
+  b += char(v & 0xFF);
+  b += char(v >> 8);
+}
+void Rec32(std::string& b, uint32_t v) {
+  Rec16(b, uint16_t(v & 0xFFFF));
+  Rec16(b, uint16_t(v >> 16));
+}
+void Record(std::string& s, uint16_t type, const std::string& body) {
+  Rec16(s, type);
+  Rec16(s, uint16_t(body.size()));
+  s += body;
+}
+
+// A workbook stream whose shared strings lie in records that each start
+// with a whole string, as some writers lay them out: `pieces` records of
+// two strings each, the table stating `stated` strings, and one cell per
+// string in a sheet. `drop` leaves out that piece (0 for none).
+std::string PiecedBook(size_t pieces, uint32_t stated, size_t drop = 0) {
+  std::string bof;
+  Rec16(bof, 0x0600);
+  Rec16(bof, 0x0005);
+  bof += std::string(12, '\0');
+  std::string s;
+  Record(s, 0x0809, bof);
+  for (size_t k = 0; k < pieces; ++k) {
+    std::string body;
+    if (k == 0) Rec32(body, stated), Rec32(body, stated);
+    for (size_t i = 2 * k; i < 2 * k + 2; ++i) {
+      const std::string text = "Name " + std::to_string(i + 1);
+      Rec16(body, uint16_t(text.size()));
+      body += char(0);
+      body += text;
+    }
+    if (k + 1 != drop) Record(s, k == 0 ? 0x00FC : 0x003C, body);
+  }
+  const size_t bound = s.size() + 4;
+  std::string sheet;
+  Rec32(sheet, 0);
+  sheet += std::string("\0\0\x05\0", 4) + "Sheet";
+  Record(s, 0x0085, sheet);
+  Record(s, 0x000A, "");
+  const uint32_t at = uint32_t(s.size());
+  s.replace(bound, 4, std::string(reinterpret_cast<const char*>(&at), 4));
+  std::string sbof = bof;
+  sbof[2] = 0x10;
+  Record(s, 0x0809, sbof);
+  for (uint32_t i = 0; i < 2 * pieces; ++i) {
+    std::string cell;
+    Rec16(cell, uint16_t(i));
+    Rec16(cell, 0);
+    Rec16(cell, 0);
+    Rec32(cell, i);
+    Record(s, 0x00FD, cell);
+  }
+  Record(s, 0x000A, "");
+  return s;
+}
+
+}  // namespace
+
+// A shared-string table in several records that lost one of them: the
+// strings after it would read as the ones before, and the table is refused
+// for it. A table in one record stating more strings than it holds reads,
+// as sound writers leave it; so does the same table whole.
+TEST(XlsDamage, SharedStringsLostFromTheMiddleAreRefused) {
+  const struct {
+    const char* why;
+    std::string stream;
+    const char* reason;  // nullptr: every cell reads its own string
+  } cases[] = {
+      {"whole", PiecedBook(3, 6), nullptr},
+      {"one record stating 255 strings, 2 present", PiecedBook(1, 255), nullptr},
+      {"the middle piece lost", PiecedBook(3, 6, 2), "共享字符串表记有 6 个字符串，只有 4 个(有续接记录丢失)"},
+      {"the last piece lost", PiecedBook(3, 6, 3), "共享字符串表记有 6 个字符串，只有 4 个(有续接记录丢失)"},
+      {"the only continuation lost", PiecedBook(2, 4, 2), "单元格 A3 引用了不存在的共享字符串(第 3 个，共享字符串表中只有 2 个)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    xlsscan::Book book;
+    std::string error;
+    const bool read = xlsscan::ScanStream(c.stream, book, error);
+    if (c.reason) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(book.sheets.size(), 1u);
+    for (const auto& cell : book.sheets[0].cells) EXPECT_EQ(cell.text, "Name " + std::to_string(cell.row + 1));
+    EXPECT_FALSE(book.sheets[0].cells.empty());
+  }
+}

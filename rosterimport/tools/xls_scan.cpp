@@ -222,7 +222,7 @@ class Stream {
 class Pieces {
  public:
   Pieces(const Stream& st, const Record& r, size_t from)
-      : st_(st), body_(r.body), len_(r.len), at_(from), next_(r.at + 4 + r.len) {}
+      : st_(st), body_(r.body), first_(r.body), len_(r.len), at_(from), next_(r.at + 4 + r.len) {}
 
   // `n` bytes (into `out` when given); false past the last piece.
   bool Bytes(size_t n, unsigned char* out) {
@@ -290,6 +290,8 @@ class Pieces {
     if (c.len != 1 || c.body[0] > 1) return false;
     return !st_.At(next_ + 5, after, cut) || after.type != 0x003C;
   }
+  // Whether the text went on into a continuation.
+  bool Continued() const { return body_ != first_; }
   // Whether the piece read last is read to its end (a text record's bytes
   // are its text and nothing more).
   bool PieceEnd() const { return at_ == len_; }
@@ -315,7 +317,7 @@ class Pieces {
   }
 
   const Stream& st_;
-  const unsigned char* body_;
+  const unsigned char *body_, *first_;
   size_t len_, at_, next_;
 };
 
@@ -599,8 +601,9 @@ class Walker {
   // end (a continuation lost or turned into another), bytes left after as
   // many strings as it states, or more strings than that, are bytes read
   // from the wrong place (zeros over the table read as empty strings).
-  // Fewer strings than it states is no contradiction: sound writers state
-  // more than they write, and a cell naming one the table lacks is refused.
+  // Fewer strings than it states in one record is no contradiction: sound
+  // writers state more than they write, and a cell naming one the table
+  // lacks is refused.
   bool SharedStrings(const Record& sst) {
     Pieces p(st_, sst, 8);
     uint32_t held = 0;
@@ -611,6 +614,12 @@ class Walker {
         return Fail(pf::Format("共享字符串表的第 %u 个字符串残缺或已损坏(记有 %u 个字符串)", held + 1, sstCount_));
       sst_.push_back(std::move(text));
     }
+    // A table in several records that holds fewer strings than it states
+    // may have lost one of them from the middle: the strings after it would
+    // each be read as the one before.
+    if (held < sstCount_ && p.Continued())
+      return Fail(pf::Format("共享字符串表记有 %u 个字符串，只有 %u 个(有续接记录丢失)，共享字符串表已损坏", sstCount_,
+                             held));
     return true;
   }
 
