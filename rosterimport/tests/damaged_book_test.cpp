@@ -295,7 +295,7 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
          }
          Put16(s, last, 0x103C);
        },
-       "引用了不存在的共享字符串(第 4009 个，共享字符串表中只有 4008 个)"},
+       "共享字符串表记有 4054 个字符串，只有 4008 个(有续接记录丢失)"},
       // The table's strings read to its end: zeros over them read as empty
       // strings, more than the table states, and a count raised runs past
       // its last piece.
@@ -321,7 +321,7 @@ TEST_F(DamagedBooks, XlsReadWholeOrRefusedWithTheReason) {
 
 // Books other writers make, whose cells do not contradict one another, read
 // whole: row blocks' places and the INDEX's count of them are hints, and so
-// is the number of strings the shared table states; an empty text without
+// is the number of strings a shared table of one record states; an empty text without
 // its width flag, a last continuation of one byte, and bytes that are no
 // records after the last sheet hold nothing.
 TEST_F(DamagedBooks, XlsOfOtherWritersReadWhole) {
@@ -365,11 +365,6 @@ TEST_F(DamagedBooks, XlsOfOtherWritersReadWhole) {
              return;
            }
        }},
-      {"the shared table stating 255 strings more than it holds",
-       [](std::string& s, size_t) {
-         const Rec sst = Records(s, 0)[2];
-         for (size_t off : {0, 4}) Put16(s, sst.at + 4 + off, uint16_t(sst.U16(s, off) + 255));
-       }},
       {"an empty text of 8 bytes, without its width flag", TextAtEnd(0, -1, "")},
       {"a last continuation of the shared strings of one byte",
        [&](std::string& s, size_t sheetAt) {
@@ -393,6 +388,22 @@ TEST_F(DamagedBooks, XlsOfOtherWritersReadWhole) {
     SCOPED_TRACE(c.why);
     ExpectWhole(XlsBook(pf::JoinPath(dir, std::string(c.why) + ".xls"), nullptr, c.edit), shown);
   }
+  // A table of 23 strings in one record stating 255.
+  std::vector<std::vector<ritest::XlsCell>> rows;
+  std::vector<std::vector<std::string>> small;
+  for (int r = 0; r < 23; ++r) {
+    rows.push_back({ritest::TextCell("选手" + std::to_string(r + 1))});
+    small.push_back({"选手" + std::to_string(r + 1)});
+  }
+  ritest::XlsExtras extras;
+  extras.damage = [](std::string& s, size_t) {
+    const Rec sst = Records(s, 0)[2];
+    ASSERT_NE(Records(s, 0)[3].type, 0x003C);
+    for (size_t off : {0, 4}) Put16(s, sst.at + 4 + off, 255);
+  };
+  const std::string stated = pf::JoinPath(dir, "记有255个字符串.xls");
+  ritest::WriteXlsCells(stated, "报名", rows, extras);
+  ExpectWhole(stated, small);
 }
 
 namespace {
