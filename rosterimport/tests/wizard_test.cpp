@@ -23,6 +23,7 @@
 #include "matchedit/MainDataSever.h"
 #include "matchedit/fixture.h"
 #include "ri_test_util.h"
+#include "xls_writer.h"
 #include "rosterimport/RosterImport.h"
 #include "rosterimport/Wizard.h"
 
@@ -506,75 +507,95 @@ TEST_F(WizardTest, TitlesNotesAndHeadingsInOtherWordsAreNoEntrants) {
 
 // A roster as organisers send it: a title and headings over the list,
 // section titles merged across the columns inside it, subtotals, a total,
-// a note and the contact below it, and one entrant given without a team.
-// Ticking all takes the people; the rest starts unticked with a line saying
-// how many rows and why, and a row ticked by hand is taken.
+// a note and the contact below it, and one entrant given without a team,
+// in an .xlsx and an .xls. Ticking all takes the people; the rest starts
+// unticked with a line saying how many rows and why, and a row ticked by
+// hand is taken.
 TEST_F(WizardTest, NotesTotalsAndSectionRowsAroundTheListStartUnticked) {
-  const std::string file = pf::JoinPath(pf::test::MakeTempDir("xl"), "分组报名表.xlsx");
-  std::vector<std::string> kinds;  // P: a person, N: a note or total, S: a section title, L: a name alone
-  {
-    lxw_workbook* wb = workbook_new(file.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "报名");
-    int r = 0;
-    auto text = [&](int col, const std::string& t) { worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(col), t.c_str(), nullptr); };
-    text(0, "2026年个人赛报名表");
-    kinds.push_back("T"), ++r;
-    text(0, "姓名"), text(1, "单位"), text(2, "性别");
-    kinds.push_back("H"), ++r;
-    for (const char* section : {"男子组", "女子组"}) {
-      worksheet_merge_range(ws, lxw_row_t(r), 0, lxw_row_t(r), 2, section, nullptr);
-      kinds.push_back("S"), ++r;
-      for (int i = 1; i <= 5; ++i) {
-        text(0, std::string(section).substr(0, 3) + "选手" + std::to_string(i));
-        text(1, "队" + std::to_string(i % 2));
-        text(2, section == std::string("男子组") ? "男" : "女");
-        kinds.push_back("P"), ++r;
+  // P: a person, N: a note or total, S: a section title (merged across the
+  // three columns), L: a name alone; T and H the title and the headings.
+  std::vector<std::vector<std::string>> rows = {{"2026年个人赛报名表"}, {"姓名", "单位", "性别"}};
+  std::vector<std::string> kinds = {"T", "H"};
+  for (const char* section : {"男子组", "女子组"}) {
+    rows.push_back({section});
+    kinds.push_back("S");
+    for (int i = 1; i <= 5; ++i) {
+      rows.push_back({std::string(section).substr(0, 3) + "选手" + std::to_string(i), "队" + std::to_string(i % 2),
+                      section == std::string("男子组") ? "男" : "女"});
+      kinds.push_back("P");
+    }
+    rows.push_back({"小计：5人"});
+    kinds.push_back("N");
+  }
+  rows.push_back({"赵无队"});
+  kinds.push_back("L");
+  for (const char* note : {"合计：11人", "注：以上共11人，如有变动请联系组委会", "联系人：王老师    电话：13800138000"}) {
+    rows.push_back({note});
+    kinds.push_back("N");
+  }
+  const std::string folder = pf::test::MakeTempDir("xl");
+  for (const bool xls : {false, true}) {
+    SCOPED_TRACE(xls ? ".xls" : ".xlsx");
+    const std::string file = pf::JoinPath(folder, xls ? "分组报名表.xls" : "分组报名表.xlsx");
+    // Other people in each book: the competition takes each name once.
+    auto book = rows;
+    for (size_t r = 0; r < book.size(); ++r)
+      if (kinds[r] == "P" || kinds[r] == "L") book[r][0] += xls ? "乙" : "甲";
+    if (xls) {
+      std::vector<std::vector<ritest::XlsCell>> cells;
+      for (const auto& row : book) {
+        cells.emplace_back();
+        for (const std::string& t : row) cells.back().push_back(ritest::TextCell(t));
       }
-      text(0, "小计：5人");
-      kinds.push_back("N"), ++r;
+      ritest::WriteXlsCells(file, "报名", cells);
+    } else {
+      lxw_workbook* wb = workbook_new(file.c_str());
+      lxw_worksheet* ws = workbook_add_worksheet(wb, "报名");
+      for (size_t r = 0; r < book.size(); ++r) {
+        if (kinds[r] == "S") {
+          worksheet_merge_range(ws, lxw_row_t(r), 0, lxw_row_t(r), 2, book[r][0].c_str(), nullptr);
+          continue;
+        }
+        for (size_t c = 0; c < book[r].size(); ++c)
+          worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), book[r][c].c_str(), nullptr);
+      }
+      workbook_close(wb);
     }
-    text(0, "赵无队");
-    kinds.push_back("L"), ++r;
-    for (const char* note : {"合计：11人", "注：以上共11人，如有变动请联系组委会", "联系人：王老师    电话：13800138000"}) {
-      text(0, note);
-      kinds.push_back("N"), ++r;
+    Choose(file);
+    auto s = Sheet();
+    Source(*s, 3);
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
+    s->findChild<QCheckBox*>("sexCheck")->setChecked(true);
+    s->findChild<QSpinBox*>("sexColumn")->setValue(3);
+    auto* model = s->Step4()->Model();
+    ASSERT_EQ(model->rowCount(), int(kinds.size()));
+    auto* line = s->Step4()->findChild<QLabel*>("rowsUnticked");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isHidden());
+    s->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
+    int lone = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      EXPECT_EQ(model->Checked(r), kinds[size_t(r)] == "P") << "row " << r + 1 << " " << model->FieldText(r, ri::kName);
+      if (kinds[size_t(r)] == "L") lone = r;
     }
-    workbook_close(wb);
+    EXPECT_FALSE(line->isHidden());
+    const std::string said = line->text().toStdString();
+    EXPECT_NE(said.find("有 8 行没有勾选"), std::string::npos) << said;
+    EXPECT_NE(said.find("5 行像是说明或合计"), std::string::npos) << said;
+    EXPECT_NE(said.find("3 行只填了姓名一栏"), std::string::npos) << said;
+    // The organiser ticks the entrant given without a team.
+    model->SetChecked(lone, true);
+    const int before = Players();
+    pf::test::Ui()->Clear();
+    s->next();
+    ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Writing) << pf::test::Ui()->LastText();
+    WaitDone(*s);
+    EXPECT_EQ(Players(), before + 11);
   }
-  Choose(file);
-  auto s = Sheet();
-  Source(*s, 3);
-  s->next();
-  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Sheet);
-  s->findChild<QCheckBox*>("sexCheck")->setChecked(true);
-  s->findChild<QSpinBox*>("sexColumn")->setValue(3);
-  auto* model = s->Step4()->Model();
-  ASSERT_EQ(model->rowCount(), int(kinds.size()));
-  auto* line = s->Step4()->findChild<QLabel*>("rowsUnticked");
-  ASSERT_NE(line, nullptr);
-  EXPECT_TRUE(line->isHidden());
-  s->Step4()->findChild<QCheckBox*>("selectAllCheck")->setChecked(true);
-  int lone = -1;
-  for (int r = 0; r < model->rowCount(); ++r) {
-    EXPECT_EQ(model->Checked(r), kinds[size_t(r)] == "P") << "row " << r + 1 << " " << model->FieldText(r, ri::kName);
-    if (kinds[size_t(r)] == "L") lone = r;
-  }
-  EXPECT_FALSE(line->isHidden());
-  const std::string said = line->text().toStdString();
-  EXPECT_NE(said.find("有 8 行没有勾选"), std::string::npos) << said;
-  EXPECT_NE(said.find("5 行像是说明或合计"), std::string::npos) << said;
-  EXPECT_NE(said.find("3 行只填了姓名一栏"), std::string::npos) << said;
-  // The organiser ticks the entrant given without a team.
-  model->SetChecked(lone, true);
-  const int before = Players();
-  pf::test::Ui()->Clear();
-  s->next();
-  ASSERT_EQ(s->currentId(), CRosterImport_Sheet::Writing) << pf::test::Ui()->LastText();
-  WaitDone(*s);
-  EXPECT_EQ(Players(), before + 11);
   DbValue v;
   db.QueryValue("SELECT count(*) FROM achievement WHERE iType=0 AND (name LIKE '%组' OR name LIKE '%：%')", {}, v);
   EXPECT_EQ(v.AsInt(), 0);
-  db.QueryValue("SELECT troop FROM achievement WHERE name='赵无队'", {}, v);
-  EXPECT_EQ(v.AsString(), "个人");
+  db.QueryValue("SELECT count(*) FROM achievement WHERE name LIKE '赵无队%' AND troop='个人'", {}, v);
+  EXPECT_EQ(v.AsInt(), 2);
 }
