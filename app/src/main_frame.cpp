@@ -24,6 +24,7 @@
 #include "platform/format.h"
 #include "platform/modal.h"
 #include "platform/profile.h"
+#include "platform/slow_job.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "wait_dialog.h"
@@ -286,7 +287,7 @@ bool CMainFrame::OpenCompetitionFile(const QString& path, const QString& title, 
 }
 
 bool CMainFrame::deferWhileBusy(std::function<void()> retry) {
-  if (!jobRunning_ && !QApplication::activeModalWidget()) return false;
+  if (!jobRunning_ && !QApplication::activeModalWidget() && !ui::InputHold::Active()) return false;
   QTimer::singleShot(200, this, std::move(retry));
   return true;
 }

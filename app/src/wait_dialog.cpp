@@ -15,6 +15,7 @@
 #include "app_strings.h"
 #include "netclient/exchange_control.h"
 #include "platform/folders.h"
+#include "platform/slow_job.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 
@@ -171,7 +172,7 @@ void CWairStaticDlog::paintEvent(QPaintEvent* e) {
 }
 
 bool CWairStaticDlog::RunModal() {
-  exec();
+  ShowWhileRunning();
   // The modal loop ends early only when the application quits. The job
   // still owns the data, and the caller (and the teardown after it) must not
   // go on before it ends; its messages and questions keep being served here.
@@ -186,6 +187,13 @@ bool CWairStaticDlog::RunModal() {
   return true;
 }
 
+void CWairStaticDlog::ShowWhileRunning() {
+  // The job starts at once; the dialog shows only when it is still running
+  // after a moment (a job of a few milliseconds maps no window).
+  manager_->Run();
+  ui::ExecWhenSlow(*this, [this] { return manager_->IsRunning(); }, Rejected);
+}
+
 bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
                           QWidget* parent, bool cancellable) {
   // The manager ignores a start while a job runs, so a job asked for in the
@@ -193,7 +201,7 @@ bool RunJobWithWaitDialog(JCThreadManager* manager, JobFunction fn, void* param,
   // never run while its dialog reported it done: it waits its turn first.
   while (manager->IsRunning()) {
     CWairStaticDlog wait(manager, parent);
-    wait.exec();
+    wait.ShowWhileRunning();
   }
   CWairStaticDlog dlg(manager, parent);
   if (cancellable) dlg.SetCancellable();

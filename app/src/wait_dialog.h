@@ -1,12 +1,14 @@
 #pragma once
 // The small modal wait dialog: it hands the job manager its job, shows an
-// animation while the worker runs and closes itself when the worker has
-// ended. While the job runs nothing closes it early (Enter, Escape, the
-// window's close button), because the dialog is what keeps the user off the
-// data the worker is changing. A job that only talks to a server may be
-// cancellable: its dialog then has a Cancel button, and Cancel, Escape and
-// the close button end the job's exchanges (nc::CancelScope); the dialog
-// still closes when the job has ended.
+// animation while the worker runs (once it has run for a moment: a short job
+// shows no window) and closes itself when the worker has ended. While the
+// job runs nothing closes it early (Enter, Escape, the window's close
+// button), because the dialog is what keeps the user off the data the worker
+// is changing (before it shows, the user's input is held off the same way).
+// A job that only talks to a server may be cancellable: its dialog then has
+// a Cancel button, and Cancel, Escape and the close button end the job's
+// exchanges (nc::CancelScope); the dialog still closes when the job has
+// ended.
 #include <QDialog>
 #include <atomic>
 
@@ -31,6 +33,9 @@ class CWairStaticDlog : public QDialog {
   // Runs the job modally and returns when it has ended. A job whose worker
   // could not be started is reported to the user; the result is then false.
   bool RunModal();
+  // Shows the dialog modally, once the manager's job has run for a moment,
+  // until it ends; a job that ends first maps no window.
+  void ShowWhileRunning();
 
   // The poll interval of the dialog.
   static constexpr int kPollMs = 100;

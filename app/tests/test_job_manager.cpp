@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app_strings.h"
 #include "job_manager.h"
 #include "platform/ui.h"
 #include "qt_ui.h"
+#include "platform/slow_job.h"
 #include "platform/strings.h"
 #include "test_support.h"
 #include "wait_dialog.h"
@@ -136,6 +144,8 @@ TEST(JCUserLock, AutoResetEventLetsOneThroughPerSignal) {
 }
 
 TEST(CWairStaticDlog, ClosesSoonAfterTheJobEndsAndIgnoresEscapeMeanwhile) {
+  // The dialog on screen from the start.
+  const int delay = ui::SlowJobDelayMs().exchange(0);
   JCThreadManager m;
   std::atomic<bool> release{false};
   std::atomic<long long> endedAt{0};
@@ -163,6 +173,7 @@ TEST(CWairStaticDlog, ClosesSoonAfterTheJobEndsAndIgnoresEscapeMeanwhile) {
   ASSERT_NE(endedAt.load(), 0);
   const auto lag = std::chrono::nanoseconds(closedAt - endedAt.load());
   EXPECT_LT(lag, 200ms) << std::chrono::duration_cast<std::chrono::milliseconds>(lag).count();
+  ui::SlowJobDelayMs() = delay;
 }
 
 TEST(CWairStaticDlog, AJobThatEndsBeforeTheDialogShowsRunsOnce) {
@@ -224,4 +235,134 @@ TEST(CWairStaticDlog, AnApplicationQuitDuringTheJobStillReturnsOnlyAfterIt) {
   // Let the next tests run event loops again (exec clears the quit).
   QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
   QCoreApplication::exec();
+}
+
+namespace {
+// A left click on `w`, sent as the window system would deliver it.
+void Click(QWidget* w) {
+  const QPoint at = w->rect().center();
+  QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                 Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &down);
+  QApplication::sendEvent(w, &up);
+}
+
+// Counts the windows mapped while it lives, and runs `onShow` at each.
+struct MappedWindows : QObject {
+  int shown = 0;
+  std::vector<std::string> names;
+  std::function<void(QWidget*)> onShow;
+  MappedWindows() { qApp->installEventFilter(this); }
+  ~MappedWindows() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::Show && w && w->isWindow()) {
+      ++shown;
+      names.push_back(w->objectName().toStdString());
+      if (onShow) onShow(w);
+    }
+    return false;
+  }
+};
+}  // namespace
+
+// A job that ends before the delay maps no window; one still running after
+// it shows the wait dialog until it ends. The short job is given a delay no
+// machine outlasts, and the long one runs until its dialog is on screen.
+TEST(CWairStaticDlog, ShowsOnlyForAJobStillRunningAfterTheDelay) {
+  JCThreadManager m;
+  const int delay = ui::SlowJobDelayMs().exchange(60'000);
+  {
+    MappedWindows mapped;
+    std::atomic<int> runs{0};
+    EXPECT_TRUE(RunJobWithWaitDialog(&m, [&](JCThreadManager*) { ++runs; return 0; }, nullptr, nullptr));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(mapped.shown, 0);
+  }
+  ui::SlowJobDelayMs() = delay;
+  {
+    MappedWindows mapped;
+    std::atomic<bool> release{false};
+    mapped.onShow = [&](QWidget* w) {
+      if (w->objectName() == "CWairStaticDlog") release = true;
+    };
+    EXPECT_TRUE(RunJobWithWaitDialog(&m, [&](JCThreadManager*) {
+      while (!release) std::this_thread::sleep_for(1ms);
+      return 0;
+    }, nullptr, nullptr));
+    EXPECT_TRUE(release);
+    ASSERT_EQ(mapped.names, std::vector<std::string>{"CWairStaticDlog"});
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->objectName() == "CWairStaticDlog" && w->isVisible());
+  }
+}
+
+// Before its dialog shows, a running job still keeps the organiser off the
+// windows: a click and a key on the window under it do nothing, and do
+// nothing later either; once the job has ended they act again.
+TEST(CWairStaticDlog, InputBeforeTheDialogShowsIsHeldOff) {
+  JCThreadManager m;
+  const int delay = ui::SlowJobDelayMs().exchange(60'000);
+  QWidget window;
+  auto* button = new QPushButton("确定", &window);
+  window.show();
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  auto press = [&] {
+    Click(button);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(button, &space);
+    QApplication::sendEvent(button, &spaceUp);
+  };
+  std::atomic<bool> began{false}, release{false};
+  int clicksDuringJob = -1;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!began || release) return;
+    press();
+    clicksDuringJob = clicks;
+    release = true;
+  });
+  poll.start(5);
+  EXPECT_TRUE(RunJobWithWaitDialog(&m, [&](JCThreadManager*) {
+    began = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+    return 0;
+  }, nullptr, &window));
+  poll.stop();
+  ui::SlowJobDelayMs() = delay;
+  EXPECT_EQ(clicksDuringJob, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(clicks, 0);
+  press();
+  EXPECT_EQ(clicks, 2);
+}
+
+// A question the job asks before its dialog shows is answered as ever: the
+// held input is only that of the windows under the job.
+TEST(CWairStaticDlog, AQuestionOfTheJobIsAnsweredBeforeTheDialogShows) {
+  JCThreadManager m;
+  const int delay = ui::SlowJobDelayMs().exchange(60'000);
+  auto scripted = ui::GetHandler();
+  InstallQtUiHooks(std::make_shared<QtUiHandler>());
+  std::atomic<int> answer{0};
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (QAbstractButton* b = box->button(QMessageBox::Cancel)) Click(b);
+  });
+  poll.start(10);
+  EXPECT_TRUE(RunJobWithWaitDialog(&m, [&](JCThreadManager*) {
+    answer = ui::MessageBox("?", "", MB_OKCANCEL);
+    return 0;
+  }, nullptr, nullptr));
+  poll.stop();
+  RemoveQtUiHooks();
+  ui::SetHandler(scripted);
+  ui::SlowJobDelayMs() = delay;
+  EXPECT_EQ(answer, IDCANCEL);
 }

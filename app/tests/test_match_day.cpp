@@ -2,9 +2,15 @@
 // competition the program's own wizard made.
 #include "match_day.h"
 
+#include <QCheckBox>
 #include <fstream>
 
+#include "commands.h"
+#include "edit_actions.h"
+#include "engine/ArrangedDig.h"
+#include "outbar_view.h"
 #include "platform/format.h"
+#include "platform/slow_job.h"
 #include "sele_arrang_dlg.h"
 
 namespace {
@@ -355,4 +361,58 @@ TEST_F(WizardRoadTest, ADoubleKnockoutThatLostATableOfItsRoundIsAskedAboutAtTheO
   EXPECT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
   EXPECT_EQ(Scalar("SELECT count(*) FROM Rival WHERE Seat=0 AND result=5 AND " + lost), 2);
 }
+// 创建新一轮, 重新编排 and 重新计算成绩 of 200 entrants run their jobs
+// without a flash of the wait animation or the pairing window: those show
+// only for a job still running after the delay, which the quick jobs here
+// are given no machine outlasts. The scheme and recalculation dialogs the
+// organiser answers still show.
+TEST_F(WizardRoadTest, QuickRoundJobsMapNoWaitWindow) {
+  NewCompetition("二百人");
+  Import(Players(200, 20));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  QuickResults();
+  struct Mapped : QObject {
+    std::vector<std::string> windows;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (e->type() == QEvent::Show && w && w->isWindow())
+        windows.push_back(dynamic_cast<CArrangedDig*>(w)
+                              ? std::string("CArrangedDig")
+                              : std::string(w->metaObject()->className()) + " " + w->objectName().toStdString());
+      return false;
+    }
+  } mapped;
+  const int delay = ui::SlowJobDelayMs().exchange(60'000);
+  qApp->installEventFilter(&mapped);
+  NewRound();
+  EXPECT_EQ(Group()->doneBout, 1);
+  dialogs->On("CSeleArrangDlg", [](QDialog* d) { Press(d, "1"); });
+  Panel("1069")->click();
+  dialogs->Off("CSeleArrangDlg");
+  Settle(30);
+  dialogs->On("CSetResults", [](QDialog* d) {
+    if (auto* all = d->findChild<QCheckBox*>("ctl1172")) all->setChecked(true);
+    if (auto* ok = d->findChild<QPushButton*>("ctl1")) ok->click();
+    else if (auto* one = d->findChild<QPushButton*>("1")) one->click();
+  });
+  RegisterDataEditingActions();  // the program's commands, as at its start
+  pf::test::Ui()->Clear();
+  Nav()->OnCommand(ID_RECALC);
+  dialogs->Off("CSetResults");
+  Settle(30);
+  qApp->removeEventFilter(&mapped);
+  ui::SlowJobDelayMs() = delay;
+  EXPECT_EQ(pf::test::Ui()->LastText(), "计算完成");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Rival WHERE Bout=2 AND Seat>0"), 200);
+  int asked = 0;
+  for (const std::string& w : mapped.windows) {
+    EXPECT_EQ(w.find("CWairStaticDlog"), std::string::npos) << w;
+    EXPECT_EQ(w.find("CArrangedDig"), std::string::npos) << w;
+    asked += w.find("CSeleArrangDlg") != std::string::npos || w.find("CSetResults") != std::string::npos;
+  }
+  EXPECT_GE(asked, 3) << mapped.windows.size();
+  EXPECT_FALSE(ui::InputHold::Active());
+}
+
 }  // namespace

@@ -13,8 +13,9 @@
 // allow; it stays for comparison with earlier figures. A correction of
 // round 3 also takes and stores the places after each of rounds 3 to 10
 // again. Counters: the transactions committed and the rows written per
-// action. BM_PlacesWritten is the floor beside it: only the places a win
-// moves, written alone.
+// action. BM_PlacesWritten is the floor beside it: only the rows a win or the
+// correction moves, written alone (the correction within 1.5 times its
+// floor is the aim).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -39,6 +40,7 @@
 #include "pairboard/IntegralView.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
+#include "moved_rows.h"
 #include "played_tournament.h"
 
 namespace {
@@ -300,60 +302,37 @@ BENCHMARK(BM_ResultStore)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
-// The least a win can cost in the file as it is laid out: the place of every
-// entrant row and round record the win moves (found by storing one win),
-// written alone by its row id through one kept statement per table, in one
-// transaction. Nothing is computed, taken or drawn.
+// The least a win, and a correction of round 3, can cost in the file as it
+// is laid out: the place of every entrant row and round record the action
+// moves (found by running it once), written alone by its row id through one
+// kept statement per table, in one transaction (moved_rows.h). Nothing is
+// computed, taken or drawn. Each pass moves every place by one, the next
+// moves it back.
 void BM_PlacesWritten(benchmark::State& state) {
-  Event& e = Shared(static_cast<int>(state.range(0)), static_cast<Field>(state.range(1)));
+  const auto action = static_cast<Action>(state.range(0));
+  Event& e = Shared(static_cast<int>(state.range(1)), static_cast<Field>(state.range(2)));
   sqlite3* db = e.db.pConn->Handle();
-  struct Moved {
-    std::vector<long long> entrants, rounds;
-  } moved;
-  sqlite3_update_hook(
-      db,
-      [](void* to, int op, const char*, const char* table, sqlite3_int64 row) {
-        if (op != SQLITE_UPDATE) return;
-        auto* m = static_cast<Moved*>(to);
-        if (std::strcmp(table, "achievement") == 0) m->entrants.push_back(row);
-        else if (std::strcmp(table, "Rival") == 0) m->rounds.push_back(row);
-      },
-      &moved);
-  const int open = e.open;
-  e.OnDesk(open, ID_BOARD_WIN);
-  sqlite3_update_hook(db, nullptr, nullptr);
-  e.OnDesk(open, ID_BOARD_CLEAR);
-  for (auto* rows : {&moved.entrants, &moved.rounds}) {
-    std::sort(rows->begin(), rows->end());
-    rows->erase(std::unique(rows->begin(), rows->end()), rows->end());
+  MovedRows moved;
+  if (action == kCorrection) {
+    e.Shown(3);
+    const int earlier = e.earlier;
+    const bool won = e.Desk(earlier)->SeatPlayer(0)->CurRival->result == RESULT_WIN;
+    moved.Capture(db, [&] { e.OnDesk(earlier, won ? ID_BOARD_LOSS : ID_BOARD_WIN); });
+    e.OnDesk(earlier, won ? ID_BOARD_WIN : ID_BOARD_LOSS);
+    e.Shown(11);
+  } else {
+    const int open = e.open;
+    moved.Capture(db, [&] { e.OnDesk(open, ID_BOARD_WIN); });
+    e.OnDesk(open, ID_BOARD_CLEAR);
   }
-  sqlite3_stmt* st[2] = {nullptr, nullptr};
-  if (sqlite3_prepare_v2(db, "UPDATE achievement SET compositor=compositor+? WHERE id=?", -1, &st[0], nullptr) ||
-      sqlite3_prepare_v2(db, "UPDATE Rival SET compositor=compositor+? WHERE id=?", -1, &st[1], nullptr))
-    std::abort();
-  // Each pass moves every place by one, the next moves it back.
-  int step = 1;
-  auto pass = [&] {
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)) std::abort();
-    for (int t = 0; t < 2; ++t)
-      for (long long id : t == 0 ? moved.entrants : moved.rounds) {
-        sqlite3_bind_int(st[t], 1, step);
-        sqlite3_bind_int64(st[t], 2, id);
-        if (sqlite3_step(st[t]) != SQLITE_DONE) std::abort();
-        sqlite3_reset(st[t]);
-      }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) std::abort();
-    step = -step;
-  };
-  for (auto _ : state) pass();
-  if (step < 0) pass();
-  for (sqlite3_stmt* s : st) sqlite3_finalize(s);
-  state.counters["rows"] = double(moved.entrants.size() + moved.rounds.size());
+  if (!moved.Count()) Fail("the action moved no row");
+  moved.Time(state, db, e.commits);
   state.counters["entrantRows"] = double(moved.entrants.size());
 }
 BENCHMARK(BM_PlacesWritten)
-    ->ArgNames({"entrants", "field"})
-    ->ArgsProduct({{2000, 10000}, {kAsPlayed, kDrawn}})
+    ->ArgNames({"action", "entrants", "field"})
+    ->ArgsProduct({{kWin}, {2000, 10000}, {kAsPlayed, kDrawn}})
+    ->ArgsProduct({{kCorrection}, {2000, 10000}, {kAsPlayed}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -10,6 +10,8 @@
 // view is shown offscreen at 1200 x 800. Each correction is timed and then
 // taken back untimed, so every iteration starts from the same file.
 // Counters: the transactions committed and the rows written per correction.
+// BM_TeamCorrectionRowsWritten is the floor beside it: the same rows written
+// alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "moved_rows.h"
 #include "cycle_bout_view.h"
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
@@ -164,6 +167,24 @@ void BM_TeamMatchCorrection(benchmark::State& state) {
   state.counters["transactions"] = n ? double(commits) / double(n) : 0;
   state.counters["rows"] = n ? double(rows) / double(n) : 0;
 }
-BENCHMARK(BM_TeamMatchCorrection)->ArgName("members")->Arg(80)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The floor beside it: the rows one correction moves (found by running it
+// once), written alone by row id in one transaction (moved_rows.h).
+void BM_TeamCorrectionRowsWritten(benchmark::State& state) {
+  TeamMatch& t = Shared(static_cast<int>(state.range(0)));
+  sqlite3* db = t.db.pConn->Handle();
+  MovedRows moved;
+  const bool won = t.Desk(7)->SeatPlayer(0)->CurRival->result == RESULT_WIN;
+  moved.Capture(db, [&] { t.OnDesk(7, won ? ID_BOARD_LOSS : ID_BOARD_WIN); });
+  t.OnDesk(7, won ? ID_BOARD_WIN : ID_BOARD_LOSS);
+  if (!moved.Count()) Fail("the correction moved no row");
+  moved.Time(state, db, t.commits);
+}
+// Each field's floor right after its correction: a board of a field built
+// before another no longer finds the seat under the pointer.
+BENCHMARK(BM_TeamMatchCorrection)->ArgName("members")->Arg(80)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TeamCorrectionRowsWritten)->ArgName("members")->Arg(80)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TeamMatchCorrection)->ArgName("members")->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TeamCorrectionRowsWritten)->ArgName("members")->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/ArrangedSumJf.h"
 #include "platform/format.h"
+#include "platform/slow_job.h"
 #include "platform/strings.h"
 
 namespace {
@@ -153,17 +154,26 @@ void CArrangedDig::OnAbort() {
 
 int CArrangedDig::DoModal() {
   if (!pairer_) return Rejected;
-  return exec();
+  // The pairer starts at once; the dialog shows only when it is still
+  // pairing after a moment (a round paired in milliseconds maps no window).
+  Start();
+  return ui::ExecWhenSlow(*this, [this] { return !finished_; }, Rejected);
 }
 
 void CArrangedDig::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (started_) return;
-  started_ = true;
   if (!pairer_) {
+    started_ = true;
     QMetaObject::invokeMethod(this, [this] { done(Rejected); }, Qt::QueuedConnection);
     return;
   }
+  Start();
+}
+
+void CArrangedDig::Start() {
+  if (started_ || !pairer_) return;
+  started_ = true;
   pairer_->pReport = report_.get();
   CArrangedPairer* pairer = pairer_;
   worker_ = std::thread([pairer, this] {

@@ -10,11 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/ArrangedDig.h"
 #include "engine/ArrangedSUM.h"
 #include "engine/ArrangedSumJf.h"
 #include "pairing_fixture.h"
+#include "platform/slow_job.h"
 
 namespace {
 
@@ -95,6 +97,8 @@ TEST(ArrangedDig, HintOnlyForThePairerThatAsksForIt) {
 }
 
 TEST(ArrangedDig, EnterAndEscapeLeaveItOpenUntilTheWorkerEnds) {
+  // The dialog on screen from the start.
+  const int delay = ui::SlowJobDelayMs().exchange(0);
   WaitingPairer p;
   CArrangedDig dlg(&p);
   auto* abort = Child<QPushButton>(dlg, CArrangedDig::kAbortButton);
@@ -122,6 +126,7 @@ TEST(ArrangedDig, EnterAndEscapeLeaveItOpenUntilTheWorkerEnds) {
   EXPECT_EQ(bar->value(), 5);
   EXPECT_EQ(Child<QLabel>(dlg, CArrangedDig::kMessageLabel)->text().toStdString(), "第3台");
   EXPECT_EQ(p.pReport, nullptr);
+  ui::SlowJobDelayMs() = delay;
 }
 
 TEST(ArrangedDig, AbortingTheOldAlgorithmStillPlacesEveryone) {
@@ -152,6 +157,54 @@ TEST(ArrangedDig, CreateDiskRunsThePairerAndReturnsTrue) {
 TEST(ArrangedDig, WithoutAPairerItEndsAtOnce) {
   CArrangedDig dlg(static_cast<CArrangedPairer*>(nullptr));
   EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
+}
+
+// A pairer that ends before the delay maps no window; one still pairing
+// after it shows the dialog until it ends. The quick one is given a delay no
+// machine outlasts, and the slow one runs until its dialog is on screen.
+TEST(ArrangedDig, ShowsOnlyForAPairerStillRunningAfterTheDelay) {
+  struct Mapped : QObject {
+    std::vector<QWidget*> windows;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (e->type() == QEvent::Show && w && w->isWindow()) windows.push_back(w);
+      return false;
+    }
+  };
+  struct Quick : CArrangedPairer {
+    std::atomic<int> runs{0};
+    void ThreadAnimation() override { ++runs; }
+  };
+  const int delay = ui::SlowJobDelayMs().exchange(60'000);
+  {
+    Mapped mapped;
+    qApp->installEventFilter(&mapped);
+    Quick q;
+    CArrangedDig dlg(&q);
+    EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
+    qApp->removeEventFilter(&mapped);
+    EXPECT_EQ(q.runs, 1);
+    EXPECT_TRUE(mapped.windows.empty());
+  }
+  ui::SlowJobDelayMs() = delay;
+  {
+    Mapped mapped;
+    qApp->installEventFilter(&mapped);
+    WaitingPairer p;
+    CArrangedDig dlg(&p);
+    // Stopped (as by the abort button) once the dialog is on screen.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (dlg.isVisible()) p.bStop = 1;
+    });
+    poll.start(5);
+    EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
+    qApp->removeEventFilter(&mapped);
+    EXPECT_TRUE(p.sawStop);
+    ASSERT_EQ(mapped.windows.size(), 1u);
+    EXPECT_EQ(mapped.windows[0], &dlg);
+    EXPECT_FALSE(dlg.isVisible());
+  }
 }
 
 }  // namespace

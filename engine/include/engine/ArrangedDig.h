@@ -32,8 +32,9 @@ class SUM_API CArrangedDig : public QDialog {
   explicit CArrangedDig(CArrangedPairer* pairer, QWidget* parent = nullptr);
   ~CArrangedDig() override;
 
-  // Runs the dialog until the worker has finished. Without a pairer it ends
-  // at once with Rejected.
+  // Runs the pairer on a worker until it has finished, the dialog shown
+  // modally once it has run for a moment. Without a pairer it ends at once
+  // with Rejected.
   int DoModal();
 
   // One tick of the one-second clock.
@@ -52,6 +53,8 @@ class SUM_API CArrangedDig : public QDialog {
   class Report;
   void Build();
   void OnAbort();
+  // Starts the worker (once).
+  void Start();
   void Finished();
 
   CArrangedPairer* pairer_ = nullptr;
