@@ -688,6 +688,9 @@ struct CArrangSumDw::Pass {
     if (!(w.colourCheck || w.strictColour) || IsNull(a) || IsNull(b)) return true;
     const Lean l = Leaning(a, b, w);
     const bool mild = !l.strong;
+    // Under the strict rule two entrants leaning strongly to one side never
+    // meet, whatever room the window's count leaves, as in the searches.
+    if (w.strictColour && !mild) return false;
     auto accept = [&] { return !w.strictColour || mild; };
     if (!l.same || (!halves && w.players <= 2) || !w.colourCheck) return accept();
     const bool late = o.bFromBottom || o.bFinalPass;

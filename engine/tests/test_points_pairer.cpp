@@ -299,7 +299,9 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
 // adjacent method's are those it gave before its greedy passes and its
 // searches after a reopening were made cheaper for large fields; the other
 // two methods' are those since they refuse pairs whose sides give a third
-// game in a row on one side.
+// game in a row on one side. Under that rule no greedy pass seats two
+// entrants leaning strongly to one side, which the adjacent method's pass
+// did where the window's count left room.
 TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
   struct Case {
     int entrants;
@@ -313,7 +315,7 @@ TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
   const Case cases[] = {
       {611, 71, 0, 0, 0, kAsPlayed, "c5f64003a3a85678"}, {1000, 72, 0, 0, 0, kGentle, "d299831e9c7761b4"},
       {1201, 73, 0, 0, 0, kAsPlayed, "be3a7f35512a46a3"}, {430, 74, 0, 1, 2, kAsPlayed, "7d1247225e583e5e"},
-      {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"}, {380, 76, 0, 1, 0, kAsPlayed, "adb0b4ba8e3c4c33"},
+      {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"}, {380, 76, 0, 1, 0, kAsPlayed, "083266c7dda50c0b"},
       {700, 77, 1, 0, 0, kAsPlayed, "49305f2d56e9a5a9"}, {451, 78, 1, 1, 2, kAsPlayed, "607707011da1a462"},
       {650, 79, 2, 0, 0, kAsPlayed, "8002056445a76dbd"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
       {540, 81, 1, 0, 0, kGentle, "bf2c0558cc5280d5"}, {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
@@ -1015,6 +1017,51 @@ TEST(PointsPairer, HalvesRestartsWithinTheRoundsBudget) {
   }
   CArrangSumDw::restartBudget = saved;
   EXPECT_TRUE(adjacentDiffers) << "no greedy pass of these fields started again";
+}
+
+// Under the rule against a third game on one side ("避三优先平衡") two
+// entrants who both played their last two games on one side never meet,
+// nor two whose colour histories lean strongly to one side: played
+// histories of three rounds, then round 4, by the halves method (which
+// paired two such couples, its greedy passes counting them against the
+// window's room for same-side tables) and by the adjacent method.
+TEST(PointsPairer, StrictRuleKeepsTwoOfOneSideApart) {
+  struct Case {
+    int method, entrants;
+    unsigned seed;
+  };
+  const Case cases[] = {{2, 2000, 27217}, {0, 500, 8020}};
+  for (const Case& k : cases) {
+    PlayedTournament play(k.entrants, k.seed);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    for (int r = 2; r <= 4; ++r) {
+      play.StartRound(r, k.method);
+      PairField& f = play.Field();
+      f.bout.order = 1;
+      f.bout.evite = 2;
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      const std::string what = "method " + std::to_string(k.method) + ", " + std::to_string(k.entrants) +
+                               " entrants, seed " + std::to_string(k.seed) + ", round " + std::to_string(r);
+      ExpectWellFormed(f, what);
+      auto value = [](const player* p) {
+        const int b = p->ColorBalance, run = p->ColorRun;
+        return (b == 0 || std::abs(run) > std::abs(b)) ? run : b;
+      };
+      for (auto& [n, ps] : f.Tables()) {
+        if (ps.size() != 2 || pairing::IsNullPlayer(ps[0]) || pairing::IsNullPlayer(ps[1])) continue;
+        const player* a = ps[0];
+        const player* b = ps[1];
+        const bool sameRun = (a->ColorRun >= 2 && b->ColorRun >= 2) || (a->ColorRun <= -2 && b->ColorRun <= -2);
+        const bool strong = (value(a) >= 2 && value(b) >= 2) || (value(a) <= -2 && value(b) <= -2);
+        EXPECT_FALSE(sameRun || strong) << what << ", table " << n << ": " << a->number << " (balance "
+                                        << a->ColorBalance << ", run " << a->ColorRun << ") against " << b->number
+                                        << " (balance " << b->ColorBalance << ", run " << b->ColorRun << ")";
+      }
+      play.Play();
+    }
+  }
 }
 
 // The side rule of a later round, written out from the rule tables: 1 when
