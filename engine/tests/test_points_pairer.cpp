@@ -301,7 +301,8 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
 // two methods' are those since they refuse pairs whose sides give a third
 // game in a row on one side. Under that rule no greedy pass seats two
 // entrants leaning strongly to one side, which the adjacent method's pass
-// did where the window's count left room.
+// did where the window's count left room; and the halves method reopens
+// only the tables that bring a window a partner it lacks.
 TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
   struct Case {
     int entrants;
@@ -317,7 +318,7 @@ TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
       {1201, 73, 0, 0, 0, kAsPlayed, "be3a7f35512a46a3"}, {430, 74, 0, 1, 2, kAsPlayed, "7d1247225e583e5e"},
       {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"}, {380, 76, 0, 1, 0, kAsPlayed, "083266c7dda50c0b"},
       {700, 77, 1, 0, 0, kAsPlayed, "49305f2d56e9a5a9"}, {451, 78, 1, 1, 2, kAsPlayed, "607707011da1a462"},
-      {650, 79, 2, 0, 0, kAsPlayed, "8002056445a76dbd"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
+      {650, 79, 2, 0, 0, kAsPlayed, "845a23dadd035c85"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
       {540, 81, 1, 0, 0, kGentle, "bf2c0558cc5280d5"}, {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
       {2003, 83, 0, 0, 0, kAsPlayed, "8def261ad10f8338"}, {1500, 84, 0, 1, 2, kAsPlayed, "f2f8b791d3276799"},
       {1900, 86, 1, 0, 0, kAsPlayed, "e99fd77f3cdea6b8"}};
@@ -1059,6 +1060,41 @@ TEST(PointsPairer, StrictRuleKeepsTwoOfOneSideApart) {
                                         << a->ColorBalance << ", run " << a->ColorRun << ") against " << b->number
                                         << " (balance " << b->ColorBalance << ", run " << b->ColorRun << ")";
       }
+      play.Play();
+    }
+  }
+}
+
+// The halves method's windows reopen tables only where a table can help
+// them: played rounds whose windows, after its passes had seated what the
+// colour rules let them, reopened table after table of one score until the
+// round's cap on that work, now close within it, with the cap unreached.
+TEST(PointsPairer, HalvesWindowsReopenWithoutReachingTheCap) {
+  struct Case {
+    unsigned seed;
+    int evite, last;
+  };
+  const Case cases[] = {{26712, 2, 3}, {27015, 0, 3}, {26207, 1, 5}};
+  constexpr int kEntrants = 2000;
+  for (const Case& k : cases) {
+    PlayedTournament play(kEntrants, k.seed);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    for (int r = 2; r <= k.last; ++r) {
+      play.StartRound(r, 2);
+      PairField& f = play.Field();
+      f.bout.order = 1;
+      f.bout.evite = static_cast<unsigned char>(k.evite);
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      const std::string what = "seed " + std::to_string(k.seed) + ", round " + std::to_string(r);
+      ExpectWellFormed(f, what);
+      EXPECT_EQ(dw.reopenCapped, 0) << what;
+      const long cap = std::max(CArrangSumDw::kReopenWorkFloor, CArrangSumDw::kReopenWorkPerEntrant * kEntrants);
+      EXPECT_LT(dw.reopenWork, cap) << what;
+      const Faults faults = Check(f);
+      EXPECT_EQ(faults.repeats, 0) << what;
+      EXPECT_EQ(faults.secondByes, 0) << what;
       play.Play();
     }
   }
