@@ -2254,7 +2254,7 @@ struct CArrangSumDw::Pass {
     }
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
-    const bool own = method != 0;
+    const bool own = method != 0 && !groups.empty();
     if (own && LeftAfterReopening(w)) return false;
     const int lean = own ? Lopsided(w) : 0;
     // Most recent first: the end of the top-down list, the front of the
@@ -2320,8 +2320,11 @@ struct CArrangSumDw::Pass {
   // score, whose window reopened the tables just made. So such a window
   // reopens only a table that brings it partners and no one more of its
   // side, and the entrants a window that reopened tables left waiting go on
-  // to the next score instead of reopening again. The adjacent method, whose
-  // passes choose partners by their colour history, reopens as it did.
+  // to the next score instead of reopening again. Where no score group is
+  // left for them to go on to, the window reopens as before: turning round
+  // at the bottom leads to the final phase, which drops team avoidance. The
+  // adjacent method, whose passes choose partners by their colour history,
+  // reopens as it did.
 
   // The side most of the window's entrants lean to (1 first, -1 second)
   // where the window's count of same-side tables cannot seat them: more of
