@@ -1100,6 +1100,38 @@ TEST(PointsPairer, HalvesWindowsReopenWithoutReachingTheCap) {
   }
 }
 
+// A field of four large clubs kept strictly apart ("回避") by the halves
+// method under the default colour rule and the rule against a third game
+// on one side: its windows, which give up reopening where the colour rules
+// leave them nothing to gain, still reopen at the bottom of the field
+// rather than turn round into the final phase, which drops team avoidance;
+// no table seats two of one club.
+TEST(PointsPairer, HalvesKeepClubsStrictlyApart) {
+  constexpr int kEntrants = 2000;
+  for (const int order : {0, 1}) {
+    PlayedTournament play(kEntrants, static_cast<unsigned>(kEntrants * 29 + 11));
+    for (player* p : play.Field().All()) p->troop = "会" + std::to_string(p->number % 4);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    for (int r = 2; r <= 7; ++r) {
+      play.StartRound(r, 2);
+      PairField& f = play.Field();
+      f.bout.order = order;
+      f.bout.evite = 1;
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      const std::string what = "colour rule " + std::to_string(order) + ", round " + std::to_string(r);
+      ExpectWellFormed(f, what);
+      for (auto& [n, ps] : f.Tables()) {
+        if (ps.size() != 2) continue;
+        EXPECT_NE(ps[0]->troop, ps[1]->troop) << what << ", table " << n << ": " << ps[0]->number << " against "
+                                              << ps[1]->number;
+      }
+      play.Play();
+    }
+  }
+}
+
 // The side rule of a later round, written out from the rule tables: 1 when
 // `a` must move first against `b`, 0 when `b` must, -1 when the rule leaves
 // the table as it was made.
