@@ -29,6 +29,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -483,25 +484,31 @@ BENCHMARK(BM_MethodAfterAdjacentHistory)
 
 // How the sides come out over many whole tournaments, where a change that
 // leaves a few tournaments alike may still move the sides of others: by
-// each method, on either field, under the pairing-scheme dialog's default
-// options (seven rounds) or under the rule against a third game on one
-// side with team-mates kept apart (`strict`, nine rounds). Counters: the
-// number of entrants who ever played a third game in a row on one side
+// each method, on either field, under each colour rule of the pairing
+// panel (`colour_rule`): 0 the pairing-scheme dialog's default options
+// (seven rounds), 1 the rule against a third game on one side with
+// team-mates kept apart where possible (nine rounds), 2 and 3 the other
+// two rules with the default options otherwise (seven rounds). Counters:
+// the number of entrants who ever played a third game in a row on one side
 // (`third_in_row`) or went beyond a balance of two (`beyond_two`) over all
-// tournaments, the tournaments in which any entrant did (`tournaments_with_third`),
-// the slowest round, the most work of a round, and the repeats and second
-// byes; the label ends with a digest of every table of every round.
+// tournaments, the tournaments in which any entrant did
+// (`tournaments_with_third`), the tables whose two entrants had different
+// scores (`cross_tables`), the slowest round, the most work of a round and
+// that work per entrant (`work_per_entrant`), the most tables one round
+// reopened (`most_reopened`), the rounds in which a failing window found
+// the caps on reopening spent (`reopen_capped_rounds`), and the repeats and
+// second byes; the label ends with a digest of every table of every round.
 void BM_SidesOverManyTournaments(benchmark::State& state) {
   ScratchDir();
   const int method = static_cast<int>(state.range(0));
   const int n = static_cast<int>(state.range(1));
   const int tournaments = static_cast<int>(state.range(2));
   const auto kind = static_cast<PlayedTournament::Kind>(state.range(3));
-  const bool strict = state.range(4) != 0;
-  const int last = strict ? 9 : kRounds;
+  const int rule = static_cast<int>(state.range(4));
+  const int last = rule == 1 ? 9 : kRounds;
   double slowest = 0;
   long mostWork = 0;
-  int withThird = 0;
+  int withThird = 0, crossTables = 0, mostReopened = 0, cappedRounds = 0;
   RoundFaults faults;
   ColourHistory colours;
   TablesDigest digest;
@@ -516,18 +523,21 @@ void BM_SidesOverManyTournaments(benchmark::State& state) {
       for (int r = 2; r <= last; ++r) {
         play.StartRound(r, method);
         PairField& f = play.Field();
-        if (strict) {
-          f.bout.order = 1;
-          f.bout.evite = 2;
-        }
+        f.bout.order = rule;
+        if (rule == 1) f.bout.evite = 2;
         const double t0 = ThreadCpuMs();
         CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
         dw.Run();
         slowest = std::max(slowest, ThreadCpuMs() - t0);
         mostWork = std::max(mostWork, dw.compared + dw.greedyTests + dw.retryEntrants);
+        mostReopened = std::max(mostReopened, dw.splitCount);
+        cappedRounds += dw.reopenCapped > 0 ? 1 : 0;
         const RoundFaults round = Faults(f);
         faults.repeats += round.repeats;
         faults.secondByes += round.secondByes;
+        for (auto& [table, ps] : f.Tables())
+          if (ps.size() == 2 && std::fabs(ps[0]->CurRival->integral - ps[1]->CurRival->integral) > 1e-6f)
+            ++crossTables;
         digest.Add(f);
         play.Play();
       }
@@ -541,18 +551,26 @@ void BM_SidesOverManyTournaments(benchmark::State& state) {
   state.counters["third_in_row"] = colours.thirdInRow;
   state.counters["beyond_two"] = colours.beyondTwo;
   state.counters["tournaments_with_third"] = withThird;
+  state.counters["cross_tables"] = crossTables;
   state.counters["slowest_ms"] = slowest;
   state.counters["work"] = static_cast<double>(mostWork);
+  state.counters["work_per_entrant"] = static_cast<double>(mostWork) / n;
+  state.counters["most_reopened"] = mostReopened;
+  state.counters["reopen_capped_rounds"] = cappedRounds;
   state.counters["repeats"] = faults.repeats;
   state.counters["second_byes"] = faults.secondByes;
+  static const char* const kRules[] = {", default options", ", no third side, teams apart", ", colour rule 2",
+                                       ", colour rule 3"};
   state.SetLabel(std::string(method == 0 ? "adjacent" : method == 1 ? "first against last" : "halves") +
-                 (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") +
-                 (strict ? ", no third side, teams apart" : ", default options") + ", pairings " + digest.Hex());
+                 (kind == PlayedTournament::kAsPlayed ? ", as played" : ", gentle") + kRules[rule] + ", pairings " +
+                 digest.Hex());
 }
 BENCHMARK(BM_SidesOverManyTournaments)
-    ->ArgNames({"method", "entrants", "tournaments", "field", "strict"})
-    ->ArgsProduct({{2, 1, 0}, {2000}, {24}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}, {0, 1}})
-    ->ArgsProduct({{2, 1}, {10000}, {3}, {PlayedTournament::kAsPlayed}, {0, 1}})
+    ->ArgNames({"method", "entrants", "tournaments", "field", "colour_rule"})
+    ->ArgsProduct({{2}, {2000}, {24}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1, 0}, {2000}, {24}, {PlayedTournament::kAsPlayed, PlayedTournament::kGentle}, {0, 1}})
+    ->ArgsProduct({{2}, {10000}, {3}, {PlayedTournament::kAsPlayed}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1}, {10000}, {3}, {PlayedTournament::kAsPlayed}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -127,6 +127,8 @@ struct CArrangSumDw::Pass {
   // times withdrawals.
   std::unordered_map<const player*, std::vector<const player*>> forbiddenWith;
   std::unordered_set<const player*> listed;  // in the list with a round record
+  // Entrants a window that had reopened tables left waiting.
+  std::unordered_set<const player*> leftAfterReopening;
 
   explicit Pass(CArrangSumDw& owner) : o(owner) {}
 
@@ -688,6 +690,9 @@ struct CArrangSumDw::Pass {
     if (!(w.colourCheck || w.strictColour) || IsNull(a) || IsNull(b)) return true;
     const Lean l = Leaning(a, b, w);
     const bool mild = !l.strong;
+    // Under the strict rule two entrants leaning strongly to one side never
+    // meet, whatever room the window's count leaves, as in the searches.
+    if (w.strictColour && !mild) return false;
     auto accept = [&] { return !w.strictColour || mild; };
     if (!l.same || (!halves && w.players <= 2) || !w.colourCheck) return accept();
     const bool late = o.bFromBottom || o.bFinalPass;
@@ -768,6 +773,16 @@ struct CArrangSumDw::Pass {
 
   // Entrants leaning strongly to the side most of them lean to.
   static int StrongLean(const Window& w) { return std::max(w.strongPos, w.strongNeg); }
+  // Under the strict rule each table needs an entrant who does not lean
+  // strongly to the side most of the window's entrants lean strongly to
+  // (the bye table aside): whether the window has enough of them. An
+  // entrant beyond the window's tables may be one of the others, so that
+  // counting the strong ones against the tables alone refused windows whose
+  // tables all close.
+  static bool StrictRoomFor(const Window& w) {
+    const int others = static_cast<int>(w.group.players.size()) - StrongLean(w);
+    return others >= w.tables - (w.byeHere ? 1 : 0);
+  }
 
   std::unique_ptr<Window> CreatePd() {
     if (groups.empty()) return nullptr;
@@ -1398,7 +1413,7 @@ struct CArrangSumDw::Pass {
       // After a reopening: the first greedy pair is excluded in turn and the
       // greedy pass run again, while it still makes tables.
       if (w.reopenCount > 0 && w.fastTables > 0 && w.tables > 1 && w.excluded) {
-        if (w.strictColour && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0)) return false;
+        if (w.strictColour && !StrictRoomFor(w)) return false;
         // Every pass leaves the same entrants in the window, so where no two
         // of them stand alike in the order they are sorted in, each pass
         // starts from the order the first sort gave.
@@ -1430,7 +1445,7 @@ struct CArrangSumDw::Pass {
       if (method != 0) Sort(w.window, o.sortFlags | (o.bFromBottom ? kLowScore : 0));
     }
     if (Stopped()) return true;
-    if (w.strictColour && w.fastTables == 0 && w.tables > 4 && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0))
+    if (w.strictColour && w.fastTables == 0 && w.tables > 4 && !StrictRoomFor(w))
       return false;
     if (w.window.empty()) return false;
     const int size = static_cast<int>(w.window.size());
@@ -1863,6 +1878,77 @@ struct CArrangSumDw::Pass {
     return true;
   }
 
+  // Under the strict rule two entrants leaning strongly to one side never
+  // meet, so a window's tables need a partner from elsewhere for each
+  // entrant of the larger such side. A greedy pass that takes the pairs
+  // the positions give pairs the others among themselves first and leaves
+  // the last entrants of that side with nobody they may meet; they go back
+  // to their score group, a window of them alone fails and reopens the
+  // tables just made, and its search pairs a few and leaves the same
+  // entrants again, until the round's cap on that work. This keeps count of
+  // the entrants not yet seated and refuses a pair that would leave fewer
+  // tables possible than the window still has to make, where the window
+  // could make them all.
+  class StrongRoom {
+   public:
+    StrongRoom(const Pass& r, const Window& w, const std::vector<player*>& all)
+        : r_(r), w_(w), on_(w.strictColour) {
+      if (!on_) return;
+      left_ = static_cast<int>(all.size());
+      for (const player* p : all) Count(p, 1);
+    }
+    // Whether seating `a` against `b` leaves room for the tables still to
+    // make.
+    bool Keeps(const player* a, const player* b) const {
+      if (!on_) return true;
+      const int need = w_.tables - w_.fastTables;
+      if (Possible(left_, pos_, neg_) < need) return true;  // no room to keep
+      int pos = pos_, neg = neg_;
+      for (const player* p : {a, b}) {
+        const int v = Class(p);
+        pos -= v > 0 ? 1 : 0;
+        neg -= v < 0 ? 1 : 0;
+      }
+      return Possible(left_ - 2, pos, neg) >= need - 1;
+    }
+    void Seated(const player* a, const player* b) {
+      if (!on_) return;
+      Count(a, -1);
+      Count(b, -1);
+      left_ -= 2;
+    }
+
+   private:
+    // 1 or -1 for an entrant leaning strongly to the first or second side.
+    int Class(const player* p) const {
+      if (IsNull(p)) return 0;
+      const int v = r_.ColourValue(p, w_);
+      return v >= 2 ? 1 : v <= -2 ? -1 : 0;
+    }
+    void Count(const player* p, int d) {
+      const int v = Class(p);
+      if (v > 0) pos_ += d;
+      if (v < 0) neg_ += d;
+    }
+    // The most tables `n` entrants give when none of the larger side may
+    // meet another of it (one of them alone at the bye table, if any).
+    int Possible(int n, int pos, int neg) const {
+      if (n <= 0) return 0;
+      int big = std::max(pos, neg);
+      int bye = 0;
+      if (w_.byeHere) {
+        bye = 1;
+        --n;
+        if (big > 0) --big;
+      }
+      return bye + std::max(0, std::min(n / 2, n - big));
+    }
+    const Pass& r_;
+    const Window& w_;
+    bool on_;
+    int left_ = 0, pos_ = 0, neg_ = 0;
+  };
+
   // Greedy pass of the first-against-last (`reversed`) and halves methods:
   // the first upper entrant meets the first lower one; a refused lower
   // entrant is set aside, and the set-aside entrants fill the parts up again
@@ -1894,6 +1980,7 @@ struct CArrangSumDw::Pass {
     player* bye = nullptr;
     int result = 0;
     long budget = kGreedyBudget;
+    StrongRoom room(*this, w, all);
     // Whether the parts are known to stand in the orders the set-aside
     // entrants are merged into (upper: first-against-last only). Each merge
     // leaves its part in order, and the pass only takes entrants from the
@@ -1924,6 +2011,7 @@ struct CArrangSumDw::Pass {
       bool ok = --budget > 0 && PairAllowed(u, l, w, true);
       if (ok && !ColourGreedy(u, l, w, true)) ok = false;
       if (ok && ThirdOnOneSide(u, l, w)) ok = false;
+      if (ok && !room.Keeps(u, l)) ok = false;
       if (!ok) {
         w.greedyConflicts = saved;
         aside.push_back(l);
@@ -1962,6 +2050,7 @@ struct CArrangSumDw::Pass {
       }
       accU.push_back(u);
       accL.push_back(l);
+      room.Seated(u, l);
       ++w.fastTables;
     }
     if (w.fastTables >= w.tables && result == 0) {
@@ -2006,7 +2095,7 @@ struct CArrangSumDw::Pass {
     if (r == 0) return true;
     if (r == 2) return false;
     if (Stopped()) return true;
-    if (w.strictColour && w.fastTables == 0 && w.tables > 4 && StrongLean(w) > w.tables - (w.byeHere ? 1 : 0))
+    if (w.strictColour && w.fastTables == 0 && w.tables > 4 && !StrictRoomFor(w))
       return false;
     const int size = static_cast<int>(w.window.size());
     if (size == 0) return false;
@@ -2159,10 +2248,15 @@ struct CArrangSumDw::Pass {
     // minutes: past this budget (reopenings, or pair tests and orders
     // checked) a failing window borrows, relaxes or turns round instead.
     if (o.splitCount >= totalEntrants / 8 + 16 || Work() >= kReopenCompareBudget ||
-        o.reopenWork >= ReopenBudget())
+        o.reopenWork >= ReopenBudget()) {
+      ++o.reopenCapped;
       return false;
+    }
     DeskList& list = PhaseList();
     if (list.empty() || w.group.players.size() <= 1) return false;
+    const bool own = method != 0 && !groups.empty();
+    if (own && LeftAfterReopening(w)) return false;
+    const int lean = own ? Lopsided(w) : 0;
     // Most recent first: the end of the top-down list, the front of the
     // bottom-up one.
     auto at = [&](size_t i) -> Desk& { return o.bFromBottom ? *list[i] : *list[list.size() - 1 - i]; };
@@ -2172,6 +2266,7 @@ struct CArrangSumDw::Pass {
       for (size_t i = 0; i < list.size(); ++i) {
         const Desk& d = at(i);
         if (d.ps.size() != 2) continue;
+        if (lean != 0 && !BringsPartners(d, w, lean)) continue;
         for (player* p : d.ps)
           if (pred(Score(p))) {
             found = i;
@@ -2211,6 +2306,60 @@ struct CArrangSumDw::Pass {
     list.erase(list.begin() + static_cast<long>(index));
     Reopen(w, std::move(d));
     return true;
+  }
+
+  // Why the windows of the first-against-last and halves methods kept
+  // reopening: their passes seat a score group as the colour rules allow
+  // and leave over the entrants who lean to the side most of the group
+  // leans to, more of them than the window's count of same-side tables can
+  // seat. A window of them reopened the most recent table of its score,
+  // which held one entrant leaning each way: one more partner and one more
+  // entrant needing one, so it failed again, reopened the next table and
+  // searched a window grown by two, until the round's cap on that work.
+  // And a reopened window that closed only in part left the rest at its
+  // score, whose window reopened the tables just made. So such a window
+  // reopens only a table that brings it partners and no one more of its
+  // side, and the entrants a window that reopened tables left waiting go on
+  // to the next score instead of reopening again. Where no score group is
+  // left for them to go on to, the window reopens as before: turning round
+  // at the bottom leads to the final phase, which drops team avoidance. The
+  // adjacent method, whose passes choose partners by their colour history,
+  // reopens as it did.
+
+  // The side most of the window's entrants lean to (1 first, -1 second)
+  // where the window's count of same-side tables cannot seat them: more of
+  // them than the others and the entrants beyond its tables take, by more
+  // than two for each same-side table it allows. 0 otherwise.
+  int Lopsided(const Window& w) const {
+    if (!w.colourCheck) return 0;
+    int pos = 0, neg = 0;
+    for (const player* p : w.group.players) {
+      const int v = IsNull(p) ? 0 : ColourValue(p, w);
+      pos += v > 0 ? 1 : 0;
+      neg += v < 0 ? 1 : 0;
+    }
+    const int players = static_cast<int>(w.group.players.size());
+    const int bye = w.byeHere ? 1 : 0;
+    const int leftOver = std::max(0, players - 2 * (w.tables - bye) - bye);
+    const int most = std::max(pos, neg);
+    const int need = (most - (players - most) - leftOver - bye + 1) / 2;
+    if (need <= w.allowed) return 0;
+    return pos > neg ? 1 : -1;
+  }
+  // Whether neither entrant of `d` leans to `lean`: a table holding one
+  // that does gives the window as many entrants needing a partner as it
+  // gives partners.
+  bool BringsPartners(const Desk& d, const Window& w, int lean) const {
+    for (const player* p : d.ps)
+      if (!IsNull(p) && ColourValue(p, w) * lean > 0) return false;
+    return true;
+  }
+  // A window of nothing but entrants left waiting by a window that had
+  // reopened tables.
+  bool LeftAfterReopening(const Window& w) const {
+    if (w.reopenCount > 0 || w.mergeCount > 0 || leftAfterReopening.empty()) return false;
+    return std::all_of(w.group.players.begin(), w.group.players.end(),
+                       [&](const player* p) { return leftAfterReopening.count(p) != 0; });
   }
 
   // Relaxes a large window once: the trial tables are committed, avoidance
@@ -2541,6 +2690,7 @@ struct CArrangSumDw::Pass {
     }
     if (excluded && !pairs.empty() && firstPos < list.size()) list[firstPos]->excluded = excluded;
     deskTrial.clear();
+    if (w.reopenCount > 0) leftAfterReopening.insert(rest.begin(), rest.end());
     for (auto it = rest.rbegin(); it != rest.rend(); ++it) AddIntegGroup(*it);
     o.ProgressPos(static_cast<int>(deskTop.size() + deskBottom.size()));
   }

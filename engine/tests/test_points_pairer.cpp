@@ -299,7 +299,10 @@ TEST(PointsPairer, ShortCutsPairAsThePlainWay) {
 // adjacent method's are those it gave before its greedy passes and its
 // searches after a reopening were made cheaper for large fields; the other
 // two methods' are those since they refuse pairs whose sides give a third
-// game in a row on one side.
+// game in a row on one side. Under that rule no greedy pass seats two
+// entrants leaning strongly to one side, which the adjacent method's pass
+// did where the window's count left room; and the halves method reopens
+// only the tables that bring a window a partner it lacks.
 TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
   struct Case {
     int entrants;
@@ -313,9 +316,9 @@ TEST(PointsPairer, PlayedTournamentsPairAsBefore) {
   const Case cases[] = {
       {611, 71, 0, 0, 0, kAsPlayed, "c5f64003a3a85678"}, {1000, 72, 0, 0, 0, kGentle, "d299831e9c7761b4"},
       {1201, 73, 0, 0, 0, kAsPlayed, "be3a7f35512a46a3"}, {430, 74, 0, 1, 2, kAsPlayed, "7d1247225e583e5e"},
-      {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"}, {380, 76, 0, 1, 0, kAsPlayed, "adb0b4ba8e3c4c33"},
+      {517, 75, 0, 1, 2, kGentle, "9665e6379e32bb9f"}, {380, 76, 0, 1, 0, kAsPlayed, "083266c7dda50c0b"},
       {700, 77, 1, 0, 0, kAsPlayed, "49305f2d56e9a5a9"}, {451, 78, 1, 1, 2, kAsPlayed, "607707011da1a462"},
-      {650, 79, 2, 0, 0, kAsPlayed, "8002056445a76dbd"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
+      {650, 79, 2, 0, 0, kAsPlayed, "845a23dadd035c85"}, {463, 80, 2, 1, 2, kAsPlayed, "78863a0765b9c932"},
       {540, 81, 1, 0, 0, kGentle, "bf2c0558cc5280d5"}, {545, 82, 2, 0, 0, kGentle, "f747bef29022b346"},
       {2003, 83, 0, 0, 0, kAsPlayed, "8def261ad10f8338"}, {1500, 84, 0, 1, 2, kAsPlayed, "f2f8b791d3276799"},
       {1900, 86, 1, 0, 0, kAsPlayed, "e99fd77f3cdea6b8"}};
@@ -1015,6 +1018,118 @@ TEST(PointsPairer, HalvesRestartsWithinTheRoundsBudget) {
   }
   CArrangSumDw::restartBudget = saved;
   EXPECT_TRUE(adjacentDiffers) << "no greedy pass of these fields started again";
+}
+
+// Under the rule against a third game on one side ("避三优先平衡") two
+// entrants who both played their last two games on one side never meet,
+// nor two whose colour histories lean strongly to one side: played
+// histories of three rounds, then round 4, by the halves method (which
+// paired two such couples, its greedy passes counting them against the
+// window's room for same-side tables) and by the adjacent method.
+TEST(PointsPairer, StrictRuleKeepsTwoOfOneSideApart) {
+  struct Case {
+    int method, entrants;
+    unsigned seed;
+  };
+  const Case cases[] = {{2, 2000, 27217}, {0, 500, 8020}};
+  for (const Case& k : cases) {
+    PlayedTournament play(k.entrants, k.seed);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    for (int r = 2; r <= 4; ++r) {
+      play.StartRound(r, k.method);
+      PairField& f = play.Field();
+      f.bout.order = 1;
+      f.bout.evite = 2;
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      const std::string what = "method " + std::to_string(k.method) + ", " + std::to_string(k.entrants) +
+                               " entrants, seed " + std::to_string(k.seed) + ", round " + std::to_string(r);
+      ExpectWellFormed(f, what);
+      auto value = [](const player* p) {
+        const int b = p->ColorBalance, run = p->ColorRun;
+        return (b == 0 || std::abs(run) > std::abs(b)) ? run : b;
+      };
+      for (auto& [n, ps] : f.Tables()) {
+        if (ps.size() != 2 || pairing::IsNullPlayer(ps[0]) || pairing::IsNullPlayer(ps[1])) continue;
+        const player* a = ps[0];
+        const player* b = ps[1];
+        const bool sameRun = (a->ColorRun >= 2 && b->ColorRun >= 2) || (a->ColorRun <= -2 && b->ColorRun <= -2);
+        const bool strong = (value(a) >= 2 && value(b) >= 2) || (value(a) <= -2 && value(b) <= -2);
+        EXPECT_FALSE(sameRun || strong) << what << ", table " << n << ": " << a->number << " (balance "
+                                        << a->ColorBalance << ", run " << a->ColorRun << ") against " << b->number
+                                        << " (balance " << b->ColorBalance << ", run " << b->ColorRun << ")";
+      }
+      play.Play();
+    }
+  }
+}
+
+// The halves method's windows reopen tables only where a table can help
+// them: played rounds whose windows, after its passes had seated what the
+// colour rules let them, reopened table after table of one score until the
+// round's cap on that work, now close within it, with the cap unreached.
+TEST(PointsPairer, HalvesWindowsReopenWithoutReachingTheCap) {
+  struct Case {
+    unsigned seed;
+    int evite, last;
+  };
+  const Case cases[] = {{26712, 2, 3}, {27015, 0, 3}, {26207, 1, 5}};
+  constexpr int kEntrants = 2000;
+  for (const Case& k : cases) {
+    PlayedTournament play(kEntrants, k.seed);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    for (int r = 2; r <= k.last; ++r) {
+      play.StartRound(r, 2);
+      PairField& f = play.Field();
+      f.bout.order = 1;
+      f.bout.evite = static_cast<unsigned char>(k.evite);
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      const std::string what = "seed " + std::to_string(k.seed) + ", round " + std::to_string(r);
+      ExpectWellFormed(f, what);
+      EXPECT_EQ(dw.reopenCapped, 0) << what;
+      const long cap = std::max(CArrangSumDw::kReopenWorkFloor, CArrangSumDw::kReopenWorkPerEntrant * kEntrants);
+      EXPECT_LT(dw.reopenWork, cap) << what;
+      const Faults faults = Check(f);
+      EXPECT_EQ(faults.repeats, 0) << what;
+      EXPECT_EQ(faults.secondByes, 0) << what;
+      play.Play();
+    }
+  }
+}
+
+// A field of four large clubs kept strictly apart ("回避") by the halves
+// method under the default colour rule and the rule against a third game
+// on one side: its windows, which give up reopening where the colour rules
+// leave them nothing to gain, still reopen at the bottom of the field
+// rather than turn round into the final phase, which drops team avoidance;
+// no table seats two of one club.
+TEST(PointsPairer, HalvesKeepClubsStrictlyApart) {
+  constexpr int kEntrants = 2000;
+  for (const int order : {0, 1}) {
+    PlayedTournament play(kEntrants, static_cast<unsigned>(kEntrants * 29 + 11));
+    for (player* p : play.Field().All()) p->troop = "会" + std::to_string(p->number % 4);
+    ASSERT_TRUE(play.PairFirstRound());
+    play.Play();
+    for (int r = 2; r <= 7; ++r) {
+      play.StartRound(r, 2);
+      PairField& f = play.Field();
+      f.bout.order = order;
+      f.bout.evite = 1;
+      CArrangSumDw dw(f.head, &f.bout, &f.group, nullptr, play.Presets(), nullptr);
+      dw.Run();
+      const std::string what = "colour rule " + std::to_string(order) + ", round " + std::to_string(r);
+      ExpectWellFormed(f, what);
+      for (auto& [n, ps] : f.Tables()) {
+        if (ps.size() != 2) continue;
+        EXPECT_NE(ps[0]->troop, ps[1]->troop) << what << ", table " << n << ": " << ps[0]->number << " against "
+                                              << ps[1]->number;
+      }
+      play.Play();
+    }
+  }
 }
 
 // The side rule of a later round, written out from the rule tables: 1 when

@@ -69,6 +69,10 @@ class SUM_API CArrangSumDw : public CArrangedPairer {
   long reopenWork = 0;  // work of the searches of windows that reopened tables
   long longestSearch = 0;  // pair tests of the longest single window search
   int searchesSkipped = 0;  // window searches not run: the round's budget was spent
+  // Failing windows that could not reopen tables because the round's caps
+  // on reopening were spent: a net that the windows' own rules keep sound
+  // fields from reaching.
+  int reopenCapped = 0;
   // The work one round may spend, counted in pairs and orders the window
   // searches checked, pair tests of the greedy passes and the window
   // entrants of the passes run again after a reopening: this many per
