@@ -80,21 +80,36 @@ void SumStandings(CompetitionService& svc, bool all, const std::function<void()>
   // A round paired without a result yet adds nothing: its empty records
   // would add each entrant's own points to his progressive score.
   const int counted = g.doneBout < 0 ? 0 : std::min(svc.StandingsRounds(), g.doneBout + 1);
-  // Each round's records take the places after that round: its rounds
-  // closed before it, it current, only the results up to it counted. The
-  // latest round alone is the last of these passes, so a new round without
-  // a result keeps what it holds (its records are not the standings' yet).
   const int n = g.doneBout;
-  const int shown = svc.CurBout();
-  for (int i = all ? 0 : std::max(0, counted - 1); i < counted; ++i) {
-    svc.SetCurrentGroupDoneBout(i);
-    svc.SetStirplayer(i + 1, false);
-    standings(i + 1, i + 1 == counted);
-    saved();
+  if (all) {
+    // Each round's records take the places after that round: its rounds
+    // closed before it, it current, only the results up to it counted.
+    for (int i = 0; i < counted; ++i) {
+      svc.SetCurrentGroupDoneBout(i);
+      svc.SetStirplayer(i + 1, false);
+      standings(i + 1, i + 1 == counted);
+      saved();
+    }
+    if (n >= 0) svc.SetCurrentGroupDoneBout(n);
+    // The round in progress is current again, its places as the last round
+    // counted left them.
+    if (counted >= 1 && counted < n + 1) svc.SetStirplayer(n + 1, false);
+    return;
   }
-  if (n >= 0) svc.SetCurrentGroupDoneBout(n);
-  // The round in progress is current again, its places as the last round
-  // counted left them; the latest pass shows the round that was on show.
-  if (counted >= 1 && counted < n + 1) svc.SetStirplayer(n + 1, false);
-  if (!all && svc.CurBout() != shown && shown >= 1) svc.SetStirplayer(shown, false);
+  // At the round in progress whichever round is shown: the places go into
+  // its records, not into those of a round shown before it. A round paired
+  // after the last one with results counts nothing and keeps what it holds:
+  // the standings are those of the last round counted, taken at that round,
+  // as the pass of every round takes them.
+  const int shown = svc.CurBout();
+  const int latest = n + 1;
+  const bool before = counted >= 1 && counted < latest;
+  const int at = before ? counted : latest;
+  if (before) svc.SetCurrentGroupDoneBout(counted - 1);
+  const bool move = at >= 1 && (before || shown != at);
+  if (move) svc.SetStirplayer(at, false);
+  standings(counted, true);
+  saved();
+  if (before) svc.SetCurrentGroupDoneBout(n);
+  if (move) svc.SetStirplayer(shown, false);
 }

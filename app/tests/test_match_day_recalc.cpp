@@ -565,8 +565,6 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
            {"重新计算成绩 of the shown round with the new round on show",
             [this] { RecalcShownKeepsEverything(); }},
            {"the tie-break order turned round in 编辑组别信息", [this] { TurnTieBreaksRound(); }, false, 1},
-           // A withdrawal is no result of the round: the round counted last
-           // stays round 3, for the withdrawn entrant too.
            {"退赛 on a desk of the new round 4", [this] { OnDesk(2, ID_BOARD_WITHDRAW); }, false, 1},
            {"重新计算成绩 of the shown round after the withdrawal", [this] { RecalcShownKeepsEverything(); }},
        }},
@@ -686,8 +684,9 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
   CreateMatch(4);
   ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
   // The grid of the next round to enter, each row checked against the
-  // bracket; its first side wins.
-  auto enter = [this] {
+  // bracket; its first side wins, or `favoured` when he plays.
+  const player* favoured = nullptr;
+  auto enter = [this, &favoured] {
     const int round = Doc()->AutoInpuBout(false);
     ASSERT_GT(round, 0);
     bool shown = false;
@@ -706,7 +705,7 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
         EXPECT_EQ(row.pFirst, m->players[0]);
         EXPECT_EQ(row.pSecond, m->players[1]);
         grid->setCurrentIndex(grid->model()->index(r, 0));
-        QTest::keyClick(d->windowHandle(), Qt::Key_F3);
+        QTest::keyClick(d->windowHandle(), favoured && row.pSecond == favoured ? Qt::Key_F4 : Qt::Key_F3);
       }
       Press(d, "1");
     });
@@ -723,10 +722,15 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
   ASSERT_NE(corrected, nullptr);
   const int was = corrected->Result;
   ASSERT_TRUE(was == 0 || was == 1);
+  const player* wasWinner = corrected->players[was];
   ASSERT_FALSE(corrected->LaterPlayed(1 - was).empty());
+  ASSERT_GT(wasWinner->RivalTail->Bout, 5);  // placed in the final
   pf::test::Ui()->SetNextAnswer(IDYES);
   SetWinner(2, 1, 1 - was);
   ASSERT_EQ(Match(2, 1)->Result, 1 - was);
+  // He had gone on to the final; he now wins every match of the losers'
+  // side, so that he plays on in the rounds after the one he was placed in.
+  favoured = wasWinner;
   for (int guard = 0; guard < 20 && Doc()->AutoInpuBout(false) != 0; ++guard) {
     SCOPED_TRACE(pf::Format("round %d", Doc()->AutoInpuBout(false)));
     enter();

@@ -441,10 +441,7 @@ void CScoreSum::SumScoreDoubleCycle(player* e) {
 void CScoreSum::SumZdScore(player* e, float top, BYTE formula, BYTE allWins) {
   e->CycleSum = e->DeuceSum * 0.5f + e->VictorySum;
   if (formula > 2) return;  // no total score of its own: keep it as it stands
-  // The current round counts when it is among the rounds summed: a round
-  // paired after the last one counted adds no round to anybody, also not to
-  // an entrant whose record of it already says he withdrew or sits out.
-  const bool current = CurBout <= SumBout && e->CurRival && e->CurRival->result != RESULT_NONE;
+  const bool current = e->CurRival && e->CurRival->result != RESULT_NONE;
   const int rounds = formula == 2 ? e->EffectiveBou : CurBout;
   const int r = current ? rounds : rounds - 1;
   const double divisor = 0.5 * top;
