@@ -32,6 +32,7 @@
 #include "platform/modal.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "report/NameCards.h"
 #include "report/ReportDlgBase.h"
 #include "report/ReportPrint.h"
 #include "round_strings.h"
@@ -734,12 +735,14 @@ void CBoutSeleView::OnDeleteLastRound() {
   ReloadRefereeList();
 }
 
-void CBoutSeleView::OnResultsChanged() {
+void CBoutSeleView::OnResultsChanged() { StoreStandings(0); }
+
+void CBoutSeleView::StoreStandings(int from) {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g || g->doneBout < 0) return;
   if (!store_) {
-    StoreResults([this] { OnResultsChanged(); });
+    StoreResults([this, from] { StoreStandings(from); });
     return;
   }
   const bool team = CReportView::TeamGroup(g);
@@ -753,7 +756,7 @@ void CBoutSeleView::OnResultsChanged() {
     // takes again, and seldom adds a record (the tables are then built anew).
     CScoreSum sum(dm);
     sum.KeepRoundTables();
-    PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
+    PlacesFromRound(dm, g, from > 0 ? std::min<int>(from, shown) : shown, latest, counted, [&](int k) {
       sum.BeginSum(Entrants(), static_cast<BYTE>(k), static_cast<BYTE>(k), g, dm->DpFormHead,
                    team ? dm->PlayerHead : nullptr);
     });
@@ -921,7 +924,36 @@ void CBoutSeleView::OnAddTeam() {
   team->CurRival = x;
   // The members stay the dialog's until they are saved below.
   player* members_ = dlg.MemberHead;
-  if (!dm->SavePlay(team, 0)) {
+  // The team, its members, their seats, the rounds they missed (sat out)
+  // and the standings of every round are stored as one.
+  bool saved = false, seated = false;
+  const bool stored = StoreResults([&] {
+    if (!dm->SavePlay(team, 0)) {
+      if (store_) store_->Fail();
+      return;
+    }
+    saved = true;
+    for (player* p = members_; p;) {
+      player* next = p->next;
+      p->prev = p->next = nullptr;
+      p->id = -1;
+      p->number = dm->PlayerSum + 1;
+      p->iType = 0;
+      p->troop = team->name;
+      p->Group = dm->CurGroupID;
+      auto* r = new Rival;
+      r->Bout = dm->CurBout;
+      p->AppendRival(r);
+      p->CurRival = r;
+      if (dm->SavePlay(p, 0)) team->AppendMember(p);
+      else delete p;
+      p = next;
+    }
+    members_ = nullptr;
+    seated = m_board && m_board->AddPlay(team, 1);
+    if (seated) StoreStandings(1);
+  });
+  if (!saved) {
     delete team;
     for (player* p = members_; p;) {
       player* next = p->next;
@@ -930,26 +962,10 @@ void CBoutSeleView::OnAddTeam() {
     }
     return;
   }
-  for (player* p = members_; p;) {
-    player* next = p->next;
-    p->prev = p->next = nullptr;
-    p->id = -1;
-    p->number = dm->PlayerSum + 1;
-    p->iType = 0;
-    p->troop = team->name;
-    p->Group = dm->CurGroupID;
-    auto* r = new Rival;
-    r->Bout = dm->CurBout;
-    p->AppendRival(r);
-    p->CurRival = r;
-    if (dm->SavePlay(p, 0)) team->AppendMember(p);
-    else delete p;
-    p = next;
-  }
-  if (m_board && m_board->AddPlay(team, 1)) {
-    UpdateStatusCounts();
-    TellLateBye(team);
-  }
+  // A refused store read the group again from the file.
+  if (!stored || !seated) return;
+  UpdateStatusCounts();
+  TellLateBye(team);
 }
 
 void CBoutSeleView::TellLateBye(const player* p) {
@@ -984,34 +1000,58 @@ void CBoutSeleView::OnAddPlayer() {
   x->Seat = -1;
   p->AppendRival(x);
   p->CurRival = x;
-  if (!m_board || !m_board->AddPlay(p, 1)) {
+  // His seat, the rounds he missed (sat out) and the standings of every
+  // round are stored as one: no sheet shows him without a place or a round.
+  bool seated = false;
+  const bool stored = StoreResults([&] {
+    if (!m_board || !m_board->AddPlay(p, 1)) return;
+    seated = true;
+    // The board stored the record; the player list owns it from now on, as
+    // after any other insertion of an entrant.
+    bool listed = false;
+    for (player* q = dm->PlayerHead; q && !listed; q = q->next) listed = q == p;
+    if (!listed) {
+      LinkTail(dm->PlayerHead, dm->PlayerTail, p);
+      ++dm->PlayerSum;
+      ++dm->PlayerInSum;
+      ++g->playNum;
+    }
+    dm->AddRoop(g->ToopType, p->troop, &dm->TroopHead, &dm->TroopTail, nullptr);
+    StoreStandings(1);
+  });
+  if (!seated) {
     delete p;
     return;
   }
-  // The board stored the record; the player list owns it from now on, as
-  // after any other insertion of an entrant.
-  bool listed = false;
-  for (player* q = dm->PlayerHead; q && !listed; q = q->next) listed = q == p;
-  if (!listed) {
-    LinkTail(dm->PlayerHead, dm->PlayerTail, p);
-    ++dm->PlayerSum;
-    ++dm->PlayerInSum;
-    ++g->playNum;
-  }
-  dm->AddRoop(g->ToopType, p->troop, &dm->TroopHead, &dm->TroopTail, nullptr);
+  // A refused store read the group again from the file.
+  if (!stored) return;
   UpdateStatusCounts();
   TellLateBye(p);
 }
 
 void PrintDeskSheet(CMainDataSever* dm, int id, bool nameCard) {
   if (!dm) return;
+  if (nameCard) {
+    // The cards of the desk's entrants: everybody the shown round seats at
+    // the table of the entrant pointed at.
+    CReportNameCarDlg dlg(id, false);
+    dlg.m_pDataSever = dm;
+    for (player* list : {dm->PlayerHead, dm->TroopHead}) {
+      int table = 0;
+      for (player* p = list; p && !table; p = p->next)
+        if (p->id == id && p->CurRival && p->CurRival->Seat > 0) table = p->CurRival->Seat;
+      if (!table) continue;
+      for (player* p = list; p; p = p->next)
+        if (p->CurRival && p->CurRival->Seat == table) dlg.m_entrantIds.push_back(p->id);
+      break;
+    }
+    dlg.DoModal();
+    return;
+  }
   CReportPrint print;
   print.m_pDataSever = dm;
   print.m_nBout = dm->CurBout;
-  if (nameCard)
-    print.ReportName(id);
-  else
-    print.ReportCount(id, 0);
+  print.ReportCount(id, 0);
 }
 
 void CBoutSeleView::OnRefreshView(int lParam) {

@@ -126,6 +126,9 @@ class CBoutSeleView : public CPaneView {
   // again over every result stored and saved, so that the roster, the file
   // and every sheet show them.
   void OnResultsChanged();
+  // The same with the places of every round from `from` on taken again (the
+  // rounds before the shown one included).
+  void StoreStandings(int from);
   void OnAddMember();
   void OnAddTeam();
   void OnAddPlayer();

@@ -40,8 +40,16 @@ int ClearRoundsJob(CompetitionService& svc) {
 }
 
 int RecalcScoresJob(CompetitionService& svc, bool all) {
+  SumStandings(svc, all, [&svc] { svc.SaveAllPlay(0); });
+  return 0;
+}
+
+void SumStandings(CompetitionService& svc, bool all, const std::function<void()>& save) {
   const GroupState g = svc.CurrentGroup();
-  if (!g.present) return 0;
+  if (!g.present) return;
+  auto saved = [&save] {
+    if (save) save();
+  };
   const bool team = g.ToopType > 0;
 
   if (g.BpType == 3 || g.BpType == 4) {
@@ -51,9 +59,9 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
     const int latest = g.doneBout + 1;
     if (latest >= 1) svc.SetStirplayer(latest, false);
     svc.BeginEliminate(g.ToopType <= 0 ? EntrantList::Players : EntrantList::Teams);
-    svc.SaveAllPlay(0);
+    saved();
     if (latest >= 1 && shown != latest) svc.SetStirplayer(shown, false);
-    return 0;
+    return;
   }
   // The standings over `rounds` rounds at the current round, by the group's
   // system; `final` for the pass whose card-game item scoring is stored.
@@ -72,30 +80,36 @@ int RecalcScoresJob(CompetitionService& svc, bool all) {
   // A round paired without a result yet adds nothing: its empty records
   // would add each entrant's own points to his progressive score.
   const int counted = g.doneBout < 0 ? 0 : std::min(svc.StandingsRounds(), g.doneBout + 1);
+  const int n = g.doneBout;
   if (all) {
     // Each round's records take the places after that round: its rounds
     // closed before it, it current, only the results up to it counted.
-    const int n = g.doneBout;
     for (int i = 0; i < counted; ++i) {
       svc.SetCurrentGroupDoneBout(i);
       svc.SetStirplayer(i + 1, false);
       standings(i + 1, i + 1 == counted);
-      svc.SaveAllPlay(0);
+      saved();
     }
     if (n >= 0) svc.SetCurrentGroupDoneBout(n);
     // The round in progress is current again, its places as the last round
     // counted left them.
     if (counted >= 1 && counted < n + 1) svc.SetStirplayer(n + 1, false);
-    return 0;
+    return;
   }
   // At the round in progress whichever round is shown: the places go into
-  // its records, not into those of a round shown before it.
+  // its records, not into those of a round shown before it. A round paired
+  // after the last one with results counts nothing and keeps what it holds:
+  // the standings are those of the last round counted, taken at that round,
+  // as the pass of every round takes them.
   const int shown = svc.CurBout();
-  const int latest = g.doneBout + 1;
-  const bool move = latest >= 1 && shown != latest;
-  if (move) svc.SetStirplayer(latest, false);
+  const int latest = n + 1;
+  const bool before = counted >= 1 && counted < latest;
+  const int at = before ? counted : latest;
+  if (before) svc.SetCurrentGroupDoneBout(counted - 1);
+  const bool move = at >= 1 && (before || shown != at);
+  if (move) svc.SetStirplayer(at, false);
   standings(counted, true);
-  svc.SaveAllPlay(0);
+  saved();
+  if (before) svc.SetCurrentGroupDoneBout(n);
   if (move) svc.SetStirplayer(shown, false);
-  return 0;
 }

@@ -2,6 +2,7 @@
 #include "helpers.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -9,9 +10,11 @@
 
 #include "matchedit/HelpWindow.h"
 #include "app_strings.h"
+#include "bout_sele_view.h"
 #include "competition_service.h"
 #include "controls.h"
 #include "datastore/DateBise.h"
+#include "jobs.h"
 #include "eventsetup/SelectionHooks.h"
 #include "main_frame.h"
 #include "matchedit/MainDataSever.h"
@@ -299,9 +302,31 @@ void COutbarView::OnCommand(int id) {
       return;
     }
     case ID_EDIT_GROUP: {
-      const CommandResult r = RunCommandAction(id, ctx);
+      // The settings, the points they score again and the standings of
+      // every round under them (a new ranking order places every round
+      // anew) are stored as one; only the rows that moved are written.
+      CommandResult r;
+      CMainDataSever* dm = ctx.dm;
+      ResultStore* store = nullptr;
+      QPointer<CMainFrame> frame(frame_);
+      ResultStore::Run(
+          dm, this, store,
+          [&] {
+            r = RunCommandAction(id, ctx);
+            if (!r.ok || !dm) return;
+            if (r.flag && dm->UpdatRivalScore() != 0) dm->SetStirplayer(dm->CurBout, false);
+            const GroupState g = frame_->Service().CurrentGroup();
+            if (!g.present || g.doneBout < 0) return;
+            const int shown = dm->CurBout;
+            SumStandings(frame_->Service(), true, {});
+            if (dm->CurBout != shown) dm->SetStirplayer(shown, false);
+            if (store) store->SaveChanged(dm);
+          },
+          // Refused: the group and its records are read again from the file.
+          [frame] {
+            if (frame) frame->RunSwitchGroup();
+          });
       if (!r.ok) return;
-      if (r.flag && ctx.dm && ctx.dm->UpdatRivalScore() != 0) ctx.dm->SetStirplayer(ctx.dm->CurBout, false);
       if (frame_->TitleBar()) frame_->TitleBar()->update();
       frame_->PostRefreshView(r.flag ? 2 : 1);
       return;

@@ -18,21 +18,19 @@ TEST(RecalcScoresJob, AllRoundsOnAPointsGroupComputesEachRoundAndRestoresDoneBou
 }
 
 // Round 3 paired without a result yet: every round is computed but that one,
-// which counts nothing, and it is current again afterwards; the standings of
-// this round count two rounds. In every system that counts rounds.
+// which counts nothing, and it is current again afterwards. The standings of
+// this round alone are those of round 2, taken at round 2 as the pass of
+// every round takes them, so that nothing goes into round 3's records. In
+// every system that counts rounds.
 TEST(RecalcScoresJob, ARoundWithoutResultsCountsNothing) {
   struct Case {
     const char* what;
     int BpType, ToopType;
     std::vector<std::string> round1, round2;  // the standings after rounds 1 and 2
-    Log thisRound;
   } cases[] = {
-      {"points", 0, 0, {"BeginSum players cur=1 round=1 members=0"}, {"BeginSum players cur=2 round=2 members=0"},
-       {"BeginSum players cur=3 round=2 members=0"}},
-      {"team match", 5, 1, {"BeginSumTournamentToop cur=1 round=1"}, {"BeginSumTournamentToop cur=2 round=2"},
-       {"BeginSumTournamentToop cur=3 round=2"}},
-      {"card game", 6, 1, {"SumMp unstored", "BeginPkpfCompostMc"}, {"SumMp", "BeginPkpfCompostMc"},
-       {"SumMp", "BeginPkpfCompostMc"}},
+      {"points", 0, 0, {"BeginSum players cur=1 round=1 members=0"}, {"BeginSum players cur=2 round=2 members=0"}},
+      {"team match", 5, 1, {"BeginSumTournamentToop cur=1 round=1"}, {"BeginSumTournamentToop cur=2 round=2"}},
+      {"card game", 6, 1, {"SumMp unstored", "BeginPkpfCompostMc"}, {"SumMp", "BeginPkpfCompostMc"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,8 +49,9 @@ TEST(RecalcScoresJob, ARoundWithoutResultsCountsNothing) {
     one.curBout = 3;
     one.standingsRounds = 2;
     RecalcScoresJob(one, false);
-    Log once = c.thisRound;
-    once.push_back("SaveAllPlay 0 ");
+    Log once = {"doneBout=1", "SetStirplayer 2"};
+    once.insert(once.end(), c.round2.begin(), c.round2.end());
+    once.insert(once.end(), {"SaveAllPlay 0 ", "doneBout=2", "SetStirplayer 3"});
     EXPECT_EQ(one.Log(), once);
   }
 }

@@ -19,6 +19,7 @@
 #include "match_day.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,9 @@
 #include "datastore/DateBise.h"
 #include "edit_actions.h"
 #include "elim_edit_view.h"
+#include "eventsetup/GoupDialog.h"
+#include "eventsetup/PageState.h"
+#include "eventsetup/RankingRules.h"
 #include "howell_support.h"
 #include "outbar_view.h"
 #include "pairboard/BracketEditor.h"
@@ -73,9 +77,9 @@ StoredRows StoredOf(const std::string& path, int group) {
 
 // 重新计算成绩 from the navigation bar, every round ticked (a knockout asks
 // nothing).
-void RecalcAll(COutbarView* nav, Dialogs& dialogs) {
-  dialogs.On("CSetResults", [](QDialog* d) {
-    if (auto* all = d->findChild<QCheckBox*>("ctl1172")) all->setChecked(true);
+void RecalcAll(COutbarView* nav, Dialogs& dialogs, bool every = true) {
+  dialogs.On("CSetResults", [every](QDialog* d) {
+    if (auto* all = d->findChild<QCheckBox*>("ctl1172")) all->setChecked(every);
     if (auto* ok = d->findChild<QPushButton*>("ctl1")) ok->click();
     else if (auto* one = d->findChild<QPushButton*>("1")) one->click();
   });
@@ -86,11 +90,13 @@ void RecalcAll(COutbarView* nav, Dialogs& dialogs) {
   EXPECT_EQ(pf::test::Ui()->LastText(), "计算完成");
 }
 
-// The recalculation of every round changes nothing the change stored.
-void ExpectRecalcKeepsEverything(const std::string& path, int group, COutbarView* nav, Dialogs& dialogs) {
+// The recalculation of every round (or, without `every`, of the latest)
+// changes nothing the change stored.
+void ExpectRecalcKeepsEverything(const std::string& path, int group, COutbarView* nav, Dialogs& dialogs,
+                                 bool every = true) {
   const StoredRows before = StoredOf(path, group);
   ASSERT_FALSE(before.empty());
-  RecalcAll(nav, dialogs);
+  RecalcAll(nav, dialogs, every);
   const StoredRows after = StoredOf(path, group);
   ASSERT_EQ(before.size(), after.size());
   int differing = 0;
@@ -145,6 +151,55 @@ class RecalcOracleTest : public MatchDayTest {
     Settle(5);
   }
 
+  // 添加成员 on the round's panel: one entrant typed into the editor.
+  void AddLatecomer(const std::string& name) {
+    bool shown = false;
+    dialogs->On("CPlayEdit", [&](QDialog* d) {
+      shown = true;
+      Ctl<QLineEdit>(d, "1042")->setText(QString::fromStdString(name));
+      Press(d, "1");
+      if (d->isVisible()) d->reject();
+    });
+    Panel("1076")->click();
+    dialogs->Off("CPlayEdit");
+    Settle(20);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM achievement WHERE name=? AND [Group]=?", {name, Group()->id}), 1);
+  }
+  // 编辑组别信息: the first two tie-breaks of the ranking page change places.
+  void TurnTieBreaksRound() {
+    bool shown = false;
+    dialogs->On("CGoupDialog", [&](QDialog* d) {
+      shown = true;
+      auto* dlg = static_cast<CGoupDialog*>(d);
+      QWidget* page = dlg->PageWidget(CGoupDialog::kRankingPage);
+      auto* chosen = page ? page->findChild<QListWidget*>(QString::fromStdString(es::ControlName(es::rk::kChosen)))
+                          : nullptr;
+      ASSERT_NE(chosen, nullptr);
+      if (chosen->count() < 2) {
+        // One more tie-break chosen from those offered, put first.
+        auto* offered = page->findChild<QListWidget*>(QString::fromStdString(es::ControlName(es::rk::kAvailable)));
+        ASSERT_TRUE(offered && offered->count() > 0);
+        offered->setCurrentRow(0);
+        Press(page, QString::fromStdString(es::ControlName(es::rk::kChoose)));
+        for (int guard = 0; guard < 10 && chosen->currentRow() > 0; ++guard)
+          Press(page, QString::fromStdString(es::ControlName(es::rk::kUp)));
+      } else {
+        chosen->setCurrentRow(0);
+        Press(page, QString::fromStdString(es::ControlName(es::rk::kDown)));
+      }
+      Press(d, QString::fromStdString(es::ControlName(CGoupDialog::kOk)));
+      if (d->isVisible()) d->reject();
+    });
+    Nav()->OnCommand(ID_EDIT_GROUP);
+    dialogs->Off("CGoupDialog");
+    Settle(20);
+    EXPECT_TRUE(shown);
+  }
+  // 重新计算成绩 without 计算所有轮次 on what the program stored: nothing
+  // changes.
+  void RecalcShownKeepsEverything() { ::ExpectRecalcKeepsEverything(path, Group()->id, Nav(), *dialogs, false); }
+
   // ---- knockouts ----
   void SetWinner(int round, int table, int slot) {
     CDiskBox* m = Match(round, table);
@@ -186,18 +241,30 @@ class RecalcOracleTest : public MatchDayTest {
     EXPECT_TRUE(shown);
   }
 
-  // Each entrant's points worked by hand from the bracket: the group's points
-  // of a win or a loss for every decided match he played.
+  // The points a match of the bracket gives, worked by hand: the group's
+  // points of a win and a loss to its players when it is decided, a win to
+  // the one entrant of a bye he sits out. `give` takes the entrant's number
+  // and his points.
+  void MatchPoints(const CDiskBox* d, const std::function<void(int, double)>& give) {
+    const fGroup* g = Group();
+    if (d->Result < 0 || d->Result > 1) return;
+    const player* winner = d->players[d->Result];
+    const player* loser = d->players[1 - d->Result];
+    if (!winner) return;
+    if (!loser) {
+      give(winner->number, g->victory);
+      return;
+    }
+    if (d->bHidden) return;
+    give(winner->number, g->victory);
+    give(loser->number, g->fail);
+  }
+  // Each entrant's points worked by hand from the bracket.
   std::map<int, double> BracketPoints() {
     std::map<int, double> out;
-    const fGroup* g = Group();
     for (player* p = Doc()->EntrantList(); p; p = p->next) out[p->number] = 0;
     for (const RoundsDat& r : Doc()->m_RoundsList)
-      for (CDiskBox* d : Doc()->RoundMatches(r)) {
-        if (d->bHidden || d->Result < 0 || d->Result > 1 || !d->players[0] || !d->players[1]) continue;
-        out[d->players[d->Result]->number] += g->victory;
-        out[d->players[1 - d->Result]->number] += g->fail;
-      }
+      for (CDiskBox* d : Doc()->RoundMatches(r)) MatchPoints(d, [&](int n, double points) { out[n] += points; });
     return out;
   }
   std::map<int, double> FilePoints() {
@@ -255,19 +322,17 @@ class RecalcOracleTest : public MatchDayTest {
     // Per entrant and round the points after that round, from the bracket.
     std::map<std::pair<int, int>, double> after;
     std::map<std::pair<int, int>, int> opponent;
-    const fGroup* g = Group();
     for (int round = 1; round <= int(Doc()->m_RoundsList.size()); ++round)
       for (const auto& [n, p] : byNumber) after[{n, round}] = round > 1 ? after[{n, round - 1}] : 0;
     for (const RoundsDat& r : Doc()->m_RoundsList)
       for (CDiskBox* d : Doc()->RoundMatches(r)) {
-        if (d->bHidden || !d->players[0] || !d->players[1]) continue;
-        opponent[{d->players[0]->number, r.round + 1}] = d->players[1]->number;
-        opponent[{d->players[1]->number, r.round + 1}] = d->players[0]->number;
-        if (d->Result < 0 || d->Result > 1) continue;
-        for (int round = r.round + 1; round <= int(Doc()->m_RoundsList.size()); ++round) {
-          after[{d->players[d->Result]->number, round}] += g->victory;
-          after[{d->players[1 - d->Result]->number, round}] += g->fail;
+        if (!d->bHidden && d->players[0] && d->players[1]) {
+          opponent[{d->players[0]->number, r.round + 1}] = d->players[1]->number;
+          opponent[{d->players[1]->number, r.round + 1}] = d->players[0]->number;
         }
+        MatchPoints(d, [&](int n, double points) {
+          for (int round = r.round + 1; round <= int(Doc()->m_RoundsList.size()); ++round) after[{n, round}] += points;
+        });
       }
     const auto cards =
         Records(ID_REPORT_JFCAR, "CReportNameCarDlg", {"number", "Bout", "bNumber", "bintegral", "integral"});
@@ -277,6 +342,7 @@ class RecalcOracleTest : public MatchDayTest {
       const int n = std::atoi(line.at("number").c_str());
       const int round = std::atoi(line.at("Bout").c_str());
       const int o = std::atoi(line.at("bNumber").c_str());
+      if (!want.count(o)) continue;  // a bye's line names no opponent
       SCOPED_TRACE(pf::Format("card of %d, round %d", n, round));
       ++lines;
       EXPECT_EQ(opponent[std::make_pair(n, round)], o);
@@ -358,6 +424,16 @@ class RecalcOracleTest : public MatchDayTest {
     SCOPED_TRACE(s.what);
     s.make();
     if (HasFatalFailure()) return;
+    {
+      // The knockout as made: its sit-outs hold the points of the bye they
+      // won.
+      SCOPED_TRACE("the match made");
+      if (s.knockout) {
+        ExpectKnockoutPoints();
+        ExpectRecalcKeepsEverything();
+      }
+      if (HasFatalFailure()) return;
+    }
     for (const Step& step : s.steps) {
       SCOPED_TRACE(step.what);
       const std::string bytes = step.keepsFile ? FileBytes(path) : std::string();
@@ -467,11 +543,11 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
            {"round 2 paired", newRound},
            {"a result from the board", [this] { OnDesk(1, ID_BOARD_WIN); }, false, 1},
            {"the rest of round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }, false, 1},
-           {"round 3 paired and entered",
-            [this, newRound] {
-              newRound();
-              QuickResults({Qt::Key_F4, Qt::Key_F3, Qt::Key_F5});
-            }},
+           {"round 3 paired", newRound},
+           // The first latecomer has the bye, the second plays him.
+           {"a latecomer added in round 3", [this] { AddLatecomer("迟到甲"); }, false, 1},
+           {"a second latecomer added in round 3", [this] { AddLatecomer("迟到乙"); }, false, 1},
+           {"round 3 entered", [this] { QuickResults({Qt::Key_F4, Qt::Key_F3, Qt::Key_F5}); }},
            {"round 1 table 2 turned round with round 3 current",
             [this] {
               ShowRound(1);
@@ -486,6 +562,11 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
               OnDesk(1, ID_BOARD_DRAW);
               newRound();
             }},
+           {"重新计算成绩 of the shown round with the new round on show",
+            [this] { RecalcShownKeepsEverything(); }},
+           {"the tie-break order turned round in 编辑组别信息", [this] { TurnTieBreaksRound(); }, false, 1},
+           {"退赛 on a desk of the new round 4", [this] { OnDesk(2, ID_BOARD_WITHDRAW); }, false, 1},
+           {"重新计算成绩 of the shown round after the withdrawal", [this] { RecalcShownKeepsEverything(); }},
        }},
       {"round robin",
        [this] {
@@ -580,6 +661,7 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
        }},
       {"single knockout", knockout("单败重算", 3, 8), bracket, true},
       {"double knockout", knockout("双败重算", 4, 8), bracket, true},
+      {"double knockout with sit-outs", knockout("双败轮空", 4, 12), bracket, true},
   };
 }
 
@@ -589,6 +671,87 @@ TEST_F(RecalcOracleTest, TeamGroupsStoreWhatTheRecalculationWouldMake) { Run(Sys
 TEST_F(RecalcOracleTest, TeamMatchesStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
 TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
 TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[5]); }
+TEST_F(RecalcOracleTest, DoubleKnockoutsWithSitOutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[6]); }
+
+// A double knockout of twelve: after round 4, round 2 table 1 is turned
+// round with 是 though its winner had gone on; played on to the end through
+// 录入成绩, every row of the grid seats both players its match seats, every
+// match gets its winner, no round record contradicts its opponent's, and the
+// recalculation finds nothing to change.
+TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheEnd) {
+  NewCompetition("双败改判");
+  AddByHand(Players(12, 12));
+  CreateMatch(4);
+  ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
+  // The grid of the next round to enter, each row checked against the
+  // bracket; its first side wins, or `favoured` when he plays.
+  const player* favoured = nullptr;
+  auto enter = [this, &favoured] {
+    const int round = Doc()->AutoInpuBout(false);
+    ASSERT_GT(round, 0);
+    bool shown = false;
+    dialogs->On("3013", [&](QDialog* d) {
+      shown = true;
+      d->activateWindow();
+      Settle(10);
+      auto* dlg = qobject_cast<CResultsInput*>(d);
+      auto* grid = Ctl<QTableView>(d, "1040");
+      const auto& rows = dlg->Rows().Rows();
+      for (int r = 0; r < int(rows.size()); ++r) {
+        const CResultsInputGridRow& row = rows[size_t(r)];
+        CDiskBox* m = Match(round, row.table);
+        SCOPED_TRACE(pf::Format("round %d table %d", round, row.table));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(row.pFirst, m->players[0]);
+        EXPECT_EQ(row.pSecond, m->players[1]);
+        grid->setCurrentIndex(grid->model()->index(r, 0));
+        QTest::keyClick(d->windowHandle(), favoured && row.pSecond == favoured ? Qt::Key_F4 : Qt::Key_F3);
+      }
+      Press(d, "1");
+    });
+    Ctl<QPushButton>(Frame().RightPane(), "1106")->click();
+    dialogs->Off("3013");
+    Settle(30);
+    EXPECT_TRUE(shown);
+  };
+  for (int round = 1; round <= 4; ++round) {
+    enter();
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  CDiskBox* corrected = Match(2, 1);
+  ASSERT_NE(corrected, nullptr);
+  const int was = corrected->Result;
+  ASSERT_TRUE(was == 0 || was == 1);
+  const player* wasWinner = corrected->players[was];
+  ASSERT_FALSE(corrected->LaterPlayed(1 - was).empty());
+  ASSERT_GT(wasWinner->RivalTail->Bout, 5);  // placed in the final
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  SetWinner(2, 1, 1 - was);
+  ASSERT_EQ(Match(2, 1)->Result, 1 - was);
+  // He had gone on to the final; he now wins every match of the losers'
+  // side, so that he plays on in the rounds after the one he was placed in.
+  favoured = wasWinner;
+  for (int guard = 0; guard < 20 && Doc()->AutoInpuBout(false) != 0; ++guard) {
+    SCOPED_TRACE(pf::Format("round %d", Doc()->AutoInpuBout(false)));
+    enter();
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  EXPECT_EQ(Doc()->AutoInpuBout(false), 0) << "a match was left without its winner";
+  for (const RoundsDat& r : Doc()->m_RoundsList)
+    for (CDiskBox* d : Doc()->RoundMatches(r))
+      if (!d->bHidden && d->players[0] && d->players[1]) {
+        EXPECT_GE(d->Result, 0) << r.round + 1 << "/" << d->on;
+      }
+  // No round record holds a result its opponent's record contradicts.
+  EXPECT_EQ(Scalar("SELECT count(*) FROM Rival a JOIN Rival b ON a.Bout=b.Bout AND a.Seat=b.Seat AND a.Seat>0 "
+                   "AND a.playid<b.playid JOIN achievement pa ON pa.id=a.playid JOIN achievement pb ON "
+                   "pb.id=b.playid WHERE pa.[Group]=? AND pb.[Group]=? AND NOT ((a.result=1 AND b.result=2) OR "
+                   "(a.result=2 AND b.result=1) OR (a.result=3 AND b.result=3) OR (a.result=0 AND b.result=0))",
+                   {Group()->id, Group()->id}),
+            0);
+  ExpectKnockoutPoints();
+  ExpectRecalcKeepsEverything();
+}
 
 // ---- a card-game pairs event ----
 

@@ -345,21 +345,56 @@ TEST_F(SafetyTest, ATypedTableNumberSelectsThatTableOrNone) {
       pf::test::Ui()->Clear();
       QTest::keyClicks(grid, c.typed);
       const QModelIndex cur = grid->currentIndex();
+      std::vector<std::string> told;
+      for (const auto& m : pf::test::Ui()->Messages()) told.push_back(m.text);
+      EXPECT_EQ(told, c.told);
       if (c.table) {
         ASSERT_TRUE(cur.isValid());
         EXPECT_EQ(dlg->Rows().Rows()[size_t(cur.row())].table, c.table);
       } else {
         EXPECT_FALSE(cur.isValid());
         EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
-        // The next result key lands nowhere.
+        // The next result key lands nowhere, and says so.
+        pf::test::Ui()->Clear();
         QTest::keyClick(dlg->windowHandle(), Qt::Key_F3);
         Settle(5);
         for (const auto& r : dlg->Rows().Rows()) EXPECT_EQ(r.code, 0) << r.table;
+        EXPECT_EQ(pf::test::Ui()->LastText(), "当前未选取目标");
+        // The grid keeps the keys: a number typed next is taken.
+        QTest::keyClicks(grid, "3");
+        ASSERT_TRUE(grid->currentIndex().isValid());
+        EXPECT_EQ(dlg->Rows().Rows()[size_t(grid->currentIndex().row())].table, 3);
       }
-      std::vector<std::string> told;
-      for (const auto& m : pf::test::Ui()->Messages()) told.push_back(m.text);
-      EXPECT_EQ(told, c.told);
     }
+  });
+  QApplication::setKeyboardInputInterval(interval);
+  EXPECT_EQ(Entered(1), 0);
+}
+
+// The result of the last table ends the number typed for it, though the
+// focus stays on that table: the next digits name the next table.
+TEST_F(SafetyTest, AResultOnTheLastTableEndsItsTypedNumber) {
+  NewCompetition("末台");
+  AddByHand(Players(20, 5));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  const int interval = QApplication::keyboardInputInterval();
+  QApplication::setKeyboardInputInterval(600000);
+  InGrid([&](CResultsInput* dlg, QTableView* grid) {
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Down);
+    pf::test::Ui()->Clear();
+    QTest::keyClicks(grid, "10");
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    ASSERT_EQ(dlg->Rows().Rows()[size_t(grid->currentIndex().row())].table, 10);
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_F3);
+    Settle(5);
+    QTest::keyClicks(grid, "6");
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    EXPECT_EQ(dlg->Rows().Rows()[size_t(grid->currentIndex().row())].table, 6);
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+    // Closed without the result: dropped.
+    pf::test::Ui()->SetNextAnswer(IDNO);
   });
   QApplication::setKeyboardInputInterval(interval);
   EXPECT_EQ(Entered(1), 0);

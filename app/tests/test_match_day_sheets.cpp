@@ -151,6 +151,47 @@ TEST_F(SheetsRoadTest, AKnockoutsScoredSitOutsPrint) {
   }
 }
 
+// 名单卡 on a desk's menu: the card of the desk's entrants, one each, as the
+// 报表中心's card of all shows them.
+TEST_F(SheetsRoadTest, ADesksNameCardShowsItsEntrants) {
+  NewCompetition("名单卡");
+  AddByHand(Players(6, 3));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  auto* board = Ctl<CIntegralView>(Rounds(), "1224");
+  ASSERT_NE(board, nullptr);
+  for (int table : {1, 3}) {
+    SCOPED_TRACE(table);
+    DeskItem* desk = board->Renderer().DeskByNumber(table);
+    ASSERT_TRUE(desk && desk->SeatPlayer(0) && desk->SeatPlayer(1));
+    const std::multiset<std::string> want = {desk->SeatPlayer(0)->name, desk->SeatPlayer(1)->name};
+    std::multiset<std::string> shown;
+    bool opened = false;
+    dialogs->On("CReportNameCarDlg", [&](QDialog* d) {
+      opened = true;
+      auto* base = dynamic_cast<CReportDlgBase*>(d);
+      if (base && base->m_pReport) {
+        rpt::Report& r = *base->m_pReport;
+        const auto name = r.FieldByName("Name");
+        const auto& set = *r.GetDetailGrid()->recordset;
+        for (size_t i = 0; name && i < set.RecordCount(); ++i) {
+          const auto& rec = set.RecordAt(i);
+          if (name->Index() < rec.size()) shown.insert(name->Display(rec[name->Index()]));
+        }
+      }
+      d->reject();
+    });
+    pf::test::Ui()->Clear();
+    PointAt(board, desk);
+    board->OnCommand(ID_BOARD_NAMECARD);
+    Settle(10);
+    dialogs->Off("CReportNameCarDlg");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown, want);
+    EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  }
+}
+
 // The club table (团体成绩) of a points group the wizard made counts by its
 // game's own method: a xiangqi group adds up its members' places, a go group
 // their total scores. The counting-method dialog shows that method ticked,
@@ -250,11 +291,41 @@ class ClubTableTest : public SheetsRoadTest {
     for (const std::string& line : lines) captioned = captioned || line.find(caption) != std::string::npos;
     EXPECT_TRUE(captioned) << caption;
   }
+  // Clubs of unequal size with every member added up (the method a new group
+  // starts with) are not compared: the club table says so as it opens; clubs
+  // of one size hear nothing. The times it was said, for `players` entrants in
+  // three clubs.
+  int ToldUnequalClubs(int players) {
+    NewCompetition("俱乐部");
+    EXPECT_EQ(Group()->iThsType, 0);
+    AddByHand(Players(players, 3));
+    CreateMatch(0);
+    QuickResults();
+    pf::test::Ui()->Clear();
+    bool shown = false;
+    dialogs->On("CSetTroopResults", [](QDialog* d) { Press(d, "ctl2"); });
+    dialogs->On("CReportTdcjb", [&](QDialog* d) {
+      shown = true;
+      d->reject();
+    });
+    Nav()->OnCommand(ID_REPORT_TEAM);
+    dialogs->Off("CReportTdcjb");
+    dialogs->Off("CSetTroopResults");
+    Settle(10);
+    EXPECT_TRUE(shown);
+    int told = 0;
+    for (const auto& m : pf::test::Ui()->Messages())
+      told += m.text.find("人数不等的队不能相互比较") != std::string::npos ? 1 : 0;
+    return told;
+  }
 };
 
 TEST_F(ClubTableTest, AXiangqiGroupAddsUpPlaces) { Walk(0, 1037, "名次之和", true); }
 
 TEST_F(ClubTableTest, AGoGroupAddsUpTotalScores) { Walk(1, 1038, "总得分之和", false); }
+
+TEST_F(ClubTableTest, ClubsOfUnequalSizeAddedUpInFullAreToldSo) { EXPECT_EQ(ToldUnequalClubs(7), 1); }
+TEST_F(ClubTableTest, ClubsOfOneSizeAreNotTold) { EXPECT_EQ(ToldUnequalClubs(6), 0); }
 
 // A group the group manager's wizard adds starts from the open group, and
 // with another game type chosen on its match page takes that game's method.

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <json/json.h>
 
+#include <map>
+
 #include "eventsetup/GroupCopy.h"
 #include "matchedit/records.h"
 #include "matchedit/systems.h"
@@ -109,20 +111,28 @@ CLoadGroup::~CLoadGroup() {
 
 void CLoadGroup::FillGroupList() {
   if (!sourceDb_.pConn || !sourceDb_.pConn->IsOpen()) return;
+  // Two-game matches are a setting of the group's parameters (a file of an
+  // older version may not have it).
+  std::map<int, int> multibureau;
+  {
+    DbRecordset params;
+    if (sourceDb_.ExctSql("SELECT * FROM [GroupParameter] ", params) &&
+        sourceDb_.FindField(params, "Multibureau") >= 0)
+      for (; !params.IsEOF(); params.MoveNext()) multibureau[params.GetInt("Group")] = params.GetInt("Multibureau");
+  }
   DbRecordset rs;
   if (!sourceDb_.ExctSql("SELECT * FROM [Group] ", rs)) return;
   for (; !rs.IsEOF(); rs.MoveNext()) {
     std::string name = Trim(rs.GetString("name"));
     if (name.empty()) name = pf::LoadStr(kStrUnnamed);
-    int system = systext::kPoints;
-    switch (rs.GetInt("BpType")) {
-      case 1: system = systext::kSingleRobin; break;
-      case 2: system = systext::kDoubleRobin; break;
-      case 3: system = systext::kKnockout; break;
-    }
-    std::string method = pf::LoadStr(system);
-    if (rs.GetInt("BsType") != 0)
-      method += "-" + pf::LoadStr(rs.GetInt("ToopType") == 1 ? systext::kTeamFixed : systext::kTeamTotal);
+    // Named as the group manager names it.
+    fGroup system;
+    system.BpType = static_cast<short>(rs.GetInt("BpType"));
+    system.BsType = static_cast<short>(rs.GetInt("BsType"));
+    system.ToopType = static_cast<short>(rs.GetInt("ToopType"));
+    if (const auto m = multibureau.find(rs.GetInt("id")); m != multibureau.end())
+      system.Match.Multibureau = static_cast<decltype(system.Match.Multibureau)>(m->second);
+    const std::string method = GroupSystemName(system);
     auto* item = new QTreeWidgetItem(list_, QStringList{Q(name), Q(method)});
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);

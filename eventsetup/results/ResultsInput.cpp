@@ -49,6 +49,7 @@ constexpr int kResultIds[] = {3047, 3048, 3049, 3082, 3083, 3084};
 // sport's own words).
 constexpr int kStrResultCaptions = 70939;
 constexpr int kStrNoSuchTable = 71815;
+constexpr int kStrNoTableCurrent = 50;  // "当前未选取目标"
 constexpr int kStrNothingToSave = 71873;
 // Card keys in the order of the level buttons.
 constexpr char kCardKeys[] = {'0', '2', '3', '4', '5', '6', '7', '8', '9',
@@ -66,6 +67,23 @@ class TableNumberView : public QTableView {
  private:
   std::function<bool(const QString&)> typed_;
 };
+
+// After a message box: the box gave the focus back to a button, or (with
+// some window managers) to another window. The grid's window is made active
+// and the grid takes the focus again, so that the next number and the
+// result keys go on working.
+void FocusGridAgain(QWidget* dialog, QWidget* grid) {
+  if (QWidget* w = dialog->window()) {
+    w->raise();
+    w->activateWindow();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // The platform may still hold this window as focused, so asking for
+    // it again changes nothing: the program takes it as active itself.
+    if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
+#endif
+  }
+  grid->setFocus(Qt::OtherFocusReason);
+}
 
 }  // namespace
 
@@ -383,20 +401,7 @@ bool CResultsInput::OnTypedTable(const QString& text) {
   grid_->setCurrentIndex(QModelIndex());
   ui::MessageBox(pf::Format(pf::LoadStr(kStrNoSuchTable).c_str(), table), windowTitle().toStdString(),
                  MB_OK | MB_ICONWARNING);
-  // The box gave the focus back to a button, or (with some window managers)
-  // to another window: the grid's window is made active and the grid takes
-  // the focus again, so that the next number and the result keys go on
-  // working.
-  if (QWidget* w = window()) {
-    w->raise();
-    w->activateWindow();
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-    // The platform may still hold this window as focused, so asking for
-    // it again changes nothing: the program takes it as active itself.
-    if (QApplication::activeWindow() != w) QApplication::setActiveWindow(w);
-#endif
-  }
-  grid_->setFocus(Qt::OtherFocusReason);
+  FocusGridAgain(this, grid_);
   return true;
 }
 
@@ -445,6 +450,10 @@ void CResultsInput::RefreshButtons() {
 
 void CResultsInput::OnScoreRadio1() {
   if (m_nCurRow < 0 || !m_bIdle || m_nScore < 0) return;
+  // A result given ends the number typed: the next digit starts another,
+  // also on the last table, where the focus has nowhere to move.
+  typedTable_.clear();
+  typedAt_ = -1;
   const ResultsStep st = rows_.ApplyResult(m_nCurRow, m_nScore);
   if (st.changed) entered_ = true;
   if (st.row < 0) return;
@@ -521,7 +530,14 @@ void CResultsInput::RegHotKey() {
 }
 
 void CResultsInput::OnHotKey(int id) {
-  if (m_nCurRow < 0 || !m_bIdle) return;
+  if (!m_bIdle) return;
+  if (m_nCurRow < 0) {
+    // No table is current (a table number that does not exist was typed):
+    // the key gives nothing, and the organiser is told so.
+    ui::MessageBox(pf::LoadStr(kStrNoTableCurrent), windowTitle().toStdString(), MB_OK | MB_ICONWARNING);
+    FocusGridAgain(this, grid_);
+    return;
+  }
   const int index = id - kHotKeyFirst;
   if (rows_.IsCard()) {
     if (index < 0 || index > 16) return;

@@ -153,8 +153,17 @@ void CEliminateEditDoc::Resultsinput(int round) {
         player* first = FindPlayer(static_cast<short>(round), d->on, 0);
         player* second = FindPlayer(static_cast<short>(round), d->on, 1);
         if (!first || !second) continue;
-        const int code = MatchCode(d->GetRival(first)->result, d->GetRival(second)->result);
-        if (code >= 0) results.emplace_back(d, code);
+        const int a = d->GetRival(first)->result, b = d->GetRival(second)->result;
+        const int code = MatchCode(a, b);
+        if (code >= 0) {
+          results.emplace_back(d, code);
+        } else if (a != RESULT_NONE || b != RESULT_NONE) {
+          // The two records do not make a result of the match (one side
+          // given alone, a draw): the grid's half goes back, and the match
+          // keeps what it had.
+          putBack(first);
+          putBack(second);
+        }
       }
     }
     std::vector<std::pair<CDiskBox*, int>> reaching;

@@ -124,7 +124,11 @@ Rival* CDiskBox::GetRival(player* p) {
   auto* r = new Rival;
   r->Bout = static_cast<short>(Rounds + 1);
   r->Seat = on;
-  p->AppendRival(r);
+  // In round order: a correction of an earlier round can leave a record of a
+  // later one (sat out) that every walk over the rounds would stop at.
+  Rival* after = p->RivalHead;
+  while (after && after->Bout <= r->Bout) after = after->next;
+  LinkBefore(p->RivalHead, p->RivalTail, r, after);
   return r;
 }
 

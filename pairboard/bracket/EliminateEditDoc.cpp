@@ -201,7 +201,17 @@ void CEliminateEditDoc::LoadData() {
       m_PageList.push_back(m_pCurPage);
       layoutCanvas();
     }
-    Newdata();
+    // The new bracket, its first round (the byes won) and the standings
+    // that round gives are stored as one. A store the file refuses reads the
+    // group again, and this once the bracket is made without it.
+    static int building = 0;
+    if (building) {
+      Newdata();
+    } else {
+      ++building;
+      StoreChange(nullptr, [this] { Newdata(); });
+      --building;
+    }
     SetHeadRouPlayEdit();
     for (CPageBox* p : m_PageList) RelayoutChildren(p);
     return;

@@ -66,7 +66,10 @@ Rival* CMyEliminateView::RowFor(player* p, int bout) {
     if (r->Bout == bout) return r;
   auto* r = new Rival;
   r->Bout = static_cast<short>(bout);
-  p->AppendRival(r);
+  // In round order, before any record of a later round.
+  Rival* after = p->RivalHead;
+  while (after && after->Bout <= r->Bout) after = after->next;
+  LinkBefore(p->RivalHead, p->RivalTail, r, after);
   return r;
 }
 

@@ -18,6 +18,8 @@
 #include "platform/strings.h"
 #include "report/MembersSele.h"
 #include "report/NameCards.h"
+
+#include <algorithm>
 #include "report/StandingsEvents.h"
 #include "report/WebFile.h"
 #include "report/helpers.h"
@@ -346,9 +348,18 @@ bool CReportNameCarDlg::OnInitDialog() {
   m_pReport.reset();
   m_pReport = rp::CreateReportObject();
   m_pViewer->Attach(nullptr);
-  if (m_pDataSever)
-    for (player* p = m_pDataSever->PlayerHead; p; p = p->next)
-      p->bSele = m_nPlayerId < 0 || m_nPlayerId == p->id ? 1 : 0;
+  if (m_pDataSever) {
+    auto chosen = [this](const player* p) {
+      if (!m_entrantIds.empty()) return std::find(m_entrantIds.begin(), m_entrantIds.end(), p->id) != m_entrantIds.end();
+      return m_nPlayerId < 0 || m_nPlayerId == p->id;
+    };
+    for (player* p = m_pDataSever->PlayerHead; p; p = p->next) p->bSele = chosen(p) ? 1 : 0;
+    // A team chosen brings its members.
+    for (player* t = m_pDataSever->TroopHead; t; t = t->next)
+      if (chosen(t))
+        for (diskplaer* m = t->MemberHead; m; m = m->next)
+          if (m->pPlayer) m->pPlayer->bSele = 1;
+  }
   radPlayers_->setChecked(m_nCardSource == 0);
   radCommittee_->setChecked(m_nCardSource == 1);
   chkPhoto_->setChecked(m_bPhoto);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <string>
 #include <unordered_map>
 
 #include "matchedit/DataViwe.h"
@@ -38,6 +39,23 @@ constexpr int kStrCaption = 70632, kStrCounting = 70633, kStrCurrentGroup = 7063
               kStrPublish = 64890, kStrList = 64891, kStrSwitchTexts = 70639;
 
 QString S(int id) { return QString::fromStdString(pf::LoadStr(id)); }
+
+// "各队人数不等..." : teams of unequal size are not compared by every member.
+constexpr int kStrUnequalTeams = 71961;
+
+// Whether the teams of the entrants in `list` (by their team name; an
+// entrant of no team stays out) have different numbers of them.
+bool UnequalTeams(const player* list) {
+  std::unordered_map<std::string, int> size;
+  for (const player* p = list; p; p = p->next)
+    if (!p->troop.empty() && p->troop != "--" && p->troop != pf::LoadStr(272)) ++size[p->troop];
+  int first = -1;
+  for (const auto& [team, n] : size) {
+    if (first >= 0 && n != first) return true;
+    first = n;
+  }
+  return false;
+}
 
 rp::team::PublishHandler& Publisher() {
   static rp::team::PublishHandler h;
@@ -217,6 +235,12 @@ void CReportTdcjb::SetUpOptions() {
   const bool sw[6] = {m_bSex, m_bSumScore, m_bIDNumber, m_bIntegral, m_bLeveli, m_bRanKing};
   for (int i = 0; i < 6; ++i) checks_[i]->setChecked(sw[i]);
   ApplyFormVisibility();
+  // Every member added up ranks teams of unequal size by their size: the
+  // organiser hears it before reading the sheet.
+  const fGroup* g = CurrentGroup();
+  if (g && m_pDataSever && g->iThsType == 0 && (g->ToopType == 0 || g->ToopType == 2) &&
+      UnequalTeams(g->ToopType == 2 ? m_pDataSever->TroopHead : m_pDataSever->PlayerHead))
+    ui::MessageBox(pf::LoadStr(kStrUnequalTeams), windowTitle().toStdString(), MB_OK | MB_ICONINFORMATION);
 }
 
 bool CReportTdcjb::UpdateData() {

@@ -143,4 +143,43 @@ TEST_F(LoadDialog, AnAccountsLoginIsCheckedByThePlatform) {
   EXPECT_EQ(sent["u"].asString(), "alice");
 }
 
+// Every system is named in the list as the group manager names it, teams and
+// two-game matches with their kind.
+TEST_F(LoadDialog, TheListNamesEverySystem) {
+  const struct {
+    short BpType, BsType, ToopType;
+    bool twoGames;
+    const char* shown;
+  } cases[] = {
+      {0, 0, 0, false, "积分编排制"},     {1, 0, 0, false, "单循环制"},
+      {2, 0, 0, false, "双循环制"},       {3, 0, 0, false, "单败淘汰"},
+      {4, 0, 0, false, "双败淘汰赛"},     {5, 1, 1, false, "团体对抗赛-团赛(定台制)"},
+      {6, 1, 2, false, "豪厄尔--团赛(扑克升级)"}, {1, 1, 0, false, "单循环制-团赛(队员总分制)"},
+      {0, 0, 0, true, "积分编排制-双局制"},
+  };
+  me::fixture::Spec spec;
+  for (const auto& c : cases) {
+    me::fixture::GroupSpec g;
+    g.BpType = c.BpType;
+    g.BsType = c.BsType;
+    g.ToopType = c.ToopType;
+    spec.groupList.push_back(g);
+  }
+  spec.perGroup = [&cases](CDateBise& db, int index, int groupId) {
+    return !cases[index].twoGames ||
+           db.ExecuteSql("UPDATE [GroupParameter] SET Multibureau=1 WHERE [Group]=?", {groupId}) != 0;
+  };
+  const std::string path = pf::test::MakeTempDir("systems") + "/systems.kvex";
+  {
+    CDateBise build;
+    ASSERT_TRUE(me::fixture::BuildCompetition(build, path, spec));
+    build.CloseMDB(true);
+  }
+  es::CLoadGroup dlg(path, &target, &m.GroupHead, &m.GroupTail);
+  QTreeWidget* list = dlg.List();
+  ASSERT_EQ(list->topLevelItemCount(), int(std::size(cases)));
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    EXPECT_EQ(list->topLevelItem(i)->text(1).toStdString(), cases[i].shown) << i;
+}
+
 }  // namespace

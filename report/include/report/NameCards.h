@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // Name cards of the entrants (one group or the marked groups), staff cards of
 // the organising committee, and points cards with one line per planned
 // round.
@@ -100,6 +101,9 @@ class RP_API CReportNameCarDlg : public CReportDlgBase {
   int m_nCardSource = 0;  // 0 entrants, 1 organising committee
   int m_bMultiGroup = 0;
   int m_nPlayerId = -1;
+  // The entrants of one table (set before the dialog opens): their cards
+  // alone, a team's with its members. Empty: `m_nPlayerId` decides.
+  std::vector<int> m_entrantIds;
   unsigned char m_bPointsCard = 0;
   commissionNode* m_pCommittee = nullptr;
 
