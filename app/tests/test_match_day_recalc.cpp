@@ -1078,6 +1078,52 @@ TEST_F(DeskCommandTableTest, TeamGroups) {
       Situations());
 }
 
+// Card pairs by a Howell movement: each table's result comes from its deals.
+TEST_F(DeskCommandTableTest, CardPairs) {
+  RunTable(
+      [this] {
+        path = howell::MakeHowellEvent(10, false, "桌面命令桥牌");
+        ASSERT_TRUE(Open(path));
+        Frame();
+        Settle(30);
+        dialogs->On("CCreatePkGameSele", [](QDialog* d) { d->accept(); });
+        Frame().OnSwitchPane(0, 11);
+        Settle(30);
+        pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+        Ctl<QPushButton>(Frame().RightPane(), "createMatchButton")->click();
+        Settle(100);
+        dialogs->Off("CCreatePkGameSele");
+        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+        // Table `table`'s deals, won by the first pair when `first`.
+        auto deals = [this](int table, bool first) {
+          bool entered = false;
+          dialogs->On("CPkRepeatSultsDlg", [&](QDialog* dlg) {
+            for (int row = 0;; ++row) {
+              auto* w = dlg->findChild<QComboBox*>(QString("winner%1").arg(row));
+              auto* l = dlg->findChild<QComboBox*>(QString("levels%1").arg(row));
+              if (!w || !l) break;
+              w->setCurrentIndex(first ? 1 : 2);
+              l->setCurrentIndex(row + 1);
+            }
+            Press(dlg, "1");
+            entered = dlg->result() == QDialog::Accepted;
+          });
+          DeskItem* d = Board()->Renderer().DeskByNumber(table);
+          ASSERT_NE(d, nullptr);
+          PointAt(Board(), d);
+          Board()->OnCommand(ID_BOARD_DRAW);
+          Settle(10);
+          dialogs->Off("CPkRepeatSultsDlg");
+          EXPECT_TRUE(entered) << table;
+        };
+        for (int t = 1; t <= 5; ++t) deals(t, t % 2 == 1);
+        CloseShownRound();
+        deals(1, false);
+        ASSERT_EQ(Dm()->CurBout, 2);
+      },
+      Situations());
+}
+
 TEST_F(DeskCommandTableTest, TeamMatches) {
   RunTable(
       [this] {
