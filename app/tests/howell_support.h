@@ -40,6 +40,48 @@ inline std::vector<std::string> LineWords(const std::string& text, const std::st
   return {};
 }
 
+// The wizard's competition `title` of one Howell group of pairs, three
+// deals a round, filled with `pairs` pairs of two players each; with
+// `secondGroup` a second group, not started, to switch to.
+inline std::string MakeHowellEvent(int pairs = 10, bool secondGroup = false,
+                                   const std::string& title = "桥牌双人赛") {
+  const std::string folder = pf::test::MakeTempDir("howell");
+  CNewCompete_Sheet sheet(nullptr, std::string("创建赛事"));
+  NewCompeteData& d = sheet.Data();
+  d.step1.title = title;
+  d.step1.folder = folder;
+  d.step1.partner[0] = "主办方";
+  d.step1.linkMan = "张";
+  d.step1.contact = "1";
+  d.match.BpType = 6;
+  d.match.BsType = 1;
+  d.match.ToopType = 1;
+  d.match.iThs = 2;
+  d.match.eventType = 6;
+  d.match.pkScore = 2;  // three deals a round
+  EXPECT_TRUE(sheet.Save()) << pf::test::Ui()->LastText();
+  const std::string path = sheet.FilePath();
+  CDateBise db;
+  EXPECT_EQ(db.OpenMDB(path), 1);
+  DbValue id;
+  db.QueryValue("SELECT id FROM [Group]", {}, id);
+  me::fixture::EntrantsSpec e;
+  e.players = 2 * pairs;
+  e.teams = pairs;
+  e.teamRecords = true;
+  EXPECT_FALSE(me::fixture::AddEntrants(db, id.AsInt(0), e).empty());
+  if (secondGroup) {
+    me::fixture::GroupSpec other;
+    other.name = "乙组";
+    other.BpType = 6;
+    other.ToopType = 1;
+    other.doneBout = -1;
+    EXPECT_NE(me::fixture::InsertGroup(db, other, 1), 0);
+  }
+  db.CloseMDB(true);
+  return path;
+}
+
 class HowellTest : public bars::BarsTest {
  protected:
   void TearDown() override {
@@ -47,45 +89,9 @@ class HowellTest : public bars::BarsTest {
     BarsTest::TearDown();
   }
 
-  // The wizard's competition `title` of one Howell group of pairs, three
-  // deals a round, filled with `pairs` pairs of two players each; with
-  // `secondGroup` a second group, not started, to switch to.
+  // The wizard's Howell competition (MakeHowellEvent).
   std::string MakeEvent(int pairs = 10, bool secondGroup = false, const std::string& title = "桥牌双人赛") {
-    const std::string folder = pf::test::MakeTempDir("howell");
-    CNewCompete_Sheet sheet(nullptr, std::string("创建赛事"));
-    NewCompeteData& d = sheet.Data();
-    d.step1.title = title;
-    d.step1.folder = folder;
-    d.step1.partner[0] = "主办方";
-    d.step1.linkMan = "张";
-    d.step1.contact = "1";
-    d.match.BpType = 6;
-    d.match.BsType = 1;
-    d.match.ToopType = 1;
-    d.match.iThs = 2;
-    d.match.eventType = 6;
-    d.match.pkScore = 2;  // three deals a round
-    EXPECT_TRUE(sheet.Save()) << pf::test::Ui()->LastText();
-    const std::string path = sheet.FilePath();
-    CDateBise db;
-    EXPECT_EQ(db.OpenMDB(path), 1);
-    DbValue id;
-    db.QueryValue("SELECT id FROM [Group]", {}, id);
-    me::fixture::EntrantsSpec e;
-    e.players = 2 * pairs;
-    e.teams = pairs;
-    e.teamRecords = true;
-    EXPECT_FALSE(me::fixture::AddEntrants(db, id.AsInt(0), e).empty());
-    if (secondGroup) {
-      me::fixture::GroupSpec other;
-      other.name = "乙组";
-      other.BpType = 6;
-      other.ToopType = 1;
-      other.doneBout = -1;
-      EXPECT_NE(me::fixture::InsertGroup(db, other, 1), 0);
-    }
-    db.CloseMDB(true);
-    return path;
+    return MakeHowellEvent(pairs, secondGroup, title);
   }
 
   // Points the mouse at seat `seat` (0-based) of table `number`, as the

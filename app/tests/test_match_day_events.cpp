@@ -4,9 +4,13 @@
 #include "match_day.h"
 
 #include <QLabel>
+#include <QMenu>
 
+#include "datastore/DateBise.h"
 #include "matchedit/ResultDialogs.h"
+#include "matchedit/fixture.h"
 #include "pairboard/ArrangPlay.h"
+#include "pairboard/IntegralView.h"
 
 namespace {
 
@@ -170,6 +174,77 @@ TEST_F(EventsTest, ARoundRobinOfSixToItsEnd) {
   ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
   EXPECT_EQ(Ctl<QLabel>(Frame().RightPane(), "1094")->text(), "5/5");
   EXPECT_EQ(Standings(Dm()->PlayerHead), last);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace md;
+
+// A switch between groups whose round views differ (a points group and a
+// round robin) leaves the new group's board alive: its desks answer the
+// right mouse button with the desk's menu, and a double click keeps them.
+// The view of the group left goes after the new one is made.
+TEST_F(MatchDayTest, TheBoardOfAGroupSwitchedToKeepsItsDesks) {
+  NewCompetition("换组桌面");
+  AddByHand(Players(6, 3));
+  CreateMatch(0);
+  ASSERT_NE(Rounds(), nullptr);
+  const int points = Group()->id;
+  frame.reset();
+  Settle(20);
+  int robin = 0;
+  {
+    CDateBise db;
+    ASSERT_EQ(db.OpenMDB(path), 1);
+    me::fixture::GroupSpec g;
+    g.name = "乙组";
+    g.BpType = 1;
+    g.Bout = 5;
+    g.doneBout = 0;
+    robin = me::fixture::InsertGroup(db, g, 1);
+    ASSERT_NE(robin, 0);
+    me::fixture::EntrantsSpec e;
+    e.players = 6;
+    e.rounds = 1;
+    ASSERT_FALSE(me::fixture::AddEntrants(db, robin, e).empty());
+    db.CloseMDB(true);
+  }
+  ASSERT_TRUE(Open(path));
+  Frame();
+  Settle(50);
+  // A double click sets a result: its confirmation is answered Cancel.
+  dialogs->On("CUpdateMesDlg", [](QDialog* d) { d->reject(); });
+  for (int id : {robin, points, robin, points}) {
+    SCOPED_TRACE("group " + std::to_string(id));
+    Frame().RunSwitchGroup(id);
+    for (int guard = 0; guard < 100 && Frame().JobRunning(); ++guard) Settle(10);
+    Settle(50);
+    ASSERT_EQ(Group()->id, id);
+    auto* board = Frame().RightPane()->findChild<CIntegralView*>();
+    ASSERT_NE(board, nullptr);
+    CArrangPlay& r = board->Renderer();
+    DeskItem* d = r.DeskByNumber(1);
+    ASSERT_NE(d, nullptr);
+    PointAt(board, d);
+    std::unique_ptr<QMenu> menu(board->CreateContextMenu(board));
+    ASSERT_TRUE(menu);
+    EXPECT_NE(menu->findChild<QAction*>("cmd32779"), nullptr) << "no desk menu";
+    menu.reset();
+    const QPoint at(d->left + r.seats[0].Rect.left + 5, d->top - r.scrollY + r.seats[0].Rect.top + 5);
+    const QPointF global(board->viewport()->mapToGlobal(at));
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+      QMouseEvent e(t, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(board->viewport(), &e);
+    }
+    Settle(10);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(board->viewport(), &up);
+    Settle(10);
+    EXPECT_GT(r.Count(), 0);
+    EXPECT_NE(r.DeskByNumber(1), nullptr);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMenu>
 
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,7 @@
 #include "pairboard/EliminateEditDoc.h"
 #include "platform/format.h"
 #include "platform/report/report.h"
+#include "platform/ui_script.h"
 #include "report/ReportDlgBase.h"
 #include "report_actions.h"
 
@@ -974,6 +976,324 @@ TEST_F(RecalcOracleTest, TeamMatchPlacesOfEachRoundAreThoseOfItsResults) {
   EXPECT_EQ(stored(), after);
   EXPECT_EQ(printed(), after);
   ExpectRecalcKeepsEverything();
+}
+
+}  // namespace
+
+namespace {
+
+// Every answer of one kind: No (Cancel) to every question, or the first
+// button; each box shown is kept.
+class AnswerEvery : public ui::Handler {
+ public:
+  explicit AnswerEvery(bool yes) : yes_(yes), inner_(ui::GetHandler()) {}
+  int Message(const std::string& text, const std::string& caption, unsigned type) override {
+    shown.push_back({text, caption, type, std::this_thread::get_id()});
+    switch (type & 0xF) {
+      case MB_OKCANCEL: return yes_ ? IDOK : IDCANCEL;
+      case MB_YESNO: return yes_ ? IDYES : IDNO;
+      case MB_YESNOCANCEL: return yes_ ? IDYES : IDCANCEL;
+      case MB_RETRYCANCEL: return IDCANCEL;
+      default: return IDOK;
+    }
+  }
+  void Progress(const ui::ProgressEvent& e) override {
+    if (inner_) inner_->Progress(e);
+  }
+  std::vector<ui::ScriptedHandler::Shown> shown;
+
+ private:
+  bool yes_;
+  std::shared_ptr<ui::Handler> inner_;
+};
+
+// Every command of a desk's menu that may write (all but the sheets, the
+// check, find, the live view and the clock), read from the board's own menu
+// with the pointer on a desk, in every system with a round board, on an
+// empty desk, on a desk with a result and on a desk of an earlier round.
+// Each runs on a copy of the same file: answered No to every question, not a
+// byte of the file changes, and a command that would replace or erase an
+// entered result asks first, naming the entrant, the round and the result,
+// with Cancel the default; answered Yes, the recalculation of every round
+// finds nothing to change.
+class DeskCommandTableTest : public RecalcOracleTest {
+ protected:
+  struct Situation {
+    const char* what;
+    int round;   // the round on show
+    int table;   // the desk under the pointer
+    int other;   // the desk whose seat is selected (a swap's other side)
+  };
+
+  // The desk `table`'s first seat selected as by a click, then the pointer
+  // on `hover`'s first seat.
+  void SelectAndPoint(int select, int hover) {
+    CArrangPlay& r = Board()->Renderer();
+    DeskItem* s = r.DeskByNumber(select);
+    DeskItem* h = r.DeskByNumber(hover);
+    ASSERT_TRUE(s && h);
+    Board()->SetSeleDisk(select);
+    Settle(5);
+    const QPoint at(s->left + r.seats[0].Rect.left + 5, s->top - r.scrollY + r.seats[0].Rect.top + 5);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Board()->viewport(), &press);
+    h = r.DeskByNumber(hover);
+    ASSERT_NE(h, nullptr);
+    PointAt(Board(), h);
+  }
+
+  // The writing commands the menu offers (enabled) for the situation.
+  std::vector<int> Commands() {
+    static const std::set<int> kReadOnly = {ID_BOARD_RATINGSHEET, ID_BOARD_NAMECARD, ID_BOARD_CHECK,
+                                            ID_BOARD_FIND,        ID_BOARD_LIVE,     ID_BOARD_CLOCK,
+                                            ID_BOARD_DATASHEET};
+    std::vector<int> out;
+    std::unique_ptr<QMenu> menu(Board()->CreateContextMenu(Board()));
+    EXPECT_TRUE(menu);
+    if (!menu) return out;
+    for (QAction* a : menu->actions()) {
+      const int id = a->data().toInt();
+      if (id && a->isEnabled() && !kReadOnly.count(id)) out.push_back(id);
+    }
+    return out;
+  }
+
+  // Each entered result of the group's round records, by row id: round,
+  // entrant's name and result.
+  struct Entered {
+    int round;
+    std::string name;
+    int result;
+    bool operator==(const Entered&) const = default;
+  };
+  std::map<int, Entered> EnteredRows() {
+    std::map<int, Entered> out;
+    DbRecordset rs;
+    EXPECT_TRUE(Dm()->pDateBise->ExctSql("SELECT r.id, r.Bout, a.name, r.result FROM Rival r JOIN achievement a ON "
+                                         "a.id=r.playid WHERE a.[Group]=? AND r.result IN (1,2,3,4,6)",
+                                         {Group()->id}, rs));
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+      out[rs.Value(0).AsInt(0)] = {rs.Value(1).AsInt(0), rs.Value(2).AsString(), rs.Value(3).AsInt(0)};
+    return out;
+  }
+
+  static std::string Word(int result) {
+    switch (result) {
+      case 1: return "胜";
+      case 2: return "负";
+      case 3: return "和";
+      case 4: return "退赛";
+      default: return "弃权";
+    }
+  }
+
+  // The event `make` leaves, its round in progress with table 1 entered
+  // and table 2 not, runs every command of the menu in each situation.
+  void RunTable(const std::function<void()>& make, const std::vector<Situation>& situations) {
+    make();
+    if (HasFatalFailure()) return;
+    frame.reset();
+    Settle(10);
+    const std::string folder = pf::test::MakeTempDir("desk_commands");
+    const std::string snapshot = folder + "/snapshot.bin";
+    {
+      std::ofstream out(snapshot, std::ios::binary);
+      out << FileBytes(path);
+    }
+    const std::string extension = path.substr(path.find_last_of('.'));
+    int runs = 0;
+    // A copy of the file opened through the frame, the situation set up.
+    auto start = [&](const Situation& s) {
+      frame.reset();
+      Settle(10);
+      path = folder + "/run" + std::to_string(++runs) + extension;
+      {
+        std::ofstream out(path, std::ios::binary);
+        out << FileBytes(snapshot);
+      }
+      ASSERT_TRUE(Open(path));
+      Frame();
+      Settle(50);
+      ASSERT_NE(Board(), nullptr);
+      ShowRound(s.round);
+      SelectAndPoint(s.other, s.table);
+    };
+    int tried = 0;
+    for (const Situation& s : situations) {
+      SCOPED_TRACE(s.what);
+      start(s);
+      if (HasFatalFailure()) return;
+      const std::vector<int> commands = Commands();
+      EXPECT_FALSE(commands.empty());
+      for (int command : commands) {
+        SCOPED_TRACE("command " + std::to_string(command));
+        ++tried;
+        start(s);
+        if (HasFatalFailure()) return;
+        // Who sits at the two desks.
+        std::set<std::string> seated;
+        for (int t : {s.table, s.other})
+          if (DeskItem* d = Board()->Renderer().DeskByNumber(t))
+            for (int i = 0; i < d->SeatCount(); ++i)
+              if (player* p = d->SeatPlayer(i)) seated.insert(p->name);
+        const std::map<int, Entered> before = EnteredRows();
+
+        // No to every question.
+        auto no = std::make_shared<AnswerEvery>(false);
+        auto previous = ui::SetHandler(no);
+        dialogs->On("CUpdateMesDlg", [](QDialog* d) { d->reject(); });
+        const std::string bytes = FileBytes(path);
+        Board()->OnCommand(command);
+        Settle(10);
+        ui::SetHandler(previous);
+        // A command that asked nothing may have stored (a result on an empty
+        // desk); one answered No stores nothing.
+        const bool asked = std::any_of(no->shown.begin(), no->shown.end(),
+                                       [](const auto& m) { return (m.type & 0xF) != MB_OK; });
+        if (asked) {
+          EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed";
+          EXPECT_TRUE(EnteredRows() == before);
+        }
+        dialogs->unexpected.clear();  // a data dialog is cancelled
+        if (HasFatalFailure()) return;
+
+        // Yes: what the command replaces or erases must have been asked.
+        start(s);
+        if (HasFatalFailure()) return;
+        auto yes = std::make_shared<AnswerEvery>(true);
+        previous = ui::SetHandler(yes);
+        dialogs->On("CUpdateMesDlg", [](QDialog* d) { d->accept(); });
+        Board()->OnCommand(command);
+        Settle(10);
+        ui::SetHandler(previous);
+        dialogs->unexpected.clear();
+        const std::map<int, Entered> after = EnteredRows();
+        for (const auto& [id, was] : before) {
+          if (!seated.count(was.name)) continue;
+          auto it = after.find(id);
+          if (it != after.end() && it->second.result == was.result) continue;
+          SCOPED_TRACE(was.name + " round " + std::to_string(was.round) + " " + Word(was.result));
+          bool asked = false;
+          for (const auto& m : no->shown)
+            if ((m.type & MB_DEFBUTTON2) && (m.type & 0xF) != MB_OK &&
+                m.text.find(was.name) != std::string::npos && m.text.find(Word(was.result)) != std::string::npos &&
+                m.text.find(pf::Format("第%d轮", was.round)) != std::string::npos)
+              asked = true;
+          EXPECT_TRUE(asked) << (no->shown.empty() ? std::string("no question") : no->shown.back().text);
+        }
+        ExpectRecalcKeepsEverything();
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_GT(tried, 0);
+  }
+
+  // Round 1 entered, round 2 paired and entered, then table 2 of round 2
+  // cleared: the round in progress has a desk with a result and one without.
+  void SecondRoundHalfEntered(const std::function<void()>& nextRound) {
+    QuickResults({Qt::Key_F3, Qt::Key_F5, Qt::Key_F4});
+    nextRound();
+    QuickResults({Qt::Key_F5, Qt::Key_F3, Qt::Key_F4});
+    auto yes = std::make_shared<AnswerEvery>(true);
+    auto previous = ui::SetHandler(yes);
+    OnDesk(2, ID_BOARD_CLEAR);
+    ui::SetHandler(previous);
+    ASSERT_EQ(Dm()->CurBout, 2);
+  }
+  std::vector<Situation> Situations() {
+    return {{"an empty desk", 2, 2, 1}, {"a desk with a result", 2, 1, 2}, {"a desk of an earlier round", 1, 1, 2}};
+  }
+};
+
+TEST_F(DeskCommandTableTest, PointsGroups) {
+  RunTable(
+      [this] {
+        NewCompetition("桌面命令积分", [](QWizard* w, int) {
+          if (auto* e = w->currentPage()->findChild<QLineEdit*>("ctl1014"); e && !e->isHidden()) e->setText("4");
+        });
+        AddByHand(Players(8, 4));
+        CreateMatch(0);
+        ASSERT_NE(Rounds(), nullptr);
+        SecondRoundHalfEntered([this] { NewRound(); });
+      },
+      Situations());
+}
+
+TEST_F(DeskCommandTableTest, RoundRobins) {
+  RunTable(
+      [this] {
+        NewCompetition("桌面命令循环");
+        AddByHand(Players(6, 6));
+        CreateMatch(1);
+        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+        SecondRoundHalfEntered([this] { CloseShownRound(); });
+      },
+      Situations());
+}
+
+TEST_F(DeskCommandTableTest, TeamGroups) {
+  RunTable(
+      [this] {
+        TeamEvent("桌面命令团体", 2, 4);
+        SecondRoundHalfEntered([this] { NewRound(); });
+      },
+      Situations());
+}
+
+// Card pairs by a Howell movement: each table's result comes from its deals.
+TEST_F(DeskCommandTableTest, CardPairs) {
+  RunTable(
+      [this] {
+        path = howell::MakeHowellEvent(10, false, "桌面命令桥牌");
+        ASSERT_TRUE(Open(path));
+        Frame();
+        Settle(30);
+        dialogs->On("CCreatePkGameSele", [](QDialog* d) { d->accept(); });
+        Frame().OnSwitchPane(0, 11);
+        Settle(30);
+        pf::test::Ui()->SetNextAnswer(IDNO);  // not published now
+        Ctl<QPushButton>(Frame().RightPane(), "createMatchButton")->click();
+        Settle(100);
+        dialogs->Off("CCreatePkGameSele");
+        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+        // Table `table`'s deals, won by the first pair when `first`.
+        auto deals = [this](int table, bool first) {
+          bool entered = false;
+          dialogs->On("CPkRepeatSultsDlg", [&](QDialog* dlg) {
+            for (int row = 0;; ++row) {
+              auto* w = dlg->findChild<QComboBox*>(QString("winner%1").arg(row));
+              auto* l = dlg->findChild<QComboBox*>(QString("levels%1").arg(row));
+              if (!w || !l) break;
+              w->setCurrentIndex(first ? 1 : 2);
+              l->setCurrentIndex(row + 1);
+            }
+            Press(dlg, "1");
+            entered = dlg->result() == QDialog::Accepted;
+          });
+          DeskItem* d = Board()->Renderer().DeskByNumber(table);
+          ASSERT_NE(d, nullptr);
+          PointAt(Board(), d);
+          Board()->OnCommand(ID_BOARD_DRAW);
+          Settle(10);
+          dialogs->Off("CPkRepeatSultsDlg");
+          EXPECT_TRUE(entered) << table;
+        };
+        for (int t = 1; t <= 5; ++t) deals(t, t % 2 == 1);
+        CloseShownRound();
+        deals(1, false);
+        ASSERT_EQ(Dm()->CurBout, 2);
+      },
+      Situations());
+}
+
+TEST_F(DeskCommandTableTest, TeamMatches) {
+  RunTable(
+      [this] {
+        TeamMatch("桌面命令对抗");
+        SecondRoundHalfEntered([this] { CloseShownRound(); });
+      },
+      Situations());
 }
 
 }  // namespace

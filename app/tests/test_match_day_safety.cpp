@@ -124,9 +124,14 @@ TEST_F(SafetyTest, ClearingADeskAndDeletingTheLastRoundAskFirst) {
   auto* board = Ctl<CIntegralView>(Rounds(), "1224");
   DeskItem* desk = Desk(board, 2);
   ASSERT_TRUE(desk && desk->SeatPlayer(0) && desk->SeatPlayer(1));
-  const std::string seated = pf::Format("%d.%s - %d.%s", desk->SeatPlayer(0)->number,
-                                        desk->SeatPlayer(0)->name.c_str(), desk->SeatPlayer(1)->number,
-                                        desk->SeatPlayer(1)->name.c_str());
+  // The question names each entered result that goes.
+  std::string lines;
+  for (int i = 0; i < 2; ++i) {
+    const player* p = desk->SeatPlayer(i);
+    const int result = p->CurRival->result;
+    lines += pf::Format("第2台 %d号 %s: %s\n", p->number, p->name.c_str(),
+                        result == 1 ? "胜" : result == 2 ? "负" : "和");
+  }
   struct Step {
     int answer;
     int left;  // results of round 2 in the file afterwards
@@ -138,7 +143,7 @@ TEST_F(SafetyTest, ClearingADeskAndDeletingTheLastRoundAskFirst) {
     board->OnCommand(ID_BOARD_CLEAR);
     const auto shown = pf::test::Ui()->Messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "确定清空第2台的成绩吗?\n" + seated + "\n该台已录入的胜负和得分将被删除，删除后不能恢复。");
+    EXPECT_EQ(shown[0].text, "清空成绩将改变第2轮已录入的成绩,改变后不能恢复:\n" + lines + "确定要改变这些成绩吗?");
     EXPECT_EQ(shown[0].caption, "清空成绩");
     EXPECT_TRUE(shown[0].type & MB_DEFBUTTON2);
     EXPECT_EQ(Entered(2), s.left);

@@ -284,6 +284,10 @@ void CountGame(player* e, const fGroup* g, int result, int rivalKind, bool match
         if (matchCounters) ++e->DeuCSum;
       }
       break;
+    case RESULT_FORFEITED:
+      // A team that forfeits its match has lost it.
+      if (counted && matchCounters && IsTeamRecord(e)) ++e->FaiCSum;
+      break;
     default:
       break;
   }

@@ -53,7 +53,8 @@ float WinRate(const player* p) {
     return (static_cast<float>(p->DeuSum) * 0.5f + static_cast<float>(p->vicSum)) /
            static_cast<float>(games);
   }
-  const int matches = p->vicCSum + p->DeuCSum + p->FaiCSum + p->ForfeitSum;
+  // Forfeited matches count among the losses.
+  const int matches = p->vicCSum + p->DeuCSum + p->FaiCSum;
   if (matches <= 0) return 0.0f;
   return (static_cast<float>(p->DeuCSum) * 0.5f + static_cast<float>(p->vicCSum)) /
          static_cast<float>(matches);

@@ -333,6 +333,32 @@ TEST(ScoreSumTotals, SeveralGamesPerRoundCountEachGame) {
   EXPECT_FLOAT_EQ(a->integral, 2.0f);
 }
 
+// A team that forfeits a match has lost it: its match losses count the
+// forfeit (an individual's forfeit is no game lost), and its share of
+// matches won counts it once.
+TEST(ScoreSumTotals, AForfeitedMatchIsALostMatch) {
+  Field f;
+  f.group.ToopType = 1;
+  player* a = f.AddTeam("甲", 1);
+  player* b = f.AddTeam("乙", 2);
+  player* c = f.Add("丙", 3);
+  Field::Row(a, 1, 1, 1, 2.0f);
+  Field::Row(b, 1, 1, 2, 0.0f);
+  Field::Row(a, 2, 1, 6, 0.0f);
+  Field::Row(b, 2, 1, 1, 2.0f, 0, 2);
+  Field::Row(c, 1, 2, 6, 0.0f);
+  f.SetCurrent(2);
+  f.group.doneBout = 1;
+  CScoreSum s(nullptr);
+  s.BeginSum(f.head, 2, 2, &f.group, nullptr, nullptr);
+  EXPECT_EQ(a->vicCSum, 1);
+  EXPECT_EQ(a->FaiCSum, 1);
+  EXPECT_EQ(b->FaiCSum, 1);
+  EXPECT_EQ(b->vicCSum, 1);
+  EXPECT_EQ(c->FaiCSum, 0);
+  EXPECT_EQ(c->FaiSum, 0);
+}
+
 TEST(ScoreSumTotals, DoubleRoundRobinCombinedIntoMatches) {
   Field f;
   f.group.BpType = 2;

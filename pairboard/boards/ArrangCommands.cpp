@@ -15,7 +15,17 @@
 
 namespace {
 
-enum : int { kStrClearCaption = 64609, kStrClearDesk = 71812 };
+enum : int {
+  kStrClearCaption = 64609,
+  kStrClearDesk = 71812,
+  kStrResultsGo = 72110,
+  kStrEnteredLine = 72111,
+  kStrResultsGoAsk = 72112,
+  kStrSwapFinishedRound = 72113,
+};
+
+// The menu's word of each result code.
+constexpr int kCodeWords[9] = {0, 64604, 64605, 64606, 64611, 64609, 64607, 64608, 64610};
 
 const char* kResetGames =
     "UPDATE [RivalScore] SET [order]=0,[result]=0,[score]=0,[score1]=0,[score2]=0 WHERE((RivalId=?))";
@@ -94,6 +104,22 @@ float PointsOf(const fGroup* g, const player* p, const Rival* r) {
 
 bool Unplayed(int result) { return result == RESULT_WITHDRAWN || result == RESULT_FORFEITED; }
 
+// A result the organiser entered (or a forfeit, a withdrawal), as opposed to
+// none or sitting the round out.
+bool Entered(int result) { return result != RESULT_NONE && result != RESULT_OUT; }
+
+// The menu's word for a stored result.
+std::string ResultWord(int result) {
+  switch (result) {
+    case RESULT_WIN: return pf::LoadStr(64604);
+    case RESULT_LOSS: return pf::LoadStr(64605);
+    case RESULT_DRAW: return pf::LoadStr(64606);
+    case RESULT_WITHDRAWN: return pf::LoadStr(64611);
+    case RESULT_FORFEITED: return pf::LoadStr(64610);
+    default: return pf::Format("%d", result);
+  }
+}
+
 // Ends a command's transaction: commits when every save succeeded, else rolls
 // the file back and puts the round records back as they were. True when the
 // command stands.
@@ -135,6 +161,27 @@ CArrangPlay::TableGames CArrangPlay::GamesOf(DeskItem* desk) {
   TableGames out;
   const fGroup* g = Group();
   if (!desk || !g) return out;
+  // A team desk plays its match on its members' boards: the match result
+  // follows from the boards entered.
+  if (!IndividualLayout() && g->ToopType == 1 && g->BpType != 6) {
+    for (int i = 0; i < 2 && i < desk->SeatCount(); ++i) {
+      player* team = desk->SeatPlayer(i);
+      if (!team) continue;
+      int boards = 0, entered = 0;
+      for (diskplaer* m = team->MemberHead; m; m = m->next) {
+        const Rival* r = m->pPlayer ? m->pPlayer->CurRival : nullptr;
+        if (!r) continue;
+        ++boards;
+        if (Entered(r->result)) {
+          ++entered;
+          out.points[i] += r->score;
+        }
+      }
+      out.count = std::max(out.count, boards);
+      out.entered = std::max(out.entered, entered);
+    }
+    return out;
+  }
   out.count = g->BpType == 6 ? g->Match.pkScore + 1 : MultiGame() ? 2 : 0;
   if (!out.count) return out;
   std::vector<bool> seen(static_cast<size_t>(out.count), false);
@@ -155,7 +202,27 @@ CArrangPlay::TableGames CArrangPlay::GamesOf(DeskItem* desk) {
   return out;
 }
 
-int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
+std::string CArrangPlay::EnteredLine(const DeskItem* desk, const player* p) const {
+  if (!desk || !p || !p->CurRival || !Entered(p->CurRival->result)) return "";
+  const fGroup* g = Group();
+  std::string label = g && g->BpType == 5 ? TeamLabel(p) : "";
+  if (label.empty()) label = pf::Format("%d", p->number);
+  return pf::Format(pf::LoadStr(kStrEnteredLine).c_str(), desk->d.number, label.c_str(), p->name.c_str(),
+                    ResultWord(p->CurRival->result).c_str()) +
+         "\n";
+}
+
+bool CArrangPlay::AskResultsGo(int command, const std::string& lines, const std::string& lead) const {
+  if (lines.empty()) return true;
+  const int round = pData ? pData->CurBout : 0;
+  const std::string word = pf::LoadStr(command);
+  std::string text = lead.empty() ? "" : lead + "\n\n";
+  text += pf::Format(pf::LoadStr(kStrResultsGo).c_str(), word.c_str(), round, lines.c_str());
+  text += pf::LoadStr(kStrResultsGoAsk);
+  return ui::MessageBox(text, word, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+}
+
+int CArrangPlay::SetResult(DeskItem* desk, int seat, int code, bool asked) {
   static constexpr unsigned char kValues[9][2] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {4, 1},
                                                   {0, 0}, {1, 1}, {2, 2}, {6, 1}};
   fGroup* g = Group();
@@ -170,16 +237,40 @@ int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
   // the desk, the sheets and in the standings.
   if (code != CODE_CLEAR) {
     if (const TableGames t = GamesOf(desk); t.entered > 0) {
-      static constexpr int kWords[9] = {0, 64604, 64605, 64606, 64611, 0, 64607, 64608, 64610};
       ui::MessageBox(pf::Format(pf::LoadStr(g->BpType == 6 ? 71933 : 71080).c_str(), desk->d.number, t.entered,
                                 pf::FormatG(t.points[0]).c_str(), pf::FormatG(t.points[1]).c_str(),
-                                pf::LoadStr(kWords[code]).c_str()),
+                                pf::LoadStr(kCodeWords[code]).c_str()),
                      "", MB_OK | MB_ICONWARNING);
       return 0;
     }
   }
 
-  if (code >= CODE_WIN && code <= CODE_DRAW) {
+  // The chosen seat's partner at its table.
+  const int chosenIdx = seat - 1;
+  player* opp = nullptr;
+  for (int i = 0; i < seatCount && !opp; ++i) {
+    if (i == chosenIdx || (seatCount == 4 && i / 2 != chosenIdx / 2)) continue;
+    player* p = desk->SeatPlayer(i);
+    if (p && p->CurRival) opp = p;
+  }
+  auto after = [&](const player* p) -> unsigned char {
+    const Rival* r = p->CurRival;
+    if (p == chosen) return kValues[code][0];
+    if ((code <= CODE_WITHDRAW || code == CODE_FORFEIT) && Unplayed(r->result)) return r->result;
+    return kValues[code][1];
+  };
+
+  // A result entered before goes only when the organiser says so, whatever
+  // the confirmation of entering a result is set to: that one is about a
+  // result given, this one about a result lost.
+  std::string lost;
+  for (int i = 0; i < seatCount && !asked; ++i)
+    if (player* p = desk->SeatPlayer(i); p && p->CurRival && Entered(p->CurRival->result) &&
+                                         after(p) != p->CurRival->result)
+      lost += EnteredLine(desk, p);
+  if (!lost.empty()) {
+    if (!AskResultsGo(kCodeWords[code], lost)) return 0;
+  } else if (code >= CODE_WIN && code <= CODE_DRAW && !asked) {
     const std::string ini = CMainDataSever::SettingsFile();
     if (GetPrivateProfileInt("SysParameter", "PairBoardUpdta", 1, ini) > 0) {
       // The loss is named as the menu names it.
@@ -198,15 +289,6 @@ int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
     }
   }
 
-  // The chosen seat's partner at its table.
-  const int chosenIdx = seat - 1;
-  player* opp = nullptr;
-  for (int i = 0; i < seatCount && !opp; ++i) {
-    if (i == chosenIdx || (seatCount == 4 && i / 2 != chosenIdx / 2)) continue;
-    player* p = desk->SeatPlayer(i);
-    if (p && p->CurRival) opp = p;
-  }
-
   CDbTransaction tx(*pData->pDateBise);
   if (!tx.Active()) return 0;
   RivalBackup backup;
@@ -217,9 +299,7 @@ int CArrangPlay::SetResult(DeskItem* desk, int seat, int code) {
     if (!p || !p->CurRival) continue;
     backup.AddWithMembers(p);
     Rival* r = p->CurRival;
-    if (p == chosen) r->result = kValues[code][0];
-    else if (!((code <= CODE_WITHDRAW || code == CODE_FORFEIT) && Unplayed(r->result)))
-      r->result = kValues[code][1];
+    r->result = after(p);
     r->score = PointsOf(g, p, r);
     if (code >= CODE_WITHDRAW) {
       if (code == CODE_CLEAR) r->warning = 0;
@@ -291,14 +371,20 @@ int CArrangPlay::ClearDesk(DeskItem* desk, int seat) {
   if (!games && !(seat >= 1 && desk->SeatPlayer(seat - 1))) return 0;
   // A clear cannot be undone: it names the desk and who sits there, and
   // keeps the results unless the organiser confirms.
-  std::string seated;
+  // With results entered, the question names each of them.
+  std::string seated, lost;
   for (int i = 0; i < seatCount; ++i)
-    if (player* p = desk->SeatPlayer(i))
+    if (player* p = desk->SeatPlayer(i)) {
       seated += (seated.empty() ? "" : " - ") + pf::Format("%d.%s", p->number, p->name.c_str());
-  if (ui::MessageBox(pf::Format(pf::LoadStr(kStrClearDesk).c_str(), desk->d.number, seated.c_str()),
-                     pf::LoadStr(kStrClearCaption), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+      lost += EnteredLine(desk, p);
+    }
+  if (!lost.empty()) {
+    if (!AskResultsGo(kStrClearCaption, lost)) return 0;
+  } else if (ui::MessageBox(pf::Format(pf::LoadStr(kStrClearDesk).c_str(), desk->d.number, seated.c_str()),
+                            pf::LoadStr(kStrClearCaption), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) {
     return 0;
-  if (!games) return SetResult(desk, seat, CODE_CLEAR);
+  }
+  if (!games) return SetResult(desk, seat, CODE_CLEAR, true);
 
   CDbTransaction tx(*pData->pDateBise);
   if (!tx.Active()) return 0;
@@ -441,11 +527,29 @@ int CArrangPlay::SwapSeats(DeskItem* hov, int hovSeat, DeskItem* sel, int selSea
     ui::MessageBox(pf::LoadStr(32798));
     return 0;
   }
+  // A round already played keeps who played whom: the pairings of every
+  // later round were made from it.
+  if (pData->CurBout < g->doneBout + 1) {
+    ui::MessageBox(pf::Format(pf::LoadStr(kStrSwapFinishedRound).c_str(), int(pData->CurBout), g->doneBout + 1), "",
+                   MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   player* a = la->pPlayer;
   player* b = lb->pPlayer;
-  if (ui::MessageBox(pf::Format(pf::LoadStr(32799).c_str(), a->number, a->name.c_str(), b->number, b->name.c_str()),
-                     "", MB_OKCANCEL) != IDOK)
+  const std::string question =
+      pf::Format(pf::LoadStr(32799).c_str(), a->number, a->name.c_str(), b->number, b->name.c_str());
+  // The results of both tables go with the swap: the question names them,
+  // and keeps them by default.
+  std::vector<DeskItem*> desks{hov};
+  if (sel != hov) desks.push_back(sel);
+  std::string lost;
+  for (DeskItem* d : desks)
+    for (int i = 0; i < seatCount; ++i) lost += EnteredLine(d, d->SeatPlayer(i));
+  if (!lost.empty()) {
+    if (!AskResultsGo(64614, lost, question)) return 0;
+  } else if (ui::MessageBox(question, "", MB_OKCANCEL) != IDOK) {
     return 0;
+  }
 
   CDbTransaction tx(*pData->pDateBise);
   if (!tx.Active()) return 0;
@@ -455,8 +559,6 @@ int CArrangPlay::SwapSeats(DeskItem* hov, int hovSeat, DeskItem* sel, int selSea
   std::swap(la->pPlayer, lb->pPlayer);
 
   const bool teamGroup = (g->ToopType == 1 || g->ToopType == 2) && g->BpType != 5;
-  std::vector<DeskItem*> desks{hov};
-  if (sel != hov) desks.push_back(sel);
   bool ok = true;
   for (DeskItem* d : desks) {
     FloatMarks(d);

@@ -123,7 +123,12 @@ CIntegralView::~CIntegralView() {
     m_pFindDialog->disconnect(this);
     m_pFindDialog->close();
   }
-  r_->FreeDesks();
+  // The renderer is shared: a board made for another pane before this one
+  // goes (a group switch) has bound it to its own desks, which stay.
+  if (!r_->owner || r_->owner == this) {
+    r_->FreeDesks();
+    r_->owner = nullptr;
+  }
 }
 
 void CIntegralView::SetDialogs(CBoardDialogs* dialogs) {
@@ -559,7 +564,7 @@ void CIntegralView::OnCommand(int id) {
   switch (id) {
     case ID_BOARD_WIN: case ID_BOARD_LOSS: case ID_BOARD_DOUBLEWIN: case ID_BOARD_DOUBLELOSS:
     case ID_BOARD_FORFEIT: case ID_BOARD_WITHDRAW: case ID_BOARD_DRAW: case ID_BOARD_CLEAR:
-    case ID_BOARD_GAMESCORE:
+    case ID_BOARD_GAMESCORE: case ID_BOARD_SWAPDESK: case ID_BOARD_SWAPSEAT:
       if (m_resultScope) {
         // The view may be gone when the command returns: the scope is the
         // caller's copy.
@@ -607,7 +612,7 @@ void CIntegralView::RunCommand(int id) {
       break;
     }
     case ID_BOARD_CLEAR:
-      if (d) r_->ClearDesk(d, seat);
+      if (!d || !r_->ClearDesk(d, seat)) return;
       break;
     case ID_BOARD_GAMESCORE:
       if (d) GameScore(d);
@@ -616,12 +621,12 @@ void CIntegralView::RunCommand(int id) {
       if (d && seat) r_->EditSeatPlayer(d, seat);
       break;
     case ID_BOARD_SWAPDESK:
-      if (d) r_->SwapDesks(d, r_->selected);
+      if (!d || !r_->SwapDesks(d, r_->selected)) return;
       break;
     case ID_BOARD_SWAPSEAT: {
       DeskItem* sel = r_->selected;
       const int selSeat = sel ? (sel->state & DESK_SELSEAT_MASK) >> 3 : 0;
-      r_->SwapSeats(d, seat, sel, selSeat);
+      if (!r_->SwapSeats(d, seat, sel, selSeat)) return;
       break;
     }
     case ID_BOARD_RATINGSHEET:
@@ -647,7 +652,7 @@ void CIntegralView::RunCommand(int id) {
   switch (id) {
     case ID_BOARD_WIN: case ID_BOARD_LOSS: case ID_BOARD_DOUBLEWIN: case ID_BOARD_DOUBLELOSS:
     case ID_BOARD_FORFEIT: case ID_BOARD_WITHDRAW: case ID_BOARD_DRAW: case ID_BOARD_CLEAR:
-    case ID_BOARD_GAMESCORE:
+    case ID_BOARD_GAMESCORE: case ID_BOARD_SWAPDESK: case ID_BOARD_SWAPSEAT:
       emit resultsChanged();
       break;
     default: break;

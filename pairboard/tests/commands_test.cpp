@@ -1,6 +1,7 @@
 // Results, clears, swaps and latecomers set on the desks, read back from the
 // competition file.
 #include <QCoreApplication>
+#include <map>
 
 #include "board_test_util.h"
 #include "pairboard/BoardDialogs.h"
@@ -24,6 +25,13 @@ void DistinctPoints(fGroup* g) {
   g->victory_c = 4.5f;
   g->fail_c = 0.75f;
   g->deuce_c = 1.75f;
+}
+
+// The group's two team records seated at table 1 of round 1, results open.
+bool SeatTeamsAtTableOne(CDateBise& d, const std::vector<int>&) {
+  return d.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
+                      "[warning],[score],[move],[compositor]) SELECT id,1,1,0,0,0,[number]-1,0,0,0,0,0 "
+                      "FROM achievement WHERE iType=1") != 0;
 }
 
 int CountGames(CDateBise& db, const char* where) {
@@ -83,6 +91,85 @@ TEST_F(TestSetResult, EachCodeStoresBothSeats) {
     EXPECT_EQ(ByNumber(a)->CurRival->result, c.res1);
     EXPECT_EQ(ByNumber(b)->CurRival->result, c.res2);
   }
+}
+
+// A command that replaces or erases an entered result asks first, whatever
+// the confirmation of entering results is set to ("下次不再提示" ticked):
+// it names the entrant, the round and the result, and Cancel, the default,
+// keeps them. A command that changes no entered result asks nothing new.
+TEST_F(TestSetResult, ReplacingAnEnteredResultAsksFirst) {
+  Build(Points(), 4, {{0, 1, 0, 3}, {1, 1, 1, 3}, {2, 2, 0, 1}, {3, 2, 1, 2}});
+  Open();
+  SetConfirmSwitch("0");
+  const std::string draws = "第1台 1号 选手1: 和\n第1台 2号 选手2: 和\n";
+  struct Case {
+    int code;
+    const char* word;
+  } cases[] = {{CODE_WIN, "胜"},        {CODE_LOSS, "负"},        {CODE_DOUBLE_WIN, "双胜"},
+               {CODE_DOUBLE_LOSS, "双负"}, {CODE_FORFEIT, "弃权"}, {CODE_WITHDRAW, "退赛"},
+               {CODE_CLEAR, "清空成绩"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(IDCANCEL);
+    EXPECT_EQ(r->SetResult(Desk(1), 1, c.code), 0);
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    const auto shown = pf::test::Ui()->Messages().back();
+    EXPECT_EQ(shown.text, std::string(c.word) + "将改变第1轮已录入的成绩,改变后不能恢复:\n" + draws +
+                              pf::LoadStr(72112));
+    EXPECT_EQ(shown.type, unsigned(MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2));
+    for (int n : {1, 2}) EXPECT_EQ(StoredInt(n, "result"), 3) << n;
+  }
+  // The clear's own question names them too.
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  EXPECT_EQ(r->ClearDesk(Desk(1), 1), 0);
+  EXPECT_EQ(pf::test::Ui()->Count(), 1u);
+  EXPECT_NE(pf::test::Ui()->LastText().find(draws), std::string::npos);
+  for (int n : {1, 2}) EXPECT_EQ(StoredInt(n, "result"), 3) << n;
+  // Yes: the forfeit is stored.
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  EXPECT_EQ(r->SetResult(Desk(1), 2, CODE_FORFEIT), 1);
+  EXPECT_EQ(StoredInt(2, "result"), 6);
+  EXPECT_EQ(StoredInt(1, "result"), 1);
+  // The win that stands already is given again without a question.
+  pf::test::Ui()->Clear();
+  EXPECT_EQ(r->SetResult(Desk(2), 1, CODE_WIN), 1);
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+}
+
+// A team desk whose boards are entered takes its match result from them: a
+// forfeit or withdrawal over them is refused as on a two-game table, until
+// the desk is cleared.
+TEST_F(TestSetResult, ATeamDeskWithEnteredBoardsRefusesAMatchResult) {
+  entrants.teams = 2;
+  entrants.teamRecords = true;
+  me::fixture::GroupSpec g = Points();
+  g.ToopType = 1;
+  Build(g, 4, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 3}, {3, 2, 1, 3}}, SeatTeamsAtTableOne);
+  Open();
+  ASSERT_FALSE(r->IndividualLayout());
+  ASSERT_EQ(r->Count(), 1);
+  player* a = Desk(1)->SeatPlayer(0);
+  ASSERT_NE(a, nullptr);
+  float points[2] = {0, 0};
+  for (int i = 0; i < 2; ++i)
+    for (diskplaer* x = Desk(1)->SeatPlayer(i)->MemberHead; x; x = x->next) points[i] += x->pPlayer->CurRival->score;
+  for (int code : {CODE_FORFEIT, CODE_WITHDRAW, CODE_DOUBLE_WIN}) {
+    SCOPED_TRACE(code);
+    pf::test::Ui()->Clear();
+    EXPECT_EQ(r->SetResult(Desk(1), 1, code), 0);
+    static const std::map<int, const char*> words = {
+        {CODE_FORFEIT, "弃权"}, {CODE_WITHDRAW, "退赛"}, {CODE_DOUBLE_WIN, "双胜"}};
+    EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(71080).c_str(), 1, 2, pf::FormatG(points[0]).c_str(),
+                                                     pf::FormatG(points[1]).c_str(), words.at(code)));
+    for (diskplaer* x = a->MemberHead; x; x = x->next) EXPECT_NE(x->pPlayer->CurRival->result, 6);
+  }
+  // Cleared, the desk takes a forfeit.
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  ASSERT_EQ(r->ClearDesk(Desk(1), 1), 1);
+  ASSERT_EQ(r->SetResult(Desk(1), 1, CODE_FORFEIT), 1);
+  for (diskplaer* x = a->MemberHead; x; x = x->next) EXPECT_EQ(x->pPlayer->CurRival->result, 6);
 }
 
 TEST_F(TestSetResult, ForfeitOnAByeDeskMarksTheBye) {
@@ -149,7 +236,7 @@ class TestConfirmation : public BoardTest {};
 
 // The question names the result as the desk menu does (负, not 败).
 TEST_F(TestConfirmation, WinsLossesAndDrawsAskFirst) {
-  Build(Points(), 6);
+  Build(Points(), 8);
   Open();
   SetConfirmSwitch("1");
   const struct {
@@ -167,8 +254,17 @@ TEST_F(TestConfirmation, WinsLossesAndDrawsAskFirst) {
   }
   // Cancel stores nothing.
   auto seen = AnswerConfirmation(false, false);
-  EXPECT_EQ(r->SetResult(Desk(1), 1, CODE_DRAW), 0);
+  EXPECT_EQ(r->SetResult(Desk(4), 1, CODE_DRAW), 0);
   EXPECT_TRUE(seen->opened);
+  EXPECT_EQ(StoredInt(7, "result"), 0);
+  // Over a stored result the question is that of the result it replaces,
+  // in place of this one.
+  seen = AnswerConfirmation(true, false);
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  EXPECT_EQ(r->SetResult(Desk(1), 1, CODE_DRAW), 0);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(seen->opened);
+  EXPECT_EQ(pf::test::Ui()->LastText().rfind("和将改变第1轮已录入的成绩", 0), 0u) << pf::test::Ui()->LastText();
   EXPECT_EQ(StoredInt(1, "result"), 2);
 }
 
@@ -247,7 +343,11 @@ TEST_F(TestSwaps, SwappingSeatsResetsTheirResults) {
   // Within one desk.
   pf::test::Ui()->SetNextAnswer(IDOK);
   ASSERT_EQ(r->SwapSeats(Desk(1), 1, Desk(1), 2), 1);
-  EXPECT_EQ(pf::test::Ui()->LastText(), "编号1 选手1 <-> 编号2 选手2 \n对换座位?");
+  // The question names the results that go.
+  EXPECT_EQ(pf::test::Ui()->LastText(), "编号1 选手1 <-> 编号2 选手2 \n对换座位?\n\n"
+                                        "交换座位将改变第1轮已录入的成绩,改变后不能恢复:\n"
+                                        "第1台 1号 选手1: 胜\n第1台 2号 选手2: 负\n" +
+                                            pf::LoadStr(72112));
   EXPECT_EQ(Desk(1)->SeatPlayer(0), p2);
   EXPECT_EQ(Desk(1)->SeatPlayer(1), p1);
   EXPECT_EQ(StoredInt(2, "order"), 0);
@@ -266,6 +366,37 @@ TEST_F(TestSwaps, SwappingSeatsResetsTheirResults) {
   EXPECT_EQ(StoredInt(2, "Seat"), 2);
   EXPECT_EQ(StoredInt(2, "order"), 1);
   EXPECT_EQ(StoredInt(3, "result"), 0);
+}
+
+// Results entered at either desk go only with a yes: the question names
+// both tables' results and keeps them by default; a round already played is
+// not reseated at all.
+TEST_F(TestSwaps, SeatSwapOverResultsAsksAndAFinishedRoundIsRefused) {
+  Build(Points(), 4, {{0, 1, 0, 3}, {1, 1, 1, 3}, {2, 2, 0, 0}, {3, 2, 1, 0}});
+  Open();
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  EXPECT_EQ(r->SwapSeats(Desk(2), 1, Desk(1), 2), 0);
+  const auto shown = pf::test::Ui()->Messages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().text, "编号3 选手3 <-> 编号2 选手2 \n对换座位?\n\n"
+                               "交换座位将改变第1轮已录入的成绩,改变后不能恢复:\n"
+                               "第1台 1号 选手1: 和\n第1台 2号 选手2: 和\n" +
+                                   pf::LoadStr(72112));
+  EXPECT_EQ(shown.back().type, unsigned(MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2));
+  for (int n : {1, 2}) EXPECT_EQ(StoredInt(n, "result"), 3) << n;
+  EXPECT_EQ(Desk(1)->SeatPlayer(1)->number, 2);
+  // Two desks without results swap with the plain question.
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  EXPECT_EQ(r->SwapSeats(Desk(2), 1, Desk(2), 2), 1);
+  EXPECT_EQ(pf::test::Ui()->LastText(), "编号3 选手3 <-> 编号4 选手4 \n对换座位?");
+  // Round 1 on show with round 2 current.
+  Group()->doneBout = 1;
+  pf::test::Ui()->Clear();
+  EXPECT_EQ(r->SwapSeats(Desk(2), 1, Desk(1), 2), 0);
+  EXPECT_EQ(pf::test::Ui()->LastText(), pf::Format(pf::LoadStr(72113).c_str(), 1, 2));
+  EXPECT_EQ(pf::test::Ui()->Count(), 1u);
+  for (int n : {1, 2}) EXPECT_EQ(StoredInt(n, "result"), 3) << n;
 }
 
 TEST_F(TestSwaps, SeatSwapNeedsTwoEntrants) {
@@ -402,11 +533,7 @@ TEST_F(TestTeamBoards, ACardGameForfeitGivesTheOpponentTheStandardsPoints) {
   entrants.teamRecords = true;
   me::fixture::GroupSpec g = Points();
   g.ToopType = 2;
-  Build(g, 4, {}, [](CDateBise& d, const std::vector<int>&) {
-    return d.ExecuteSql("INSERT INTO Rival([playid],[Bout],[Seat],[rival],[integral],[jf],[order],[result],"
-                        "[warning],[score],[move],[compositor]) SELECT id,1,1,0,0,0,[number]-1,0,0,0,0,0 "
-                        "FROM achievement WHERE iType=1") != 0;
-  });
+  Build(g, 4, {}, SeatTeamsAtTableOne);
   Open();
   ASSERT_FALSE(r->IndividualLayout());
   ASSERT_EQ(r->Count(), 1);

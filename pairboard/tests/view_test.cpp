@@ -96,13 +96,15 @@ TEST_F(TestIntegralView, AClickOnVictoryStoresTheConfirmedWin) {
   EXPECT_EQ(StoredInt(3, "result"), 2);
   EXPECT_EQ(r->selected, Desk(2));
 
-  // Cancelled: the file keeps the win.
+  // Cancelled: the file keeps the win. The question is that of the win it
+  // would replace.
   const QPoint fail = Button(2, r->seats[1].Fail);
   HoverAt(fail);
-  seen = AnswerConfirmation(false, false);
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
   Send(view->viewport(), QEvent::MouseButtonPress, fail, Qt::LeftButton);
   Send(view->viewport(), QEvent::MouseButtonRelease, fail, Qt::LeftButton);
-  EXPECT_TRUE(seen->opened);
+  EXPECT_NE(pf::test::Ui()->LastText().find("第2台 4号 选手4: 胜"), std::string::npos) << pf::test::Ui()->LastText();
   EXPECT_EQ(StoredInt(4, "result"), 1);
 }
 

@@ -276,8 +276,16 @@ class PB_API CArrangPlay {
   // Reads the table's games into its two sides' round records.
   TableGames GamesOf(DeskItem* desk);
   // 1 set, 0 nothing changed (empty seat, cancelled, failed save, a table
-  // whose games are entered).
-  int SetResult(DeskItem* desk, int seat, int code);
+  // whose games are entered). A result entered before is replaced or erased
+  // only when the organiser says so; `asked` when he already did.
+  int SetResult(DeskItem* desk, int seat, int code, bool asked = false);
+  // One line of a question that names an entered result: table, entrant
+  // and result.
+  std::string EnteredLine(const DeskItem* desk, const player* p) const;
+  // Asks whether the entered results of `lines` may go by `command` (the
+  // menu's string number), `lead` before the question; Cancel is the
+  // default. True when nothing is lost or the organiser confirms.
+  bool AskResultsGo(int command, const std::string& lines, const std::string& lead = "") const;
   // Clear on a desk (multi-game and card-game desks reset their games).
   int ClearDesk(DeskItem* desk, int seat);
   // Desk swap of the hovered desk with the selected one; 1 when swapped.
