@@ -113,7 +113,7 @@ void CMainDataSever::initdat() {
   ini.Load(SettingsFile());
   auto flag = [&](const char* key, int def) { return ini.GetInt(kSys, key, def) != 0 ? 1 : 0; };
 
-  MoustTwo = ini.GetInt(kSys, "MoustTwo", 0);
+  MoustTwo = MoustTwoStored = ini.GetInt(kSys, "MoustTwo", 0);
   // Only the stored form (a salted digest) is kept; a value of an earlier
   // version and the installation's initial password are turned into it once
   // and the digest written back, so later starts only read it (deriving it
@@ -463,5 +463,7 @@ void CMainDataSever::Deldata() {
   DeleRating();
   DeleDpForm();
   DelePkScoreGrade();
-  WritePrivateProfileString(kSys, "MoustTwo", pf::Format("%d", MoustTwo), SettingsFile());
+  if (MoustTwo != MoustTwoStored &&
+      WritePrivateProfileString(kSys, "MoustTwo", pf::Format("%d", MoustTwo), SettingsFile()))
+    MoustTwoStored = MoustTwo;
 }
