@@ -80,8 +80,12 @@ bool DropRecordsOfNobody(CDateBise& db, bool switching) {
                      {}, given) ||
       !db.QueryValue("SELECT count(*) FROM Rival WHERE playid>?", {given}, count) || count.AsInt64(0) == 0)
     return true;
-  if (ui::MessageBox(pf::Format(pf::LoadStr(switching ? 61143 : 61142).c_str(), count.AsInt(0), given.AsInt(0)), "",
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+  // The organiser knows entrants by start number, not by the file's own ids:
+  // the question names the highest start number the file holds.
+  DbValue highest;
+  if (!db.QueryValue("SELECT COALESCE(max([number]),0) FROM achievement", {}, highest)) return true;
+  if (ui::MessageBox(pf::Format(pf::LoadStr(switching ? 61143 : 61142).c_str(), count.AsInt(0), highest.AsInt(0)),
+                     "", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
   DbValue games;
   if (db.QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='RivalScore'", {}, games) &&

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 
@@ -1022,15 +1023,20 @@ class BracketRebuildTest : public BracketDocTest {
 }  // namespace
 
 // Double knockouts of every shape of field (byes on the winners' side,
-// byes that reach the losers' side, full brackets), after every round: the
-// bracket rebuilt from the stored rounds is the one the program kept, with
-// the same round records, counters and places.
-TEST_F(BracketRebuildTest, ADoubleKnockoutRebuiltAfterEveryRoundIsTheBracketItWas) {
-  for (int n : {5, 6, 7, 12, 16}) {
-    SCOPED_TRACE(pf::Format("%d entrants", n));
+// byes that reach the losers' side, full brackets), and single knockouts
+// with byes, after every round: the bracket rebuilt from the stored rounds
+// is the one the program kept, with the same round records, counters and
+// places.
+TEST_F(BracketRebuildTest, AKnockoutRebuiltAfterEveryRoundIsTheBracketItWas) {
+  const struct {
+    int system, entrants;
+  } cases[] = {{4, 5}, {4, 6}, {4, 7}, {4, 12}, {4, 16}, {3, 5}, {3, 12}};
+  for (const auto& c : cases) {
+    const int n = c.entrants;
+    SCOPED_TRACE(pf::Format("%s of %d", c.system == 4 ? "double knockout" : "single knockout", n));
     m.SetDateBise(nullptr);
     db.CloseMDB(true);
-    Make(n, 4, Drawn(n));
+    Make(n, c.system, Drawn(n));
     doc.LoadData();
     int rounds = 0;
     for (int guard = 0; guard < 30 && doc.AutoInpuBout(false) != 0; ++guard) {
@@ -1057,7 +1063,7 @@ TEST_F(BracketRebuildTest, ADoubleKnockoutRebuiltAfterEveryRoundIsTheBracketItWa
       doc.LoadData();
       ASSERT_FALSE(doc.Unreadable());
     }
-    EXPECT_GE(rounds, 4);
+    EXPECT_GE(rounds, 3);
   }
 }
 
@@ -1116,4 +1122,47 @@ TEST_F(BracketRebuildTest, ARebuildThatCannotPlaceAStoredResultIsRefusedAndWrite
     ASSERT_TRUE(m.SetDateBise(&db));
     doc.m_pDataSever = &m;
   }
+}
+
+// A single knockout of 16 after round 3, opened as on the next match day
+// while another program reads the file: the open derives the round records
+// of those already out in memory and writes nothing, so it is not refused
+// and the file keeps every byte.
+TEST_F(BracketRebuildTest, AKnockoutsOpenWritesNothingBesideAReader) {
+  Make(16, 3, Pairs(16));
+  doc.LoadData();
+  for (int round = 0; round < 3; ++round) PlayMixedRound();
+  ASSERT_EQ(Group()->doneBout, 3);
+  m.SetDateBise(nullptr);
+  db.CloseMDB(true);
+  std::string before;
+  ASSERT_TRUE(pf::ReadWholeFile(path, before));
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Rival;", nullptr, nullptr, nullptr), SQLITE_OK);
+  pf::test::Ui()->Clear();
+  ASSERT_TRUE(db.OpenMDB(path, false));
+  ASSERT_TRUE(m.SetDateBise(&db)) << pf::test::Ui()->LastText();
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Count("SELECT total_changes()"), 0);
+  // Those out hold the round in memory, sitting it out.
+  int out = 0;
+  for (player* p = m.PlayerHead; p; p = p->next)
+    if (p->CurRival && p->CurRival->Bout == 4 && p->CurRival->result == RESULT_OUT) ++out;
+  EXPECT_EQ(out, 14);
+  CEliminateEditDoc shown;
+  shown.m_pDataSever = &m;
+  shown.LoadData();
+  EXPECT_FALSE(shown.Unreadable());
+  EXPECT_EQ(shown.AutoInpuBout(false), 4);
+  EXPECT_EQ(Count("SELECT total_changes()"), 0);
+  m.SetDateBise(nullptr);
+  db.CloseMDB(true);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  std::string after;
+  ASSERT_TRUE(pf::ReadWholeFile(path, after));
+  EXPECT_TRUE(after == before) << "the open wrote";
+  ASSERT_TRUE(db.OpenMDB(path, false));
+  ASSERT_TRUE(m.SetDateBise(&db));
 }

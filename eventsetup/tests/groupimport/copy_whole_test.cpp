@@ -27,6 +27,7 @@
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/json.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "test_support.h"
 
@@ -316,6 +317,15 @@ class CopyWhole : public ::testing::Test {
     dm.pDateBise = nullptr;
   }
   void EveryReadFailing(const std::vector<System>& systems);
+  // The system's source competition at `dir`/`name`-source.kvex and a
+  // competition of one group not started to copy into; the source group's id.
+  int SourceAndTarget(const std::string& name, const System& s, CDateBise& source, CDateBise& target) {
+    const int id = BuildSource(source, dir + "/" + name + "-source.kvex", s);
+    me::fixture::Spec spec;
+    spec.groupList = {Spec(0, 0, 7, -1)};
+    EXPECT_TRUE(me::fixture::BuildCompetition(target, dir + "/" + name + "-target.kvex", spec));
+    return id;
+  }
   std::string dir;
   CMainDataSever m;
 };
@@ -629,6 +639,143 @@ TEST_F(CopyWhole, EveryReadOfTheCopyFailingImportsATeamOrCardGroupWholeOrNothing
 TEST_F(CopyWhole, EveryReadOfTheCopyFailingImportsAKnockoutWholeOrNothing) {
   EveryReadFailing({{"single knockout", Spec(3, 0, 4, 2), Field(16, 0, 3)},
                     {"double knockout", Spec(4, 0, 6, 2), Field(12, 0, 3)}});
+}
+
+// A group copied within its own file, its entrants with photos (more than
+// the connection keeps in memory, so that the copy's writes reach the file
+// before its commit): read through the connection that writes, it arrives
+// whole, and nothing calls the program itself another program.
+TEST_F(CopyWhole, AGroupWithPhotosCopiedWithinItsFileArrivesWhole) {
+  System s{"points", Spec(0, 0, 7, 2), Field(300, 0, 2)};
+  s.entrants.photoBytes = 20000;
+  const std::string path = dir + "/photos.kvex";
+  CDateBise build;
+  const int sourceId = BuildSource(build, path, s);
+  build.CloseMDB(true);
+  CDateBise target;
+  ASSERT_TRUE(target.OpenMDB(path, false));
+  // The source as the import dialog opens it: a connection of its own,
+  // reading only.
+  CDateBise source;
+  auto conn = std::make_shared<DbConnection>();
+  ASSERT_TRUE(conn->Open(path, true));
+  source.SetConn(conn);
+  source.FilePath = path;
+  pf::test::Ui()->Clear();
+  fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+  ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM achievement WHERE [Group]=? AND length(photo)=20000", {g->id}).AsInt(-1),
+            300);
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?", {g->id})
+                .AsInt(-1),
+            Q(target, "SELECT count(*) FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?",
+              {sourceId})
+                .AsInt(-2));
+  es::FreeGroupRecord(g);
+}
+
+// A platform id names one group of a file: a copy from another file whose
+// id a group of the open file already publishes under takes none (and leaves
+// the referee records with that group); an id no group of the open file
+// uses is kept with its records.
+TEST_F(CopyWhole, ACopyNeverSharesAPlatformIdWithAnotherGroupOfItsFile) {
+  const struct {
+    const char* name;
+    long long openFileId;  // the platform id of the open file's group
+    long long kept;        // the copy's platform id
+    int referees;          // referee records that come with it
+  } cases[] = {{"shared", 4321, 0, 0}, {"free", 99, 4321, 2}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const System points{"points", Spec(0, 0, 7, 2), Field(6, 0, 2)};
+    CDateBise source, target;
+    const int sourceId = SourceAndTarget(pf::Format("platform%d", ++n), points, source, target);
+    ASSERT_TRUE(target.ExecuteSql("UPDATE GroupParameter SET event_group_id=?", {c.openFileId}));
+    fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+    ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+    EXPECT_EQ(Q(target, "SELECT event_group_id FROM GroupParameter WHERE [Group]=?", {g->id}).AsInt64(-1), c.kept);
+    EXPECT_EQ(Q(target, "SELECT count(*) FROM GroupParameter WHERE event_group_id>0 GROUP BY event_group_id "
+                        "ORDER BY count(*) DESC LIMIT 1")
+                  .AsInt(-1),
+              1);
+    EXPECT_EQ(target.FindFromName("arrange") ? Q(target, "SELECT count(*) FROM arrange").AsInt(-1) : 0, c.referees);
+    es::FreeGroupRecord(g);
+  }
+}
+
+// Column names of the open file are identifiers whatever they hold.
+TEST_F(CopyWhole, AColumnNameWithQuotesAndBracketsIsCopied) {
+  const System points{"points", Spec(0, 0, 7, 2), Field(4, 0, 1)};
+  CDateBise source, target;
+  const int sourceId = SourceAndTarget("odd", points, source, target);
+  for (CDateBise* db : {&source, &target})
+    ASSERT_TRUE(db->ExecuteSql("ALTER TABLE achievement ADD COLUMN \"note]\"\"x\" TEXT"));
+  ASSERT_TRUE(source.ExecuteSql("UPDATE achievement SET \"note]\"\"x\"='带引号' WHERE [Group]=?", {sourceId}));
+  fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+  ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM achievement WHERE [Group]=? AND \"note]\"\"x\"='带引号'", {g->id}).AsInt(-1),
+            4);
+  es::FreeGroupRecord(g);
+}
+
+// An import into a file that lacks the clock and board tables makes them,
+// and writes nothing to the organiser's settings.
+TEST_F(CopyWhole, AnImportWritesNoSettings) {
+  const std::string settings = CMainDataSever::SettingsFile();
+  ASSERT_TRUE(WritePrivateProfileString("SysParameter", "MoustTwo", "3", settings));
+  const std::string before = FileBytes(settings);
+  const System points{"points", Spec(0, 0, 7, 2), Field(6, 0, 2)};
+  CDateBise source, target;
+  const int sourceId = SourceAndTarget("settings", points, source, target);
+  for (const char* t : {"Chessclock_Echessboard", "Chessclock_Group", "Chessclock_sd", "Echessboard"})
+    ASSERT_TRUE(target.ExecuteSql(std::string("DROP TABLE IF EXISTS [") + t + "]"));
+  fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+  ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM Chessclock_Group WHERE Group_id=?", {g->id}).AsInt(-1), 3);
+  EXPECT_TRUE(FileBytes(settings) == before) << "the settings were written";
+  EXPECT_EQ(GetPrivateProfileInt("SysParameter", "MoustTwo", 0, settings), 3);
+  es::FreeGroupRecord(g);
+}
+
+// Deleting a group takes every row the file keeps for it, in every table of
+// a group's rows (its boards and their clock periods, its clock presets among
+// them), and leaves every row of the other group as it was.
+TEST_F(CopyWhole, DeletingAGroupTakesItsRowsFromEveryTableOfAGroup) {
+  const System points{"points", Spec(0, 0, 7, 2), Field(8, 0, 2)};
+  CDateBise db;
+  const int id = BuildSource(db, dir + "/delete.kvex", points);
+  ASSERT_TRUE(m.SetDateBise(&db));
+  fGroup* victim = nullptr;
+  for (fGroup* g = m.GroupHead; g; g = g->next)
+    if (g->id == id) victim = g;
+  ASSERT_NE(victim, nullptr);
+  const int other = m.GroupHead->id == id ? m.GroupHead->next->id : m.GroupHead->id;
+  const std::vector<std::string> others = GroupRows(db, other, {});
+  const long long periods = Q(db, "SELECT count(*) FROM Chessclock_sd").AsInt64(-1);
+  const auto has = [&db](const std::string& t) { return db.FindFromName(t) != 0; };
+  auto owned = [&](const es::GroupTable& t) {
+    std::string where;
+    DbParams params;
+    if (!has(t.table) || !es::GroupRowsWhere(t, id, 4321, has, where, params)) return 0;
+    return Q(db, std::string("SELECT count(*) FROM [") + t.table + "] WHERE " + where, params).AsInt(-1);
+  };
+  for (const char* t : {"Echessboard", "Chessclock_Echessboard", "Chessclock_Group", "Chessclock_sd"})
+    for (const es::GroupTable& gt : es::GroupTables())
+      if (std::string(gt.table) == t) {
+        EXPECT_GT(owned(gt), 0) << t;
+      }
+  ASSERT_TRUE(es::DeleteGroup(&m, victim));
+  for (const es::GroupTable& t : es::GroupTables())
+    if (t.kind != es::GroupTable::Competition) {
+      EXPECT_EQ(owned(t), 0) << t.table;
+    }
+  // Three presets and the two boards' periods went with the group.
+  EXPECT_EQ(Q(db, "SELECT count(*) FROM Chessclock_sd").AsInt64(-1), periods - 5);
+  EXPECT_EQ(GroupRows(db, other, {}), others);
+  for (const Echessboard_data* b : m.pSysParameter->Eboards) EXPECT_NE(b->Group, id);
+  m.SetDateBise(nullptr);
 }
 
 }  // namespace
