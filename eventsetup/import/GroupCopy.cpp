@@ -8,8 +8,8 @@
 #include <chrono>
 #include <map>
 #include <set>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>

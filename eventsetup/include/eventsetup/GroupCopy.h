@@ -11,7 +11,8 @@
 // device the open file already has (a device serves one group's tables, so a
 // copy within the file brings none), and referee records when the copy takes
 // a platform identity of its own or the open file already keeps records
-// under the group's platform id.
+// under the group's platform id. A copy never shares a platform id with
+// another group of the open file: it takes none then.
 #include <functional>
 #include <string>
 #include <vector>
