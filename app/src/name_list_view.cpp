@@ -545,9 +545,23 @@ void CNameListView::OnDelete() {
   } else {
     const std::string text = pf::Format(pf::LoadStr(62500).c_str(), static_cast<int>(rows.size()));
     if (ui::MessageBox(text, pf::LoadStr(62501), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-      if (dm->DelePlay(model_->At(*it), 0)) model_->RemoveRow(*it);
-    dm->SaveAllPlay(0);
+    // The whole selection goes in one transaction, its renumbering with it:
+    // the file holds every entrant or none of them gone.
+    bool ok = dm->pDateBise != nullptr;
+    if (ok) {
+      CDbWriteGroup one(*dm->pDateBise);
+      for (auto it = rows.rbegin(); ok && it != rows.rend(); ++it) {
+        ok = dm->DelePlay(model_->At(*it), 0) != 0;
+        if (ok) model_->RemoveRow(*it);
+      }
+      ok = ok && dm->SaveAllPlay(0) == 1;
+      ok = ok && one.Commit() == 1;
+    }
+    if (!ok) {
+      // Refused (and said): the list shows the entrants the file still holds.
+      dm->LoadPlayrs();
+      FillList();
+    }
   }
   model_->Redraw();
   UpdateStatusPanes();

@@ -14,6 +14,9 @@
 #include "cycle_bout_view.h"
 #include "datastore/DateBise.h"
 #include "elim_edit_view.h"
+#include "eventsetup/GroupCopy.h"
+#include "matchedit/fixture.h"
+#include "name_list_view.h"
 #include "howell_support.h"
 #include "pairboard/BracketEditor.h"
 #include "pairboard/EliminateEditDoc.h"
@@ -523,6 +526,155 @@ TEST_F(KnockoutStoreTest, ASingleKnockoutsCorrectionIsOneTransactionAndAKillLeav
 
 TEST_F(KnockoutStoreTest, ADoubleKnockoutsCorrectionIsOneTransactionAndAKillLeavesTheOldOrTheNewBracket) {
   Correct({"double knockout of 8", 4, 8, {}});
+}
+
+// 重建对阵图 on a double knockout whose bracket text is gone, played to its
+// end: a copy of the program killed before any statement of the rebuild
+// leaves the file as it was (the bracket still missing, every round record,
+// place and counter kept); the copy that runs to its end leaves the bracket
+// the program kept, with the same rows.
+TEST_F(KnockoutStoreTest, ARebuildIsOneTransactionAndAKillLeavesTheFileBeforeOrAfter) {
+  PlayedKnockout("重建对阵图", 4, 8);
+  if (HasFatalFailure()) return;
+  const KnockoutFile played = Stored();
+  ASSERT_TRUE(Dm()->SaveGroupOtherDat(static_cast<unsigned>(Group()->id), ""));
+  pf::test::Ui()->Clear();
+  Doc()->LoadData();
+  ASSERT_TRUE(Doc()->Unreadable());
+  const KnockoutFile missing = Stored();
+  EXPECT_TRUE(missing.bracket.empty());
+  const int killed = KillAtEachStatement(
+      [&] {
+        pf::test::Ui()->SetNextAnswer(IDOK);
+        if (!Doc()->RebuildFromRounds()) _exit(4);
+      },
+      [&](bool finished) {
+        const KnockoutFile now = Stored();
+        if (!finished) {
+          EXPECT_EQ(now, missing);
+          return;
+        }
+        EXPECT_EQ(now, played);
+      });
+  EXPECT_GT(killed, 2);
+}
+
+// ---- deleting many entrants, importing a group ----
+
+// 删除 of many selected entrants: a copy of the program killed before any of
+// its statements leaves every entrant with his rounds; the copy that runs to
+// its end leaves none of those deleted.
+TEST_F(KnockoutStoreTest, DeletingManyEntrantsIsOneTransaction) {
+  NewCompetition("多选删除");
+  AddByHand(Players(16, 4));
+  ASSERT_NE(Roster(), nullptr);
+  const auto everyone = [&] {
+    CDateBise db;
+    EXPECT_EQ(db.OpenMDB(path), 1);
+    DbValue v;
+    db.QueryValue("SELECT group_concat(number||' '||name, ',') FROM (SELECT * FROM achievement ORDER BY id)", {}, v);
+    db.CloseMDB(true);
+    return v.AsString();
+  };
+  const std::string before = everyone();
+  const int killed = KillAtEachStatement(
+      [&] {
+        auto* sel = Roster()->List()->selectionModel();
+        sel->clearSelection();
+        for (int r = 0; r < 16; r += 2)
+          sel->select(Roster()->Model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        pf::test::Ui()->SetNextAnswer(IDOK);
+        Roster()->OnDelete();
+      },
+      [&](bool finished) {
+        const std::string now = everyone();
+        if (!finished) {
+          EXPECT_EQ(now, before);
+          return;
+        }
+        CDateBise db;
+        ASSERT_EQ(db.OpenMDB(path), 1);
+        DbValue n;
+        db.QueryValue("SELECT count(*) FROM achievement", {}, n);
+        EXPECT_EQ(n.AsInt(-1), 8);
+        db.CloseMDB(true);
+      });
+  EXPECT_GT(killed, 8);
+}
+
+// A group imported from another file mid-event: a copy of the program killed
+// before any statement of the import leaves the open file without the group
+// and without any of its rows; the copy that runs to its end leaves it whole.
+TEST_F(KnockoutStoreTest, AnImportIsOneTransactionAndAKillLeavesNoPartOfTheGroup) {
+  NewCompetition("导入分组");
+  AddByHand(Players(4, 2));
+  const std::string sourcePath = pf::test::MakeTempDir("importkill") + "/source.kvex";
+  me::fixture::Spec spec;
+  me::fixture::GroupSpec g;
+  g.name = "外来组";
+  g.doneBout = 2;
+  spec.groupList = {g};
+  spec.perGroup = [](CDateBise& d, int, int gid) {
+    me::fixture::EntrantsSpec e;
+    e.players = 12;
+    e.rounds = 3;
+    e.games = true;
+    return !me::fixture::AddEntrants(d, gid, e).empty();
+  };
+  CDateBise source;
+  ASSERT_TRUE(me::fixture::BuildCompetition(source, sourcePath, spec));
+  DbValue sourceId;
+  ASSERT_TRUE(source.QueryValue("SELECT id FROM [Group]", {}, sourceId));
+  const auto rows = [&] {
+    CDateBise db;
+    EXPECT_EQ(db.OpenMDB(path), 1);
+    DbValue v;
+    db.QueryValue("SELECT (SELECT count(*) FROM [Group])||'/'||(SELECT count(*) FROM GroupParameter)||'/'||"
+                  "(SELECT count(*) FROM achievement)||'/'||(SELECT count(*) FROM Rival)",
+                  {}, v);
+    db.CloseMDB(true);
+    return v.AsString();
+  };
+  const std::string before = rows();
+  // Whole: one group more, with its settings row, its 12 entrants and every
+  // round record of theirs.
+  DbValue sourceRounds;
+  ASSERT_TRUE(source.QueryValue("SELECT count(*) FROM Rival", {}, sourceRounds));
+  const std::string whole = pf::Format("%d/%d/%d/%d", Scalar("SELECT count(*) FROM [Group]") + 1,
+                                       Scalar("SELECT count(*) FROM GroupParameter") + 1,
+                                       Scalar("SELECT count(*) FROM achievement") + 12,
+                                       Scalar("SELECT count(*) FROM Rival") + sourceRounds.AsInt(0));
+  int wholeBeforeTheEnd = 0;
+  const std::string kept = path + ".before";
+  ASSERT_TRUE(std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing));
+  const int killed = KillAtEachStatement(
+      [&] {
+        fGroup* copied = CGroupCopy(source, *Dm()->pDateBise).CopyGroup(sourceId.AsInt(0));
+        if (!copied) _exit(4);
+      },
+      [&](bool finished) {
+        const std::string now = rows();
+        if (finished) {
+          EXPECT_EQ(now, whole);
+          return;
+        }
+        // Killed after its commit (reading what it wrote back), the copy is
+        // whole; the next copy starts from the file without it.
+        if (now == whole) {
+          ++wholeBeforeTheEnd;
+          std::filesystem::copy_file(kept, path, std::filesystem::copy_options::overwrite_existing);
+          return;
+        }
+        EXPECT_EQ(now, before);
+      });
+  EXPECT_GT(killed - wholeBeforeTheEnd, 10);
+  DbValue groups;
+  CDateBise db;
+  ASSERT_EQ(db.OpenMDB(path), 1);
+  ASSERT_TRUE(db.QueryValue("SELECT count(*) FROM achievement a JOIN [Group] g ON g.id=a.[Group] WHERE g.name='外来组'",
+                            {}, groups));
+  EXPECT_EQ(groups.AsInt(-1), 12);
+  db.CloseMDB(true);
 }
 
 // ---- a round robin that cannot be created whole ----

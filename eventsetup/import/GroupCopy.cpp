@@ -2,38 +2,59 @@
 // open file: a group arrives whole or not at all.
 #include "eventsetup/GroupCopy.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <map>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "../facade/GroupReadBack.h"
 #include "datastore/DateBise.h"
+#include "datastore/WaitBound.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
 #include "matchedit/sysdate.h"
 #include "matchedit/teams.h"
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
+#include "platform/ui.h"
 
 namespace {
 
-enum : int { kStrPersonal = 272, kStrOpenGroup = 348 };
+enum : int {
+  kStrPersonal = 272,
+  kStrOpenGroup = 348,
+  kStrSourceInUse = 70467,   // path, group
+  kStrSourceUnread = 70468,  // path, group, "\n" reason
+  kStrNotImported = 70469,   // group, "\n" reason
+};
 
 struct Col {
   const char* name;
   DbValue def;
 };
 
+// A column name as an identifier of the statement, whatever it holds.
+std::string Quoted(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
 std::string InsertSql(const std::string& table, const std::vector<std::pair<std::string, DbValue>>& cols) {
   std::string names, marks;
   for (const auto& c : cols) {
-    names += std::string(names.empty() ? "" : ",") + "[" + c.first + "]";
+    names += std::string(names.empty() ? "" : ",") + Quoted(c.first);
     marks += marks.empty() ? "?" : ",?";
   }
   return "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
@@ -263,31 +284,56 @@ const es::GroupTable* TableOf(const std::string& name) {
   return nullptr;
 }
 
-// The rows of `t` that belong to the source's group, as a condition on its
-// own columns; false when none of them is carried.
-bool OwnedWhere(const es::GroupTable& t, long long groupId, long long platformId, std::string& where,
-                DbParams& params) {
+}  // namespace
+
+namespace es {
+
+bool GroupRowsWhere(const GroupTable& t, long long groupId, long long platformId,
+                    const std::function<bool(const std::string& table)>& has, std::string& where, DbParams& params) {
   switch (t.kind) {
-    case es::GroupTable::OfGroup:
-      where = "[" + std::string(t.key) + "]=?";
+    case GroupTable::OfGroup:
+      where = Quoted(t.key) + "=?";
       params.push_back(groupId);
       return true;
-    case es::GroupTable::OfPlatform:
+    case GroupTable::OfPlatform:
       if (platformId <= 0) return false;
-      where = "[" + std::string(t.key) + "]=?";
+      where = Quoted(t.key) + "=?";
       params.push_back(platformId);
       return true;
-    case es::GroupTable::OfRow: {
-      const es::GroupTable* owner = TableOf(t.owner);
+    case GroupTable::OfRow: {
+      const GroupTable* owner = TableOf(t.owner);
       std::string inner;
-      if (!owner || !OwnedWhere(*owner, groupId, platformId, inner, params)) return false;
-      where = "[" + std::string(t.key) + "] IN (SELECT [id] FROM [" + owner->table + "] WHERE " + inner + ")";
+      if (!owner || !has(owner->table) || !GroupRowsWhere(*owner, groupId, platformId, has, inner, params))
+        return false;
+      where = Quoted(t.key) + " IN (SELECT [id] FROM " + Quoted(owner->table) + " WHERE " + inner + ")";
+      return true;
+    }
+    case GroupTable::Named: {
+      // `owner` lists the tables whose rows name this one's in a column
+      // called as this table is.
+      std::vector<std::string> owners;
+      SplitString(owners, t.owner, ',');
+      std::string named;
+      for (const std::string& o : owners) {
+        const GroupTable* owner = TableOf(o);
+        std::string inner;
+        if (!owner || !has(owner->table) || !GroupRowsWhere(*owner, groupId, platformId, has, inner, params))
+          continue;
+        named += std::string(named.empty() ? "" : " UNION ") + "SELECT " + Quoted(t.key) + " FROM " +
+                 Quoted(owner->table) + " WHERE " + inner;
+      }
+      if (named.empty()) return false;
+      where = "[id] IN (" + named + ")";
       return true;
     }
     default:
       return false;
   }
 }
+
+}  // namespace es
+
+namespace {
 
 // Makes a table the open file lacks through the data manager's own reads of
 // it, which create (and bring up to date) the tables they use.
@@ -328,9 +374,99 @@ struct CGroupCopy::GroupInfo {
   std::unordered_map<long long, long long> rivalIds;  // source Rival id -> new id
 };
 
+namespace {
+
+bool SameFile(const CDateBise& a, const CDateBise& b) {
+  if (&a == &b) return true;
+  if (a.pConn && a.pConn == b.pConn) return true;
+  struct stat x{}, y{};
+  return !a.FilePath.empty() && !b.FilePath.empty() && ::stat(a.FilePath.c_str(), &x) == 0 &&
+         ::stat(b.FilePath.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The first failure logged on `conn` since its log was started, and whether
+// another program's lock caused one.
+std::string FirstFailure(const DbConnection* conn, bool& busy) {
+  std::string reason;
+  if (!conn) return reason;
+  for (const DbError& e : conn->FailureLog()) {
+    const int code = e.native & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) busy = true;
+    if (reason.empty()) reason = e.description;
+  }
+  return reason;
+}
+
+}  // namespace
+
+CGroupCopy::CGroupCopy(CDateBise& source, CDateBise& target)
+    : source_(SameFile(source, target) ? target : source), target_(target) {}
+
 fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
+  // Another program writing the source can hold a read of it busy: the whole
+  // copy is tried again a few times, within one bound on the waiting.
+  ds::WaitBound bound{std::chrono::milliseconds(ds::kOpenWaitMs)};
+  const bool own = &source_ == &target_;
+  DbConnection* from = source_.pConn.get();
+  DbConnection* to = target_.pConn.get();
+  const std::string path = source_.FilePath.empty() ? source_.FileName : source_.FilePath;
+  std::string name = pf::Format("%d", sourceGroupId);
+  for (int attempt = 0;; ++attempt) {
+    // Failures are collected, not shown one by one: the copy is accepted or
+    // refused as a whole, and one message says why.
+    source_.SetQuiet(true);
+    target_.SetQuiet(true);
+    if (from) from->StartFailureLog();
+    if (to) to->StartFailureLog();
+    fGroup* made = CopyOnce(sourceGroupId, name);
+    const size_t readFailures = !own && from ? from->FailuresLogged() : 0;
+    bool readBusy = false, writeBusy = false;
+    const std::string readWhy = readFailures ? FirstFailure(from, readBusy) : std::string();
+    const std::string writeWhy = FirstFailure(to, writeBusy);
+    source_.SetQuiet(false);
+    target_.SetQuiet(false);
+    if (made) return made;
+    if (((readFailures && readBusy) || writeBusy) && attempt < 2 && !bound.Spent()) {
+      // Each statement has waited for the lock already: a short pause lets
+      // the other program's transaction end.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    if (readFailures && readBusy)
+      ui::MessageBox(pf::Format(pf::LoadStr(kStrSourceInUse).c_str(), path.c_str(), name.c_str()));
+    else if (readFailures)
+      ui::MessageBox(pf::Format(pf::LoadStr(kStrSourceUnread).c_str(), path.c_str(), name.c_str(),
+                                readWhy.empty() ? "" : ("\n" + readWhy).c_str()));
+    else
+      ui::MessageBox(pf::Format(pf::LoadStr(kStrNotImported).c_str(), name.c_str(),
+                                writeWhy.empty() ? "" : ("\n" + writeWhy).c_str()));
+    return nullptr;
+  }
+}
+
+fGroup* CGroupCopy::CopyOnce(int sourceGroupId, std::string& shownName) {
+  // The source's reads are all of one state of it: no other program commits
+  // between them. A source read through the open file's own connection is
+  // read inside the copy's transaction.
+  const bool own = &source_ == &target_;
+  struct ReadState {
+    CDateBise* db = nullptr;
+    ~ReadState() {
+      if (db && db->InTransaction()) db->RollbackTrans();
+    }
+  } reading;
+  if (!own) {
+    if (!source_.BeginReadTrans()) return nullptr;
+    reading.db = &source_;
+  }
   DbRecordset src;
-  if (!source_.ExctSql("SELECT * FROM [Group] WHERE((id=?))", {sourceGroupId}, src) || src.IsEOF()) return nullptr;
+  if (!source_.ExctSql("SELECT * FROM [Group] WHERE((id=?))", {sourceGroupId}, src)) return nullptr;
+  if (src.IsEOF()) {
+    // Gone from the source since the list was shown: nothing to import.
+    source_.pConn->AddError("来源文件中已没有这个分组", 1);
+    return nullptr;
+  }
+  if (!src.Value("name").AsString().empty()) shownName = src.Value("name").AsString();
 
   GroupInfo info;
   info.sourceFormat = src.Value("datFormat").AsInt(0);
@@ -400,6 +536,16 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
     }
     if (DbValue* v = Find(pc, "Multibureau"); v && v->AsInt(0) > 1) *v = 0;
     if (DbValue* v = Find(pc, "event_group_id"); v && info.newIdentity) *v = 0;
+    // A platform id names one group of a file: a copy whose id another group
+    // of the open file publishes under takes none of its own (and leaves the
+    // referee records with that group).
+    if (DbValue* v = Find(pc, "event_group_id"); v && v->AsInt64(0) > 0) {
+      DbValue shared;
+      if (!target_.QueryValue("SELECT count(*) FROM [GroupParameter] WHERE [event_group_id]=? AND [Group]<>?",
+                              {v->AsInt64(0), info.newId}, shared))
+        return nullptr;
+      if (shared.AsInt(0) > 0) *v = 0;
+    }
     if (!target_.ExecuteSql(InsertSql("[GroupParameter]", pc), Values(pc))) return nullptr;
     if (const DbValue* v = Find(pc, "event_group_id")) info.platformId = v->AsInt64(0);
     hasBracket = par.FindField("other") >= 0 && !par.IsEOF() && !par.Value("other").IsNull();
@@ -422,8 +568,9 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
   // a pairing of an entrant that was not copied is left out.
   if (source_.FindFromName("DefineArr")) {
     DbRecordset arr;
-    if (source_.ExctSql("SELECT * FROM [DefineArr] WHERE(([Group]=?) AND ([state]<>0))", {sourceGroupId}, arr) &&
-        !arr.IsEOF()) {
+    if (!source_.ExctSql("SELECT * FROM [DefineArr] WHERE(([Group]=?) AND ([state]<>0))", {sourceGroupId}, arr))
+      return nullptr;
+    if (!arr.IsEOF()) {
       if (!target_.FindFromName("DefineArr") &&
           !target_.ExecuteSql("Create TABLE DefineArr([id]  AUTOINCREMENT,[Group] INTEGER not null default 0,[Bout] "
                               "BYTE,[play_id] INTEGER not null default 0,[Play_Dsid] INTEGER not null default "
@@ -453,7 +600,8 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
   // it has entrants.
   if (source_.FindFromName("BoutParameter")) {
     DbRecordset bp;
-    if (source_.ExctSql("SELECT * FROM BoutParameter WHERE(([Group]=?) )", {sourceGroupId}, bp)) {
+    if (!source_.ExctSql("SELECT * FROM BoutParameter WHERE(([Group]=?) )", {sourceGroupId}, bp)) return nullptr;
+    {
       static const Col kRoundDefaults[] = {{"Bout", 0},     {"evite", 0}, {"move", true}, {"tcNull", true},
                                            {"priority", 0}, {"Mess", ""}, {"UpPoints", 0.0}};
       const bool byteOrder = bp.GetFieldType("order") == 17;
@@ -470,7 +618,9 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
   }
   if (target_.FindFromName("Grade") && source_.FindFromName("Grade")) {
     DbRecordset gr;
-    if (source_.ExctSql("SELECT * FROM Grade WHERE(([Group]=?)) ORDER BY Ordinal", {sourceGroupId}, gr)) {
+    if (!source_.ExctSql("SELECT * FROM Grade WHERE(([Group]=?)) ORDER BY Ordinal", {sourceGroupId}, gr))
+      return nullptr;
+    {
       static const Col kGradeDefaults[] = {
           {"ifbjb", ""}, {"title", "--"}, {"Ordinal", 0}, {"compositor", 0.0}, {"increment", 0}};
       const std::vector<std::string> columns = StoredColumns(target_, "Grade");
@@ -488,7 +638,14 @@ fGroup* CGroupCopy::CopyGroup(int sourceGroupId) {
     made->playNum = info.players;
     made->RoopNum = info.teams;
   }
-  if (!made || !trans.Commit()) {
+  // Every read of the source has been checked; one whose failure left no
+  // mark on its caller (a table list that could not be read) still refuses
+  // the copy.
+  const bool readsWhole = own || !source_.pConn || source_.pConn->FailuresLogged() == 0;
+  // The open file's own reads (the columns it stores, the group read back)
+  // count as much: a copy written from a part of them is no copy.
+  const bool targetWhole = !target_.pConn || target_.pConn->FailuresLogged() == 0;
+  if (!made || !readsWhole || !targetWhole || !trans.Commit()) {
     es::FreeGroupRecord(made);
     made = nullptr;
   }
@@ -501,7 +658,7 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
   const int rounds = g.BpType == 0 || g.doneBout < 0 ? g.doneBout + 1 : g.Bout;
   DbRecordset src;
   if (!source_.ExctSql("SELECT * FROM achievement WHERE(([Group]=?) ) ORDER BY number", {sourceGroupId}, src))
-    return true;
+    return false;
   const int count = src.GetRecordCount();
   if (count == 0) return true;
   if (Progress) Progress(0, count);
@@ -510,9 +667,11 @@ bool CGroupCopy::CopyEntrants(int sourceGroupId, GroupInfo& g) {
   std::unordered_map<int, std::vector<Round>> roundsOf;
   if (g.sourceFormat != 0 && rounds > 0 && source_.FindFromName("Rival")) {
     DbRecordset rv;
-    if (source_.ExctSql("SELECT * FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) AND "
-                        "[Bout]>0 AND [Bout]<=? ORDER BY playid, Bout",
-                        {sourceGroupId, rounds}, rv)) {
+    if (!source_.ExctSql("SELECT * FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) AND "
+                         "[Bout]>0 AND [Bout]<=? ORDER BY playid, Bout",
+                         {sourceGroupId, rounds}, rv))
+      return false;
+    {
       for (; !rv.IsEOF(); rv.MoveNext()) {
         Round r;
         r.sourceId = rv.Value("id").AsInt64(0);
@@ -701,7 +860,8 @@ bool CGroupCopy::CopyOwnedRows(int sourceGroupId, GroupInfo& g) {
     if (!source_.FindFromName(table)) continue;
     std::string where;
     DbParams params;
-    if (!OwnedWhere(t, sourceGroupId, platformId, where, params)) continue;
+    const auto inSource = [this](const std::string& name) { return source_.FindFromName(name) != 0; };
+    if (!es::GroupRowsWhere(t, sourceGroupId, platformId, inSource, where, params)) continue;
     DbRecordset rs;
     if (!source_.ExctSql("SELECT * FROM [" + table + "] WHERE " + where + " ORDER BY rowid", params, rs))
       return false;

@@ -7,6 +7,7 @@
 #include "../facade/GroupReadBack.h"
 #include "../facade/SaveColumns.h"
 #include "datastore/DateBise.h"
+#include "eventsetup/GroupCopy.h"
 #include "eventsetup/GroupEditing.h"
 #include "eventsetup/SysSet.h"
 #include "matchedit/MainDataSever.h"
@@ -114,39 +115,12 @@ bool DeleteGroup(CMainDataSever* data, fGroup* group) {
   if (!data || !data->pDateBise || !group) return false;
   CDateBise& db = *data->pDateBise;
   // Everything that belongs to the group leaves with it, or nothing does:
-  // its entrants (names, telephone and identity numbers), their rounds and
-  // games, the rounds' and the group's settings, grades, pre-set pairings,
-  // clock presets, referee records and report options.
-  static const char* const kOwned[] = {
-      "DELETE FROM [RivalScore] WHERE [RivalId] IN (SELECT [id] FROM [Rival] WHERE [playid] IN "
-      "(SELECT [id] FROM [achievement] WHERE [Group]=?))",
-      "DELETE FROM [Rival] WHERE [playid] IN (SELECT [id] FROM [achievement] WHERE [Group]=?)",
-      "DELETE FROM [achievement] WHERE [Group]=?",
-      "DELETE FROM [BoutParameter] WHERE [Group]=?",
-      "DELETE FROM [GroupParameter] WHERE [Group]=?",
-  };
-  // Tables an older file may lack until the part of the program that uses
-  // them first opens it.
-  struct Optional {
-    const char* table;
-    const char* sql;
-  };
-  static const Optional kOptional[] = {
-      {"Grade", "DELETE FROM [Grade] WHERE [Group]=?"},
-      {"DefineArr", "DELETE FROM [DefineArr] WHERE [Group]=?"},
-      {"ReportPam", "DELETE FROM [ReportPam] WHERE [Group]=?"},
-      {"Chessclock_Group", "DELETE FROM [Chessclock_Group] WHERE [Group_id]=?"},
-  };
-  // Referee records are kept under the group's platform id, not its id in
-  // the file; they go only when no other group of the file is published
-  // under that id.
-  static const Optional kReferees[] = {
-      {"RefereeImag",
-       "DELETE FROM [RefereeImag] WHERE [ArrangeId] IN (SELECT [id] FROM [arrange] WHERE [Group]=?)"},
-      {"ChessRecognition",
-       "DELETE FROM [ChessRecognition] WHERE [ArrangeId] IN (SELECT [id] FROM [arrange] WHERE [Group]=?)"},
-      {"arrange", "DELETE FROM [arrange] WHERE [Group]=?"},
-  };
+  // the rows of every table the file keeps for a group (its entrants with
+  // their rounds and games, settings, grades, pre-set pairings, clock
+  // presets, boards with their periods, report options), dependent rows
+  // before the rows they hang on. Referee records are kept under the group's
+  // platform id, not its id in the file; they go only when no other group of
+  // the file is published under that id.
   {
     CDbTransaction tx(db);
     bool ok = tx.Active();
@@ -161,21 +135,30 @@ bool DeleteGroup(CMainDataSever* data, fGroup* group) {
     DbValue highest;
     if (ok) ok = db.QueryValue("SELECT max(id) FROM [achievement] WHERE [Group]=?", {group->id}, highest);
     if (ok && !highest.IsNull()) ok = CMainDataSever::KeepEntrantIdsGivenOut(db, highest.AsInt64(0));
-    for (const char* sql : kOwned)
-      if (ok) ok = db.ExecuteSql(sql, {group->id}) != 0;
-    for (const Optional& o : kOptional) {
-      if (!ok) break;
-      if (!db.FindFromName(o.table)) continue;
-      ok = db.ExecuteSql(o.sql, {group->id}) != 0;
+    const long long ownPlatform = platform > 0 && sharers.AsInt(1) == 0 ? platform : 0;
+    const auto has = [&db](const std::string& table) { return db.FindFromName(table) != 0; };
+    const std::vector<GroupTable>& tables = GroupTables();
+    for (auto t = tables.rbegin(); ok && t != tables.rend(); ++t) {
+      if (t->kind == GroupTable::Competition || !has(t->table)) continue;
+      std::string where;
+      DbParams params;
+      if (!GroupRowsWhere(*t, group->id, ownPlatform, has, where, params)) continue;
+      ok = db.ExecuteSql(std::string("DELETE FROM [") + t->table + "] WHERE " + where, params) != 0;
     }
-    const bool ownReferees = platform > 0 && sharers.AsInt(1) == 0 && db.FindFromName("arrange");
-    for (const Optional& o : kReferees) {
-      if (!ok || !ownReferees) break;
-      if (!db.FindFromName(o.table)) continue;
-      ok = db.ExecuteSql(o.sql, {platform}) != 0;
-    }
-    if (ok) ok = db.ExecuteSql("DELETE FROM [Group] WHERE [id]=?", {group->id}) != 0;
     if (!ok || !tx.Commit()) return false;
+  }
+  // The group's boards leave the competition's list with their rows.
+  if (data->pSysParameter) {
+    CListEx<Echessboard_data*>& boards = data->pSysParameter->Eboards;
+    for (auto it = boards.begin(); it != boards.end();) {
+      Echessboard_data* b = *it;
+      if (b && b->Group == group->id) {
+        it = boards.erase(it);
+        delete b;
+      } else {
+        ++it;
+      }
+    }
   }
   Unlink(data->GroupHead, data->GroupTail, group);
   FreeGroupRecord(group);

@@ -80,8 +80,12 @@ bool DropRecordsOfNobody(CDateBise& db, bool switching) {
                      {}, given) ||
       !db.QueryValue("SELECT count(*) FROM Rival WHERE playid>?", {given}, count) || count.AsInt64(0) == 0)
     return true;
-  if (ui::MessageBox(pf::Format(pf::LoadStr(switching ? 61143 : 61142).c_str(), count.AsInt(0), given.AsInt(0)), "",
-                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+  // The organiser knows entrants by start number, not by the file's own ids:
+  // the question names the highest start number the file holds.
+  DbValue highest;
+  if (!db.QueryValue("SELECT COALESCE(max([number]),0) FROM achievement", {}, highest)) return true;
+  if (ui::MessageBox(pf::Format(pf::LoadStr(switching ? 61143 : 61142).c_str(), count.AsInt(0), highest.AsInt(0)),
+                     "", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
   DbValue games;
   if (db.QueryValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='RivalScore'", {}, games) &&
@@ -113,7 +117,7 @@ void CMainDataSever::initdat() {
   ini.Load(SettingsFile());
   auto flag = [&](const char* key, int def) { return ini.GetInt(kSys, key, def) != 0 ? 1 : 0; };
 
-  MoustTwo = ini.GetInt(kSys, "MoustTwo", 0);
+  MoustTwo = MoustTwoStored = ini.GetInt(kSys, "MoustTwo", 0);
   // Only the stored form (a salted digest) is kept; a value of an earlier
   // version and the installation's initial password are turned into it once
   // and the digest written back, so later starts only read it (deriving it
@@ -463,5 +467,7 @@ void CMainDataSever::Deldata() {
   DeleRating();
   DeleDpForm();
   DelePkScoreGrade();
-  WritePrivateProfileString(kSys, "MoustTwo", pf::Format("%d", MoustTwo), SettingsFile());
+  if (MoustTwo != MoustTwoStored &&
+      WritePrivateProfileString(kSys, "MoustTwo", pf::Format("%d", MoustTwo), SettingsFile()))
+    MoustTwoStored = MoustTwo;
 }

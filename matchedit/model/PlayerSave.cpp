@@ -532,6 +532,11 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
   // plays, it is lost for everybody when nobody has one (a double knockout's
   // losers may wait a round). A group switch asks what the open asks.
   const bool knockout = g && (g->BpType == 3 || g->BpType == 4);
+  // A knockout's round holds only those who go on: the records of the
+  // entrants already out follow from the rounds stored, so an open derives
+  // them in memory (id 0, stored with the next change that is saved) and
+  // writes nothing, unless the organiser agreed to restore a lost round.
+  bool deriveOnly = knockout && opening_;
   if (opening_ && g && g->doneBout >= 0 && a == g->doneBout + 1 && pDateBise) {
     int bare = 0, lost = 0, recorded = 0, inRound = 0;
     // Entrants of a knockout without the round, judged by its bracket once
@@ -572,6 +577,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
       openDeclined_ = true;
       return;
     }
+    if (bare > 0 || lost > 0) deriveOnly = false;
   }
 
   for (int list = 0; list < (twoLists ? 2 : 1); ++list) {
@@ -636,7 +642,7 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
           if (!storedRow(row, *cur)) failed = true;
         } else {
           made.push_back(cur);
-          if (pDateBise && !failed && r->id > 0) {
+          if (pDateBise && !failed && r->id > 0 && !deriveOnly) {
             if (!tx) tx.emplace(*pDateBise);
             if (!tx->Active() || !PlayersImpl::StoreRival(this, r, cur, &row)) failed = true;
             else PlayersImpl::NoteRivalBout(this, cur->Bout);

@@ -762,7 +762,8 @@ TEST_F(OpenWhole, RecordsOfIdsNeverGivenOutAreAskedAboutAndNeverInherited) {
       const bool done = way == Way::Open ? m.SetDateBise(&db) : m.SwitchToGroup(Second());
       ASSERT_EQ(pf::test::Ui()->Count(), 1u) << pf::test::Ui()->LastText();
       EXPECT_EQ(pf::test::Ui()->LastText(),
-                pf::Format(pf::LoadStr(way == Way::Open ? 61142 : 61143).c_str(), 5, int(given)));
+                pf::Format(pf::LoadStr(way == Way::Open ? 61142 : 61143).c_str(), 5,
+                           Query(db, "SELECT max(number) FROM achievement").AsInt(0)));
       EXPECT_EQ(done, answer == IDYES);
       if (!done) {
         if (way == Way::Switch) { EXPECT_EQ(Loaded(m), before); }

@@ -43,9 +43,13 @@ int CEliminateEditDoc::AutoInpuBout(bool update) {
 }
 
 void CEliminateEditDoc::CreateBout() {
+  if (m_pDataSever) SeatRound(m_pDataSever->CurBout);
+}
+
+void CEliminateEditDoc::SeatRound(int round) {
   if (!m_pDataSever) return;
   for (const RoundsDat& r : m_RoundsList) {
-    if (r.round + 1 != m_pDataSever->CurBout) continue;
+    if (r.round + 1 != round) continue;
     for (CDiskBox* d : RoundMatches(r))
       for (int s = 0; s < 2; ++s) {
         player* p = d->players[s];
@@ -54,7 +58,8 @@ void CEliminateEditDoc::CreateBout() {
         if (d->bHidden) rv->result = 1;
         rv->Seat = d->on;
         rv->order = static_cast<short>(s);
-        m_pDataSever->SaveRival(p, rv);
+        // Within a change of results the change writes the record.
+        if (!m_Slot.deferRows) m_pDataSever->SaveRival(p, rv);
       }
   }
 }

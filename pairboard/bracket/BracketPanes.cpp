@@ -275,7 +275,11 @@ CElimEditAttri::CElimEditAttri(CEliminateEditDoc* doc, QWidget* parent) : QWidge
     if (m_pView) m_pView->viewport()->update();
   });
   connect(rebuild, &QPushButton::clicked, this, [this] {
-    if (!doc_ || !doc_->RebuildFromRounds()) return;
+    if (!doc_) return;
+    const bool rebuilt = doc_->RebuildFromRounds();
+    // A refused rebuild leaves nothing of its attempt on show.
+    if (!rebuilt && m_pView) m_pView->viewport()->update();
+    if (!rebuilt) return;
     uPdataProjectBoxList();
     SetButStite();
     if (m_pView) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "datastore/DateBise.h"
@@ -442,59 +443,189 @@ void CEliminateEditDoc::upDatTh() {
 
 // ---- rebuilding an unreadable bracket ----
 
+namespace {
+
+// Puts back, in memory, round 1's records as the draw seated them, so that
+// a new bracket seats every entrant where the draw did: round-1 match k
+// holds table k + 1. The stored rows number only the tables played (a bye's
+// row has no table); a bye's match is the one that feeds the seat its
+// entrant holds in round 2, whose winners' tables come first.
+void SeatTheDraw(player* entrants) {
+  std::map<int, std::vector<std::pair<player*, int>>> tables;  // played table -> (entrant, side)
+  std::map<int, std::pair<player*, int>> byes;                 // match -> (entrant, side)
+  int seated = 0;
+  for (player* p = entrants; p; p = p->next) {
+    Rival* first = p->FindRival(1);
+    if (!first || first->result == RESULT_OUT) continue;
+    ++seated;
+    if (first->Seat > 0) {
+      tables[first->Seat].push_back({p, first->order});
+      continue;
+    }
+    const Rival* second = p->FindRival(2);
+    if (second && second->Seat > 0) byes[2 * (second->Seat - 1) + (second->order == 1 ? 1 : 0)] = {p, first->order};
+  }
+  int size = 2;
+  while (size < seated) size *= 2;
+  std::vector<int> open;  // round-1 matches that are no bye, in order
+  for (int k = 0; k < size / 2; ++k)
+    if (!byes.count(k)) open.push_back(k);
+  for (auto& [match, entry] : byes)
+    if (Rival* r = entry.first->FindRival(1)) {
+      r->Seat = static_cast<short>(match + 1);
+      r->order = static_cast<short>(entry.second == 1 ? 1 : 0);
+    }
+  size_t at = 0;
+  for (auto& [table, pair] : tables) {
+    const int match = at < open.size() ? open[at] : -1;
+    ++at;
+    for (auto& [p, side] : pair)
+      if (Rival* r = p->FindRival(1)) {
+        // A table the draw has no match for seats nobody: the check after
+        // the rebuild names it.
+        r->Seat = static_cast<short>(match + 1);
+        r->order = static_cast<short>(side == 1 ? 1 : 0);
+      }
+  }
+}
+
+}  // namespace
+
 bool CEliminateEditDoc::RebuildFromRounds() {
   fGroup* g = Group();
   if (!unreadable_ || !g || !m_pDataSever || !m_pDataSever->pDateBise) return false;
-  if (text_.empty()) {
+  // The damaged text goes into a file of its own beside the competition.
+  const std::string damaged = text_;
+  std::string kept;
+  if (damaged.empty()) {
     // No text to keep: only the rounds are there to build from.
     if (ui::MessageBox(pf::Format(pf::LoadStr(61141).c_str(), g->name.c_str()), "", MB_OKCANCEL | MB_ICONQUESTION) !=
         IDOK)
       return false;
   } else {
-    // The damaged text goes into a file of its own beside the competition.
     const std::string base = m_pDataSever->pDateBise->FilePath + pf::Format(".bracket-%d", g->id);
-    std::string kept = base + ".txt";
+    kept = base + ".txt";
     for (int n = 2; pf::FileExists(kept) && n < 1000; ++n) kept = base + pf::Format("-%d.txt", n);
     if (ui::MessageBox(pf::Format(pf::LoadStr(61115).c_str(), g->name.c_str(), kept.c_str()), "",
                        MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
       return false;
-    std::string err;
-    if (!pf::WriteFileAtomic(kept, text_, &err)) {
-      ui::MessageBox(pf::Format(pf::LoadStr(61116).c_str(), kept.c_str(), err.c_str()), "", MB_OK | MB_ICONWARNING);
-      return false;
-    }
   }
-  // The results as stored: a new bracket opens every match it seats.
-  std::map<std::pair<const player*, int>, int> stored;
+  // The rounds as stored: a new bracket opens every match it seats.
+  StoredRounds stored;
   for (player* p = EntrantList(); p; p = p->next)
-    for (const Rival* r = p->RivalHead; r; r = r->next) stored[{p, r->Bout}] = r->result;
+    for (const Rival* r = p->RivalHead; r; r = r->next) stored[{p, r->Bout}] = {r->Seat, r->order, r->result};
+  const auto bout = g->Bout;
+  const auto done = g->doneBout;
+  // The bracket is built in memory and checked against every stored result
+  // before anything is written; then its text, the round records that moved,
+  // the round counters and the places are written in one transaction.
+  std::string refusal;
+  bool refused = false;
   unreadable_ = false;
-  Clear();
-  m_pCurPage = new CPageBox("page1");
-  m_PageList.push_back(m_pCurPage);
-  if (layoutCanvas) layoutCanvas();
-  Newdata();
-  ReplayStoredRounds(stored);
-  OnSaveDat(0);
-  SumRanking();
+  const bool written = StoreChange(nullptr, [&] {
+    Clear();
+    m_pCurPage = new CPageBox("page1");
+    m_PageList.push_back(m_pCurPage);
+    if (layoutCanvas) layoutCanvas();
+    SeatTheDraw(EntrantList());
+    Newdata();
+    // Round 1's records as the draw left them, whichever round is shown.
+    SeatRound(1);
+    ReplayStoredRounds(stored);
+    refusal = UnplacedResult(stored);
+    std::string err;
+    if (refusal.empty() && !kept.empty() && !pf::WriteFileAtomic(kept, damaged, &err))
+      refusal = pf::Format(pf::LoadStr(61116).c_str(), kept.c_str(), err.c_str());
+    if (!refusal.empty()) {
+      refused = true;
+      discard_ = true;
+      return;
+    }
+    OnSaveDat(0);
+    SumRanking();
+  });
+  if (refused || !written) {
+    // Nothing was written: the entrants, the counters and the pane are as
+    // they were, the bracket still unreadable.
+    if (refused) {
+      m_pDataSever->LoadPlayrs();
+      g->Bout = bout;
+      g->doneBout = done;
+    }
+    Clear();
+    unreadable_ = true;
+    text_ = damaged;
+    if (refused) ui::MessageBox(refusal, "", MB_OK | MB_ICONWARNING);
+    return false;
+  }
   SetHeadRouPlayEdit();
   for (CPageBox* p : m_PageList) RelayoutChildren(p);
   return true;
 }
 
-void CEliminateEditDoc::ReplayStoredRounds(const std::map<std::pair<const player*, int>, int>& stored) {
+namespace {
+// The winner's slot of a match result code: 0, 1, or -1 for none.
+int WinningSlot(int code) {
+  if (code == 0 || code == 3) return 0;
+  if (code == 1 || code == 2) return 1;
+  return -1;
+}
+}  // namespace
+
+void CEliminateEditDoc::ReplayStoredRounds(const StoredRounds& stored) {
   auto result = [&stored](const player* p, int round) {
     auto it = stored.find({p, round});
-    return it == stored.end() ? -1 : it->second;
+    return it == stored.end() ? -1 : it->second.result;
   };
-  // Round by round, so that each winner has moved on before the next round's
-  // results are read.
+  // A result moves its players on, into later matches of both sides: the
+  // rounds are gone through again until no match takes a result, so a match
+  // whose players arrive from a later-listed section is decided too.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const RoundsDat& r : m_RoundsList)
+      for (CDiskBox* d : RoundMatches(r)) {
+        if (d->bHidden || d->Result >= 0 || !d->players[0] || !d->players[1]) continue;
+        const int code = MatchCode(result(d->players[0], d->Rounds + 1), result(d->players[1], d->Rounds + 1));
+        if (code < 0) continue;
+        d->SetResult(code, false);
+        moved = true;
+      }
+  }
+}
+
+std::string CEliminateEditDoc::UnplacedResult(const StoredRounds& stored) const {
+  // Where the rebuilt bracket seats each entrant in each round, and the
+  // result it gives him there.
+  std::map<std::pair<const player*, int>, int> held;  // (entrant, round) -> 1 won, 0 lost, -1 open
   for (const RoundsDat& r : m_RoundsList)
     for (CDiskBox* d : RoundMatches(r)) {
-      if (d->bHidden || d->Result >= 0 || !d->players[0] || !d->players[1]) continue;
-      const int code = MatchCode(result(d->players[0], r.round + 1), result(d->players[1], r.round + 1));
-      if (code >= 0) d->SetResult(code, false);
+      if (d->bHidden) continue;
+      for (int s = 0; s < 2; ++s)
+        if (d->players[s]) held[{d->players[s], d->Rounds + 1}] = d->Result < 0 ? -1 : WinningSlot(d->Result) == s;
     }
+  // A bye of round 1: its match stands aside, its entrant in it.
+  std::set<const player*> byes;
+  if (!m_RoundsList.empty())
+    for (CDiskBox* d : RoundMatches(m_RoundsList.front()))
+      if (d->bHidden && d->Rounds == 0)
+        for (player* p : d->players)
+          if (p) byes.insert(p);
+  const fGroup* g = Group();
+  for (const auto& [key, rec] : stored) {
+    const auto& [p, round] = key;
+    if (round == 1 && rec.seat <= 0 && rec.result == RESULT_WIN && !byes.count(p))
+      return pf::Format(pf::LoadStr(61118).c_str(), g ? g->name.c_str() : "", round, 0, p->name.c_str());
+    // A game played: a seat at a table and a decision.
+    if (rec.seat <= 0 || round < 1) continue;
+    if (rec.result != RESULT_WIN && rec.result != RESULT_LOSS && rec.result != RESULT_WITHDRAWN &&
+        rec.result != RESULT_FORFEITED)
+      continue;
+    auto it = held.find(key);
+    const int want = rec.result == RESULT_WIN ? 1 : 0;
+    if (it != held.end() && it->second == want) continue;
+    return pf::Format(pf::LoadStr(61118).c_str(), g ? g->name.c_str() : "", round, rec.seat, p->name.c_str());
+  }
+  return {};
 }
 
 int CEliminateEditDoc::MatchCode(int a, int b) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 
@@ -956,4 +957,212 @@ TEST_F(BracketDocTest, ADoubleKnockoutThatLostPartOfItsRoundIsAskedAbout) {
           }
         }
   EXPECT_EQ(n, 36);
+}
+
+namespace {
+
+// A knockout as a document reading the file afresh shows it: every match by
+// round, place in its round and slot, with its table, its entrant's id and
+// the match's result.
+using Shown = std::map<std::tuple<int, int, int>, std::tuple<int, int, int>>;
+
+class BracketRebuildTest : public BracketDocTest {
+ protected:
+  Shown Fresh() {
+    CEliminateEditDoc again;
+    again.m_pDataSever = &m;
+    again.LoadData();
+    Shown s;
+    for (const RoundsDat& r : again.m_RoundsList) {
+      int at = 0;
+      for (CDiskBox* d : again.RoundMatches(r)) {
+        for (int slot = 0; slot < 2; ++slot)
+          s[{r.round + 1, at, slot}] = {d->on, d->players[slot] ? d->players[slot]->id : 0, d->Result};
+        ++at;
+      }
+    }
+    return s;
+  }
+  // The group's round counters as stored.
+  std::string Counters() {
+    DbValue v;
+    db.QueryValue("SELECT Bout||'/'||doneBout||'/'||BoutExit FROM [Group] WHERE id=?", {Group()->id}, v);
+    return v.AsString();
+  }
+  // Every open match of the round the event has reached decided through the
+  // results dialog: the winner's side changes from table to table and from
+  // round to round, so both sides of a bracket see winners from both slots.
+  void PlayMixedRound() {
+    doc.resultsDialog = [](CEliminateEditDoc& d, int round) {
+      for (const RoundsDat& r : d.m_RoundsList) {
+        if (r.round != round - 1) continue;
+        for (CDiskBox* x : d.RoundMatches(r)) {
+          if (x->bHidden || !x->players[0] || !x->players[1]) continue;
+          const int slot = (x->on + round) % 2;
+          x->GetRival(x->players[slot])->result = 1;
+          x->GetRival(x->players[1 - slot])->result = 2;
+        }
+      }
+      return true;
+    };
+    doc.Resultsinput(0);
+  }
+  // The bracket text dropped and the bracket rebuilt from the stored rounds
+  // through a document of its own, as the pane offers it.
+  bool Rebuild() {
+    if (!m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), "")) return false;
+    CEliminateEditDoc missing;
+    missing.m_pDataSever = &m;
+    missing.LoadData();
+    if (!missing.Unreadable()) return false;
+    pf::test::Ui()->SetNextAnswer(IDOK);
+    return missing.RebuildFromRounds();
+  }
+};
+
+}  // namespace
+
+// Double knockouts of every shape of field (byes on the winners' side,
+// byes that reach the losers' side, full brackets), and single knockouts
+// with byes, after every round: the bracket rebuilt from the stored rounds
+// is the one the program kept, with the same round records, counters and
+// places.
+TEST_F(BracketRebuildTest, AKnockoutRebuiltAfterEveryRoundIsTheBracketItWas) {
+  const struct {
+    int system, entrants;
+  } cases[] = {{4, 5}, {4, 6}, {4, 7}, {4, 12}, {4, 16}, {3, 5}, {3, 12}};
+  for (const auto& c : cases) {
+    const int n = c.entrants;
+    SCOPED_TRACE(pf::Format("%s of %d", c.system == 4 ? "double knockout" : "single knockout", n));
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+    Make(n, c.system, Drawn(n));
+    doc.LoadData();
+    int rounds = 0;
+    for (int guard = 0; guard < 30 && doc.AutoInpuBout(false) != 0; ++guard) {
+      PlayMixedRound();
+      ++rounds;
+      SCOPED_TRACE(pf::Format("after round %d", rounds));
+      const std::string text = Stored();
+      const Shown shown = Fresh();
+      const std::string rows = Rounds(), counters = Counters();
+      DbValue places;
+      db.QueryValue("SELECT group_concat(number||':'||compositor, ' ') FROM (SELECT * FROM achievement ORDER BY id)",
+                    {}, places);
+      pf::test::Ui()->Clear();
+      ASSERT_TRUE(Rebuild()) << pf::test::Ui()->LastText();
+      EXPECT_EQ(Fresh(), shown);
+      EXPECT_EQ(Rounds(), rows);
+      EXPECT_EQ(Counters(), counters);
+      DbValue rebuiltPlaces;
+      db.QueryValue("SELECT group_concat(number||':'||compositor, ' ') FROM (SELECT * FROM achievement ORDER BY id)",
+                    {}, rebuiltPlaces);
+      EXPECT_EQ(rebuiltPlaces.AsString(), places.AsString());
+      // Play goes on from the bracket the program kept.
+      ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), text));
+      doc.LoadData();
+      ASSERT_FALSE(doc.Unreadable());
+    }
+    EXPECT_GE(rounds, 3);
+  }
+}
+
+// Stored rounds that no bracket holds (both players of a match stored as its
+// winner): the rebuild is refused naming the match, and the file keeps every
+// byte, its missing bracket still offered for rebuilding.
+TEST_F(BracketRebuildTest, ARebuildThatCannotPlaceAStoredResultIsRefusedAndWritesNothing) {
+  const struct {
+    const char* name;
+    int bpType, entrants;
+  } cases[] = {{"double knockout of 12", 4, 12}, {"single knockout of 8", 3, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+    Make(c.entrants, c.bpType, Drawn(c.entrants));
+    doc.LoadData();
+    PlayMixedRound();
+    PlayMixedRound();
+    // Round 2 table 1: its loser stored as a winner too.
+    DbValue loser;
+    ASSERT_TRUE(db.QueryValue("SELECT playid FROM Rival WHERE Bout=2 AND Seat=1 AND result=2", {}, loser));
+    ASSERT_TRUE(db.ExecuteSql("UPDATE Rival SET result=1 WHERE Bout=2 AND playid=?", {loser}));
+    ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), ""));
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+    std::string before;
+    ASSERT_TRUE(pf::ReadWholeFile(path, before));
+
+    ASSERT_TRUE(db.OpenMDB(path, false));
+    ASSERT_TRUE(m.SetDateBise(&db));
+    CEliminateEditDoc missing;
+    missing.m_pDataSever = &m;
+    missing.LoadData();
+    ASSERT_TRUE(missing.Unreadable());
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(IDOK);
+    EXPECT_FALSE(missing.RebuildFromRounds());
+    EXPECT_TRUE(missing.Unreadable());
+    // One of the two stored winners the bracket cannot hold is named.
+    std::vector<std::string> named;
+    for (player* p = m.PlayerHead; p; p = p->next)
+      if (const Rival* r = p->FindRival(2); r && r->Seat == 1 && r->result == 1) named.push_back(p->name);
+    ASSERT_EQ(named.size(), 2u);
+    const std::string text = pf::test::Ui()->LastText();
+    EXPECT_TRUE(text == pf::Format(pf::LoadStr(61118).c_str(), Group()->name.c_str(), 2, 1, named[0].c_str()) ||
+                text == pf::Format(pf::LoadStr(61118).c_str(), Group()->name.c_str(), 2, 1, named[1].c_str()))
+        << text;
+    EXPECT_EQ(missing.OnSaveDat(0), 0);
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+    std::string after;
+    ASSERT_TRUE(pf::ReadWholeFile(path, after));
+    EXPECT_TRUE(after == before) << "the file changed";
+    ASSERT_TRUE(db.OpenMDB(path, false));
+    ASSERT_TRUE(m.SetDateBise(&db));
+    doc.m_pDataSever = &m;
+  }
+}
+
+// A single knockout of 16 after round 3, opened as on the next match day
+// while another program reads the file: the open derives the round records
+// of those already out in memory and writes nothing, so it is not refused
+// and the file keeps every byte.
+TEST_F(BracketRebuildTest, AKnockoutsOpenWritesNothingBesideAReader) {
+  Make(16, 3, Pairs(16));
+  doc.LoadData();
+  for (int round = 0; round < 3; ++round) PlayMixedRound();
+  ASSERT_EQ(Group()->doneBout, 3);
+  m.SetDateBise(nullptr);
+  db.CloseMDB(true);
+  std::string before;
+  ASSERT_TRUE(pf::ReadWholeFile(path, before));
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Rival;", nullptr, nullptr, nullptr), SQLITE_OK);
+  pf::test::Ui()->Clear();
+  ASSERT_TRUE(db.OpenMDB(path, false));
+  ASSERT_TRUE(m.SetDateBise(&db)) << pf::test::Ui()->LastText();
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Count("SELECT total_changes()"), 0);
+  // Those out hold the round in memory, sitting it out.
+  int out = 0;
+  for (player* p = m.PlayerHead; p; p = p->next)
+    if (p->CurRival && p->CurRival->Bout == 4 && p->CurRival->result == RESULT_OUT) ++out;
+  EXPECT_EQ(out, 14);
+  CEliminateEditDoc shown;
+  shown.m_pDataSever = &m;
+  shown.LoadData();
+  EXPECT_FALSE(shown.Unreadable());
+  EXPECT_EQ(shown.AutoInpuBout(false), 4);
+  EXPECT_EQ(Count("SELECT total_changes()"), 0);
+  m.SetDateBise(nullptr);
+  db.CloseMDB(true);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  std::string after;
+  ASSERT_TRUE(pf::ReadWholeFile(path, after));
+  EXPECT_TRUE(after == before) << "the open wrote";
+  ASSERT_TRUE(db.OpenMDB(path, false));
+  ASSERT_TRUE(m.SetDateBise(&db));
 }

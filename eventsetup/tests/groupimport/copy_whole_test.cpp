@@ -4,13 +4,16 @@
 // new ids), and showing the copied group afterwards changes none of its rows
 // and shows its clock presets, boards and report options.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "../../facade/GroupReadBack.h"
 #include "datastore/DateBise.h"
 #include "eventsetup/GroupCopy.h"
 #include "eventsetup/GroupEditing.h"
@@ -21,8 +24,11 @@
 #include "matchedit/records.h"
 #include "matchedit/rounds.h"
 #include "matchedit/teams.h"
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/json.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
 #include "test_support.h"
 
 namespace {
@@ -310,6 +316,16 @@ class CopyWhole : public ::testing::Test {
     dm.pSysParameter = nullptr;
     dm.pDateBise = nullptr;
   }
+  void EveryReadFailing(const std::vector<System>& systems);
+  // The system's source competition at `dir`/`name`-source.kvex and a
+  // competition of one group not started to copy into; the source group's id.
+  int SourceAndTarget(const std::string& name, const System& s, CDateBise& source, CDateBise& target) {
+    const int id = BuildSource(source, dir + "/" + name + "-source.kvex", s);
+    me::fixture::Spec spec;
+    spec.groupList = {Spec(0, 0, 7, -1)};
+    EXPECT_TRUE(me::fixture::BuildCompetition(target, dir + "/" + name + "-target.kvex", spec));
+    return id;
+  }
   std::string dir;
   CMainDataSever m;
 };
@@ -439,6 +455,327 @@ TEST_F(CopyWhole, ARefusedSideRowLeavesTheFileAsItWas) {
     EXPECT_GT(pf::test::Ui()->Count(), 0u);
     EXPECT_EQ(counts(target), before);
   }
+}
+
+// Makes statements fail as a file another program holds or a failing disk
+// would: the first `times` preparations of the statement `match` (every one
+// with times < 0) fail with `code`. Records every statement prepared.
+class Faults {
+ public:
+  Faults() {
+    DbConnection::SetFaultHook([this](const std::string& sql) {
+      seen_.insert(sql);
+      if (sql != match_ || times_ == 0) return 0;
+      if (times_ > 0) --times_;
+      ++injected_;
+      return code_;
+    });
+  }
+  ~Faults() { DbConnection::SetFaultHook(nullptr); }
+  void Fail(const std::string& match, int code, int times) {
+    match_ = match;
+    code_ = code;
+    times_ = times;
+    injected_ = 0;
+  }
+  const std::set<std::string>& Seen() const { return seen_; }
+  int Injected() const { return injected_; }
+
+ private:
+  std::string match_;
+  int code_ = 0, times_ = 0, injected_ = 0;
+  std::set<std::string> seen_;
+};
+
+std::string FileBytes(const std::string& path) {
+  std::string out;
+  pf::ReadWholeFile(path, out);
+  return out;
+}
+
+// Every read of the copy, of the source and of the open file, made to fail
+// (busy once, an I/O error once, an I/O error for good) on a group of every
+// system: the group arrives whole, equal to the copy nothing disturbed, or
+// not at all, the open file byte for byte as it was and one message saying
+// the group was not imported. A single busy read is tried
+// again and the group arrives.
+void CopyWhole::EveryReadFailing(const std::vector<System>& systems) {
+  struct Mode {
+    const char* name;
+    int code, times;
+  };
+  const Mode modes[] = {{"busy once", SQLITE_BUSY, 1}, {"I/O error once", SQLITE_IOERR, 1},
+                        {"I/O error always", SQLITE_IOERR, -1}};
+  int n = 0;
+  for (const System& s : systems) {
+    SCOPED_TRACE(s.name);
+    const std::string sourcePath = pf::Format("%s/faultsource%d.kvex", dir.c_str(), ++n);
+    const std::string targetPath = pf::Format("%s/faulttarget%d.kvex", dir.c_str(), n);
+    int sourceId = 0;
+    {
+      CDateBise maker;
+      sourceId = BuildSource(maker, sourcePath, s);
+      if (std::string(s.name) == "two games") {
+        ASSERT_TRUE(maker.ExecuteSql("UPDATE GroupParameter SET Multibureau=1 WHERE [Group]=?", {sourceId}));
+      }
+      maker.CloseMDB(true);
+      me::fixture::Spec spec;
+      spec.groupList = {Spec(0, 0, 7, -1)};
+      ASSERT_TRUE(me::fixture::BuildCompetition(maker, targetPath, spec));
+      maker.CloseMDB(true);
+    }
+    const std::string sourceBytes = FileBytes(sourcePath), targetBytes = FileBytes(targetPath);
+
+    // The copy nothing disturbs, its reads and which of them the open file
+    // answers.
+    std::vector<std::string> whole;
+    std::set<std::string> reads, ofTarget;
+    {
+      CDateBise source, target;
+      ASSERT_TRUE(source.OpenMDB(sourcePath, false));
+      ASSERT_TRUE(target.OpenMDB(targetPath, false));
+      sqlite3_trace_v2(
+          target.pConn->Handle(), SQLITE_TRACE_STMT,
+          [](unsigned, void* out, void* stmt, void*) {
+            static_cast<std::set<std::string>*>(out)->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            return 0;
+          },
+          &ofTarget);
+      Faults faults;
+      pf::test::Ui()->Clear();
+      fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+      ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+      whole = GroupRows(target, g->id, {});
+      es::FreeGroupRecord(g);
+      sqlite3_trace_v2(target.pConn->Handle(), 0, nullptr, nullptr);
+      for (const std::string& sql : faults.Seen())
+        if (sql.rfind("SELECT", 0) == 0 || sql.rfind("select", 0) == 0 || sql.rfind("PRAGMA", 0) == 0)
+          reads.insert(sql);
+    }
+    ASSERT_GE(reads.size(), 10u);
+    ASSERT_GT(whole.size(), 10u);
+
+    { std::ofstream(targetPath, std::ios::binary | std::ios::trunc) << targetBytes; }
+    int tried = 0, sourceOnly = 0;
+    // A refused copy leaves the open file as it was: it stays open for the
+    // next trial, and is put back only after a copy that arrived.
+    CDateBise source, target;
+    ASSERT_TRUE(source.OpenMDB(sourcePath, false));
+    ASSERT_TRUE(target.OpenMDB(targetPath, false));
+    for (const std::string& sql : reads)
+      for (const Mode& mode : modes) {
+        SCOPED_TRACE(sql + " (" + mode.name + ")");
+        pf::test::Ui()->Clear();
+        fGroup* g;
+        int injected;
+        {
+          Faults faults;
+          faults.Fail(sql, mode.code, mode.times);
+          g = CGroupCopy(source, target).CopyGroup(sourceId);
+          injected = faults.Injected();
+        }
+        const auto putBack = [&] {
+          target.CloseMDB(true);
+          { std::ofstream(targetPath, std::ios::binary | std::ios::trunc) << targetBytes; }
+          ASSERT_TRUE(target.OpenMDB(targetPath, false));
+        };
+        if (injected == 0) {
+          // A read of the first copy only (a table the open file lacked).
+          const bool arrived = g != nullptr;
+          es::FreeGroupRecord(g);
+          if (arrived) putBack();
+          continue;
+        }
+        ++tried;
+        const bool onlyOfSource = !ofTarget.count(sql);
+        sourceOnly += onlyOfSource;
+        const bool arrived = g != nullptr;
+        if (arrived) {
+          EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+          const std::vector<std::string> got = GroupRows(target, g->id, {});
+          EXPECT_EQ(got.size(), whole.size());
+          for (size_t i = 0; i < std::min(got.size(), whole.size()); ++i)
+            EXPECT_EQ(got[i], whole[i]) << Differences(got[i], whole[i]);
+        } else {
+          ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+          EXPECT_NE(pf::test::Ui()->LastText().find("没有导入"), std::string::npos) << pf::test::Ui()->LastText();
+        }
+        if (mode.times < 0) {
+          EXPECT_FALSE(arrived) << "a read that always fails was taken as read";
+        }
+        if (mode.code == SQLITE_BUSY) {
+          EXPECT_TRUE(arrived) << "a single busy read is tried again";
+        }
+        es::FreeGroupRecord(g);
+        if (arrived) {
+          putBack();
+        } else {
+          EXPECT_TRUE(FileBytes(targetPath) == targetBytes) << "the open file changed";
+        }
+      }
+    source.CloseMDB(true);
+    target.CloseMDB(true);
+    EXPECT_TRUE(FileBytes(sourcePath) == sourceBytes) << "the source changed";
+    EXPECT_TRUE(FileBytes(targetPath) == targetBytes) << "the open file changed";
+    // The reads of the entrants, their rounds and games, the pairings, the
+    // per-round parameters and the side tables among them.
+    EXPECT_GE(tried, 30);
+    EXPECT_GE(sourceOnly, 20);
+  }
+}
+
+TEST_F(CopyWhole, EveryReadOfTheCopyFailingImportsAnIndividualGroupWholeOrNothing) {
+  EveryReadFailing({{"points", Spec(0, 0, 7, 2), Field(10, 0, 3)},
+                    {"two games", Spec(0, 0, 7, 2), Field(8, 0, 3)},
+                    {"double round robin", Spec(2, 0, 9, 2), Field(6, 0, 3)}});
+}
+
+TEST_F(CopyWhole, EveryReadOfTheCopyFailingImportsATeamOrCardGroupWholeOrNothing) {
+  EveryReadFailing({{"team match", Spec(5, 1, 5, 2), Field(12, 4, 3)},
+                    {"card", Spec(6, 2, 5, 2), Field(8, 4, 3)},
+                    {"howell", Spec(6, 0, 5, 2), Field(8, 0, 3)}});
+}
+
+TEST_F(CopyWhole, EveryReadOfTheCopyFailingImportsAKnockoutWholeOrNothing) {
+  EveryReadFailing({{"single knockout", Spec(3, 0, 4, 2), Field(16, 0, 3)},
+                    {"double knockout", Spec(4, 0, 6, 2), Field(12, 0, 3)}});
+}
+
+// A group copied within its own file, its entrants with photos (more than
+// the connection keeps in memory, so that the copy's writes reach the file
+// before its commit): read through the connection that writes, it arrives
+// whole, and nothing calls the program itself another program.
+TEST_F(CopyWhole, AGroupWithPhotosCopiedWithinItsFileArrivesWhole) {
+  System s{"points", Spec(0, 0, 7, 2), Field(300, 0, 2)};
+  s.entrants.photoBytes = 20000;
+  const std::string path = dir + "/photos.kvex";
+  CDateBise build;
+  const int sourceId = BuildSource(build, path, s);
+  build.CloseMDB(true);
+  CDateBise target;
+  ASSERT_TRUE(target.OpenMDB(path, false));
+  // The source as the import dialog opens it: a connection of its own,
+  // reading only.
+  CDateBise source;
+  auto conn = std::make_shared<DbConnection>();
+  ASSERT_TRUE(conn->Open(path, true));
+  source.SetConn(conn);
+  source.FilePath = path;
+  pf::test::Ui()->Clear();
+  fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+  ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM achievement WHERE [Group]=? AND length(photo)=20000", {g->id}).AsInt(-1),
+            300);
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?", {g->id})
+                .AsInt(-1),
+            Q(target, "SELECT count(*) FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.[Group]=?",
+              {sourceId})
+                .AsInt(-2));
+  es::FreeGroupRecord(g);
+}
+
+// A platform id names one group of a file: a copy from another file whose
+// id a group of the open file already publishes under takes none (and leaves
+// the referee records with that group); an id no group of the open file
+// uses is kept with its records.
+TEST_F(CopyWhole, ACopyNeverSharesAPlatformIdWithAnotherGroupOfItsFile) {
+  const struct {
+    const char* name;
+    long long openFileId;  // the platform id of the open file's group
+    long long kept;        // the copy's platform id
+    int referees;          // referee records that come with it
+  } cases[] = {{"shared", 4321, 0, 0}, {"free", 99, 4321, 2}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const System points{"points", Spec(0, 0, 7, 2), Field(6, 0, 2)};
+    CDateBise source, target;
+    const int sourceId = SourceAndTarget(pf::Format("platform%d", ++n), points, source, target);
+    ASSERT_TRUE(target.ExecuteSql("UPDATE GroupParameter SET event_group_id=?", {c.openFileId}));
+    fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+    ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+    EXPECT_EQ(Q(target, "SELECT event_group_id FROM GroupParameter WHERE [Group]=?", {g->id}).AsInt64(-1), c.kept);
+    EXPECT_EQ(Q(target, "SELECT count(*) FROM GroupParameter WHERE event_group_id>0 GROUP BY event_group_id "
+                        "ORDER BY count(*) DESC LIMIT 1")
+                  .AsInt(-1),
+              1);
+    EXPECT_EQ(target.FindFromName("arrange") ? Q(target, "SELECT count(*) FROM arrange").AsInt(-1) : 0, c.referees);
+    es::FreeGroupRecord(g);
+  }
+}
+
+// Column names of the open file are identifiers whatever they hold.
+TEST_F(CopyWhole, AColumnNameWithQuotesAndBracketsIsCopied) {
+  const System points{"points", Spec(0, 0, 7, 2), Field(4, 0, 1)};
+  CDateBise source, target;
+  const int sourceId = SourceAndTarget("odd", points, source, target);
+  for (CDateBise* db : {&source, &target})
+    ASSERT_TRUE(db->ExecuteSql("ALTER TABLE achievement ADD COLUMN \"note]\"\"x\" TEXT"));
+  ASSERT_TRUE(source.ExecuteSql("UPDATE achievement SET \"note]\"\"x\"='带引号' WHERE [Group]=?", {sourceId}));
+  fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+  ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM achievement WHERE [Group]=? AND \"note]\"\"x\"='带引号'", {g->id}).AsInt(-1),
+            4);
+  es::FreeGroupRecord(g);
+}
+
+// An import into a file that lacks the clock and board tables makes them,
+// and writes nothing to the organiser's settings.
+TEST_F(CopyWhole, AnImportWritesNoSettings) {
+  const std::string settings = CMainDataSever::SettingsFile();
+  ASSERT_TRUE(WritePrivateProfileString("SysParameter", "MoustTwo", "3", settings));
+  const std::string before = FileBytes(settings);
+  const System points{"points", Spec(0, 0, 7, 2), Field(6, 0, 2)};
+  CDateBise source, target;
+  const int sourceId = SourceAndTarget("settings", points, source, target);
+  for (const char* t : {"Chessclock_Echessboard", "Chessclock_Group", "Chessclock_sd", "Echessboard"})
+    ASSERT_TRUE(target.ExecuteSql(std::string("DROP TABLE IF EXISTS [") + t + "]"));
+  fGroup* g = CGroupCopy(source, target).CopyGroup(sourceId);
+  ASSERT_NE(g, nullptr) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM Chessclock_Group WHERE Group_id=?", {g->id}).AsInt(-1), 3);
+  EXPECT_TRUE(FileBytes(settings) == before) << "the settings were written";
+  EXPECT_EQ(GetPrivateProfileInt("SysParameter", "MoustTwo", 0, settings), 3);
+  es::FreeGroupRecord(g);
+}
+
+// Deleting a group takes every row the file keeps for it, in every table of
+// a group's rows (its boards and their clock periods, its clock presets among
+// them), and leaves every row of the other group as it was.
+TEST_F(CopyWhole, DeletingAGroupTakesItsRowsFromEveryTableOfAGroup) {
+  const System points{"points", Spec(0, 0, 7, 2), Field(8, 0, 2)};
+  CDateBise db;
+  const int id = BuildSource(db, dir + "/delete.kvex", points);
+  ASSERT_TRUE(m.SetDateBise(&db));
+  fGroup* victim = nullptr;
+  for (fGroup* g = m.GroupHead; g; g = g->next)
+    if (g->id == id) victim = g;
+  ASSERT_NE(victim, nullptr);
+  const int other = m.GroupHead->id == id ? m.GroupHead->next->id : m.GroupHead->id;
+  const std::vector<std::string> others = GroupRows(db, other, {});
+  const long long periods = Q(db, "SELECT count(*) FROM Chessclock_sd").AsInt64(-1);
+  const auto has = [&db](const std::string& t) { return db.FindFromName(t) != 0; };
+  auto owned = [&](const es::GroupTable& t) {
+    std::string where;
+    DbParams params;
+    if (!has(t.table) || !es::GroupRowsWhere(t, id, 4321, has, where, params)) return 0;
+    return Q(db, std::string("SELECT count(*) FROM [") + t.table + "] WHERE " + where, params).AsInt(-1);
+  };
+  for (const char* t : {"Echessboard", "Chessclock_Echessboard", "Chessclock_Group", "Chessclock_sd"})
+    for (const es::GroupTable& gt : es::GroupTables())
+      if (std::string(gt.table) == t) {
+        EXPECT_GT(owned(gt), 0) << t;
+      }
+  ASSERT_TRUE(es::DeleteGroup(&m, victim));
+  for (const es::GroupTable& t : es::GroupTables())
+    if (t.kind != es::GroupTable::Competition) {
+      EXPECT_EQ(owned(t), 0) << t.table;
+    }
+  // Three presets and the two boards' periods went with the group.
+  EXPECT_EQ(Q(db, "SELECT count(*) FROM Chessclock_sd").AsInt64(-1), periods - 5);
+  EXPECT_EQ(GroupRows(db, other, {}), others);
+  for (const Echessboard_data* b : m.pSysParameter->Eboards) EXPECT_NE(b->Group, id);
+  m.SetDateBise(nullptr);
 }
 
 }  // namespace

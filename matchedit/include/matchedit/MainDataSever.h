@@ -58,6 +58,8 @@ class ME_API CMainDataSever {
   structDp* DpFormTail = nullptr;
   int CurGroupID = 0;
   int MoustTwo = 0;
+  // MoustTwo as the settings file holds it: Deldata writes only a change.
+  int MoustTwoStored = 0;
   std::string PassWd;
   ResultsInputHotKey HotKey;
   int Lock = 0;
@@ -112,7 +114,8 @@ class ME_API CMainDataSever {
   // was refused or declined: then the previous group stays current, in
   // memory and in the file, and a picked group is read again next time.
   bool SwitchToGroup(fGroup* g);
-  // Frees every list and writes MoustTwo back to the settings file.
+  // Frees every list and writes MoustTwo back to the settings file when it
+  // changed (a manager made for its readers alone writes no settings).
   void Deldata();
 
   // Path of "qorl.ini" in the data folder.

@@ -78,10 +78,15 @@ class PB_API CEliminateEditDoc {
   // the event, saving) runs, so the kept text and the group's rounds stay as
   // they are.
   bool Unreadable() const { return unreadable_; }
-  // While the stored text cannot be read: after the user confirms, keeps that
-  // text (when there is one) in a file beside the competition file and builds the bracket anew
-  // from the group's stored rounds (the round-1 draw and the results of
-  // every round), then saves it. True when rebuilt.
+  // While the stored text cannot be read: after the user confirms, builds
+  // the bracket anew in memory from the group's stored rounds (the round-1
+  // draw and the results of every round, on both sides of a double
+  // knockout) and checks that it holds every stored result; then keeps the
+  // text (when there is one) in a file beside the competition file and
+  // writes the bracket, the round records that moved, the round counters and
+  // the places in one transaction. A stored result the bracket cannot place
+  // refuses the rebuild, naming its match, with nothing written. True when
+  // rebuilt.
   bool RebuildFromRounds();
   // The match result code (0..4) of two stored round results, or -1 when
   // they decide nothing.
@@ -120,8 +125,20 @@ class PB_API CEliminateEditDoc {
   void GenerateSections(fGroup* g);
   void FillFirstRound();
   void PlaceRect(CBox* box);
-  // Sets the results of the stored rounds, (entrant, round) to its result.
-  void ReplayStoredRounds(const std::map<std::pair<const player*, int>, int>& stored);
+  // Seats round `round`'s records where its matches stand (a bye's entrant
+  // without a table, with the win).
+  void SeatRound(int round);
+  // A stored round record: its table, side and result.
+  struct StoredRecord {
+    int seat = 0, order = 0, result = 0;
+  };
+  using StoredRounds = std::map<std::pair<const player*, int>, StoredRecord>;
+  // Sets the results of the stored rounds on both sides of the bracket.
+  void ReplayStoredRounds(const StoredRounds& stored);
+  // The message naming the first stored result of a game that the bracket
+  // does not hold (the entrant not seated in that round, or with another
+  // result there); empty when it holds every one.
+  std::string UnplacedResult(const StoredRounds& stored) const;
   // Asks whether results changed in `changed` (match and new code) may take
   // back the later matches their players played; true when none did or the
   // organiser says yes.
