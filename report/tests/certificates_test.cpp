@@ -90,7 +90,7 @@ TEST_F(CertificatesTest, UnplacedEntrantsComeFirstInListOrderAndUnrankedNever) {
   b.e->m_iRanking = 1;
   ASSERT_TRUE(b.Run());
   EXPECT_EQ(Rows(b), "选手2|选手4");
-  EXPECT_EQ(b.Cell(0, "名次"), "第名");
+  EXPECT_EQ(b.Cell(0, "名次"), "");
 }
 
 TEST_F(CertificatesTest, UnitFilterAndSexCategory) {

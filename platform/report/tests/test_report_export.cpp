@@ -856,7 +856,12 @@ TEST(Export, SpreadsheetNumbersCarryNoBinaryNoise) {
                // their own precision.
                {static_cast<double>(-0.51f), "<v>-0.51</v>"},
                {static_cast<double>(8.4f), "<v>8.4</v>"},
-               {static_cast<double>(1523.7f), "<v>1523.7</v>"}};
+               {static_cast<double>(1523.7f), "<v>1523.7</v>"},
+               // Decimals a double cannot hold exactly: the writer's 16 digits
+               // would read 8.449999999999999.
+               {8.45, "<v>8.45</v>"},
+               {9.22, "<v>9.22</v>"},
+               {seven * 3, "<v>2.1</v>"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     Sheet s;
@@ -977,6 +982,59 @@ TEST(TemplateFile, ANegativeBandHeightIsRefused) {
     EXPECT_FALSE(r.LoadFromText(t.r.SaveToText()));
     EXPECT_NE(r.LastError().find("negative height"), std::string::npos) << r.LastError();
   }
+}
+
+// A negative margin puts its side's bands past the paper's edge: the
+// template is refused with the reason, as a negative band height is.
+TEST(TemplateFile, ANegativeMarginIsRefused) {
+  App();
+  for (const char* margin : {"leftMargin", "topMargin", "rightMargin", "bottomMargin"}) {
+    SCOPED_TRACE(margin);
+    Sheet s;
+    std::string text = s.r.SaveToText();
+    const size_t key = text.find(std::string("\"") + margin + "\"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t from = text.find(':', key) + 1, to = text.find_first_of(",}\n", from);
+    text.replace(from, to - from, " -5");
+    Report r;
+    EXPECT_FALSE(r.LoadFromText(text)) << text;
+    EXPECT_NE(r.LastError().find(std::string(margin) + " is negative"), std::string::npos) << r.LastError();
+  }
+}
+
+// A row height set past what the page holds (the report window's setting)
+// puts the rows off the paper: the refusal names that setting. A page too
+// narrow for its table's columns is refused naming what they need; the
+// spreadsheet, which flows its columns itself, is written all the same.
+TEST(Layout, TheRefusalNamesTheRowHeightOrTheColumnsThatDoNotFit) {
+  {
+    Sheet s;
+    s.many(5);
+    s.r.GetDetailGrid()->contentSection.height = 28;
+    pf::test::Ui()->Clear();
+    EXPECT_FALSE(s.r.ExportDirect(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("tallrows"), "t")));
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    EXPECT_NE(pf::test::Ui()->LastText().find("表格内容行高度"), std::string::npos) << pf::test::Ui()->LastText();
+    EXPECT_EQ(pf::test::Ui()->LastText().find("报表设计"), std::string::npos) << pf::test::Ui()->LastText();
+  }
+  Sheet s;
+  s.many(63);
+  s.r.GetDetailGrid()->pageColumns = 2;
+  s.r.Page().leftMargin = 0.2;
+  s.r.Page().rightMargin = s.r.Page().PageWidth() - 0.2 - 0.5;
+  EXPECT_NE(PageRoomProblem(s.r).find("列至少要"), std::string::npos) << PageRoomProblem(s.r);
+  const std::string dir = pf::test::MakeTempDir("narrow");
+  for (int kind : {kExportPdf, kExportPng}) {
+    pf::test::Ui()->Clear();
+    EXPECT_FALSE(s.r.ExportDirect(kind, pf::JoinPath(dir, "t")));
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    EXPECT_NE(pf::test::Ui()->LastText().find("表格的 5 列至少要"), std::string::npos) << pf::test::Ui()->LastText();
+  }
+  EXPECT_EQ(CountOf(ZipEntry(s.exportTo(kExportXlsx, pf::JoinPath(dir, "t")), "xl/sharedStrings.xml"), "选手"), 63u);
+  // A page wide enough for them to be read prints them.
+  s.r.Page().rightMargin = 1.5;
+  s.r.Page().leftMargin = 1.5;
+  EXPECT_EQ(PageRoomProblem(s.r), "");
 }
 
 // A box just past any edge of the paper prints nowhere; one just inside it
