@@ -27,7 +27,9 @@
 #include "report/ReportDesignCanvas.h"
 #include "report/ReportDesignDlg.h"
 #include "report/ReportDesignModel.h"
+#include "report/NameCards.h"
 #include "report/ReportEvent.h"
+#include "report/StandingsEvents.h"
 #include "designer_support.h"
 #include "roundsheet_fixture.h"
 #include "test_support.h"
@@ -758,6 +760,89 @@ TEST(ReportDesigner, AMovedBoxKeepsItsHeightAndStopsItsTop) {
     EXPECT_FALSE(room->isVisibleTo(&d)) << room->text().toStdString();
     d.done(0);
   }
+}
+
+// Every box of every band moved past each edge of the paper, on a sheet with
+// record groups and one with a report footer: whatever the designer lets
+// stand, the page it shows prints, or the designer says what does not fit.
+TEST(ReportDesigner, NoStateThePrintRefusesGoesUnsaid) {
+  App();
+  PrintRecorder print;
+  Competition c;
+  c.g->Bout = 2;
+  for (int i = 1; i <= 4; ++i) c.AddPlayer("选手" + std::to_string(i), "队", i)->bSele = 1, c.dm.PlayerSum++;
+  for (player* p = c.dm.PlayerHead; p; p = p->next) p->compositor = p->number;
+  int refusedAll = 0;
+  for (const char* grf : {"积分卡.grf", "名次表.grf"}) {
+    const std::string path = CopyOfShipped(grf);
+    // The calling report with its records, as the report window opens the
+    // designer.
+    auto caller = std::make_shared<rpt::Report>();
+    ASSERT_TRUE(caller->LoadFromFile(path));
+    std::shared_ptr<CGridppReportEventImpl> sink;
+    if (std::string(grf) == "积分卡.grf") {
+      auto e = std::make_shared<CReportEventJfCar>();
+      e->m_pPlayerHead = c.dm.PlayerHead;
+      e->m_Bout = 2;
+      sink = e;
+    } else {
+      auto e = std::make_shared<CReportEventRank>();
+      e->m_pPlayerHead = c.dm.PlayerHead;
+      e->m_PlayerSum = 4;
+      e->m_pDataSever = &c.dm;
+      sink = e;
+    }
+    sink->m_pReport = caller;
+    sink->Connect(caller.get());
+    ASSERT_TRUE(caller->Generate());
+    sink->Disconnect(caller.get());
+    CReportDesignDlg d(path);
+    d.m_pReport = caller;
+    ASSERT_TRUE(d.OnInitDialog());
+    CReportDesignModel* model = d.Model();
+    rpt::Report& doc = model->Doc();
+    auto* off = Child<QLabel>(d, "offPageNote");
+    auto* room = Child<QLabel>(d, "pageRoomNote");
+    std::vector<Sel> boxes;
+    for (size_t s = 0; s < doc.Sections().size(); ++s)
+      for (size_t i = 0; i < doc.Sections()[s]->controls.size(); ++i) boxes.push_back({CReportDesignModel::kBox, int(s), int(i)});
+    for (size_t g = 0; g < doc.GetDetailGrid()->groups.size(); ++g)
+      for (int part : {0, 1})
+        for (size_t i = 0; i < (part ? doc.GetDetailGrid()->groups[g]->footer : doc.GetDetailGrid()->groups[g]->header).boxes.size(); ++i)
+          boxes.push_back({CReportDesignModel::kBox, -1, int(i), int(g), part});
+    ASSERT_GT(boxes.size(), 3u);
+    const rpt::PageSetup page = doc.Page();
+    int refused = 0, noted = 0;  // previews refused, and states with a word
+    for (const Sel& box : boxes) {
+      const rpt::Control c = *model->BoxOf(box);
+      const std::pair<double, double> to[] = {{-c.width / 2, c.top},
+                                              {page.PageWidth() - page.leftMargin - c.width / 2, c.top},
+                                              {c.left, page.PageHeight()},
+                                              {c.left, 40}};
+      for (auto [left, top] : to) {
+        SCOPED_TRACE(std::string(grf) + " " + c.name + " to " + std::to_string(left) + ", " + std::to_string(top));
+        model->SetBoxRect(box, left, top, c.width, c.height);
+        const bool said = off->isVisibleTo(&d) || room->isVisibleTo(&d);
+        EXPECT_EQ(off->isVisibleTo(&d), !rp::BoxesOffPaper(doc).empty());
+        if (!rpt::PageRoomProblem(doc).empty()) {
+          EXPECT_TRUE(room->isVisibleTo(&d));
+        }
+        pf::test::Ui()->Clear();
+        const bool prints = model->Preview().PrintPreview();
+        refused += prints ? 0 : 1;
+        noted += said ? 1 : 0;
+        if (!prints) {
+          EXPECT_TRUE(said) << pf::test::Ui()->LastText();
+        }
+        while (model->UndoStack()->canUndo()) model->UndoStack()->undo();
+      }
+    }
+    EXPECT_GE(noted, refused);
+    refusedAll += refused;
+    d.done(0);
+  }
+  // The name box past the card's right edge, and past its foot, among them.
+  EXPECT_GT(refusedAll, 0);
 }
 
 // The points card's name box moved 17.5 cm right in the card's header lies

@@ -504,12 +504,27 @@ TEST(ComprehensiveTest, DialogBuildsTheTableOfTheMarkedGroupsAndExportsThePdf) {
   OpenComprehensive(f, dlg);
   auto* e = dynamic_cast<CReportVoerAll*>(dlg.m_pReportEvent.get());
   ASSERT_NE(e, nullptr);
+  // The file is named for the competition and the sheet, not for the group
+  // the window opened on.
+  EXPECT_EQ(e->m_sExportName, f.c.dm.ReportSavePath + "/全国象棋赛(综合统计表)");
   EXPECT_EQ(dlg.m_pReport->ParameterByName("子标题")->AsString(), "多组名单表");
   const std::string out = pf::test::MakeTempDir("comprehensive_pdf");
   e->m_sExportName = out + "/x";
   ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, e->m_sExportName));
   const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
   for (const char* s : {"男子组", "女子组", "张三", "李四", "名次"}) EXPECT_NE(text.find(s), std::string::npos) << s;
+}
+
+// A competition without a title: the sheet's own word names the file, not
+// "(综合统计表)".
+TEST(ComprehensiveTest, AnUntitledCompetitionsSheetIsNamedForTheSheet) {
+  App();
+  FileCompetition f;
+  f.c.dm.pSysParameter->title.clear();
+  CReportMainDlg dlg(0);
+  OpenComprehensive(f, dlg);
+  ASSERT_TRUE(dlg.m_pReportEvent);
+  EXPECT_EQ(dlg.m_pReportEvent->m_sExportName, f.c.dm.ReportSavePath + "/综合统计表");
 }
 
 // The designer's page of the comprehensive table carries the columns the
