@@ -954,10 +954,10 @@ TEST(OpponentIndexTest, AnswersAsAWalkOfTheList) {
 
 namespace {
 
-// A report header made nearly as tall as the page (the designer allows a
-// band up to the room the page header and footer leave): both sheets print every entrant,
-// places 1 and 2 too, on the pages after it, in PDF and ODT as in the
-// spreadsheet; a header taller than the page is refused with its reason.
+// A report header made nearly as tall as the page (the designer allows it
+// the room the page header and footer leave): both sheets print every
+// entrant, places 1 and 2 too, on the pages after it, in PDF and ODT as in
+// the spreadsheet; a header taller than that is refused with its reason.
 TEST(StandingsExportTest, ATallReportHeaderLosesNoRow) {
   App();
   for (const char* grf : {"名次表.grf", "空成绩表.grf"}) {

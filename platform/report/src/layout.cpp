@@ -632,17 +632,6 @@ bool Meets(double lo, double extent, double size) {
 }
 }  // namespace
 
-bool BoxCanLandOnPaper(const Control& box, const PageSetup& page, double bandTop) {
-  // A report that turns its page may give the box either side's length.
-  double w = page.PageWidth(), h = page.PageHeight();
-  if (page.orientationByReport) w = h = std::max(w, h);
-  // The band stands at the margins: a box lands on the paper when part of it
-  // lies between the paper's edges from there, whichever edge it crosses.
-  const double x = page.leftMargin + box.left, y = (bandTop >= 0 ? bandTop : page.topMargin) + box.top;
-  const double width = std::max(0.0, box.width), height = std::max(0.0, box.height);
-  return x < w && x + width > 0 && y < h && y + height > 0;
-}
-
 double PageFooterTop(const Report& report) {
   const PageSetup& page = report.Page();
   double footers = 0;

@@ -1038,37 +1038,48 @@ TEST(Layout, TheRefusalNamesTheRowHeightOrTheColumnsThatDoNotFit) {
 }
 
 // A box just past any edge of the paper prints nowhere; one just inside it
-// lands on the paper: every side is reckoned alike from the margins.
+// lands on the paper, partly; one wholly inside lands whole: every side is
+// reckoned alike from where its band stands.
 TEST(Layout, OffThePaperIsTheSameOnEverySide) {
-  PageSetup page;  // A4 upright, 1.5 cm margins
-  Control box;
-  box.width = 4;
-  box.height = 1;
+  Report r;  // A4 upright, 1.5 cm margins
+  const PageSetup& page = r.Page();
+  Ref<Control> box = r.AddSection("ReportHeader1", Section::ReportHeader)->AddControl(Control::Text, "box");
+  box->width = 4;
+  box->height = 1;
   const double w = page.PageWidth(), h = page.PageHeight();
+  using L = BoxLanding;
   struct Case {
     const char* side;
     double left, top;
-    bool lands;
+    BoxLanding lands;
   } cases[] = {
-      {"left, past", -1.5 - 4 - 0.01, 0, false}, {"left, inside", -1.5 - 4 + 0.01, 0, true},
-      {"top, past", 0, -1.5 - 1 - 0.01, false},  {"top, inside", 0, -1.5 - 1 + 0.01, true},
-      {"right, past", w - 1.5 + 0.01, 0, false}, {"right, inside", w - 1.5 - 0.01, 0, true},
-      {"bottom, past", 0, h - 1.5 + 0.01, false}, {"bottom, inside", 0, h - 1.5 - 0.01, true},
+      {"left, past", -1.5 - 4 - 0.01, 0, L::OffPaper},   {"left, inside", -1.5 - 4 + 0.01, 0, L::PartlyOff},
+      {"top, past", 0, -1.5 - 1 - 0.01, L::OffPaper},    {"top, inside", 0, -1.5 - 1 + 0.01, L::PartlyOff},
+      {"right, past", w - 1.5 + 0.01, 0, L::OffPaper},   {"right, inside", w - 1.5 - 4.01, 0, L::OnPaper},
+      {"bottom, past", 0, h - 1.5 + 0.01, L::OffPaper},  {"bottom, inside", 0, h - 1.5 - 0.99, L::PartlyOff},
+      {"wholly inside", 0, 0, L::OnPaper},
       // Once as far as a page width: never on the paper.
-      {"a page width left", -w, 0, false},       {"a page height up", 0, -h, false},
+      {"a page width left", -w, 0, L::OffPaper},         {"a page height up", 0, -h, L::OffPaper},
   };
   for (const Case& c : cases) {
-    box.left = c.left;
-    box.top = c.top;
-    EXPECT_EQ(BoxCanLandOnPaper(box, page), c.lands) << c.side;
+    box->left = c.left;
+    box->top = c.top;
+    const std::vector<PlacedBox> placed = WhereBoxesLand(r);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].landing, c.lands) << c.side;
+    EXPECT_EQ(BoxesOffPaper(r), c.lands == L::OnPaper ? "" : "box") << c.side;
   }
   // A page footer's band stands at its own place: a box above its top lands
   // on the paper as far as the paper's top edge.
-  box.left = 0;
-  box.top = -20;
-  EXPECT_TRUE(BoxCanLandOnPaper(box, page, 26));
-  box.top = -27.1;
-  EXPECT_FALSE(BoxCanLandOnPaper(box, page, 26));
+  r.RemoveSection("ReportHeader1");
+  Ref<Section> foot = r.AddSection("PageFooter1", Section::PageFooter);
+  foot->height = 1.2;
+  Ref<Control> low = foot->AddControl(Control::Text, "low");
+  low->height = 1;
+  low->top = -20;
+  EXPECT_EQ(WhereBoxesLand(r).at(0).landing, L::OnPaper);
+  low->top = -(h - 1.5 - 1.2) - 1.01;
+  EXPECT_EQ(WhereBoxesLand(r).at(0).landing, L::OffPaper);
 }
 
 // The file keeps whether the orientation was left to the report, chosen in

@@ -395,11 +395,6 @@ struct PFR_API PageSetup {
   double PageHeight() const { return orientation == 2 ? paperWidth : paperLength; }
 };
 
-// Whether a box of a band can land on the paper of `page`; a box wholly off
-// the paper prints nowhere. Every side is reckoned alike, from the band's
-// place at the margins: `bandTop`, when not negative, is where a band of
-// fixed place (the page footer) starts instead of the top margin.
-PFR_API bool BoxCanLandOnPaper(const Control& box, const PageSetup& page, double bandTop = -1);
 // Where a box of the template lands, as the page layout places it, over
 // every place its band can stand (a record group's band in any column set
 // and anywhere down the rows' room, the report footer under the rows or atop
