@@ -78,6 +78,9 @@ bool MoveBox(rpt::Report& t, BandKind kind, Edge edge) {
 struct Fault {
   std::string what;
   std::function<bool(rpt::Report&)> apply;
+  // The reason the report window gives as it prints from the shipped copy
+  // instead; null where the file may serve.
+  const char* fallback = nullptr;
 };
 
 std::vector<Fault> Faults() {
@@ -95,15 +98,18 @@ std::vector<Fault> Faults() {
     for (auto [edge, edgeName] : edges)
       out.push_back({std::string(bandName) + " box past " + edgeName,
                      [band, edge](rpt::Report& t) { return MoveBox(t, band, edge); }});
-  auto page = [&](const char* what, std::function<void(rpt::Report&)> f) {
-    out.push_back({what, [f](rpt::Report& t) {
+  auto page = [&](const char* what, std::function<void(rpt::Report&)> f, const char* fallback = nullptr) {
+    out.push_back({what,
+                   [f](rpt::Report& t) {
                      f(t);
                      return true;
-                   }});
+                   },
+                   fallback});
   };
-  page("negative left margin", [](rpt::Report& t) { t.Page().leftMargin = -5; });
-  page("negative top margin", [](rpt::Report& t) { t.Page().topMargin = -2; });
-  page("margins that meet", [](rpt::Report& t) { t.Page().leftMargin = t.Page().rightMargin = t.Page().PageWidth() / 2; });
+  page("negative left margin", [](rpt::Report& t) { t.Page().leftMargin = -5; }, "leftMargin is negative");
+  page("negative top margin", [](rpt::Report& t) { t.Page().topMargin = -2; }, "topMargin is negative");
+  page("margins that meet", [](rpt::Report& t) { t.Page().leftMargin = t.Page().rightMargin = t.Page().PageWidth() / 2; },
+       "页边距之间没有可打印的地方");
   page("a page too narrow for the table", [](rpt::Report& t) {
     t.Page().leftMargin = 0.2;
     t.Page().rightMargin = t.Page().PageWidth() - 0.2 - 0.6;
@@ -120,7 +126,7 @@ std::vector<Fault> Faults() {
   page("a group header of negative height", [](rpt::Report& t) {
     rpt::Ref<rpt::Group> g = t.GetDetailGrid()->groups.empty() ? t.GetDetailGrid()->AddGroup("g") : t.GetDetailGrid()->GroupAt(0);
     g->header.height = -1;
-  });
+  }, "negative height");
   return out;
 }
 
@@ -166,7 +172,7 @@ void RunTable(const Sheet& sheet) {
   const std::string file = pf::JoinPath(GetDocumentsDir(), rel), shipped = pf::JoinPath(GetProgramDir(), rel);
   fs::create_directories(fs::path(file).parent_path());
   PrintRecorder print;
-  int tried = 0;
+  int tried = 0, printed = 0, refused = 0, fellBack = 0;
   for (const Fault& fault : Faults()) {
     rpt::Report t;
     ASSERT_TRUE(t.LoadFromFile(shipped)) << shipped;
@@ -177,6 +183,12 @@ void RunTable(const Sheet& sheet) {
     SheetRun run;
     const rp::TemplateLoad load = rp::LoadReportTemplate(*run.r, file);
     ASSERT_TRUE(load.ok) << load.message;
+    fellBack += load.shipped ? 1 : 0;
+    if (fault.fallback) {
+      EXPECT_TRUE(load.shipped);
+      for (const std::string& part : {file, std::string(fault.fallback), shipped})
+        EXPECT_NE(load.message.find(part), std::string::npos) << part << "\n" << load.message;
+    }
     // The report window's word: the fallback's reason, or the boxes that
     // can land off the paper.
     const std::string offAtLoad = rp::BoxesOffPaper(*run.r);
@@ -204,6 +216,7 @@ void RunTable(const Sheet& sheet) {
     EXPECT_EQ(run.r->Print(false), previewed);
     const bool pdf = run.r->ExportDirect(rpt::kExportPdf, dir + "/out");
     EXPECT_EQ(pdf, previewed);
+    (pdf ? printed : refused) += 1;
     if (pdf) {
       const std::string text = WithoutSpaces(PdfText(run.r->LastExportFiles().at(0)));
       for (const std::string& n : run.names) EXPECT_NE(text.find(n), std::string::npos) << n;
@@ -228,7 +241,11 @@ void RunTable(const Sheet& sheet) {
       EXPECT_NE(content.find(n), std::string::npos) << n;
     }
   }
+  // The table is no table of passes: faults of each outcome are in it.
   EXPECT_GT(tried, 10);
+  EXPECT_GT(printed, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(fellBack, 0);
   fs::remove(file);
 }
 
