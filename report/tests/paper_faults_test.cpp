@@ -114,15 +114,21 @@ std::vector<Fault> Faults() {
     t.Page().leftMargin = 0.2;
     t.Page().rightMargin = t.Page().PageWidth() - 0.2 - 0.6;
   });
-  page("a report header over the page footer", [](rpt::Report& t) {
-    const rpt::PageSetup& p = t.Page();
-    double printH = p.PageHeight() - p.topMargin - p.bottomMargin, pageBands = 0;
-    for (const auto& s : t.Sections())
-      if (s->kind == rpt::Section::PageHeader || s->kind == rpt::Section::PageFooter) pageBands += s->height;
-    rpt::Ref<rpt::Section> head = t.SectionByName("ReportHeader1");
-    if (!head) head = t.AddSection("ReportHeader1", rpt::Section::ReportHeader);
-    head->height = printH - pageBands + 0.5;
-  });
+  page("a detail row taller than the page", [](rpt::Report& t) { t.GetDetailGrid()->contentSection.height = 28; },
+       "表格的行放不到纸上");
+  out.push_back({"a report header over the page footer",
+                 [](rpt::Report& t) {
+                   const rpt::PageSetup& p = t.Page();
+                   double pageBands = 0;
+                   for (const auto& s : t.Sections())
+                     if (s->kind == rpt::Section::PageHeader || s->kind == rpt::Section::PageFooter) pageBands += s->height;
+                   if (pageBands <= 0) return false;
+                   rpt::Ref<rpt::Section> head = t.SectionByName("ReportHeader1");
+                   if (!head) head = t.AddSection("ReportHeader1", rpt::Section::ReportHeader);
+                   head->height = p.PageHeight() - p.topMargin - p.bottomMargin - pageBands / 2;
+                   return true;
+                 },
+                 "会压到页脚上"});
   page("a group header of negative height", [](rpt::Report& t) {
     rpt::Ref<rpt::Group> g = t.GetDetailGrid()->groups.empty() ? t.GetDetailGrid()->AddGroup("g") : t.GetDetailGrid()->GroupAt(0);
     g->header.height = -1;
