@@ -329,9 +329,13 @@ TEST_F(CardMatchDay, HalfRoundsCorrectionsAndClearsReachThePairsTheFileAndTheShe
       player* p = pairs.at(number);
       const std::vector<std::string> line = LineWords(results, p->name);
       const auto at = std::find(line.begin(), line.end(), p->name);
-      // A pair that played no deal yet has no row.
-      EXPECT_EQ(at != line.end(), played.count(p) > 0) << results;
-      if (at == line.end()) continue;
+      // Every pair has a row; one that played no deal yet shows no figures,
+      // only its place.
+      ASSERT_NE(at, line.end()) << results;
+      if (!played.count(p)) {
+        EXPECT_EQ(line.back(), std::to_string(p->compositor)) << results;
+        continue;
+      }
       // After the name, club and members: the deals' shares, then 得分 and
       // the place.
       ASSERT_GE(line.end() - at, 4) << results;

@@ -324,6 +324,7 @@ class RecalcOracleTest : public MatchDayTest {
     // Per entrant and round the points after that round, from the bracket.
     std::map<std::pair<int, int>, double> after;
     std::map<std::pair<int, int>, int> opponent;
+    std::map<std::pair<int, int>, bool> decided;  // the game of that round has its result
     for (int round = 1; round <= int(Doc()->m_RoundsList.size()); ++round)
       for (const auto& [n, p] : byNumber) after[{n, round}] = round > 1 ? after[{n, round - 1}] : 0;
     for (const RoundsDat& r : Doc()->m_RoundsList)
@@ -331,6 +332,8 @@ class RecalcOracleTest : public MatchDayTest {
         if (!d->bHidden && d->players[0] && d->players[1]) {
           opponent[{d->players[0]->number, r.round + 1}] = d->players[1]->number;
           opponent[{d->players[1]->number, r.round + 1}] = d->players[0]->number;
+          if (d->Result == 0 || d->Result == 1)
+            decided[{d->players[0]->number, r.round + 1}] = decided[{d->players[1]->number, r.round + 1}] = true;
         }
         MatchPoints(d, [&](int n, double points) {
           for (int round = r.round + 1; round <= int(Doc()->m_RoundsList.size()); ++round) after[{n, round}] += points;
@@ -349,7 +352,12 @@ class RecalcOracleTest : public MatchDayTest {
       ++lines;
       EXPECT_EQ(opponent[std::make_pair(n, round)], o);
       EXPECT_DOUBLE_EQ(std::atof(line.at("bintegral").c_str()), want.at(o));
-      EXPECT_DOUBLE_EQ(std::atof(line.at("integral").c_str()), after[std::make_pair(n, round)]);
+      // A game paired and not decided yet has no running total on its card.
+      if (decided[std::make_pair(n, round)]) {
+        EXPECT_DOUBLE_EQ(std::atof(line.at("integral").c_str()), after[std::make_pair(n, round)]);
+      } else {
+        EXPECT_EQ(line.count("integral") ? line.at("integral") : std::string(), "");
+      }
     }
     EXPECT_GT(lines, 0);
     std::vector<std::string> fields = {"number"};

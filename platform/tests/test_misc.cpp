@@ -26,6 +26,11 @@ TEST(StringTable, SimplifiedSourceAndGeneratedTraditionalCopy) {
   EXPECT_EQ(pf::LoadStr(64878, pf::Lang::Traditional), "顯示表格線");
   EXPECT_EQ(pf::LoadStr(62472, pf::Lang::Traditional), "-團賽(定臺制)");
   EXPECT_EQ(pf::LoadStr(64620, pf::Lang::Traditional), "棋鐘信息");
+  // 才 and 發布 as traditional texts now write them.
+  EXPECT_EQ(pf::LoadStr(65226, pf::Lang::Traditional).find("纔"), std::string::npos);
+  EXPECT_NE(pf::LoadStr(65226, pf::Lang::Traditional).find("才有效"), std::string::npos);
+  EXPECT_EQ(pf::LoadStr(64890, pf::Lang::Traditional), "發布");
+  EXPECT_EQ(pf::LoadStr(352, pf::Lang::Traditional).find("發佈"), std::string::npos);
   pf::SetLanguage(pf::Lang::Traditional);
   EXPECT_EQ(pf::LoadStr(141), "女");
   EXPECT_EQ(pf::LoadStr(272), "個人");

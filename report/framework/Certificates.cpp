@@ -28,7 +28,7 @@ constexpr int kStrIndividual = 171, kStrTeam = 172, kStrMembers = 173, kStrExpor
               kStrFields = 205, kStrSexTitles = 206, kStrSexBands = 201, kStrPersonal = 272, kStrAllUnits = 286;
 constexpr int kStrCaption = 64847, kStrByUnit = 64848, kStrGradeTitles = 64849, kStrTeamStyle = 64850,
               kStrMemberStyle = 64851, kStrAll = 64876, kStrFirst = 64875, kStrGrade = 64889, kStrNote = 64807,
-              kStrRange = 64400;
+              kStrRange = 64400, kStrUnplaced = 71136;
 constexpr unsigned long kHelpId = 400000011;
 constexpr const char* kSection = "ReportLyzsDlg";
 
@@ -114,7 +114,9 @@ void CReportEventlyzs::OnReportFetchRecord() {
                            category);
       if (place.empty()) continue;
     } else {
-      place = pf::Format(pf::LoadStr(kStrPlace).c_str(), FormatChineseNumber(e->compositor).c_str());
+      // An entrant not yet placed has no place to print ("第名" is none).
+      if (e->compositor > 0)
+        place = pf::Format(pf::LoadStr(kStrPlace).c_str(), FormatChineseNumber(e->compositor).c_str());
     }
     if (m_bMemberCards) {
       for (diskplaer* m = e->MemberHead; m; m = m->next) {
@@ -299,6 +301,12 @@ void CReportLyzsDlg::ShowCertificates() {
       }
     }
   }
+  // Certificates of entrants whose places are not computed yet leave the
+  // place blank: the window says so.
+  bool unplaced = false;
+  if (!e->m_bGrade)
+    for (const player* p : e->PlacedEntrants()) unplaced = unplaced || p->compositor == 0;
+  ShowNote(unplaced ? pf::LoadStr(kStrUnplaced) : std::string());
   ConnectAndStart(e);
 }
 

@@ -218,7 +218,7 @@ void CReportNameListDlg::ShowMultiGroupList() {
   SetTitleAndSubtitle(9);
   LoadLogo();
   auto e = std::make_shared<CReportNameAll>();
-  e->m_sExportName = ExportName(kStrExport);
+  e->m_sExportName = ExportName(kStrExport, false);
   e->m_pGroupHead = m_pDataSever ? m_pDataSever->GroupHead : nullptr;
   e->m_pDataSever = m_pDataSever;
   e->m_Columns = m_Columns;

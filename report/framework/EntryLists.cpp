@@ -223,7 +223,7 @@ void CReportEventNameList::OnReportFetchRecord() {
       standings(p);
       // The win rate has no value before a game was played: the cell stays
       // empty.
-      if (p->Bou > 0) Set(F(kVicpercent), static_cast<long long>(p->vicSum * 100 / p->Bou));
+      if (p->Bou > 0) Set(F(kVicpercent), std::llround(p->vicSum * 100.0 / p->Bou));
       rs->Post();
       continue;
     }
@@ -241,7 +241,7 @@ void CReportEventNameList::OnReportFetchRecord() {
       person(member);
       standings(p);
       if (member->Bou > 0)
-        Set(F(kVicpercent), static_cast<long long>((member->vicSum + member->DeuSum * 0.5) * 100 / member->Bou));
+        Set(F(kVicpercent), std::llround((member->vicSum + member->DeuSum * 0.5) * 100 / member->Bou));
       rs->Post();
     }
   }
@@ -364,7 +364,7 @@ void CReportNameAll::OnReportFetchRecord() {
       // No games yet: the win rate has no value and the cell stays empty.
       if (bou > 0)
         m_pFields[24]->SetAsString(pf::Format(
-            "%d", static_cast<int>((rs.GetInt("vicSum") + rs.GetInt("DeuSum") * 0.5) * 100 / bou)));
+            "%ld", std::lround((rs.GetInt("vicSum") + rs.GetInt("DeuSum") * 0.5) * 100 / bou)));
       out->Post();
     }
     rs.Close();

@@ -259,8 +259,12 @@ void CReportEventJfCar::OnReportFetchRecord() {
         number(m_pBNumber, o);
         SetNum(m_pBIntegral, o->integral);
         if (m_bXhIco < 3) SetText(m_pXh, sides[r->order != 0 ? 1 : 0]);
-        SetNum(m_pScore, r->score);
-        SetNum(m_pIntegral, r->integral + r->score);
+        // A game paired but not played (or a table cleared) has no score
+        // and no running total yet, as the results table leaves it blank.
+        if (r->result != RESULT_NONE) {
+          SetNum(m_pScore, r->score);
+          SetNum(m_pIntegral, r->integral + r->score);
+        }
       } else if (r && rp::standings::ScoredBye(*r)) {
         // A bye scores like a game: the card says so and keeps its running
         // points, marked "+" as the results table marks it.

@@ -483,14 +483,14 @@ bool CReportDesignDlg::OnInitDialog() {
 
 void CReportDesignDlg::UpdateOffPageNote() {
   const rpt::Report& r = model_->Doc();
-  const std::string names = rp::BoxesOffPaper(r);
+  const std::string names = rpt::BoxesOffPaper(r, model_->BuiltGrid());
   const std::string note = names.empty() ? std::string() : pf::Format(pf::LoadStr(kStrOffPage).c_str(), names.c_str());
   offPageNote_->setText(QString::fromStdString(note));
   offPageNote_->setVisible(!names.empty());
   // A value cut to what the page holds is said where it was cut; a page
   // that holds nothing (a template made so elsewhere) says why.
   std::string room = model_->Limited();
-  if (room.empty()) room = rpt::PageRoomProblem(r);
+  if (room.empty()) room = rpt::PageRoomProblem(r, model_->BuiltGrid());
   roomNote_->setText(QString::fromStdString(room));
   roomNote_->setVisible(!room.empty());
 }

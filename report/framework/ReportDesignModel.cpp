@@ -213,10 +213,21 @@ bool CReportDesignModel::Save(std::string* error) {
   const std::string text = doc_->SaveToText();
   bool ok;
   std::string err;
+  // A template the same in content as the shipped one is written as the
+  // shipped file is, byte for byte: it stays a shipped version, which a
+  // later version of the program replaces, and not the organiser's own.
+  std::string shippedBytes;
+  if (const std::string shipped = rp::ShippedTemplatePath(path_);
+      !shipped.empty() && !(read_ && text == readText_) && pf::ReadWholeFile(shipped, shippedBytes)) {
+    rpt::Report as;
+    if (!as.LoadFromText(shippedBytes) || as.SaveToText() != text) shippedBytes.clear();
+  }
   if (read_ && text == readText_) {
     ok = pf::WriteFileAtomic(path_, readBytes_, &err);
   } else if (Unreadable() && !pf::WriteFileAtomic(path_ + ".bak", readBytes_, &err)) {
     ok = false;
+  } else if (!shippedBytes.empty()) {
+    ok = pf::WriteFileAtomic(path_, shippedBytes, &err);
   } else {
     ok = doc_->SaveToFile(path_);
     err = doc_->LastError();
@@ -359,6 +370,8 @@ bool CReportDesignModel::Edit(const std::function<bool(rpt::Report&)>& change, i
 }
 
 void CReportDesignModel::Restore(const std::string& text) {
+  // The word of a cut value went with the edit undone or redone.
+  limited_.clear();
   doc_->LoadFromText(text);
   doc_->SetModified(true);
   Changed();
@@ -388,13 +401,16 @@ bool CReportDesignModel::SetBoxRect(const Selection& box, double left, double to
     const double was = *h;
     auto fits = [&](double v) {
       *h = v;
-      const bool ok = rpt::PageRoomProblem(*doc_).empty();
+      const bool ok = rpt::PageRoomProblem(*doc_, BuiltGrid()).empty();
       *h = was;
       return ok;
     };
     if (!fits(top + height) && fits(was)) {
       const double most = std::max(was, MostThatFits(was, top + height, fits));
-      height = std::max(kMinBox, std::min(height, most - top));
+      // A box moved keeps its size and stops where the band can hold it; a
+      // box resized stops growing there.
+      if (Near(height, BoxOf(box)->height)) height = std::min(height, most);
+      else height = std::max(kMinBox, std::min(height, most - top));
       top = std::max(0.0, std::min(top, most - height));
       pendingLimit_ = pf::Format(pf::LoadStr(kStrAtMost).c_str(), pf::LoadStr(kStrHeight).c_str(),
                                  pf::FormatFixed(most, 2).c_str());
@@ -545,7 +561,7 @@ bool CReportDesignModel::SetBandHeight(const Selection& band, double height, int
     const double was = *h;
     auto fits = [&](double v) {
       *h = v;
-      const bool ok = rpt::PageRoomProblem(*doc_).empty();
+      const bool ok = rpt::PageRoomProblem(*doc_, BuiltGrid()).empty();
       *h = was;
       return ok;
     };
@@ -652,7 +668,7 @@ bool CReportDesignModel::SetPage(const rpt::PageSetup& page) {
   const rpt::PageSetup was = cur;
   auto fits = [&](const rpt::PageSetup& p) {
     cur = p;
-    const bool ok = rpt::PageRoomProblem(*doc_).empty();
+    const bool ok = rpt::PageRoomProblem(*doc_, BuiltGrid()).empty();
     cur = was;
     return ok;
   };
@@ -674,6 +690,14 @@ bool CReportDesignModel::SetPage(const rpt::PageSetup& page) {
     next.*m = std::max(was.*m, most);
     pendingLimit_ = pf::Format(pf::LoadStr(kStrAtMost).c_str(), pf::LoadStr(kMarginNames[i]).c_str(),
                           pf::FormatFixed(next.*m, 2).c_str());
+  }
+  // Any other change (the orientation, the paper) that leaves the page
+  // unable to hold what it held is not made: the word says why.
+  if (!fits(next) && fits(was)) {
+    cur = next;
+    pendingLimit_ = rpt::PageRoomProblem(*doc_, BuiltGrid());
+    cur = was;
+    return Edit([](rpt::Report&) { return false; });
   }
   return Edit([&](rpt::Report& r) {
     r.Page() = next;

@@ -252,11 +252,24 @@ std::string ReportExportFolder(const CMainDataSever* dm) {
   return folder.empty() ? GetDocumentsDir() : folder;
 }
 
-std::string CReportDlgBase::ExportName(int stringId) const {
-  const fGroup* g = CurrentGroup();
+std::string CReportDlgBase::ExportName(int stringId, bool forGroup) const {
+  const fGroup* g = forGroup ? CurrentGroup() : nullptr;
   const std::string folder = ExportFolder();
-  return pf::Format(pf::LoadStr(stringId).c_str(), folder.c_str(), SanitizeFileName(CompetitionTitle()).c_str(),
-                    SanitizeFileName(g ? g->name : std::string()).c_str());
+  const std::string title = SanitizeFileName(CompetitionTitle()), group = SanitizeFileName(g ? g->name : std::string());
+  std::string name = pf::Format(pf::LoadStr(stringId).c_str(), folder.c_str(), title.c_str(), group.c_str());
+  // No title and no group: "(成绩表)" is no name; the sheet's word is.
+  const size_t slash = name.find_last_of('/');
+  const size_t open = slash == std::string::npos ? 0 : slash + 1;
+  if (title.empty() && group.empty() && name.compare(open, 1, "(") == 0 && name.back() == ')')
+    name = name.substr(0, open) + name.substr(open + 1, name.size() - open - 2);
+  return name;
+}
+
+void CReportDlgBase::ShowNote(const std::string& note) {
+  std::string text = templateLoad_.message;
+  if (!note.empty()) text += (text.empty() ? "" : "\n") + note;
+  templateNote_->setText(QString::fromStdString(text));
+  templateNote_->setVisible(!text.empty());
 }
 
 void CReportDlgBase::ConnectAndStart(std::shared_ptr<CGridppReportEventImpl> sink) {

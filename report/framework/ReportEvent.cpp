@@ -82,50 +82,19 @@ void RenewWhenUnchanged(const fs::path& from, const fs::path& to, const std::str
 // What a template draws: a column or a box on the paper; else whether it
 // has boxes at all, every one of them off the paper (they print nowhere).
 enum class Draws { Something, Nothing, OffPaper };
-// Where a section's band stands on the page for the test of its boxes: the
-// page footer at its fixed place, every other band from the top margin.
-double BandTopOf(const rpt::Report& report, const rpt::Section& s) {
-  return s.kind == rpt::Section::PageFooter ? rpt::PageFooterTop(report) : -1;
-}
 Draws WhatItDraws(const rpt::Report& report) {
-  bool boxes = false;
-  auto onPaper = [&](const std::vector<std::shared_ptr<rpt::Control>>& list, double bandTop) {
-    for (const auto& c : list) {
-      if (!c) continue;
-      boxes = true;
-      if (rpt::BoxCanLandOnPaper(*c, report.Page(), bandTop)) return true;
-    }
-    return false;
-  };
-  for (const auto& s : report.Sections())
-    if (onPaper(s->controls, BandTopOf(report, *s))) return Draws::Something;
-  const rpt::DetailGrid& grid = *report.GetDetailGrid();
-  if (!grid.columns.empty()) return Draws::Something;
-  for (const auto& g : grid.groups)
-    if (onPaper(g->header.boxes, -1) || onPaper(g->footer.boxes, -1)) return Draws::Something;
-  return boxes ? Draws::OffPaper : Draws::Nothing;
+  if (!report.GetDetailGrid()->columns.empty()) return Draws::Something;
+  const std::vector<rpt::PlacedBox> boxes = rpt::WhereBoxesLand(report);
+  for (const rpt::PlacedBox& b : boxes)
+    if (b.landing != rpt::BoxLanding::OffPaper) return Draws::Something;
+  return boxes.empty() ? Draws::Nothing : Draws::OffPaper;
 }
 
 }  // namespace
 
-// The names of the shown boxes that print nowhere, the paper being where it
-// is: the boxes of the report are there, these are not.
-std::string BoxesOffPaper(const rpt::Report& report) {
-  std::string names;
-  auto check = [&](const std::vector<std::shared_ptr<rpt::Control>>& boxes, double bandTop) {
-    for (const auto& c : boxes)
-      if (c && c->visible && !rpt::BoxCanLandOnPaper(*c, report.Page(), bandTop))
-        names += (names.empty() ? "" : ", ") + c->name;
-  };
-  for (const auto& s : report.Sections())
-    if (s && s->visible) check(s->controls, BandTopOf(report, *s));
-  for (const auto& g : report.GetDetailGrid()->groups) {
-    if (!g) continue;
-    check(g->header.boxes, -1);
-    check(g->footer.boxes, -1);
-  }
-  return names;
-}
+// The names of the shown boxes that do not print whole, the paper being
+// where it is: the page layout's own reckoning of where each box lands.
+std::string BoxesOffPaper(const rpt::Report& report) { return rpt::BoxesOffPaper(report); }
 
 ReportFactory SetReportFactory(ReportFactory f) {
   ReportFactory old = std::move(Factory());
@@ -280,7 +249,7 @@ namespace {
 // which of them do not print.
 void NoteBoxesOffPaper(const rpt::Report& report, const std::string& path, TemplateLoad& out) {
   constexpr int kBoxesOffPaper = 71054;
-  const std::string names = BoxesOffPaper(report);
+  const std::string names = rp::BoxesOffPaper(report);
   if (names.empty()) return;
   if (!out.message.empty()) out.message += "\n";
   out.message += pf::Format(pf::LoadStr(kBoxesOffPaper).c_str(), path.c_str(), names.c_str());

@@ -15,7 +15,7 @@
 #include "report/helpers.h"
 
 namespace {
-constexpr int kStrTemplate = 277, kStrExport = 178;
+constexpr int kStrTemplate = 277, kStrExport = 71135;
 constexpr int kNotRanked = 32767;
 
 std::string Trim(const std::string& s) {
@@ -158,7 +158,7 @@ void CReportMainDlg::ShowComprehensive() {
   SetLinkAndLogo(g, true);
 
   auto e = std::make_shared<CReportVoerAll>();
-  e->m_sExportName = ExportName(kStrExport);
+  e->m_sExportName = ExportName(kStrExport, false);
   e->m_pGroupHead = m_pDataSever->GroupHead;
   e->m_pDataSever = m_pDataSever;
   e->m_bTroop = m_bTroop;

@@ -15,7 +15,7 @@
 #include "report/helpers.h"
 
 namespace {
-constexpr int kStrResultsExport = 178, kStrRankingExport = 179, kStrClub = 278;
+constexpr int kStrResultsExport = 178, kStrRankingExport = 179, kStrClub = 278, kStrBye = 70360;
 constexpr int kResultsTemplate = 70347, kRankingTemplate = 70348;
 
 fGroup* Current(CMainDataSever* dm) {
@@ -36,6 +36,10 @@ struct Result {
 struct PlayedGames {
   rp::standings::TableSides seats;
   std::vector<std::pair<int, std::vector<Result>>> games;
+  // The round each game was played in, and the pairs seated alone at a
+  // table of a round (an odd field's sit-out).
+  std::map<int, int> roundOf;
+  std::vector<std::pair<int, const player*>> alone;
 
   PlayedGames(CMainDataSever& dm, const fGroup& g) {
     const int perBlock = g.Match.pkScore + 1;
@@ -47,7 +51,11 @@ struct PlayedGames {
         if (it == seats.end()) continue;
         const std::array<Side, 2>& sides = it->second;
         // The sitting-out pair of an odd field played nothing there.
-        if (!sides[0].r || !sides[1].r) continue;
+        if (!sides[0].r || !sides[1].r) {
+          for (const Side& one : sides)
+            if (one.r && one.p) alone.push_back({round, one.p});
+          continue;
+        }
         for (int side = 0; side < 2; ++side)
           if (sides[side].r) dm.LoadRivalScore(sides[side].r, static_cast<unsigned short>(perBlock));
         int block = sides[0].r ? sides[0].r->warning : 0;
@@ -70,6 +78,7 @@ struct PlayedGames {
           auto at = std::find_if(games.begin(), games.end(), [&](const auto& e) { return e.first == number; });
           if (at == games.end()) at = games.insert(games.end(), {number, {}});
           at->second.push_back(res);
+          roundOf.emplace(number, round);
         }
       }
   }
@@ -231,6 +240,11 @@ void CReportPkXLEvent::OnReportFetchRecord() {
         at->items.push_back({number, res.s[side]});
       }
 
+  // Every pair is listed, as the ranking sheet lists them: one that has
+  // met no game yet (sat out, or its table not played) with blank figures.
+  for (player* p = m_pDataSever->TroopHead; p; p = p->next)
+    if (std::none_of(pairs.begin(), pairs.end(), [&](const PairGames& x) { return x.pPlayer == p; }))
+      pairs.push_back(PairGames{p, {}});
   // Listed by place, as the ranking sheet lists them.
   std::vector<player*> order;
   for (const PairGames& pair : pairs) order.push_back(pair.pPlayer);
@@ -241,9 +255,24 @@ void CReportPkXLEvent::OnReportFetchRecord() {
 
   std::map<int, size_t> column;
   for (size_t i = 0; i < m_PropoGames.size() && i < m_PropoFields.size(); ++i) column[m_PropoGames[i]] = i;
+  // A round's first game column, where a pair that sat the round out is
+  // marked 轮空.
+  std::map<int, size_t> roundColumn;
+  for (const auto& [number, round] : played.roundOf)
+    if (auto at = column.find(number); at != column.end())
+      if (auto r = roundColumn.find(round); r == roundColumn.end() || m_PropoGames[r->second] > number)
+        roundColumn[round] = at->second;
+  // The movement seats an odd field's sit-out pair alone at a table.
+  auto satOut = [&](const player* p, int round) {
+    return std::any_of(played.alone.begin(), played.alone.end(),
+                       [&](const auto& a) { return a.first == round && a.second == p; });
+  };
+  const std::string bye = pf::LoadStr(kStrBye);
   for (const PairGames& pair : pairs) {
     rs->Append();
     Totals(pair.pPlayer);
+    for (const auto& [round, at] : roundColumn)
+      if (m_PropoFields[at] && satOut(pair.pPlayer, round)) m_PropoFields[at]->SetAsString(bye);
     // Each game stands under its own number's column; a game the pair did
     // not play leaves its column empty.
     for (const auto& [number, score] : pair.items) {

@@ -3,6 +3,7 @@
 // separated by ';', so every competition text in a cell is escaped for JSON
 // and has its own ';' written full-width.
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "matchedit/MainDataSever.h"
@@ -89,7 +90,7 @@ bool CriterionCell(const Ctx& c, const player* p, const std::string& name, std::
     case 33: out = g(p->MaxDszf); return true;
     case 34:
       // Games won, as the report column counts them.
-      out = p->Bou < 1 ? "0;" : pf::Format("%d%%;", static_cast<int>((p->DeuSum * 0.5 + p->vicSum) / p->Bou * 100));
+      out = p->Bou < 1 ? "0;" : pf::Format("%ld%%;", std::lround((p->DeuSum * 0.5 + p->vicSum) / p->Bou * 100));
       return true;
     case 35: out = p->Berger > 0 ? g(p->Berger) : " ;"; return true;
     case 36: out = g(p->dszjf); return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,7 +91,7 @@ TEST_F(CertificatesTest, UnplacedEntrantsComeFirstInListOrderAndUnrankedNever) {
   b.e->m_iRanking = 1;
   ASSERT_TRUE(b.Run());
   EXPECT_EQ(Rows(b), "选手2|选手4");
-  EXPECT_EQ(b.Cell(0, "名次"), "第名");
+  EXPECT_EQ(b.Cell(0, "名次"), "");
 }
 
 TEST_F(CertificatesTest, UnitFilterAndSexCategory) {
@@ -243,6 +244,32 @@ TEST_F(CertificatesTest, DialogFiltersByUnitSortsAndExportsThePdf) {
   EXPECT_EQ(GetPrivateProfileString("ReportLyzsDlg", "RankingSel", "", ini), "1");
   EXPECT_EQ(GetPrivateProfileString("ReportLyzsDlg", "iRanking", "", ini), "1");
   EXPECT_EQ(GetPrivateProfileString("ReportLyzsDlg", "bTroop", "", ini), "0");
+}
+
+// A group whose places are not computed yet: the certificates leave the
+// place blank (never "第名") and the report window says why.
+TEST_F(CertificatesTest, UnplacedEntrantsPrintNoPlaceAndTheWindowSaysSo) {
+  for (bool placed : {false, true}) {
+    SCOPED_TRACE(placed);
+    Competition c;
+    c.AddPlayer("甲", "东队", 1)->compositor = placed ? 1 : 0;
+    c.AddPlayer("乙", "北队", 2)->compositor = placed ? 2 : 0;
+    c.dm.PlayerSum = 2;
+    CReportLyzsDlg dlg;
+    dlg.m_pDataSever = &c.dm;
+    dlg.OnInitDialog();
+    const rpt::Recordset& rs = *dlg.m_pReport->GetDetailGrid()->GetRecordset();
+    ASSERT_EQ(rs.RecordCount(), 2u);
+    const size_t place = dlg.m_pReport->FieldByName("名次")->Index();
+    EXPECT_EQ(rs.RecordAt(0)[place].s, placed ? "第一名" : "");
+    auto* note = dlg.findChild<QLabel*>("templateNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->isVisibleTo(&dlg), !placed);
+    if (!placed) {
+      EXPECT_NE(note->text().toStdString().find("名次还没有计算"), std::string::npos) << note->text().toStdString();
+    }
+    dlg.reject();
+  }
 }
 
 TEST_F(CertificatesTest, SortByUnitSetsTheRecordSort) {

@@ -27,7 +27,9 @@
 #include "report/ReportDesignCanvas.h"
 #include "report/ReportDesignDlg.h"
 #include "report/ReportDesignModel.h"
+#include "report/NameCards.h"
 #include "report/ReportEvent.h"
+#include "report/StandingsEvents.h"
 #include "designer_support.h"
 #include "roundsheet_fixture.h"
 #include "test_support.h"
@@ -428,7 +430,7 @@ TEST(ReportDesigner, BoxesStayInsideTheirBands) {
 }
 
 // A box moved off the paper prints nowhere: the designer names it while it
-// lies there, whether it went right, down or the paper shrank under it.
+// lies there; a paper shrunk inside the margins is not taken.
 TEST(ReportDesigner, SaysWhichBoxesLieOffThePaper) {
   App();
   const std::string path = CopyOfShipped("对局计分卡.grf");
@@ -449,7 +451,6 @@ TEST(ReportDesigner, SaysWhichBoxesLieOffThePaper) {
     std::function<bool()> edit;
   } cases[] = {
       {"40 cm right", [&] { return model->MoveBox(box, 40, 0); }},
-      {"a paper inside the margins", [&] { return model->SetPage(small); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -460,6 +461,12 @@ TEST(ReportDesigner, SaysWhichBoxesLieOffThePaper) {
     model->UndoStack()->undo();
     EXPECT_FALSE(note->isVisibleTo(&d));
   }
+  // A paper inside the margins would hold nothing: it is not taken, and
+  // the designer says why.
+  EXPECT_FALSE(model->SetPage(small));
+  EXPECT_DOUBLE_EQ(doc.Page().paperWidth, page.paperWidth);
+  EXPECT_FALSE(note->isVisibleTo(&d));
+  EXPECT_TRUE(d.findChild<QLabel*>("pageRoomNote")->isVisibleTo(&d));
   // Moved down, the box takes its band only as far as the page holds it:
   // it stays on the paper, and the designer says how far the band goes.
   ASSERT_TRUE(model->MoveBox(box, 0, 35));
@@ -709,6 +716,221 @@ TEST(ReportDesigner, ColumnsLeaveTheirGroupsAndBindToTheReportsFields) {
 
 // A record group's header shows once per team; its boxes are picked on any
 // of them, moved with the keys, and boxes are added to and deleted from it.
+// A box moved further down than its band can grow keeps its height and
+// stops where the band still fits the page, in a report header, a page
+// footer and a record group's header alike; the word of the stop goes when
+// the edit is undone. Every state the designer makes is one the check of the
+// page passes, or the designer says what does not fit.
+TEST(ReportDesigner, AMovedBoxKeepsItsHeightAndStopsItsTop) {
+  App();
+  struct Case {
+    const char* grf;
+    Sel box;
+    const char* name;
+  } cases[] = {
+      {"名次表.grf", {CReportDesignModel::kBox, 0, -1}, "subTitle"},
+      {"名次表.grf", {CReportDesignModel::kBox, 2, -1}, "page"},
+      {"积分卡.grf", {CReportDesignModel::kBox, -1, -1, 0, 0}, "cardTroop"},
+  };
+  for (Case k : cases) {
+    SCOPED_TRACE(std::string(k.grf) + " " + k.name);
+    const std::string path = CopyOfShipped(k.grf);
+    CReportDesignDlg d(path);
+    d.m_pReport = std::make_shared<rpt::Report>();
+    ASSERT_TRUE(d.OnInitDialog());
+    CReportDesignModel* model = d.Model();
+    rpt::Report& doc = model->Doc();
+    const CReportDesignModel::Boxes& boxes = *model->BoxesOf({CReportDesignModel::kSection, k.box.section, -1,
+                                                               k.box.group, k.box.part});
+    for (size_t i = 0; i < boxes.size(); ++i)
+      if (boxes[i]->name == k.name) k.box.index = int(i);
+    ASSERT_GE(k.box.index, 0);
+    const rpt::Control before = *model->BoxOf(k.box);
+    auto* room = Child<QLabel>(d, "pageRoomNote");
+    ASSERT_TRUE(model->SetBoxRect(k.box, before.left, 40, before.width, before.height));
+    const rpt::Control& after = *model->BoxOf(k.box);
+    EXPECT_DOUBLE_EQ(after.height, before.height);
+    EXPECT_GT(after.top, before.top);
+    EXPECT_NEAR(after.top + after.height, *model->HeightOf(k.box), 1e-9);
+    EXPECT_EQ(rpt::PageRoomProblem(doc), "");
+    EXPECT_EQ(rp::BoxesOffPaper(doc), "");
+    EXPECT_TRUE(room->isVisibleTo(&d));
+    model->UndoStack()->undo();
+    EXPECT_DOUBLE_EQ(model->BoxOf(k.box)->top, before.top);
+    EXPECT_FALSE(room->isVisibleTo(&d)) << room->text().toStdString();
+    d.done(0);
+  }
+}
+
+// Every box of every band moved past each edge of the paper, on a sheet with
+// record groups and one with a report footer: whatever the designer lets
+// stand, the page it shows prints, or the designer says what does not fit.
+TEST(ReportDesigner, NoStateThePrintRefusesGoesUnsaid) {
+  App();
+  PrintRecorder print;
+  Competition c;
+  c.g->Bout = 2;
+  for (int i = 1; i <= 4; ++i) c.AddPlayer("选手" + std::to_string(i), "队", i)->bSele = 1, c.dm.PlayerSum++;
+  for (player* p = c.dm.PlayerHead; p; p = p->next) p->compositor = p->number;
+  int refusedAll = 0;
+  for (const char* grf : {"积分卡.grf", "名次表.grf"}) {
+    const std::string path = CopyOfShipped(grf);
+    // The calling report with its records, as the report window opens the
+    // designer.
+    auto caller = std::make_shared<rpt::Report>();
+    ASSERT_TRUE(caller->LoadFromFile(path));
+    std::shared_ptr<CGridppReportEventImpl> sink;
+    if (std::string(grf) == "积分卡.grf") {
+      auto e = std::make_shared<CReportEventJfCar>();
+      e->m_pPlayerHead = c.dm.PlayerHead;
+      e->m_Bout = 2;
+      sink = e;
+    } else {
+      auto e = std::make_shared<CReportEventRank>();
+      e->m_pPlayerHead = c.dm.PlayerHead;
+      e->m_PlayerSum = 4;
+      e->m_pDataSever = &c.dm;
+      sink = e;
+    }
+    sink->m_pReport = caller;
+    sink->Connect(caller.get());
+    ASSERT_TRUE(caller->Generate());
+    sink->Disconnect(caller.get());
+    CReportDesignDlg d(path);
+    d.m_pReport = caller;
+    ASSERT_TRUE(d.OnInitDialog());
+    CReportDesignModel* model = d.Model();
+    rpt::Report& doc = model->Doc();
+    auto* off = Child<QLabel>(d, "offPageNote");
+    auto* room = Child<QLabel>(d, "pageRoomNote");
+    std::vector<Sel> boxes;
+    for (size_t s = 0; s < doc.Sections().size(); ++s)
+      for (size_t i = 0; i < doc.Sections()[s]->controls.size(); ++i) boxes.push_back({CReportDesignModel::kBox, int(s), int(i)});
+    for (size_t g = 0; g < doc.GetDetailGrid()->groups.size(); ++g)
+      for (int part : {0, 1})
+        for (size_t i = 0; i < (part ? doc.GetDetailGrid()->groups[g]->footer : doc.GetDetailGrid()->groups[g]->header).boxes.size(); ++i)
+          boxes.push_back({CReportDesignModel::kBox, -1, int(i), int(g), part});
+    ASSERT_GT(boxes.size(), 3u);
+    const rpt::PageSetup page = doc.Page();
+    int refused = 0, noted = 0;  // previews refused, and states with a word
+    for (const Sel& box : boxes) {
+      const rpt::Control c = *model->BoxOf(box);
+      const std::pair<double, double> to[] = {{-c.width / 2, c.top},
+                                              {page.PageWidth() - page.leftMargin - c.width / 2, c.top},
+                                              {c.left, page.PageHeight()},
+                                              {c.left, 40}};
+      for (auto [left, top] : to) {
+        SCOPED_TRACE(std::string(grf) + " " + c.name + " to " + std::to_string(left) + ", " + std::to_string(top));
+        model->SetBoxRect(box, left, top, c.width, c.height);
+        const bool said = off->isVisibleTo(&d) || room->isVisibleTo(&d);
+        EXPECT_EQ(off->isVisibleTo(&d), !rp::BoxesOffPaper(doc).empty());
+        if (!rpt::PageRoomProblem(doc).empty()) {
+          EXPECT_TRUE(room->isVisibleTo(&d));
+        }
+        pf::test::Ui()->Clear();
+        const bool prints = model->Preview().PrintPreview();
+        refused += prints ? 0 : 1;
+        noted += said ? 1 : 0;
+        if (!prints) {
+          EXPECT_TRUE(said) << pf::test::Ui()->LastText();
+        }
+        while (model->UndoStack()->canUndo()) model->UndoStack()->undo();
+      }
+    }
+    EXPECT_GE(noted, refused);
+    refusedAll += refused;
+    d.done(0);
+  }
+  // The name box past the card's right edge, and past its foot, among them.
+  EXPECT_GT(refusedAll, 0);
+}
+
+// The points card's name box moved 17.5 cm right in the card's header lies
+// past the paper's edge where the table stands in from the margin: the
+// designer names it, and the report refuses to print a card without it.
+TEST(ReportDesigner, AGroupHeaderBoxPastTheEdgeIsNamed) {
+  App();
+  const std::string path = CopyOfShipped("积分卡.grf");
+  CReportDesignDlg d(path);
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  CReportDesignModel* model = d.Model();
+  rpt::Report& doc = model->Doc();
+  auto* note = Child<QLabel>(d, "offPageNote");
+  EXPECT_FALSE(note->isVisibleTo(&d));
+  Sel box{CReportDesignModel::kBox, -1, -1, 0, 0};
+  const auto& boxes = doc.GetDetailGrid()->groups[0]->header.boxes;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (boxes[i]->name == "cardName") box.index = int(i);
+  ASSERT_GE(box.index, 0);
+  const rpt::Control c = *model->BoxOf(box);
+  ASSERT_TRUE(model->SetBoxRect(box, 17.5, c.top, c.width, c.height));
+  ASSERT_TRUE(note->isVisibleTo(&d));
+  EXPECT_NE(note->text().toStdString().find("cardName"), std::string::npos) << note->text().toStdString();
+  EXPECT_EQ(rp::BoxesOffPaper(doc), "cardName");
+  model->UndoStack()->undo();
+  EXPECT_FALSE(note->isVisibleTo(&d));
+  d.done(0);
+}
+
+// A report header grows only as far as the page header and footer leave it
+// room, and a turn of the page that would leave a band taller than the page
+// is not made: the designer says why.
+TEST(ReportDesigner, TheReportHeaderAndATurnOfThePageStopAtThePageFooter) {
+  App();
+  const std::string path = CopyOfShipped("名次表.grf");
+  CReportDesignDlg d(path);
+  d.m_pReport = std::make_shared<rpt::Report>();
+  ASSERT_TRUE(d.OnInitDialog());
+  CReportDesignModel* model = d.Model();
+  rpt::Report& doc = model->Doc();
+  const rpt::PageSetup page = doc.Page();
+  const double printH = page.PageHeight() - page.topMargin - page.bottomMargin;
+  double footer = 0;
+  for (const auto& s : doc.Sections())
+    if (s->kind == rpt::Section::PageFooter) footer += s->height;
+  ASSERT_GT(footer, 0);
+  model->SetSectionHeight(0, 100);
+  EXPECT_LE(doc.Sections()[0]->height, printH - footer + 1e-9);
+  EXPECT_EQ(rpt::PageRoomProblem(doc), "");
+  EXPECT_TRUE(Child<QLabel>(d, "pageRoomNote")->isVisibleTo(&d));
+  // Nearly the upright page's height: the landscape page cannot hold it.
+  rpt::PageSetup turned = doc.Page();
+  turned.orientation = 2;
+  turned.orientationByReport = false;
+  EXPECT_FALSE(model->SetPage(turned));
+  EXPECT_EQ(doc.Page().orientation, page.orientation);
+  EXPECT_EQ(rpt::PageRoomProblem(doc), "");
+  auto* room = Child<QLabel>(d, "pageRoomNote");
+  ASSERT_TRUE(room->isVisibleTo(&d));
+  EXPECT_NE(room->text().toStdString().find("ReportHeader1"), std::string::npos) << room->text().toStdString();
+  d.done(0);
+}
+
+// The shipped template opened where the data folder has none and saved as
+// it came is written byte for byte as shipped: it stays a shipped version,
+// which a later version of the program replaces.
+TEST(ReportDesigner, SavingTheShippedTemplateUnchangedKeepsItTheShippedOne) {
+  App();
+  const std::string file = pf::JoinPath(GetDocumentsDir(), "grf/名次表.grf");
+  fs::remove(file);
+  fs::create_directories(fs::path(file).parent_path());
+  const std::string shipped = rp::ShippedTemplatePath(file);
+  ASSERT_FALSE(shipped.empty());
+  CReportDesignModel m;
+  EXPECT_FALSE(m.Open(std::make_shared<rpt::Report>(), file));
+  EXPECT_EQ(m.Recovered(), shipped);
+  ASSERT_TRUE(m.Save(nullptr));
+  EXPECT_EQ(ReadFile(file), ReadFile(shipped));
+  // Changed and changed back (not undone): the same.
+  const int box = BoxIndex(m.Doc(), 0, "title");
+  ASSERT_TRUE(m.MoveBox({CReportDesignModel::kBox, 0, box}, 0.5, 0));
+  ASSERT_TRUE(m.MoveBox({CReportDesignModel::kBox, 0, box}, -0.5, 0));
+  ASSERT_TRUE(m.Save(nullptr));
+  EXPECT_EQ(ReadFile(file), ReadFile(shipped));
+  fs::remove(file);
+}
+
 TEST(ReportDesigner, GroupHeaderBoxesAreEditedOnThePage) {
   App();
   const std::string path = pf::JoinPath(pf::test::MakeTempDir("designer"), "分组.grf");

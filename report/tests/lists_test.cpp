@@ -307,7 +307,7 @@ TEST_F(ListsTest, MultiGroupListReadsEachMarkedGroupFromTheFile) {
   std::vector<std::string> rows;
   for (size_t i = 0; i < b.Records(); ++i) rows.push_back(b.Cell(i, "GroupName") + ":" + b.Cell(i, "Name"));
   EXPECT_EQ(Join(rows), "团体组:乙队|个人组:丁|个人组:戊|个人组:丙");
-  EXPECT_EQ(b.Cell(3, "Vicpercent"), "66");
+  EXPECT_EQ(b.Cell(3, "Vicpercent"), "67");  // 2 of 3, rounded
   EXPECT_EQ(b.Cell(3, "IRatingNew"), "1812.5");
   EXPECT_EQ(b.Cell(3, "DR"), "12.5");
   EXPECT_EQ(b.Cell(1, "Vicpercent"), "");

@@ -313,6 +313,51 @@ TEST_F(NameCardsTest, PrintedCardsShowTheByeAndTheTotalRunsOn) {
   dlg->reject();
 }
 
+// Mid-round: round 3 is paired and not played (or its table cleared). The
+// points cards show its opponent but no score and no running total, as the
+// results table of the same moment leaves its cell blank; the rounds played
+// carry the totals worked by hand.
+TEST_F(NameCardsTest, PointsCardsLeaveARoundWithoutAResultBlank) {
+  Competition c;
+  c.g->Bout = 3;
+  for (int i = 1; i <= 4; ++i) c.AddPlayer("选手" + std::to_string(i), "队" + std::to_string(i), i)->bSele = 1;
+  auto P = [&](int n) { return Num(c, n); };
+  Game(P(1), P(2), 1, 1, 2, 0), Game(P(3), P(4), 1, 2, 1, 1);
+  Game(P(1), P(3), 2, 1, 2, 0), Game(P(2), P(4), 2, 2, 0, 2);
+  // Round 3 paired, no result: 1 against 4, 2 against 3.
+  Game(P(1), P(4), 3, 1, 0, 0), Game(P(2), P(3), 3, 2, 0, 0);
+  for (player* p = c.dm.PlayerHead; p; p = p->next) {
+    p->FindRival(3)->result = RESULT_NONE;
+    p->integral = p->FindRival(1)->score + p->FindRival(2)->score;
+  }
+  Built<CReportEventJfCar> cards("积分卡.grf");
+  cards.e->m_pPlayerHead = c.dm.PlayerHead;
+  cards.e->m_Bout = 3;
+  ASSERT_TRUE(cards.Run());
+  ASSERT_EQ(cards.Records(), 12u);
+  // Per entrant and round: opponent, score, running total.
+  const char* const hand[4][3] = {{"2 2 2", "3 2 4", "4  "},
+                                  {"1 0 0", "4 0 0", "3  "},
+                                  {"4 1 1", "1 0 1", "2  "},
+                                  {"3 1 1", "2 2 3", "1  "}};
+  for (size_t i = 0; i < 12; ++i)
+    EXPECT_EQ(cards.Cell(i, "bNumber") + " " + cards.Cell(i, "score") + " " + cards.Cell(i, "integral"),
+              hand[i / 3][i % 3])
+        << "entrant " << i / 3 + 1 << " round " << i % 3 + 1;
+  // The results table at the same moment: the same totals, round 3 blank.
+  Built<CReportEvent1> sheet("空成绩表.grf");
+  sheet.List(c);
+  sheet.e->m_Bout = 3;
+  sheet.e->m_doneBout = 2;
+  ASSERT_TRUE(sheet.Run());
+  for (size_t rec = 0; rec < sheet.Records(); ++rec) {
+    const int number = std::stoi(sheet.Cell(rec, "number"));
+    SCOPED_TRACE(number);
+    EXPECT_EQ(sheet.Cell(rec, "integral3"), "");
+    EXPECT_EQ(sheet.Cell(rec, "integral2"), cards.Cell(static_cast<size_t>(number - 1) * 3 + 1, "integral"));
+  }
+}
+
 TEST_F(NameCardsTest, CardsPerSheet) {
   const struct {
     int rounds;

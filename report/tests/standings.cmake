@@ -7,4 +7,5 @@ tavrix_add_gtest(report_standings_tests
           ${CMAKE_CURRENT_LIST_DIR}/standings_publish_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standings_multi_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/standings_design_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/paper_faults_test.cpp
   LIBS report Qt6::Test)

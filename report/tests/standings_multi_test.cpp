@@ -16,6 +16,7 @@
 #include "report/RatingReports.h"
 #include "report/ReportMainDlg.h"
 #include "report/StandingsMulti.h"
+#include "pairs_fixture.h"
 #include "standings_support.h"
 #include "test_support.h"
 
@@ -23,36 +24,6 @@ using namespace rptest;
 using namespace sttest;
 
 namespace {
-
-// A competition file for the rows read from it, with the data manager's
-// in-memory groups and pairs beside it.
-struct FileCompetition {
-  CDateBise db;
-  Competition c;
-  FileCompetition() {
-    const std::string path = pf::JoinPath(pf::test::MakeTempDir("standings_multi"), "multi.kvex");
-    me::fixture::Spec spec;
-    spec.group.name = "甲组";
-    EXPECT_TRUE(me::fixture::BuildCompetition(db, path, spec));
-    c.dm.pDateBise = &db;
-  }
-  ~FileCompetition() { c.dm.pDateBise = nullptr; }
-  fGroup* AddGroup(int id, const std::string& name, short toop = 0) {
-    auto* g = new fGroup;
-    g->id = id;
-    g->name = name;
-    g->ToopType = toop;
-    g->bTroop = 1;
-    LinkTail(c.dm.GroupHead, c.dm.GroupTail, g);
-    return g;
-  }
-  void Entrant(int group, int number, const std::string& name, const std::string& troop, int place, int iType = 0,
-               bool deleted = false) {
-    EXPECT_TRUE(db.ExecuteSql("INSERT INTO achievement([Group],number,name,troop,iType,compositor,isDel) "
-                              "VALUES(?,?,?,?,?,?,?)",
-                              {group, number, name, troop, iType, place, deleted}));
-  }
-};
 
 using Comprehensive = Built<CReportVoerAll>;
 
@@ -158,49 +129,6 @@ TEST(ComprehensiveTest, RowsMergeThePlacesOfEveryGroup) {
 
 // ---------------------------------------------------------------------------
 // Card-game pairs
-
-struct Pairs {
-  FileCompetition f;
-  int nextRival = 1;
-  explicit Pairs(int n, int pkScore = 1, int doneBout = 0) {
-    fGroup* g = f.c.g;
-    g->BpType = 6;
-    g->ToopType = 1;
-    g->Match.pkScore = static_cast<BYTE>(pkScore);
-    g->doneBout = static_cast<short>(doneBout);
-    for (int i = 1; i <= n; ++i) {
-      auto* t = new player;
-      t->iType = 1;
-      t->number = i;
-      t->name = "对" + std::to_string(i);
-      t->troop = "单位" + std::to_string(i);
-      t->compositor = i;
-      LinkTail(f.c.dm.TroopHead, f.c.dm.TroopTail, t);
-    }
-    f.c.dm.TroopSum = static_cast<unsigned short>(n);
-  }
-  player* Pair(int number) {
-    for (player* p = f.c.dm.TroopHead; p; p = p->next)
-      if (p->number == number) return p;
-    return nullptr;
-  }
-  // One side's round row at a table with its games' match-point shares;
-  // each game decided, the first side winning it, as the deals dialog
-  // stores a deal that was played.
-  void Seat(int pair, int bout, int table, short order, int block, const std::vector<double>& games) {
-    auto* r = new Rival;
-    r->id = nextRival++;
-    r->Bout = static_cast<short>(bout);
-    r->Seat = table;
-    r->order = order;
-    r->warning = static_cast<unsigned char>(block);
-    Pair(pair)->AppendRival(r);
-    for (size_t i = 0; i < games.size(); ++i)
-      EXPECT_TRUE(f.db.ExecuteSql("INSERT INTO RivalScore(RivalId,jcSum,[order],score2,result) VALUES(?,?,?,?,?)",
-                                  {r->id, static_cast<int>(i + 1), static_cast<int>(order), games[i],
-                                   order == 0 ? 1 : 2}));
-  }
-};
 
 using Poker = Built<CReportPkXLEvent>;
 
@@ -338,7 +266,8 @@ TEST(PokerPairsTest, AClearedTablesDealsHoldNoShares) {
   std::vector<std::string> rows;
   for (size_t i = 0; i < b.Records(); ++i)
     rows.push_back(b.Cell(i, "name") + ":" + b.Cell(i, "Propo_0") + "," + b.Cell(i, "Propo_1"));
-  EXPECT_EQ(rows, (std::vector<std::string>{"对1:75,25", "对2:25,75", "对3:25,", "对4:75,"}));
+  // The cleared table's pairs are listed, their cells empty.
+  EXPECT_EQ(rows, (std::vector<std::string>{"对1:75,25", "对2:25,75", "对3:25,", "对4:75,", "对5:,", "对6:,"}));
 
   // The score form leaves the same deals' match points and shares blank.
   Built<CReportPkXLScoreForm> form("扑克双人赛(计算表).grf");
@@ -422,17 +351,46 @@ TEST(PokerPairsTest, ResultsSheetPutsEachGameUnderItsNumber) {
   Poker b("扑克双人赛(成绩表).grf");
   b.e->m_pDataSever = &p.f.c.dm;
   ASSERT_TRUE(b.Run());
-  ASSERT_EQ(b.Records(), 5u);  // pair 7 met no game, pair 5 played none
+  // Every pair is listed: 5 sat round 1 out alone at its table, marked 轮空
+  // under round 1's first game; 7 has met no game yet.
+  ASSERT_EQ(b.Records(), 7u);
   std::vector<std::string> rows;
   for (size_t i = 0; i < b.Records(); ++i) {
     std::string s = b.Cell(i, "name") + ":";
     for (int k = 0; k < 4; ++k) s += b.Cell(i, pf::Format("Propo_%d", k)) + ",";
     rows.push_back(s);
   }
-  EXPECT_EQ(Join(rows), "对6:,,52.5,47.5,|对2:40,60,,,|对4:45,,,,|对1:60,40,47.5,52.5,|对3:55,,,,");
+  EXPECT_EQ(Join(rows),
+            "对6:,,52.5,47.5,|对2:40,60,,,|对4:45,,,,|对1:60,40,47.5,52.5,|对3:55,,,,|对5:轮空,,,,|对7:,,,,");
   // The game rows were read for the sheet only.
   for (player* t = p.f.c.dm.TroopHead; t; t = t->next)
     for (Rival* r = t->RivalHead; r; r = r->next) EXPECT_TRUE(r->Games.empty());
+}
+
+// Nine pairs after round 1 of a Howell movement: four tables played, the
+// ninth pair sat out. The results sheet lists all nine as the ranking sheet
+// does, the sit-out pair with 轮空 and no figures.
+TEST(PokerPairsTest, ResultsSheetListsTheSitOutPair) {
+  App();
+  Pairs p(9, 0, 1);
+  for (int t = 1; t <= 4; ++t) {
+    p.Seat(2 * t - 1, 1, t, 0, 1, {50.0 + 5 * t});
+    p.Seat(2 * t, 1, t, 1, 1, {50.0 - 5 * t});
+  }
+  p.Seat(9, 1, 5, 0, 1, {});
+  for (int i = 1; i <= 9; ++i) p.Pair(i)->compositor = 0;
+  Poker b("扑克双人赛(成绩表).grf");
+  b.e->m_pDataSever = &p.f.c.dm;
+  ASSERT_TRUE(b.Run());
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < b.Records(); ++i)
+    rows.push_back(b.Cell(i, "name") + ":" + b.Cell(i, "Propo_0") + ":" + b.Cell(i, "Score"));
+  EXPECT_EQ(Join(rows), "对1:55:|对2:45:|对3:60:|对4:40:|对5:65:|对6:35:|对7:70:|对8:30:|对9:轮空:");
+  Poker rank("扑克双人赛(名次表).grf");
+  rank.e->m_pDataSever = &p.f.c.dm;
+  rank.e->m_bResults = 0;
+  ASSERT_TRUE(rank.Run());
+  EXPECT_EQ(rank.Records(), b.Records());
 }
 
 // The 俱乐部 and 显示队员 options: a column of clubs after the name, and
@@ -546,12 +504,27 @@ TEST(ComprehensiveTest, DialogBuildsTheTableOfTheMarkedGroupsAndExportsThePdf) {
   OpenComprehensive(f, dlg);
   auto* e = dynamic_cast<CReportVoerAll*>(dlg.m_pReportEvent.get());
   ASSERT_NE(e, nullptr);
+  // The file is named for the competition and the sheet, not for the group
+  // the window opened on.
+  EXPECT_EQ(e->m_sExportName, f.c.dm.ReportSavePath + "/全国象棋赛(综合统计表)");
   EXPECT_EQ(dlg.m_pReport->ParameterByName("子标题")->AsString(), "多组名单表");
   const std::string out = pf::test::MakeTempDir("comprehensive_pdf");
   e->m_sExportName = out + "/x";
   ASSERT_TRUE(dlg.m_pReport->ExportDirect(rpt::kExportPdf, e->m_sExportName));
   const std::string text = PdfText(dlg.m_pReport->LastExportFiles().at(0));
   for (const char* s : {"男子组", "女子组", "张三", "李四", "名次"}) EXPECT_NE(text.find(s), std::string::npos) << s;
+}
+
+// A competition without a title: the sheet's own word names the file, not
+// "(综合统计表)".
+TEST(ComprehensiveTest, AnUntitledCompetitionsSheetIsNamedForTheSheet) {
+  App();
+  FileCompetition f;
+  f.c.dm.pSysParameter->title.clear();
+  CReportMainDlg dlg(0);
+  OpenComprehensive(f, dlg);
+  ASSERT_TRUE(dlg.m_pReportEvent);
+  EXPECT_EQ(dlg.m_pReportEvent->m_sExportName, f.c.dm.ReportSavePath + "/综合统计表");
 }
 
 // The designer's page of the comprehensive table carries the columns the

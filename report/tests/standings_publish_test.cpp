@@ -163,7 +163,7 @@ TEST(PublishTextTest, StandingsTextWithRoundsLimitAndCriteria) {
             "胜率,F=11,R=2;名次,F=12,R=2");
   EXPECT_EQ(Between(text, "\",\"", "\"]"), "对手,F=4;积分,F=5;对手,F=6;积分,F=7;对手,F=8;积分,F=9");
   // The win share counts every game won; round 2 absent; round 3 not yet.
-  EXPECT_EQ(Between(text, "\"D\":[\"", "\""), "1;1;选手1&pId:7;队1;*2;1;*3;-;;;4;66%;1");
+  EXPECT_EQ(Between(text, "\"D\":[\"", "\""), "1;1;选手1&pId:7;队1;*2;1;*3;-;;;4;67%;1");
   EXPECT_NE(text.find("\"3;3;选手3"), std::string::npos);
   EXPECT_EQ(text.find("选手4"), std::string::npos) << "place 4 is past the limit";
 

@@ -954,10 +954,10 @@ TEST(OpponentIndexTest, AnswersAsAWalkOfTheList) {
 
 namespace {
 
-// A report header made nearly as tall as the page (the designer allows a
-// band up to the page's printable height): both sheets print every entrant,
-// places 1 and 2 too, on the pages after it, in PDF and ODT as in the
-// spreadsheet; a header taller than the page is refused with its reason.
+// A report header made nearly as tall as the page (the designer allows it
+// the room the page header and footer leave): both sheets print every
+// entrant, places 1 and 2 too, on the pages after it, in PDF and ODT as in
+// the spreadsheet; a header taller than that is refused with its reason.
 TEST(StandingsExportTest, ATallReportHeaderLosesNoRow) {
   App();
   for (const char* grf : {"名次表.grf", "空成绩表.grf"}) {
@@ -974,7 +974,11 @@ TEST(StandingsExportTest, ATallReportHeaderLosesNoRow) {
         // A page the report may turn has the shorter side's room.
         const rpt::PageSetup& page = b.r->Page();
         const double length = page.orientationByReport ? std::min(page.PageWidth(), page.PageHeight()) : page.PageHeight();
-        head->height = length - page.topMargin - page.bottomMargin - room;
+        // The page header and footer keep their room on the header's page.
+        double pageBands = 0;
+        for (const auto& s : b.r->Sections())
+          if (s->kind == rpt::Section::PageHeader || s->kind == rpt::Section::PageFooter) pageBands += s->height;
+        head->height = length - page.topMargin - page.bottomMargin - pageBands - room;
         EXPECT_EQ(rpt::PageRoomProblem(*b.r), "");
         b.e->m_sExportName = dir + "/表";
         ASSERT_TRUE(b.Run());
@@ -990,6 +994,9 @@ TEST(StandingsExportTest, ATallReportHeaderLosesNoRow) {
         for (int i = 1; i <= 12; ++i) EXPECT_NE(strings.find(name(i)), std::string::npos) << name(i);
         head->height = length;
         EXPECT_NE(rpt::PageRoomProblem(*b.r).find("ReportHeader1"), std::string::npos);
+        // Over the page footer is no room either.
+        head->height = length - page.topMargin - page.bottomMargin - pageBands + 0.1;
+        EXPECT_NE(rpt::PageRoomProblem(*b.r).find("会压到页脚上"), std::string::npos) << rpt::PageRoomProblem(*b.r);
       };
       if (std::string(grf) == "名次表.grf") {
         Built<CReportEventRank> b(grf);

@@ -83,23 +83,27 @@ std::string PastEdge(const std::string& shipped, Edge edge) {
   // A page the report may turn reaches as far as its longer side.
   const double w = p.orientationByReport ? std::max(p.PageWidth(), p.PageHeight()) : p.PageWidth();
   const double h = p.orientationByReport ? std::max(p.PageWidth(), p.PageHeight()) : p.PageHeight();
-  auto move = [&](std::vector<std::shared_ptr<rpt::Control>>& boxes, double bandTop) {
+  // A band that stands where the rows leave it (the report footer, a record
+  // group's bands) may stand anywhere down the page, and a record group's
+  // in from the margin: its boxes go past the edge from the paper's edges.
+  auto move = [&](std::vector<std::shared_ptr<rpt::Control>>& boxes, double bandTop, bool flowing) {
     for (const auto& c : boxes) {
       switch (edge) {
-        case Edge::Left: c->left = -p.leftMargin - c->width - 0.05; break;
-        case Edge::Top: c->top = -bandTop - c->height - 0.05; break;
+        case Edge::Left: c->left = -(flowing ? w : p.leftMargin) - c->width - 0.05; break;
+        case Edge::Top: c->top = -(flowing ? h : bandTop) - c->height - 0.05; break;
         case Edge::Right: c->left = w - p.leftMargin + 0.05; break;
-        case Edge::Bottom: c->top = h - bandTop + 0.05; break;
+        case Edge::Bottom: c->top = h - (flowing ? 0 : bandTop) + 0.05; break;
       }
     }
   };
   const double footerTop = rpt::PageFooterTop(r);
   for (const auto& s : r.Sections())
-    move(s->controls, s->kind == rpt::Section::PageFooter ? footerTop : p.topMargin);
+    move(s->controls, s->kind == rpt::Section::PageFooter ? footerTop : p.topMargin,
+         s->kind == rpt::Section::ReportFooter);
   rpt::DetailGrid& g = *r.GetDetailGrid();
   g.columns.clear();
   g.titleGroups.clear();
-  for (const auto& gr : g.groups) move(gr->header.boxes, p.topMargin), move(gr->footer.boxes, p.topMargin);
+  for (const auto& gr : g.groups) move(gr->header.boxes, p.topMargin, true), move(gr->footer.boxes, p.topMargin, true);
   return r.SaveToText();
 }
 

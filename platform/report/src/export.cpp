@@ -1,5 +1,6 @@
 // Exports (spreadsheet, ODT, PDF, PNG), printing and previewing.
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <limits>
 
@@ -38,6 +39,9 @@ constexpr int kMsgNoExportName = 63712;
 constexpr int kMsgTemplateFailed = 70300;
 constexpr int kMsgBlankPages = 70361;
 constexpr int kMsgRowsOffPaper = 71053;
+constexpr int kMsgBoxesOffPaper = 71130;
+constexpr int kMsgCannotPrint = 71133;
+constexpr int kMsgRowTooTall = 71134;
 
 PrintHooks& hooks() {
   static PrintHooks h = DefaultPrintHooks();
@@ -91,6 +95,92 @@ double printedNumber(double v) {
     if (static_cast<double>(f) == v) return FloatAsDecimal(f);
   }
   return pf::ParseDouble(pf::Format("%.15g", v));
+}
+
+// The spreadsheet writer prints a cell's number with 16 significant digits,
+// so 8.45 reaches the file as 8.449999999999999. Each number of the sheets
+// is written back in the shortest of 15 digits or fewer that reads as the
+// same value: the cell holds the same number, as the sheet printed it.
+std::string ShortNumbers(const std::string& xml) {
+  std::string out;
+  out.reserve(xml.size());
+  size_t at = 0;
+  for (;;) {
+    const size_t open = xml.find("<v>", at);
+    if (open == std::string::npos) break;
+    const size_t from = open + 3, close = xml.find("</v>", from);
+    if (close == std::string::npos) break;
+    out.append(xml, at, from - at);
+    const std::string value = xml.substr(from, close - from);
+    size_t digits = 0;
+    bool numeric = !value.empty();
+    for (char c : value) {
+      if (std::isdigit(static_cast<unsigned char>(c))) ++digits;
+      else if (c != '.' && c != '-' && c != 'E' && c != 'e' && c != '+') numeric = false;
+    }
+    std::string shorter = value;
+    if (numeric && digits > 15) {
+      const double v = pf::ParseDouble(value);
+      for (int precision = 1; precision <= 15; ++precision) {
+        std::string t = pf::Format("%.*g", precision, v);
+        if (pf::ParseDouble(t) == v) {
+          shorter = std::move(t);
+          break;
+        }
+      }
+    }
+    out += shorter;
+    at = close;
+  }
+  out.append(xml, at, std::string::npos);
+  return out;
+}
+
+bool ShortenSheetNumbers(const std::string& path, std::string& err) {
+  int code = 0;
+  zip_t* z = zip_open(path.c_str(), 0, &code);
+  if (!z) {
+    err = "cannot reopen the workbook";
+    return false;
+  }
+  std::vector<std::string> kept;  // the buffers live until the archive is closed
+  const zip_int64_t n = zip_get_num_entries(z, 0);
+  kept.reserve(static_cast<size_t>(std::max<zip_int64_t>(0, n)));
+  bool ok = true;
+  for (zip_int64_t i = 0; i < n && ok; ++i) {
+    const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+    const std::string entry = name ? name : "";
+    if (entry.rfind("xl/worksheets/sheet", 0) != 0 || !endsWithNoCase(entry, ".xml")) continue;
+    zip_stat_t st;
+    zip_file_t* f = zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) == 0 ? zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0) : nullptr;
+    if (!f) {
+      ok = false;
+      break;
+    }
+    std::string xml(static_cast<size_t>(st.size), '\0');
+    ok = zip_fread(f, xml.data(), st.size) == static_cast<zip_int64_t>(st.size);
+    zip_fclose(f);
+    if (!ok) break;
+    std::string shorter = ShortNumbers(xml);
+    if (shorter == xml) continue;
+    kept.push_back(std::move(shorter));
+    zip_source_t* src = zip_source_buffer(z, kept.back().data(), kept.back().size(), 0);
+    if (!src || zip_file_replace(z, static_cast<zip_uint64_t>(i), src, 0) != 0) {
+      if (src) zip_source_free(src);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    err = zip_strerror(z);
+    zip_discard(z);
+    return false;
+  }
+  if (zip_close(z) != 0) {
+    err = zip_strerror(z);
+    zip_discard(z);
+    return false;
+  }
+  return true;
 }
 
 // A temporary file beside the target, renamed over it once it is complete,
@@ -356,7 +446,7 @@ bool writeXlsx(Report& r, const std::string& path, std::string& err) {
     err = lxw_strerror(e);
     return false;
   }
-  return true;
+  return ShortenSheetNumbers(path, err);
 }
 
 // ------------------------------------------------------------ PDF, PNG
@@ -444,7 +534,31 @@ bool Report::RefusedForBlankPages(bool laidOut) {
     return true;
   }
   if (const int off = laidOut ? RowsOffPaper() : 0; off > 0) {
-    ui::MessageBox(pf::Format(pf::LoadStr(kMsgRowsOffPaper).c_str(), off), "", MB_OK | MB_ICONWARNING);
+    // A record row taller than the room the page bands and the titles
+    // leave is the row height's doing (the report window sets it), not the
+    // template's.
+    const double printH = page_.PageHeight() - page_.topMargin - page_.bottomMargin;
+    double room = printH - std::max(0.0, grid_->titleSection.height);
+    for (const auto& s : sections_)
+      if (s && s->visible && (s->kind == Section::PageHeader || s->kind == Section::PageFooter)) room -= s->height;
+    const double row = grid_->contentSection.height;
+    const std::string said =
+        row > room + 1e-9 && room > 0
+            ? pf::Format(pf::LoadStr(kMsgRowTooTall).c_str(), off, pf::FormatFixed(row, 2).c_str(),
+                         pf::FormatFixed(room, 2).c_str())
+            : pf::Format(pf::LoadStr(kMsgRowsOffPaper).c_str(), off);
+    ui::MessageBox(said, "", MB_OK | MB_ICONWARNING);
+    return true;
+  }
+  // A table narrowed past legibility prints slivers of its columns.
+  if (const std::string narrow = laidOut ? ColumnsRoomProblem(*this, *grid_) : std::string(); !narrow.empty()) {
+    ui::MessageBox(pf::Format(pf::LoadStr(kMsgCannotPrint).c_str(), narrow.c_str()), "", MB_OK | MB_ICONWARNING);
+    return true;
+  }
+  // So would a box laid out (partly) off the paper: a name or a signature
+  // line missing from every sheet.
+  if (const std::string boxes = laidOut ? PagesBoxesOffPaper(Layout()) : std::string(); !boxes.empty()) {
+    ui::MessageBox(pf::Format(pf::LoadStr(kMsgBoxesOffPaper).c_str(), boxes.c_str()), "", MB_OK | MB_ICONWARNING);
     return true;
   }
   return false;

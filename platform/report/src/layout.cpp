@@ -203,6 +203,46 @@ std::vector<Band> BuildBands(const DetailGrid& g, const GridModel& gm) {
   return bands;
 }
 
+GridAcross GridAcrossOf(const DetailGrid& g, const std::vector<const Column*>& columns, double aw) {
+  GridAcross a;
+  a.sets = std::max(1, g.pageColumns);
+  a.setW = aw / a.sets;
+  double total = 0;
+  for (const Column* c : columns) total += c->width;
+  // A wide grid narrows to the set's width; a narrow one widens to it when
+  // the grid asks for that, or else sits in the middle of it.
+  const double scale = total > 0 && (total > a.setW || g.fillWidth) ? a.setW / total : 1.0;
+  a.cx.resize(columns.size());
+  a.cw.resize(columns.size());
+  double acc = 0;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    a.cx[i] = acc;
+    a.cw[i] = columns[i]->width * scale;
+    acc += a.cw[i];
+  }
+  a.rowW = acc;
+  a.inset = a.rowW < a.setW ? (a.setW - a.rowW) / 2 : 0;
+  return a;
+}
+
+BoxRect BoxLandsAt(const Control& c, double ox, double oy, double bandW, bool clip, double inset) {
+  BoxRect r{ox + c.left, oy + c.top, c.width, c.height};
+  // A box that runs past the band's right end (a page section's box laid
+  // out for a wider paper, such as a landscape template printed upright)
+  // ends at it, so that its text centres on the page.
+  if (clip && c.left < bandW && c.left + c.width > bandW) r.w = bandW - c.left;
+  // `inset` moves the box right (the report footer under a table that sits
+  // in the middle of the page), as far as the band lets it go.
+  if (inset > 0) {
+    const double x = r.x + inset, room = ox + bandW - x;
+    if (room >= 1.0) {
+      r.x = x;
+      r.w = std::min(r.w, room);
+    }
+  }
+  return r;
+}
+
 namespace {
 
 class Layouter {
@@ -265,34 +305,25 @@ class Layouter {
   // sits in the middle of the page), as far as the page lets each go.
   void placeSection(const Section& s, double inset = 0) {
     page().bands.push_back({&s, x0_, y_, aw_, s.height});
-    const size_t first = page().items.size();
-    placeControls(s.controls, x0_, y_, -1, aw_);
-    if (inset > 0)
-      for (size_t i = first; i < page().items.size(); ++i) {
-        Item& it = page().items[i];
-        const double x = it.x + inset, room = x0_ + aw_ - x;
-        if (room < 1.0) continue;
-        it.x = x;
-        it.w = std::min(it.w, room);
-      }
+    placeControls(s.controls, x0_, y_, -1, aw_, inset);
     y_ += s.height;
   }
 
   // Boxes of a section or band; field boxes show record `record`, or the
-  // current/first record when -1. A box that runs past `maxRight` (a page
-  // section's box laid out for a wider paper, such as a landscape template
-  // printed upright) ends at it, so that its text centres on the page.
+  // current/first record when -1. With `bandW` the band's boxes end at its
+  // right end (BoxLandsAt).
   void placeControls(const std::vector<std::shared_ptr<Control>>& controls, double ox, double oy, long record,
-                     double maxRight = -1) {
+                     double bandW = -1, double inset = 0) {
     for (const auto& cp : controls) {
       const Control& c = *cp;
       if (!c.visible) continue;
       Item it;
-      it.x = ox + c.left;
-      it.y = oy + c.top;
-      it.w = c.width;
-      if (maxRight > 0 && c.left < maxRight && c.left + c.width > maxRight) it.w = maxRight - c.left;
-      it.h = c.height;
+      const BoxRect at = BoxLandsAt(c, ox, oy, bandW, bandW > 0, inset);
+      it.x = at.x;
+      it.y = at.y;
+      it.w = at.w;
+      it.h = at.h;
+      it.box = &c;
       it.fontSize = c.fontSize;
       it.bold = c.bold;
       it.align = c.align;
@@ -318,22 +349,13 @@ class Layouter {
     GridModel gm = BuildGridModel(g);
     const size_t ncol = gm.columns.size();
     if (ncol == 0) return;
-    const int sets = std::max(1, g.pageColumns);
-    const double setW = aw_ / sets;
-    double total = 0;
-    for (const Column* c : gm.columns) total += c->width;
-    // A wide grid narrows to the set's width; a narrow one widens to it when
-    // the grid asks for that, or else sits in the middle of it.
-    const double scale = total > 0 && (total > setW || g.fillWidth) ? setW / total : 1.0;
-    std::vector<double> cx(ncol), cw(ncol);
-    double acc = 0;
-    for (size_t i = 0; i < ncol; ++i) {
-      cx[i] = acc;
-      cw[i] = gm.columns[i]->width * scale;
-      acc += cw[i];
-    }
-    const double rowW = acc;
-    const double inset = rowW < setW ? (setW - rowW) / 2 : 0;
+    const GridAcross across = GridAcrossOf(g, gm.columns, aw_);
+    const int sets = across.sets;
+    const double setW = across.setW;
+    const std::vector<double>& cx = across.cx;
+    const std::vector<double>& cw = across.cw;
+    const double rowW = across.rowW;
+    const double inset = across.inset;
     // The signatures under a narrow table stand under it, not at the margin.
     if (sets == 1) tableInset_ = inset;
     const double titleH = std::max(0.0, g.titleSection.height);
@@ -610,17 +632,6 @@ bool Meets(double lo, double extent, double size) {
 }
 }  // namespace
 
-bool BoxCanLandOnPaper(const Control& box, const PageSetup& page, double bandTop) {
-  // A report that turns its page may give the box either side's length.
-  double w = page.PageWidth(), h = page.PageHeight();
-  if (page.orientationByReport) w = h = std::max(w, h);
-  // The band stands at the margins: a box lands on the paper when part of it
-  // lies between the paper's edges from there, whichever edge it crosses.
-  const double x = page.leftMargin + box.left, y = (bandTop >= 0 ? bandTop : page.topMargin) + box.top;
-  const double width = std::max(0.0, box.width), height = std::max(0.0, box.height);
-  return x < w && x + width > 0 && y < h && y + height > 0;
-}
-
 double PageFooterTop(const Report& report) {
   const PageSetup& page = report.Page();
   double footers = 0;
@@ -630,13 +641,125 @@ double PageFooterTop(const Report& report) {
 }
 
 namespace {
+
+// Where every box of the template lands on paper `w` × `h`, as the page
+// layout places it: each band at every place it can stand.
+void LandBoxes(const Report& report, const DetailGrid& columnsOf, double w, double h, std::vector<PlacedBox>& out) {
+  const PageSetup& page = report.Page();
+  const double x0 = page.leftMargin, aw = std::max(0.5, w - page.leftMargin - page.rightMargin);
+  double pageFooterH = 0;
+  for (const auto& s : report.Sections())
+    if (s && s->visible && s->kind == Section::PageFooter) pageFooterH += s->height;
+  const double bottom = h - page.bottomMargin - pageFooterH;
+  constexpr double kEps = 1e-6;
+  // A band's corner stands from (x, y) to (x2, y2) on the page.
+  auto land = [&](const std::vector<std::shared_ptr<Control>>& boxes, const std::string& band, bool shown, double x,
+                  double y, double x2, double y2, bool clip, double inset) {
+    for (const auto& c : boxes) {
+      if (!c) continue;
+      const BoxRect a = BoxLandsAt(*c, x, y, aw, clip, inset), b = BoxLandsAt(*c, x2, y2, aw, clip, inset);
+      const double l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+      const double r = std::max(a.x + std::max(0.0, a.w), b.x + std::max(0.0, b.w));
+      const double btm = std::max(a.y + std::max(0.0, a.h), b.y + std::max(0.0, b.h));
+      BoxLanding where = BoxLanding::OnPaper;
+      if (l < -kEps || t < -kEps || r > w + kEps || btm > h + kEps) where = BoxLanding::PartlyOff;
+      if (!Meets(l, r - l, w) || !Meets(t, btm - t, h)) where = BoxLanding::OffPaper;
+      out.push_back({c.get(), band, shown && c->visible, where});
+    }
+  };
+  double y = page.topMargin;
+  for (const auto& s : report.Sections())
+    if (s && s->kind == Section::PageHeader) {
+      land(s->controls, s->name, s->visible, x0, y, x0, y, true, 0);
+      if (s->visible) y += s->height;
+    }
+  const double top = y;
+  for (const auto& s : report.Sections())
+    if (s && s->kind == Section::ReportHeader) {
+      land(s->controls, s->name, s->visible, x0, y, x0, y, true, 0);
+      if (s->visible) y += s->height;
+    }
+  // The grid's bands stand in any column set, anywhere between the titles
+  // and the foot of the rows' room.
+  const DetailGrid& g = *report.GetDetailGrid();
+  std::vector<const Column*> columns;
+  for (const auto& c : columnsOf.columns)
+    if (c && c->visible) columns.push_back(c.get());
+  const GridAcross across = GridAcrossOf(columnsOf, columns, aw);
+  int depth = 0;
+  for (const auto& tg : g.titleGroups)
+    if (tg) depth = std::max(depth, depthOf(*tg));
+  const double rowsTop = top + (columns.empty() ? 0 : (depth + 1) * std::max(0.0, g.titleSection.height));
+  // A table without columns (one the report builds as it runs) stands in
+  // from nowhere yet.
+  const double inset = columns.empty() ? 0 : across.inset;
+  const double firstX = x0 + inset, lastX = firstX + (across.sets - 1) * across.setW;
+  for (const auto& gr : g.groups) {
+    if (!gr) continue;
+    for (const GroupBand* band : {&gr->header, &gr->footer}) {
+      const std::string name = gr->name + (band == &gr->header ? " header" : " footer");
+      land(band->boxes, name, true, firstX, rowsTop, lastX, std::max(rowsTop, bottom - band->height), false, 0);
+    }
+  }
+  // The report footer stands under the rows, on their page or atop the next.
+  const double footerInset = across.sets == 1 ? inset : 0;
+  for (const auto& s : report.Sections())
+    if (s && s->kind == Section::ReportFooter)
+      land(s->controls, s->name, s->visible, x0, top, x0, std::max(top, bottom - s->height), true, footerInset);
+  y = bottom;
+  for (const auto& s : report.Sections())
+    if (s && s->kind == Section::PageFooter) {
+      land(s->controls, s->name, s->visible, x0, y, x0, y, true, 0);
+      if (s->visible) y += s->height;
+    }
+}
+
+}  // namespace
+
+std::vector<PlacedBox> WhereBoxesLand(const Report& report, const DetailGrid* columnsOf) {
+  const PageSetup& page = report.Page();
+  const DetailGrid& grid = columnsOf ? *columnsOf : *report.GetDetailGrid();
+  std::vector<PlacedBox> out;
+  LandBoxes(report, grid, page.PageWidth(), page.PageHeight(), out);
+  // A report that turns its page may give the box the other side's length.
+  if (page.orientationByReport) {
+    std::vector<PlacedBox> turned;
+    LandBoxes(report, grid, page.PageHeight(), page.PageWidth(), turned);
+    for (size_t i = 0; i < out.size() && i < turned.size(); ++i)
+      out[i].landing = std::min(out[i].landing, turned[i].landing);
+  }
+  return out;
+}
+
+std::string BoxesOffPaper(const Report& report, const DetailGrid* columnsOf) {
+  std::string names;
+  for (const PlacedBox& b : WhereBoxesLand(report, columnsOf))
+    if (b.shown && b.landing != BoxLanding::OnPaper) names += (names.empty() ? "" : ", ") + b.box->name;
+  return names;
+}
+
+std::string PagesBoxesOffPaper(const LayoutData& layout) {
+  std::vector<const Control*> off;
+  constexpr double kEps = 1e-6;
+  for (const LayoutPage& page : layout.pages)
+    for (const Item& it : page.items)
+      if (it.box && (it.x < -kEps || it.y < -kEps || it.x + std::max(0.0, it.w) > layout.pageWidth + kEps ||
+                     it.y + std::max(0.0, it.h) > layout.pageHeight + kEps) &&
+          std::find(off.begin(), off.end(), it.box) == off.end())
+        off.push_back(it.box);
+  std::string names;
+  for (const Control* c : off) names += (names.empty() ? "" : ", ") + c->name;
+  return names;
+}
+
+namespace {
 std::string Cm(double v) { return pf::FormatFixed(v, 2); }
 // The least width or height between the margins that a page prints in.
 constexpr double kLeastPrintable = 0.5;
 }  // namespace
 
-std::string PageRoomProblem(const Report& report) {
-  constexpr int kNoPaper = 71050, kBandTooTall = 71051, kNoRoomForRows = 71052;
+std::string PageRoomProblem(const Report& report, const DetailGrid* columnsOf) {
+  constexpr int kNoPaper = 71050, kBandTooTall = 71051, kNoRoomForRows = 71052, kBandOverPageBands = 71131;
   const PageSetup& page = report.Page();
   // A report that turns its page to suit what it lays out may have either
   // length across.
@@ -665,7 +788,47 @@ std::string PageRoomProblem(const Report& report) {
     if (gr) row = std::max({row, gr->header.height, gr->footer.height});
   const double need = pageBands + (depth + 1) * std::max(0.0, g.titleSection.height) + row;
   if (need > printH + 1e-9) return pf::Format(pf::LoadStr(kNoRoomForRows).c_str(), Cm(printH).c_str(), Cm(need).c_str());
-  return {};
+  // The report header and footer stand between the page header and the
+  // page footer of their page: taller than the room there, they would print
+  // over the page footer.
+  for (const auto& s : report.Sections())
+    if (s && (s->kind == Section::ReportHeader || s->kind == Section::ReportFooter) &&
+        pageBands + s->height > printH + 1e-9)
+      return pf::Format(pf::LoadStr(kBandOverPageBands).c_str(), s->name.c_str(), Cm(s->height).c_str(),
+                        Cm(std::max(0.0, printH - pageBands)).c_str());
+  return ColumnsRoomProblem(report, columnsOf ? *columnsOf : g);
+}
+
+std::string ColumnsRoomProblem(const Report& report, const DetailGrid& g) {
+  constexpr int kColumnsTooWide = 71132;
+  const PageSetup& page = report.Page();
+  // A report that turns its page may lay its table across the longer side.
+  double w = page.PageWidth();
+  if (page.orientationByReport) w = std::max(page.PageWidth(), page.PageHeight());
+  const double aw = std::max(kLeastPrintable, w - page.leftMargin - page.rightMargin);
+  std::vector<const Column*> columns;
+  for (const auto& c : g.columns)
+    if (c && c->visible) columns.push_back(c.get());
+  if (columns.empty()) return {};
+  const GridAcross a = GridAcrossOf(g, columns, aw);
+  // A column narrowed to fit the set still shows a character in the least
+  // size the renderer shrinks a text to; one narrower than that from the
+  // start is never blamed.
+  double total = 0;
+  for (const Column* c : columns) total += std::max(0.0, c->width);
+  double needed = 0;
+  bool short_ = false;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const Column& c = *columns[i];
+    const double points = c.contentCell.fontSize > 0 ? c.contentCell.fontSize : g.contentSection.fontSize;
+    const double smallest = std::max(3.0, 0.4 * std::max(1.0, points)) / 72.0 * 2.54;
+    const double least = std::min(std::max(0.0, c.width), smallest);
+    if (c.width > 0) needed = std::max(needed, total * least / c.width);
+    if (a.cw[i] + 1e-9 < least) short_ = true;
+  }
+  if (!short_) return {};
+  return pf::Format(pf::LoadStr(kColumnsTooWide).c_str(), static_cast<int>(columns.size()), Cm(needed).c_str(),
+                    Cm(a.setW).c_str());
 }
 
 bool PagesDrawNothing(const LayoutData& layout) {

@@ -24,6 +24,7 @@ struct Item {
   bool border = false;
   int align = 0x21;
   std::uint32_t fill = 0xFFFFFF;  // 0xRRGGBB; white draws nothing
+  const Control* box = nullptr;   // the template's box it shows, if any
 };
 
 // Where a record's row lies on a page (for the viewer's hit test).
@@ -112,12 +113,34 @@ std::vector<const Control*> TextBoxesInReadingOrder(const std::vector<std::share
 // The text a cell of a record shows.
 std::string CellText(const Recordset& rs, const GridModel& gm, size_t col, size_t record);
 
+// How the detail grid's column sets lie across the printable width `aw`:
+// the sets, each set's width, the columns' offsets and widths in a set, the
+// rows' width and how far a narrow table sits in from the set's left.
+struct GridAcross {
+  int sets = 1;
+  double setW = 0, rowW = 0, inset = 0;
+  std::vector<double> cx, cw;
+};
+GridAcross GridAcrossOf(const DetailGrid& g, const std::vector<const Column*>& columns, double aw);
+
+// Where a box lands on the page, the corner of its band standing at
+// (`ox`, `oy`): with `clip` a box running past the band's width `bandW`
+// ends at it; `inset` moves it right as far as the band lets it go. The
+// page layout places every box by it, and the check of the boxes asks it.
+struct BoxRect {
+  double x, y, w, h;
+};
+BoxRect BoxLandsAt(const Control& c, double ox, double oy, double bandW, bool clip, double inset = 0);
+
 LayoutData LayoutReport(Report& report);
 // Whether no page of the layout draws anything: no text, picture, rule,
 // border or filled box.
 bool PagesDrawNothing(const LayoutData& layout);
 // How many record rows of the layout lie (partly) off the paper.
 int PagesRowsOffPaper(const LayoutData& layout);
+// The names of the template's boxes that the layout put (partly) off the
+// paper, joined by ", ", each once; empty when every one lies on it.
+std::string PagesBoxesOffPaper(const LayoutData& layout);
 
 // How the texts of a painter's pages fit their boxes (text_fits.h).
 class TextFits;

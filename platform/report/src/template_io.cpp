@@ -159,6 +159,14 @@ double heightIn(const Json::Value& o, double def, const std::string& what) {
   return h;
 }
 
+// A negative margin puts the band it holds off the paper's edge: refused
+// like a negative band height.
+double marginIn(const Json::Value& page, const char* key, double def) {
+  const double m = num(page, key, def);
+  if (!(m >= 0)) throw ReportError(std::string("the page's ") + key + " is negative");
+  return m;
+}
+
 void gridSectionIn(const Json::Value& o, GridSection& s, const char* what) {
   if (!o.isObject()) return;
   s.height = heightIn(o, s.height, what);
@@ -337,10 +345,10 @@ struct TemplateIo {
       const Json::Value& byReport = Member(page, "orientationByReport");
       p.orientationByReport = byReport.isBool() && byReport.asBool();
       p.orientationChosen = byReport.isBool() && !byReport.asBool();
-      p.leftMargin = num(page, "leftMargin", p.leftMargin);
-      p.topMargin = num(page, "topMargin", p.topMargin);
-      p.rightMargin = num(page, "rightMargin", p.rightMargin);
-      p.bottomMargin = num(page, "bottomMargin", p.bottomMargin);
+      p.leftMargin = marginIn(page, "leftMargin", p.leftMargin);
+      p.topMargin = marginIn(page, "topMargin", p.topMargin);
+      p.rightMargin = marginIn(page, "rightMargin", p.rightMargin);
+      p.bottomMargin = marginIn(page, "bottomMargin", p.bottomMargin);
     }
     for (const auto& o : array(root, "parameters")) {
       Ref<Parameter> prm = r.AddParameter(text(o, "name"), integer(o, "type", kText));

@@ -856,7 +856,12 @@ TEST(Export, SpreadsheetNumbersCarryNoBinaryNoise) {
                // their own precision.
                {static_cast<double>(-0.51f), "<v>-0.51</v>"},
                {static_cast<double>(8.4f), "<v>8.4</v>"},
-               {static_cast<double>(1523.7f), "<v>1523.7</v>"}};
+               {static_cast<double>(1523.7f), "<v>1523.7</v>"},
+               // Decimals a double cannot hold exactly: the writer's 16 digits
+               // would read 8.449999999999999.
+               {8.45, "<v>8.45</v>"},
+               {9.22, "<v>9.22</v>"},
+               {seven * 3, "<v>2.1</v>"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     Sheet s;
@@ -979,38 +984,102 @@ TEST(TemplateFile, ANegativeBandHeightIsRefused) {
   }
 }
 
+// A negative margin puts its side's bands past the paper's edge: the
+// template is refused with the reason, as a negative band height is.
+TEST(TemplateFile, ANegativeMarginIsRefused) {
+  App();
+  for (const char* margin : {"leftMargin", "topMargin", "rightMargin", "bottomMargin"}) {
+    SCOPED_TRACE(margin);
+    Sheet s;
+    std::string text = s.r.SaveToText();
+    const size_t key = text.find(std::string("\"") + margin + "\"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t from = text.find(':', key) + 1, to = text.find_first_of(",}\n", from);
+    text.replace(from, to - from, " -5");
+    Report r;
+    EXPECT_FALSE(r.LoadFromText(text)) << text;
+    EXPECT_NE(r.LastError().find(std::string(margin) + " is negative"), std::string::npos) << r.LastError();
+  }
+}
+
+// A row height set past what the page holds (the report window's setting)
+// puts the rows off the paper: the refusal names that setting. A page too
+// narrow for its table's columns is refused naming what they need; the
+// spreadsheet, which flows its columns itself, is written all the same.
+TEST(Layout, TheRefusalNamesTheRowHeightOrTheColumnsThatDoNotFit) {
+  {
+    Sheet s;
+    s.many(5);
+    s.r.GetDetailGrid()->contentSection.height = 28;
+    pf::test::Ui()->Clear();
+    EXPECT_FALSE(s.r.ExportDirect(kExportPdf, pf::JoinPath(pf::test::MakeTempDir("tallrows"), "t")));
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    EXPECT_NE(pf::test::Ui()->LastText().find("表格内容行高度"), std::string::npos) << pf::test::Ui()->LastText();
+    EXPECT_EQ(pf::test::Ui()->LastText().find("报表设计"), std::string::npos) << pf::test::Ui()->LastText();
+  }
+  Sheet s;
+  s.many(63);
+  s.r.GetDetailGrid()->pageColumns = 2;
+  s.r.Page().leftMargin = 0.2;
+  s.r.Page().rightMargin = s.r.Page().PageWidth() - 0.2 - 0.5;
+  EXPECT_NE(PageRoomProblem(s.r).find("列至少要"), std::string::npos) << PageRoomProblem(s.r);
+  const std::string dir = pf::test::MakeTempDir("narrow");
+  for (int kind : {kExportPdf, kExportPng}) {
+    pf::test::Ui()->Clear();
+    EXPECT_FALSE(s.r.ExportDirect(kind, pf::JoinPath(dir, "t")));
+    ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+    EXPECT_NE(pf::test::Ui()->LastText().find("表格的 5 列至少要"), std::string::npos) << pf::test::Ui()->LastText();
+  }
+  EXPECT_EQ(CountOf(ZipEntry(s.exportTo(kExportXlsx, pf::JoinPath(dir, "t")), "xl/sharedStrings.xml"), "选手"), 63u);
+  // A page wide enough for them to be read prints them.
+  s.r.Page().rightMargin = 1.5;
+  s.r.Page().leftMargin = 1.5;
+  EXPECT_EQ(PageRoomProblem(s.r), "");
+}
+
 // A box just past any edge of the paper prints nowhere; one just inside it
-// lands on the paper: every side is reckoned alike from the margins.
+// lands on the paper, partly; one wholly inside lands whole: every side is
+// reckoned alike from where its band stands.
 TEST(Layout, OffThePaperIsTheSameOnEverySide) {
-  PageSetup page;  // A4 upright, 1.5 cm margins
-  Control box;
-  box.width = 4;
-  box.height = 1;
+  Report r;  // A4 upright, 1.5 cm margins
+  const PageSetup& page = r.Page();
+  Ref<Control> box = r.AddSection("ReportHeader1", Section::ReportHeader)->AddControl(Control::Text, "box");
+  box->width = 4;
+  box->height = 1;
   const double w = page.PageWidth(), h = page.PageHeight();
+  using L = BoxLanding;
   struct Case {
     const char* side;
     double left, top;
-    bool lands;
+    BoxLanding lands;
   } cases[] = {
-      {"left, past", -1.5 - 4 - 0.01, 0, false}, {"left, inside", -1.5 - 4 + 0.01, 0, true},
-      {"top, past", 0, -1.5 - 1 - 0.01, false},  {"top, inside", 0, -1.5 - 1 + 0.01, true},
-      {"right, past", w - 1.5 + 0.01, 0, false}, {"right, inside", w - 1.5 - 0.01, 0, true},
-      {"bottom, past", 0, h - 1.5 + 0.01, false}, {"bottom, inside", 0, h - 1.5 - 0.01, true},
+      {"left, past", -1.5 - 4 - 0.01, 0, L::OffPaper},   {"left, inside", -1.5 - 4 + 0.01, 0, L::PartlyOff},
+      {"top, past", 0, -1.5 - 1 - 0.01, L::OffPaper},    {"top, inside", 0, -1.5 - 1 + 0.01, L::PartlyOff},
+      {"right, past", w - 1.5 + 0.01, 0, L::OffPaper},   {"right, inside", w - 1.5 - 4.01, 0, L::OnPaper},
+      {"bottom, past", 0, h - 1.5 + 0.01, L::OffPaper},  {"bottom, inside", 0, h - 1.5 - 0.99, L::PartlyOff},
+      {"wholly inside", 0, 0, L::OnPaper},
       // Once as far as a page width: never on the paper.
-      {"a page width left", -w, 0, false},       {"a page height up", 0, -h, false},
+      {"a page width left", -w, 0, L::OffPaper},         {"a page height up", 0, -h, L::OffPaper},
   };
   for (const Case& c : cases) {
-    box.left = c.left;
-    box.top = c.top;
-    EXPECT_EQ(BoxCanLandOnPaper(box, page), c.lands) << c.side;
+    box->left = c.left;
+    box->top = c.top;
+    const std::vector<PlacedBox> placed = WhereBoxesLand(r);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].landing, c.lands) << c.side;
+    EXPECT_EQ(BoxesOffPaper(r), c.lands == L::OnPaper ? "" : "box") << c.side;
   }
   // A page footer's band stands at its own place: a box above its top lands
   // on the paper as far as the paper's top edge.
-  box.left = 0;
-  box.top = -20;
-  EXPECT_TRUE(BoxCanLandOnPaper(box, page, 26));
-  box.top = -27.1;
-  EXPECT_FALSE(BoxCanLandOnPaper(box, page, 26));
+  r.RemoveSection("ReportHeader1");
+  Ref<Section> foot = r.AddSection("PageFooter1", Section::PageFooter);
+  foot->height = 1.2;
+  Ref<Control> low = foot->AddControl(Control::Text, "low");
+  low->height = 1;
+  low->top = -20;
+  EXPECT_EQ(WhereBoxesLand(r).at(0).landing, L::OnPaper);
+  low->top = -(h - 1.5 - 1.2) - 1.01;
+  EXPECT_EQ(WhereBoxesLand(r).at(0).landing, L::OffPaper);
 }
 
 // The file keeps whether the orientation was left to the report, chosen in

@@ -161,8 +161,8 @@ TEST(ReportViewer, PrintAndExportGoThroughHooks) {
 // field is empty, is neither previewed, printed nor exported, each refusal
 // says why, and the viewer names the white page instead of counting it.
 // Boxes with texts and rules that lie off the paper draw nothing either.
-// The same report with one text to print goes through every path, also
-// where the text only starts off the page's edge.
+// The same report with one text to print goes through every path; where
+// the text only starts off the page's edge, the printed forms are refused.
 TEST(ReportViewer, PagesThatDrawNothingAreNeitherShownNorWritten) {
   App();
   struct Case {
@@ -206,15 +206,23 @@ TEST(ReportViewer, PagesThatDrawNothingAreNeitherShownNorWritten) {
     test.print = [&](Report&, bool) { return ++prints > 0; };
     PrintHooks old = SetPrintHooks(test);
     pf::test::Ui()->Clear();
-    EXPECT_EQ(r->PrintPreview(), !blank);
-    EXPECT_EQ(r->Print(false), !blank);
+    // A text over the edge would lose what lies past it: the printed forms
+    // are refused, naming it; the spreadsheet and the document hold it.
+    const bool cut = !blank && c.dx < 0;
+    EXPECT_EQ(r->PrintPreview(), !blank && !cut);
+    EXPECT_EQ(r->Print(false), !blank && !cut);
     const std::string dir = pf::test::MakeTempDir(std::string("blank-") + c.name);
     for (int kind : {kExportXlsx, kExportOdt, kExportPdf, kExportPng}) {
       SCOPED_TRACE(kind);
-      EXPECT_EQ(r->ExportDirect(kind, pf::JoinPath(dir, "sheet")), !blank);
-      EXPECT_EQ(r->LastExportFiles().empty(), blank);
+      const bool written = !blank && !(cut && (kind == kExportPdf || kind == kExportPng));
+      EXPECT_EQ(r->ExportDirect(kind, pf::JoinPath(dir, "sheet")), written);
+      EXPECT_EQ(r->LastExportFiles().empty(), !written);
     }
-    if (blank) {
+    if (cut) {
+      EXPECT_EQ(previews + prints, 0);
+      ASSERT_EQ(pf::test::Ui()->Count(), 4u);
+      EXPECT_NE(pf::test::Ui()->LastText().find("title, rule"), std::string::npos) << pf::test::Ui()->LastText();
+    } else if (blank) {
       EXPECT_TRUE(fs::is_empty(dir));
       EXPECT_EQ(previews + prints, 0);
       // One word for each of the six refusals.
@@ -223,10 +231,7 @@ TEST(ReportViewer, PagesThatDrawNothingAreNeitherShownNorWritten) {
     } else {
       EXPECT_EQ(previews + prints, 2);
       EXPECT_EQ(pf::test::Ui()->Count(), 0u);
-      // A text over the edge loses what lies past it.
-      if (c.dx == 0) {
-        EXPECT_NE(PdfText(pf::JoinPath(dir, "sheet.pdf")).find("全国象棋公开赛"), std::string::npos);
-      }
+      EXPECT_NE(PdfText(pf::JoinPath(dir, "sheet.pdf")).find("全国象棋公开赛"), std::string::npos);
     }
 
     ReportViewer viewer;

@@ -109,7 +109,11 @@ class RP_API CReportDlgBase : public QDialog {
   std::string ExportFolder() const { return ReportExportFolder(m_pDataSever); }
   // Export name of the standard form (report folder, cleaned title and
   // group name).
-  std::string ExportName(int stringId) const;
+  // `forGroup` false: a sheet of several groups, whose name takes no one
+  // group's. A name left without a title or group is the sheet's own word.
+  std::string ExportName(int stringId, bool forGroup = true) const;
+  // Shows `note` under the template's note (or alone), for this run.
+  void ShowNote(const std::string& note);
   // Stores the event object, hands it the report, connects it and starts the
   // viewer.
   void ConnectAndStart(std::shared_ptr<CGridppReportEventImpl> sink);

@@ -395,18 +395,37 @@ struct PFR_API PageSetup {
   double PageHeight() const { return orientation == 2 ? paperWidth : paperLength; }
 };
 
-// Whether a box of a band can land on the paper of `page`; a box wholly off
-// the paper prints nowhere. Every side is reckoned alike, from the band's
-// place at the margins: `bandTop`, when not negative, is where a band of
-// fixed place (the page footer) starts instead of the top margin.
-PFR_API bool BoxCanLandOnPaper(const Control& box, const PageSetup& page, double bandTop = -1);
+// Where a box of the template lands, as the page layout places it, over
+// every place its band can stand (a record group's band in any column set
+// and anywhere down the rows' room, the report footer under the rows or atop
+// the next page, page and report headers and page footers at their places):
+// wholly on the paper, partly off it, or nowhere on it.
+enum class BoxLanding : int { OnPaper = 0, PartlyOff = 1, OffPaper = 2 };
+struct PFR_API PlacedBox {
+  const Control* box = nullptr;
+  std::string band;    // the section's name, or the group's with " header"/" footer"
+  bool shown = true;   // the box and its section are shown
+  BoxLanding landing = BoxLanding::OnPaper;
+};
+// Every box of every band of `report`, in the order of the bands; the
+// table's columns are those of `columnsOf` when given (a grid the report
+// builds itself).
+PFR_API std::vector<PlacedBox> WhereBoxesLand(const Report& report, const DetailGrid* columnsOf = nullptr);
+// The names of the shown boxes that do not land wholly on the paper, joined
+// by ", "; empty when every one does.
+PFR_API std::string BoxesOffPaper(const Report& report, const DetailGrid* columnsOf = nullptr);
 // Where the first page footer of `report` starts on its page.
 PFR_API double PageFooterTop(const Report& report);
 // Why the page of `report` cannot hold what the template lays out: margins
 // that leave no paper between them, a band taller than the printable page,
 // or page header and footer that leave no room for the table's titles and a
-// row (or a group band). Empty when it can hold them.
-PFR_API std::string PageRoomProblem(const Report& report);
+// row (or a group band), a report header or footer that would print over
+// the page footer, or a table whose columns cannot be narrowed to the
+// width of its column set and still show their texts (ColumnsRoomProblem;
+// the columns of `columnsOf` when given: a grid the report builds itself).
+// Empty when it can hold them.
+PFR_API std::string PageRoomProblem(const Report& report, const DetailGrid* columnsOf = nullptr);
+PFR_API std::string ColumnsRoomProblem(const Report& report, const DetailGrid& grid);
 
 // What an export is about to write; the export-begin handler may change it.
 struct PFR_API ExportOption {
