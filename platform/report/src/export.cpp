@@ -170,17 +170,7 @@ bool ShortenSheetNumbers(const std::string& path, std::string& err) {
       ok = false;
     }
   }
-  if (!ok) {
-    err = zip_strerror(z);
-    zip_discard(z);
-    return false;
-  }
-  if (zip_close(z) != 0) {
-    err = zip_strerror(z);
-    zip_discard(z);
-    return false;
-  }
-  return true;
+  return FinishArchive(z, ok, err);
 }
 
 // A temporary file beside the target, renamed over it once it is complete,

@@ -609,17 +609,14 @@ bool WriteOdt(Report& r, const LayoutData& L, const std::string& path, std::stri
   // by its first bytes.
   bool ok = add("mimetype", mimetype, true) && add("META-INF/manifest.xml", manifest, false);
   for (const auto& [name, data] : parts) ok = ok && add(name, *data, false);
-  if (!ok) {
-    err = zip_strerror(z);
-    zip_discard(z);
-    return false;
-  }
-  if (zip_close(z) != 0) {
-    err = zip_strerror(z);
-    zip_discard(z);
-    return false;
-  }
-  return true;
+  return FinishArchive(z, ok, err);
+}
+
+bool FinishArchive(zip_t* z, bool ok, std::string& err) {
+  if (ok && zip_close(z) == 0) return true;
+  err = zip_strerror(z);
+  zip_discard(z);
+  return false;
 }
 
 }  // namespace rpt

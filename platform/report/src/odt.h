@@ -2,6 +2,8 @@
 // Internal: the OpenDocument text writer of the report engine.
 #include <string>
 
+#include <zip.h>
+
 #include "layout.h"
 
 namespace rpt {
@@ -12,5 +14,10 @@ namespace rpt {
 // a table with the printed column widths. False with `err` set when the file
 // cannot be written.
 bool WriteOdt(Report& report, const LayoutData& layout, const std::string& path, std::string& err);
+
+// Ends an archive being written: closes it when `ok`, else (or when the
+// close fails) discards it with libzip's reason in `err`. True when the
+// archive was written.
+bool FinishArchive(zip_t* z, bool ok, std::string& err);
 
 }  // namespace rpt
