@@ -299,8 +299,20 @@ void KnockoutCorrectionTest::Turn(const Case& c) {
     if (c.system == 4) {
       EXPECT_TRUE(losersSide);
     }
+    // It names the result it replaces, then the later matches.
+    auto line = [](const player* p, const char* result) {
+      return pf::Format("第1台 %d号 %s: %s\n", p->number, p->name.c_str(), result);
+    };
+    const std::string replaced =
+        pf::Format("设置晋级将改变第2轮已录入的成绩,改变后不能恢复:\n%s%s", line(oldWinner, "胜").c_str(),
+                   line(newWinner, "负").c_str());
     const std::string question =
         pf::Format(pf::LoadStr(71851).c_str(), 2, 1, names.c_str()) + "\n" + pf::LoadStr(71854);
+    auto asked = [&] {
+      const std::string text = pf::test::Ui()->LastText();
+      EXPECT_EQ(text.find(replaced), 0u) << text;
+      EXPECT_TRUE(text.size() > question.size() && text.substr(text.size() - question.size()) == question) << text;
+    };
 
     // No: nothing changes, not a byte of the file (as an open and close
     // alone leave it).
@@ -322,7 +334,7 @@ void KnockoutCorrectionTest::Turn(const Case& c) {
     pf::test::Ui()->Clear();
     pf::test::Ui()->SetNextAnswer(IDNO);
     SetWinner(m, 1);
-    EXPECT_EQ(pf::test::Ui()->LastText(), question);
+    asked();
     EXPECT_EQ(Bracket(), before);
     EXPECT_EQ(reopen(), bytes);
     m = Match(2, 1);
@@ -336,7 +348,7 @@ void KnockoutCorrectionTest::Turn(const Case& c) {
     pf::test::Ui()->Clear();
     pf::test::Ui()->SetNextAnswer(IDYES);
     SetWinner(m, 1);
-    EXPECT_EQ(pf::test::Ui()->LastText(), question);
+    asked();
     EXPECT_EQ(m->Result, 1);
     const State after = Bracket();
     for (const auto& [key, slot] : after) {

@@ -24,6 +24,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "commands.h"
@@ -127,6 +128,16 @@ class RecalcOracleTest : public MatchDayTest {
 
   void ExpectRecalcKeepsEverything() { ::ExpectRecalcKeepsEverything(path, Group()->id, Nav(), *dialogs); }
 
+  // No round record holds a result its opponent's record contradicts.
+  void ExpectNoContradiction() {
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Rival a JOIN Rival b ON a.Bout=b.Bout AND a.Seat=b.Seat AND a.Seat>0 "
+                     "AND a.playid<b.playid JOIN achievement pa ON pa.id=a.playid JOIN achievement pb ON "
+                     "pb.id=b.playid WHERE pa.[Group]=? AND pb.[Group]=? AND NOT ((a.result=1 AND b.result=2) OR "
+                     "(a.result=2 AND b.result=1) OR (a.result=3 AND b.result=3) OR (a.result=0 AND b.result=0))",
+                     {Group()->id, Group()->id}),
+              0);
+  }
+
   // ---- points, round robin and team rounds ----
   CIntegralView* Board() { return Frame().RightPane()->findChild<CIntegralView*>(); }
   void ShowRound(int round) {
@@ -210,6 +221,26 @@ class RecalcOracleTest : public MatchDayTest {
     Canvas()->OnCommand(slot == 0 ? EliminateEditView::ID_ELIM_WIN_FIRST : EliminateEditView::ID_ELIM_WIN_SECOND);
     Settle(10);
   }
+  // 录入成绩's grid of round `round` driven: each row given the key `key`
+  // returns for its row and match (none: left as it is), then 确认.
+  std::function<void(QDialog*)> GridEntering(int round,
+                                             std::function<std::optional<Qt::Key>(int, CDiskBox*)> key) {
+    return [this, round, key](QDialog* d) {
+      d->activateWindow();
+      Settle(10);
+      auto* dlg = qobject_cast<CResultsInput*>(d);
+      auto* grid = Ctl<QTableView>(d, "1040");
+      const auto& rows = dlg->Rows().Rows();
+      for (int r = 0; r < int(rows.size()); ++r) {
+        const std::optional<Qt::Key> k = key(r, Match(round, rows[size_t(r)].table));
+        if (!k) continue;
+        grid->setCurrentIndex(grid->model()->index(r, 0));
+        QTest::keyClick(d->windowHandle(), *k);
+      }
+      Press(d, "1");
+      if (d->isVisible()) d->reject();
+    };
+  }
   // 录入成绩 on the bracket's header of round `round`, the grid's tables given
   // `keys` in turn.
   void EnterRoundAgain(int round, const std::vector<Qt::Key>& keys) {
@@ -223,18 +254,10 @@ class RecalcOracleTest : public MatchDayTest {
     for (CPageBox* p : Doc()->m_PageList) find(p);
     ASSERT_NE(header, nullptr);
     bool shown = false;
+    const auto grid = GridEntering(round, [&](int row, CDiskBox*) { return keys[size_t(row) % keys.size()]; });
     dialogs->On("3013", [&](QDialog* d) {
       shown = true;
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
-      size_t k = 0;
-      for (int r = 0; r < int(dlg->Rows().Rows().size()); ++r) {
-        grid->setCurrentIndex(grid->model()->index(r, 0));
-        QTest::keyClick(d->windowHandle(), keys[k++ % keys.size()]);
-      }
-      Press(d, "1");
+      grid(d);
     });
     Doc()->m_pSeleBox = header;
     Canvas()->OnCommand(EliminateEditView::ID_ELIM_RESULTS);
@@ -752,13 +775,7 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
       if (!d->bHidden && d->players[0] && d->players[1]) {
         EXPECT_GE(d->Result, 0) << r.round + 1 << "/" << d->on;
       }
-  // No round record holds a result its opponent's record contradicts.
-  EXPECT_EQ(Scalar("SELECT count(*) FROM Rival a JOIN Rival b ON a.Bout=b.Bout AND a.Seat=b.Seat AND a.Seat>0 "
-                   "AND a.playid<b.playid JOIN achievement pa ON pa.id=a.playid JOIN achievement pb ON "
-                   "pb.id=b.playid WHERE pa.[Group]=? AND pb.[Group]=? AND NOT ((a.result=1 AND b.result=2) OR "
-                   "(a.result=2 AND b.result=1) OR (a.result=3 AND b.result=3) OR (a.result=0 AND b.result=0))",
-                   {Group()->id, Group()->id}),
-            0);
+  ExpectNoContradiction();
   ExpectKnockoutPoints();
   ExpectRecalcKeepsEverything();
 }
@@ -1096,9 +1113,46 @@ class DeskCommandTableTest : public RecalcOracleTest {
     }
   }
 
+  // Where the table's commands come from: a round's board of desks, or a
+  // knockout's bracket.
+  struct Surface {
+    // The situation set up on the file just opened.
+    std::function<void(const Situation&)> setUp;
+    // The writing commands its menu offers (enabled) there.
+    std::function<std::vector<int>()> commands;
+    std::function<void(int)> run;
+    // Whose entered results a command there may change without naming them
+    // in its question: none.
+    std::function<std::set<std::string>(const Situation&)> concerned;
+    bool knockout = false;
+  };
+  Surface Desks() {
+    Surface out;
+    out.setUp = [this](const Situation& s) {
+      ASSERT_NE(Board(), nullptr);
+      ShowRound(s.round);
+      SelectAndPoint(s.other, s.table);
+    };
+    out.commands = [this] { return Commands(); };
+    out.run = [this](int command) { Board()->OnCommand(command); };
+    // Who sits at the two desks.
+    out.concerned = [this](const Situation& s) {
+      std::set<std::string> seated;
+      for (int t : {s.table, s.other})
+        if (DeskItem* d = Board()->Renderer().DeskByNumber(t))
+          for (int i = 0; i < d->SeatCount(); ++i)
+            if (player* p = d->SeatPlayer(i)) seated.insert(p->name);
+      return seated;
+    };
+    return out;
+  }
+
   // The event `make` leaves, its round in progress with table 1 entered
   // and table 2 not, runs every command of the menu in each situation.
   void RunTable(const std::function<void()>& make, const std::vector<Situation>& situations) {
+    RunTable(make, situations, Desks());
+  }
+  void RunTable(const std::function<void()>& make, const std::vector<Situation>& situations, const Surface& on) {
     make();
     if (HasFatalFailure()) return;
     frame.reset();
@@ -1123,28 +1177,21 @@ class DeskCommandTableTest : public RecalcOracleTest {
       ASSERT_TRUE(Open(path));
       Frame();
       Settle(50);
-      ASSERT_NE(Board(), nullptr);
-      ShowRound(s.round);
-      SelectAndPoint(s.other, s.table);
+      on.setUp(s);
     };
     int tried = 0;
     for (const Situation& s : situations) {
       SCOPED_TRACE(s.what);
       start(s);
       if (HasFatalFailure()) return;
-      const std::vector<int> commands = Commands();
+      const std::vector<int> commands = on.commands();
       EXPECT_FALSE(commands.empty());
       for (int command : commands) {
         SCOPED_TRACE("command " + std::to_string(command));
         ++tried;
         start(s);
         if (HasFatalFailure()) return;
-        // Who sits at the two desks.
-        std::set<std::string> seated;
-        for (int t : {s.table, s.other})
-          if (DeskItem* d = Board()->Renderer().DeskByNumber(t))
-            for (int i = 0; i < d->SeatCount(); ++i)
-              if (player* p = d->SeatPlayer(i)) seated.insert(p->name);
+        const std::set<std::string> concerned = on.concerned(s);
         const std::map<int, Entered> before = EnteredRows();
 
         // No to every question.
@@ -1152,7 +1199,7 @@ class DeskCommandTableTest : public RecalcOracleTest {
         auto previous = ui::SetHandler(no);
         dialogs->On("CUpdateMesDlg", [](QDialog* d) { d->reject(); });
         const std::string bytes = FileBytes(path);
-        Board()->OnCommand(command);
+        on.run(command);
         Settle(10);
         ui::SetHandler(previous);
         // A command that asked nothing may have stored (a result on an empty
@@ -1160,7 +1207,7 @@ class DeskCommandTableTest : public RecalcOracleTest {
         const bool asked = std::any_of(no->shown.begin(), no->shown.end(),
                                        [](const auto& m) { return (m.type & 0xF) != MB_OK; });
         if (asked) {
-          EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed";
+          EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed after " << no->shown.back().text;
           EXPECT_TRUE(EnteredRows() == before);
         }
         dialogs->unexpected.clear();  // a data dialog is cancelled
@@ -1172,13 +1219,13 @@ class DeskCommandTableTest : public RecalcOracleTest {
         auto yes = std::make_shared<AnswerEvery>(true);
         previous = ui::SetHandler(yes);
         dialogs->On("CUpdateMesDlg", [](QDialog* d) { d->accept(); });
-        Board()->OnCommand(command);
+        on.run(command);
         Settle(10);
         ui::SetHandler(previous);
         dialogs->unexpected.clear();
         const std::map<int, Entered> after = EnteredRows();
         for (const auto& [id, was] : before) {
-          if (!seated.count(was.name)) continue;
+          if (!concerned.count(was.name)) continue;
           auto it = after.find(id);
           if (it != after.end() && it->second.result == was.result) continue;
           SCOPED_TRACE(was.name + " round " + std::to_string(was.round) + " " + Word(was.result));
@@ -1190,11 +1237,80 @@ class DeskCommandTableTest : public RecalcOracleTest {
               asked = true;
           EXPECT_TRUE(asked) << (no->shown.empty() ? std::string("no question") : no->shown.back().text);
         }
+        if (on.knockout) {
+          ExpectKnockoutPoints();
+          ExpectNoContradiction();
+        }
         ExpectRecalcKeepsEverything();
         if (HasFatalFailure()) return;
       }
     }
     EXPECT_GT(tried, 0);
+  }
+
+  // A knockout's bracket: the situation's match selected (`table` 0: the
+  // header of its round), its commands read from the bracket's own menu.
+  // 录入成绩's grid gives every table with a result to its second side.
+  Surface Bracket() {
+    Surface out;
+    out.knockout = true;
+    out.setUp = [this](const Situation& s) {
+      ASSERT_NE(Canvas(), nullptr);
+      CBox* chosen = nullptr;
+      if (s.table) {
+        chosen = Match(s.round, s.table);
+      } else {
+        std::function<void(CBox*)> find = [&](CBox* b) {
+          for (CBox* c : b->BoxChildren()) {
+            if (auto* h = dynamic_cast<CRoundsBox*>(c); h && !chosen && h->RoundIndex + 1 == s.round) chosen = h;
+            find(c);
+          }
+        };
+        for (CPageBox* p : Doc()->m_PageList) find(p);
+      }
+      ASSERT_NE(chosen, nullptr);
+      Doc()->m_pSeleBox = chosen;
+    };
+    out.commands = [this] {
+      // Layout, paper, pages, style and printing write no result.
+      static const std::set<int> kLayout = {
+          EliminateEditView::ID_ELIM_STYLE, EliminateEditView::ID_ELIM_NEW_PAGE, EliminateEditView::ID_ELIM_LANDSCAPE,
+          EliminateEditView::ID_ELIM_PORTRAIT, EliminateEditView::ID_ELIM_A4, EliminateEditView::ID_ELIM_A3,
+          EliminateEditView::ID_ELIM_A2, EliminateEditView::ID_ELIM_PAGE_SETUP, EliminateEditView::ID_FILE_PRINT,
+          EliminateEditView::ID_FILE_PRINT_DIRECT, EliminateEditView::ID_FILE_PRINT_PREVIEW};
+      std::vector<int> ids;
+      std::unique_ptr<QMenu> menu(Canvas()->CreateContextMenu(Canvas()));
+      std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+          if (!a->isEnabled()) continue;
+          if (a->menu()) walk(a->menu());
+          const QString name = a->objectName();
+          if (!name.startsWith("cmd")) continue;
+          const int id = name.mid(3).toInt();
+          if (!kLayout.count(id)) ids.push_back(id);
+        }
+      };
+      walk(menu.get());
+      return ids;
+    };
+    out.run = [this](int command) {
+      auto* header = dynamic_cast<CRoundsBox*>(Doc()->m_pSeleBox);
+      const int round = header ? header->RoundIndex + 1 : 0;
+      dialogs->On("3013", GridEntering(round, [](int, CDiskBox* m) -> std::optional<Qt::Key> {
+                    if (!m || m->Result < 0) return std::nullopt;
+                    return Qt::Key_F4;
+                  }));
+      Canvas()->OnCommand(command);
+      dialogs->Off("3013");
+      Settle(20);
+    };
+    // Every entrant: a result may take back the matches played after it.
+    out.concerned = [this](const Situation&) {
+      std::set<std::string> all;
+      for (player* p = Doc()->EntrantList(); p; p = p->next) all.insert(p->name);
+      return all;
+    };
+    return out;
   }
 
   // Round 1 entered, round 2 paired and entered, then table 2 of round 2
@@ -1211,6 +1327,29 @@ class DeskCommandTableTest : public RecalcOracleTest {
   }
   std::vector<Situation> Situations() {
     return {{"an empty desk", 2, 2, 1}, {"a desk with a result", 2, 1, 2}, {"a desk of an earlier round", 1, 1, 2}};
+  }
+
+  // A knockout of eight: round 1 entered in the grid, round 2's first match
+  // won from the bracket's menu by its first side, its second not played;
+  // the bracket's commands on each match and on each round's header.
+  void RunKnockout(const std::string& title, int system) {
+    RunTable(
+        [&] {
+          NewCompetition(title);
+          AddByHand(Players(8, 8));
+          CreateMatch(system);
+          ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
+          QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+          SetWinner(2, 1, 0);
+          ASSERT_EQ(Match(2, 1)->Result, 0);
+          ASSERT_LT(Match(2, 2)->Result, 0);
+        },
+        {{"an empty match", 2, 2, 0},
+         {"a match with a result", 2, 1, 0},
+         {"a match of an earlier round", 1, 1, 0},
+         {"the header of the round in progress", 2, 0, 0},
+         {"the header of an earlier round", 1, 0, 0}},
+        Bracket());
   }
 };
 
@@ -1294,6 +1433,9 @@ TEST_F(DeskCommandTableTest, CardPairs) {
       },
       Situations());
 }
+
+TEST_F(DeskCommandTableTest, SingleKnockouts) { RunKnockout("桌面命令单败", 3); }
+TEST_F(DeskCommandTableTest, DoubleKnockouts) { RunKnockout("桌面命令双败", 4); }
 
 TEST_F(DeskCommandTableTest, TeamMatches) {
   RunTable(

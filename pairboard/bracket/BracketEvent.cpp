@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "datastore/Connection.h"
 #include "datastore/DateBise.h"
@@ -12,6 +14,11 @@
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+
+namespace {
+// The bracket menu's names of its result commands.
+enum : int { kStrSetWinner = 72118, kStrEnterResults = 72119 };
+}  // namespace
 
 int CEliminateEditDoc::AutoInpuBout(bool update) {
   int answer = 0, last = 0;
@@ -171,10 +178,12 @@ void CEliminateEditDoc::Resultsinput(int round) {
         }
       }
     }
+    // A match whose entered result changes, or whose change takes back
+    // later matches, is kept unless the organiser says otherwise.
     std::vector<std::pair<CDiskBox*, int>> reaching;
     for (const auto& [d, code] : results)
-      if (!d->LaterPlayed(code).empty()) reaching.emplace_back(d, code);
-    const bool takeBack = AskLaterPlayed(reaching);
+      if (!d->LaterPlayed(code).empty() || (d->Result >= 0 && d->Result != code)) reaching.emplace_back(d, code);
+    const bool takeBack = AskLaterPlayed(reaching, kStrEnterResults);
     bool changed = false;
     for (const auto& [d, code] : results) {
       if (!takeBack && std::find(reaching.begin(), reaching.end(), std::make_pair(d, code)) != reaching.end()) {
@@ -190,6 +199,8 @@ void CEliminateEditDoc::Resultsinput(int round) {
         d->SaveRivals(true);
         continue;
       }
+      // A match given the result it holds changes nothing.
+      if (d->Result == code) continue;
       d->SetResult(code, false);
       changed = true;
     }
@@ -271,28 +282,48 @@ void CEliminateEditDoc::SumStandings() {
   if (shown != latest) dm->SetStirplayer(shown, false);
 }
 
-bool CEliminateEditDoc::AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed) {
-  std::string text;
+bool CEliminateEditDoc::AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed, int command) {
+  // The results entered before that the change replaces or takes back,
+  // round by round, each match once.
+  std::map<int, std::string> lost;
+  std::set<const CDiskBox*> named;
+  auto name = [&](const CDiskBox* d) {
+    if (d->bHidden || d->Result < 0 || d->Result > 1 || !named.insert(d).second) return;
+    for (int s = 0; s < 2; ++s)
+      if (const player* p = d->players[s])
+        lost[d->Rounds + 1] += pf::Format(pf::LoadStr(72111).c_str(), d->on, pf::Format("%d", p->number).c_str(),
+                                          p->name.c_str(), pf::LoadStr(d->Result == s ? 64604 : 64605).c_str()) +
+                               "\n";
+  };
   for (const auto& [d, code] : changed) {
-    const std::vector<CDiskBox*> later = d->LaterPlayed(code);
-    if (later.empty()) continue;
+    if (d->Result != code) name(d);
+    for (const CDiskBox* x : d->LaterPlayed(code)) name(x);
+  }
+  std::string text;
+  for (const auto& [round, lines] : lost)
+    text += pf::Format(pf::LoadStr(72110).c_str(), pf::LoadStr(command).c_str(), round, lines.c_str()) + "\n";
+  bool later = false;
+  for (const auto& [d, code] : changed) {
+    const std::vector<CDiskBox*> played = d->LaterPlayed(code);
+    if (played.empty()) continue;
+    later = true;
     std::string names;
-    for (const CDiskBox* x : later) {
+    for (const CDiskBox* x : played) {
       if (!names.empty()) names += pf::LoadStr(71853);
       names += pf::Format(pf::LoadStr(71852).c_str(), x->Rounds + 1, x->on);
     }
     text += pf::Format(pf::LoadStr(71851).c_str(), d->Rounds + 1, d->on, names.c_str()) + "\n";
   }
   if (text.empty()) return true;
-  text += pf::LoadStr(71854);
-  return ui::MessageBox(text, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  text += pf::LoadStr(later ? 71854 : 72112);
+  return ui::MessageBox(text, pf::LoadStr(command), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void CEliminateEditDoc::SetWinner(int slot) {
   if (unreadable_) return;
   auto* d = dynamic_cast<CDiskBox*>(m_pSeleBox);
   if (!d || d->bHidden || !d->players[0] || !d->players[1] || d->Result == slot) return;
-  if (!AskLaterPlayed({{d, slot}})) return;
+  if (!AskLaterPlayed({{d, slot}}, kStrSetWinner)) return;
   StoreChange(nullptr, [&] {
     d->SetResult(slot, false);
     OnSaveDat(0);

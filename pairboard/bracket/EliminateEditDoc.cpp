@@ -860,26 +860,33 @@ bool CEliminateEditDoc::CreateSonElimBox() {
     if (parent->Serial == 0) ui::MessageBox(pf::LoadStr(297));
     return false;
   }
-  auto* son = new CEliminateBox("on1", &m_Slot, 0, 1);
-  RoundsMis* round = header->pRound;
-  if (round) son->objname = pf::Format(pf::LoadStr(296).c_str(), round->place, round->place + round->count - 1);
-  const int d = AutoInpuBout(false);
-  const int start = d != 0 ? std::max(d - 1, header->RoundIndex + 1) : static_cast<int>(m_RoundsList.size());
-  if (!son->CreateElimRounds(0, m_nSerial, start, round ? round->place : 0, parent, header->SectionRound, true)) {
-    delete son;
-    return false;
-  }
-  son->isShowBsCode = parent->isShowBsCode;
-  son->isDele = 1;
-  son->Rect = BRect{0, 0, 80 * (son->RoundCount + 1), 30 * (son->playSum + 1)};
-  AddBox(son);
-  if (auto* page = dynamic_cast<CPageBox*>(son->pParent)) RelayoutChildren(page);
-  ++m_nSerial;
-  m_pSeleBox = son;
-  upDatTh();
-  OnSaveDat(0);
-  SumRanking();
-  return true;
+  // The new section's matches, the rounds they add and the standings they
+  // move are stored as one change.
+  bool made = false;
+  const bool stored = StoreChange(nullptr, [&] {
+    auto* son = new CEliminateBox("on1", &m_Slot, 0, 1);
+    RoundsMis* round = header->pRound;
+    if (round) son->objname = pf::Format(pf::LoadStr(296).c_str(), round->place, round->place + round->count - 1);
+    const int d = AutoInpuBout(false);
+    const int start = d != 0 ? std::max(d - 1, header->RoundIndex + 1) : static_cast<int>(m_RoundsList.size());
+    if (!son->CreateElimRounds(0, m_nSerial, start, round ? round->place : 0, parent, header->SectionRound, true)) {
+      delete son;
+      discard_ = true;
+      return;
+    }
+    son->isShowBsCode = parent->isShowBsCode;
+    son->isDele = 1;
+    son->Rect = BRect{0, 0, 80 * (son->RoundCount + 1), 30 * (son->playSum + 1)};
+    AddBox(son);
+    if (auto* page = dynamic_cast<CPageBox*>(son->pParent)) RelayoutChildren(page);
+    ++m_nSerial;
+    m_pSeleBox = son;
+    upDatTh();
+    OnSaveDat(0);
+    SumRanking();
+    made = true;
+  });
+  return stored && made;
 }
 
 // ---- export ----

@@ -346,12 +346,21 @@ TEST_F(BracketDocTest, ARoundEnteredAgainAsksBeforeItTakesBackLaterMatches) {
     match->GetRival(b)->result = 1;
     return true;
   };
+  // It names the result it replaces, then the later match.
+  const std::string replaced = pf::Format("录入成绩将改变第2轮已录入的成绩,改变后不能恢复:\n第1台 %d号 %s: 胜\n第1台 %d号 %s: 负\n",
+                                          a->number, a->name.c_str(), b->number, b->name.c_str());
   const std::string question =
       pf::Format(pf::LoadStr(71851).c_str(), 2, 1, "第3轮第1台") + "\n" + pf::LoadStr(71854);
+  auto asked = [&] {
+    const std::string text = pf::test::Ui()->LastText();
+    EXPECT_EQ(text.find(replaced), 0u) << text;
+    EXPECT_NE(text.find("第3轮已录入的成绩"), std::string::npos) << text;  // the final taken back
+    EXPECT_TRUE(text.size() > question.size() && text.substr(text.size() - question.size()) == question) << text;
+  };
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDNO);
   doc.Resultsinput(2);
-  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  asked();
   EXPECT_EQ(match->Result, 0);
   EXPECT_EQ(Stored(), bracket);
   EXPECT_EQ(stored(a, 2, "result"), 1);
@@ -361,7 +370,7 @@ TEST_F(BracketDocTest, ARoundEnteredAgainAsksBeforeItTakesBackLaterMatches) {
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDYES);
   doc.Resultsinput(2);
-  EXPECT_EQ(pf::test::Ui()->LastText(), question);
+  asked();
   EXPECT_EQ(match->Result, 1);
   CDiskBox* fin = match->pWinTo;
   ASSERT_NE(fin, nullptr);
@@ -653,7 +662,8 @@ TEST_F(BracketDocTest, NoAfterATeamRoundEnteredAgainPutsBackTheTeamsAndTheirMemb
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDNO);
   doc.Resultsinput(1);
-  EXPECT_EQ(pf::test::Ui()->LastText().find(pf::Format(pf::LoadStr(71851).c_str(), 1, first->on, "第2轮第1台")), 0u)
+  EXPECT_NE(pf::test::Ui()->LastText().find(pf::Format(pf::LoadStr(71851).c_str(), 1, first->on, "第2轮第1台")),
+            std::string::npos)
       << pf::test::Ui()->LastText();
   EXPECT_EQ(first->Result, 0);
   EXPECT_EQ(Stored(), bracket);

@@ -139,10 +139,12 @@ class PB_API CEliminateEditDoc {
   // does not hold (the entrant not seated in that round, or with another
   // result there); empty when it holds every one.
   std::string UnplacedResult(const StoredRounds& stored) const;
-  // Asks whether results changed in `changed` (match and new code) may take
-  // back the later matches their players played; true when none did or the
-  // organiser says yes.
-  static bool AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed);
+  // Asks whether results changed in `changed` (match and new code) by the
+  // command named `command` (a string id) may replace the results entered
+  // before, naming each match's table, entrants and results, and take back
+  // the later matches their players played; true when nothing entered goes
+  // or the organiser says yes (no is the default).
+  static bool AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed, int command);
   // Runs a change of results (`change` sets them, the bracket's text, the
   // round counters and the places) as one transaction that writes only the
   // rows whose values moved: the file holds the old bracket or the new one
