@@ -42,6 +42,9 @@
 
 namespace {
 
+// TakeRoundsSideBySide.
+bool roundsSideBySide = true;
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Panel button ids, in the order of their texts in the string table.
@@ -756,12 +759,28 @@ void CBoutSeleView::StoreStandings(int from) {
     // takes again, and seldom adds a record (the tables are then built anew).
     CScoreSum sum(dm);
     sum.KeepRoundTables();
-    PlacesFromRound(dm, g, from > 0 ? std::min<int>(from, shown) : shown, latest, counted, [&](int k) {
-      sum.BeginSum(Entrants(), static_cast<BYTE>(k), static_cast<BYTE>(k), g, dm->DpFormHead,
+    const int first = from > 0 ? std::min<int>(from, shown) : shown;
+    // Each later round's places depend only on the results up to it: they
+    // are taken side by side where that gives the same places. The records'
+    // running points are those of the results now in either case.
+    auto current = [&] {
+      sum.BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
                    team ? dm->PlayerHead : nullptr);
-    });
-    sum.BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
-                 team ? dm->PlayerHead : nullptr);
+    };
+    // The standings of the round in progress are taken meanwhile: they do
+    // not read the places of the rounds before.
+    const bool apart = !team && roundsSideBySide && first >= 1 && first < latest && first <= counted && [&] {
+      if (shown == latest) dm->SetStirplayer(latest, false);
+      return CScoreSum::PlacesOfRounds(Entrants(), first, std::min(latest - 1, counted), g, dm->DpFormHead,
+                                       current);
+    }();
+    if (!apart) {
+      PlacesFromRound(dm, g, first, latest, counted, [&](int k) {
+        sum.BeginSum(Entrants(), static_cast<BYTE>(k), static_cast<BYTE>(k), g, dm->DpFormHead,
+                     team ? dm->PlayerHead : nullptr);
+      });
+      current();
+    }
     store_->SaveChanged(dm);
   });
   UpdateStatusCounts();
@@ -859,6 +878,8 @@ void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<v
   run(latest);
   if (shown != latest) dm->SetStirplayer(shown, false);
 }
+
+void TakeRoundsSideBySide(bool on) { roundsSideBySide = on; }
 
 void PlacesFromRound(CMainDataSever* dm, fGroup* g, int from, int latest, int counted,
                      const std::function<void(int)>& run) {

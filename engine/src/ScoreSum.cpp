@@ -175,6 +175,7 @@ void CScoreSum::Setup(player* list, BYTE curBout, BYTE sumBout, fGroup* group, s
   CurBout = curBout;
   SumBout = sumBout;
   pGroup = group;
+  closed_ = closedRounds_ >= 0 ? closedRounds_ : group->doneBout;
   pDpList = dpList;
   IndexDp();
   pMemberList = members;

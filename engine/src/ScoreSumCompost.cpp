@@ -684,3 +684,14 @@ void CScoreSum::SumDsZdf(player* p) {
     if (o && o->summation > p->MaxDszf) p->MaxDszf = o->summation;
   }
 }
+
+bool CScoreSum::ReadsEarlierPlaces(const fGroup& g) {
+  if (!g.bPtf) return false;
+  for (int code : ParseCodes(g.sPtfFormat)) {
+    // The round-by-round decrement by places, and the best opponent by his
+    // place after the round before.
+    if (code == kRoundDecrement && g.bDecrType == 2) return true;
+    if (code == kStrongOpponent && g.Match.qiandsType == 0) return true;
+  }
+  return false;
+}

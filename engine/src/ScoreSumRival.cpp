@@ -111,11 +111,12 @@ Rival* SrcOf(const Row& r) {
 
 // Opponents' score of a round without a real game (or lost by forfeit) by
 // the compensation method: `own` is the entrant's row, `opp` the opponent's
-// (null without one); either a record or its flat copy.
+// (null without one); either a record or its flat copy. `closed` counts the
+// rounds closed.
 template <class Own, class Opp>
-float Svon(const fGroup& g, float value, const Own& own, const Opp* opp) {
+float Svon(const fGroup& g, int closed, float value, const Own& own, const Opp* opp) {
   const float D = g.deuce;
-  const float later = static_cast<float>(g.doneBout - own.Bout + 1) * D;
+  const float later = static_cast<float>(closed - own.Bout + 1) * D;
   if (opp && own.rival == 0 && opp->result != RESULT_WITHDRAWN &&
       opp->result != RESULT_FORFEITED) {
     if (own.result != RESULT_WITHDRAWN && own.result != RESULT_FORFEITED) return value;
@@ -194,7 +195,7 @@ void CScoreSum::SumRivalIn(player* e, const RoundTable* flat, int at, std::size_
         v = ov->Fide;
       else if (g->fide == 2 &&
                (r.rival != 0 || r.result == RESULT_WITHDRAWN || r.result == RESULT_FORFEITED))
-        v = Svon(*g, ov->integral, r, r2);
+        v = Svon(*g, closed_, ov->integral, r, r2);
       adjusted += v;
       top.Offer(v);
       bottom.Offer(v);
@@ -242,7 +243,7 @@ void CScoreSum::SumRivalIn(player* e, const RoundTable* flat, int at, std::size_
     byeSum += h;
     float s = 0.0f;
     if (g->fide == 2) {
-      s = Svon(*g, 0.0f, r, static_cast<decltype(r2)>(nullptr));
+      s = Svon(*g, closed_, 0.0f, r, static_cast<decltype(r2)>(nullptr));
       adjusted += s;
     }
     if (g->bBoutNull) {
@@ -258,7 +259,7 @@ void CScoreSum::SumRivalIn(player* e, const RoundTable* flat, int at, std::size_
   };
 
   const bool members = OpponentsAreMembers(0);
-  const int rounds = g->doneBout + 1;
+  const int rounds = closed_ + 1;
   int examined = 0;
   int i = 0;
   // The flat rows once the opponents' values are final; team records (few,
@@ -398,7 +399,7 @@ void CScoreSum::SumRivalDoubleCycle(player* e) {
 }
 
 float CScoreSum::SumSvon(float value, const Rival* own, const Rival* opp) const {
-  return Svon(*pGroup, value, *own, opp);
+  return Svon(*pGroup, closed_, value, *own, opp);
 }
 
 void CScoreSum::RateGame(player* e, player* o, const Rival* own, const Rival* opp, BOOL decrement,

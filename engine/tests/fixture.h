@@ -23,6 +23,7 @@ class ScoreSumProbe {
     s_.CurBout = static_cast<BYTE>(curBout);
     s_.SumBout = static_cast<BYTE>(sumBout);
     s_.pGroup = g;
+    s_.closed_ = g->doneBout;
     s_.pDpList = dp;
     s_.iMaximal = g->iMaximal;
     s_.iMinimum = g->iMinimum;

@@ -7,6 +7,7 @@
 // the caller saves the entrants afterwards.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -92,6 +93,22 @@ class SUM_API CScoreSum {
   // when the lists or a chain of records are no longer those it was built
   // from. The entrants' names must stay as they are meanwhile.
   void KeepRoundTables() { keepTables_ = true; }
+
+  // The places after each of rounds `from` .. `last` of a group of
+  // individuals, as the standings after that round give them (the rounds
+  // before it closed, it current, its results and those before counted):
+  // each entrant's record of that round takes its place. The rounds are
+  // taken side by side, each on copies of the entrants and their records,
+  // which stay as they are but for those places. False, with nothing
+  // changed, where that does not give what the rounds taken one after
+  // another give: teams, games loaded per round, a ranking that reads the
+  // places of a round before, an entrant without a record of one of the
+  // rounds. The caller then takes them one after another. `alongside`
+  // (when given) runs while the rounds are taken, once their copies are
+  // made, and may change the entrants' records but for those places (the
+  // standings of the round in progress).
+  static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
+                             const std::function<void()>& alongside = {});
 
   // Knockout groups: totals, opponent values, total scores and rating
   // changes over the group's planned rounds, without a ranking (the bracket
@@ -359,11 +376,15 @@ class SUM_API CScoreSum {
 
  private:
   bool OpponentsAreMembers(BYTE second) const;
+  // The ranking of `group` reads places of rounds before the one ranked.
+  static bool ReadsEarlierPlaces(const fGroup& group);
   bool Met(const player* p, const player* q) const;
 
   BYTE ranking_ = 0;  // the ranking in progress: 0 the first, 1 the members'
   RoundTable roundsList_;
   RoundTable roundsMembers_;
+  int closed_ = 0;               // the rounds closed: the group's, unless closedRounds_ says
+  int closedRounds_ = -1;        // the rounds closed for a round taken apart (PlacesOfRounds)
   bool keepTables_ = false;      // KeepRoundTables
   bool tablesKept_ = false;      // the tables and seat indexes were built by a kept computation
   bool valuesTaken_ = false;     // the tables' values hold while opponent values are summed

@@ -1,0 +1,180 @@
+// The places after several rounds at once: each round's standings depend
+// only on the results up to it, so the rounds are taken side by side, each
+// on copies of the entrants and their records.
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "engine/ScoreSum.h"
+#include "platform/parallel.h"
+
+namespace {
+
+// Below this many entrants one thread takes every round: handing a round to
+// another costs more than it saves.
+constexpr std::size_t kMinApart = 500;
+
+// Every value of an entrant the standings may read, but its links and its
+// photo (which the standings never read).
+void CopyValues(player& to, const player& from) {
+#define TAKE(f) to.f = from.f;
+  TAKE(id) TAKE(MYGUID) TAKE(EntryOrder) TAKE(number) TAKE(Group) TAKE(GroupName) TAKE(name) TAKE(webLoginID)
+  TAKE(member_ID) TAKE(Aliases) TAKE(troop) TAKE(iType) TAKE(bTroop) TAKE(bCompos) TAKE(bSeeds) TAKE(TEL) TAKE(bSms)
+  TAKE(IDNumber) TAKE(Native) TAKE(sex) TAKE(IRating) TAKE(K) TAKE(RRating) TAKE(pLevel) TAKE(warning)
+  TAKE(sumwarning) TAKE(ColorRun) TAKE(ForfeitRun) TAKE(ForfeitSum) TAKE(ColorBalance) TAKE(Move1Sum)
+  TAKE(Move2Sum) TAKE(Auxiliary) TAKE(zjf) TAKE(dszjf) TAKE(integral) TAKE(sumIntegral) TAKE(DecreasingBou)
+  TAKE(IRatingSum) TAKE(Ra) TAKE(Dp) TAKE(DpH) TAKE(DpL) TAKE(We) TAKE(WeC) TAKE(W) TAKE(DR) TAKE(Cumulative)
+  TAKE(SmallMark) TAKE(MaxDsf) TAKE(MaxDszf) TAKE(MinDsf) TAKE(MinDsfBou) TAKE(CycleSum) TAKE(average)
+  TAKE(average_1) TAKE(average_2) TAKE(summation) TAKE(VictorySum) TAKE(DeuceSum) TAKE(FailSum)
+  TAKE(VVictorySum) TAKE(FFailSum) TAKE(Berger) TAKE(Fide) TAKE(bUnplayedDraw) TAKE(Bou) TAKE(EffectiveBou)
+  TAKE(vicCSum) TAKE(DeuCSum) TAKE(FaiCSum) TAKE(vicSum) TAKE(DeuSum) TAKE(FaiSum) TAKE(headVic) TAKE(headDeu)
+  TAKE(headFai) TAKE(victory) TAKE(BackBou) TAKE(ConVic) TAKE(Zvic) TAKE(Dqhs) TAKE(headjf) TAKE(Winrate)
+  TAKE(qianjf) TAKE(qianjfsum) TAKE(qiands) TAKE(qiandsMc) TAKE(qiandsStr) TAKE(compositor) TAKE(NewLevel)
+  TAKE(WorkValue) TAKE(CompH) TAKE(stts) TAKE(SourceId) TAKE(AbSeriesSum) TAKE(XhAssistant[0])
+  TAKE(XhAssistant[1]) TAKE(WorkValue2) TAKE(bSele)
+#undef TAKE
+}
+// A value added to the entrant record must be added above too.
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+static_assert(sizeof(player) == 920, "an entrant value the copies do not take?");
+#endif
+
+void CopyValues(Rival& to, const Rival& from) {
+  to.id = from.id;
+  to.Bout = from.Bout;
+  to.Seat = from.Seat;
+  to.rival = from.rival;
+  to.integral = from.integral;
+  to.jf = from.jf;
+  to.OppScore = from.OppScore;
+  to.order = from.order;
+  to.result = from.result;
+  to.warning = from.warning;
+  to.score = from.score;
+  to.move = from.move;
+  to.compositor = from.compositor;
+}
+
+// The copies of the entrants one round is taken on, kept from one call to
+// the next (their texts keep their room). The links point into the copies'
+// own storage and are let go before they are destroyed.
+struct Copies {
+  std::vector<std::unique_ptr<player>> who;
+  std::unique_ptr<Rival[]> rows;
+  std::size_t room = 0;
+
+  Copies() = default;
+  Copies(const Copies&) = delete;
+  Copies& operator=(const Copies&) = delete;
+  ~Copies() {
+    for (auto& p : who) p->RivalHead = p->RivalTail = p->CurRival = nullptr;
+  }
+
+  // The entrants of `live` with their records up to round `round`, that
+  // round current (no later result counts in its standings).
+  player* Take(const std::vector<player*>& live, std::size_t records, int round) {
+    while (who.size() < live.size()) who.push_back(std::make_unique<player>());
+    if (room < records) {
+      for (auto& p : who) p->RivalHead = p->RivalTail = p->CurRival = nullptr;
+      rows.reset(new Rival[records]);
+      room = records;
+    }
+    std::size_t at = 0;
+    player* prev = nullptr;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      const player& from = *live[i];
+      player& to = *who[i];
+      CopyValues(to, from);
+      to.prev = prev;
+      to.next = nullptr;
+      if (prev) prev->next = &to;
+      prev = &to;
+      to.RivalHead = to.RivalTail = to.CurRival = nullptr;
+      Rival* last = nullptr;
+      for (const Rival* r = from.RivalHead; r && r->Bout <= round; r = r->next) {
+        Rival& x = rows[at++];
+        CopyValues(x, *r);
+        x.prev = last;
+        x.next = nullptr;
+        if (last) last->next = &x;
+        else to.RivalHead = &x;
+        last = &x;
+        if (r->Bout == round) to.CurRival = &x;
+      }
+      to.RivalTail = last;
+    }
+    return live.empty() ? nullptr : who.front().get();
+  }
+};
+
+}  // namespace
+
+bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
+                               const std::function<void()>& alongside) {
+  if (!group || !list || from < 1 || from > last) return false;
+  const fGroup& g = *group;
+  // Teams, games loaded per round and double round robins are summed
+  // through their other records; a ranking by the places of a round before
+  // needs that round's places first.
+  if (g.ToopType != 0 || g.BpType != 0 || g.Match.Multibureau || ReadsEarlierPlaces(g)) return false;
+  const int rounds = last - from + 1;
+  std::vector<player*> live;
+  // Each entrant's records of rounds from .. last, by round.
+  std::vector<Rival*> own;
+  std::size_t records = 0;
+  for (player* p = list; p; p = p->next) {
+    if (p->iType != 0 || p->MemberHead) return false;
+    live.push_back(p);
+    const std::size_t base = own.size();
+    own.resize(base + static_cast<std::size_t>(rounds), nullptr);
+    for (Rival* r = p->RivalHead; r; r = r->next, ++records)
+      if (r->Bout >= from && r->Bout <= last) {
+        Rival*& slot = own[base + static_cast<std::size_t>(r->Bout - from)];
+        if (slot) return false;
+        slot = r;
+      }
+    for (std::size_t k = base; k < own.size(); ++k)
+      if (!own[k]) return false;
+  }
+
+  // One set of copies a round, kept for the next call; one call at a time
+  // has them (another takes its rounds one after another).
+  static std::mutex held;
+  static std::vector<std::unique_ptr<Copies>> kept;
+  std::unique_lock<std::mutex> mine(held, std::try_to_lock);
+  if (!mine.owns_lock()) return false;
+  while (kept.size() < static_cast<std::size_t>(rounds)) kept.push_back(std::make_unique<Copies>());
+
+  const std::size_t n = live.size();
+  const std::size_t count = static_cast<std::size_t>(rounds);
+  // The copies first, while nothing writes into the records; then the
+  // rounds, and `alongside` on the records themselves. Work items run from
+  // the latest round down, so that a part given two takes the two smallest.
+  // A small field takes them all on this thread.
+  const std::size_t items = count + (alongside ? 1 : 0);
+  auto partsFor = [&](std::size_t k) { return n < kMinApart ? 1 : pf::PartCount(k, 1); };
+  std::vector<player*> heads(count, nullptr);
+  pf::InParts(count, partsFor(count), [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) heads[k] = kept[k]->Take(live, records, last - static_cast<int>(k));
+  });
+  pf::InParts(items, partsFor(items), [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t item = begin; item < end; ++item) {
+      if (alongside && item == 0) {
+        alongside();
+        continue;
+      }
+      const std::size_t k = item - (alongside ? 1 : 0);
+      const int round = last - static_cast<int>(k);
+      CScoreSum sum(nullptr);
+      sum.closedRounds_ = round - 1;
+      sum.BeginSum(heads[k], static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList, nullptr);
+    }
+  });
+  // The places go into the records once every copy is taken and ranked.
+  for (std::size_t k = 0; k < count; ++k) {
+    const Copies& c = *kept[k];
+    const std::size_t slot = count - 1 - k;  // round last - k
+    for (std::size_t i = 0; i < n; ++i) own[i * count + slot]->compositor = c.who[i]->CurRival->compositor;
+  }
+  return true;
+}

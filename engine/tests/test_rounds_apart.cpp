@@ -1,0 +1,245 @@
+// The places after several rounds taken side by side (each round on copies
+// of the entrants) against the rounds taken one after another in the
+// records themselves, as a stored correction of an earlier round did before:
+// a field played as events go (byes, forfeits, withdrawals), large enough
+// for the rounds to go to several threads, ranked by each ranking method
+// the engine knows, and the standings of the round in progress taken
+// alongside.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ArrangSumDw.h"
+#include "engine/ScoreSum.h"
+#include "played_tournament.h"
+
+namespace {
+
+constexpr int kEntrants = 600;
+constexpr int kRounds = 7;  // played; round 7 in progress with its results
+constexpr int kFrom = 2;    // the corrected round
+
+struct Ranking {
+  std::string codes;  // the group's tie-break list
+  BYTE primary = 1;   // 0 total score, 1 points, 2 win rate
+  BYTE decrType = 0;  // what the round-by-round decrement takes off
+  BYTE strong = 1;    // how the best opponent is read
+  bool bySex = false;
+  bool apart = true;  // the rounds can be taken side by side
+  // The group's rules for unplayed rounds: opponents' points by the
+  // unplayed rule (1 draws, 2 the virtual opponent), a bye's compensation
+  // by its method (-1 none), forfeits on both sides counting nothing, a
+  // forfeit counting no win.
+  BYTE fide = 0;
+  int byeMethod = -1;
+  bool waiver = false, decrement = false;
+};
+
+std::string Name(const Ranking& r) {
+  return "codes " + r.codes + " primary " + std::to_string(r.primary) + " decrement " +
+         std::to_string(r.decrType) + " strong " + std::to_string(r.strong) + (r.bySex ? " by sex" : "") +
+         " unplayed " + std::to_string(r.fide) + " bye " + std::to_string(r.byeMethod) +
+         (r.waiver ? " waiver" : "") + (r.decrement ? " forfeits lose" : "");
+}
+
+std::vector<Ranking> Rankings() {
+  std::vector<Ranking> out;
+  // Each method alone after the points, and the primary criteria alone.
+  for (int code = 0; code <= 41; ++code) out.push_back({std::to_string(code) + ";"});
+  for (BYTE primary : {0, 2}) out.push_back({"", primary});
+  // The round-by-round decrement by each basis, the best opponent each way;
+  // by places they read the places of a round before.
+  for (BYTE decr = 0; decr <= 3; ++decr) out.push_back({"21;", 1, decr, 1, false, decr != 2});
+  for (BYTE strong = 0; strong <= 2; ++strong) out.push_back({"26;0;", 1, 0, strong, false, strong != 0});
+  // Several methods in turn, ranked apart by sex.
+  out.push_back({"7;3;1;2;9;", 1, 0, 1, true});
+  out.push_back({"5;4;16;6;13;", 0, 1, 1, true});
+  // The opponents' points and their cuts under each rule for unplayed
+  // rounds.
+  for (const char* codes : {"1;", "2;", "19;", "20;", "28;", "29;", "33;", "18;27;"}) {
+    auto with = [&](BYTE fide, int bye, bool waiver, bool decrement) {
+      Ranking r{codes};
+      r.fide = fide;
+      r.byeMethod = bye;
+      r.waiver = waiver;
+      r.decrement = decrement;
+      out.push_back(r);
+    };
+    with(1, -1, false, false);
+    with(2, -1, false, false);
+    for (int bye = 0; bye <= 6; ++bye) with(2, bye, false, false);
+    with(2, -1, true, false);
+    with(0, -1, false, true);
+  }
+  return out;
+}
+
+class RoundsApartTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    play_ = new PlayedTournament(kEntrants, 7);
+    ASSERT_TRUE(play_->PairFirstRound());
+    play_->Play();
+    for (int r = 2; r <= kRounds; ++r) {
+      play_->StartRound(r, 0);
+      PairField& f = play_->Field();
+      CArrangSumDw(f.head, &f.bout, &f.group, nullptr, play_->Presets(), nullptr).Run();
+      play_->Play();
+    }
+    int i = 0;
+    for (player* p : play_->Field().All()) {
+      p->IRating = static_cast<float>(play_->Rating(p));
+      p->sex = ++i % 3 == 0 ? 0 : 1;
+      p->bCompos = i % 97 == 0;
+      // The records' points before each round, as making a round current
+      // leaves them.
+      float f = 0.0f;
+      for (Rival* x = p->RivalHead; x; x = x->next) {
+        x->integral = f;
+        f += x->score;
+      }
+    }
+  }
+  static void TearDownTestSuite() {
+    delete play_;
+    play_ = nullptr;
+  }
+
+  static void Apply(fGroup& g, const Ranking& r) {
+    g.bPtf = !r.codes.empty();
+    g.sPtfFormat = r.codes;
+    g.bGmcType = r.primary;
+    g.bDecrType = r.decrType;
+    g.Match.qiandsType = r.strong;
+    g.bSex = r.bySex;
+    g.fide = r.fide;
+    g.bBoutNull = r.byeMethod >= 0;
+    g.bBoutNullType = static_cast<BYTE>(r.byeMethod < 0 ? 0 : r.byeMethod);
+    g.fBoutNulldat = 1.5f;
+    g.Match.bWaiverCp = r.waiver;
+    g.bDecrement = r.decrement;
+  }
+  static void MakeCurrent(int round) {
+    for (player* p = play_->Field().head; p; p = p->next) p->CurRival = p->FindRival(round);
+  }
+  // Each entrant's place in each round's record, and its place and totals
+  // after the round in progress.
+  using Places = std::map<std::pair<int, int>, int>;
+  static Places Taken() {
+    Places out;
+    for (player* p = play_->Field().head; p; p = p->next) {
+      for (Rival* x = p->RivalHead; x; x = x->next) out[{p->number, x->Bout}] = x->compositor;
+      out[{p->number, 0}] = p->compositor;
+      out[{p->number, -1}] = static_cast<int>(p->summation * 100.0f);
+      out[{p->number, -2}] = static_cast<int>(p->VictorySum * 100.0f);
+    }
+    return out;
+  }
+  static void Forget() {
+    for (player* p = play_->Field().head; p; p = p->next) {
+      for (Rival* x = p->RivalHead; x; x = x->next) x->compositor = -1;
+      p->compositor = -1;
+    }
+  }
+
+  static PlayedTournament* play_;
+};
+
+PlayedTournament* RoundsApartTest::play_ = nullptr;
+
+TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother) {
+  PairField& f = play_->Field();
+  fGroup& g = f.group;
+  const short done = g.doneBout;
+  ASSERT_EQ(done, kRounds - 1);
+  for (const Ranking& r : Rankings()) {
+    SCOPED_TRACE(Name(r));
+    Apply(g, r);
+    // One after another, in the records, the round in progress last.
+    Forget();
+    {
+      CScoreSum sum(nullptr);
+      sum.KeepRoundTables();
+      for (int k = kFrom; k < kRounds; ++k) {
+        g.doneBout = static_cast<short>(k - 1);
+        MakeCurrent(k);
+        sum.BeginSum(f.head, static_cast<BYTE>(k), static_cast<BYTE>(k), &g, nullptr, nullptr);
+      }
+      g.doneBout = done;
+      MakeCurrent(kRounds);
+      sum.BeginSum(f.head, kRounds, kRounds, &g, nullptr, nullptr);
+    }
+    const Places before = Taken();
+
+    // Side by side, the round in progress alongside.
+    Forget();
+    bool alongside = false;
+    CScoreSum current(nullptr);
+    current.KeepRoundTables();
+    const bool apart = CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr, [&] {
+      alongside = true;
+      current.BeginSum(f.head, kRounds, kRounds, &g, nullptr, nullptr);
+    });
+    EXPECT_EQ(g.doneBout, done);
+    ASSERT_EQ(apart, r.apart);
+    if (!apart) {
+      // Refused before anything was touched.
+      EXPECT_FALSE(alongside);
+      for (const auto& [key, place] : Taken()) {
+        if (key.second >= 0) {
+          EXPECT_EQ(place, -1);
+        }
+      }
+      continue;
+    }
+    EXPECT_TRUE(alongside);
+    const Places after = Taken();
+    ASSERT_EQ(before.size(), after.size());
+    int differing = 0, placed = 0;
+    for (const auto& [key, place] : before) {
+      if (key.second >= kFrom && key.second < kRounds && place > 0) ++placed;
+      if (after.at(key) == place) continue;
+      if (++differing <= 5)
+        ADD_FAILURE() << "entrant " << key.first << " round " << key.second << ": " << place << " one after another, "
+                      << after.at(key) << " side by side";
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(placed, kEntrants * (kRounds - kFrom)) << "every round's records took a place";
+  }
+}
+
+TEST_F(RoundsApartTest, TeamsAndEntrantsWithoutARoundAreLeftToTheRoundsOneAfterAnother) {
+  PairField& f = play_->Field();
+  Apply(f.group, Ranking{"1;"});
+  // A team record in the list.
+  Forget();
+  player* first = f.head;
+  first->iType = 1;
+  EXPECT_FALSE(CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &f.group, nullptr));
+  first->iType = 0;
+  // An entrant without a record of a round taken.
+  player* last = f.tail;
+  Rival* third = last->FindRival(3);
+  ASSERT_NE(third, nullptr);
+  third->Bout = 30;
+  EXPECT_FALSE(CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &f.group, nullptr));
+  third->Bout = 3;
+  // A team group, and a group whose rounds are played in several games.
+  f.group.ToopType = 1;
+  EXPECT_FALSE(CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &f.group, nullptr));
+  f.group.ToopType = 0;
+  f.group.Match.Multibureau = 1;
+  EXPECT_FALSE(CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &f.group, nullptr));
+  f.group.Match.Multibureau = 0;
+  for (const auto& [key, place] : Taken()) {
+    if (key.second >= 0) {
+      EXPECT_EQ(place, -1);
+    }
+  }
+  EXPECT_TRUE(CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &f.group, nullptr));
+}
+
+}  // namespace
