@@ -72,8 +72,11 @@ struct Copies {
 
   // The entrants of `live` with their records up to round `round`, that
   // round current (no later result counts in its standings).
-  player* Take(const std::vector<player*>& live, std::size_t records, int round) {
+  player* Take(const std::vector<player*>& live, int round) {
     while (who.size() < live.size()) who.push_back(std::make_unique<player>());
+    std::size_t records = 0;
+    for (const player* p : live)
+      for (const Rival* r = p->RivalHead; r && r->Bout <= round; r = r->next) ++records;
     if (room < records) {
       for (auto& p : who) p->RivalHead = p->RivalTail = p->CurRival = nullptr;
       rows.reset(new Rival[records]);
@@ -121,13 +124,12 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   std::vector<player*> live;
   // Each entrant's records of rounds from .. last, by round.
   std::vector<Rival*> own;
-  std::size_t records = 0;
   for (player* p = list; p; p = p->next) {
     if (p->iType != 0 || p->MemberHead) return false;
     live.push_back(p);
     const std::size_t base = own.size();
     own.resize(base + static_cast<std::size_t>(rounds), nullptr);
-    for (Rival* r = p->RivalHead; r; r = r->next, ++records)
+    for (Rival* r = p->RivalHead; r; r = r->next)
       if (r->Bout >= from && r->Bout <= last) {
         Rival*& slot = own[base + static_cast<std::size_t>(r->Bout - from)];
         if (slot) return false;
@@ -155,7 +157,7 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   auto partsFor = [&](std::size_t k) { return n < kMinApart ? 1 : pf::PartCount(k, 1); };
   std::vector<player*> heads(count, nullptr);
   pf::InParts(count, partsFor(count), [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) heads[k] = kept[k]->Take(live, records, last - static_cast<int>(k));
+    for (std::size_t k = begin; k < end; ++k) heads[k] = kept[k]->Take(live, last - static_cast<int>(k));
   });
   pf::InParts(items, partsFor(items), [&](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t item = begin; item < end; ++item) {
