@@ -382,8 +382,10 @@ float CScoreSum::HeadToHead(player* p, const std::vector<integralplayer*>& bucke
     if (q == p) continue;
     player* qTeam = second ? FindToop(q->troop) : nullptr;
     bool met = false;
+    // Only the rounds summed: the standings after an earlier round, taken
+    // again, know nothing of the games played after it.
     for (const Rival* r = q->RivalHead; r; r = r->next) {
-      if (r->Seat <= 0) continue;
+      if (r->Seat <= 0 || r->Bout > SumBout) continue;
       const Rival* s = p->FindRival(r->Bout);
       if (!s || s->Seat != r->Seat || s->result == RESULT_NONE) continue;
       if (second) {
@@ -423,7 +425,7 @@ BYTE CScoreSum::CompostZs(const std::vector<integralplayer*>& nodes, const Compo
   const bool matches = g->jusum && g->BpType == 2 && g->ToopType == 0;
   int net = 0;
   for (const Rival* s = p->RivalHead; s; s = s->next) {
-    if (s->Seat <= 0 || s->result == RESULT_NONE) continue;
+    if (s->Seat <= 0 || s->result == RESULT_NONE || s->Bout > SumBout) continue;
     const Rival* r = q->FindRival(s->Bout);
     if (!r || r->Seat != s->Seat) continue;
     if (s->result == RESULT_WIN) ++net;
@@ -438,7 +440,7 @@ BYTE CScoreSum::CompostZs(const std::vector<integralplayer*>& nodes, const Compo
 
 bool CScoreSum::Met(const player* p, const player* q) const {
   for (const Rival* r = q->RivalHead; r; r = r->next) {
-    if (r->Seat <= 0) continue;
+    if (r->Seat <= 0 || r->Bout > SumBout) continue;
     const Rival* s = p->FindRival(r->Bout);
     if (s && s->Seat == r->Seat && s->result != RESULT_NONE) return true;
   }

@@ -509,7 +509,7 @@ void CScoreSum::SumheadRivalChile(player* e, float& points, float& rate, int& wi
   for (diskplaer* d = e->MemberHead; d; d = d->next) {
     if (!d->pPlayer) continue;
     for (const Rival* r = d->pPlayer->RivalHead; r; r = r->next) {
-      if (r->Seat != 1) continue;
+      if (r->Seat != 1 || r->Bout > SumBout) continue;
       points += r->score;
       if (r->result == RESULT_WIN) ++wins;
       if (r->result == RESULT_DRAW) ++draws;

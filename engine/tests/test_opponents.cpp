@@ -233,6 +233,17 @@ TEST(ScoreSumOpponents, TeamBergerCutFirstBoardAndLevelDifference) {
   EXPECT_FLOAT_EQ(f.x2->SmallMark, 1.0f + 2.0f);
 }
 
+TEST(ScoreSumOpponents, TeamFirstBoardCountsOnlyTheRoundsSummed) {
+  // The standings after round 1 taken again once round 2 is played: x1's
+  // draw of round 2 counts for nothing.
+  ThreeTeams f;
+  Compute(f, 1, f.memberHead);
+  EXPECT_FLOAT_EQ(f.X->headjf, 2.0f);  // x1's win
+  EXPECT_FLOAT_EQ(f.X->Winrate, 1.0f);
+  EXPECT_EQ(f.X->headVic, 1);
+  EXPECT_EQ(f.X->headDeu, 0);
+}
+
 TEST(ScoreSumOpponents, TeamWithoutResultsKeepsItsCutAtZero) {
   Field f;
   f.group.BpType = 1;

@@ -137,6 +137,37 @@ TEST(ScoreSumRanking, PairDecisionFromTheirOwnGame) {
   EXPECT_EQ(f.probe.Pair(f.p, f.q, 4, 1), 0);  // not a head-to-head criterion
 }
 
+// The standings after round 1 taken again once round 2 is played (a
+// correction of round 1): P and R meet only in round 2, which counts for
+// nothing after round 1, so neither the bucket's points, nor the pair's own
+// game, nor their second moves decide between them.
+TEST(ScoreSumRanking, HeadToHeadCountsOnlyTheRoundsSummed) {
+  struct Case {
+    const char* codes;
+    int code;  // the criterion of the pair decision
+  };
+  for (const Case& c : {Case{"1;7;4;", 7}, Case{"1;22;4;", 22}}) {
+    SCOPED_TRACE(c.codes);
+    HeadToHead f;
+    f.Game(2, 1, f.r, f.p, 1);  // R beats P, R moving first
+    f.Game(2, 2, f.q, f.t, 1);
+    f.r->Cumulative = 5.0f;
+    f.p->integral = f.r->integral = 4.0f;  // after round 1
+    f.q->integral = 2.0f;
+    f.SetCurrent(1);
+    f.Rank(1, 1, c.codes);
+    // Nor does the progressive score (5 each): they share the place.
+    EXPECT_EQ(f.p->compositor, 1);
+    EXPECT_EQ(f.r->compositor, 1);
+    EXPECT_FLOAT_EQ(f.r->Zvic, 0.0f);
+    f.probe.Prepare(f.head, 1, 1, &f.group);
+    EXPECT_EQ(f.probe.Pair(f.r, f.p, c.code, 1), 0);
+    // Summed over both rounds, their game decides.
+    f.probe.Prepare(f.head, 2, 2, &f.group);
+    EXPECT_EQ(f.probe.Pair(f.r, f.p, c.code, 1), 1);
+  }
+}
+
 TEST(ScoreSumRanking, CodeListParsing) {
   Hand f;
   player* a = f.P("A", 1, 4.0f);
