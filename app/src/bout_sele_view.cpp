@@ -763,24 +763,17 @@ void CBoutSeleView::StoreStandings(int from) {
     // Each later round's places depend only on the results up to it: they
     // are taken side by side where that gives the same places. The records'
     // running points are those of the results now in either case.
-    auto current = [&] {
-      sum.BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
-                   team ? dm->PlayerHead : nullptr);
-    };
-    // The standings of the round in progress are taken meanwhile: they do
-    // not read the places of the rounds before.
     const bool apart = !team && roundsSideBySide && first >= 1 && first < latest && first <= counted && [&] {
       if (shown == latest) dm->SetStirplayer(latest, false);
-      return CScoreSum::PlacesOfRounds(Entrants(), first, std::min(latest - 1, counted), g, dm->DpFormHead,
-                                       current);
+      return CScoreSum::PlacesOfRounds(Entrants(), first, std::min(latest - 1, counted), g, dm->DpFormHead);
     }();
-    if (!apart) {
+    if (!apart)
       PlacesFromRound(dm, g, first, latest, counted, [&](int k) {
         sum.BeginSum(Entrants(), static_cast<BYTE>(k), static_cast<BYTE>(k), g, dm->DpFormHead,
                      team ? dm->PlayerHead : nullptr);
       });
-      current();
-    }
+    sum.BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
+                 team ? dm->PlayerHead : nullptr);
     store_->SaveChanged(dm);
   });
   UpdateStatusCounts();

@@ -1,7 +1,6 @@
 // The places after several rounds at once: each round's standings depend
 // only on the results up to it, so the rounds are taken side by side, each
 // on copies of the entrants and their records.
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -55,18 +54,23 @@ void CopyValues(Rival& to, const Rival& from) {
   to.compositor = from.compositor;
 }
 
-// The copies of the entrants one round is taken on, kept from one call to
-// the next (their texts keep their room). The links point into the copies'
-// own storage and are let go before they are destroyed.
+// The copies of the entrants one round is taken on, and the computation
+// that takes it, kept from one call to the next: the texts keep their room,
+// and the round tables, which name the copies and their records, are
+// refreshed instead of built while the copies hold as many records each as
+// before. The links point into the copies' own storage and are let go
+// before they are destroyed.
 struct Copies {
   std::vector<std::unique_ptr<player>> who;
   std::unique_ptr<Rival[]> rows;
   std::size_t room = 0;
+  std::unique_ptr<CScoreSum> sum;
 
   Copies() = default;
   Copies(const Copies&) = delete;
   Copies& operator=(const Copies&) = delete;
   ~Copies() {
+    sum.reset();
     for (auto& p : who) p->RivalHead = p->RivalTail = p->CurRival = nullptr;
   }
 
@@ -82,11 +86,14 @@ struct Copies {
       rows.reset(new Rival[records]);
       room = records;
     }
+    // The tables kept know which entrants sit out by their names.
+    bool renamed = false;
     std::size_t at = 0;
     player* prev = nullptr;
     for (std::size_t i = 0; i < live.size(); ++i) {
       const player& from = *live[i];
       player& to = *who[i];
+      if (to.name != from.name) renamed = true;
       CopyValues(to, from);
       to.prev = prev;
       to.next = nullptr;
@@ -106,14 +113,17 @@ struct Copies {
       }
       to.RivalTail = last;
     }
+    if (!sum || renamed) {
+      sum = std::make_unique<CScoreSum>(nullptr);
+      sum->KeepRoundTables();
+    }
     return live.empty() ? nullptr : who.front().get();
   }
 };
 
 }  // namespace
 
-bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
-                               const std::function<void()>& alongside) {
+bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList) {
   if (!group || !list || from < 1 || from > last) return false;
   const fGroup& g = *group;
   // Teams, games loaded per round and double round robins are summed
@@ -149,27 +159,17 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
 
   const std::size_t n = live.size();
   const std::size_t count = static_cast<std::size_t>(rounds);
-  // The copies first, while nothing writes into the records; then the
-  // rounds, and `alongside` on the records themselves. Work items run from
-  // the latest round down, so that a part given two takes the two smallest.
-  // A small field takes them all on this thread.
-  const std::size_t items = count + (alongside ? 1 : 0);
-  auto partsFor = [&](std::size_t k) { return n < kMinApart ? 1 : pf::PartCount(k, 1); };
-  std::vector<player*> heads(count, nullptr);
-  pf::InParts(count, partsFor(count), [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) heads[k] = kept[k]->Take(live, last - static_cast<int>(k));
-  });
-  pf::InParts(items, partsFor(items), [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t item = begin; item < end; ++item) {
-      if (alongside && item == 0) {
-        alongside();
-        continue;
-      }
-      const std::size_t k = item - (alongside ? 1 : 0);
+  // The copies first, then the rounds, each on one thread: the latest
+  // rounds, which hold the most records, go first. A small field takes them
+  // all on this thread.
+  const std::size_t parts = n < kMinApart ? 1 : pf::PartCount(count, 1);
+  pf::InParts(count, parts, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
       const int round = last - static_cast<int>(k);
-      CScoreSum sum(nullptr);
-      sum.closedRounds_ = round - 1;
-      sum.BeginSum(heads[k], static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList, nullptr);
+      Copies& c = *kept[k];
+      player* head = c.Take(live, round);
+      c.sum->closedRounds_ = round - 1;
+      c.sum->BeginSum(head, static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList, nullptr);
     }
   });
   // The places go into the records once every copy is taken and ranked.

@@ -3,8 +3,8 @@
 // records themselves, as a stored correction of an earlier round did before:
 // a field played as events go (byes, forfeits, withdrawals), large enough
 // for the rounds to go to several threads, ranked by each ranking method
-// the engine knows, and the standings of the round in progress taken
-// alongside.
+// the engine knows, a game of the corrected round turned round before each,
+// and the standings of the round in progress taken after them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -94,14 +94,39 @@ class RoundsApartTest : public ::testing::Test {
       p->IRating = static_cast<float>(play_->Rating(p));
       p->sex = ++i % 3 == 0 ? 0 : 1;
       p->bCompos = i % 97 == 0;
-      // The records' points before each round, as making a round current
-      // leaves them.
+    }
+    RunningPoints();
+  }
+  // The records' points before each round, as making a round current
+  // leaves them.
+  static void RunningPoints() {
+    for (player* p = play_->Field().head; p; p = p->next) {
       float f = 0.0f;
       for (Rival* x = p->RivalHead; x; x = x->next) {
         x->integral = f;
         f += x->score;
       }
     }
+  }
+  // The `n`th decided game of the corrected round turned round, as a
+  // correction stores it: the copies and the tables kept from the call
+  // before meet other results at the same tables.
+  static bool TurnRound(int n, const fGroup& g) {
+    std::map<int, std::vector<Rival*>> tables;
+    for (player* p = play_->Field().head; p; p = p->next)
+      if (Rival* x = p->FindRival(kFrom); x && x->Seat > 0 && x->rival == 0) tables[x->Seat].push_back(x);
+    for (auto& [seat, rows] : tables) {
+      if (rows.size() != 2 || rows[0]->result == rows[1]->result ||
+          (rows[0]->result != RESULT_WIN && rows[0]->result != RESULT_LOSS) || n-- > 0)
+        continue;
+      for (Rival* x : rows) {
+        x->result = x->result == RESULT_WIN ? RESULT_LOSS : RESULT_WIN;
+        x->score = x->result == RESULT_WIN ? g.victory : g.fail;
+      }
+      RunningPoints();
+      return true;
+    }
+    return false;
   }
   static void TearDownTestSuite() {
     delete play_;
@@ -155,9 +180,11 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
   fGroup& g = f.group;
   const short done = g.doneBout;
   ASSERT_EQ(done, kRounds - 1);
+  int turned = 0;
   for (const Ranking& r : Rankings()) {
     SCOPED_TRACE(Name(r));
     Apply(g, r);
+    ASSERT_TRUE(TurnRound(turned++ % 7, g));
     // One after another, in the records, the round in progress last.
     Forget();
     {
@@ -174,20 +201,13 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
     }
     const Places before = Taken();
 
-    // Side by side, the round in progress alongside.
+    // Side by side, then the round in progress.
     Forget();
-    bool alongside = false;
-    CScoreSum current(nullptr);
-    current.KeepRoundTables();
-    const bool apart = CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr, [&] {
-      alongside = true;
-      current.BeginSum(f.head, kRounds, kRounds, &g, nullptr, nullptr);
-    });
+    const bool apart = CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr);
     EXPECT_EQ(g.doneBout, done);
     ASSERT_EQ(apart, r.apart);
     if (!apart) {
       // Refused before anything was touched.
-      EXPECT_FALSE(alongside);
       for (const auto& [key, place] : Taken()) {
         if (key.second >= 0) {
           EXPECT_EQ(place, -1);
@@ -195,7 +215,11 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
       }
       continue;
     }
-    EXPECT_TRUE(alongside);
+    {
+      CScoreSum current(nullptr);
+      current.KeepRoundTables();
+      current.BeginSum(f.head, kRounds, kRounds, &g, nullptr, nullptr);
+    }
     const Places after = Taken();
     ASSERT_EQ(before.size(), after.size());
     int differing = 0, placed = 0;

@@ -7,7 +7,6 @@
 // the caller saves the entrants afterwards.
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -103,12 +102,9 @@ class SUM_API CScoreSum {
   // changed, where that does not give what the rounds taken one after
   // another give: teams, games loaded per round, a ranking that reads the
   // places of a round before, an entrant without a record of one of the
-  // rounds. The caller then takes them one after another. `alongside`
-  // (when given) runs while the rounds are taken, once their copies are
-  // made, and may change the entrants' records but for those places (the
-  // standings of the round in progress).
-  static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
-                             const std::function<void()>& alongside = {});
+  // rounds. The caller then takes them one after another. The copies, and
+  // the round tables built on them, are kept for the next call.
+  static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList);
 
   // Knockout groups: totals, opponent values, total scores and rating
   // changes over the group's planned rounds, without a ranking (the bracket
