@@ -53,6 +53,11 @@ void CopyValues(Rival& to, const Rival& from) {
   to.move = from.move;
   to.compositor = from.compositor;
 }
+// A value added to the round record must be added above too (the games of
+// a round are never copied: groups that load them are not taken apart).
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+static_assert(sizeof(Rival) == 88, "a round record value the copies do not take?");
+#endif
 
 // The copies of the entrants one round is taken on, and the computation
 // that takes it, kept from one call to the next: the texts keep their room,
@@ -159,12 +164,13 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
 
   const std::size_t n = live.size();
   const std::size_t count = static_cast<std::size_t>(rounds);
-  // The copies first, then the rounds, each on one thread: the latest
-  // rounds, which hold the most records, go first. A small field takes them
-  // all on this thread.
+  // Each round copied and taken on one thread. Fewer threads than rounds
+  // take them in turn from the latest down (the later a round, the more
+  // records it holds), so that each gets about as many records. A small
+  // field takes them all on this thread.
   const std::size_t parts = n < kMinApart ? 1 : pf::PartCount(count, 1);
-  pf::InParts(count, parts, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
+  pf::InParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+    for (std::size_t k = part; k < count; k += parts) {
       const int round = last - static_cast<int>(k);
       Copies& c = *kept[k];
       player* head = c.Take(live, round);

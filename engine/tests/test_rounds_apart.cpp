@@ -14,6 +14,7 @@
 
 #include "engine/ArrangSumDw.h"
 #include "engine/ScoreSum.h"
+#include "platform/parallel.h"
 #include "played_tournament.h"
 
 namespace {
@@ -184,7 +185,9 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
   for (const Ranking& r : Rankings()) {
     SCOPED_TRACE(Name(r));
     Apply(g, r);
-    ASSERT_TRUE(TurnRound(turned++ % 7, g));
+    ASSERT_TRUE(TurnRound(turned % 7, g));
+    // Every other ranking with fewer threads than rounds.
+    pf::SetMaxParts(turned++ % 2 ? 3 : 0);
     // One after another, in the records, the round in progress last.
     Forget();
     {
@@ -233,6 +236,7 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(placed, kEntrants * (kRounds - kFrom)) << "every round's records took a place";
   }
+  pf::SetMaxParts(0);
 }
 
 TEST_F(RoundsApartTest, TeamsAndEntrantsWithoutARoundAreLeftToTheRoundsOneAfterAnother) {
