@@ -1388,6 +1388,17 @@ TEST_F(DeskCommandTableTest, TeamGroups) {
       Situations());
 }
 
+// A card team group of the points system (扑克升级): each table's levels
+// typed in the grid.
+TEST_F(DeskCommandTableTest, PointsCardGroups) {
+  RunTable(
+      [this] {
+        TeamEvent("桌面命令扑克", 2, 4, {}, 2);
+        SecondRoundHalfEntered([this] { NewRound(); });
+      },
+      Situations());
+}
+
 // Card pairs by a Howell movement: each table's result comes from its deals.
 TEST_F(DeskCommandTableTest, CardPairs) {
   RunTable(
