@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QTableWidget>
 
 #include <fstream>
 #include <iterator>
@@ -1155,6 +1156,16 @@ class DeskCommandTableTest : public RecalcOracleTest {
   void RunTable(const std::function<void()>& make, const std::vector<Situation>& situations, const Surface& on) {
     make();
     if (HasFatalFailure()) return;
+    // 编辑 on a team desk: the team editor given a new order (the second
+    // member moved up), which takes the desk's board results.
+    dialogs->On("CEditRoopPlayDlg", [](QDialog* d) {
+      if (auto* list = d->findChild<QTableWidget*>("3026"); list && list->rowCount() > 1) {
+        list->selectRow(1);
+        Press(d, "1031");
+      }
+      Press(d, "1");
+      if (d->isVisible()) d->reject();
+    });
     frame.reset();
     Settle(10);
     const std::string folder = pf::test::MakeTempDir("desk_commands");
