@@ -180,6 +180,43 @@ class RecalcOracleTest : public MatchDayTest {
     EXPECT_TRUE(shown);
     EXPECT_EQ(Scalar("SELECT count(*) FROM achievement WHERE name=? AND [Group]=?", {name, Group()->id}), 1);
   }
+  // 人工编排 of the shown round from a pasted table (first side, result and
+  // second side in columns 1, 5 and 9): the round's entrants, all but those
+  // sitting it out, paired first against last by start number, `results`
+  // ("2:0", "1:1", ... or none) cycling over the boards; an odd one out
+  // alone on the last board.
+  void PairByHand(const std::vector<std::string>& results) {
+    std::vector<player*> in;
+    for (player* p = Dm()->PlayerHead; p; p = p->next)
+      if (p->CurRival && p->CurRival->result != RESULT_OUT) in.push_back(p);
+    std::sort(in.begin(), in.end(), [](const player* a, const player* b) { return a->number < b->number; });
+    std::string text;
+    size_t board = 0;
+    for (size_t i = 0, j = in.size(); i < j; ++i) {
+      const bool alone = i + 1 == j;
+      const std::string result = alone || results.empty() ? "" : results[board % results.size()];
+      text += pf::Format("%d\tA\t\t\t%s\t\t\tB\t", in[i]->number, result.c_str());
+      if (!alone) text += std::to_string(in[--j]->number);
+      text += "\r\n";
+      ++board;
+    }
+    ui::SetClipboardReader([text] { return text; });
+    bool shown = false;
+    dialogs->On("CArtificalBpDLG", [&](QDialog* d) {
+      shown = true;
+      dialogs->On("CPasetSet", [](QDialog* s) { Press(s, "1"); });
+      Press(d, "1335");
+      dialogs->Off("CPasetSet");
+      Press(d, "1");
+      EXPECT_FALSE(d->isVisible()) << pf::test::Ui()->LastText();
+      if (d->isVisible()) d->reject();
+    });
+    Panel("1277")->click();
+    dialogs->Off("CArtificalBpDLG");
+    ui::SetClipboardReader(nullptr);
+    Settle(20);
+    EXPECT_TRUE(shown);
+  }
   // 编辑组别信息: the first two tie-breaks of the ranking page change places.
   void TurnTieBreaksRound() {
     bool shown = false;
@@ -567,7 +604,7 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
   return {
       {"points",
        [this, planned] {
-         planned("点数重算", 4);
+         planned("点数重算", 6);
          AddByHand(Players(10, 5));
          CreateMatch(0);
          ASSERT_NE(Rounds(), nullptr);
@@ -601,6 +638,22 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
            {"the tie-break order turned round in 编辑组别信息", [this] { TurnTieBreaksRound(); }, false, 1},
            {"退赛 on a desk of the new round 4", [this] { OnDesk(2, ID_BOARD_WITHDRAW); }, false, 1},
            {"重新计算成绩 of the shown round after the withdrawal", [this] { RecalcShownKeepsEverything(); }},
+           // The withdrawal keeps its table: only the open ones are entered.
+           {"the rest of round 4 in the grid",
+            [this] {
+              EXPECT_TRUE(InGrid("1106", [](CResultsInput* dlg, QTableView* grid) {
+                const auto& rows = dlg->Rows().Rows();
+                for (int r = 0; r < int(rows.size()); ++r)
+                  if (!rows[size_t(r)].code) GridKey(dlg, grid, r, r % 2 ? Qt::Key_F5 : Qt::Key_F3);
+                Press(dlg, "1");
+              }));
+            }},
+           {"round 5 paired without the withdrawn entrant", newRound},
+           {"round 5 entered", [this] { QuickResults({Qt::Key_F4, Qt::Key_F3}); }},
+           {"人工编排 of round 5 over its entered results", [this] { PairByHand({}); }, false, 1},
+           {"重新计算成绩 of the shown round after 人工编排", [this] { RecalcShownKeepsEverything(); }},
+           {"人工编排 of round 5 with its results pasted", [this] { PairByHand({"2:0", "1:1", "0:2"}); }, false, 1},
+           {"重新计算成绩 of the shown round after the pasted results", [this] { RecalcShownKeepsEverything(); }},
        }},
       {"round robin",
        [this] {
