@@ -263,21 +263,12 @@ class RecalcOracleTest : public MatchDayTest {
   // returns for its row and match (none: left as it is), then 确认.
   std::function<void(QDialog*)> GridEntering(int round,
                                              std::function<std::optional<Qt::Key>(int, CDiskBox*)> key) {
-    return [this, round, key](QDialog* d) {
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
+    return OnGrid([this, round, key](CResultsInput* dlg, QTableView* grid) {
       const auto& rows = dlg->Rows().Rows();
-      for (int r = 0; r < int(rows.size()); ++r) {
-        const std::optional<Qt::Key> k = key(r, Match(round, rows[size_t(r)].table));
-        if (!k) continue;
-        grid->setCurrentIndex(grid->model()->index(r, 0));
-        QTest::keyClick(d->windowHandle(), *k);
-      }
-      Press(d, "1");
-      if (d->isVisible()) d->reject();
-    };
+      for (int r = 0; r < int(rows.size()); ++r)
+        if (const std::optional<Qt::Key> k = key(r, Match(round, rows[size_t(r)].table))) GridKey(dlg, grid, r, *k);
+      Press(dlg, "1");
+    });
   }
   // 录入成绩 on the bracket's header of round `round`, the grid's tables given
   // `keys` in turn.
@@ -291,17 +282,13 @@ class RecalcOracleTest : public MatchDayTest {
     };
     for (CPageBox* p : Doc()->m_PageList) find(p);
     ASSERT_NE(header, nullptr);
-    bool shown = false;
-    const auto grid = GridEntering(round, [&](int row, CDiskBox*) { return keys[size_t(row) % keys.size()]; });
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      grid(d);
-    });
     Doc()->m_pSeleBox = header;
-    Canvas()->OnCommand(EliminateEditView::ID_ELIM_RESULTS);
-    dialogs->Off("3013");
-    Settle(20);
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(InGrid([this] { Canvas()->OnCommand(EliminateEditView::ID_ELIM_RESULTS); },
+                       [&](CResultsInput* dlg, QTableView* grid) {
+                         const int rows = int(dlg->Rows().Rows().size());
+                         for (int r = 0; r < rows; ++r) GridKey(dlg, grid, r, keys[size_t(r) % keys.size()]);
+                         Press(dlg, "1");
+                       }));
   }
 
   // The points a match of the bracket gives, worked by hand: the group's
@@ -776,13 +763,7 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
   auto enter = [this, &favoured] {
     const int round = Doc()->AutoInpuBout(false);
     ASSERT_GT(round, 0);
-    bool shown = false;
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
+    EXPECT_TRUE(InGrid("1106", [&](CResultsInput* dlg, QTableView* grid) {
       const auto& rows = dlg->Rows().Rows();
       for (int r = 0; r < int(rows.size()); ++r) {
         const CResultsInputGridRow& row = rows[size_t(r)];
@@ -791,15 +772,10 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(row.pFirst, m->players[0]);
         EXPECT_EQ(row.pSecond, m->players[1]);
-        grid->setCurrentIndex(grid->model()->index(r, 0));
-        QTest::keyClick(d->windowHandle(), favoured && row.pSecond == favoured ? Qt::Key_F4 : Qt::Key_F3);
+        GridKey(dlg, grid, r, favoured && row.pSecond == favoured ? Qt::Key_F4 : Qt::Key_F3);
       }
-      Press(d, "1");
-    });
-    Ctl<QPushButton>(Frame().RightPane(), "1106")->click();
-    dialogs->Off("3013");
-    Settle(30);
-    EXPECT_TRUE(shown);
+      Press(dlg, "1");
+    }));
   };
   for (int round = 1; round <= 4; ++round) {
     enter();
@@ -1058,6 +1034,79 @@ TEST_F(RecalcOracleTest, TeamMatchPlacesOfEachRoundAreThoseOfItsResults) {
 }
 
 }  // namespace
+
+// 添加成员 of a team in a running round: the team, its members, their round
+// records and the standings are stored as one. A member the file refuses
+// leaves no part of the team in the file, in the team list or on the board;
+// stored whole, the team sits at a desk and the recalculation of every
+// round finds nothing to change.
+TEST_F(RecalcOracleTest, ATeamAddedInARunningRoundIsStoredWholeOrNotAtAll) {
+  TeamEvent("团体迟到", 2, 4);
+  QuickResults({Qt::Key_F3, Qt::Key_F4});
+  NewRound();
+  ASSERT_EQ(Dm()->CurBout, 2);
+  // The team wizard with two members typed into its member editor.
+  auto addTeam = [this](const std::string& name) {
+    bool shown = false;
+    dialogs->On("CNewTroopDlg", [&](QDialog* w) {
+      shown = true;
+      for (const std::string& member : {name + "甲", name + "乙"}) {
+        dialogs->On("CNewTroopPlay", [member](QDialog* e) {
+          Ctl<QLineEdit>(e, "1042")->setText(QString::fromStdString(member));
+          Press(e, "1");
+          if (e->isVisible()) e->reject();
+        });
+        Press(w, "1076");
+      }
+      dialogs->Off("CNewTroopPlay");
+      Ctl<QLineEdit>(w, "1042")->setText(QString::fromStdString(name));
+      Press(w, "1");
+      if (w->isVisible()) {
+        ADD_FAILURE() << "the wizard refused: " << pf::test::Ui()->LastText();
+        w->reject();
+      }
+    });
+    Panel("1076")->click();
+    dialogs->Off("CNewTroopDlg");
+    Settle(20);
+    EXPECT_TRUE(shown);
+  };
+  auto inFile = [this] {
+    return Scalar("SELECT count(*) FROM achievement WHERE name LIKE '迟到队%' OR troop='迟到队'");
+  };
+  auto onBoard = [this] {
+    int n = 0;
+    for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
+      for (int i = 0; i < d->SeatCount(); ++i)
+        if (player* p = d->SeatPlayer(i); p && p->name == "迟到队") ++n;
+    return n;
+  };
+
+  // The second member's row refused.
+  const std::string bytes = FileBytes(path);
+  int inserts = 0;
+  DbConnection::SetFaultHook([&inserts](const std::string& sql) {
+    return sql.rfind("insert into [achievement]", 0) == 0 && ++inserts == 3 ? SQLITE_IOERR : 0;
+  });
+  pf::test::Ui()->Clear();
+  addTeam("迟到队");
+  DbConnection::SetFaultHook(nullptr);
+  EXPECT_EQ(inserts, 3);
+  EXPECT_GT(pf::test::Ui()->Count(), 0u);
+  EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed";
+  EXPECT_EQ(inFile(), 0);
+  EXPECT_EQ(Dm()->TroopSum, 4);
+  for (player* t = Dm()->TroopHead; t; t = t->next) EXPECT_NE(t->name, "迟到队");
+  ASSERT_NE(Board(), nullptr);
+  EXPECT_EQ(onBoard(), 0);
+
+  // Stored whole.
+  addTeam("迟到队");
+  EXPECT_EQ(inFile(), 3);
+  EXPECT_EQ(Dm()->TroopSum, 5);
+  EXPECT_EQ(onBoard(), 1);
+  ExpectRecalcKeepsEverything();
+}
 
 namespace {
 
