@@ -76,9 +76,33 @@ class ChartCommandsTest : public BoardTest {
 
 QPoint Centre(const QRect& r) { return r.center(); }
 
-// The question before a changed result takes back later matches.
-std::string Question(int round, int table, const char* later) {
-  return pf::Format(pf::LoadStr(71851).c_str(), round, table, later) + "\n" + pf::LoadStr(71854);
+// The question before a changed result takes back later matches: the
+// results it changes, round by round, each match's table, entrants and
+// results ("第1台 1号 选手1: 胜"), then the later matches.
+struct Lost {
+  int round;
+  std::vector<std::string> lines;
+};
+std::string Question(const char* command, const std::vector<Lost>& lost, int round, int table, const char* later) {
+  std::string text;
+  for (const Lost& l : lost) {
+    text += pf::Format("%s将改变第%d轮已录入的成绩,改变后不能恢复:\n", command, l.round);
+    for (const std::string& line : l.lines) text += line + "\n";
+    text += "\n";
+  }
+  if (!later) return text + "确定要改变这些成绩吗?";
+  return text + pf::Format(pf::LoadStr(71851).c_str(), round, table, later) + "\n" + pf::LoadStr(71854);
+}
+std::string Line(int table, int number, const char* result) {
+  return pf::Format("第%d台 %d号 选手%d: %s", table, number, number, result);
+}
+// The last question asked, No its default.
+std::string Asked() {
+  const std::vector<ui::ScriptedHandler::Shown> shown = pf::test::Ui()->Messages();
+  if (shown.empty()) return "(nothing asked)";
+  EXPECT_EQ(shown.back().type & 0xF, static_cast<unsigned>(MB_YESNO));
+  EXPECT_TRUE(shown.back().type & MB_DEFBUTTON2);
+  return shown.back().text;
 }
 
 }  // namespace
@@ -123,7 +147,8 @@ TEST_F(ChartCommandsTest, WinnersPlacesPlacementMatchesAndTheWalkBack) {
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDYES);
   view->InputFS(Cell(3, 1, 0), 1);
-  EXPECT_EQ(pf::test::Ui()->LastText(), Question(2, 1, "第3轮第1台"));
+  EXPECT_EQ(Asked(), Question("设置晋级", {{2, {Line(1, 1, "胜"), Line(1, 3, "负")}}, {3, {Line(1, 1, "胜"), Line(1, 5, "负")}}},
+                              2, 1, "第3轮第1台"));
   EXPECT_EQ(Cell(3, 1, 0)->entrant, ByNumber(3));
   EXPECT_EQ(Cell(4, 1, 0)->entrant, nullptr);
   EXPECT_EQ(At(3, 2, "result"), 1);
@@ -144,7 +169,8 @@ TEST_F(ChartCommandsTest, WinnersPlacesPlacementMatchesAndTheWalkBack) {
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDYES);
   view->InputFS(Cell(3, 1, 1), 1);
-  EXPECT_EQ(pf::test::Ui()->LastText(), Question(2, 2, "第3轮第1台"));
+  EXPECT_EQ(Asked(), Question("设置晋级", {{2, {Line(2, 5, "胜"), Line(2, 7, "负")}}, {3, {Line(1, 3, "胜"), Line(1, 5, "负")}}},
+                              2, 2, "第3轮第1台"));
   EXPECT_EQ(Cell(3, 1, 1)->entrant, ByNumber(7));
   EXPECT_EQ(Cell(4, 1, 0)->entrant, nullptr);
   EXPECT_EQ(At(7, 3, "result"), 0);
@@ -257,7 +283,11 @@ TEST_F(ChartCommandsTest, AChangedWinnerWhoPlayedOnAsksAndTakesBackHisLaterMatch
   EXPECT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
   pf::test::Ui()->SetNextAnswer(IDNO);
   view->InputFS(Cell(2, 1, 0), 1);
-  EXPECT_EQ(pf::test::Ui()->LastText(), Question(1, 1, "第2轮第1台、第3轮第1台"));
+  EXPECT_EQ(Asked(), Question("设置晋级",
+                              {{1, {Line(1, 1, "胜"), Line(1, 2, "负")}},
+                               {2, {Line(1, 1, "胜"), Line(1, 3, "负")}},
+                               {3, {Line(1, 1, "胜"), Line(1, 5, "负")}}},
+                              1, 1, "第2轮第1台、第3轮第1台"));
   EXPECT_EQ(Rows(db), before);
   EXPECT_EQ(Cell(2, 1, 0)->entrant, ByNumber(1));
   EXPECT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
@@ -301,8 +331,8 @@ TEST_F(ChartCommandsTest, AChangedWinnerWhoPlayedOnAsksAndTakesBackHisLaterMatch
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDNO);
   Click(button);
-  EXPECT_EQ(pf::test::Ui()->LastText(),
-            pf::Format(pf::LoadStr(71851).c_str(), 1, 3, "第2轮第2台") + "\n" + pf::LoadStr(71854));
+  EXPECT_EQ(Asked(), Question("录入成绩", {{1, {Line(3, 5, "胜"), Line(3, 6, "负")}}, {2, {Line(2, 5, "胜"), Line(2, 7, "负")}}},
+                              1, 3, "第2轮第2台"));
   EXPECT_EQ(Rows(db), kept);
   EXPECT_EQ(Cell(2, 2, 0)->entrant, ByNumber(5));
   pf::test::Ui()->SetNextAnswer(IDYES);
