@@ -1257,7 +1257,9 @@ class DeskCommandTableTest : public RecalcOracleTest {
     out.setUp = [this](const Situation& s) {
       ASSERT_NE(Canvas(), nullptr);
       CBox* chosen = nullptr;
-      if (s.table) {
+      if (s.table < 0) {
+        chosen = PlacementSection(s.round);
+      } else if (s.table) {
         chosen = Match(s.round, s.table);
       } else {
         std::function<void(CBox*)> find = [&](CBox* b) {
@@ -1311,6 +1313,32 @@ class DeskCommandTableTest : public RecalcOracleTest {
       return all;
     };
     return out;
+  }
+
+  // The placement section a header's 添加新阶段 made that starts in round
+  // `round`.
+  CElminBox* PlacementSection(int round) {
+    CElminBox* found = nullptr;
+    for (CPageBox* p : Doc()->m_PageList)
+      for (CBox* b : p->BoxChildren())
+        if (auto* s = dynamic_cast<CElminBox*>(b); s && s->isDele && s->StartRound + 1 == round) found = s;
+    return found;
+  }
+  // 添加新阶段 on the header of round `round`: a section for its losers.
+  void AddSection(int round) {
+    CRoundsBox* header = nullptr;
+    std::function<void(CBox*)> find = [&](CBox* b) {
+      for (CBox* c : b->BoxChildren()) {
+        if (auto* h = dynamic_cast<CRoundsBox*>(c); h && !header && h->RoundIndex + 1 == round) header = h;
+        find(c);
+      }
+    };
+    for (CPageBox* p : Doc()->m_PageList) find(p);
+    ASSERT_NE(header, nullptr);
+    Doc()->m_pSeleBox = header;
+    Canvas()->OnCommand(EliminateEditView::ID_ELIM_ADD_SECTION);
+    Settle(10);
+    ASSERT_NE(dynamic_cast<CElminBox*>(Doc()->m_pSeleBox), nullptr) << pf::test::Ui()->LastText();
   }
 
   // Round 1 entered, round 2 paired and entered, then table 2 of round 2
@@ -1436,6 +1464,36 @@ TEST_F(DeskCommandTableTest, CardPairs) {
 
 TEST_F(DeskCommandTableTest, SingleKnockouts) { RunKnockout("桌面命令单败", 3); }
 TEST_F(DeskCommandTableTest, DoubleKnockouts) { RunKnockout("桌面命令双败", 4); }
+
+// A knockout of eight with two placement sections: 5~8名 for round 1's
+// losers, not played yet, and 3~4名 for round 2's, its match won; the
+// bracket's commands on each section (删除 among them), the final open.
+TEST_F(DeskCommandTableTest, PlacementSections) {
+  RunTable(
+      [&] {
+        NewCompetition("桌面命令名次");
+        AddByHand(Players(8, 8));
+        CreateMatch(3);
+        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
+        QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        AddSection(1);
+        SetWinner(2, 1, 0);
+        SetWinner(2, 2, 1);
+        AddSection(2);
+        CElminBox* third = PlacementSection(3);
+        ASSERT_NE(third, nullptr);
+        ASSERT_EQ(third->Matches().size(), 1u);
+        CDiskBox* m = third->Matches().front();
+        ASSERT_TRUE(m->players[0] && m->players[1]);
+        Doc()->m_pSeleBox = m;
+        Canvas()->OnCommand(EliminateEditView::ID_ELIM_WIN_SECOND);
+        Settle(10);
+        ASSERT_EQ(m->Result, 1);
+        ASSERT_NE(PlacementSection(2), nullptr);
+      },
+      {{"a placement section without results", 2, -1, 0}, {"a placement section with a result", 3, -1, 0}},
+      Bracket());
+}
 
 TEST_F(DeskCommandTableTest, TeamMatches) {
   RunTable(
