@@ -1324,12 +1324,18 @@ class DeskCommandTableTest : public RecalcOracleTest {
         if (auto* s = dynamic_cast<CElminBox*>(b); s && s->isDele && s->StartRound + 1 == round) found = s;
     return found;
   }
-  // 添加新阶段 on the header of round `round`: a section for its losers.
+  // 添加新阶段 on the header of round `round` that offers it (a section
+  // that takes placement sections, its round of two matches or more without
+  // one): a section for that round's losers.
   void AddSection(int round) {
     CRoundsBox* header = nullptr;
     std::function<void(CBox*)> find = [&](CBox* b) {
       for (CBox* c : b->BoxChildren()) {
-        if (auto* h = dynamic_cast<CRoundsBox*>(c); h && !header && h->RoundIndex + 1 == round) header = h;
+        auto* h = dynamic_cast<CRoundsBox*>(c);
+        auto* section = h ? dynamic_cast<CElminBox*>(h->pParent) : nullptr;
+        if (section && !header && h->RoundIndex + 1 == round && section->isSonObj && h->pRound && !h->pRound->pSon &&
+            h->pRound->pFirst && h->pRound->pFirst->pNextInRound)
+          header = h;
         find(c);
       }
     };
@@ -1492,6 +1498,35 @@ TEST_F(DeskCommandTableTest, PlacementSections) {
         ASSERT_NE(PlacementSection(2), nullptr);
       },
       {{"a placement section without results", 2, -1, 0}, {"a placement section with a result", 3, -1, 0}},
+      Bracket());
+}
+
+// A double knockout of eight whose losers' side has two placement
+// sections: 7~8名 for its first round's losers, its match won, and 5~6名
+// for its second round's, not played yet.
+TEST_F(DeskCommandTableTest, DoubleKnockoutPlacementSections) {
+  RunTable(
+      [&] {
+        NewCompetition("桌面命令双败名次");
+        AddByHand(Players(8, 8));
+        CreateMatch(4);
+        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
+        QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        for (int t = 1; Match(2, t); ++t) SetWinner(2, t, 0);
+        AddSection(2);
+        CElminBox* last = PlacementSection(3);
+        ASSERT_NE(last, nullptr);
+        ASSERT_EQ(last->Matches().size(), 1u);
+        CDiskBox* m = last->Matches().front();
+        ASSERT_TRUE(m->players[0] && m->players[1]);
+        Doc()->m_pSeleBox = m;
+        Canvas()->OnCommand(EliminateEditView::ID_ELIM_WIN_SECOND);
+        Settle(10);
+        ASSERT_EQ(m->Result, 1);
+        AddSection(3);
+        ASSERT_NE(PlacementSection(4), nullptr);
+      },
+      {{"a placement section without results", 4, -1, 0}, {"a placement section with a result", 3, -1, 0}},
       Bracket());
 }
 
