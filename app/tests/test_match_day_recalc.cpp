@@ -1324,6 +1324,19 @@ class DeskCommandTableTest : public RecalcOracleTest {
         if (auto* s = dynamic_cast<CElminBox*>(b); s && s->isDele && s->StartRound + 1 == round) found = s;
     return found;
   }
+  // The one match of the placement section starting in round `round`, both
+  // sides seated, won from the bracket's menu by its second side.
+  void WinPlacementMatch(int round) {
+    CElminBox* section = PlacementSection(round);
+    ASSERT_NE(section, nullptr);
+    ASSERT_EQ(section->Matches().size(), 1u);
+    CDiskBox* m = section->Matches().front();
+    ASSERT_TRUE(m->players[0] && m->players[1]);
+    Doc()->m_pSeleBox = m;
+    Canvas()->OnCommand(EliminateEditView::ID_ELIM_WIN_SECOND);
+    Settle(10);
+    ASSERT_EQ(m->Result, 1);
+  }
   // 添加新阶段 on the header of round `round` that offers it (a section
   // that takes placement sections, its round of two matches or more without
   // one): a section for that round's losers.
@@ -1363,6 +1376,9 @@ class DeskCommandTableTest : public RecalcOracleTest {
     return {{"an empty desk", 2, 2, 1}, {"a desk with a result", 2, 1, 2}, {"a desk of an earlier round", 1, 1, 2}};
   }
 
+  friend void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system,
+                            const std::function<void()>& play, int empty, int played);
+
   // A knockout of eight: round 1 entered in the grid, round 2's first match
   // won from the bracket's menu by its first side, its second not played;
   // the bracket's commands on each match and on each round's header.
@@ -1386,6 +1402,23 @@ class DeskCommandTableTest : public RecalcOracleTest {
         Bracket());
   }
 };
+
+void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system, const std::function<void()>& play,
+                   int empty, int played) {
+  t.RunTable(
+      [&] {
+        t.NewCompetition(title);
+        t.AddByHand(Players(8, 8));
+        t.CreateMatch(system);
+        ASSERT_EQ(t.Frame().RightPaneKind(), PaneKind::ElimEdit);
+        t.QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        play();
+        ASSERT_NE(t.PlacementSection(empty), nullptr);
+        ASSERT_NE(t.PlacementSection(played), nullptr);
+      },
+      {{"a placement section without results", empty, -1, 0}, {"a placement section with a result", played, -1, 0}},
+      t.Bracket());
+}
 
 TEST_F(DeskCommandTableTest, PointsGroups) {
   RunTable(
@@ -1471,63 +1504,40 @@ TEST_F(DeskCommandTableTest, CardPairs) {
 TEST_F(DeskCommandTableTest, SingleKnockouts) { RunKnockout("桌面命令单败", 3); }
 TEST_F(DeskCommandTableTest, DoubleKnockouts) { RunKnockout("桌面命令双败", 4); }
 
-// A knockout of eight with two placement sections: 5~8名 for round 1's
-// losers, not played yet, and 3~4名 for round 2's, its match won; the
-// bracket's commands on each section (删除 among them), the final open.
+// A knockout of eight in system `system`, round 1 entered in the grid, then
+// `play`: it leaves a placement section without results starting in round
+// `empty` and one with a result starting in round `played`; the bracket's
+// commands on each section (删除 among them).
+void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system, const std::function<void()>& play,
+                   int empty, int played);
+
+// Single: 5~8名 for round 1's losers, not played yet, and 3~4名 for round
+// 2's, its match won; the final open.
 TEST_F(DeskCommandTableTest, PlacementSections) {
-  RunTable(
-      [&] {
-        NewCompetition("桌面命令名次");
-        AddByHand(Players(8, 8));
-        CreateMatch(3);
-        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
-        QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+  RunPlacements(
+      *this, "桌面命令名次", 3,
+      [this] {
         AddSection(1);
         SetWinner(2, 1, 0);
         SetWinner(2, 2, 1);
         AddSection(2);
-        CElminBox* third = PlacementSection(3);
-        ASSERT_NE(third, nullptr);
-        ASSERT_EQ(third->Matches().size(), 1u);
-        CDiskBox* m = third->Matches().front();
-        ASSERT_TRUE(m->players[0] && m->players[1]);
-        Doc()->m_pSeleBox = m;
-        Canvas()->OnCommand(EliminateEditView::ID_ELIM_WIN_SECOND);
-        Settle(10);
-        ASSERT_EQ(m->Result, 1);
-        ASSERT_NE(PlacementSection(2), nullptr);
+        WinPlacementMatch(3);
       },
-      {{"a placement section without results", 2, -1, 0}, {"a placement section with a result", 3, -1, 0}},
-      Bracket());
+      2, 3);
 }
 
-// A double knockout of eight whose losers' side has two placement
-// sections: 7~8名 for its first round's losers, its match won, and 5~6名
-// for its second round's, not played yet.
+// Double: the losers' side's 7~8名 for its first round's losers, its match
+// won, and 5~6名 for its second round's, not played yet.
 TEST_F(DeskCommandTableTest, DoubleKnockoutPlacementSections) {
-  RunTable(
-      [&] {
-        NewCompetition("桌面命令双败名次");
-        AddByHand(Players(8, 8));
-        CreateMatch(4);
-        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
-        QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+  RunPlacements(
+      *this, "桌面命令双败名次", 4,
+      [this] {
         for (int t = 1; Match(2, t); ++t) SetWinner(2, t, 0);
         AddSection(2);
-        CElminBox* last = PlacementSection(3);
-        ASSERT_NE(last, nullptr);
-        ASSERT_EQ(last->Matches().size(), 1u);
-        CDiskBox* m = last->Matches().front();
-        ASSERT_TRUE(m->players[0] && m->players[1]);
-        Doc()->m_pSeleBox = m;
-        Canvas()->OnCommand(EliminateEditView::ID_ELIM_WIN_SECOND);
-        Settle(10);
-        ASSERT_EQ(m->Result, 1);
+        WinPlacementMatch(3);
         AddSection(3);
-        ASSERT_NE(PlacementSection(4), nullptr);
       },
-      {{"a placement section without results", 4, -1, 0}, {"a placement section with a result", 3, -1, 0}},
-      Bracket());
+      4, 3);
 }
 
 TEST_F(DeskCommandTableTest, TeamMatches) {

@@ -59,6 +59,18 @@ class BracketDocTest : public board_test::BoardTest {
     };
     doc.Resultsinput(0);
   }
+  // 添加新阶段 on the header of the first section's round `index` (from 0):
+  // the new section, or null.
+  CEliminateBox* AddSonSection(size_t index) {
+    auto* top = dynamic_cast<CElminBox*>(doc.m_PageList.front()->SonBox.front());
+    if (!top || index >= top->RoundsList.size()) return nullptr;
+    auto* header = new CRoundsBox(1, 1);
+    header->pRound = top->RoundsList[index];
+    top->AddChild(header);
+    doc.m_pSeleBox = header;
+    if (!doc.CreateSonElimBox()) return nullptr;
+    return dynamic_cast<CEliminateBox*>(doc.m_pSeleBox);
+  }
   CEliminateEditDoc doc;
 };
 
@@ -414,12 +426,7 @@ TEST_F(BracketDocTest, PlacesPagesAndSonSections) {
   PlayRound(0);
   CElminBox* top = dynamic_cast<CElminBox*>(doc.m_PageList.front()->SonBox.front());
   ASSERT_NE(top, nullptr);
-  auto* header = new CRoundsBox(1, 1);
-  header->pRound = top->RoundsList[1];
-  top->AddChild(header);
-  doc.m_pSeleBox = header;
-  ASSERT_TRUE(doc.CreateSonElimBox());
-  auto* son = dynamic_cast<CEliminateBox*>(doc.m_pSeleBox);
+  CEliminateBox* son = AddSonSection(1);
   ASSERT_NE(son, nullptr);
   EXPECT_EQ(son->objname, pf::Format(pf::LoadStr(296).c_str(), 5, 8));
   EXPECT_EQ(top->RoundsList[1]->pSon, son);
@@ -488,14 +495,7 @@ TEST_F(BracketDocTest, DeletingAPlacementSectionWithResultsAsksAndStoresItAsOneC
   doc.LoadData();
   PlayRound(0);
   PlayRound(0);
-  auto* top = dynamic_cast<CElminBox*>(doc.m_PageList.front()->SonBox.front());
-  ASSERT_NE(top, nullptr);
-  auto* header = new CRoundsBox(1, 1);
-  header->pRound = top->RoundsList[1];
-  top->AddChild(header);
-  doc.m_pSeleBox = header;
-  ASSERT_TRUE(doc.CreateSonElimBox());
-  auto* son = dynamic_cast<CEliminateBox*>(doc.m_pSeleBox);
+  CEliminateBox* son = AddSonSection(1);
   ASSERT_NE(son, nullptr);
   PlayRound(0);
   ASSERT_EQ(son->Matches().size(), 1u);
