@@ -22,7 +22,6 @@
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/strings.h"
-#include "platform/ui.h"
 
 namespace {
 
@@ -234,16 +233,6 @@ std::vector<playerGrid*> CMyEliminateView::PlayedFrom(playerGrid* cell) {
   std::vector<playerGrid*> out;
   for (playerGrid* x = cell; x && x->parent && x->parent->entrant; x = x->parent) out.push_back(x);
   return out;
-}
-
-std::string CMyEliminateView::MatchNames(const std::vector<playerGrid*>& chain) const {
-  const int first = stage_ ? stage_->firstRound : 1;
-  std::string names;
-  for (const playerGrid* x : chain) {
-    if (!names.empty()) names += pf::LoadStr(71853);
-    names += pf::Format(pf::LoadStr(71852).c_str(), first + x->round - 1, x->match);
-  }
-  return names;
 }
 
 void CMyEliminateView::ReopenFrom(playerGrid* cell) {

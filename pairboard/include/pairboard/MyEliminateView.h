@@ -214,8 +214,6 @@ class PB_API CMyEliminateView : public QAbstractScrollArea {
   // The decided matches from `cell`'s match upward: each cell of the chain
   // whose next cell holds an entrant.
   static std::vector<playerGrid*> PlayedFrom(playerGrid* cell);
-  // The chain's competition round and table for the organiser: "第3轮第1台、…".
-  std::string MatchNames(const std::vector<playerGrid*>& chain) const;
   // Takes the chain's matches back to unplayed: both sides keep their seats
   // without a result, and nobody holds a cell above `cell`.
   void ReopenFrom(playerGrid* cell);
