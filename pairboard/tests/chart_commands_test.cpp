@@ -1,8 +1,9 @@
 // The table-style chart's commands on a competition file: places and
 // placement matches through the winner command, the walk back of a changed
-// result, quick entry of a round, the winner menu, the edit button's number
-// swap and the data lock driven by the mouse, a failed save, and the page
-// tiles of a 2000 x 1500 chart read back.
+// result, quick entry of a round, the question before a result is replaced
+// (every result command of the chart as a table), the winner menu, the edit
+// button's number swap and the data lock driven by the mouse, a failed save,
+// and the page tiles of a 2000 x 1500 chart read back.
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
