@@ -1370,7 +1370,9 @@ class DeskCommandTableTest : public RecalcOracleTest {
     out.setUp = [this](const Situation& s) {
       ASSERT_NE(Canvas(), nullptr);
       CBox* chosen = nullptr;
-      if (s.table) {
+      if (s.table < 0) {
+        chosen = PlacementSection(s.round);
+      } else if (s.table) {
         chosen = Match(s.round, s.table);
       } else {
         std::function<void(CBox*)> find = [&](CBox* b) {
@@ -1426,6 +1428,51 @@ class DeskCommandTableTest : public RecalcOracleTest {
     return out;
   }
 
+  // The placement section a header's 添加新阶段 made that starts in round
+  // `round`.
+  CElminBox* PlacementSection(int round) {
+    CElminBox* found = nullptr;
+    for (CPageBox* p : Doc()->m_PageList)
+      for (CBox* b : p->BoxChildren())
+        if (auto* s = dynamic_cast<CElminBox*>(b); s && s->isDele && s->StartRound + 1 == round) found = s;
+    return found;
+  }
+  // The one match of the placement section starting in round `round`, both
+  // sides seated, won from the bracket's menu by its second side.
+  void WinPlacementMatch(int round) {
+    CElminBox* section = PlacementSection(round);
+    ASSERT_NE(section, nullptr);
+    ASSERT_EQ(section->Matches().size(), 1u);
+    CDiskBox* m = section->Matches().front();
+    ASSERT_TRUE(m->players[0] && m->players[1]);
+    Doc()->m_pSeleBox = m;
+    Canvas()->OnCommand(EliminateEditView::ID_ELIM_WIN_SECOND);
+    Settle(10);
+    ASSERT_EQ(m->Result, 1);
+  }
+  // 添加新阶段 on the header of round `round` that offers it (a section
+  // that takes placement sections, its round of two matches or more without
+  // one): a section for that round's losers.
+  void AddSection(int round) {
+    CRoundsBox* header = nullptr;
+    std::function<void(CBox*)> find = [&](CBox* b) {
+      for (CBox* c : b->BoxChildren()) {
+        auto* h = dynamic_cast<CRoundsBox*>(c);
+        auto* section = h ? dynamic_cast<CElminBox*>(h->pParent) : nullptr;
+        if (section && !header && h->RoundIndex + 1 == round && section->isSonObj && h->pRound && !h->pRound->pSon &&
+            h->pRound->pFirst && h->pRound->pFirst->pNextInRound)
+          header = h;
+        find(c);
+      }
+    };
+    for (CPageBox* p : Doc()->m_PageList) find(p);
+    ASSERT_NE(header, nullptr);
+    Doc()->m_pSeleBox = header;
+    Canvas()->OnCommand(EliminateEditView::ID_ELIM_ADD_SECTION);
+    Settle(10);
+    ASSERT_NE(dynamic_cast<CElminBox*>(Doc()->m_pSeleBox), nullptr) << pf::test::Ui()->LastText();
+  }
+
   // Round 1 entered, round 2 paired and entered, then table 2 of round 2
   // cleared: the round in progress has a desk with a result and one without.
   void SecondRoundHalfEntered(const std::function<void()>& nextRound) {
@@ -1441,6 +1488,9 @@ class DeskCommandTableTest : public RecalcOracleTest {
   std::vector<Situation> Situations() {
     return {{"an empty desk", 2, 2, 1}, {"a desk with a result", 2, 1, 2}, {"a desk of an earlier round", 1, 1, 2}};
   }
+
+  friend void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system,
+                            const std::function<void()>& play, int empty, int played);
 
   // A knockout of eight: round 1 entered in the grid, round 2's first match
   // won from the bracket's menu by its first side, its second not played;
@@ -1465,6 +1515,23 @@ class DeskCommandTableTest : public RecalcOracleTest {
         Bracket());
   }
 };
+
+void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system, const std::function<void()>& play,
+                   int empty, int played) {
+  t.RunTable(
+      [&] {
+        t.NewCompetition(title);
+        t.AddByHand(Players(8, 8));
+        t.CreateMatch(system);
+        ASSERT_EQ(t.Frame().RightPaneKind(), PaneKind::ElimEdit);
+        t.QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        play();
+        ASSERT_NE(t.PlacementSection(empty), nullptr);
+        ASSERT_NE(t.PlacementSection(played), nullptr);
+      },
+      {{"a placement section without results", empty, -1, 0}, {"a placement section with a result", played, -1, 0}},
+      t.Bracket());
+}
 
 TEST_F(DeskCommandTableTest, PointsGroups) {
   RunTable(
@@ -1560,6 +1627,42 @@ TEST_F(DeskCommandTableTest, CardPairs) {
 
 TEST_F(DeskCommandTableTest, SingleKnockouts) { RunKnockout("桌面命令单败", 3); }
 TEST_F(DeskCommandTableTest, DoubleKnockouts) { RunKnockout("桌面命令双败", 4); }
+
+// A knockout of eight in system `system`, round 1 entered in the grid, then
+// `play`: it leaves a placement section without results starting in round
+// `empty` and one with a result starting in round `played`; the bracket's
+// commands on each section (删除 among them).
+void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system, const std::function<void()>& play,
+                   int empty, int played);
+
+// Single: 5~8名 for round 1's losers, not played yet, and 3~4名 for round
+// 2's, its match won; the final open.
+TEST_F(DeskCommandTableTest, PlacementSections) {
+  RunPlacements(
+      *this, "桌面命令名次", 3,
+      [this] {
+        AddSection(1);
+        SetWinner(2, 1, 0);
+        SetWinner(2, 2, 1);
+        AddSection(2);
+        WinPlacementMatch(3);
+      },
+      2, 3);
+}
+
+// Double: the losers' side's 7~8名 for its first round's losers, its match
+// won, and 5~6名 for its second round's, not played yet.
+TEST_F(DeskCommandTableTest, DoubleKnockoutPlacementSections) {
+  RunPlacements(
+      *this, "桌面命令双败名次", 4,
+      [this] {
+        for (int t = 1; Match(2, t); ++t) SetWinner(2, t, 0);
+        AddSection(2);
+        WinPlacementMatch(3);
+        AddSection(3);
+      },
+      4, 3);
+}
 
 TEST_F(DeskCommandTableTest, TeamMatches) {
   RunTable(

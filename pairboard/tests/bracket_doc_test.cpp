@@ -59,6 +59,18 @@ class BracketDocTest : public board_test::BoardTest {
     };
     doc.Resultsinput(0);
   }
+  // 添加新阶段 on the header of the first section's round `index` (from 0):
+  // the new section, or null.
+  CEliminateBox* AddSonSection(size_t index) {
+    auto* top = dynamic_cast<CElminBox*>(doc.m_PageList.front()->SonBox.front());
+    if (!top || index >= top->RoundsList.size()) return nullptr;
+    auto* header = new CRoundsBox(1, 1);
+    header->pRound = top->RoundsList[index];
+    top->AddChild(header);
+    doc.m_pSeleBox = header;
+    if (!doc.CreateSonElimBox()) return nullptr;
+    return dynamic_cast<CEliminateBox*>(doc.m_pSeleBox);
+  }
   CEliminateEditDoc doc;
 };
 
@@ -414,12 +426,7 @@ TEST_F(BracketDocTest, PlacesPagesAndSonSections) {
   PlayRound(0);
   CElminBox* top = dynamic_cast<CElminBox*>(doc.m_PageList.front()->SonBox.front());
   ASSERT_NE(top, nullptr);
-  auto* header = new CRoundsBox(1, 1);
-  header->pRound = top->RoundsList[1];
-  top->AddChild(header);
-  doc.m_pSeleBox = header;
-  ASSERT_TRUE(doc.CreateSonElimBox());
-  auto* son = dynamic_cast<CEliminateBox*>(doc.m_pSeleBox);
+  CEliminateBox* son = AddSonSection(1);
   ASSERT_NE(son, nullptr);
   EXPECT_EQ(son->objname, pf::Format(pf::LoadStr(296).c_str(), 5, 8));
   EXPECT_EQ(top->RoundsList[1]->pSon, son);
@@ -476,6 +483,81 @@ TEST(BracketPlacement, FreeRectanglesAndNewPages) {
   EXPECT_EQ(big->Rect.bottom - big->Rect.top, 800);
   std::vector<FreeRect> free = GetDiffRect(*page);
   EXPECT_FALSE(free.empty());
+}
+
+// The 3~4名 section of a knockout of eight, its match won by its first
+// side: 删除 names both results in a question whose default is No; No, and
+// a file that refuses the change, leave every round record and the bracket
+// as they were; Yes takes the section and its results away in one change,
+// with the places.
+TEST_F(BracketDocTest, DeletingAPlacementSectionWithResultsAsksAndStoresItAsOneChange) {
+  Make(8, 3, Pairs(8));
+  doc.LoadData();
+  PlayRound(0);
+  PlayRound(0);
+  CEliminateBox* son = AddSonSection(1);
+  ASSERT_NE(son, nullptr);
+  PlayRound(0);
+  ASSERT_EQ(son->Matches().size(), 1u);
+  CDiskBox* third = son->Matches().front();
+  ASSERT_EQ(third->Result, 0);
+  ASSERT_TRUE(third->players[0] && third->players[1]);
+  const int winnerId = third->players[0]->id, loserId = third->players[1]->id;
+  const player* winner = third->players[0];
+  const player* loser = third->players[1];
+  const std::string bracket = Stored(), rounds = Rounds();
+  const std::string named =
+      pf::Format("删除[%s]将改变第3轮已录入的成绩,改变后不能恢复:\n第%d台 %d号 %s: 胜\n第%d台 %d号 %s: 负\n\n确定要删除[%s]",
+                 son->objname.c_str(), third->on, winner->number, winner->name.c_str(), third->on, loser->number,
+                 loser->name.c_str(), son->objname.c_str());
+  auto asked = [&] {
+    const auto shown = pf::test::Ui()->Messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, named);
+    EXPECT_EQ(shown.back().type & 0xF, static_cast<unsigned>(MB_YESNO));
+    EXPECT_TRUE(shown.back().type & MB_DEFBUTTON2);
+  };
+  doc.m_pSeleBox = son;
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  EXPECT_EQ(doc.DeleElimBox(), 0);
+  asked();
+  EXPECT_EQ(Stored(), bracket);
+  EXPECT_EQ(Rounds(), rounds);
+
+  // A file that refuses the change keeps all of it, and the bracket is read
+  // again as the file holds it.
+  MakeReadOnly();
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  EXPECT_EQ(doc.DeleElimBox(), 0);
+  ASSERT_TRUE(db.ExecuteSql("PRAGMA query_only=0"));
+  winner = loser = nullptr;  // the entrants were read again
+  EXPECT_EQ(Stored(), bracket);
+  EXPECT_EQ(Rounds(), rounds);
+  son = nullptr;
+  for (CPageBox* p : doc.m_PageList)
+    for (CBox* b : p->BoxChildren())
+      if (auto* s = dynamic_cast<CEliminateBox*>(b); s && s->isDele) son = s;
+  ASSERT_NE(son, nullptr);
+  ASSERT_EQ(son->Matches().front()->Result, 0);
+
+  doc.m_pSeleBox = son;
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  EXPECT_EQ(doc.DeleElimBox(), 1);
+  asked();
+  EXPECT_EQ(StoredJson()["data"].size(), 1u);
+  const std::string cleared = pf::Format(
+      "SELECT count(*) FROM Rival WHERE Bout=3 AND result=0 AND Seat<=0 AND playid IN (%d,%d)", winnerId, loserId);
+  EXPECT_EQ(Count(cleared), 2);
+  // Both keep the place their semi-final gives, in memory as in the file.
+  for (int id : {winnerId, loserId}) {
+    const player* p = doc.FindPlayer(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Count("SELECT compositor FROM achievement WHERE id=" + std::to_string(id)), p->compositor);
+    EXPECT_EQ(p->compositor, 3);
+  }
 }
 
 TEST_F(BracketDocTest, DamagedSizesAndRefusedWritesChangeNothing) {
