@@ -703,6 +703,7 @@ void CTroopListView::OnCreateMatch() {
     return CCreatePkGameSele::Run(dealing, boardsIndex, this);
   };
   creator.selectTeam = [this](player* t) { Select(t); };
+  if (CMainFrame* f = Frame()) creator.service = &f->Service();
   creator.created = [this](int bpType) {
     if (CMainFrame* f = Frame()) f->OnMatchCreated(bpType);
   };

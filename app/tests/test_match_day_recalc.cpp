@@ -1,11 +1,12 @@
 // The program's own recalculation of every round (重新计算成绩 with
-// 计算所有轮次) as the judge of every stored change: after a result, a grid's
-// 确认, a correction of an earlier round, a cleared table or a knockout round
-// entered again, in every competition system, the recalculation finds
-// nothing to change in any column of the entrants' rows or of their round
-// records. Each change runs from a competition the wizard made, through the
-// frame, and the knockout's stored points are checked against the bracket
-// worked by hand, in the file and on the points cards and results sheet.
+// 计算所有轮次) as the judge of every stored change: after the match is made
+// and before any result, a result, a grid's 确认, a correction of an earlier
+// round, a cleared table or a knockout round entered again, in every
+// competition system, the recalculation finds nothing to change in any
+// column of the entrants' rows or of their round records. Each change runs
+// from a competition the wizard made, through the frame, and the knockout's
+// stored points are checked against the bracket worked by hand, in the file
+// and on the points cards and results sheet.
 // The recalculation takes each round's places from that round's results, so
 // the places every earlier round's records hold are judged too.
 //
@@ -162,6 +163,32 @@ class RecalcOracleTest : public MatchDayTest {
     ASSERT_NE(d, nullptr) << "table " << table;
     PointAt(Board(), d);
     Board()->OnCommand(command);
+    Settle(5);
+  }
+
+  // The desk `select`'s first seat selected as by a click, then the pointer
+  // on `hover`'s first seat.
+  void SelectAndPoint(int select, int hover) {
+    CArrangPlay& r = Board()->Renderer();
+    DeskItem* s = r.DeskByNumber(select);
+    DeskItem* h = r.DeskByNumber(hover);
+    ASSERT_TRUE(s && h);
+    Board()->SetSeleDisk(select);
+    Settle(5);
+    const QPoint at(s->left + r.seats[0].Rect.left + 5, s->top - r.scrollY + r.seats[0].Rect.top + 5);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Board()->viewport(), &press);
+    h = r.DeskByNumber(hover);
+    ASSERT_NE(h, nullptr);
+    PointAt(Board(), h);
+  }
+
+  // 交换座位: the first seats of desks `select` and `hover` change places.
+  void SwapFirstSeats(int select, int hover) {
+    SelectAndPoint(select, hover);
+    if (HasFatalFailure()) return;
+    Board()->OnCommand(ID_BOARD_SWAPSEAT);
     Settle(5);
   }
 
@@ -483,13 +510,12 @@ class RecalcOracleTest : public MatchDayTest {
     s.make();
     if (HasFatalFailure()) return;
     {
-      // The knockout as made: its sit-outs hold the points of the bye they
-      // won.
+      // The match as made, before any result: a knockout's sit-outs hold the
+      // points of the bye they won, the other systems' entrants the
+      // standings of a round 1 without results.
       SCOPED_TRACE("the match made");
-      if (s.knockout) {
-        ExpectKnockoutPoints();
-        ExpectRecalcKeepsEverything();
-      }
+      if (s.knockout) ExpectKnockoutPoints();
+      ExpectRecalcKeepsEverything();
       if (HasFatalFailure()) return;
     }
     for (const Step& step : s.steps) {
@@ -597,6 +623,8 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
          ASSERT_NE(Rounds(), nullptr);
        },
        {
+           {"交换座位 on round 1 before any result", [this] { SwapFirstSeats(2, 1); }, false, 1},
+           {"重新计算成绩 of the shown round before any result", [this] { RecalcShownKeepsEverything(); }},
            {"round 1 in the grid", [this] { QuickResults(); }},
            {"round 2 paired", newRound},
            {"a result from the board", [this] { OnDesk(1, ID_BOARD_WIN); }, false, 1},
@@ -650,6 +678,7 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
          ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
        },
        {
+           {"交换座位 on round 1 before any result", [this] { SwapFirstSeats(2, 1); }, false, 1},
            {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}); }},
            {"round 1 closed, round 2 not entered yet", [this] { CloseShownRound(); }, false, 1},
            {"round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }},
@@ -733,6 +762,20 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
             false,
             1},
        }},
+      // A card team group of the points system (扑克升级): its pairs' levels
+      // typed in the grid.
+      {"points card",
+       [this] { TeamEvent("扑克重算", 2, 4, {}, 2); },
+       {
+           {"交换座位 on round 1 before any result", [this] { SwapFirstSeats(2, 1); }, false, 1},
+           {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4}); }},
+           {"round 2 paired and entered",
+            [this, newRound] {
+              newRound();
+              QuickResults({Qt::Key_F5, Qt::Key_F3});
+            }},
+           {"a table of round 2 cleared", [this] { OnDesk(1, ID_BOARD_CLEAR); }, false, 1},
+       }},
       {"single knockout", knockout("单败重算", 3, 8), bracket, true},
       {"double knockout", knockout("双败重算", 4, 8), bracket, true},
       {"double knockout with sit-outs", knockout("双败轮空", 4, 12), bracket, true},
@@ -743,9 +786,10 @@ TEST_F(RecalcOracleTest, PointsGroupsStoreWhatTheRecalculationWouldMake) { Run(S
 TEST_F(RecalcOracleTest, RoundRobinsStoreWhatTheRecalculationWouldMake) { Run(Systems()[1]); }
 TEST_F(RecalcOracleTest, TeamGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[2]); }
 TEST_F(RecalcOracleTest, TeamMatchesStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
-TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
-TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[5]); }
-TEST_F(RecalcOracleTest, DoubleKnockoutsWithSitOutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[6]); }
+TEST_F(RecalcOracleTest, PointsCardGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
+TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[5]); }
+TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[6]); }
+TEST_F(RecalcOracleTest, DoubleKnockoutsWithSitOutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[7]); }
 
 // A double knockout of twelve: after round 4, round 2 table 1 is turned
 // round with 是 though its winner had gone on; played on to the end through
@@ -862,6 +906,7 @@ TEST_F(CardRecalcOracleTest, CardPairsStoreWhatTheRecalculationWouldMake) {
   auto all = [](int) { return true; };
   auto mixed = [](int k) { return k % 2 == 0; };
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"the match made, no deal entered", [] {}},
       {"two tables' deals of round 1",
        [&] {
          Deals(1, all);
@@ -1152,24 +1197,6 @@ class DeskCommandTableTest : public RecalcOracleTest {
     int table;   // the desk under the pointer
     int other;   // the desk whose seat is selected (a swap's other side)
   };
-
-  // The desk `table`'s first seat selected as by a click, then the pointer
-  // on `hover`'s first seat.
-  void SelectAndPoint(int select, int hover) {
-    CArrangPlay& r = Board()->Renderer();
-    DeskItem* s = r.DeskByNumber(select);
-    DeskItem* h = r.DeskByNumber(hover);
-    ASSERT_TRUE(s && h);
-    Board()->SetSeleDisk(select);
-    Settle(5);
-    const QPoint at(s->left + r.seats[0].Rect.left + 5, s->top - r.scrollY + r.seats[0].Rect.top + 5);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Board()->viewport(), &press);
-    h = r.DeskByNumber(hover);
-    ASSERT_NE(h, nullptr);
-    PointAt(Board(), h);
-  }
 
   // The writing commands the menu offers (enabled) for the situation.
   std::vector<int> Commands() {
