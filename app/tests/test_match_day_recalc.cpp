@@ -1515,6 +1515,7 @@ class DeskCommandTableTest : public RecalcOracleTest {
   std::vector<Situation> Situations() {
     return {{"an empty desk", 2, 2, 1}, {"a desk with a result", 2, 1, 2}, {"a desk of an earlier round", 1, 1, 2}};
   }
+  std::vector<Situation> FirstRound() { return {{"a desk of round 1 before any result", 1, 1, 2}}; }
 
   friend void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system,
                             const std::function<void()>& play, int empty, int played);
@@ -1650,6 +1651,42 @@ TEST_F(DeskCommandTableTest, CardPairs) {
         ASSERT_EQ(Dm()->CurBout, 2);
       },
       Situations());
+}
+
+// Round 1 paired and nothing entered yet, in each system with a round board:
+// every command of a desk of round 1.
+TEST_F(DeskCommandTableTest, PointsGroupsBeforeAnyResult) {
+  RunTable(
+      [this] {
+        NewCompetition("桌面命令首轮积分");
+        AddByHand(Players(8, 4));
+        CreateMatch(0);
+        ASSERT_NE(Rounds(), nullptr);
+      },
+      FirstRound());
+}
+
+TEST_F(DeskCommandTableTest, RoundRobinsBeforeAnyResult) {
+  RunTable(
+      [this] {
+        NewCompetition("桌面命令首轮循环");
+        AddByHand(Players(6, 6));
+        CreateMatch(1);
+        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+      },
+      FirstRound());
+}
+
+TEST_F(DeskCommandTableTest, TeamGroupsBeforeAnyResult) {
+  RunTable([this] { TeamEvent("桌面命令首轮团体", 2, 4); }, FirstRound());
+}
+
+TEST_F(DeskCommandTableTest, PointsCardGroupsBeforeAnyResult) {
+  RunTable([this] { TeamEvent("桌面命令首轮扑克", 2, 4, {}, 2); }, FirstRound());
+}
+
+TEST_F(DeskCommandTableTest, TeamMatchesBeforeAnyResult) {
+  RunTable([this] { TeamMatch("桌面命令首轮对抗"); }, FirstRound());
 }
 
 TEST_F(DeskCommandTableTest, SingleKnockouts) { RunKnockout("桌面命令单败", 3); }
