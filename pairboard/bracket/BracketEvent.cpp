@@ -139,22 +139,25 @@ void CEliminateEditDoc::Resultsinput(int round) {
   } else {
     round = AutoInpuBout(true);
   }
-  m_pDataSever->SetStirplayer(round, false);
-  readRaList(round);
   // The records as they are before the dialog: what the dialog and the
   // change move is written at the change's end, and a match that keeps its
   // result gets back the round's records of its entrants and of their
   // members' boards, as the dialog found them.
   me::SavedRows taken;
-  taken.Take(*m_pDataSever);
   auto putBack = [&](player* e) {
     if (Rival* r = taken.PutBackRound(e, round)) m_pDataSever->SaveRival(e, r);
   };
-  // The dialog's results, the answer to the question and what follows are
-  // one change: the file never holds the results without the bracket.
+  // Making the round current, the dialog's results, the answer to the
+  // question and what follows are one change: the file never holds the
+  // results without the bracket, nor the round's sat-out records of a
+  // change that keeps nothing.
   StoreChange(&taken, [&] {
+    bracket::CurrentForChange current(m_pDataSever, round);
+    readRaList(round);
+    taken.Take(*m_pDataSever);
     if (!resultsDialog || !resultsDialog(*this, round)) {
       // Nothing entered: nothing is written either.
+      current.Undo();
       discard_ = true;
       return;
     }
@@ -216,6 +219,7 @@ void CEliminateEditDoc::Resultsinput(int round) {
         for (diskplaer* m = e->MemberHead; m; m = m->next)
           if (m->pPlayer) taken.PutBackRound(m->pPlayer, round);
       }
+      current.Undo();
       discard_ = true;
     }
   });
