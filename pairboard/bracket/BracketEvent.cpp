@@ -136,9 +136,8 @@ void CEliminateEditDoc::Resultsinput(int round) {
       ui::MessageBox(pf::LoadStr(298));
       return;
     }
-  } else {
-    round = AutoInpuBout(true);
   }
+  const bool reached = round <= 0;
   // The records as they are before the dialog: what the dialog and the
   // change move is written at the change's end, and a match that keeps its
   // result gets back the round's records of its entrants and of their
@@ -152,13 +151,25 @@ void CEliminateEditDoc::Resultsinput(int round) {
   // results without the bracket, nor the round's sat-out records of a
   // change that keeps nothing.
   StoreChange(&taken, [&] {
+    // The round the event has reached brings the group's round counters in
+    // step with the bracket, as part of the change too.
+    fGroup* g = Group();
+    const auto bout = g->Bout;
+    const auto done = g->doneBout;
+    if (reached) round = AutoInpuBout(true);
     bracket::CurrentForChange current(m_pDataSever, round);
+    // A change that keeps nothing leaves memory as it found it.
+    auto keepNothing = [&] {
+      g->Bout = bout;
+      g->doneBout = done;
+      current.Undo();
+      discard_ = true;
+    };
     readRaList(round);
     taken.Take(*m_pDataSever);
     if (!resultsDialog || !resultsDialog(*this, round)) {
       // Nothing entered: nothing is written either.
-      current.Undo();
-      discard_ = true;
+      keepNothing();
       return;
     }
     std::vector<std::pair<CDiskBox*, int>> results;
@@ -219,8 +230,7 @@ void CEliminateEditDoc::Resultsinput(int round) {
         for (diskplaer* m = e->MemberHead; m; m = m->next)
           if (m->pPlayer) taken.PutBackRound(m->pPlayer, round);
       }
-      current.Undo();
-      discard_ = true;
+      keepNothing();
     }
   });
 }
