@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QTableWidget>
 
 #include <fstream>
 #include <iterator>
@@ -179,6 +180,43 @@ class RecalcOracleTest : public MatchDayTest {
     EXPECT_TRUE(shown);
     EXPECT_EQ(Scalar("SELECT count(*) FROM achievement WHERE name=? AND [Group]=?", {name, Group()->id}), 1);
   }
+  // 人工编排 of the shown round from a pasted table (first side, result and
+  // second side in columns 1, 5 and 9): the round's entrants, all but those
+  // sitting it out, paired first against last by start number, `results`
+  // ("2:0", "1:1", ... or none) cycling over the boards; an odd one out
+  // alone on the last board.
+  void PairByHand(const std::vector<std::string>& results) {
+    std::vector<player*> in;
+    for (player* p = Dm()->PlayerHead; p; p = p->next)
+      if (p->CurRival && p->CurRival->result != RESULT_OUT) in.push_back(p);
+    std::sort(in.begin(), in.end(), [](const player* a, const player* b) { return a->number < b->number; });
+    std::string text;
+    size_t board = 0;
+    for (size_t i = 0, j = in.size(); i < j; ++i) {
+      const bool alone = i + 1 == j;
+      const std::string result = alone || results.empty() ? "" : results[board % results.size()];
+      text += pf::Format("%d\tA\t\t\t%s\t\t\tB\t", in[i]->number, result.c_str());
+      if (!alone) text += std::to_string(in[--j]->number);
+      text += "\r\n";
+      ++board;
+    }
+    ui::SetClipboardReader([text] { return text; });
+    bool shown = false;
+    dialogs->On("CArtificalBpDLG", [&](QDialog* d) {
+      shown = true;
+      dialogs->On("CPasetSet", [](QDialog* s) { Press(s, "1"); });
+      Press(d, "1335");
+      dialogs->Off("CPasetSet");
+      Press(d, "1");
+      EXPECT_FALSE(d->isVisible()) << pf::test::Ui()->LastText();
+      if (d->isVisible()) d->reject();
+    });
+    Panel("1277")->click();
+    dialogs->Off("CArtificalBpDLG");
+    ui::SetClipboardReader(nullptr);
+    Settle(20);
+    EXPECT_TRUE(shown);
+  }
   // 编辑组别信息: the first two tie-breaks of the ranking page change places.
   void TurnTieBreaksRound() {
     bool shown = false;
@@ -225,21 +263,12 @@ class RecalcOracleTest : public MatchDayTest {
   // returns for its row and match (none: left as it is), then 确认.
   std::function<void(QDialog*)> GridEntering(int round,
                                              std::function<std::optional<Qt::Key>(int, CDiskBox*)> key) {
-    return [this, round, key](QDialog* d) {
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
+    return OnGrid([this, round, key](CResultsInput* dlg, QTableView* grid) {
       const auto& rows = dlg->Rows().Rows();
-      for (int r = 0; r < int(rows.size()); ++r) {
-        const std::optional<Qt::Key> k = key(r, Match(round, rows[size_t(r)].table));
-        if (!k) continue;
-        grid->setCurrentIndex(grid->model()->index(r, 0));
-        QTest::keyClick(d->windowHandle(), *k);
-      }
-      Press(d, "1");
-      if (d->isVisible()) d->reject();
-    };
+      for (int r = 0; r < int(rows.size()); ++r)
+        if (const std::optional<Qt::Key> k = key(r, Match(round, rows[size_t(r)].table))) GridKey(dlg, grid, r, *k);
+      Press(dlg, "1");
+    });
   }
   // 录入成绩 on the bracket's header of round `round`, the grid's tables given
   // `keys` in turn.
@@ -253,17 +282,13 @@ class RecalcOracleTest : public MatchDayTest {
     };
     for (CPageBox* p : Doc()->m_PageList) find(p);
     ASSERT_NE(header, nullptr);
-    bool shown = false;
-    const auto grid = GridEntering(round, [&](int row, CDiskBox*) { return keys[size_t(row) % keys.size()]; });
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      grid(d);
-    });
     Doc()->m_pSeleBox = header;
-    Canvas()->OnCommand(EliminateEditView::ID_ELIM_RESULTS);
-    dialogs->Off("3013");
-    Settle(20);
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(InGrid([this] { Canvas()->OnCommand(EliminateEditView::ID_ELIM_RESULTS); },
+                       [&](CResultsInput* dlg, QTableView* grid) {
+                         const int rows = int(dlg->Rows().Rows().size());
+                         for (int r = 0; r < rows; ++r) GridKey(dlg, grid, r, keys[size_t(r) % keys.size()]);
+                         Press(dlg, "1");
+                       }));
   }
 
   // The points a match of the bracket gives, worked by hand: the group's
@@ -566,7 +591,7 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
   return {
       {"points",
        [this, planned] {
-         planned("点数重算", 4);
+         planned("点数重算", 6);
          AddByHand(Players(10, 5));
          CreateMatch(0);
          ASSERT_NE(Rounds(), nullptr);
@@ -600,6 +625,22 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
            {"the tie-break order turned round in 编辑组别信息", [this] { TurnTieBreaksRound(); }, false, 1},
            {"退赛 on a desk of the new round 4", [this] { OnDesk(2, ID_BOARD_WITHDRAW); }, false, 1},
            {"重新计算成绩 of the shown round after the withdrawal", [this] { RecalcShownKeepsEverything(); }},
+           // The withdrawal keeps its table: only the open ones are entered.
+           {"the rest of round 4 in the grid",
+            [this] {
+              EXPECT_TRUE(InGrid("1106", [](CResultsInput* dlg, QTableView* grid) {
+                const auto& rows = dlg->Rows().Rows();
+                for (int r = 0; r < int(rows.size()); ++r)
+                  if (!rows[size_t(r)].code) GridKey(dlg, grid, r, r % 2 ? Qt::Key_F5 : Qt::Key_F3);
+                Press(dlg, "1");
+              }));
+            }},
+           {"round 5 paired without the withdrawn entrant", newRound},
+           {"round 5 entered", [this] { QuickResults({Qt::Key_F4, Qt::Key_F3}); }},
+           {"人工编排 of round 5 over its entered results", [this] { PairByHand({}); }, false, 1},
+           {"重新计算成绩 of the shown round after 人工编排", [this] { RecalcShownKeepsEverything(); }},
+           {"人工编排 of round 5 with its results pasted", [this] { PairByHand({"2:0", "1:1", "0:2"}); }, false, 1},
+           {"重新计算成绩 of the shown round after the pasted results", [this] { RecalcShownKeepsEverything(); }},
        }},
       {"round robin",
        [this] {
@@ -722,13 +763,7 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
   auto enter = [this, &favoured] {
     const int round = Doc()->AutoInpuBout(false);
     ASSERT_GT(round, 0);
-    bool shown = false;
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
+    EXPECT_TRUE(InGrid("1106", [&](CResultsInput* dlg, QTableView* grid) {
       const auto& rows = dlg->Rows().Rows();
       for (int r = 0; r < int(rows.size()); ++r) {
         const CResultsInputGridRow& row = rows[size_t(r)];
@@ -737,15 +772,10 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(row.pFirst, m->players[0]);
         EXPECT_EQ(row.pSecond, m->players[1]);
-        grid->setCurrentIndex(grid->model()->index(r, 0));
-        QTest::keyClick(d->windowHandle(), favoured && row.pSecond == favoured ? Qt::Key_F4 : Qt::Key_F3);
+        GridKey(dlg, grid, r, favoured && row.pSecond == favoured ? Qt::Key_F4 : Qt::Key_F3);
       }
-      Press(d, "1");
-    });
-    Ctl<QPushButton>(Frame().RightPane(), "1106")->click();
-    dialogs->Off("3013");
-    Settle(30);
-    EXPECT_TRUE(shown);
+      Press(dlg, "1");
+    }));
   };
   for (int round = 1; round <= 4; ++round) {
     enter();
@@ -1005,6 +1035,79 @@ TEST_F(RecalcOracleTest, TeamMatchPlacesOfEachRoundAreThoseOfItsResults) {
 
 }  // namespace
 
+// 添加成员 of a team in a running round: the team, its members, their round
+// records and the standings are stored as one. A member the file refuses
+// leaves no part of the team in the file, in the team list or on the board;
+// stored whole, the team sits at a desk and the recalculation of every
+// round finds nothing to change.
+TEST_F(RecalcOracleTest, ATeamAddedInARunningRoundIsStoredWholeOrNotAtAll) {
+  TeamEvent("团体迟到", 2, 4);
+  QuickResults({Qt::Key_F3, Qt::Key_F4});
+  NewRound();
+  ASSERT_EQ(Dm()->CurBout, 2);
+  // The team wizard with two members typed into its member editor.
+  auto addTeam = [this](const std::string& name) {
+    bool shown = false;
+    dialogs->On("CNewTroopDlg", [&](QDialog* w) {
+      shown = true;
+      for (const std::string& member : {name + "甲", name + "乙"}) {
+        dialogs->On("CNewTroopPlay", [member](QDialog* e) {
+          Ctl<QLineEdit>(e, "1042")->setText(QString::fromStdString(member));
+          Press(e, "1");
+          if (e->isVisible()) e->reject();
+        });
+        Press(w, "1076");
+      }
+      dialogs->Off("CNewTroopPlay");
+      Ctl<QLineEdit>(w, "1042")->setText(QString::fromStdString(name));
+      Press(w, "1");
+      if (w->isVisible()) {
+        ADD_FAILURE() << "the wizard refused: " << pf::test::Ui()->LastText();
+        w->reject();
+      }
+    });
+    Panel("1076")->click();
+    dialogs->Off("CNewTroopDlg");
+    Settle(20);
+    EXPECT_TRUE(shown);
+  };
+  auto inFile = [this] {
+    return Scalar("SELECT count(*) FROM achievement WHERE name LIKE '迟到队%' OR troop='迟到队'");
+  };
+  auto onBoard = [this] {
+    int n = 0;
+    for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
+      for (int i = 0; i < d->SeatCount(); ++i)
+        if (player* p = d->SeatPlayer(i); p && p->name == "迟到队") ++n;
+    return n;
+  };
+
+  // The second member's row refused.
+  const std::string bytes = FileBytes(path);
+  int inserts = 0;
+  DbConnection::SetFaultHook([&inserts](const std::string& sql) {
+    return sql.rfind("insert into [achievement]", 0) == 0 && ++inserts == 3 ? SQLITE_IOERR : 0;
+  });
+  pf::test::Ui()->Clear();
+  addTeam("迟到队");
+  DbConnection::SetFaultHook(nullptr);
+  EXPECT_EQ(inserts, 3);
+  EXPECT_GT(pf::test::Ui()->Count(), 0u);
+  EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed";
+  EXPECT_EQ(inFile(), 0);
+  EXPECT_EQ(Dm()->TroopSum, 4);
+  for (player* t = Dm()->TroopHead; t; t = t->next) EXPECT_NE(t->name, "迟到队");
+  ASSERT_NE(Board(), nullptr);
+  EXPECT_EQ(onBoard(), 0);
+
+  // Stored whole.
+  addTeam("迟到队");
+  EXPECT_EQ(inFile(), 3);
+  EXPECT_EQ(Dm()->TroopSum, 5);
+  EXPECT_EQ(onBoard(), 1);
+  ExpectRecalcKeepsEverything();
+}
+
 namespace {
 
 // Every answer of one kind: No (Cancel) to every question, or the first
@@ -1163,6 +1266,16 @@ class DeskCommandTableTest : public RecalcOracleTest {
   void RunTable(const std::function<void()>& make, const std::vector<Situation>& situations, const Surface& on) {
     make();
     if (HasFatalFailure()) return;
+    // 编辑 on a team desk: the team editor given a new order (the second
+    // member moved up), which takes the desk's board results.
+    dialogs->On("CEditRoopPlayDlg", [](QDialog* d) {
+      if (auto* list = d->findChild<QTableWidget*>("3026"); list && list->rowCount() > 1) {
+        list->selectRow(1);
+        Press(d, "1031");
+      }
+      Press(d, "1");
+      if (d->isVisible()) d->reject();
+    });
     frame.reset();
     Settle(10);
     const std::string folder = pf::test::MakeTempDir("desk_commands");
@@ -1496,6 +1609,17 @@ TEST_F(DeskCommandTableTest, TeamGroups) {
   RunTable(
       [this] {
         TeamEvent("桌面命令团体", 2, 4);
+        SecondRoundHalfEntered([this] { NewRound(); });
+      },
+      Situations());
+}
+
+// A card team group of the points system (扑克升级): each table's levels
+// typed in the grid.
+TEST_F(DeskCommandTableTest, PointsCardGroups) {
+  RunTable(
+      [this] {
+        TeamEvent("桌面命令扑克", 2, 4, {}, 2);
         SecondRoundHalfEntered([this] { NewRound(); });
       },
       Situations());
