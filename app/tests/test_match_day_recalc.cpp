@@ -1233,6 +1233,14 @@ class DeskCommandTableTest : public RecalcOracleTest {
     return out;
   }
 
+  // The group's stored round records, sat-out ones among them (`bout`: of
+  // that round only).
+  int RoundRows(int bout = 0) {
+    return Scalar("SELECT count(*) FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.[Group]=? AND "
+                  "(?=0 OR r.Bout=?)",
+                  {Group()->id, bout, bout});
+  }
+
   static std::string Word(int result) {
     switch (result) {
       case 1: return "胜";
@@ -1333,6 +1341,8 @@ class DeskCommandTableTest : public RecalcOracleTest {
         if (HasFatalFailure()) return;
         const std::set<std::string> concerned = on.concerned(s);
         const std::map<int, Entered> before = EnteredRows();
+        const int rowsBefore = RoundRows();
+        const int currentBefore = Dm()->CurBout;
 
         // No to every question.
         auto no = std::make_shared<AnswerEvery>(false);
@@ -1349,6 +1359,10 @@ class DeskCommandTableTest : public RecalcOracleTest {
         if (asked) {
           EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed after " << no->shown.back().text;
           EXPECT_TRUE(EnteredRows() == before);
+          EXPECT_EQ(RoundRows(), rowsBefore) << "round records stored after " << no->shown.back().text;
+          if (on.knockout) {
+            EXPECT_EQ(Dm()->CurBout, currentBefore) << "the current round moved";
+          }
         }
         dialogs->unexpected.clear();  // a data dialog is cancelled
         if (HasFatalFailure()) return;
@@ -1517,6 +1531,7 @@ class DeskCommandTableTest : public RecalcOracleTest {
   }
   std::vector<Situation> FirstRound() { return {{"a desk of round 1 before any result", 1, 1, 2}}; }
 
+  friend void RunWithoutSatOut(DeskCommandTableTest& t, const std::string& title, int system, int last);
   friend void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system,
                             const std::function<void()>& play, int empty, int played);
 
@@ -1543,6 +1558,37 @@ class DeskCommandTableTest : public RecalcOracleTest {
         Bracket());
   }
 };
+
+// A knockout of eight: round 1 entered in the grid, then every match of
+// rounds 2 to `last` won from the bracket's menu by its first side; the file
+// keeps of those rounds the records of those who play them only, as a
+// knockout's file may (the records of the entrants already out follow from
+// the rounds stored), so that entering round `last` again gives them theirs.
+// The bracket's commands on the header and a match of round `last`.
+void RunWithoutSatOut(DeskCommandTableTest& t, const std::string& title, int system, int last) {
+  t.RunTable(
+      [&] {
+        t.NewCompetition(title);
+        t.AddByHand(Players(8, 8));
+        t.CreateMatch(system);
+        ASSERT_EQ(t.Frame().RightPaneKind(), PaneKind::ElimEdit);
+        t.QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        for (int round = 2; round <= last; ++round)
+          for (int table = 1; CDiskBox* m = t.Match(round, table); ++table) {
+            ASSERT_TRUE(m->players[0] && m->players[1]) << round << " " << table;
+            t.SetWinner(round, table, 0);
+            ASSERT_EQ(m->Result, 0);
+          }
+        ASSERT_TRUE(t.Dm()->pDateBise->ExecuteSql(
+            "DELETE FROM Rival WHERE Bout BETWEEN 2 AND ? AND Seat=0 AND result=? AND playid IN "
+            "(SELECT id FROM achievement WHERE [Group]=?)",
+            {last, int(RESULT_OUT), t.Group()->id}));
+        ASSERT_LT(t.RoundRows(last), 8);
+      },
+      {{"the header of a round without its sat-out records", last, 0, 0},
+       {"a match of a round without its sat-out records", last, 1, 0}},
+      t.Bracket());
+}
 
 void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system, const std::function<void()>& play,
                    int empty, int played) {
@@ -1691,6 +1737,8 @@ TEST_F(DeskCommandTableTest, TeamMatchesBeforeAnyResult) {
 
 TEST_F(DeskCommandTableTest, SingleKnockouts) { RunKnockout("桌面命令单败", 3); }
 TEST_F(DeskCommandTableTest, DoubleKnockouts) { RunKnockout("桌面命令双败", 4); }
+TEST_F(DeskCommandTableTest, SingleKnockoutRoundsWithoutSatOut) { RunWithoutSatOut(*this, "桌面命令单败轮次", 3, 2); }
+TEST_F(DeskCommandTableTest, DoubleKnockoutRoundsWithoutSatOut) { RunWithoutSatOut(*this, "桌面命令双败轮次", 4, 3); }
 
 // A knockout of eight in system `system`, round 1 entered in the grid, then
 // `play`: it leaves a placement section without results starting in round

@@ -136,26 +136,40 @@ void CEliminateEditDoc::Resultsinput(int round) {
       ui::MessageBox(pf::LoadStr(298));
       return;
     }
-  } else {
-    round = AutoInpuBout(true);
   }
-  m_pDataSever->SetStirplayer(round, false);
-  readRaList(round);
+  const bool reached = round <= 0;
   // The records as they are before the dialog: what the dialog and the
   // change move is written at the change's end, and a match that keeps its
   // result gets back the round's records of its entrants and of their
   // members' boards, as the dialog found them.
   me::SavedRows taken;
-  taken.Take(*m_pDataSever);
   auto putBack = [&](player* e) {
     if (Rival* r = taken.PutBackRound(e, round)) m_pDataSever->SaveRival(e, r);
   };
-  // The dialog's results, the answer to the question and what follows are
-  // one change: the file never holds the results without the bracket.
+  // Making the round current, the dialog's results, the answer to the
+  // question and what follows are one change: the file never holds the
+  // results without the bracket, nor the round's sat-out records of a
+  // change that keeps nothing.
   StoreChange(&taken, [&] {
+    // The round the event has reached brings the group's round counters in
+    // step with the bracket, as part of the change too.
+    fGroup* g = Group();
+    const auto bout = g->Bout;
+    const auto done = g->doneBout;
+    if (reached) round = AutoInpuBout(true);
+    bracket::CurrentForChange current(m_pDataSever, round);
+    // A change that keeps nothing leaves memory as it found it.
+    auto keepNothing = [&] {
+      g->Bout = bout;
+      g->doneBout = done;
+      current.Undo();
+      discard_ = true;
+    };
+    readRaList(round);
+    taken.Take(*m_pDataSever);
     if (!resultsDialog || !resultsDialog(*this, round)) {
       // Nothing entered: nothing is written either.
-      discard_ = true;
+      keepNothing();
       return;
     }
     std::vector<std::pair<CDiskBox*, int>> results;
@@ -216,7 +230,7 @@ void CEliminateEditDoc::Resultsinput(int round) {
         for (diskplaer* m = e->MemberHead; m; m = m->next)
           if (m->pPlayer) taken.PutBackRound(m->pPlayer, round);
       }
-      discard_ = true;
+      keepNothing();
     }
   });
 }

@@ -1,12 +1,14 @@
 #include "pairboard/KnockoutResults.h"
 
 #include <map>
+#include <unordered_set>
 
 #include "datastore/Connection.h"
 #include "datastore/DateBise.h"
 #include "engine/ScoreSum.h"
 #include "matchedit/MainDataSever.h"
 #include "matchedit/RoundResults.h"
+#include "matchedit/listex.h"
 #include "matchedit/player.h"
 #include "matchedit/records.h"
 #include "platform/format.h"
@@ -86,6 +88,53 @@ void SumKnockoutStandings(CMainDataSever* dm) {
   dm->SetRoundIntegrals();
   CScoreSum(dm).BeginEliminate(g->ToopType > 0 ? dm->TroopHead : dm->PlayerHead, g, dm->DpFormHead);
   if (shown != latest) dm->SetStirplayer(shown, false);
+}
+
+namespace {
+// Makes round `round` current; the records that gives entrants who had none
+// of it.
+std::vector<std::pair<player*, Rival*>> MakeCurrent(CMainDataSever& dm, int round) {
+  auto each = [&](const auto& f) {
+    for (player* list : {dm.PlayerHead, dm.TroopHead})
+      for (player* p = list; p; p = p->next)
+        for (Rival* r = p->RivalHead; r; r = r->next)
+          if (r->Bout == round) f(p, r);
+  };
+  std::unordered_set<const Rival*> had;
+  each([&](player*, Rival* r) { had.insert(r); });
+  dm.SetStirplayer(round, false);
+  std::vector<std::pair<player*, Rival*>> made;
+  each([&](player* p, Rival* r) {
+    if (!had.count(r)) made.emplace_back(p, r);
+  });
+  return made;
+}
+}  // namespace
+
+CurrentForChange::CurrentForChange(CMainDataSever* dm, int round)
+    : dm_(dm), round_(round), before_(dm ? dm->CurBout : 0) {
+  if (dm_) made_ = MakeCurrent(*dm_, round_);
+}
+
+void CurrentForChange::Undo() {
+  if (!dm_) return;
+  // Records left in memory are unstored: the change's transaction rolls
+  // back what was written of them, and the next change that is saved stores
+  // them, as after an open.
+  auto unstored = [](const std::vector<std::pair<player*, Rival*>>& records) {
+    for (const auto& [p, r] : records) r->id = 0;
+  };
+  if (before_ == round_) {
+    unstored(made_);
+  } else {
+    for (const auto& [p, r] : made_) {
+      if (p->CurRival == r) p->CurRival = nullptr;
+      Unlink(p->RivalHead, p->RivalTail, r);
+      delete r;
+    }
+    unstored(MakeCurrent(*dm_, before_));
+  }
+  made_.clear();
 }
 
 bool StoreKnockoutChange(CMainDataSever* dm, me::SavedRows* taken, const std::function<bool()>& change,

@@ -297,20 +297,10 @@ void CMyEliminateView::InputFSall() {
       matches.push_back(c.get());
       held.push_back(EnteredAt(c.get()));
     }
+  // Taken once the round is current, within the change: the records that
+  // makes (sat out) are stored with what is kept, and go again when nothing
+  // is.
   me::SavedRows taken;
-  taken.Take(*dm_);
-  // The round's records there are before it is made current: the ones it
-  // makes (sat out) are stored with what is kept, or, when nothing is, left
-  // to be stored with the next change, as an open leaves them.
-  std::vector<const Rival*> had;
-  for (player* e = EntrantList(); e; e = e->next)
-    for (const Rival* r = e->RivalHead; r; r = r->next)
-      if (r->Bout == round) had.push_back(r);
-  auto unstored = [&] {
-    for (player* e = EntrantList(); e; e = e->next)
-      for (Rival* r = e->RivalHead; r; r = r->next)
-        if (r->Bout == round && std::find(had.begin(), had.end(), r) == had.end()) r->id = 0;
-  };
   // Each entrant of `c`'s match gets back the round's record as taken; when
   // `write`, it is written so, over what the dialog may have stored.
   auto putBack = [&](const playerGrid* c, bool write) {
@@ -319,7 +309,8 @@ void CMyEliminateView::InputFSall() {
         if (Rival* r = taken.PutBackRound(f->entrant, round); r && write) dm_->SaveRival(f->entrant, r);
   };
   StoreResults(&taken, [&] {
-    dm_->SetStirplayer(round, false);
+    bracket::CurrentForChange current(dm_, round);
+    taken.Take(*dm_);
     const bool ok = resultsDialog ? resultsDialog(round)
                                   : CResultsInput(Title(), EntrantList(), dm_->TroopHead, g, dm_->ResultShow, round,
                                                   &dm_->HotKey, dm_, nullptr)
@@ -327,7 +318,7 @@ void CMyEliminateView::InputFSall() {
     if (!ok) {
       // Nothing entered: nothing is written either.
       for (playerGrid* c : matches) putBack(c, false);
-      unstored();
+      current.Undo();
       return false;
     }
     auto result = [round](const playerGrid* f) {
@@ -383,7 +374,7 @@ void CMyEliminateView::InputFSall() {
       // Every match kept what it held: the file keeps every byte, whatever
       // the dialog had stored of the round, and memory the round as taken.
       for (playerGrid* c : matches) putBack(c, false);
-      unstored();
+      current.Undo();
       return false;
     }
     std::vector<player*> kept;

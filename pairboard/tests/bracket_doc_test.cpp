@@ -408,6 +408,51 @@ TEST_F(BracketDocTest, ARoundEnteredAgainAsksBeforeItTakesBackLaterMatches) {
   EXPECT_EQ(m2->pWinTo->players[m2->FeedsSlot(m2->pWinTo)], b);
 }
 
+// 录入成绩 of the pane enters the round the event has reached and brings the
+// group's round counters, behind the bracket in the file, in step with it.
+// The dialog turns round 2's played match round: No leaves the file byte for
+// byte as it was and memory its counters; Yes stores them with the result.
+TEST_F(BracketDocTest, TheRoundReachedIsEnteredWithTheCountersItSets) {
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    Make(8, 3, Pairs(8));
+    doc.LoadData();
+    PlayRound(0);
+    CDiskBox* match = doc.RoundMatches(doc.m_RoundsList[1]).front();
+    doc.m_pSeleBox = match;
+    doc.SetWinner(0);
+    ASSERT_EQ(match->Result, 0);
+    ASSERT_EQ(Group()->doneBout, 1);
+    ASSERT_TRUE(db.ExecuteSql("UPDATE [Group] SET [doneBout]=0 WHERE id=?", {Group()->id}));
+    Group()->doneBout = 0;
+    doc.resultsDialog = [&](CEliminateEditDoc&, int round) {
+      EXPECT_EQ(round, 2);
+      match->GetRival(match->players[0])->result = 2;
+      match->GetRival(match->players[1])->result = 1;
+      return true;
+    };
+    std::string before, after;
+    ASSERT_TRUE(pf::ReadWholeFile(path, before));
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(answer);
+    doc.Resultsinput(0);
+    EXPECT_EQ(pf::test::Ui()->LastText().find("录入成绩将改变第2轮已录入的成绩"), 0u) << pf::test::Ui()->LastText();
+    ASSERT_TRUE(pf::ReadWholeFile(path, after));
+    const int stored = Count(pf::Format("SELECT [doneBout] FROM [Group] WHERE id=%d", Group()->id));
+    if (answer == IDNO) {
+      EXPECT_TRUE(after == before) << "the file changed";
+      EXPECT_EQ(Group()->doneBout, 0);
+      EXPECT_EQ(match->Result, 0);
+    } else {
+      EXPECT_EQ(Group()->doneBout, 1);
+      EXPECT_EQ(stored, 1);
+      EXPECT_EQ(match->Result, 1);
+    }
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+  }
+}
+
 TEST_F(BracketDocTest, PlacesPagesAndSonSections) {
   Make(16, 3, Pairs(16));
   doc.LoadData();

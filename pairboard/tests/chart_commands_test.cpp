@@ -481,6 +481,15 @@ TEST_F(ChartCommandsTest, EveryResultCommandAsksBeforeItReplacesAResult) {
     if (HasFatalFailure()) return;
     const auto before = Rows(db);
     const std::string bytes = Bytes(path);
+    // Memory as the command found it: the current round and the round
+    // records held.
+    auto held = [&] {
+      int n = 0;
+      for (player* p = m.PlayerHead; p; p = p->next)
+        for (Rival* r = p->RivalHead; r; r = r->next) ++n;
+      return std::pair{int(m.CurBout), n};
+    };
+    const auto heldBefore = held();
     pf::test::Ui()->Clear();
     for (int i = 0; i < 8; ++i) pf::test::Ui()->SetNextAnswer(IDNO);
     run(k);
@@ -488,6 +497,7 @@ TEST_F(ChartCommandsTest, EveryResultCommandAsksBeforeItReplacesAResult) {
     if (!asked.empty()) {
       EXPECT_TRUE(Bytes(path) == bytes) << asked.back().text;
       EXPECT_EQ(Rows(db), before);
+      EXPECT_EQ(held(), heldBefore) << "the current round and the records held";
     }
 
     start();

@@ -12,6 +12,7 @@
 
 class CMainDataSever;
 struct player;
+struct Rival;
 namespace me {
 class SavedRows;
 }
@@ -56,6 +57,24 @@ PB_API bool AskEnteredResults(const std::vector<EnteredMatch>& lost, const std::
 // points, from the results in memory, taken at the round the event has
 // reached; nothing is written here.
 PB_API void SumKnockoutStandings(CMainDataSever* dm);
+
+// Round `round` made current for a change of its results, made inside the
+// change's transaction: the records it gives the entrants who sit the round
+// out are stored with the change, never before it. Undo() is for a change
+// that keeps nothing: memory is as it was before, those records gone again
+// and the round current before current again.
+class PB_API CurrentForChange {
+ public:
+  CurrentForChange(CMainDataSever* dm, int round);
+  CurrentForChange(const CurrentForChange&) = delete;
+  CurrentForChange& operator=(const CurrentForChange&) = delete;
+  void Undo();
+
+ private:
+  CMainDataSever* dm_;
+  int round_, before_;
+  std::vector<std::pair<player*, Rival*>> made_;
+};
 
 // Runs a change of a knockout group's results as one transaction: `change`
 // sets them in memory and returns whether to keep them (false: nothing is
