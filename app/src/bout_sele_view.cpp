@@ -22,7 +22,6 @@
 #include "main_frame.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
-#include "matchedit/NewTroopDlg.h"
 #include "matchedit/teams.h"
 #include "matchedit/webtb.h"
 #include "pairboard/ArrangPlay.h"
@@ -37,6 +36,7 @@
 #include "report/ReportPrint.h"
 #include "round_strings.h"
 #include "sele_arrang_dlg.h"
+#include "team_entry.h"
 #include "web_dlg.h"
 #include "webpublish/LinkVantora.h"
 
@@ -916,30 +916,20 @@ void CBoutSeleView::OnAddTeam() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g) return;
-  const int members = g->ToopType == 2 ? 2 : g->iThs;
-  CNewTroopDlg dlg(dm->TroopSum + 1, static_cast<unsigned short>(dm->PlayerSum + 1), dm->TroopHead, dm->RatingHead,
-                   g->Match.eventType, dm->pSysParameter ? dm->pSysParameter->type : 0, dm->LevelHead, members, nullptr);
-  if (dlg.exec() != QDialog::Accepted) return;
-  auto* team = new player;
-  team->id = -1;
-  team->Group = dm->CurGroupID;
-  team->MYGUID = CDateBise::newGUID();
-  team->iType = 1;
-  team->number = static_cast<int>(dlg.Number);
-  team->name = dlg.Name;
-  team->troop = dlg.Troop;
-  team->sumwarning = dlg.Sumwarning;
-  team->bSeeds = dlg.bSeeds;
-  team->bCompos = dlg.Ranking == 1 ? 1 : 0;
-  team->CompH = dlg.Ranking == 2;
-  auto* x = new Rival;
-  x->Bout = dm->CurBout;
-  team->AppendRival(x);
-  team->CurRival = x;
-  // The members stay the dialog's until they are saved below.
-  player* members_ = dlg.MemberHead;
+  WizardTeam wizard;
+  if (!RunTeamWizard(dm, g, nullptr, wizard)) return;
+  // Each new record plays from the round in progress: its record of it.
+  auto inRound = [dm](player* p) {
+    auto* x = new Rival;
+    x->Bout = dm->CurBout;
+    p->AppendRival(x);
+    p->CurRival = x;
+  };
+  player* team = NewTeamRecord(dm, wizard);
+  inRound(team);
   // The team, its members, their seats, the rounds they missed (sat out)
-  // and the standings of every round are stored as one.
+  // and the standings of every round are stored as one: a member the file
+  // refuses fails the whole team.
   bool saved = false, seated = false;
   const bool stored = StoreResults([&] {
     if (!dm->SavePlay(team, 0)) {
@@ -947,33 +937,18 @@ void CBoutSeleView::OnAddTeam() {
       return;
     }
     saved = true;
-    for (player* p = members_; p;) {
-      player* next = p->next;
-      p->prev = p->next = nullptr;
-      p->id = -1;
-      p->number = dm->PlayerSum + 1;
-      p->iType = 0;
-      p->troop = team->name;
-      p->Group = dm->CurGroupID;
-      auto* r = new Rival;
-      r->Bout = dm->CurBout;
-      p->AppendRival(r);
-      p->CurRival = r;
-      if (dm->SavePlay(p, 0)) team->AppendMember(p);
-      else delete p;
-      p = next;
+    player* members = wizard.members;
+    wizard.members = nullptr;
+    if (!StoreTeamMembers(dm, team, members, inRound)) {
+      if (store_) store_->Fail();
+      return;
     }
-    members_ = nullptr;
     seated = m_board && m_board->AddPlay(team, 1);
     if (seated) StoreStandings(1);
   });
   if (!saved) {
     delete team;
-    for (player* p = members_; p;) {
-      player* next = p->next;
-      delete p;
-      p = next;
-    }
+    FreeChain(wizard.members);
     return;
   }
   // A refused store read the group again from the file.

@@ -5,6 +5,7 @@
 #include "datastore/Connection.h"
 #include "datastore/DateBise.h"
 #include "engine/ArrangedSUM.h"
+#include "jobs.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/format.h"
 #include "platform/strings.h"
@@ -94,6 +95,16 @@ CMatchCreator::CMatchCreator(CMainDataSever& dm, fGroup& group, MatchEngines& en
 
 void CMatchCreator::notify() {
   if (created) created(g_.BpType);
+}
+
+bool CMatchCreator::storeStandings() {
+  // Round 1 counts while no round has a result: the entrants start from the
+  // places and totals the recalculation of every round gives them then, as
+  // after any other change to that round. A bracket stores its own.
+  if (!service || service->DataManager() != &dm_ || g_.BpType == 3 || g_.BpType == 4) return true;
+  bool ok = true;
+  SumStandings(*service, true, [&] { ok = dm_.SaveAllPlay(0) != 0 && ok; });
+  return ok;
 }
 
 int CMatchCreator::Clear() {
@@ -226,7 +237,7 @@ int CMatchCreator::StoreAndPair(const CreateGameChoice& c, bool team) {
   {
     CDbWriteGroup one(*db);
     ok = StoreSystem(c, team);
-    if (ok) ok = PairSystem(c, team) == 1 && (!conn || conn->FailuresLogged() == 0);
+    if (ok) ok = PairSystem(c, team) == 1 && storeStandings() && (!conn || conn->FailuresLogged() == 0);
     ok = ok && one.Commit() == 1;
   }
   if (ok) {
@@ -309,7 +320,7 @@ int CMatchCreator::Tournament() {
   int rounds = 0;
   if (!eng_.TournamentPrepare(dm_.PlayerHead, text, rounds)) return 0;
   if (!StoreSchedule(rounds, text)) return 0;
-  if (!fixedRounds(rounds, [this](int i) { return eng_.TournamentRound(i); })) return 0;
+  if (!fixedRounds(rounds, [this](int i) { return eng_.TournamentRound(i); }) || !storeStandings()) return 0;
   notify();
   return 1;
 }
@@ -331,7 +342,7 @@ int CMatchCreator::Howell() {
         return 0;
       }
     }
-    if (!fixedRounds(count, [this](int i) { return eng_.HowellRound(i); })) return 0;
+    if (!fixedRounds(count, [this](int i) { return eng_.HowellRound(i); }) || !storeStandings()) return 0;
     ok = 1;
   }
   // Without rounds the roster stays: the frame keeps it for a group that has

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CMainDataSever;
+class CompetitionService;
 struct fGroup;
 struct player;
 
@@ -99,6 +100,9 @@ class CMatchCreator {
   std::function<void(int bpType)> created;
   // A team short of members is shown to the user.
   std::function<void(player* team)> selectTeam;
+  // The open competition: a match paired there is stored with the standings
+  // its recalculation gives before any result (none when unset).
+  CompetitionService* service = nullptr;
 
   // Button 1084 with no match yet; 1 created (rounds stored).
   int CreateIndividual();
@@ -126,6 +130,7 @@ class CMatchCreator {
   int fixedRounds(int count, const std::function<bool(int)>& pairRound);
   int Howell();
   void teamOrders(bool team);
+  bool storeStandings();
   void notify();
 
   CMainDataSever& dm_;

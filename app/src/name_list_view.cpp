@@ -613,6 +613,7 @@ void CNameListView::OnCreateMatch() {
   creator.runSheet = [this, dm, g](CreateGameChoice& c, int n, int bp, int tow, bool team) {
     return RunCreateGameSheet(c, n, bp, tow, team, this, dm, g);
   };
+  if (CMainFrame* f = Frame()) creator.service = &f->Service();
   creator.created = [this](int bpType) {
     if (CMainFrame* f = Frame()) f->OnMatchCreated(bpType);
   };

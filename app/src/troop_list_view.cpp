@@ -20,13 +20,13 @@
 #include "match_creation.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
-#include "matchedit/NewTroopDlg.h"
 #include "platform/format.h"
 #include "platform/random.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "roster_bar.h"
 #include "roster_dialogs.h"
+#include "team_entry.h"
 #include "rosterimport/RosterImport.h"
 
 namespace {
@@ -613,30 +613,18 @@ void CTroopListView::OnAddTeam() {
   CMainDataSever* dm = Dm();
   fGroup* g = Group();
   if (!dm || !g) return;
-  player values;
-  int ranking = 0;
-  player* members = nullptr;
-  int ok = 0;
+  WizardTeam wizard;
   if (teamWizard_) {
-    ok = teamWizard_(values, ranking, members);
-  } else {
-    const int need = g->ToopType == 2 ? 2 : g->iThs;
-    CNewTroopDlg dlg(dm->TroopSum + 1, static_cast<unsigned short>(dm->PlayerSum + 1), dm->TroopHead, dm->RatingHead,
-                     g->Match.eventType, dm->pSysParameter ? dm->pSysParameter->type : 0, dm->LevelHead, need, this);
-    if (dlg.exec() == QDialog::Accepted) {
-      ok = 1;
-      values.number = static_cast<int>(dlg.Number);
-      values.name = dlg.Name;
-      values.troop = dlg.Troop;
-      values.sumwarning = dlg.Sumwarning;
-      values.bSeeds = dlg.bSeeds;
-      ranking = dlg.Ranking;
-      // The chain is ours once handed out; the wizard frees its members
-      // only when it handed none.
-      members = dlg.MemberHead;
-    }
+    player values;
+    if (teamWizard_(values, wizard.ranking, wizard.members) != 1) return;
+    wizard.number = values.number;
+    wizard.name = values.name;
+    wizard.troop = values.troop;
+    wizard.sumwarning = values.sumwarning;
+    wizard.bSeeds = values.bSeeds;
+  } else if (!RunTeamWizard(dm, g, this, wizard)) {
+    return;
   }
-  if (ok != 1) return;
   const bool started = g->doneBout >= 0;
   // A match in progress gives a newcomer a sitting-out record of the round.
   auto sittingOut = [&](player* p) {
@@ -648,50 +636,15 @@ void CTroopListView::OnAddTeam() {
     p->AppendRival(x);
     p->CurRival = x;
   };
-  auto* team = new player;
-  team->id = -1;
-  team->Group = dm->CurGroupID;
-  team->MYGUID = CDateBise::newGUID();
-  team->number = values.number;
-  team->name = values.name;
-  team->troop = values.troop;
-  team->sumwarning = values.sumwarning;
-  team->bSeeds = values.bSeeds;
-  team->iType = 1;
-  team->bTroop = 1;
-  team->Auxiliary = 0;
-  team->bCompos = ranking == 1 ? 1 : 0;
-  team->CompH = ranking == 2;
+  player* team = NewTeamRecord(dm, wizard);
   sittingOut(team);
-  auto freeChain = [](player* p) {
-    while (p) {
-      player* next = p->next;
-      delete p;
-      p = next;
-    }
-  };
   // A new record's first save puts it in its list and counts it.
   if (!dm->SavePlay(team, 0)) {
     delete team;
-    freeChain(members);
+    FreeChain(wizard.members);
     return;
   }
-  for (player* m = members; m;) {
-    player* next = m->next;
-    m->prev = m->next = nullptr;
-    m->id = -1;
-    m->number = dm->PlayerSum + 1;
-    m->iType = 0;
-    m->troop = team->name;
-    m->Group = dm->CurGroupID;
-    sittingOut(m);
-    if (dm->SavePlay(m, 0)) {
-      team->AppendMember(m);
-    } else {
-      delete m;
-    }
-    m = next;
-  }
+  StoreTeamMembers(dm, team, wizard.members, sittingOut);
   FillTree();
   Select(team);
   UpdateStatusPanes();
@@ -750,6 +703,7 @@ void CTroopListView::OnCreateMatch() {
     return CCreatePkGameSele::Run(dealing, boardsIndex, this);
   };
   creator.selectTeam = [this](player* t) { Select(t); };
+  if (CMainFrame* f = Frame()) creator.service = &f->Service();
   creator.created = [this](int bpType) {
     if (CMainFrame* f = Frame()) f->OnMatchCreated(bpType);
   };

@@ -220,21 +220,26 @@ class MatchDayTest : public bars::BarsTest {
 
   // A competition of one fixed-board team group of `boards` boards over
   // `rounds` rounds, its members imported (four teams of `boards`, "团队1"
-  // to "团队4"), and the match created.
+  // to "团队4"), and the match created. With `kind` 2 the group is a card
+  // team group (扑克升级), whose teams are pairs: `boards` must be 2.
   // `more` acts on each page of the wizard after that.
-  void TeamEvent(const std::string& title, int boards, int rounds, std::function<void(QWizard*, int)> more = {}) {
-    NewCompetition(title, [boards, rounds, more](QWizard* w, int id) {
+  void TeamEvent(const std::string& title, int boards, int rounds, std::function<void(QWizard*, int)> more = {},
+                 int kind = 1) {
+    NewCompetition(title, [boards, rounds, more, kind](QWizard* w, int id) {
       if (more) more(w, id);
       QWidget* page = w->currentPage();
       auto* team = page->findChild<QCheckBox*>("ctl1092");
       if (!team || team->isHidden()) return;
       if (!team->isChecked()) team->click();
-      Ctl<QComboBox>(page, "ctl1091")->setCurrentIndex(1);
-      Ctl<QLineEdit>(page, "ctl1039")->setText(QString::number(boards));
+      Ctl<QComboBox>(page, "ctl1091")->setCurrentIndex(kind);
+      // A card team's pair is fixed (the field is read-only).
+      if (kind == 1) Ctl<QLineEdit>(page, "ctl1039")->setText(QString::number(boards));
       Ctl<QLineEdit>(page, "ctl1014")->setText(QString::number(rounds));
     });
-    ASSERT_EQ(Group()->ToopType, 1);
-    ASSERT_EQ(Group()->iThs, boards);
+    ASSERT_EQ(Group()->ToopType, kind);
+    // A card group's count is the team ranking's counted members.
+    if (kind == 1) ASSERT_EQ(Group()->iThs, boards);
+    else ASSERT_EQ(boards, 2);
     ASSERT_EQ(Frame().RightPaneKind(), PaneKind::TroopList);
     std::vector<Entrant> members;
     for (int t = 1; t <= 4; ++t)
@@ -373,33 +378,76 @@ class MatchDayTest : public bars::BarsTest {
     EXPECT_TRUE(shown) << pf::test::Ui()->LastText();
   }
 
+  // ---- the results grid (快速登分, "3013") ----
+  // What drives an open grid: the dialog, its table of rows.
+  using GridAct = std::function<void(CResultsInput*, QTableView*)>;
+  // A handler of the grid: its window made active, `act` run on it. A grid
+  // `act` leaves open (确认 refused, say) is cancelled, so that no test
+  // waits on it.
+  static std::function<void(QDialog*)> OnGrid(GridAct act) {
+    return [act](QDialog* d) {
+      d->activateWindow();
+      Settle(10);
+      act(qobject_cast<CResultsInput*>(d), Ctl<QTableView>(d, "1040"));
+      if (d->isVisible()) d->reject();
+    };
+  }
+  // Row `row` given a result by the grid's hot keys: F3 its first side
+  // wins, F4 loses, F5 draws. In a card group the same outcome is typed as
+  // the two sides' levels (7 : 5, 5 : 7, 6 : 6), and a side alone is
+  // declared the winner.
+  static void GridKey(CResultsInput* dlg, QTableView* grid, int row, Qt::Key key) {
+    const CResultsInputGridRow& R = dlg->Rows().Rows()[size_t(row)];
+    if (!dlg->Rows().IsCard()) {
+      grid->setCurrentIndex(grid->model()->index(row, 0));
+      QTest::keyClick(dlg->windowHandle(), key);
+      return;
+    }
+    const char first = key == Qt::Key_F3 ? '7' : key == Qt::Key_F4 ? '5' : '6';
+    const char second = key == Qt::Key_F3 ? '5' : key == Qt::Key_F4 ? '7' : '6';
+    for (int side = 0; side < 2; ++side) {
+      if (!(side ? R.pSecond : R.pFirst)) continue;
+      const bool alone = !(side ? R.pFirst : R.pSecond);
+      grid->setCurrentIndex(grid->model()->index(row, dlg->Rows().LevelColumn(side)));
+      QTest::keyClick(dlg->windowHandle(), alone ? 'S' : side ? second : first);
+    }
+  }
+  // `open` (a button of the pane, a command) with the grid it opens driven
+  // by `act`. True when the grid showed.
+  bool InGrid(const std::function<void()>& open, GridAct act) {
+    bool shown = false;
+    dialogs->On("3013", OnGrid([&shown, act](CResultsInput* dlg, QTableView* grid) {
+      shown = true;
+      act(dlg, grid);
+    }));
+    open();
+    dialogs->Off("3013");
+    Settle(30);
+    return shown;
+  }
+  // The grid of the pane's button `button` (快速登分 of a round, 录入成绩 of
+  // a knockout).
+  bool InGrid(const QString& button, GridAct act) {
+    return InGrid([&] { Ctl<QPushButton>(Frame().RightPane(), button)->click(); }, std::move(act));
+  }
+
   // The seated, unfinished tables of the round in the quick grid, each given
   // a result by the grid's hot keys (F3 first side wins, F4 loses, F5 draw),
   // `keys` cycling over the tables; then 确认.
   void QuickResults(const std::vector<Qt::Key>& keys = {Qt::Key_F3, Qt::Key_F5, Qt::Key_F4},
                     const QString& button = "1106") {
-    bool shown = false;
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
+    EXPECT_TRUE(InGrid(button, [&](CResultsInput* dlg, QTableView* grid) {
       const auto& rows = dlg->Rows().Rows();
       size_t k = 0;
       for (int r = 0; r < int(rows.size()); ++r) {
         if (dlg->Rows().IsTeamMatchRow(r)) continue;
-        grid->setCurrentIndex(grid->model()->index(r, 0));
         // A bye wins its table.
         const bool bye = !rows[size_t(r)].pFirst || !rows[size_t(r)].pSecond;
-        QTest::keyClick(d->windowHandle(), bye ? Qt::Key_F3 : keys[k++ % keys.size()]);
+        GridKey(dlg, grid, r, bye ? Qt::Key_F3 : keys[k++ % keys.size()]);
       }
-      Press(d, "1");
-    });
-    Ctl<QPushButton>(Frame().RightPane(), button)->click();
-    dialogs->Off("3013");
-    Settle(30);
-    EXPECT_TRUE(shown);
+      Press(dlg, "1");
+      EXPECT_FALSE(dlg->isVisible()) << "确认 refused: " << pf::test::Ui()->LastText();
+    }));
   }
 
   int Scalar(const std::string& sql, const DbParams& params = {}) {

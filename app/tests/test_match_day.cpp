@@ -129,9 +129,7 @@ TEST_F(WizardRoadTest, TheResultsGridTakesResultsByItsKeysAndKeepsThemOnClose) {
   ASSERT_NE(Rounds(), nullptr);
   bool stayed = false, closed = false;
   size_t asked = 0;
-  dialogs->On("3013", [&](QDialog* d) {
-    d->activateWindow();
-    Settle(10);
+  EXPECT_TRUE(InGrid([this] { Panel("1106")->click(); }, [&](CResultsInput* d, QTableView*) {
     QTest::keyClick(d->windowHandle(), Qt::Key_Return);
     QTest::keyClick(d->windowHandle(), Qt::Key_F3);
     QTest::keyClick(d->windowHandle(), Qt::Key_Return);
@@ -144,9 +142,7 @@ TEST_F(WizardRoadTest, TheResultsGridTakesResultsByItsKeysAndKeepsThemOnClose) {
     d->close();
     closed = !d->isVisible();
     asked = pf::test::Ui()->Count();
-  });
-  Panel("1106")->click();
-  Settle(30);
+  }));
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(closed);
   EXPECT_EQ(asked, 2u);

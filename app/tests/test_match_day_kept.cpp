@@ -403,13 +403,7 @@ TEST_F(GridKeysTest, TheResultKeysWorkAfterATableTheGridDoesNotHave) {
     bool plainKey;  // F3 reaches the grid past the shortcuts
   } cases[] = {{"2", false}, {"3", true}};
   std::vector<int> recorded;
-  bool shown = false;
-  dialogs->On("3013", [&](QDialog* d) {
-    shown = true;
-    d->activateWindow();
-    Settle(10);
-    auto* dlg = qobject_cast<CResultsInput*>(d);
-    auto* grid = Ctl<QTableView>(d, "1040");
+  const bool shown = InGrid([this] { Panel("1106")->click(); }, [&](CResultsInput* d, QTableView* grid) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.table);
       auto hook = QuestionHook::Install("没有第9台", [] { QApplication::setActiveWindow(nullptr); });
@@ -423,7 +417,7 @@ TEST_F(GridKeysTest, TheResultKeysWorkAfterATableTheGridDoesNotHave) {
       QTest::keyClicks(grid, c.table);
       ASSERT_TRUE(grid->currentIndex().isValid());
       const size_t row = size_t(grid->currentIndex().row());
-      EXPECT_EQ(dlg->Rows().Rows()[row].table, std::atoi(c.table));
+      EXPECT_EQ(d->Rows().Rows()[row].table, std::atoi(c.table));
       // A shortcut map that does not take the key (as when the window
       // manager keeps the window from counting as active): the result key
       // reaches the grid as a plain key press.
@@ -433,16 +427,13 @@ TEST_F(GridKeysTest, TheResultKeysWorkAfterATableTheGridDoesNotHave) {
       QTest::keyClick(grid, Qt::Key_F3);
       for (QShortcut* k : shortcuts) k->setContext(Qt::ApplicationShortcut);
       Settle(5);
-      EXPECT_EQ(dlg->Rows().Rows()[row].code, 1);
-      if (dlg->Rows().Rows()[row].code == 1) recorded.push_back(std::atoi(c.table));
+      EXPECT_EQ(d->Rows().Rows()[row].code, 1);
+      if (d->Rows().Rows()[row].code == 1) recorded.push_back(std::atoi(c.table));
       d->activateWindow();
       Settle(5);
     }
     Press(d, "1");
   });
-  Panel("1106")->click();
-  dialogs->Off("3013");
-  Settle(30);
   QApplication::setKeyboardInputInterval(interval);
   ASSERT_TRUE(shown);
   EXPECT_EQ(recorded, (std::vector<int>{2, 3}));

@@ -1,11 +1,12 @@
 // The program's own recalculation of every round (重新计算成绩 with
-// 计算所有轮次) as the judge of every stored change: after a result, a grid's
-// 确认, a correction of an earlier round, a cleared table or a knockout round
-// entered again, in every competition system, the recalculation finds
-// nothing to change in any column of the entrants' rows or of their round
-// records. Each change runs from a competition the wizard made, through the
-// frame, and the knockout's stored points are checked against the bracket
-// worked by hand, in the file and on the points cards and results sheet.
+// 计算所有轮次) as the judge of every stored change: after the match is made
+// and before any result, a result, a grid's 确认, a correction of an earlier
+// round, a cleared table or a knockout round entered again, in every
+// competition system, the recalculation finds nothing to change in any
+// column of the entrants' rows or of their round records. Each change runs
+// from a competition the wizard made, through the frame, and the knockout's
+// stored points are checked against the bracket worked by hand, in the file
+// and on the points cards and results sheet.
 // The recalculation takes each round's places from that round's results, so
 // the places every earlier round's records hold are judged too.
 //
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QTableWidget>
 
 #include <fstream>
 #include <iterator>
@@ -164,6 +166,32 @@ class RecalcOracleTest : public MatchDayTest {
     Settle(5);
   }
 
+  // The desk `select`'s first seat selected as by a click, then the pointer
+  // on `hover`'s first seat.
+  void SelectAndPoint(int select, int hover) {
+    CArrangPlay& r = Board()->Renderer();
+    DeskItem* s = r.DeskByNumber(select);
+    DeskItem* h = r.DeskByNumber(hover);
+    ASSERT_TRUE(s && h);
+    Board()->SetSeleDisk(select);
+    Settle(5);
+    const QPoint at(s->left + r.seats[0].Rect.left + 5, s->top - r.scrollY + r.seats[0].Rect.top + 5);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Board()->viewport(), &press);
+    h = r.DeskByNumber(hover);
+    ASSERT_NE(h, nullptr);
+    PointAt(Board(), h);
+  }
+
+  // 交换座位: the first seats of desks `select` and `hover` change places.
+  void SwapFirstSeats(int select, int hover) {
+    SelectAndPoint(select, hover);
+    if (HasFatalFailure()) return;
+    Board()->OnCommand(ID_BOARD_SWAPSEAT);
+    Settle(5);
+  }
+
   // 添加成员 on the round's panel: one entrant typed into the editor.
   void AddLatecomer(const std::string& name) {
     bool shown = false;
@@ -178,6 +206,43 @@ class RecalcOracleTest : public MatchDayTest {
     Settle(20);
     EXPECT_TRUE(shown);
     EXPECT_EQ(Scalar("SELECT count(*) FROM achievement WHERE name=? AND [Group]=?", {name, Group()->id}), 1);
+  }
+  // 人工编排 of the shown round from a pasted table (first side, result and
+  // second side in columns 1, 5 and 9): the round's entrants, all but those
+  // sitting it out, paired first against last by start number, `results`
+  // ("2:0", "1:1", ... or none) cycling over the boards; an odd one out
+  // alone on the last board.
+  void PairByHand(const std::vector<std::string>& results) {
+    std::vector<player*> in;
+    for (player* p = Dm()->PlayerHead; p; p = p->next)
+      if (p->CurRival && p->CurRival->result != RESULT_OUT) in.push_back(p);
+    std::sort(in.begin(), in.end(), [](const player* a, const player* b) { return a->number < b->number; });
+    std::string text;
+    size_t board = 0;
+    for (size_t i = 0, j = in.size(); i < j; ++i) {
+      const bool alone = i + 1 == j;
+      const std::string result = alone || results.empty() ? "" : results[board % results.size()];
+      text += pf::Format("%d\tA\t\t\t%s\t\t\tB\t", in[i]->number, result.c_str());
+      if (!alone) text += std::to_string(in[--j]->number);
+      text += "\r\n";
+      ++board;
+    }
+    ui::SetClipboardReader([text] { return text; });
+    bool shown = false;
+    dialogs->On("CArtificalBpDLG", [&](QDialog* d) {
+      shown = true;
+      dialogs->On("CPasetSet", [](QDialog* s) { Press(s, "1"); });
+      Press(d, "1335");
+      dialogs->Off("CPasetSet");
+      Press(d, "1");
+      EXPECT_FALSE(d->isVisible()) << pf::test::Ui()->LastText();
+      if (d->isVisible()) d->reject();
+    });
+    Panel("1277")->click();
+    dialogs->Off("CArtificalBpDLG");
+    ui::SetClipboardReader(nullptr);
+    Settle(20);
+    EXPECT_TRUE(shown);
   }
   // 编辑组别信息: the first two tie-breaks of the ranking page change places.
   void TurnTieBreaksRound() {
@@ -225,21 +290,12 @@ class RecalcOracleTest : public MatchDayTest {
   // returns for its row and match (none: left as it is), then 确认.
   std::function<void(QDialog*)> GridEntering(int round,
                                              std::function<std::optional<Qt::Key>(int, CDiskBox*)> key) {
-    return [this, round, key](QDialog* d) {
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
+    return OnGrid([this, round, key](CResultsInput* dlg, QTableView* grid) {
       const auto& rows = dlg->Rows().Rows();
-      for (int r = 0; r < int(rows.size()); ++r) {
-        const std::optional<Qt::Key> k = key(r, Match(round, rows[size_t(r)].table));
-        if (!k) continue;
-        grid->setCurrentIndex(grid->model()->index(r, 0));
-        QTest::keyClick(d->windowHandle(), *k);
-      }
-      Press(d, "1");
-      if (d->isVisible()) d->reject();
-    };
+      for (int r = 0; r < int(rows.size()); ++r)
+        if (const std::optional<Qt::Key> k = key(r, Match(round, rows[size_t(r)].table))) GridKey(dlg, grid, r, *k);
+      Press(dlg, "1");
+    });
   }
   // 录入成绩 on the bracket's header of round `round`, the grid's tables given
   // `keys` in turn.
@@ -253,17 +309,13 @@ class RecalcOracleTest : public MatchDayTest {
     };
     for (CPageBox* p : Doc()->m_PageList) find(p);
     ASSERT_NE(header, nullptr);
-    bool shown = false;
-    const auto grid = GridEntering(round, [&](int row, CDiskBox*) { return keys[size_t(row) % keys.size()]; });
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      grid(d);
-    });
     Doc()->m_pSeleBox = header;
-    Canvas()->OnCommand(EliminateEditView::ID_ELIM_RESULTS);
-    dialogs->Off("3013");
-    Settle(20);
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(InGrid([this] { Canvas()->OnCommand(EliminateEditView::ID_ELIM_RESULTS); },
+                       [&](CResultsInput* dlg, QTableView* grid) {
+                         const int rows = int(dlg->Rows().Rows().size());
+                         for (int r = 0; r < rows; ++r) GridKey(dlg, grid, r, keys[size_t(r) % keys.size()]);
+                         Press(dlg, "1");
+                       }));
   }
 
   // The points a match of the bracket gives, worked by hand: the group's
@@ -458,13 +510,12 @@ class RecalcOracleTest : public MatchDayTest {
     s.make();
     if (HasFatalFailure()) return;
     {
-      // The knockout as made: its sit-outs hold the points of the bye they
-      // won.
+      // The match as made, before any result: a knockout's sit-outs hold the
+      // points of the bye they won, the other systems' entrants the
+      // standings of a round 1 without results.
       SCOPED_TRACE("the match made");
-      if (s.knockout) {
-        ExpectKnockoutPoints();
-        ExpectRecalcKeepsEverything();
-      }
+      if (s.knockout) ExpectKnockoutPoints();
+      ExpectRecalcKeepsEverything();
       if (HasFatalFailure()) return;
     }
     for (const Step& step : s.steps) {
@@ -566,12 +617,14 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
   return {
       {"points",
        [this, planned] {
-         planned("点数重算", 4);
+         planned("点数重算", 6);
          AddByHand(Players(10, 5));
          CreateMatch(0);
          ASSERT_NE(Rounds(), nullptr);
        },
        {
+           {"交换座位 on round 1 before any result", [this] { SwapFirstSeats(2, 1); }, false, 1},
+           {"重新计算成绩 of the shown round before any result", [this] { RecalcShownKeepsEverything(); }},
            {"round 1 in the grid", [this] { QuickResults(); }},
            {"round 2 paired", newRound},
            {"a result from the board", [this] { OnDesk(1, ID_BOARD_WIN); }, false, 1},
@@ -600,6 +653,22 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
            {"the tie-break order turned round in 编辑组别信息", [this] { TurnTieBreaksRound(); }, false, 1},
            {"退赛 on a desk of the new round 4", [this] { OnDesk(2, ID_BOARD_WITHDRAW); }, false, 1},
            {"重新计算成绩 of the shown round after the withdrawal", [this] { RecalcShownKeepsEverything(); }},
+           // The withdrawal keeps its table: only the open ones are entered.
+           {"the rest of round 4 in the grid",
+            [this] {
+              EXPECT_TRUE(InGrid("1106", [](CResultsInput* dlg, QTableView* grid) {
+                const auto& rows = dlg->Rows().Rows();
+                for (int r = 0; r < int(rows.size()); ++r)
+                  if (!rows[size_t(r)].code) GridKey(dlg, grid, r, r % 2 ? Qt::Key_F5 : Qt::Key_F3);
+                Press(dlg, "1");
+              }));
+            }},
+           {"round 5 paired without the withdrawn entrant", newRound},
+           {"round 5 entered", [this] { QuickResults({Qt::Key_F4, Qt::Key_F3}); }},
+           {"人工编排 of round 5 over its entered results", [this] { PairByHand({}); }, false, 1},
+           {"重新计算成绩 of the shown round after 人工编排", [this] { RecalcShownKeepsEverything(); }},
+           {"人工编排 of round 5 with its results pasted", [this] { PairByHand({"2:0", "1:1", "0:2"}); }, false, 1},
+           {"重新计算成绩 of the shown round after the pasted results", [this] { RecalcShownKeepsEverything(); }},
        }},
       {"round robin",
        [this] {
@@ -609,6 +678,7 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
          ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
        },
        {
+           {"交换座位 on round 1 before any result", [this] { SwapFirstSeats(2, 1); }, false, 1},
            {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}); }},
            {"round 1 closed, round 2 not entered yet", [this] { CloseShownRound(); }, false, 1},
            {"round 2 in the grid", [this] { QuickResults({Qt::Key_F5, Qt::Key_F3}); }},
@@ -692,6 +762,20 @@ std::vector<RecalcOracleTest::System> RecalcOracleTest::Systems() {
             false,
             1},
        }},
+      // A card team group of the points system (扑克升级): its pairs' levels
+      // typed in the grid.
+      {"points card",
+       [this] { TeamEvent("扑克重算", 2, 4, {}, 2); },
+       {
+           {"交换座位 on round 1 before any result", [this] { SwapFirstSeats(2, 1); }, false, 1},
+           {"round 1 in the grid", [this] { QuickResults({Qt::Key_F3, Qt::Key_F4}); }},
+           {"round 2 paired and entered",
+            [this, newRound] {
+              newRound();
+              QuickResults({Qt::Key_F5, Qt::Key_F3});
+            }},
+           {"a table of round 2 cleared", [this] { OnDesk(1, ID_BOARD_CLEAR); }, false, 1},
+       }},
       {"single knockout", knockout("单败重算", 3, 8), bracket, true},
       {"double knockout", knockout("双败重算", 4, 8), bracket, true},
       {"double knockout with sit-outs", knockout("双败轮空", 4, 12), bracket, true},
@@ -702,9 +786,10 @@ TEST_F(RecalcOracleTest, PointsGroupsStoreWhatTheRecalculationWouldMake) { Run(S
 TEST_F(RecalcOracleTest, RoundRobinsStoreWhatTheRecalculationWouldMake) { Run(Systems()[1]); }
 TEST_F(RecalcOracleTest, TeamGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[2]); }
 TEST_F(RecalcOracleTest, TeamMatchesStoreWhatTheRecalculationWouldMake) { Run(Systems()[3]); }
-TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
-TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[5]); }
-TEST_F(RecalcOracleTest, DoubleKnockoutsWithSitOutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[6]); }
+TEST_F(RecalcOracleTest, PointsCardGroupsStoreWhatTheRecalculationWouldMake) { Run(Systems()[4]); }
+TEST_F(RecalcOracleTest, SingleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[5]); }
+TEST_F(RecalcOracleTest, DoubleKnockoutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[6]); }
+TEST_F(RecalcOracleTest, DoubleKnockoutsWithSitOutsStoreWhatTheRecalculationWouldMake) { Run(Systems()[7]); }
 
 // A double knockout of twelve: after round 4, round 2 table 1 is turned
 // round with 是 though its winner had gone on; played on to the end through
@@ -722,13 +807,7 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
   auto enter = [this, &favoured] {
     const int round = Doc()->AutoInpuBout(false);
     ASSERT_GT(round, 0);
-    bool shown = false;
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
+    EXPECT_TRUE(InGrid("1106", [&](CResultsInput* dlg, QTableView* grid) {
       const auto& rows = dlg->Rows().Rows();
       for (int r = 0; r < int(rows.size()); ++r) {
         const CResultsInputGridRow& row = rows[size_t(r)];
@@ -737,15 +816,10 @@ TEST_F(RecalcOracleTest, ADoubleKnockoutCorrectedAfterItsWinnerWentOnPlaysToTheE
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(row.pFirst, m->players[0]);
         EXPECT_EQ(row.pSecond, m->players[1]);
-        grid->setCurrentIndex(grid->model()->index(r, 0));
-        QTest::keyClick(d->windowHandle(), favoured && row.pSecond == favoured ? Qt::Key_F4 : Qt::Key_F3);
+        GridKey(dlg, grid, r, favoured && row.pSecond == favoured ? Qt::Key_F4 : Qt::Key_F3);
       }
-      Press(d, "1");
-    });
-    Ctl<QPushButton>(Frame().RightPane(), "1106")->click();
-    dialogs->Off("3013");
-    Settle(30);
-    EXPECT_TRUE(shown);
+      Press(dlg, "1");
+    }));
   };
   for (int round = 1; round <= 4; ++round) {
     enter();
@@ -832,6 +906,7 @@ TEST_F(CardRecalcOracleTest, CardPairsStoreWhatTheRecalculationWouldMake) {
   auto all = [](int) { return true; };
   auto mixed = [](int k) { return k % 2 == 0; };
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"the match made, no deal entered", [] {}},
       {"two tables' deals of round 1",
        [&] {
          Deals(1, all);
@@ -1005,6 +1080,79 @@ TEST_F(RecalcOracleTest, TeamMatchPlacesOfEachRoundAreThoseOfItsResults) {
 
 }  // namespace
 
+// 添加成员 of a team in a running round: the team, its members, their round
+// records and the standings are stored as one. A member the file refuses
+// leaves no part of the team in the file, in the team list or on the board;
+// stored whole, the team sits at a desk and the recalculation of every
+// round finds nothing to change.
+TEST_F(RecalcOracleTest, ATeamAddedInARunningRoundIsStoredWholeOrNotAtAll) {
+  TeamEvent("团体迟到", 2, 4);
+  QuickResults({Qt::Key_F3, Qt::Key_F4});
+  NewRound();
+  ASSERT_EQ(Dm()->CurBout, 2);
+  // The team wizard with two members typed into its member editor.
+  auto addTeam = [this](const std::string& name) {
+    bool shown = false;
+    dialogs->On("CNewTroopDlg", [&](QDialog* w) {
+      shown = true;
+      for (const std::string& member : {name + "甲", name + "乙"}) {
+        dialogs->On("CNewTroopPlay", [member](QDialog* e) {
+          Ctl<QLineEdit>(e, "1042")->setText(QString::fromStdString(member));
+          Press(e, "1");
+          if (e->isVisible()) e->reject();
+        });
+        Press(w, "1076");
+      }
+      dialogs->Off("CNewTroopPlay");
+      Ctl<QLineEdit>(w, "1042")->setText(QString::fromStdString(name));
+      Press(w, "1");
+      if (w->isVisible()) {
+        ADD_FAILURE() << "the wizard refused: " << pf::test::Ui()->LastText();
+        w->reject();
+      }
+    });
+    Panel("1076")->click();
+    dialogs->Off("CNewTroopDlg");
+    Settle(20);
+    EXPECT_TRUE(shown);
+  };
+  auto inFile = [this] {
+    return Scalar("SELECT count(*) FROM achievement WHERE name LIKE '迟到队%' OR troop='迟到队'");
+  };
+  auto onBoard = [this] {
+    int n = 0;
+    for (DeskItem* d = Board()->Renderer().first; d; d = d->d.next)
+      for (int i = 0; i < d->SeatCount(); ++i)
+        if (player* p = d->SeatPlayer(i); p && p->name == "迟到队") ++n;
+    return n;
+  };
+
+  // The second member's row refused.
+  const std::string bytes = FileBytes(path);
+  int inserts = 0;
+  DbConnection::SetFaultHook([&inserts](const std::string& sql) {
+    return sql.rfind("insert into [achievement]", 0) == 0 && ++inserts == 3 ? SQLITE_IOERR : 0;
+  });
+  pf::test::Ui()->Clear();
+  addTeam("迟到队");
+  DbConnection::SetFaultHook(nullptr);
+  EXPECT_EQ(inserts, 3);
+  EXPECT_GT(pf::test::Ui()->Count(), 0u);
+  EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed";
+  EXPECT_EQ(inFile(), 0);
+  EXPECT_EQ(Dm()->TroopSum, 4);
+  for (player* t = Dm()->TroopHead; t; t = t->next) EXPECT_NE(t->name, "迟到队");
+  ASSERT_NE(Board(), nullptr);
+  EXPECT_EQ(onBoard(), 0);
+
+  // Stored whole.
+  addTeam("迟到队");
+  EXPECT_EQ(inFile(), 3);
+  EXPECT_EQ(Dm()->TroopSum, 5);
+  EXPECT_EQ(onBoard(), 1);
+  ExpectRecalcKeepsEverything();
+}
+
 namespace {
 
 // Every answer of one kind: No (Cancel) to every question, or the first
@@ -1050,24 +1198,6 @@ class DeskCommandTableTest : public RecalcOracleTest {
     int other;   // the desk whose seat is selected (a swap's other side)
   };
 
-  // The desk `table`'s first seat selected as by a click, then the pointer
-  // on `hover`'s first seat.
-  void SelectAndPoint(int select, int hover) {
-    CArrangPlay& r = Board()->Renderer();
-    DeskItem* s = r.DeskByNumber(select);
-    DeskItem* h = r.DeskByNumber(hover);
-    ASSERT_TRUE(s && h);
-    Board()->SetSeleDisk(select);
-    Settle(5);
-    const QPoint at(s->left + r.seats[0].Rect.left + 5, s->top - r.scrollY + r.seats[0].Rect.top + 5);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(Board()->viewport()->mapToGlobal(at)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Board()->viewport(), &press);
-    h = r.DeskByNumber(hover);
-    ASSERT_NE(h, nullptr);
-    PointAt(Board(), h);
-  }
-
   // The writing commands the menu offers (enabled) for the situation.
   std::vector<int> Commands() {
     static const std::set<int> kReadOnly = {ID_BOARD_RATINGSHEET, ID_BOARD_NAMECARD, ID_BOARD_CHECK,
@@ -1101,6 +1231,14 @@ class DeskCommandTableTest : public RecalcOracleTest {
     for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
       out[rs.Value(0).AsInt(0)] = {rs.Value(1).AsInt(0), rs.Value(2).AsString(), rs.Value(3).AsInt(0)};
     return out;
+  }
+
+  // The group's stored round records, sat-out ones among them (`bout`: of
+  // that round only).
+  int RoundRows(int bout = 0) {
+    return Scalar("SELECT count(*) FROM Rival r JOIN achievement a ON a.id=r.playid WHERE a.[Group]=? AND "
+                  "(?=0 OR r.Bout=?)",
+                  {Group()->id, bout, bout});
   }
 
   static std::string Word(int result) {
@@ -1155,6 +1293,16 @@ class DeskCommandTableTest : public RecalcOracleTest {
   void RunTable(const std::function<void()>& make, const std::vector<Situation>& situations, const Surface& on) {
     make();
     if (HasFatalFailure()) return;
+    // 编辑 on a team desk: the team editor given a new order (the second
+    // member moved up), which takes the desk's board results.
+    dialogs->On("CEditRoopPlayDlg", [](QDialog* d) {
+      if (auto* list = d->findChild<QTableWidget*>("3026"); list && list->rowCount() > 1) {
+        list->selectRow(1);
+        Press(d, "1031");
+      }
+      Press(d, "1");
+      if (d->isVisible()) d->reject();
+    });
     frame.reset();
     Settle(10);
     const std::string folder = pf::test::MakeTempDir("desk_commands");
@@ -1193,6 +1341,8 @@ class DeskCommandTableTest : public RecalcOracleTest {
         if (HasFatalFailure()) return;
         const std::set<std::string> concerned = on.concerned(s);
         const std::map<int, Entered> before = EnteredRows();
+        const int rowsBefore = RoundRows();
+        const int currentBefore = Dm()->CurBout;
 
         // No to every question.
         auto no = std::make_shared<AnswerEvery>(false);
@@ -1209,6 +1359,10 @@ class DeskCommandTableTest : public RecalcOracleTest {
         if (asked) {
           EXPECT_TRUE(FileBytes(path) == bytes) << "the file changed after " << no->shown.back().text;
           EXPECT_TRUE(EnteredRows() == before);
+          EXPECT_EQ(RoundRows(), rowsBefore) << "round records stored after " << no->shown.back().text;
+          if (on.knockout) {
+            EXPECT_EQ(Dm()->CurBout, currentBefore) << "the current round moved";
+          }
         }
         dialogs->unexpected.clear();  // a data dialog is cancelled
         if (HasFatalFailure()) return;
@@ -1257,7 +1411,9 @@ class DeskCommandTableTest : public RecalcOracleTest {
     out.setUp = [this](const Situation& s) {
       ASSERT_NE(Canvas(), nullptr);
       CBox* chosen = nullptr;
-      if (s.table) {
+      if (s.table < 0) {
+        chosen = PlacementSection(s.round);
+      } else if (s.table) {
         chosen = Match(s.round, s.table);
       } else {
         std::function<void(CBox*)> find = [&](CBox* b) {
@@ -1313,6 +1469,51 @@ class DeskCommandTableTest : public RecalcOracleTest {
     return out;
   }
 
+  // The placement section a header's 添加新阶段 made that starts in round
+  // `round`.
+  CElminBox* PlacementSection(int round) {
+    CElminBox* found = nullptr;
+    for (CPageBox* p : Doc()->m_PageList)
+      for (CBox* b : p->BoxChildren())
+        if (auto* s = dynamic_cast<CElminBox*>(b); s && s->isDele && s->StartRound + 1 == round) found = s;
+    return found;
+  }
+  // The one match of the placement section starting in round `round`, both
+  // sides seated, won from the bracket's menu by its second side.
+  void WinPlacementMatch(int round) {
+    CElminBox* section = PlacementSection(round);
+    ASSERT_NE(section, nullptr);
+    ASSERT_EQ(section->Matches().size(), 1u);
+    CDiskBox* m = section->Matches().front();
+    ASSERT_TRUE(m->players[0] && m->players[1]);
+    Doc()->m_pSeleBox = m;
+    Canvas()->OnCommand(EliminateEditView::ID_ELIM_WIN_SECOND);
+    Settle(10);
+    ASSERT_EQ(m->Result, 1);
+  }
+  // 添加新阶段 on the header of round `round` that offers it (a section
+  // that takes placement sections, its round of two matches or more without
+  // one): a section for that round's losers.
+  void AddSection(int round) {
+    CRoundsBox* header = nullptr;
+    std::function<void(CBox*)> find = [&](CBox* b) {
+      for (CBox* c : b->BoxChildren()) {
+        auto* h = dynamic_cast<CRoundsBox*>(c);
+        auto* section = h ? dynamic_cast<CElminBox*>(h->pParent) : nullptr;
+        if (section && !header && h->RoundIndex + 1 == round && section->isSonObj && h->pRound && !h->pRound->pSon &&
+            h->pRound->pFirst && h->pRound->pFirst->pNextInRound)
+          header = h;
+        find(c);
+      }
+    };
+    for (CPageBox* p : Doc()->m_PageList) find(p);
+    ASSERT_NE(header, nullptr);
+    Doc()->m_pSeleBox = header;
+    Canvas()->OnCommand(EliminateEditView::ID_ELIM_ADD_SECTION);
+    Settle(10);
+    ASSERT_NE(dynamic_cast<CElminBox*>(Doc()->m_pSeleBox), nullptr) << pf::test::Ui()->LastText();
+  }
+
   // Round 1 entered, round 2 paired and entered, then table 2 of round 2
   // cleared: the round in progress has a desk with a result and one without.
   void SecondRoundHalfEntered(const std::function<void()>& nextRound) {
@@ -1328,6 +1529,11 @@ class DeskCommandTableTest : public RecalcOracleTest {
   std::vector<Situation> Situations() {
     return {{"an empty desk", 2, 2, 1}, {"a desk with a result", 2, 1, 2}, {"a desk of an earlier round", 1, 1, 2}};
   }
+  std::vector<Situation> FirstRound() { return {{"a desk of round 1 before any result", 1, 1, 2}}; }
+
+  friend void RunWithoutSatOut(DeskCommandTableTest& t, const std::string& title, int system, int last);
+  friend void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system,
+                            const std::function<void()>& play, int empty, int played);
 
   // A knockout of eight: round 1 entered in the grid, round 2's first match
   // won from the bracket's menu by its first side, its second not played;
@@ -1352,6 +1558,54 @@ class DeskCommandTableTest : public RecalcOracleTest {
         Bracket());
   }
 };
+
+// A knockout of eight: round 1 entered in the grid, then every match of
+// rounds 2 to `last` won from the bracket's menu by its first side; the file
+// keeps of those rounds the records of those who play them only, as a
+// knockout's file may (the records of the entrants already out follow from
+// the rounds stored), so that entering round `last` again gives them theirs.
+// The bracket's commands on the header and a match of round `last`.
+void RunWithoutSatOut(DeskCommandTableTest& t, const std::string& title, int system, int last) {
+  t.RunTable(
+      [&] {
+        t.NewCompetition(title);
+        t.AddByHand(Players(8, 8));
+        t.CreateMatch(system);
+        ASSERT_EQ(t.Frame().RightPaneKind(), PaneKind::ElimEdit);
+        t.QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        for (int round = 2; round <= last; ++round)
+          for (int table = 1; CDiskBox* m = t.Match(round, table); ++table) {
+            ASSERT_TRUE(m->players[0] && m->players[1]) << round << " " << table;
+            t.SetWinner(round, table, 0);
+            ASSERT_EQ(m->Result, 0);
+          }
+        ASSERT_TRUE(t.Dm()->pDateBise->ExecuteSql(
+            "DELETE FROM Rival WHERE Bout BETWEEN 2 AND ? AND Seat=0 AND result=? AND playid IN "
+            "(SELECT id FROM achievement WHERE [Group]=?)",
+            {last, int(RESULT_OUT), t.Group()->id}));
+        ASSERT_LT(t.RoundRows(last), 8);
+      },
+      {{"the header of a round without its sat-out records", last, 0, 0},
+       {"a match of a round without its sat-out records", last, 1, 0}},
+      t.Bracket());
+}
+
+void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system, const std::function<void()>& play,
+                   int empty, int played) {
+  t.RunTable(
+      [&] {
+        t.NewCompetition(title);
+        t.AddByHand(Players(8, 8));
+        t.CreateMatch(system);
+        ASSERT_EQ(t.Frame().RightPaneKind(), PaneKind::ElimEdit);
+        t.QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        play();
+        ASSERT_NE(t.PlacementSection(empty), nullptr);
+        ASSERT_NE(t.PlacementSection(played), nullptr);
+      },
+      {{"a placement section without results", empty, -1, 0}, {"a placement section with a result", played, -1, 0}},
+      t.Bracket());
+}
 
 TEST_F(DeskCommandTableTest, PointsGroups) {
   RunTable(
@@ -1383,6 +1637,17 @@ TEST_F(DeskCommandTableTest, TeamGroups) {
   RunTable(
       [this] {
         TeamEvent("桌面命令团体", 2, 4);
+        SecondRoundHalfEntered([this] { NewRound(); });
+      },
+      Situations());
+}
+
+// A card team group of the points system (扑克升级): each table's levels
+// typed in the grid.
+TEST_F(DeskCommandTableTest, PointsCardGroups) {
+  RunTable(
+      [this] {
+        TeamEvent("桌面命令扑克", 2, 4, {}, 2);
         SecondRoundHalfEntered([this] { NewRound(); });
       },
       Situations());
@@ -1434,8 +1699,82 @@ TEST_F(DeskCommandTableTest, CardPairs) {
       Situations());
 }
 
+// Round 1 paired and nothing entered yet, in each system with a round board:
+// every command of a desk of round 1.
+TEST_F(DeskCommandTableTest, PointsGroupsBeforeAnyResult) {
+  RunTable(
+      [this] {
+        NewCompetition("桌面命令首轮积分");
+        AddByHand(Players(8, 4));
+        CreateMatch(0);
+        ASSERT_NE(Rounds(), nullptr);
+      },
+      FirstRound());
+}
+
+TEST_F(DeskCommandTableTest, RoundRobinsBeforeAnyResult) {
+  RunTable(
+      [this] {
+        NewCompetition("桌面命令首轮循环");
+        AddByHand(Players(6, 6));
+        CreateMatch(1);
+        ASSERT_EQ(Frame().RightPaneKind(), PaneKind::CycleBoutSele);
+      },
+      FirstRound());
+}
+
+TEST_F(DeskCommandTableTest, TeamGroupsBeforeAnyResult) {
+  RunTable([this] { TeamEvent("桌面命令首轮团体", 2, 4); }, FirstRound());
+}
+
+TEST_F(DeskCommandTableTest, PointsCardGroupsBeforeAnyResult) {
+  RunTable([this] { TeamEvent("桌面命令首轮扑克", 2, 4, {}, 2); }, FirstRound());
+}
+
+TEST_F(DeskCommandTableTest, TeamMatchesBeforeAnyResult) {
+  RunTable([this] { TeamMatch("桌面命令首轮对抗"); }, FirstRound());
+}
+
 TEST_F(DeskCommandTableTest, SingleKnockouts) { RunKnockout("桌面命令单败", 3); }
 TEST_F(DeskCommandTableTest, DoubleKnockouts) { RunKnockout("桌面命令双败", 4); }
+TEST_F(DeskCommandTableTest, SingleKnockoutRoundsWithoutSatOut) { RunWithoutSatOut(*this, "桌面命令单败轮次", 3, 2); }
+TEST_F(DeskCommandTableTest, DoubleKnockoutRoundsWithoutSatOut) { RunWithoutSatOut(*this, "桌面命令双败轮次", 4, 3); }
+
+// A knockout of eight in system `system`, round 1 entered in the grid, then
+// `play`: it leaves a placement section without results starting in round
+// `empty` and one with a result starting in round `played`; the bracket's
+// commands on each section (删除 among them).
+void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system, const std::function<void()>& play,
+                   int empty, int played);
+
+// Single: 5~8名 for round 1's losers, not played yet, and 3~4名 for round
+// 2's, its match won; the final open.
+TEST_F(DeskCommandTableTest, PlacementSections) {
+  RunPlacements(
+      *this, "桌面命令名次", 3,
+      [this] {
+        AddSection(1);
+        SetWinner(2, 1, 0);
+        SetWinner(2, 2, 1);
+        AddSection(2);
+        WinPlacementMatch(3);
+      },
+      2, 3);
+}
+
+// Double: the losers' side's 7~8名 for its first round's losers, its match
+// won, and 5~6名 for its second round's, not played yet.
+TEST_F(DeskCommandTableTest, DoubleKnockoutPlacementSections) {
+  RunPlacements(
+      *this, "桌面命令双败名次", 4,
+      [this] {
+        for (int t = 1; Match(2, t); ++t) SetWinner(2, t, 0);
+        AddSection(2);
+        WinPlacementMatch(3);
+        AddSection(3);
+      },
+      4, 3);
+}
 
 TEST_F(DeskCommandTableTest, TeamMatches) {
   RunTable(

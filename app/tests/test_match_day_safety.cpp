@@ -37,20 +37,12 @@ class SafetyTest : public MatchDayTest {
     return nullptr;
   }
   // The results grid ("快速登分") with `act` on it, then closed.
-  void InGrid(std::function<void(CResultsInput*, QTableView*)> act) {
-    bool shown = false;
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      d->activateWindow();
-      Settle(10);
-      act(qobject_cast<CResultsInput*>(d), Ctl<QTableView>(d, "1040"));
-      Press(d, "2");
-      if (d->isVisible()) d->reject();
-    });
-    Ctl<QPushButton>(Frame().RightPane(), "1106")->click();
-    dialogs->Off("3013");
-    Settle(30);
-    EXPECT_TRUE(shown);
+  using MatchDayTest::InGrid;
+  void InGrid(GridAct act) {
+    EXPECT_TRUE(InGrid("1106", [act](CResultsInput* dlg, QTableView* grid) {
+      act(dlg, grid);
+      Press(dlg, "2");
+    }));
   }
 };
 

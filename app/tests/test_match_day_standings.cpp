@@ -1074,27 +1074,16 @@ class StoreTest : public CorrectionTest {
   // table's two entrants in seat order.
   void Grid(const std::vector<std::pair<player*, Qt::Key>>& keys,
             std::vector<std::pair<player*, player*>>* typed = nullptr) {
-    bool shown = false;
-    dialogs->On("3013", [&](QDialog* d) {
-      shown = true;
-      d->activateWindow();
-      Settle(10);
-      auto* dlg = qobject_cast<CResultsInput*>(d);
-      auto* grid = Ctl<QTableView>(d, "1040");
+    EXPECT_TRUE(InGrid([this] { Panel("1106")->click(); }, [&](CResultsInput* dlg, QTableView* grid) {
       const auto& rows = dlg->Rows().Rows();
       for (const auto& [first, key] : keys)
         for (int r = 0; r < int(rows.size()); ++r)
           if (rows[size_t(r)].pFirst == first) {
             if (typed) typed->emplace_back(rows[size_t(r)].pFirst, rows[size_t(r)].pSecond);
-            grid->setCurrentIndex(grid->model()->index(r, 0));
-            QTest::keyClick(d->windowHandle(), key);
+            GridKey(dlg, grid, r, key);
           }
-      Press(d, "1");
-    });
-    Panel("1106")->click();
-    dialogs->Off("3013");
-    Settle(30);
-    EXPECT_TRUE(shown);
+      Press(dlg, "1");
+    }));
   }
 
   // Every stored entrant's standings and every round record in the file are
@@ -1570,10 +1559,7 @@ TEST_F(StoreTest, TheResultsGridKeepsItsKeysAfterATableItHasNot) {
     d->accept();
   });
   bool focused = false;
-  dialogs->On("3013", [&](QDialog* d) {
-    d->activateWindow();
-    Settle(10);
-    auto* grid = Ctl<QTableView>(d, "1040");
+  const bool shown = InGrid([this] { Panel("1106")->click(); }, [&](CResultsInput* d, QTableView* grid) {
     grid->setFocus();
     Settle(5);
     QTest::keyClicks(grid, "9");  // five tables only
@@ -1587,11 +1573,9 @@ TEST_F(StoreTest, TheResultsGridKeepsItsKeysAfterATableItHasNot) {
     Settle(5);
     Press(d, "1");
   });
-  Panel("1106")->click();
-  Settle(30);
-  dialogs->Off("3013");
   dialogs->Off("QMessageBox");
   ui::SetHandler(scripted);
+  EXPECT_TRUE(shown);
   EXPECT_TRUE(boxShown);
   EXPECT_TRUE(focused);
   ASSERT_NE(first->CurRival, nullptr);
@@ -1600,19 +1584,15 @@ TEST_F(StoreTest, TheResultsGridKeepsItsKeysAfterATableItHasNot) {
 
   // 确认 with nothing typed.
   bool stayed = false;
-  dialogs->On("3013", [&](QDialog* d) {
-    Settle(10);
-    pf::test::Ui()->Clear();
-    Press(d, "1");
-    stayed = d->isVisible();
-    EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(71873));
-    Press(d, "2");
-  });
   const int commits = Commits([&] {
-    Panel("1106")->click();
-    Settle(30);
+    EXPECT_TRUE(InGrid([this] { Panel("1106")->click(); }, [&](CResultsInput* d, QTableView*) {
+      pf::test::Ui()->Clear();
+      Press(d, "1");
+      stayed = d->isVisible();
+      EXPECT_EQ(pf::test::Ui()->LastText(), pf::LoadStr(71873));
+      Press(d, "2");
+    }));
   });
-  dialogs->Off("3013");
   EXPECT_TRUE(stayed);
   EXPECT_EQ(commits, 0);
 }

@@ -446,7 +446,10 @@ void CScoreSum::SumScoreDoubleCycle(player* e) {
 void CScoreSum::SumZdScore(player* e, float top, BYTE formula, BYTE allWins) {
   e->CycleSum = e->DeuceSum * 0.5f + e->VictorySum;
   if (formula > 2) return;  // no total score of its own: keep it as it stands
-  const bool current = e->CurRival && e->CurRival->result != RESULT_NONE;
+  // The current round counts once it is among the rounds summed: a round
+  // paired after them counts for nobody, whatever its record holds (one
+  // who sits it out holds no empty result).
+  const bool current = e->CurRival && e->CurRival->result != RESULT_NONE && CurBout <= SumBout;
   const int rounds = formula == 2 ? e->EffectiveBou : CurBout;
   const int r = current ? rounds : rounds - 1;
   const double divisor = 0.5 * top;

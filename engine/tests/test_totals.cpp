@@ -201,6 +201,26 @@ TEST(ScoreSumTotals, TotalScoreRoundingNegativeAndAllWins) {
   EXPECT_NEAR(e->summation, 3.0f, kTol);
 }
 
+// The standings at a round paired but not counted yet (no result in it) are
+// those after the rounds counted, for every entrant: also for one who sits
+// the new round out (a withdrawn one), whose record of it is not unplayed.
+TEST(ScoreSumTotals, ARoundNotCountedYetTakesNoRoundOffAnyonesTotalScore) {
+  SmallSwiss f;
+  f.Run();
+  std::vector<float> counted;
+  for (player* p = f.head; p; p = p->next) counted.push_back(p->summation);
+  Field::Row(f.A, 4, 1, RESULT_NONE, 0.0f);
+  Field::Row(f.B, 4, 1, RESULT_NONE, 0.0f, 1);
+  Field::Row(f.C, 4, 2, RESULT_NONE, 0.0f);
+  Field::Row(f.D, 4, 0, RESULT_OUT, 0.0f);
+  f.SetCurrent(4);
+  f.group.doneBout = 3;
+  CScoreSum s(nullptr);
+  s.BeginSum(f.head, 4, 3, &f.group, nullptr, nullptr);
+  size_t i = 0;
+  for (player* p = f.head; p; p = p->next, ++i) EXPECT_NEAR(p->summation, counted[i], kTol) << p->name;
+}
+
 TEST(ScoreSumTotals, TotalScoreWithNobodyOnPointsIsZeroNotNaN) {
   Field f;
   player* a = f.Add("A", 1);

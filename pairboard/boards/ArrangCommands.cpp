@@ -22,6 +22,8 @@ enum : int {
   kStrEnteredLine = 72111,
   kStrResultsGoAsk = 72112,
   kStrSwapFinishedRound = 72113,
+  kStrOrderTakesResults = 72140,
+  kStrEditCommand = 64612,
 };
 
 // The menu's word of each result code.
@@ -748,16 +750,41 @@ int CArrangPlay::EditSeatPlayer(DeskItem* desk, int seat) {
     return 1;
   }
   if (!dialogs->Has(CBoardDialogs::kRoopPlayerEdit)) return 0;
+  // The editor moves members and takes their results in memory; a new order
+  // then takes every board result of the desk. What it touches is kept, and
+  // the results entered are named as they stand before it.
+  RivalBackup backup;
+  std::string lost;
+  for (int i = 0; i < seatCount; ++i) {
+    player* q = desk->SeatPlayer(i);
+    if (!q || !q->CurRival) continue;
+    backup.AddWithMembers(q);
+    lost += EnteredLine(desk, q);
+    for (diskplaer* m = q->MemberHead; m; m = m->next) lost += EnteredLine(desk, m->pPlayer);
+  }
+  std::vector<std::pair<diskplaer*, player*>> order;
+  for (diskplaer* m = p->MemberHead; m; m = m->next) order.emplace_back(m, m->pPlayer);
+  const int fouls = p->sumwarning;
+  const float auxiliary = p->Auxiliary;
+  auto putBack = [&] {
+    backup.Restore();
+    for (auto& [m, member] : order) m->pPlayer = member;
+    p->sumwarning = fouls;
+    p->Auxiliary = auxiliary;
+  };
   const int res = dialogs->ShowRoopPlayerEdit(p);
   if (res < 1) return 0;
+  if (res == 1 && !AskResultsGo(kStrEditCommand, lost,
+                                pf::Format(pf::LoadStr(kStrOrderTakesResults).c_str(), p->number, p->name.c_str()))) {
+    putBack();
+    return 0;
+  }
   CDbTransaction tx(*pData->pDateBise);
-  RivalBackup backup;
   bool ok = tx.Active() && SaveEntrant(p, 0);
   if (ok && res == 1) {
     for (int i = 0; i < seatCount && ok; ++i) {
       player* q = desk->SeatPlayer(i);
       if (!q || !q->CurRival) continue;
-      backup.AddWithMembers(q);
       pData->SetChildXh(q, 0);
       for (diskplaer* m = q->MemberHead; m && ok; m = m->next)
         if (m->pPlayer && m->pPlayer->CurRival) ok = SaveEntrant(m->pPlayer, 2);
@@ -766,7 +793,12 @@ int CArrangPlay::EditSeatPlayer(DeskItem* desk, int seat) {
       if (ok) ok = SaveEntrant(q, 0);
     }
   }
-  if (!Finish(tx, backup, ok)) return 0;
+  if (ok) ok = tx.Commit() != 0;
+  if (!ok) {
+    tx.Rollback();
+    putBack();
+    return 0;
+  }
   DrawDesk(desk);
   RenderDeskLayer();
   return 1;

@@ -564,7 +564,7 @@ void CIntegralView::OnCommand(int id) {
   switch (id) {
     case ID_BOARD_WIN: case ID_BOARD_LOSS: case ID_BOARD_DOUBLEWIN: case ID_BOARD_DOUBLELOSS:
     case ID_BOARD_FORFEIT: case ID_BOARD_WITHDRAW: case ID_BOARD_DRAW: case ID_BOARD_CLEAR:
-    case ID_BOARD_GAMESCORE: case ID_BOARD_SWAPDESK: case ID_BOARD_SWAPSEAT:
+    case ID_BOARD_GAMESCORE: case ID_BOARD_SWAPDESK: case ID_BOARD_SWAPSEAT: case ID_BOARD_EDIT:
       if (m_resultScope) {
         // The view may be gone when the command returns: the scope is the
         // caller's copy.
@@ -618,7 +618,9 @@ void CIntegralView::RunCommand(int id) {
       if (d) GameScore(d);
       break;
     case ID_BOARD_EDIT:
-      if (d && seat) r_->EditSeatPlayer(d, seat);
+      // A new member order takes the desk's board results; a new start
+      // number may move places that go by it.
+      if (!d || !seat || r_->EditSeatPlayer(d, seat) != 1) return;
       break;
     case ID_BOARD_SWAPDESK:
       if (!d || !r_->SwapDesks(d, r_->selected)) return;
@@ -652,7 +654,7 @@ void CIntegralView::RunCommand(int id) {
   switch (id) {
     case ID_BOARD_WIN: case ID_BOARD_LOSS: case ID_BOARD_DOUBLEWIN: case ID_BOARD_DOUBLELOSS:
     case ID_BOARD_FORFEIT: case ID_BOARD_WITHDRAW: case ID_BOARD_DRAW: case ID_BOARD_CLEAR:
-    case ID_BOARD_GAMESCORE: case ID_BOARD_SWAPDESK: case ID_BOARD_SWAPSEAT:
+    case ID_BOARD_GAMESCORE: case ID_BOARD_SWAPDESK: case ID_BOARD_SWAPSEAT: case ID_BOARD_EDIT:
       emit resultsChanged();
       break;
     default: break;

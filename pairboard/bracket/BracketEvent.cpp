@@ -11,6 +11,7 @@
 #include "matchedit/records.h"
 #include "matchedit/teams.h"
 #include "pairboard/EliminateEditDoc.h"
+#include "pairboard/KnockoutResults.h"
 #include "platform/format.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -135,26 +136,40 @@ void CEliminateEditDoc::Resultsinput(int round) {
       ui::MessageBox(pf::LoadStr(298));
       return;
     }
-  } else {
-    round = AutoInpuBout(true);
   }
-  m_pDataSever->SetStirplayer(round, false);
-  readRaList(round);
+  const bool reached = round <= 0;
   // The records as they are before the dialog: what the dialog and the
   // change move is written at the change's end, and a match that keeps its
   // result gets back the round's records of its entrants and of their
   // members' boards, as the dialog found them.
   me::SavedRows taken;
-  taken.Take(*m_pDataSever);
   auto putBack = [&](player* e) {
     if (Rival* r = taken.PutBackRound(e, round)) m_pDataSever->SaveRival(e, r);
   };
-  // The dialog's results, the answer to the question and what follows are
-  // one change: the file never holds the results without the bracket.
+  // Making the round current, the dialog's results, the answer to the
+  // question and what follows are one change: the file never holds the
+  // results without the bracket, nor the round's sat-out records of a
+  // change that keeps nothing.
   StoreChange(&taken, [&] {
+    // The round the event has reached brings the group's round counters in
+    // step with the bracket, as part of the change too.
+    fGroup* g = Group();
+    const auto bout = g->Bout;
+    const auto done = g->doneBout;
+    if (reached) round = AutoInpuBout(true);
+    bracket::CurrentForChange current(m_pDataSever, round);
+    // A change that keeps nothing leaves memory as it found it.
+    auto keepNothing = [&] {
+      g->Bout = bout;
+      g->doneBout = done;
+      current.Undo();
+      discard_ = true;
+    };
+    readRaList(round);
+    taken.Take(*m_pDataSever);
     if (!resultsDialog || !resultsDialog(*this, round)) {
       // Nothing entered: nothing is written either.
-      discard_ = true;
+      keepNothing();
       return;
     }
     std::vector<std::pair<CDiskBox*, int>> results;
@@ -215,108 +230,70 @@ void CEliminateEditDoc::Resultsinput(int round) {
         for (diskplaer* m = e->MemberHead; m; m = m->next)
           if (m->pPlayer) taken.PutBackRound(m->pPlayer, round);
       }
-      discard_ = true;
+      keepNothing();
     }
   });
 }
 
 bool CEliminateEditDoc::StoreChange(me::SavedRows* taken, const std::function<void()>& change) {
-  CDateBise* db = m_pDataSever ? m_pDataSever->pDateBise : nullptr;
-  const std::shared_ptr<DbConnection> conn = db ? db->pConn : nullptr;
-  if (!conn || !conn->IsOpen()) {
-    change();
-    discard_ = false;
-    SumStandings();
-    return true;
-  }
-  me::SavedRows own;
-  if (!taken) {
-    own.Take(*m_pDataSever);
-    taken = &own;
-  }
-  me::SavedRows& rows = *taken;
-  bool ok;
-  {
-    CDbWriteGroup one(*db);
-    conn->StartFailureLog();
-    m_Slot.deferRows = true;
-    change();
-    m_Slot.deferRows = false;
-    if (discard_) {
-      // Memory holds again what was taken; the group rolls back.
-      discard_ = false;
-      return true;
-    }
-    // The totals go with the results that make them, as in every system.
-    SumStandings();
-    ok = conn->FailuresLogged() == 0 && rows.SaveChanged(*m_pDataSever) == 1 && conn->FailuresLogged() == 0;
-    ok = ok && one.Commit() == 1;
-  }
-  if (ok) return true;
-  // The file holds the bracket as it was: so do the entrants, the group's
-  // counters and the bracket shown.
-  m_pDataSever->LoadPlayrs();
-  if (fGroup* g = Group()) {
-    DbValue bout, done;
-    if (db->QueryValue("SELECT [Bout] FROM [Group] WHERE id=?", {g->id}, bout) && !bout.IsNull())
-      g->Bout = static_cast<decltype(g->Bout)>(bout.AsInt(g->Bout));
-    if (db->QueryValue("SELECT [doneBout] FROM [Group] WHERE id=?", {g->id}, done) && !done.IsNull())
-      g->doneBout = static_cast<decltype(g->doneBout)>(done.AsInt(g->doneBout));
-  }
-  LoadData();
-  return false;
+  return bracket::StoreKnockoutChange(
+      m_pDataSever, taken,
+      [&] {
+        m_Slot.deferRows = true;
+        change();
+        m_Slot.deferRows = false;
+        const bool keep = !discard_;
+        discard_ = false;
+        return keep;
+      },
+      [&] {
+        // The file holds the bracket as it was: so do the entrants, the
+        // group's counters and the bracket shown.
+        CDateBise* db = m_pDataSever->pDateBise;
+        m_pDataSever->LoadPlayrs();
+        if (fGroup* g = Group()) {
+          DbValue bout, done;
+          if (db->QueryValue("SELECT [Bout] FROM [Group] WHERE id=?", {g->id}, bout) && !bout.IsNull())
+            g->Bout = static_cast<decltype(g->Bout)>(bout.AsInt(g->Bout));
+          if (db->QueryValue("SELECT [doneBout] FROM [Group] WHERE id=?", {g->id}, done) && !done.IsNull())
+            g->doneBout = static_cast<decltype(g->doneBout)>(done.AsInt(g->doneBout));
+        }
+        LoadData();
+      });
 }
 
-void CEliminateEditDoc::SumStandings() {
-  fGroup* g = Group();
-  CMainDataSever* dm = m_pDataSever;
-  if (!g || !dm || g->doneBout < 0) return;
-  // Taken at the round the event has reached whichever round is shown, as
-  // the recalculation takes them: a total depends on whether the current
-  // round has its result.
-  const int shown = dm->CurBout;
-  const int latest = g->doneBout + 1;
-  if (shown != latest) dm->SetStirplayer(latest, false);
-  dm->SetRoundIntegrals();
-  CScoreSum(dm).BeginEliminate(g->ToopType > 0 ? dm->TroopHead : dm->PlayerHead, g, dm->DpFormHead);
-  if (shown != latest) dm->SetStirplayer(shown, false);
+void CEliminateEditDoc::SumStandings() { bracket::SumKnockoutStandings(m_pDataSever); }
+
+bracket::EnteredMatch CEliminateEditDoc::Entered(const CDiskBox* d) {
+  bracket::EnteredMatch m;
+  m.round = d->Rounds + 1;
+  m.table = d->on;
+  m.entrants[0] = d->players[0];
+  m.entrants[1] = d->players[1];
+  m.SetCode(d->bHidden ? -1 : d->Result);
+  return m;
 }
 
 bool CEliminateEditDoc::AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed, int command) {
   // The results entered before that the change replaces or takes back,
-  // round by round, each match once.
-  std::map<int, std::string> lost;
+  // each match once.
+  std::vector<bracket::EnteredMatch> lost;
+  std::vector<bracket::PlayedOn> playedOn;
   std::set<const CDiskBox*> named;
   auto name = [&](const CDiskBox* d) {
-    if (d->bHidden || d->Result < 0 || d->Result > 1 || !named.insert(d).second) return;
-    for (int s = 0; s < 2; ++s)
-      if (const player* p = d->players[s])
-        lost[d->Rounds + 1] += pf::Format(pf::LoadStr(72111).c_str(), d->on, pf::Format("%d", p->number).c_str(),
-                                          p->name.c_str(), pf::LoadStr(d->Result == s ? 64604 : 64605).c_str()) +
-                               "\n";
+    if (!d->bHidden && d->Result >= 0 && named.insert(d).second) lost.push_back(Entered(d));
   };
   for (const auto& [d, code] : changed) {
     if (d->Result != code) name(d);
-    for (const CDiskBox* x : d->LaterPlayed(code)) name(x);
-  }
-  std::string text;
-  for (const auto& [round, lines] : lost)
-    text += pf::Format(pf::LoadStr(72110).c_str(), pf::LoadStr(command).c_str(), round, lines.c_str()) + "\n";
-  bool later = false;
-  for (const auto& [d, code] : changed) {
     const std::vector<CDiskBox*> played = d->LaterPlayed(code);
-    if (played.empty()) continue;
-    later = true;
-    std::string names;
+    bracket::PlayedOn on{d->Rounds + 1, d->on, {}};
     for (const CDiskBox* x : played) {
-      if (!names.empty()) names += pf::LoadStr(71853);
-      names += pf::Format(pf::LoadStr(71852).c_str(), x->Rounds + 1, x->on);
+      name(x);
+      on.later.emplace_back(x->Rounds + 1, x->on);
     }
-    text += pf::Format(pf::LoadStr(71851).c_str(), d->Rounds + 1, d->on, names.c_str()) + "\n";
+    playedOn.push_back(on);
   }
-  if (text.empty()) return true;
-  text += pf::LoadStr(later ? 71854 : 72112);
-  return ui::MessageBox(text, pf::LoadStr(command), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  return bracket::AskEnteredResults(lost, playedOn, pf::LoadStr(command));
 }
 
 void CEliminateEditDoc::SetWinner(int slot) {

@@ -24,6 +24,8 @@
 namespace {
 
 const char* kNoData = "m_pDataSever NULL";
+// The delete command's name for a section, as its question says it.
+constexpr int kStrDeleteSection = 72130;
 constexpr int kMaxPlaySum = 8192;
 
 // A stored bracket size: a power of two up to 8,192, or 0 when damaged.
@@ -825,31 +827,46 @@ int CEliminateEditDoc::DeleElimBox() {
     return 0;
   }
   auto& kids = m_pCurPage->SonBox;
-  auto it = std::find(kids.begin(), kids.end(), static_cast<CObject*>(s));
-  if (it == kids.end()) return 0;
-  if (ui::MessageBox(pf::Format(pf::LoadStr(302).c_str(), s->objname.c_str()), "", MB_OKCANCEL | MB_ICONQUESTION) !=
-      IDOK)
+  if (std::find(kids.begin(), kids.end(), static_cast<CObject*>(s)) == kids.end()) return 0;
+  // A section whose matches hold entered results names them, and is kept
+  // unless the organiser says otherwise; an empty one asks as ever.
+  std::vector<bracket::EnteredMatch> entered;
+  for (CDiskBox* d : s->Matches())
+    if (!d->bHidden && d->Result >= 0) entered.push_back(Entered(d));
+  const std::string question = pf::Format(pf::LoadStr(302).c_str(), s->objname.c_str());
+  if (entered.empty()) {
+    if (ui::MessageBox(question, "", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return 0;
+  } else if (!bracket::AskEnteredResults(entered, {}, pf::Format(pf::LoadStr(kStrDeleteSection).c_str(),
+                                                                  s->objname.c_str()),
+                                         question)) {
     return 0;
-  if (s->pParentBox)
-    for (RoundsMis* r : s->pParentBox->RoundsList)
-      if (r->pSon == s) {
-        r->pSon = nullptr;
-        for (CDiskBox* d = r->pFirst; d; d = d->pNextInRound) d->pLoseTo = nullptr;
-      }
-  for (RoundsMis* r : s->RoundsList)
-    for (auto rd = m_RoundsList.begin(); rd != m_RoundsList.end();) {
-      auto& l = rd->MisList;
-      l.erase(std::remove(l.begin(), l.end(), r), l.end());
-      rd = l.empty() ? m_RoundsList.erase(rd) : rd + 1;
-    }
-  for (CDiskBox* d : s->Matches()) d->SaveRivals(false);
-  kids.erase(it);
-  delete s;
-  upDatTh();
-  m_pSeleBox = nullptr;
-  RelayoutChildren(m_pCurPage);
-  SumRanking();
-  return 1;
+  }
+  // The section goes with its players' records of its matches, the rounds it
+  // alone played, the places and the standings it moves, as one change.
+  return StoreChange(nullptr, [&] {
+           if (s->pParentBox)
+             for (RoundsMis* r : s->pParentBox->RoundsList)
+               if (r->pSon == s) {
+                 r->pSon = nullptr;
+                 for (CDiskBox* d = r->pFirst; d; d = d->pNextInRound) d->pLoseTo = nullptr;
+               }
+           for (RoundsMis* r : s->RoundsList)
+             for (auto rd = m_RoundsList.begin(); rd != m_RoundsList.end();) {
+               auto& l = rd->MisList;
+               l.erase(std::remove(l.begin(), l.end(), r), l.end());
+               rd = l.empty() ? m_RoundsList.erase(rd) : rd + 1;
+             }
+           for (CDiskBox* d : s->Matches()) d->SaveRivals(false);
+           kids.erase(std::find(kids.begin(), kids.end(), static_cast<CObject*>(s)));
+           delete s;
+           m_pSeleBox = nullptr;
+           upDatTh();
+           RelayoutChildren(m_pCurPage);
+           OnSaveDat(0);
+           SumRanking();
+         })
+             ? 1
+             : 0;
 }
 
 bool CEliminateEditDoc::CreateSonElimBox() {

@@ -613,9 +613,9 @@ void EliminateEditView::OnCommand(int id) {
           Save();
         }
       } else if (dynamic_cast<CElminBox*>(sel)) {
+        // The deletion stores the bracket with the results it moves.
         if (doc_->DeleElimBox()) {
           viewport()->update();
-          Save();
           if (m_pAttri) m_pAttri->uPdataProjectBoxList();
         }
       }

@@ -14,13 +14,14 @@
 #include "eventsetup/ResultsInput.h"
 #include "matchedit/DataViwe.h"
 #include "matchedit/MainDataSever.h"
+#include "matchedit/RoundResults.h"
 #include "matchedit/player.h"
 #include "matchedit/records.h"
+#include "pairboard/KnockoutResults.h"
 #include "pairboard/MyEliminateView.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "platform/strings.h"
-#include "platform/ui.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ QImage Keyed(const QImage& src, int w, int h) {
   }
   return img;
 }
+
+// The chart's result commands, named as the bracket names its own.
+enum : int { kStrSetWinner = 72118, kStrEnterResults = 72119 };
 
 bool HasEntrant(const playerGrid* c) { return c && c->entrant; }
 
@@ -120,7 +124,7 @@ void CMyEliminateView::SetScore(playerGrid* cell, int kind) {
     }
     row->result = static_cast<unsigned char>(kind);
     row->score = points;
-    saved_ = dm_->SaveRival(e, row) != 0 && saved_;
+    Write(e, row);
   }
   // The placement rounds are set afresh from this result.
   const int start = PlacementStart();
@@ -129,7 +133,7 @@ void CMyEliminateView::SetScore(playerGrid* cell, int kind) {
       r->Seat = 0;
       r->score = 0.0f;
       r->result = 0;
-      saved_ = dm_->SaveRival(e, r) != 0 && saved_;
+      Write(e, r);
     }
   // The losers of tables 2k-1 and 2k meet at table k of their place's round.
   if (kind == CHART_LOSS && cell->row && cell->row->Seat > 0 && e->compositor > stage_->firstPlace + 1) {
@@ -140,11 +144,54 @@ void CMyEliminateView::SetScore(playerGrid* cell, int kind) {
       r->Seat = t % 2 == 0 ? t / 2 : t / 2 + 1;
       r->order = static_cast<short>(t % 2 == 0 ? 1 : 0);
       r->result = 0;
-      saved_ = dm_->SaveRival(e, r) != 0 && saved_;
+      Write(e, r);
       break;
     }
   }
-  saved_ = dm_->SavePlay(e, 1) != 0 && saved_;
+  // Within a store of results the store writes the entrant's row.
+  if (!storing_) saved_ = dm_->SavePlay(e, 1) != 0 && saved_;
+}
+
+void CMyEliminateView::Write(player* e, Rival* r) {
+  // Within a store of results the store writes what moved, once.
+  if (!storing_) saved_ = dm_->SaveRival(e, r) != 0 && saved_;
+}
+
+bool CMyEliminateView::StoreResults(me::SavedRows* taken, const std::function<bool()>& change) {
+  storing_ = true;
+  const bool stored = bracket::StoreKnockoutChange(dm_, taken, change, [this] {
+    // The file keeps what it held: so does the chart.
+    dm_->LoadPlayrs();
+    RefreshShow();
+  });
+  storing_ = false;
+  if (stored) Rebuild();
+  return stored;
+}
+
+bracket::EnteredMatch CMyEliminateView::EnteredAt(const playerGrid* side) const {
+  const int first = stage_ ? stage_->firstRound : 1;
+  bracket::EnteredMatch m;
+  m.round = first + side->round - 1;
+  m.table = side->match;
+  for (int s = 0; s < 2; ++s) {
+    const playerGrid* c = s == side->side ? side : FindPlayerGrid(side->round, side->match, s);
+    if (!c || !c->entrant) continue;
+    m.entrants[s] = c->entrant;
+    if (c->row && c->row->Bout == m.round) m.results[s] = c->row->result;
+  }
+  return m;
+}
+
+bracket::PlayedOn CMyEliminateView::PlayedOnFrom(const playerGrid* side, std::vector<bracket::EnteredMatch>& lost,
+                                                 playerGrid* next) const {
+  const int first = stage_ ? stage_->firstRound : 1;
+  bracket::PlayedOn on{first + side->round - 1, side->match, {}};
+  for (playerGrid* x : PlayedFrom(next)) {
+    lost.push_back(EnteredAt(x));
+    on.later.emplace_back(first + x->round - 1, x->match);
+  }
+  return on;
 }
 
 std::unique_ptr<CDbTransaction> CMyEliminateView::BeginCommand() {
@@ -188,16 +235,6 @@ std::vector<playerGrid*> CMyEliminateView::PlayedFrom(playerGrid* cell) {
   return out;
 }
 
-std::string CMyEliminateView::MatchNames(const std::vector<playerGrid*>& chain) const {
-  const int first = stage_ ? stage_->firstRound : 1;
-  std::string names;
-  for (const playerGrid* x : chain) {
-    if (!names.empty()) names += pf::LoadStr(71853);
-    names += pf::Format(pf::LoadStr(71852).c_str(), first + x->round - 1, x->match);
-  }
-  return names;
-}
-
 void CMyEliminateView::ReopenFrom(playerGrid* cell) {
   for (playerGrid* x : PlayedFrom(cell)) {
     playerGrid* other = FindPlayerGrid(x->round, x->match, 1 - x->side);
@@ -213,133 +250,176 @@ void CMyEliminateView::ReopenFrom(playerGrid* cell) {
 }
 
 void CMyEliminateView::InputFS(playerGrid* c, int side) {
-  if (!c || side < 0 || side > 1 || !c->feeder[0] || !c->feeder[1]) return;
+  if (!c || side < 0 || side > 1 || !c->feeder[0] || !c->feeder[1] || !dm_) return;
   playerGrid* winner = c->feeder[side];
   playerGrid* loser = c->feeder[1 - side];
   // The winner the match has already: what he played since stands.
   if (c->entrant && c->entrant == winner->entrant) return;
-  // A new winner of a match whose old one played on: those later matches
-  // go back to unplayed, or nothing changes.
-  if (c->entrant != winner->entrant) {
-    const std::vector<playerGrid*> later = PlayedFrom(c);
-    if (!later.empty()) {
-      const int first = stage_ ? stage_->firstRound : 1;
-      const std::string text =
-          pf::Format(pf::LoadStr(71851).c_str(), first + winner->round - 1, winner->match, MatchNames(later).c_str()) +
-          "\n" + pf::LoadStr(71854);
-      if (ui::MessageBox(text, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+  // A new winner replaces the result the match holds and takes back the
+  // matches its players played since: asked first, or nothing changes.
+  std::vector<bracket::EnteredMatch> lost{EnteredAt(winner)};
+  const bracket::PlayedOn on = PlayedOnFrom(winner, lost, c);
+  if (!bracket::AskEnteredResults(lost, {on}, pf::LoadStr(kStrSetWinner))) return;
+  StoreResults(nullptr, [&] {
+    ReopenFrom(c);
+    // The old entrant leaves every later cell it had reached.
+    EmptyAbove(c->parent, c->entrant, false);
+    Unseat(c, false);
+    Seat(c, winner->entrant);
+    if (c->entrant) {
+      SetScore(c, CHART_CLEARED);
+      for (auto [f, kind] : {std::pair{winner, CHART_WIN}, std::pair{loser, CHART_LOSS}})
+        if (f->entrant && f->row) {
+          f->row->Seat = f->match;
+          f->row->result = static_cast<unsigned char>(kind);
+          SetScore(f, kind);
+        }
+      // The next match is decided already, for the other entrant.
+      if (HasEntrant(c->parent)) SetScore(c, CHART_LOSS);
     }
-  }
-  auto tx = BeginCommand();
-  if (!tx) return;
-  if (c->entrant != winner->entrant) ReopenFrom(c);
-  // The old entrant leaves every later cell it had reached.
-  EmptyAbove(c->parent, c->entrant, false);
-  Unseat(c, false);
-  Seat(c, winner->entrant);
-  if (c->entrant) {
-    SetScore(c, CHART_CLEARED);
-    for (auto [f, kind] : {std::pair{winner, CHART_WIN}, std::pair{loser, CHART_LOSS}})
-      if (f->entrant && f->row) {
-        f->row->Seat = f->match;
-        f->row->result = static_cast<unsigned char>(kind);
-        SetScore(f, kind);
-      }
-    // The next match is decided already, for the other entrant.
-    if (HasEntrant(c->parent)) SetScore(c, CHART_LOSS);
-  }
-  ShowTabview(c);
-  EndCommand(std::move(tx));
+    ShowTabview(c);
+    return true;
+  });
 }
 
 void CMyEliminateView::InputFSall() {
   fGroup* g = Group();
-  if (hoverRound_ < 1 || !g || !stage_) return;
+  if (hoverRound_ < 1 || !g || !stage_ || !dm_) return;
   quickRound_ = hoverRound_;
   const int first = stage_->firstRound;
   const int round = first + quickRound_ - 1;
-  dm_->SetStirplayer(round, false);
-  bool ok;
-  if (resultsDialog) {
-    ok = resultsDialog(round);
-  } else {
-    CResultsInput dlg(Title(), EntrantList(), dm_->TroopHead, g, dm_->ResultShow, round, &dm_->HotKey, dm_,
-                      nullptr);
-    ok = dlg.DoModal() == 1;
-  }
-  if (!ok) return;
-  // A match whose new winner is not the one who played on from it: its
-  // later matches go back to unplayed, or the match keeps its result.
-  std::vector<playerGrid*> turned;
-  std::string text;
-  for (const auto& c : cells_) {
-    playerGrid* next = c->parent;
-    if (c->round != quickRound_ || c->side != 0 || !next || !next->entrant || !next->parent ||
-        !next->parent->entrant)
-      continue;
-    // The one who went on keeps the match unless the dialog gives it to the
-    // other side or takes it from him.
+  // The round's matches as the chart holds them before the dialog, which
+  // stores what it is given: each side's result then.
+  std::vector<bracket::EnteredMatch> held;
+  std::vector<playerGrid*> matches;
+  for (const auto& c : cells_)
+    if (c->round == quickRound_ && c->side == 0) {
+      matches.push_back(c.get());
+      held.push_back(EnteredAt(c.get()));
+    }
+  // Taken once the round is current, within the change: the records that
+  // makes (sat out) are stored with what is kept, and go again when nothing
+  // is.
+  me::SavedRows taken;
+  // Each entrant of `c`'s match gets back the round's record as taken; when
+  // `write`, it is written so, over what the dialog may have stored.
+  auto putBack = [&](const playerGrid* c, bool write) {
+    for (int s = 0; s < 2; ++s)
+      if (const playerGrid* f = FindPlayerGrid(c->round, c->match, s); f && f->entrant)
+        if (Rival* r = taken.PutBackRound(f->entrant, round); r && write) dm_->SaveRival(f->entrant, r);
+  };
+  StoreResults(&taken, [&] {
+    bracket::CurrentForChange current(dm_, round);
+    taken.Take(*dm_);
+    const bool ok = resultsDialog ? resultsDialog(round)
+                                  : CResultsInput(Title(), EntrantList(), dm_->TroopHead, g, dm_->ResultShow, round,
+                                                  &dm_->HotKey, dm_, nullptr)
+                                            .DoModal() == 1;
+    if (!ok) {
+      // Nothing entered: nothing is written either.
+      for (playerGrid* c : matches) putBack(c, false);
+      current.Undo();
+      return false;
+    }
     auto result = [round](const playerGrid* f) {
       const Rival* r = f && f->entrant ? f->entrant->CurRival : nullptr;
       return r && r->Bout == round ? int(r->result) : int(RESULT_NONE);
     };
-    const playerGrid* other = FindPlayerGrid(c->round, c->match, 1);
-    const playerGrid* went = other && other->entrant == next->entrant ? other : c.get();
-    const playerGrid* stayed = went == c.get() ? other : c.get();
-    if (result(went) == RESULT_WIN || (result(went) == RESULT_NONE && result(stayed) != RESULT_WIN)) continue;
-    turned.push_back(c.get());
-    text += pf::Format(pf::LoadStr(71851).c_str(), round, c->match, MatchNames(PlayedFrom(next)).c_str()) + "\n";
-  }
-  const bool takeBack =
-      turned.empty() ||
-      ui::MessageBox(text + pf::LoadStr(71854), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-  auto tx = BeginCommand();
-  if (!tx) return;
-  std::vector<player*> kept;
-  for (playerGrid* c : turned) {
-    if (takeBack) {
-      ReopenFrom(c->parent);
-      continue;
+    // A match whose entered result the dialog changes: its old result and
+    // the later matches its winner played go, or the match keeps them.
+    std::vector<playerGrid*> turned, cleared;
+    std::vector<bracket::EnteredMatch> lost;
+    std::vector<bracket::PlayedOn> playedOn;
+    for (size_t i = 0; i < matches.size(); ++i) {
+      playerGrid* c = matches[i];
+      playerGrid* other = FindPlayerGrid(c->round, c->match, 1);
+      playerGrid* next = c->parent;
+      const bracket::EnteredMatch& was = held[i];
+      if (next && next->entrant) {
+        // The one who went on keeps the match unless the dialog gives it to
+        // the other side or takes it from him; a table given no result keeps
+        // what it holds.
+        const playerGrid* went = other && other->entrant == next->entrant ? other : c;
+        const playerGrid* stayed = went == c ? other : c;
+        if (result(went) == RESULT_WIN) continue;
+        if (result(went) == RESULT_NONE && result(stayed) != RESULT_WIN) {
+          cleared.push_back(c);
+          continue;
+        }
+      } else {
+        // Undecided, or lost by both: the dialog replaces only what was
+        // entered.
+        if ((was.results[0] == RESULT_NONE || result(c) == was.results[0]) &&
+            (was.results[1] == RESULT_NONE || result(other) == was.results[1]))
+          continue;
+      }
+      turned.push_back(c);
+      lost.push_back(was);
+      if (next) playedOn.push_back(PlayedOnFrom(c, lost, next));
     }
-    // The match keeps the result the chart shows; its rows say so again.
-    for (int s = 0; s < 2; ++s) {
-      playerGrid* f = FindPlayerGrid(c->round, c->match, s);
-      if (!f || !f->entrant || !f->row) continue;
-      kept.push_back(f->entrant);
-      SetScore(f, f->entrant == c->parent->entrant ? CHART_WIN : CHART_LOSS);
+    const bool replace = bracket::AskEnteredResults(lost, playedOn, pf::LoadStr(kStrEnterResults));
+    // Whether anything entered moves: a match turned round, or a result
+    // where the chart held none.
+    bool moved = replace && !turned.empty();
+    for (size_t i = 0; i < matches.size() && !moved; ++i) {
+      playerGrid* c = matches[i];
+      if (std::find(turned.begin(), turned.end(), c) != turned.end() ||
+          std::find(cleared.begin(), cleared.end(), c) != cleared.end())
+        continue;
+      const playerGrid* other = FindPlayerGrid(c->round, c->match, 1);
+      if ((c->entrant && result(c) != held[i].results[0]) || (other && other->entrant && result(other) != held[i].results[1]))
+        moved = true;
     }
-  }
-  for (player* e = EntrantList(); e; e = e->next) {
-    Rival* row = e->CurRival;
-    if (!row || row->Bout != round || row->Seat <= 0) continue;
-    if (std::find(kept.begin(), kept.end(), e) != kept.end()) continue;
-    playerGrid* cell = FindPlayerGrid(row->Bout - first + 1, row->Seat, row->order);
-    if (!cell) continue;
-    // A table without a result yet is left for later, not taken as a loss.
-    if (row->result == RESULT_NONE) continue;
-    playerGrid* parent = cell->parent;
-    if (row->result == RESULT_WIN && parent && parent->entrant == e) {
-      // Already on: the matches he played since stand.
-      row->Seat = cell->match;
-      SetScore(cell, CHART_WIN);
-      continue;
+    if (!moved) {
+      // Every match kept what it held: the file keeps every byte, whatever
+      // the dialog had stored of the round, and memory the round as taken.
+      for (playerGrid* c : matches) putBack(c, false);
+      current.Undo();
+      return false;
     }
-    EmptyAbove(cell->parent, e, true);
-    if (row->result == RESULT_WIN && parent) {
-      // Whoever held the next cell leaves it, whichever side came first.
-      if (parent->entrant && parent->entrant != e) EmptyAbove(parent, parent->entrant, true);
-      Seat(parent, e);
-      SetScore(parent, CHART_CLEARED);
-      row->Seat = cell->match;
-      SetScore(cell, CHART_WIN);
-      ShowTabview(parent);
-    } else {
-      // A knockout match has a winner: a draw counts as a loss.
-      row->Seat = cell->match;
-      SetScore(cell, CHART_LOSS);
+    std::vector<player*> kept;
+    auto keep = [&](playerGrid* c) {
+      putBack(c, true);
+      for (int s = 0; s < 2; ++s)
+        if (const playerGrid* f = FindPlayerGrid(c->round, c->match, s); f && f->entrant) kept.push_back(f->entrant);
+    };
+    for (playerGrid* c : cleared) keep(c);
+    for (playerGrid* c : turned) {
+      if (!replace) keep(c);
+      else if (c->parent && c->parent->entrant) ReopenFrom(c->parent);
     }
-  }
-  EndCommand(std::move(tx));
+    for (player* e = EntrantList(); e; e = e->next) {
+      Rival* row = e->CurRival;
+      if (!row || row->Bout != round || row->Seat <= 0) continue;
+      if (std::find(kept.begin(), kept.end(), e) != kept.end()) continue;
+      playerGrid* cell = FindPlayerGrid(row->Bout - first + 1, row->Seat, row->order);
+      if (!cell) continue;
+      // A table without a result yet is left for later, not taken as a loss.
+      if (row->result == RESULT_NONE) continue;
+      playerGrid* parent = cell->parent;
+      if (row->result == RESULT_WIN && parent && parent->entrant == e) {
+        // Already on: the matches he played since stand.
+        row->Seat = cell->match;
+        SetScore(cell, CHART_WIN);
+        continue;
+      }
+      EmptyAbove(cell->parent, e, true);
+      if (row->result == RESULT_WIN && parent) {
+        // Whoever held the next cell leaves it, whichever side came first.
+        if (parent->entrant && parent->entrant != e) EmptyAbove(parent, parent->entrant, true);
+        Seat(parent, e);
+        SetScore(parent, CHART_CLEARED);
+        row->Seat = cell->match;
+        SetScore(cell, CHART_WIN);
+        ShowTabview(parent);
+      } else {
+        // A knockout match has a winner: a draw counts as a loss.
+        row->Seat = cell->match;
+        SetScore(cell, CHART_LOSS);
+      }
+    }
+    return true;
+  });
 }
 
 int CMyEliminateView::EditPlay(player* e) {

@@ -59,6 +59,18 @@ class BracketDocTest : public board_test::BoardTest {
     };
     doc.Resultsinput(0);
   }
+  // 添加新阶段 on the header of the first section's round `index` (from 0):
+  // the new section, or null.
+  CEliminateBox* AddSonSection(size_t index) {
+    auto* top = dynamic_cast<CElminBox*>(doc.m_PageList.front()->SonBox.front());
+    if (!top || index >= top->RoundsList.size()) return nullptr;
+    auto* header = new CRoundsBox(1, 1);
+    header->pRound = top->RoundsList[index];
+    top->AddChild(header);
+    doc.m_pSeleBox = header;
+    if (!doc.CreateSonElimBox()) return nullptr;
+    return dynamic_cast<CEliminateBox*>(doc.m_pSeleBox);
+  }
   CEliminateEditDoc doc;
 };
 
@@ -396,6 +408,51 @@ TEST_F(BracketDocTest, ARoundEnteredAgainAsksBeforeItTakesBackLaterMatches) {
   EXPECT_EQ(m2->pWinTo->players[m2->FeedsSlot(m2->pWinTo)], b);
 }
 
+// 录入成绩 of the pane enters the round the event has reached and brings the
+// group's round counters, behind the bracket in the file, in step with it.
+// The dialog turns round 2's played match round: No leaves the file byte for
+// byte as it was and memory its counters; Yes stores them with the result.
+TEST_F(BracketDocTest, TheRoundReachedIsEnteredWithTheCountersItSets) {
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    Make(8, 3, Pairs(8));
+    doc.LoadData();
+    PlayRound(0);
+    CDiskBox* match = doc.RoundMatches(doc.m_RoundsList[1]).front();
+    doc.m_pSeleBox = match;
+    doc.SetWinner(0);
+    ASSERT_EQ(match->Result, 0);
+    ASSERT_EQ(Group()->doneBout, 1);
+    ASSERT_TRUE(db.ExecuteSql("UPDATE [Group] SET [doneBout]=0 WHERE id=?", {Group()->id}));
+    Group()->doneBout = 0;
+    doc.resultsDialog = [&](CEliminateEditDoc&, int round) {
+      EXPECT_EQ(round, 2);
+      match->GetRival(match->players[0])->result = 2;
+      match->GetRival(match->players[1])->result = 1;
+      return true;
+    };
+    std::string before, after;
+    ASSERT_TRUE(pf::ReadWholeFile(path, before));
+    pf::test::Ui()->Clear();
+    pf::test::Ui()->SetNextAnswer(answer);
+    doc.Resultsinput(0);
+    EXPECT_EQ(pf::test::Ui()->LastText().find("录入成绩将改变第2轮已录入的成绩"), 0u) << pf::test::Ui()->LastText();
+    ASSERT_TRUE(pf::ReadWholeFile(path, after));
+    const int stored = Count(pf::Format("SELECT [doneBout] FROM [Group] WHERE id=%d", Group()->id));
+    if (answer == IDNO) {
+      EXPECT_TRUE(after == before) << "the file changed";
+      EXPECT_EQ(Group()->doneBout, 0);
+      EXPECT_EQ(match->Result, 0);
+    } else {
+      EXPECT_EQ(Group()->doneBout, 1);
+      EXPECT_EQ(stored, 1);
+      EXPECT_EQ(match->Result, 1);
+    }
+    m.SetDateBise(nullptr);
+    db.CloseMDB(true);
+  }
+}
+
 TEST_F(BracketDocTest, PlacesPagesAndSonSections) {
   Make(16, 3, Pairs(16));
   doc.LoadData();
@@ -414,12 +471,7 @@ TEST_F(BracketDocTest, PlacesPagesAndSonSections) {
   PlayRound(0);
   CElminBox* top = dynamic_cast<CElminBox*>(doc.m_PageList.front()->SonBox.front());
   ASSERT_NE(top, nullptr);
-  auto* header = new CRoundsBox(1, 1);
-  header->pRound = top->RoundsList[1];
-  top->AddChild(header);
-  doc.m_pSeleBox = header;
-  ASSERT_TRUE(doc.CreateSonElimBox());
-  auto* son = dynamic_cast<CEliminateBox*>(doc.m_pSeleBox);
+  CEliminateBox* son = AddSonSection(1);
   ASSERT_NE(son, nullptr);
   EXPECT_EQ(son->objname, pf::Format(pf::LoadStr(296).c_str(), 5, 8));
   EXPECT_EQ(top->RoundsList[1]->pSon, son);
@@ -476,6 +528,81 @@ TEST(BracketPlacement, FreeRectanglesAndNewPages) {
   EXPECT_EQ(big->Rect.bottom - big->Rect.top, 800);
   std::vector<FreeRect> free = GetDiffRect(*page);
   EXPECT_FALSE(free.empty());
+}
+
+// The 3~4名 section of a knockout of eight, its match won by its first
+// side: 删除 names both results in a question whose default is No; No, and
+// a file that refuses the change, leave every round record and the bracket
+// as they were; Yes takes the section and its results away in one change,
+// with the places.
+TEST_F(BracketDocTest, DeletingAPlacementSectionWithResultsAsksAndStoresItAsOneChange) {
+  Make(8, 3, Pairs(8));
+  doc.LoadData();
+  PlayRound(0);
+  PlayRound(0);
+  CEliminateBox* son = AddSonSection(1);
+  ASSERT_NE(son, nullptr);
+  PlayRound(0);
+  ASSERT_EQ(son->Matches().size(), 1u);
+  CDiskBox* third = son->Matches().front();
+  ASSERT_EQ(third->Result, 0);
+  ASSERT_TRUE(third->players[0] && third->players[1]);
+  const int winnerId = third->players[0]->id, loserId = third->players[1]->id;
+  const player* winner = third->players[0];
+  const player* loser = third->players[1];
+  const std::string bracket = Stored(), rounds = Rounds();
+  const std::string named =
+      pf::Format("删除[%s]将改变第3轮已录入的成绩,改变后不能恢复:\n第%d台 %d号 %s: 胜\n第%d台 %d号 %s: 负\n\n确定要删除[%s]",
+                 son->objname.c_str(), third->on, winner->number, winner->name.c_str(), third->on, loser->number,
+                 loser->name.c_str(), son->objname.c_str());
+  auto asked = [&] {
+    const auto shown = pf::test::Ui()->Messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, named);
+    EXPECT_EQ(shown.back().type & 0xF, static_cast<unsigned>(MB_YESNO));
+    EXPECT_TRUE(shown.back().type & MB_DEFBUTTON2);
+  };
+  doc.m_pSeleBox = son;
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  EXPECT_EQ(doc.DeleElimBox(), 0);
+  asked();
+  EXPECT_EQ(Stored(), bracket);
+  EXPECT_EQ(Rounds(), rounds);
+
+  // A file that refuses the change keeps all of it, and the bracket is read
+  // again as the file holds it.
+  MakeReadOnly();
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  EXPECT_EQ(doc.DeleElimBox(), 0);
+  ASSERT_TRUE(db.ExecuteSql("PRAGMA query_only=0"));
+  winner = loser = nullptr;  // the entrants were read again
+  EXPECT_EQ(Stored(), bracket);
+  EXPECT_EQ(Rounds(), rounds);
+  son = nullptr;
+  for (CPageBox* p : doc.m_PageList)
+    for (CBox* b : p->BoxChildren())
+      if (auto* s = dynamic_cast<CEliminateBox*>(b); s && s->isDele) son = s;
+  ASSERT_NE(son, nullptr);
+  ASSERT_EQ(son->Matches().front()->Result, 0);
+
+  doc.m_pSeleBox = son;
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  EXPECT_EQ(doc.DeleElimBox(), 1);
+  asked();
+  EXPECT_EQ(StoredJson()["data"].size(), 1u);
+  const std::string cleared = pf::Format(
+      "SELECT count(*) FROM Rival WHERE Bout=3 AND result=0 AND Seat<=0 AND playid IN (%d,%d)", winnerId, loserId);
+  EXPECT_EQ(Count(cleared), 2);
+  // Both keep the place their semi-final gives, in memory as in the file.
+  for (int id : {winnerId, loserId}) {
+    const player* p = doc.FindPlayer(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Count("SELECT compositor FROM achievement WHERE id=" + std::to_string(id)), p->compositor);
+    EXPECT_EQ(p->compositor, 3);
+  }
 }
 
 TEST_F(BracketDocTest, DamagedSizesAndRefusedWritesChangeNothing) {

@@ -1,12 +1,15 @@
 // The table-style chart's commands on a competition file: places and
 // placement matches through the winner command, the walk back of a changed
-// result, quick entry of a round, the winner menu, the edit button's number
-// swap and the data lock driven by the mouse, a failed save, and the page
-// tiles of a 2000 x 1500 chart read back.
+// result, quick entry of a round, the question before a result is replaced
+// (every result command of the chart as a table), the winner menu, the edit
+// button's number swap and the data lock driven by the mouse, a failed save,
+// and the page tiles of a 2000 x 1500 chart read back.
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <fstream>
+#include <iterator>
 
 #include "board_test_util.h"
 #include "platform/format.h"
@@ -76,9 +79,33 @@ class ChartCommandsTest : public BoardTest {
 
 QPoint Centre(const QRect& r) { return r.center(); }
 
-// The question before a changed result takes back later matches.
-std::string Question(int round, int table, const char* later) {
-  return pf::Format(pf::LoadStr(71851).c_str(), round, table, later) + "\n" + pf::LoadStr(71854);
+// The question before a changed result takes back later matches: the
+// results it changes, round by round, each match's table, entrants and
+// results ("第1台 1号 选手1: 胜"), then the later matches.
+struct Lost {
+  int round;
+  std::vector<std::string> lines;
+};
+std::string Question(const char* command, const std::vector<Lost>& lost, int round, int table, const char* later) {
+  std::string text;
+  for (const Lost& l : lost) {
+    text += pf::Format("%s将改变第%d轮已录入的成绩,改变后不能恢复:\n", command, l.round);
+    for (const std::string& line : l.lines) text += line + "\n";
+    text += "\n";
+  }
+  if (!later) return text + "确定要改变这些成绩吗?";
+  return text + pf::Format(pf::LoadStr(71851).c_str(), round, table, later) + "\n" + pf::LoadStr(71854);
+}
+std::string Line(int table, int number, const char* result) {
+  return pf::Format("第%d台 %d号 选手%d: %s", table, number, number, result);
+}
+// The last question asked, No its default.
+std::string Asked() {
+  const std::vector<ui::ScriptedHandler::Shown> shown = pf::test::Ui()->Messages();
+  if (shown.empty()) return "(nothing asked)";
+  EXPECT_EQ(shown.back().type & 0xF, static_cast<unsigned>(MB_YESNO));
+  EXPECT_TRUE(shown.back().type & MB_DEFBUTTON2);
+  return shown.back().text;
 }
 
 }  // namespace
@@ -123,7 +150,8 @@ TEST_F(ChartCommandsTest, WinnersPlacesPlacementMatchesAndTheWalkBack) {
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDYES);
   view->InputFS(Cell(3, 1, 0), 1);
-  EXPECT_EQ(pf::test::Ui()->LastText(), Question(2, 1, "第3轮第1台"));
+  EXPECT_EQ(Asked(), Question("设置晋级", {{2, {Line(1, 1, "胜"), Line(1, 3, "负")}}, {3, {Line(1, 1, "胜"), Line(1, 5, "负")}}},
+                              2, 1, "第3轮第1台"));
   EXPECT_EQ(Cell(3, 1, 0)->entrant, ByNumber(3));
   EXPECT_EQ(Cell(4, 1, 0)->entrant, nullptr);
   EXPECT_EQ(At(3, 2, "result"), 1);
@@ -144,7 +172,8 @@ TEST_F(ChartCommandsTest, WinnersPlacesPlacementMatchesAndTheWalkBack) {
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDYES);
   view->InputFS(Cell(3, 1, 1), 1);
-  EXPECT_EQ(pf::test::Ui()->LastText(), Question(2, 2, "第3轮第1台"));
+  EXPECT_EQ(Asked(), Question("设置晋级", {{2, {Line(2, 5, "胜"), Line(2, 7, "负")}}, {3, {Line(1, 3, "胜"), Line(1, 5, "负")}}},
+                              2, 2, "第3轮第1台"));
   EXPECT_EQ(Cell(3, 1, 1)->entrant, ByNumber(7));
   EXPECT_EQ(Cell(4, 1, 0)->entrant, nullptr);
   EXPECT_EQ(At(7, 3, "result"), 0);
@@ -224,14 +253,18 @@ std::map<std::pair<int, int>, std::tuple<int, int, int>> Rows(CDateBise& db) {
 }
 
 // Every win or loss stored is one side of a match whose other side holds
-// the other result: nobody keeps a game he did not play.
-void ExpectPlayedGames(const std::map<std::pair<int, int>, std::tuple<int, int, int>>& rows) {
+// the other result: nobody keeps a game he did not play. With `walkovers`
+// a win nobody sat against (a winner chosen beside an empty side) stands
+// alone.
+void ExpectPlayedGames(const std::map<std::pair<int, int>, std::tuple<int, int, int>>& rows,
+                       bool walkovers = false) {
   std::map<std::tuple<int, int, int>, int> at;  // round, table, side → result
   for (const auto& [key, row] : rows)
     if (std::get<0>(row) > 0) at[{key.second, std::get<0>(row), std::get<1>(row)}] = std::get<2>(row);
   for (const auto& [key, result] : at) {
     if (result != 1 && result != 2) continue;
     const auto other = at.find({std::get<0>(key), std::get<1>(key), 1 - std::get<2>(key)});
+    if (walkovers && result == 1 && other == at.end()) continue;
     ASSERT_NE(other, at.end()) << "round " << std::get<0>(key) << " table " << std::get<1>(key);
     EXPECT_EQ(other->second, 3 - result) << "round " << std::get<0>(key) << " table " << std::get<1>(key);
   }
@@ -257,7 +290,11 @@ TEST_F(ChartCommandsTest, AChangedWinnerWhoPlayedOnAsksAndTakesBackHisLaterMatch
   EXPECT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
   pf::test::Ui()->SetNextAnswer(IDNO);
   view->InputFS(Cell(2, 1, 0), 1);
-  EXPECT_EQ(pf::test::Ui()->LastText(), Question(1, 1, "第2轮第1台、第3轮第1台"));
+  EXPECT_EQ(Asked(), Question("设置晋级",
+                              {{1, {Line(1, 1, "胜"), Line(1, 2, "负")}},
+                               {2, {Line(1, 1, "胜"), Line(1, 3, "负")}},
+                               {3, {Line(1, 1, "胜"), Line(1, 5, "负")}}},
+                              1, 1, "第2轮第1台、第3轮第1台"));
   EXPECT_EQ(Rows(db), before);
   EXPECT_EQ(Cell(2, 1, 0)->entrant, ByNumber(1));
   EXPECT_EQ(Cell(4, 1, 0)->entrant, ByNumber(1));
@@ -301,8 +338,8 @@ TEST_F(ChartCommandsTest, AChangedWinnerWhoPlayedOnAsksAndTakesBackHisLaterMatch
   pf::test::Ui()->Clear();
   pf::test::Ui()->SetNextAnswer(IDNO);
   Click(button);
-  EXPECT_EQ(pf::test::Ui()->LastText(),
-            pf::Format(pf::LoadStr(71851).c_str(), 1, 3, "第2轮第2台") + "\n" + pf::LoadStr(71854));
+  EXPECT_EQ(Asked(), Question("录入成绩", {{1, {Line(3, 5, "胜"), Line(3, 6, "负")}}, {2, {Line(2, 5, "胜"), Line(2, 7, "负")}}},
+                              1, 3, "第2轮第2台"));
   EXPECT_EQ(Rows(db), kept);
   EXPECT_EQ(Cell(2, 2, 0)->entrant, ByNumber(5));
   pf::test::Ui()->SetNextAnswer(IDYES);
@@ -315,6 +352,180 @@ TEST_F(ChartCommandsTest, AChangedWinnerWhoPlayedOnAsksAndTakesBackHisLaterMatch
   EXPECT_EQ(At(5, 2, "Seat"), 0);
   EXPECT_EQ(At(5, 3, "Seat"), 0);
   ExpectPlayedGames(Rows(db));
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Table 1's winner turned round before anybody played on, from the winner
+// menu and from quick entry whose dialog has stored what it was given: each
+// asks, naming both results; No keeps every byte of the file and the rows
+// in memory; Yes replaces them.
+TEST_F(ChartCommandsTest, AReplacedResultAsksThoughNobodyPlayedOn) {
+  Show();
+  pf::test::Ui()->Clear();
+  view->InputFS(Cell(2, 1, 0), 0);
+  // Nothing was entered there: nothing asked.
+  EXPECT_EQ(pf::test::Ui()->Count(), 0u);
+  ASSERT_EQ(At(1, 1, "result"), 1);
+  const std::string bytes = Bytes(path);
+  const std::string named = Question("设置晋级", {{1, {Line(1, 1, "胜"), Line(1, 2, "负")}}}, 0, 0, nullptr);
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  view->InputFS(Cell(2, 1, 0), 1);
+  EXPECT_EQ(Asked(), named);
+  EXPECT_TRUE(Bytes(path) == bytes);
+  EXPECT_EQ(Cell(2, 1, 0)->entrant, ByNumber(1));
+
+  const QPoint button = Centre(view->QuickEntryArea(1));
+  Send(QEvent::MouseMove, button);
+  view->resultsDialog = [&](int) {
+    for (int n : {1, 2}) {
+      player* p = ByNumber(n);
+      p->CurRival->result = static_cast<unsigned char>(n == 1 ? 2 : 1);
+      EXPECT_NE(m.SaveRival(p, p->CurRival), 0);
+    }
+    return true;
+  };
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDNO);
+  Click(button);
+  EXPECT_EQ(Asked(), Question("录入成绩", {{1, {Line(1, 1, "胜"), Line(1, 2, "负")}}}, 0, 0, nullptr));
+  EXPECT_TRUE(Bytes(path) == bytes);
+  EXPECT_EQ(ByNumber(1)->CurRival->result, 1);
+  EXPECT_EQ(ByNumber(2)->CurRival->result, 2);
+  EXPECT_EQ(Cell(2, 1, 0)->entrant, ByNumber(1));
+
+  pf::test::Ui()->SetNextAnswer(IDYES);
+  Click(button);
+  EXPECT_EQ(Cell(2, 1, 0)->entrant, ByNumber(2));
+  EXPECT_EQ(At(2, 1, "result"), 1);
+  EXPECT_EQ(At(1, 1, "result"), 2);
+  EXPECT_EQ(At(2, 2, "Seat"), 1);
+  EXPECT_EQ(At(1, 2, "Seat"), 0);
+  EXPECT_EQ(Place(1), 5);
+  ExpectPlayedGames(Rows(db));
+}
+
+// The chart's result commands as a table, read from the chart itself: every
+// item of the winner menu of every match with an entrant (an empty match,
+// one with a result, one of an earlier round whose winner played on, the
+// final) and the quick-entry button of every round, its dialog giving each
+// table with a result to the other side. Round 1 is played, round 2's first
+// match won by its first side, its second not played. Answered No, a command
+// that asks keeps every byte of the file; answered Yes, every result it
+// changes was named in a question whose default is No, and every stored win
+// has its loss.
+TEST_F(ChartCommandsTest, EveryResultCommandAsksBeforeItReplacesAResult) {
+  auto start = [&] {
+    view.reset();
+    me::fixture::GroupSpec g;
+    g.BpType = 3;
+    Build(g, 8);
+    m.SetDateBise(&db);
+    Show();
+    for (int match = 1; match <= 2; ++match)
+      for (int side = 0; side < 2; ++side) view->InputFS(Cell(2, match, side), 0);
+    view->InputFS(Cell(3, 1, 0), 0);
+    ASSERT_EQ(Cell(3, 1, 0)->entrant, ByNumber(1));
+  };
+  const QPoint scroll(0, 0);
+  // A command: the winner menu's item `item` on match cell `cell`, or (cell
+  // null) the quick entry of round `item`.
+  struct Command {
+    int round, match, side;
+    std::string item;
+  };
+  auto menuOf = [&](playerGrid* c, const std::function<QAction*(QMenu&)>& choose) {
+    const QPoint s(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    const QPoint at = Centre(view->WinnerArea(c).translated(-s));
+    view->popupMenu = [&](QMenu& menu, QPoint) { return choose(menu); };
+    Click(at);
+  };
+  start();
+  std::vector<Command> commands;
+  for (const auto& c : view->Cells()) {
+    if (!c->feeder[0] || !c->feeder[1] || (!c->feeder[0]->entrant && !c->feeder[1]->entrant)) continue;
+    menuOf(c.get(), [&](QMenu& menu) -> QAction* {
+      for (QAction* a : menu.actions())
+        if (a->isEnabled()) commands.push_back({c->round, c->match, c->side, a->objectName().toStdString()});
+      return nullptr;
+    });
+  }
+  for (int round = 1; round <= view->RoundCount(); ++round) commands.push_back({round, 0, 0, ""});
+  ASSERT_GE(commands.size(), 10u);
+
+  auto run = [&](const Command& k) {
+    if (k.match) {
+      menuOf(Cell(k.round, k.match, k.side),
+             [&](QMenu& menu) { return menu.findChild<QAction*>(QString::fromStdString(k.item)); });
+      return;
+    }
+    const QPoint button = Centre(view->QuickEntryArea(k.round));
+    Send(QEvent::MouseMove, button);
+    view->resultsDialog = [&](int round) {
+      for (player* p = m.PlayerHead; p; p = p->next)
+        if (Rival* r = p->CurRival; r && r->Bout == round && (r->result == 1 || r->result == 2)) {
+          r->result = static_cast<unsigned char>(3 - r->result);
+          m.SaveRival(p, r);
+        }
+      return true;
+    };
+    Click(button);
+  };
+  for (const Command& k : commands) {
+    SCOPED_TRACE(k.match ? pf::Format("winner of cell %d/%d/%d: %s", k.round, k.match, k.side, k.item.c_str())
+                         : pf::Format("quick entry of round %d", k.round));
+    start();
+    if (HasFatalFailure()) return;
+    const auto before = Rows(db);
+    const std::string bytes = Bytes(path);
+    // Memory as the command found it: the current round and the round
+    // records held.
+    auto held = [&] {
+      int n = 0;
+      for (player* p = m.PlayerHead; p; p = p->next)
+        for (Rival* r = p->RivalHead; r; r = r->next) ++n;
+      return std::pair{int(m.CurBout), n};
+    };
+    const auto heldBefore = held();
+    pf::test::Ui()->Clear();
+    for (int i = 0; i < 8; ++i) pf::test::Ui()->SetNextAnswer(IDNO);
+    run(k);
+    const auto asked = pf::test::Ui()->Messages();
+    if (!asked.empty()) {
+      EXPECT_TRUE(Bytes(path) == bytes) << asked.back().text;
+      EXPECT_EQ(Rows(db), before);
+      EXPECT_EQ(held(), heldBefore) << "the current round and the records held";
+    }
+
+    start();
+    if (HasFatalFailure()) return;
+    pf::test::Ui()->Clear();
+    for (int i = 0; i < 8; ++i) pf::test::Ui()->SetNextAnswer(IDYES);
+    run(k);
+    const auto shown = pf::test::Ui()->Messages();
+    const auto after = Rows(db);
+    for (const auto& [key, row] : before) {
+      const int was = std::get<2>(row);
+      if (was != 1 && was != 2) continue;
+      const auto it = after.find(key);
+      if (it != after.end() && std::get<2>(it->second) == was && std::get<0>(it->second) == std::get<0>(row))
+        continue;
+      const std::string line = pf::Format("第%d台 %d号 选手%d: %s", std::get<0>(row), key.first, key.first,
+                                          was == 1 ? "胜" : "负");
+      const std::string round = pf::Format("第%d轮已录入", key.second);
+      bool named = false;
+      for (const auto& m : shown)
+        if ((m.type & MB_DEFBUTTON2) && m.text.find(line) != std::string::npos &&
+            m.text.find(round) != std::string::npos)
+          named = true;
+      EXPECT_TRUE(named) << line << " of round " << key.second << ": "
+                         << (shown.empty() ? std::string("nothing asked") : shown.back().text);
+    }
+    ExpectPlayedGames(after, true);
+  }
 }
 
 TEST_F(ChartCommandsTest, WinnerMenuEditButtonAndTheDataLock) {

@@ -656,3 +656,86 @@ TEST_F(TestEditEntrant, ANewNumberIsSwappedWithItsHolderOrRefused) {
     EXPECT_EQ(r->EditSeatPlayer(Desk(1), 1), 0);
   }
 }
+
+namespace {
+
+// The team editor as a test double: like the real one, it takes a new
+// member order and the moved members' results in memory, a new foul count
+// with them, and answers 1 (order changed).
+class ReorderingDialogs : public CBoardDialogs {
+ public:
+  bool Has(Dialog which) const override { return which == kRoopPlayerEdit; }
+  int ShowRoopPlayerEdit(player* team) override {
+    diskplaer* a = team->MemberHead;
+    diskplaer* b = a ? a->next : nullptr;
+    if (!b) return 0;
+    std::swap(a->pPlayer, b->pPlayer);
+    for (diskplaer* x : {a, b}) {
+      x->pPlayer->CurRival->result = 0;
+      x->pPlayer->CurRival->score = 0.0f;
+    }
+    team->sumwarning = 7;
+    return 1;
+  }
+};
+
+}  // namespace
+
+// A new member order on a team desk takes every board result of the desk:
+// the question names each result entered as it stood before the editor,
+// Cancel (the default) keeps the file and memory as they were, OK clears
+// the desk's boards in the file.
+TEST_F(TestEditEntrant, ATeamOrderOverEnteredBoardsAsksAndCancelKeepsEverything) {
+  entrants.teams = 2;
+  entrants.teamRecords = true;
+  me::fixture::GroupSpec g = Points();
+  g.ToopType = 1;
+  Build(g, 4, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 3}, {3, 2, 1, 3}}, SeatTeamsAtTableOne);
+  Open();
+  ASSERT_FALSE(r->IndividualLayout());
+  ReorderingDialogs dialogs;
+  r->dialogs = &dialogs;
+  player* team = Desk(1)->SeatPlayer(0);
+  ASSERT_NE(team, nullptr);
+  std::vector<player*> order;
+  for (diskplaer* x = team->MemberHead; x; x = x->next) order.push_back(x->pPlayer);
+  ASSERT_GE(order.size(), 2u);
+  std::map<player*, int> results;
+  for (player* p = m.PlayerHead; p; p = p->next)
+    if (p->CurRival) results[p] = p->CurRival->result;
+  auto stored = [&] {
+    std::map<int, std::pair<int, int>> out;  // row id: result, fouls
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql("SELECT r.id, r.result, a.sumwarning FROM Rival r JOIN achievement a ON a.id=r.playid", {},
+                           rs));
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext())
+      out[rs.Value(0).AsInt(0)] = {rs.Value(1).AsInt(0), rs.Value(2).AsInt(0)};
+    return out;
+  };
+  const auto before = stored();
+  const int fouls = team->sumwarning;
+
+  pf::test::Ui()->Clear();
+  pf::test::Ui()->SetNextAnswer(IDCANCEL);
+  EXPECT_EQ(r->EditSeatPlayer(Desk(1), 1), 0);
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  const auto asked = pf::test::Ui()->Messages().back();
+  EXPECT_EQ(asked.type, unsigned(MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2));
+  EXPECT_NE(asked.text.find("编辑(更改成员信息)将改变第1轮已录入的成绩"), std::string::npos) << asked.text;
+  for (const auto& [p, result] : results) {
+    if (!result) continue;
+    EXPECT_NE(asked.text.find(pf::Format("%d号 %s: ", p->number, p->name.c_str())), std::string::npos)
+        << p->name << "\n" << asked.text;
+  }
+  EXPECT_EQ(stored(), before);
+  std::vector<player*> now;
+  for (diskplaer* x = team->MemberHead; x; x = x->next) now.push_back(x->pPlayer);
+  EXPECT_EQ(now, order);
+  for (const auto& [p, result] : results) EXPECT_EQ(p->CurRival->result, result) << p->name;
+  EXPECT_EQ(team->sumwarning, fouls);
+
+  pf::test::Ui()->SetNextAnswer(IDOK);
+  EXPECT_EQ(r->EditSeatPlayer(Desk(1), 1), 1);
+  for (const auto& [id, values] : stored()) EXPECT_EQ(values.first, 0) << id;
+  r->dialogs = nullptr;
+}

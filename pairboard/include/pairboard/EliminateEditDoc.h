@@ -14,6 +14,7 @@
 
 #include "matchedit/listex.h"
 #include "pairboard/Bracket.h"
+#include "pairboard/KnockoutResults.h"
 #include "pairboard/export.h"
 
 struct RefereeArrange;
@@ -145,6 +146,8 @@ class PB_API CEliminateEditDoc {
   // the later matches their players played; true when nothing entered goes
   // or the organiser says yes (no is the default).
   static bool AskLaterPlayed(const std::vector<std::pair<CDiskBox*, int>>& changed, int command);
+  // A match as the question of a change names it.
+  static bracket::EnteredMatch Entered(const CDiskBox* d);
   // Runs a change of results (`change` sets them, the bracket's text, the
   // round counters and the places) as one transaction that writes only the
   // rows whose values moved: the file holds the old bracket or the new one

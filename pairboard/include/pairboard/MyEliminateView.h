@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pairboard/Bracket.h"
+#include "pairboard/KnockoutResults.h"
 #include "pairboard/export.h"
 
 class CDbTransaction;
@@ -213,8 +214,6 @@ class PB_API CMyEliminateView : public QAbstractScrollArea {
   // The decided matches from `cell`'s match upward: each cell of the chain
   // whose next cell holds an entrant.
   static std::vector<playerGrid*> PlayedFrom(playerGrid* cell);
-  // The chain's competition round and table for the organiser: "第3轮第1台、…".
-  std::string MatchNames(const std::vector<playerGrid*>& chain) const;
   // Takes the chain's matches back to unplayed: both sides keep their seats
   // without a result, and nobody holds a cell above `cell`.
   void ReopenFrom(playerGrid* cell);
@@ -227,6 +226,19 @@ class PB_API CMyEliminateView : public QAbstractScrollArea {
   // as it was and shows the chart from the file again.
   std::unique_ptr<CDbTransaction> BeginCommand();
   void EndCommand(std::unique_ptr<CDbTransaction> tx);
+  // A change of results goes through the knockout's one store: `change`
+  // sets them (false: nothing kept), the standings follow, and what moved
+  // against `taken` (null: taken now) is written once, in one transaction;
+  // the chart is shown again from memory, or from the file when it refused.
+  bool StoreResults(me::SavedRows* taken, const std::function<bool()>& change);
+  // Saves a round record at once, or leaves it to the store under way.
+  void Write(player* e, Rival* r);
+  // The match that the cell's side plays, with the results its rows hold.
+  bracket::EnteredMatch EnteredAt(const playerGrid* side) const;
+  // The matches played on from the match of `side`, whose winner's cell is
+  // `next`: added to `lost`, and named for the question.
+  bracket::PlayedOn PlayedOnFrom(const playerGrid* side, std::vector<bracket::EnteredMatch>& lost,
+                                 playerGrid* next) const;
 
   CMainDataSever* dm_ = nullptr;
   ChartStage* stage_ = nullptr;
@@ -245,4 +257,5 @@ class PB_API CMyEliminateView : public QAbstractScrollArea {
   int quickRound_ = 0;
   std::string tip_;
   bool saved_ = true;
+  bool storing_ = false;
 };
