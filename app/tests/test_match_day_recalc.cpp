@@ -1538,14 +1538,21 @@ class DeskCommandTableTest : public RecalcOracleTest {
   // A knockout of eight: round 1 entered in the grid, round 2's first match
   // won from the bracket's menu by its first side, its second not played;
   // the bracket's commands on each match and on each round's header.
+  // A knockout of eight in system `system` made by the wizard, round 1
+  // entered in the grid.
+  void KnockoutOfEight(const std::string& title, int system) {
+    NewCompetition(title);
+    AddByHand(Players(8, 8));
+    CreateMatch(system);
+    ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
+    QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+  }
+
   void RunKnockout(const std::string& title, int system) {
     RunTable(
         [&] {
-          NewCompetition(title);
-          AddByHand(Players(8, 8));
-          CreateMatch(system);
-          ASSERT_EQ(Frame().RightPaneKind(), PaneKind::ElimEdit);
-          QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+          KnockoutOfEight(title, system);
+          if (HasFatalFailure()) return;
           SetWinner(2, 1, 0);
           ASSERT_EQ(Match(2, 1)->Result, 0);
           ASSERT_LT(Match(2, 2)->Result, 0);
@@ -1568,11 +1575,8 @@ class DeskCommandTableTest : public RecalcOracleTest {
 void RunWithoutSatOut(DeskCommandTableTest& t, const std::string& title, int system, int last) {
   t.RunTable(
       [&] {
-        t.NewCompetition(title);
-        t.AddByHand(Players(8, 8));
-        t.CreateMatch(system);
-        ASSERT_EQ(t.Frame().RightPaneKind(), PaneKind::ElimEdit);
-        t.QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        t.KnockoutOfEight(title, system);
+        if (t.HasFatalFailure()) return;
         for (int round = 2; round <= last; ++round)
           for (int table = 1; CDiskBox* m = t.Match(round, table); ++table) {
             ASSERT_TRUE(m->players[0] && m->players[1]) << round << " " << table;
@@ -1594,11 +1598,8 @@ void RunPlacements(DeskCommandTableTest& t, const std::string& title, int system
                    int empty, int played) {
   t.RunTable(
       [&] {
-        t.NewCompetition(title);
-        t.AddByHand(Players(8, 8));
-        t.CreateMatch(system);
-        ASSERT_EQ(t.Frame().RightPaneKind(), PaneKind::ElimEdit);
-        t.QuickResults({Qt::Key_F3, Qt::Key_F4}, "1106");
+        t.KnockoutOfEight(title, system);
+        if (t.HasFatalFailure()) return;
         play();
         ASSERT_NE(t.PlacementSection(empty), nullptr);
         ASSERT_NE(t.PlacementSection(played), nullptr);
