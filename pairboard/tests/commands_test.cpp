@@ -34,6 +34,18 @@ bool SeatTeamsAtTableOne(CDateBise& d, const std::vector<int>&) {
                       "FROM achievement WHERE iType=1") != 0;
 }
 
+// A team desk: the two teams of two at table 1 of round 1, their match
+// result open, their members' games entered (a win and a loss at one table,
+// a draw at the other).
+void OpenTeamDeskWithEnteredBoards(BoardTest& t) {
+  t.entrants.teams = 2;
+  t.entrants.teamRecords = true;
+  me::fixture::GroupSpec g = Points();
+  g.ToopType = 1;
+  t.Build(g, 4, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 3}, {3, 2, 1, 3}}, SeatTeamsAtTableOne);
+  t.Open();
+}
+
 int CountGames(CDateBise& db, const char* where) {
   DbValue v;
   db.QueryValue(std::string("SELECT COUNT(*) FROM RivalScore WHERE ") + where, {}, v);
@@ -142,12 +154,7 @@ TEST_F(TestSetResult, ReplacingAnEnteredResultAsksFirst) {
 // forfeit or withdrawal over them is refused as on a two-game table, until
 // the desk is cleared.
 TEST_F(TestSetResult, ATeamDeskWithEnteredBoardsRefusesAMatchResult) {
-  entrants.teams = 2;
-  entrants.teamRecords = true;
-  me::fixture::GroupSpec g = Points();
-  g.ToopType = 1;
-  Build(g, 4, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 3}, {3, 2, 1, 3}}, SeatTeamsAtTableOne);
-  Open();
+  OpenTeamDeskWithEnteredBoards(*this);
   ASSERT_FALSE(r->IndividualLayout());
   ASSERT_EQ(r->Count(), 1);
   player* a = Desk(1)->SeatPlayer(0);
@@ -686,12 +693,7 @@ class ReorderingDialogs : public CBoardDialogs {
 // Cancel (the default) keeps the file and memory as they were, OK clears
 // the desk's boards in the file.
 TEST_F(TestEditEntrant, ATeamOrderOverEnteredBoardsAsksAndCancelKeepsEverything) {
-  entrants.teams = 2;
-  entrants.teamRecords = true;
-  me::fixture::GroupSpec g = Points();
-  g.ToopType = 1;
-  Build(g, 4, {{0, 1, 0, 1}, {1, 1, 1, 2}, {2, 2, 0, 3}, {3, 2, 1, 3}}, SeatTeamsAtTableOne);
-  Open();
+  OpenTeamDeskWithEnteredBoards(*this);
   ASSERT_FALSE(r->IndividualLayout());
   ReorderingDialogs dialogs;
   r->dialogs = &dialogs;
