@@ -8,8 +8,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <fstream>
-#include <iterator>
 
 #include "board_test_util.h"
 #include "platform/format.h"
@@ -354,9 +352,11 @@ TEST_F(ChartCommandsTest, AChangedWinnerWhoPlayedOnAsksAndTakesBackHisLaterMatch
   ExpectPlayedGames(Rows(db));
 }
 
+// The competition file's bytes; a file that cannot be read fails the test.
 std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  EXPECT_TRUE(pf::ReadWholeFile(path, bytes)) << path;
+  return bytes;
 }
 
 // Table 1's winner turned round before anybody played on, from the winner
@@ -430,7 +430,6 @@ TEST_F(ChartCommandsTest, EveryResultCommandAsksBeforeItReplacesAResult) {
     view->InputFS(Cell(3, 1, 0), 0);
     ASSERT_EQ(Cell(3, 1, 0)->entrant, ByNumber(1));
   };
-  const QPoint scroll(0, 0);
   // A command: the winner menu's item `item` on match cell `cell`, or (cell
   // null) the quick entry of round `item`.
   struct Command {
@@ -513,8 +512,7 @@ TEST_F(ChartCommandsTest, EveryResultCommandAsksBeforeItReplacesAResult) {
       const auto it = after.find(key);
       if (it != after.end() && std::get<2>(it->second) == was && std::get<0>(it->second) == std::get<0>(row))
         continue;
-      const std::string line = pf::Format("第%d台 %d号 选手%d: %s", std::get<0>(row), key.first, key.first,
-                                          was == 1 ? "胜" : "负");
+      const std::string line = Line(std::get<0>(row), key.first, was == 1 ? "胜" : "负");
       const std::string round = pf::Format("第%d轮已录入", key.second);
       bool named = false;
       for (const auto& m : shown)
