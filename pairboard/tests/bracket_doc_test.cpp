@@ -1126,6 +1126,14 @@ class BracketRebuildTest : public BracketDocTest {
     db.QueryValue("SELECT Bout||'/'||doneBout||'/'||BoutExit FROM [Group] WHERE id=?", {Group()->id}, v);
     return v.AsString();
   }
+  // Every entrant's stored place ("number:place"), in the order of their
+  // records.
+  std::string Places() {
+    DbValue v;
+    db.QueryValue("SELECT group_concat(number||':'||compositor, ' ') FROM (SELECT * FROM achievement ORDER BY id)",
+                  {}, v);
+    return v.AsString();
+  }
   // Every open match of the round the event has reached decided through the
   // results dialog: the winner's side changes from table to table and from
   // round to round, so both sides of a bracket see winners from both slots.
@@ -1183,18 +1191,13 @@ TEST_F(BracketRebuildTest, AKnockoutRebuiltAfterEveryRoundIsTheBracketItWas) {
       const std::string text = Stored();
       const Shown shown = Fresh();
       const std::string rows = Rounds(), counters = Counters();
-      DbValue places;
-      db.QueryValue("SELECT group_concat(number||':'||compositor, ' ') FROM (SELECT * FROM achievement ORDER BY id)",
-                    {}, places);
+      const std::string places = Places();
       pf::test::Ui()->Clear();
       ASSERT_TRUE(Rebuild()) << pf::test::Ui()->LastText();
       EXPECT_EQ(Fresh(), shown);
       EXPECT_EQ(Rounds(), rows);
       EXPECT_EQ(Counters(), counters);
-      DbValue rebuiltPlaces;
-      db.QueryValue("SELECT group_concat(number||':'||compositor, ' ') FROM (SELECT * FROM achievement ORDER BY id)",
-                    {}, rebuiltPlaces);
-      EXPECT_EQ(rebuiltPlaces.AsString(), places.AsString());
+      EXPECT_EQ(Places(), places);
       // Play goes on from the bracket the program kept.
       ASSERT_TRUE(m.SaveGroupOtherDat(static_cast<unsigned>(m.pSysParameter->Group), text));
       doc.LoadData();
