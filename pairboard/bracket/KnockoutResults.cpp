@@ -142,8 +142,8 @@ bool StoreKnockoutChange(CMainDataSever* dm, me::SavedRows* taken, const std::fu
   CDateBise* db = dm ? dm->pDateBise : nullptr;
   const std::shared_ptr<DbConnection> conn = db ? db->pConn : nullptr;
   if (!conn || !conn->IsOpen()) {
-    change();
-    SumKnockoutStandings(dm);
+    // A change that keeps nothing has put memory back: its totals stand.
+    if (change()) SumKnockoutStandings(dm);
     return true;
   }
   me::SavedRows own;

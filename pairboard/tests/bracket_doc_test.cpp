@@ -453,6 +453,40 @@ TEST_F(BracketDocTest, TheRoundReachedIsEnteredWithTheCountersItSets) {
   }
 }
 
+// Without an open file the knockout's store runs the change in memory: a
+// change that keeps nothing leaves every total as it found it, one that
+// keeps its results has the totals summed from them.
+TEST_F(BracketDocTest, WithoutAFileOnlyAKeptChangeSumsTheTotals) {
+  Make(8, 3, Pairs(8));
+  doc.LoadData();
+  PlayRound(0);
+  m.SetDateBise(nullptr);
+  auto totals = [&] {
+    std::vector<float> out;
+    for (player* p = m.PlayerHead; p; p = p->next) out.push_back(p->integral);
+    return out;
+  };
+  for (player* p = m.PlayerHead; p; p = p->next) p->integral = -1.0f;
+  const std::vector<float> marked = totals();
+  ASSERT_EQ(marked.size(), 8u);
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "nothing kept");
+    int runs = 0;
+    const auto change = [&] {
+      ++runs;
+      return keep;
+    };
+    EXPECT_TRUE(bracket::StoreKnockoutChange(&m, nullptr, change, nullptr));
+    EXPECT_EQ(runs, 1);
+    if (keep) {
+      EXPECT_NE(totals(), marked);
+    } else {
+      EXPECT_EQ(totals(), marked);
+    }
+  }
+  ASSERT_TRUE(m.SetDateBise(&db));
+}
+
 TEST_F(BracketDocTest, PlacesPagesAndSonSections) {
   Make(16, 3, Pairs(16));
   doc.LoadData();

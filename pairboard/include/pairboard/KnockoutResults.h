@@ -81,9 +81,10 @@ class PB_API CurrentForChange {
 // written, and the change has put memory back as it was); the standings are
 // summed from them; then only the rows whose values moved against `taken`
 // (the rows taken before the change and what led to it; null: taken now) are
-// written. Without an open file the change runs and the standings are summed
-// in memory. A change the file refuses is reported, the file keeps every
-// byte, and `reload` reads it again. True when stored (or nothing to store).
+// written. Without an open file the change runs and, when it keeps its
+// results, the standings are summed in memory. A change the file refuses is
+// reported, the file keeps every byte, and `reload` reads it again. True
+// when stored (or nothing to store).
 PB_API bool StoreKnockoutChange(CMainDataSever* dm, me::SavedRows* taken, const std::function<bool()>& change,
                                 const std::function<void()>& reload);
 
