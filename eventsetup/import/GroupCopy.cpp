@@ -37,6 +37,7 @@ enum : int {
   kStrSourceInUse = 70467,   // path, group
   kStrSourceUnread = 70468,  // path, group, "\n" reason
   kStrNotImported = 70469,   // group, "\n" reason
+  kStrSourceGroupGone = 70470,
 };
 
 struct Col {
@@ -463,7 +464,7 @@ fGroup* CGroupCopy::CopyOnce(int sourceGroupId, std::string& shownName) {
   if (!source_.ExctSql("SELECT * FROM [Group] WHERE((id=?))", {sourceGroupId}, src)) return nullptr;
   if (src.IsEOF()) {
     // Gone from the source since the list was shown: nothing to import.
-    source_.pConn->AddError("来源文件中已没有这个分组", 1);
+    source_.pConn->AddError(pf::LoadStr(kStrSourceGroupGone), 1);
     return nullptr;
   }
   if (!src.Value("name").AsString().empty()) shownName = src.Value("name").AsString();

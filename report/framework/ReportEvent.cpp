@@ -92,10 +92,6 @@ Draws WhatItDraws(const rpt::Report& report) {
 
 }  // namespace
 
-// The names of the shown boxes that do not print whole, the paper being
-// where it is: the page layout's own reckoning of where each box lands.
-std::string BoxesOffPaper(const rpt::Report& report) { return rpt::BoxesOffPaper(report); }
-
 ReportFactory SetReportFactory(ReportFactory f) {
   ReportFactory old = std::move(Factory());
   Factory() = std::move(f);
@@ -249,7 +245,7 @@ namespace {
 // which of them do not print.
 void NoteBoxesOffPaper(const rpt::Report& report, const std::string& path, TemplateLoad& out) {
   constexpr int kBoxesOffPaper = 71054;
-  const std::string names = rp::BoxesOffPaper(report);
+  const std::string names = rpt::BoxesOffPaper(report);
   if (names.empty()) return;
   if (!out.message.empty()) out.message += "\n";
   out.message += pf::Format(pf::LoadStr(kBoxesOffPaper).c_str(), path.c_str(), names.c_str());

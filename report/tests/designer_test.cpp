@@ -753,7 +753,7 @@ TEST(ReportDesigner, AMovedBoxKeepsItsHeightAndStopsItsTop) {
     EXPECT_GT(after.top, before.top);
     EXPECT_NEAR(after.top + after.height, *model->HeightOf(k.box), 1e-9);
     EXPECT_EQ(rpt::PageRoomProblem(doc), "");
-    EXPECT_EQ(rp::BoxesOffPaper(doc), "");
+    EXPECT_EQ(rpt::BoxesOffPaper(doc), "");
     EXPECT_TRUE(room->isVisibleTo(&d));
     model->UndoStack()->undo();
     EXPECT_DOUBLE_EQ(model->BoxOf(k.box)->top, before.top);
@@ -823,7 +823,7 @@ TEST(ReportDesigner, NoStateThePrintRefusesGoesUnsaid) {
         SCOPED_TRACE(std::string(grf) + " " + c.name + " to " + std::to_string(left) + ", " + std::to_string(top));
         model->SetBoxRect(box, left, top, c.width, c.height);
         const bool said = off->isVisibleTo(&d) || room->isVisibleTo(&d);
-        EXPECT_EQ(off->isVisibleTo(&d), !rp::BoxesOffPaper(doc).empty());
+        EXPECT_EQ(off->isVisibleTo(&d), !rpt::BoxesOffPaper(doc).empty());
         if (!rpt::PageRoomProblem(doc).empty()) {
           EXPECT_TRUE(room->isVisibleTo(&d));
         }
@@ -867,7 +867,7 @@ TEST(ReportDesigner, AGroupHeaderBoxPastTheEdgeIsNamed) {
   ASSERT_TRUE(model->SetBoxRect(box, 17.5, c.top, c.width, c.height));
   ASSERT_TRUE(note->isVisibleTo(&d));
   EXPECT_NE(note->text().toStdString().find("cardName"), std::string::npos) << note->text().toStdString();
-  EXPECT_EQ(rp::BoxesOffPaper(doc), "cardName");
+  EXPECT_EQ(rpt::BoxesOffPaper(doc), "cardName");
   model->UndoStack()->undo();
   EXPECT_FALSE(note->isVisibleTo(&d));
   d.done(0);

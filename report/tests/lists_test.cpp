@@ -13,6 +13,7 @@
 
 #include "datastore/DateBise.h"
 #include "matchedit/fixture.h"
+#include "pairs_fixture.h"
 #include "platform/format.h"
 #include "platform/profile.h"
 #include "platform/report/viewer.h"
@@ -255,26 +256,9 @@ TEST_F(ListsTest, TeamMatchMembersAreLabelledPastTheAlphabet) {
   EXPECT_EQ(b.r->FieldByName("number")->DataType(), rpt::kText);
 }
 
-// A competition file with two groups and the data manager around it.
-struct FileCompetition {
-  CDateBise db;
-  Competition c;
-  FileCompetition() {
-    const std::string path = pf::JoinPath(pf::test::MakeTempDir("entry_lists"), "lists.kvex");
-    me::fixture::Spec spec;
-    EXPECT_TRUE(me::fixture::BuildCompetition(db, path, spec));
-    c.dm.pDateBise = &db;
-  }
-  ~FileCompetition() { c.dm.pDateBise = nullptr; }
-  fGroup* AddGroup(int id, const std::string& name, short toop) {
-    auto* g = new fGroup;
-    g->id = id;
-    g->name = name;
-    g->ToopType = toop;
-    g->bTroop = 1;
-    LinkTail(c.dm.GroupHead, c.dm.GroupTail, g);
-    return g;
-  }
+// A competition file with the data manager around it, its entrants written
+// with their standings.
+struct ListsFile : FileCompetition {
   void Entrant(int group, int number, const std::string& name, int place, int iType = 0, int vic = 0, int deu = 0,
                int bou = 0, double rating = 0, double dr = 0) {
     EXPECT_TRUE(db.ExecuteSql(
@@ -285,7 +269,7 @@ struct FileCompetition {
 };
 
 TEST_F(ListsTest, MultiGroupListReadsEachMarkedGroupFromTheFile) {
-  FileCompetition f;
+  ListsFile f;
   f.c.g->id = 21;
   f.c.g->bTroop = 0;  // not marked
   f.AddGroup(22, "团体组", 1);
@@ -320,7 +304,7 @@ TEST_F(ListsTest, MultiGroupListReadsEachMarkedGroupFromTheFile) {
 }
 
 TEST_F(ListsTest, SpreadsheetExportHidesTheLogoUntilTheListIsBuiltAgain) {
-  FileCompetition f;
+  ListsFile f;
   f.c.g->id = 31;
   f.c.g->bTroop = 1;
   f.Entrant(31, 1, "张三", 1);

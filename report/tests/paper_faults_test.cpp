@@ -197,7 +197,7 @@ void RunTable(const Sheet& sheet) {
     }
     // The report window's word: the fallback's reason, or the boxes that
     // can land off the paper.
-    const std::string offAtLoad = rp::BoxesOffPaper(*run.r);
+    const std::string offAtLoad = rpt::BoxesOffPaper(*run.r);
     if (!offAtLoad.empty()) {
       EXPECT_NE(load.message.find(offAtLoad), std::string::npos) << load.message;
     }
@@ -208,7 +208,7 @@ void RunTable(const Sheet& sheet) {
     run.e->Connect(run.r.get());
     ASSERT_TRUE(run.r->Generate());
     // With the table the report built, the boxes that can land off it.
-    const std::string offPaper = rp::BoxesOffPaper(*run.r);
+    const std::string offPaper = rpt::BoxesOffPaper(*run.r);
     const std::vector<std::string> footer = FooterLines(*run.r);
     const std::string dir = pf::test::MakeTempDir("paper_faults");
     run.e->m_sExportName = dir + "/out";

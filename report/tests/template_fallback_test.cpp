@@ -400,7 +400,7 @@ TEST_F(TemplateFallbackTest, EveryShippedTemplateLoadsWithoutAWord) {
     ++n;
     rpt::Report r;
     EXPECT_EQ(rp::LoadTemplateFile(r, e.path().string()), "");
-    EXPECT_EQ(rp::BoxesOffPaper(r), "");
+    EXPECT_EQ(rpt::BoxesOffPaper(r), "");
   }
   EXPECT_GT(n, 60u);
 }

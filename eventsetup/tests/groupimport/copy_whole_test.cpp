@@ -705,6 +705,24 @@ TEST_F(CopyWhole, ACopyNeverSharesAPlatformIdWithAnotherGroupOfItsFile) {
   }
 }
 
+// A group deleted from the source after the list of its groups was shown
+// is not imported, and the message says so; the open file gains nothing.
+TEST_F(CopyWhole, AGroupGoneFromTheSourceIsNotImportedAndSaysWhy) {
+  const System points{"points", Spec(0, 0, 7, 2), Field(4, 0, 1)};
+  CDateBise source, target;
+  const int sourceId = SourceAndTarget("gone", points, source, target);
+  ASSERT_TRUE(source.ExecuteSql("DELETE FROM [Group] WHERE id=?", {sourceId}));
+  const int groups = Q(target, "SELECT count(*) FROM [Group]").AsInt(-1);
+  const int entrants = Q(target, "SELECT count(*) FROM achievement").AsInt(-1);
+  pf::test::Ui()->Clear();
+  EXPECT_EQ(CGroupCopy(source, target).CopyGroup(sourceId), nullptr);
+  ASSERT_EQ(pf::test::Ui()->Count(), 1u);
+  for (const char* part : {"没有导入", "来源文件中已没有这个分组"})
+    EXPECT_NE(pf::test::Ui()->LastText().find(part), std::string::npos) << pf::test::Ui()->LastText();
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM [Group]").AsInt(-1), groups);
+  EXPECT_EQ(Q(target, "SELECT count(*) FROM achievement").AsInt(-1), entrants);
+}
+
 // Column names of the open file are identifiers whatever they hold.
 TEST_F(CopyWhole, AColumnNameWithQuotesAndBracketsIsCopied) {
   const System points{"points", Spec(0, 0, 7, 2), Field(4, 0, 1)};

@@ -50,11 +50,6 @@ RP_API std::string ShippedTemplatePath(const std::string& path);
 // (rpt::Report::TemplateFailed), so it prints nothing.
 RP_API std::string LoadTemplateFile(rpt::Report& report, const std::string& path);
 
-// The names of the shown boxes of `report` that do not land wholly on its
-// paper where the page layout places them (rpt::BoxesOffPaper), joined by
-// ", "; empty when every one does.
-RP_API std::string BoxesOffPaper(const rpt::Report& report);
-
 // How a report's template was loaded.
 struct RP_API TemplateLoad {
   // A template is loaded: the file's, or the shipped copy in its place.
