@@ -948,7 +948,8 @@ void CBoutSeleView::OnAddTeam() {
   });
   if (!saved) {
     delete team;
-    FreeChain(wizard.members);
+    player* noTail = nullptr;
+    FreeChain(wizard.members, noTail);
     return;
   }
   // A refused store read the group again from the file.

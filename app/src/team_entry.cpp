@@ -61,11 +61,3 @@ bool StoreTeamMembers(CMainDataSever* dm, player* team, player* members, const s
   }
   return all;
 }
-
-void FreeChain(player* p) {
-  while (p) {
-    player* next = p->next;
-    delete p;
-    p = next;
-  }
-}

@@ -11,7 +11,8 @@ struct fGroup;
 struct player;
 
 // What the wizard handed over on OK. The member chain (through prev/next)
-// is the caller's: StoreTeamMembers uses it up, FreeChain drops it.
+// is the caller's: StoreTeamMembers uses it up, FreeChain (listex.h, with
+// a tail of its own) drops it.
 struct WizardTeam {
   int number = 0;
   std::string name;
@@ -37,6 +38,3 @@ player* NewTeamRecord(CMainDataSever* dm, const WizardTeam& t);
 // team. A member whose save fails (reported) is freed. The chain is used
 // up. True when every member was stored.
 bool StoreTeamMembers(CMainDataSever* dm, player* team, player* members, const std::function<void(player*)>& round);
-
-// Frees a chain of records linked through next.
-void FreeChain(player* p);

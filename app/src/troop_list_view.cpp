@@ -641,7 +641,8 @@ void CTroopListView::OnAddTeam() {
   // A new record's first save puts it in its list and counts it.
   if (!dm->SavePlay(team, 0)) {
     delete team;
-    FreeChain(wizard.members);
+    player* noTail = nullptr;
+    FreeChain(wizard.members, noTail);
     return;
   }
   StoreTeamMembers(dm, team, wizard.members, sittingOut);

@@ -45,40 +45,11 @@
 #include "platform/ui_script.h"
 #include "report/ReportDlgBase.h"
 #include "report_actions.h"
+#include "stored_rows.h"
 
 namespace {
 
 using namespace md;
-
-// Every column of the group's entrant rows and round records, keyed by table
-// and row id.
-using StoredRows = std::map<std::string, std::vector<std::string>>;
-
-StoredRows StoredOf(const std::string& path, int group) {
-  StoredRows out;
-  CDateBise db;
-  if (db.OpenMDB(path) != 1) {
-    ADD_FAILURE() << "the file did not open";
-    return out;
-  }
-  auto read = [&](const char* key, const std::string& sql) {
-    DbRecordset rs;
-    EXPECT_TRUE(db.ExctSql(sql, {group}, rs)) << sql;
-    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
-      std::vector<std::string> row;
-      for (int c = 0; c < rs.FieldCount(); ++c) {
-        const DbValue v = rs.Value(c);
-        row.push_back(rs.FieldName(c) + "=" +
-                      (v.IsNull() ? std::string("NULL") : v.AsString() + pf::Format(" %.9g", v.AsDouble(0))));
-      }
-      out[key + std::to_string(rs.Value(0).AsInt(0))] = row;
-    }
-  };
-  read("achievement ", "SELECT * FROM achievement WHERE [Group]=? ORDER BY id");
-  read("Rival ", "SELECT * FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) ORDER BY id");
-  db.CloseMDB(true);
-  return out;
-}
 
 // 重新计算成绩 from the navigation bar, every round ticked (a knockout asks
 // nothing).

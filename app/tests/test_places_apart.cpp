@@ -15,34 +15,14 @@
 #include "datastore/DateBise.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/format.h"
+#include "stored_rows.h"
 
 namespace {
 
 using bars::Settle;
 
-// Every column of the group's entrant rows and round records, keyed by table
-// and row id, but the entrant's global key (each file draws its own).
-using StoredRows = std::map<std::string, std::vector<std::string>>;
-
-StoredRows StoredOf(CDateBise& db, int group) {
-  StoredRows out;
-  auto read = [&](const char* key, const std::string& sql) {
-    DbRecordset rs;
-    EXPECT_TRUE(db.ExctSql(sql, {group}, rs)) << sql;
-    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
-      std::vector<std::string> row;
-      for (int c = 0; c < rs.FieldCount(); ++c) {
-        if (rs.FieldName(c) == "MYGUID") continue;
-        const DbValue v = rs.Value(c);
-        row.push_back(rs.FieldName(c) + "=" + (v.IsNull() ? std::string("NULL") : v.AsString()));
-      }
-      out[key + std::to_string(rs.Value(0).AsInt(0))] = row;
-    }
-  };
-  read("achievement ", "SELECT * FROM achievement WHERE [Group]=? ORDER BY id");
-  read("Rival ", "SELECT * FROM Rival WHERE playid IN (SELECT id FROM achievement WHERE [Group]=?) ORDER BY id");
-  return out;
-}
+using md::StoredOf;
+using md::StoredRows;
 
 struct Ranking {
   const char* codes;
@@ -83,7 +63,7 @@ class PlacesApartTest : public bars::BarsTest {
       EXPECT_EQ(dm.CurBout, shown);
       // The places of every round as this ranking gives them first.
       v.StoreStandings(1);
-      before = StoredOf(db, g->id);
+      before = StoredOf(db, g->id, false);
       // The first table of round 2 with a winner.
       int seat = 0;
       for (player* p = dm.PlayerHead; p && !seat; p = p->next)
@@ -100,7 +80,7 @@ class PlacesApartTest : public bars::BarsTest {
         }
         v.StoreStandings(2);
       }));
-      after = StoredOf(db, g->id);
+      after = StoredOf(db, g->id, false);
       TakeRoundsSideBySide(true);
     }
     dm.Deldata();

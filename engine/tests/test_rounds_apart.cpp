@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,28 +81,32 @@ std::vector<Ranking> Rankings() {
 
 class RoundsApartTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    play_ = new PlayedTournament(kEntrants, 7);
-    ASSERT_TRUE(play_->PairFirstRound());
-    play_->Play();
+  static void SetUpTestSuite() { play_ = Played(7); }
+  // A field of kEntrants played through kRounds rounds, drawn by `seed`.
+  static PlayedTournament* Played(unsigned seed) {
+    auto* play = new PlayedTournament(kEntrants, seed);
+    EXPECT_TRUE(play->PairFirstRound());
+    play->Play();
     for (int r = 2; r <= kRounds; ++r) {
-      play_->StartRound(r, 0);
-      PairField& f = play_->Field();
-      CArrangSumDw(f.head, &f.bout, &f.group, nullptr, play_->Presets(), nullptr).Run();
-      play_->Play();
+      play->StartRound(r, 0);
+      PairField& f = play->Field();
+      CArrangSumDw(f.head, &f.bout, &f.group, nullptr, play->Presets(), nullptr).Run();
+      play->Play();
     }
     int i = 0;
-    for (player* p : play_->Field().All()) {
-      p->IRating = static_cast<float>(play_->Rating(p));
+    for (player* p : play->Field().All()) {
+      p->IRating = static_cast<float>(play->Rating(p));
       p->sex = ++i % 3 == 0 ? 0 : 1;
       p->bCompos = i % 97 == 0;
     }
-    RunningPoints();
+    RunningPoints(play->Field());
+    return play;
   }
   // The records' points before each round, as making a round current
   // leaves them.
-  static void RunningPoints() {
-    for (player* p = play_->Field().head; p; p = p->next) {
+  static void RunningPoints() { RunningPoints(play_->Field()); }
+  static void RunningPoints(PairField& field) {
+    for (player* p = field.head; p; p = p->next) {
       float f = 0.0f;
       for (Rival* x = p->RivalHead; x; x = x->next) {
         x->integral = f;
@@ -148,15 +153,15 @@ class RoundsApartTest : public ::testing::Test {
     g.Match.bWaiverCp = r.waiver;
     g.bDecrement = r.decrement;
   }
-  static void MakeCurrent(int round) {
-    for (player* p = play_->Field().head; p; p = p->next) p->CurRival = p->FindRival(round);
+  static void MakeCurrent(int round, PairField& field = play_->Field()) {
+    for (player* p = field.head; p; p = p->next) p->CurRival = p->FindRival(round);
   }
   // Each entrant's place in each round's record, and its place and totals
   // after the round in progress.
   using Places = std::map<std::pair<int, int>, int>;
-  static Places Taken() {
+  static Places Taken(const PairField& field = play_->Field()) {
     Places out;
-    for (player* p = play_->Field().head; p; p = p->next) {
+    for (player* p = field.head; p; p = p->next) {
       for (Rival* x = p->RivalHead; x; x = x->next) out[{p->number, x->Bout}] = x->compositor;
       out[{p->number, 0}] = p->compositor;
       out[{p->number, -1}] = static_cast<int>(p->summation * 100.0f);
@@ -164,11 +169,49 @@ class RoundsApartTest : public ::testing::Test {
     }
     return out;
   }
-  static void Forget() {
-    for (player* p = play_->Field().head; p; p = p->next) {
+  static void Forget(PairField& field = play_->Field()) {
+    for (player* p = field.head; p; p = p->next) {
       for (Rival* x = p->RivalHead; x; x = x->next) x->compositor = -1;
       p->compositor = -1;
     }
+  }
+
+  // Rounds kFrom .. kRounds - 1 taken one after another in the records
+  // themselves, the round in progress last.
+  static void InTurn(PairField& field) {
+    fGroup& g = field.group;
+    const short done = g.doneBout;
+    CScoreSum sum(nullptr);
+    sum.KeepRoundTables();
+    for (int k = kFrom; k < kRounds; ++k) {
+      g.doneBout = static_cast<short>(k - 1);
+      MakeCurrent(k, field);
+      sum.BeginSum(field.head, static_cast<BYTE>(k), static_cast<BYTE>(k), &g, nullptr, nullptr);
+    }
+    g.doneBout = done;
+    MakeCurrent(kRounds, field);
+    sum.BeginSum(field.head, kRounds, kRounds, &g, nullptr, nullptr);
+  }
+  // The same rounds side by side, then the round in progress. False when
+  // they were not taken side by side.
+  static bool SideBySide(PairField& field) {
+    if (!CScoreSum::PlacesOfRounds(field.head, kFrom, kRounds - 1, &field.group, nullptr)) return false;
+    CScoreSum current(nullptr);
+    current.KeepRoundTables();
+    current.BeginSum(field.head, kRounds, kRounds, &field.group, nullptr, nullptr);
+    return true;
+  }
+  // The entries of `b` that differ from those of `a`, the first few named.
+  static int Differing(const Places& a, const Places& b) {
+    int differing = 0;
+    for (const auto& [key, place] : a) {
+      auto it = b.find(key);
+      if (it != b.end() && it->second == place) continue;
+      if (++differing <= 5)
+        ADD_FAILURE() << "entrant " << key.first << " round " << key.second << ": " << place << " one after another, "
+                      << (it == b.end() ? -999 : it->second) << " side by side";
+    }
+    return differing + static_cast<int>(b.size() > a.size() ? b.size() - a.size() : 0);
   }
 
   static PlayedTournament* play_;
@@ -190,18 +233,7 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
     pf::SetMaxParts(turned++ % 2 ? 3 : 0);
     // One after another, in the records, the round in progress last.
     Forget();
-    {
-      CScoreSum sum(nullptr);
-      sum.KeepRoundTables();
-      for (int k = kFrom; k < kRounds; ++k) {
-        g.doneBout = static_cast<short>(k - 1);
-        MakeCurrent(k);
-        sum.BeginSum(f.head, static_cast<BYTE>(k), static_cast<BYTE>(k), &g, nullptr, nullptr);
-      }
-      g.doneBout = done;
-      MakeCurrent(kRounds);
-      sum.BeginSum(f.head, kRounds, kRounds, &g, nullptr, nullptr);
-    }
+    InTurn(f);
     const Places before = Taken();
 
     // Side by side, then the round in progress.
@@ -268,6 +300,49 @@ TEST_F(RoundsApartTest, TeamsAndEntrantsWithoutARoundAreLeftToTheRoundsOneAfterA
     }
   }
   EXPECT_TRUE(CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &f.group, nullptr));
+}
+
+// The copies and round tables kept from a call for one group, refreshed
+// for another group whose field has as many entrants, the same names and
+// as many records each, under other rules: each group gets its own places,
+// whichever went before, on one thread or several.
+TEST_F(RoundsApartTest, AnotherGroupOfTheSameSizeAndNamesGetsItsOwnPlaces) {
+  std::unique_ptr<PlayedTournament> other(Played(11));
+  PairField& a = play_->Field();
+  PairField& b = other->Field();
+  ASSERT_EQ(b.group.doneBout, kRounds - 1);
+  Ranking byeRule{"19;"};
+  byeRule.fide = 2;
+  byeRule.byeMethod = 3;
+  const std::vector<std::pair<Ranking, Ranking>> cases = {
+      {Ranking{"1;"}, Ranking{"1;"}},
+      {Ranking{"7;3;1;2;9;", 1, 0, 1, true}, byeRule},
+      {byeRule, Ranking{"5;4;16;6;13;", 0, 1, 1, true}},
+  };
+  for (int parts : {0, 3}) {
+    pf::SetMaxParts(parts);
+    for (const auto& [ra, rb] : cases) {
+      SCOPED_TRACE(Name(ra) + " then " + Name(rb) + " parts " + std::to_string(parts));
+      Apply(a.group, ra);
+      Apply(b.group, rb);
+      Forget(b);
+      InTurn(b);
+      const Places inTurnB = Taken(b);
+      Forget(a);
+      InTurn(a);
+      const Places inTurnA = Taken(a);
+      // Each group side by side after the other, and again.
+      for (int pass = 0; pass < 2; ++pass) {
+        Forget(a);
+        ASSERT_TRUE(SideBySide(a));
+        EXPECT_EQ(Differing(inTurnA, Taken(a)), 0) << "pass " << pass;
+        Forget(b);
+        ASSERT_TRUE(SideBySide(b));
+        EXPECT_EQ(Differing(inTurnB, Taken(b)), 0) << "pass " << pass;
+      }
+    }
+  }
+  pf::SetMaxParts(0);
 }
 
 }  // namespace
