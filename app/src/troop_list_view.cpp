@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "datastore/DateBise.h"
 #include "entry_download.h"
@@ -638,6 +639,10 @@ void CTroopListView::OnAddTeam() {
   };
   player* team = NewTeamRecord(dm, wizard);
   sittingOut(team);
+  // The team and its members go in one transaction: a member the file
+  // refuses leaves none of them stored.
+  std::optional<CDbWriteGroup> one;
+  if (dm->pDateBise) one.emplace(*dm->pDateBise);
   // A new record's first save puts it in its list and counts it.
   if (!dm->SavePlay(team, 0)) {
     delete team;
@@ -645,7 +650,16 @@ void CTroopListView::OnAddTeam() {
     FreeChain(wizard.members, noTail);
     return;
   }
-  StoreTeamMembers(dm, team, wizard.members, sittingOut);
+  bool ok = StoreTeamMembers(dm, team, wizard.members, sittingOut);
+  ok = ok && (!one || one->Commit() == 1);
+  if (!ok) {
+    one.reset();
+    // Refused (and said): the roster shows the teams the file still holds.
+    dm->LoadPlayrs();
+    FillTree();
+    UpdateStatusPanes();
+    return;
+  }
   FillTree();
   Select(team);
   UpdateStatusPanes();

@@ -19,8 +19,10 @@
 #include <thread>
 #include <xlsxwriter.h>
 #include <set>
+#include <sqlite3.h>
 
 #include "bars_support.h"
+#include "datastore/Connection.h"
 #include "duplicate_check.h"
 #include "entry_sync.h"
 #include "fake_platform.h"
@@ -965,6 +967,37 @@ TEST_F(TroopListTest, MorePairsThanTeamsMakeNewTeams) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1"), 3);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE iType=1 AND name='选手5,选手6' AND number=3"), 1);
   EXPECT_EQ(Members("选手5,选手6"), (std::vector<std::string>{"选手5", "选手6"}));
+}
+
+// A member the file refuses leaves none of the team stored: not the team,
+// not the members saved before him, and the roster as the file holds it.
+TEST_F(TroopListTest, AWizardTeamWhoseMemberIsRefusedIsNotStored) {
+  Make(0, 0);
+  View().SetTeamWizard([](player& team, int&, player*& members) {
+    team.number = 4;
+    team.name = "拒队";
+    auto* a = new player;
+    a->name = "拒甲";
+    auto* b = new player;
+    b->name = "拒乙";
+    a->next = b;
+    b->prev = a;
+    members = a;
+    return 1;
+  });
+  int inserts = 0;
+  DbConnection::SetFaultHook([&inserts](const std::string& sql) {
+    return sql.rfind("insert into [achievement]", 0) == 0 && ++inserts == 3 ? SQLITE_IOERR : 0;
+  });
+  pf::test::Ui()->Clear();
+  View().OnAddTeam();
+  DbConnection::SetFaultHook(nullptr);
+  EXPECT_EQ(inserts, 3);
+  EXPECT_GT(pf::test::Ui()->Count(), 0u);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM achievement WHERE name LIKE '拒%' OR troop='拒队'"), 0);
+  EXPECT_EQ(Team("拒队"), nullptr);
+  EXPECT_EQ(Dm()->TroopSum, 3);
+  EXPECT_EQ(View().Model()->TeamCount(), 3);
 }
 
 TEST_F(TroopListTest, AWizardTeamIsStoredWithItsMembers) {
