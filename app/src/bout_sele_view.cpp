@@ -522,7 +522,12 @@ CBoutSeleView::CBoutSeleView(QWidget* parent) : CPaneView(PaneKind::BoutSele, pa
   connect(tabs_, &QTabBar::currentChanged, this, &CBoutSeleView::OnTabChanged);
 }
 
-CBoutSeleView::~CBoutSeleView() { clearReferees(); }
+CBoutSeleView::~CBoutSeleView() {
+  clearReferees();
+  // The copies of the entrants kept for the next correction are as large
+  // as the group: they go with the view.
+  CScoreSum::LetGoOfRoundCopies();
+}
 
 player* CBoutSeleView::Entrants() const {
   CMainDataSever* dm = Dm();
@@ -763,17 +768,23 @@ void CBoutSeleView::StoreStandings(int from) {
     // Each later round's places depend only on the results up to it: they
     // are taken side by side where that gives the same places. The records'
     // running points are those of the results now in either case.
+    auto standings = [&] {
+      sum.BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
+                   team ? dm->PlayerHead : nullptr);
+    };
+    // The standings of the round in progress are taken beside them.
     const bool apart = !team && roundsSideBySide && first >= 1 && first < latest && first <= counted && [&] {
       if (shown == latest) dm->SetStirplayer(latest, false);
-      return CScoreSum::PlacesOfRounds(Entrants(), first, std::min(latest - 1, counted), g, dm->DpFormHead);
+      return CScoreSum::PlacesOfRounds(Entrants(), first, std::min(latest - 1, counted), g, dm->DpFormHead,
+                                       standings);
     }();
-    if (!apart)
+    if (!apart) {
       PlacesFromRound(dm, g, first, latest, counted, [&](int k) {
         sum.BeginSum(Entrants(), static_cast<BYTE>(k), static_cast<BYTE>(k), g, dm->DpFormHead,
                      team ? dm->PlayerHead : nullptr);
       });
-    sum.BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
-                 team ? dm->PlayerHead : nullptr);
+      standings();
+    }
     store_->SaveChanged(dm);
   });
   UpdateStatusCounts();

@@ -1,6 +1,8 @@
 // The places after several rounds at once: each round's standings depend
 // only on the results up to it, so the rounds are taken side by side, each
 // on copies of the entrants and their records.
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -126,9 +128,21 @@ struct Copies {
   }
 };
 
+// One set of copies a round, kept from one call to the next; one call at a
+// time has them (another takes its rounds one after another).
+std::mutex held;
+std::vector<std::unique_ptr<Copies>> kept;
+
 }  // namespace
 
-bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList) {
+void CScoreSum::LetGoOfRoundCopies() {
+  std::lock_guard<std::mutex> mine(held);
+  kept.clear();
+  kept.shrink_to_fit();
+}
+
+bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
+                               const std::function<void()>& beside) {
   if (!group || !list || from < 1 || from > last) return false;
   const fGroup& g = *group;
   // Teams, games loaded per round and double round robins are summed
@@ -154,29 +168,39 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
       if (!own[k]) return false;
   }
 
-  // One set of copies a round, kept for the next call; one call at a time
-  // has them (another takes its rounds one after another).
-  static std::mutex held;
-  static std::vector<std::unique_ptr<Copies>> kept;
   std::unique_lock<std::mutex> mine(held, std::try_to_lock);
   if (!mine.owns_lock()) return false;
   while (kept.size() < static_cast<std::size_t>(rounds)) kept.push_back(std::make_unique<Copies>());
 
   const std::size_t n = live.size();
   const std::size_t count = static_cast<std::size_t>(rounds);
-  // Each round copied and taken on one thread. Fewer threads than rounds
-  // take them in turn from the latest down (the later a round, the more
-  // records it holds), so that each gets about as many records. A small
+  const bool small = n < kMinApart;
+  // Each round's copies are made first, side by side: `beside` may change
+  // the entrants they are made from.
+  pf::InParts(count, small ? 1 : pf::PartCount(count, 1), [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) kept[k]->Take(live, last - static_cast<int>(k));
+  });
+  // Then every round is ranked on its copies, one round to a thread, with
+  // `beside` as one more task taken first. Threads take the tasks as they
+  // come free, the latest round first (the later a round, the more records
+  // it holds), so that fewer threads than tasks end about together. A small
   // field takes them all on this thread.
-  const std::size_t parts = n < kMinApart ? 1 : pf::PartCount(count, 1);
-  pf::InParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
-    for (std::size_t k = part; k < count; k += parts) {
-      const int round = last - static_cast<int>(k);
-      Copies& c = *kept[k];
-      player* head = c.Take(live, round);
-      c.sum->closedRounds_ = round - 1;
-      c.sum->BeginSum(head, static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList, nullptr);
+  const std::size_t tasks = count + (beside ? 1 : 0);
+  std::atomic<std::size_t> next{0};
+  auto run = [&](std::size_t task) {
+    if (beside && task == 0) {
+      beside();
+      return;
     }
+    const std::size_t k = beside ? task - 1 : task;
+    const int round = last - static_cast<int>(k);
+    Copies& c = *kept[k];
+    c.sum->closedRounds_ = round - 1;
+    c.sum->BeginSum(c.who.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList, nullptr);
+  };
+  const std::size_t threads = small ? 1 : pf::PartCount(tasks, 1);
+  pf::InParts(threads, threads, [&](std::size_t, std::size_t, std::size_t) {
+    for (std::size_t task; (task = next.fetch_add(1)) < tasks;) run(task);
   });
   // The places go into the records once every copy is taken and ranked.
   for (std::size_t k = 0; k < count; ++k) {

@@ -236,11 +236,22 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
     InTurn(f);
     const Places before = Taken();
 
-    // Side by side, then the round in progress.
+    // Side by side, then the round in progress; or, every other ranking,
+    // the round in progress taken on the records beside the copies.
     Forget();
-    const bool apart = CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr);
+    const bool alongside = turned / 2 % 2 == 1;
+    bool besideRan = false;
+    auto current = [&] {
+      besideRan = true;
+      CScoreSum sum(nullptr);
+      sum.KeepRoundTables();
+      sum.BeginSum(f.head, kRounds, kRounds, &g, nullptr, nullptr);
+    };
+    const bool apart = alongside ? CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr, current)
+                                 : CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr);
     EXPECT_EQ(g.doneBout, done);
     ASSERT_EQ(apart, r.apart);
+    EXPECT_EQ(besideRan, alongside && apart) << "the work beside runs exactly when the rounds are taken apart";
     if (!apart) {
       // Refused before anything was touched.
       for (const auto& [key, place] : Taken()) {
@@ -250,11 +261,7 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
       }
       continue;
     }
-    {
-      CScoreSum current(nullptr);
-      current.KeepRoundTables();
-      current.BeginSum(f.head, kRounds, kRounds, &g, nullptr, nullptr);
-    }
+    if (!alongside) current();
     const Places after = Taken();
     ASSERT_EQ(before.size(), after.size());
     int differing = 0, placed = 0;

@@ -1,5 +1,6 @@
 // Writing only the rows a change moved: the entrants' rows and round records
 // as they were before it, compared with what they hold after it.
+#include <algorithm>
 #include <cstring>
 
 #include "PlayerInternal.h"
@@ -231,6 +232,15 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
       count = l.movesSize;
     }
     if (wrote == 2) ++entrantRows_;
+    // Moved columns of records that have their rows wait for the rows'
+    // order: thousands of single-row updates cost far less walking the
+    // file's pages in order than jumping from round to round for each
+    // entrant. An entrant with a record stored whole keeps its records in
+    // list order.
+    if (std::all_of(moves, moves + count, [](const RoundMove& m) { return m.columns && m.r->id > 0; })) {
+      for (size_t i = 0; i < count; ++i) inRowOrder_.push_back(ColumnsMove{p, moves[i].r, moves[i].columns});
+      continue;
+    }
     for (size_t i = 0; i < count && ok; ++i) {
       Rival* const r = moves[i].r;
       const int stored = moves[i].columns ? PlayersImpl::StoreRivalColumns(&dm, p, r, moves[i].columns, kept)
@@ -244,6 +254,19 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     }
     if (!ok) break;
   }
+  if (ok) {
+    std::sort(inRowOrder_.begin(), inRowOrder_.end(),
+              [](const ColumnsMove& a, const ColumnsMove& b) { return a.r->id < b.r->id; });
+    for (const ColumnsMove& m : inRowOrder_) {
+      if (!PlayersImpl::StoreRivalColumns(&dm, m.p, m.r, m.columns, kept)) {
+        ok = false;
+        break;
+      }
+      PlayersImpl::NoteRivalBout(&dm, m.r->Bout);
+      ++roundRows_;
+    }
+  }
+  inRowOrder_.clear();
   if (ok) ok = batch.Flush();
   if (!ok) batch.Discard();
   return ok ? 1 : 0;

@@ -390,18 +390,10 @@ TEST_F(PlayersSave, FindPlayeNumberSkipsTheGivenRecord) {
 // moved, whether the take is made and compared in one part or, for a large
 // group, in several side by side: afterwards the file holds what a save of
 // the whole group writes.
-class ChangedRows : public Competition, public ::testing::WithParamInterface<int> {};
-
-TEST_P(ChangedRows, OnlyWhatMovedIsWrittenAndNothingIsMissed) {
-  const int players = GetParam();
-  Build(GroupSpec{.Bout = 7, .doneBout = 4},
-        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
-  Open();
-  ASSERT_EQ(m.PlayerSum, players);
-  // The rows as the program writes them (the fixture leaves some texts
-  // null where a save writes them empty).
-  ASSERT_EQ(m.SaveAllPlay(1), 1);
-  auto table = [&](const char* sql) {
+class ChangedRows : public Competition, public ::testing::WithParamInterface<int> {
+ protected:
+  // Every row of a query, each value named.
+  std::vector<std::string> Table(const char* sql) {
     std::vector<std::string> out;
     DbRecordset rs;
     EXPECT_TRUE(db.ExctSql(sql, {}, rs));
@@ -414,8 +406,18 @@ TEST_P(ChangedRows, OnlyWhatMovedIsWrittenAndNothingIsMissed) {
       out.push_back(row);
     }
     return out;
-  };
+  }
+};
 
+TEST_P(ChangedRows, OnlyWhatMovedIsWrittenAndNothingIsMissed) {
+  const int players = GetParam();
+  Build(GroupSpec{.Bout = 7, .doneBout = 4},
+        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
+  Open();
+  ASSERT_EQ(m.PlayerSum, players);
+  // The rows as the program writes them (the fixture leaves some texts
+  // null where a save writes them empty).
+  ASSERT_EQ(m.SaveAllPlay(1), 1);
   me::SavedRows rows;
   rows.Take(m);
   // Changes spread over the whole list, so that every part of the take
@@ -453,12 +455,46 @@ TEST_P(ChangedRows, OnlyWhatMovedIsWrittenAndNothingIsMissed) {
   }
   EXPECT_EQ(rows.EntrantRowsWritten(), int(moved.size()));
   EXPECT_EQ(rows.RoundRowsWritten(), roundsMoved);
-  const auto entrants = table("SELECT * FROM achievement ORDER BY id");
-  const auto rounds = table("SELECT * FROM Rival ORDER BY id");
+  const auto entrants = Table("SELECT * FROM achievement ORDER BY id");
+  const auto rounds = Table("SELECT * FROM Rival ORDER BY id");
   ASSERT_EQ(m.SaveAllPlay(1), 1);
-  EXPECT_EQ(entrants, table("SELECT * FROM achievement ORDER BY id"));
-  EXPECT_EQ(rounds, table("SELECT * FROM Rival ORDER BY id"));
+  EXPECT_EQ(entrants, Table("SELECT * FROM achievement ORDER BY id"));
+  EXPECT_EQ(rounds, Table("SELECT * FROM Rival ORDER BY id"));
   EXPECT_EQ(Count("SELECT count(*) FROM achievement WHERE name='改过的名字'"), 1);
+}
+
+// A round record the file refuses, written after every entrant's row,
+// fails the save: rolled back, the file holds what it held.
+TEST_P(ChangedRows, ARefusedRoundRecordFailsTheWholeSave) {
+  const int players = GetParam();
+  Build(GroupSpec{.Bout = 7, .doneBout = 4},
+        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
+  Open();
+  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  me::SavedRows rows;
+  rows.Take(m);
+  // Places moved all over the list, rounds and entrants alike; the first
+  // round record of the last entrant is refused.
+  int n = 0;
+  for (player* p = m.PlayerHead; p; p = p->next, ++n)
+    if (n % 3 == 0) {
+      p->compositor = static_cast<short>(p->compositor + 1);
+      for (Rival* r = p->RivalHead; r; r = r->next) r->compositor += 1;
+    }
+  player* last = m.PlayerHead;
+  while (last->next) last = last->next;
+  last->RivalHead->compositor += 1;
+  ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON Rival WHEN old.id=" +
+                            std::to_string(last->RivalHead->id) +
+                            " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+  const auto entrants = Table("SELECT * FROM achievement ORDER BY id");
+  const auto rounds = Table("SELECT * FROM Rival ORDER BY id");
+  {
+    CDbTransaction tx(db);
+    EXPECT_EQ(rows.SaveChanged(m), 0);
+  }
+  EXPECT_EQ(entrants, Table("SELECT * FROM achievement ORDER BY id"));
+  EXPECT_EQ(rounds, Table("SELECT * FROM Rival ORDER BY id"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndManyParts, ChangedRows, ::testing::Values(40, 1500));

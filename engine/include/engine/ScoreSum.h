@@ -7,6 +7,7 @@
 // the caller saves the entrants afterwards.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -104,7 +105,14 @@ class SUM_API CScoreSum {
   // places of a round before, an entrant without a record of one of the
   // rounds. The caller then takes them one after another. The copies, and
   // the round tables built on them, are kept for the next call.
-  static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList);
+  // `beside`, when given and the rounds are taken apart, runs once the
+  // copies are made, on any thread, while the rounds are ranked; the places
+  // go into the records after it. It may rank `list` itself, but not at a
+  // round whose ranking reads the places of a round before.
+  static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
+                             const std::function<void()>& beside = {});
+  // Frees the copies PlacesOfRounds keeps (the next call makes them again).
+  static void LetGoOfRoundCopies();
 
   // Knockout groups: totals, opponent values, total scores and rating
   // changes over the group's planned rounds, without a ranking (the bracket

@@ -91,6 +91,14 @@ class ME_API SavedRows {
   std::vector<Slice> slices_;
   std::vector<Live> live_;
   std::vector<std::vector<RoundMove>> moves_;
+  // Round records whose moved columns are written after the entrants' rows,
+  // in the order of their rows in the file.
+  struct ColumnsMove {
+    player* p;
+    Rival* r;
+    unsigned columns;
+  };
+  std::vector<ColumnsMove> inRowOrder_;
   bool taken_ = false;
   int entrantRows_ = 0, roundRows_ = 0;
 };
