@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "engine/ScoreSum.h"
 #include "platform/parallel.h"
@@ -180,33 +182,48 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   pf::InParts(count, small ? 1 : pf::PartCount(count, 1), [&](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) kept[k]->Take(live, last - static_cast<int>(k));
   });
-  // Then every round is ranked on its copies, one round to a thread, with
-  // `beside` as one more task taken first. Threads take the tasks as they
-  // come free, the latest round first (the later a round, the more records
-  // it holds), so that fewer threads than tasks end about together. A small
-  // field takes them all on this thread.
-  const std::size_t tasks = count + (beside ? 1 : 0);
+  // Then every round is ranked on its copies, one round to a thread,
+  // threads taking the rounds as they come free, the latest first (the
+  // later a round, the more records it holds), so that fewer threads than
+  // rounds end about together. With work beside them, the rounds go to
+  // threads of their own, each ranking its rounds alone, and this thread
+  // does that work with the workers for its parts. A small field takes
+  // everything on this thread.
   std::atomic<std::size_t> next{0};
-  auto run = [&](std::size_t task) {
-    if (beside && task == 0) {
-      beside();
-      return;
+  auto rank = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < count;) {
+      const int round = last - static_cast<int>(k);
+      Copies& c = *kept[k];
+      c.sum->closedRounds_ = round - 1;
+      c.sum->BeginSum(c.who.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList,
+                      nullptr);
     }
-    const std::size_t k = beside ? task - 1 : task;
-    const int round = last - static_cast<int>(k);
-    Copies& c = *kept[k];
-    c.sum->closedRounds_ = round - 1;
-    c.sum->BeginSum(c.who.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList, nullptr);
   };
-  const std::size_t threads = small ? 1 : pf::PartCount(tasks, 1);
-  pf::InParts(threads, threads, [&](std::size_t, std::size_t, std::size_t) {
-    for (std::size_t task; (task = next.fetch_add(1)) < tasks;) run(task);
-  });
-  // The places go into the records once every copy is taken and ranked.
-  for (std::size_t k = 0; k < count; ++k) {
-    const Copies& c = *kept[k];
-    const std::size_t slot = count - 1 - k;  // round last - k
-    for (std::size_t i = 0; i < n; ++i) own[i * count + slot]->compositor = c.who[i]->CurRival->compositor;
+  const std::size_t threads = small ? 1 : pf::PartCount(count, 1);
+  if (!beside) {
+    pf::InParts(threads, threads, [&](std::size_t, std::size_t, std::size_t) { rank(); });
+  } else {
+    std::vector<std::thread> side;
+    if (threads > 1) try {
+        while (side.size() < threads)
+          side.emplace_back([&] {
+            pf::OnThisThread alone;
+            rank();
+          });
+      } catch (const std::system_error&) {
+        // A thread that cannot be started leaves its rounds to the others.
+      }
+    beside();
+    // Whatever rounds no thread took.
+    rank();
+    for (std::thread& t : side) t.join();
   }
+  // The places go into the records once every copy is taken and ranked,
+  // each entrant's by one part.
+  pf::InParts(n, small ? 1 : pf::PartCount(n, kMinApart), [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      for (std::size_t k = 0; k < count; ++k)
+        own[i * count + (count - 1 - k)]->compositor = kept[k]->who[i]->CurRival->compositor;  // round last - k
+  });
   return true;
 }

@@ -132,6 +132,9 @@ void InParts(std::size_t n, std::size_t parts,
   Workers::Get().Run(parts, part);
 }
 
+OnThisThread::OnThisThread() : was_(inPart) { inPart = true; }
+OnThisThread::~OnThisThread() { inPart = was_; }
+
 void SetMaxParts(std::size_t parts) { maxParts = parts; }
 
 }  // namespace pf

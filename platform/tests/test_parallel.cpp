@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,40 @@ TEST(InParts, NestedAndSideBySideCallsFinish) {
     });
   for (std::thread& t : callers) t.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// A thread that says so runs every part of its calls itself, and only
+// while it says so; the workers meanwhile serve a call from another thread.
+TEST(InParts, AThreadOnItsOwnRunsItsPartsItself) {
+  // Whether all the parts of a call ran at once: each waits (a while at
+  // most) for the others to start.
+  auto together = [](std::size_t parts) {
+    std::atomic<std::size_t> started{0};
+    std::atomic<bool> all{true};
+    pf::InParts(parts, parts, [&](std::size_t, std::size_t, std::size_t) {
+      ++started;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (started.load() < parts && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      if (started.load() < parts) all = false;
+    });
+    return all.load();
+  };
+  const auto here = std::this_thread::get_id();
+  std::vector<std::thread::id> alone(4);
+  bool otherTogether = false;
+  {
+    pf::OnThisThread mine;
+    // The workers are free, and still not used.
+    pf::InParts(400, 4, [&](std::size_t part, std::size_t, std::size_t) {
+      alone[part] = std::this_thread::get_id();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    std::thread beside([&] { otherTogether = together(3); });
+    beside.join();
+  }
+  EXPECT_EQ(alone, std::vector<std::thread::id>(4, here));
+  EXPECT_TRUE(otherTogether) << "the other thread's call had the workers";
+  EXPECT_TRUE(together(3)) << "the workers take this thread's parts again afterwards";
 }
 
 // A forked copy has none of the workers: it runs every part itself, also

@@ -19,6 +19,20 @@ PF_API std::size_t PartCount(std::size_t n, std::size_t minPart);
 PF_API void InParts(std::size_t n, std::size_t parts,
                     const std::function<void(std::size_t part, std::size_t begin, std::size_t end)>& work);
 
+// While one lives on a thread, every call made there runs its parts on
+// that thread, as a call made inside a part does: work of its own that runs
+// beside a call holding the workers.
+class PF_API OnThisThread {
+ public:
+  OnThisThread();
+  ~OnThisThread();
+  OnThisThread(const OnThisThread&) = delete;
+  OnThisThread& operator=(const OnThisThread&) = delete;
+
+ private:
+  bool was_;
+};
+
 // The most parts PartCount gives: 0 (the default) for as many as the cores
 // allow, 1 to run everything on the calling thread.
 PF_API void SetMaxParts(std::size_t parts);
