@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
 #include <optional>
 
 #include "matchedit/HelpWindow.h"
@@ -366,11 +367,21 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
       if (hooks_.standings) hooks_.standings(s);
       else RunStandings(dm, s, &sum);
     };
-    PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
-      CycleStandings s = StandingsOf(dm, g, k, k);
-      s.earlier = true;
-      run(s);
-    });
+    // A team match's later rounds are taken side by side where that gives
+    // the places the rounds taken one after another give (the round on show
+    // is then an earlier one: making the latest current took the change
+    // into the records' running points).
+    const int last = std::min(latest - 1, counted);
+    const bool apart = !hooks_.standings && RoundsSideBySide() &&
+                       StandingsOf(dm, g, counted, latest).kind == CycleStandings::TeamMatch && shown >= 1 &&
+                       shown <= last &&
+                       CScoreSum::PlacesOfTeamRounds(dm->TroopHead, dm->PlayerHead, shown, last, g, dm->DpFormHead);
+    if (!apart)
+      PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
+        CycleStandings s = StandingsOf(dm, g, k, k);
+        s.earlier = true;
+        run(s);
+      });
     run(StandingsOf(dm, g, counted, latest));
     store_->SaveChanged(dm);
   });

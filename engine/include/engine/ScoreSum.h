@@ -105,6 +105,15 @@ class SUM_API CScoreSum {
   // rounds. The caller then takes them one after another. The copies, and
   // the round tables built on them, are kept for the next call.
   static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList);
+  // The same for a team match (BeginSumTournamentToop) with the latest
+  // round current: the places of the members' records of rounds from ..
+  // last, each round taken on copies of the teams, the members and all
+  // their records as making that round current leaves them. The teams'
+  // records are left to the latest round's ranking, which the caller takes
+  // next. False, with nothing changed, where that would not give what the
+  // rounds taken one after another give.
+  static bool PlacesOfTeamRounds(player* teams, player* members, int from, int last, fGroup* group,
+                                 structDp* dpList);
 
   // Knockout groups: totals, opponent values, total scores and rating
   // changes over the group's planned rounds, without a ranking (the bracket
