@@ -368,21 +368,24 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
       else RunStandings(dm, s, &sum);
     };
     // A team match's later rounds are taken side by side where that gives
-    // the places the rounds taken one after another give (the round on show
-    // is then an earlier one: making the latest current took the change
-    // into the records' running points).
+    // the places the rounds taken one after another give, the standings
+    // over every round beside them (the round on show is then an earlier
+    // one: making the latest current took the change into the records'
+    // running points).
     const int last = std::min(latest - 1, counted);
-    const bool apart = !hooks_.standings && RoundsSideBySide() &&
-                       StandingsOf(dm, g, counted, latest).kind == CycleStandings::TeamMatch && shown >= 1 &&
-                       shown <= last &&
-                       CScoreSum::PlacesOfTeamRounds(dm->TroopHead, dm->PlayerHead, shown, last, g, dm->DpFormHead);
-    if (!apart)
+    const CycleStandings now = StandingsOf(dm, g, counted, latest);
+    const bool apart = !hooks_.standings && RoundsSideBySide() && now.kind == CycleStandings::TeamMatch &&
+                       shown >= 1 && shown <= last &&
+                       CScoreSum::PlacesOfTeamRounds(dm->TroopHead, dm->PlayerHead, shown, last, g, dm->DpFormHead,
+                                                     [&] { run(now); });
+    if (!apart) {
       PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
         CycleStandings s = StandingsOf(dm, g, k, k);
         s.earlier = true;
         run(s);
       });
-    run(StandingsOf(dm, g, counted, latest));
+      run(StandingsOf(dm, g, counted, latest));
+    }
     store_->SaveChanged(dm);
   });
   if (m_board) m_board->viewport()->update();

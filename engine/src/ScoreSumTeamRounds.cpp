@@ -2,6 +2,7 @@
 // each round is taken side by side on copies of the teams, their members
 // and every record, the copies made as the model stands with that round
 // current.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -48,11 +49,9 @@ struct TeamCopies {
   // The copies of `teams` and `members` with round `round` current: each
   // member's record of that round is his current one, each team keeps the
   // current record it has. `index` gives a member's place in `members`.
-  // Returns the head of the teams' copies; that of the members' is
-  // members.front().
-  player* Take(const std::vector<player*>& liveTeams, const std::vector<player*>& liveMembers,
-               const std::unordered_map<const player*, std::size_t>& index, std::size_t records, std::size_t chained,
-               int round) {
+  void Take(const std::vector<player*>& liveTeams, const std::vector<player*>& liveMembers,
+            const std::unordered_map<const player*, std::size_t>& index, std::size_t records, std::size_t chained,
+            int round) {
     while (teams.size() < liveTeams.size()) teams.push_back(std::make_unique<player>());
     while (members.size() < liveMembers.size()) members.push_back(std::make_unique<player>());
     if (room < records || linkRoom < chained) {
@@ -114,7 +113,6 @@ struct TeamCopies {
       sum = std::make_unique<CScoreSum>(nullptr);
       sum->KeepRoundTables();
     }
-    return liveTeams.empty() ? nullptr : teams.front().get();
   }
 };
 
@@ -135,7 +133,7 @@ bool CodesReadPlaces(const std::string& codes) {
 }  // namespace
 
 bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int last, fGroup* group,
-                                   structDp* dpList) {
+                                   structDp* dpList, const std::function<void()>& alongside) {
   if (!group || !teams || !members || from < 1 || from > last) return false;
   const fGroup& g = *group;
   // Only team matches ranked through their members' games; a ranking that
@@ -192,19 +190,34 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
 
   const std::size_t n = liveMembers.size();
   const std::size_t parts = n < kMinApart ? 1 : pf::PartCount(count, 1);
+  // The copies first, each round's on the thread that takes it: nothing
+  // reads the model after them, so the latest round's ranking (`alongside`)
+  // then goes on the model itself, side by side with the rounds.
   pf::InParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
-    for (std::size_t k = part; k < count; k += parts) {
+    for (std::size_t k = part; k < count; k += parts)
+      kept[k]->Take(liveTeams, liveMembers, index, records, chained, last - static_cast<int>(k));
+  });
+  // Job 0 is the latest round's ranking, the most work; then the rounds
+  // from the latest down, in turn over the parts, so that each part gets
+  // about as many records.
+  const std::size_t first = alongside ? 0 : 1;
+  pf::InParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+    for (std::size_t job = first + part; job <= count; job += parts) {
+      if (job == 0) {
+        alongside();
+        continue;
+      }
+      const std::size_t k = job - 1;
       const int round = last - static_cast<int>(k);
       TeamCopies& c = *kept[k];
-      player* head = c.Take(liveTeams, liveMembers, index, records, chained, round);
       c.sum->closedRounds_ = round - 1;
-      c.sum->BeginSumTournamentToop(head, static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList,
-                                    c.members.front().get());
+      c.sum->BeginSumTournamentToop(c.teams.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round), group,
+                                    dpList, c.members.front().get());
     }
   });
   // The members' places go into their records once every round is ranked.
-  // The teams' current records take the latest round's ranking after this,
-  // as they do after the rounds taken one after another.
+  // The teams' current records hold the latest round's ranking, as they do
+  // after the rounds taken one after another.
   for (std::size_t k = 0; k < count; ++k) {
     const TeamCopies& c = *kept[k];
     const std::size_t slot = count - 1 - k;

@@ -4,9 +4,10 @@
 // a field played as events go, its members in teams, large enough for the
 // rounds to go to several threads, under the members' and the teams'
 // ranking methods, a game of the corrected round turned round before each,
-// the standings of the round in progress taken after them.
+// the standings of the round in progress taken after them or beside them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -155,8 +156,9 @@ class TeamRoundsApartTest : public ::testing::Test {
     g.doneBout = done;
     Latest(sum);
   }
-  static bool Apart() {
-    return CScoreSum::PlacesOfTeamRounds(teamHead_, Members(), kFrom, kRounds - 1, &play_->Field().group, nullptr);
+  static bool Apart(const std::function<void()>& alongside = {}) {
+    return CScoreSum::PlacesOfTeamRounds(teamHead_, Members(), kFrom, kRounds - 1, &play_->Field().group, nullptr,
+                                         alongside);
   }
 
   static PlayedTournament* play_;
@@ -172,9 +174,8 @@ TEST_F(TeamRoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnot
   fGroup& g = play_->Field().group;
   ASSERT_EQ(g.doneBout, kRounds - 1);
   const std::vector<Ranking> rankings = {
-      {"", ""},          {"1;", ""},         {"2;19;", "7;"},    {"7;3;9;", "1;2;"}, {"5;17;", "11;"},
-      {"20;28;", "", 2}, {"1;", "", 1},      {"33;", "3;", 2},   {"21;", "", 0, false},
-      {"", "26;", 0, false},
+      {"", ""},          {"1;", ""},    {"2;19;", "7;"},  {"7;3;9;", "1;2;"},    {"5;17;", "11;"},
+      {"20;28;", "", 2}, {"1;", "", 1}, {"33;", "3;", 2}, {"21;", "", 0, false}, {"", "26;", 0, false},
   };
   int turned = 0;
   for (const Ranking& r : rankings) {
@@ -188,10 +189,21 @@ TEST_F(TeamRoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnot
     InTurn();
     const Places before = Taken();
 
+    // Every other ranking with the round in progress taken beside the
+    // rounds, on the records themselves.
     Forget();
-    const bool apart = Apart();
+    const bool beside = turned % 3 != 0;
+    bool latestTaken = false;
+    CScoreSum current(nullptr);
+    current.KeepRoundTables();
+    const bool apart = beside ? Apart([&] {
+      Latest(current);
+      latestTaken = true;
+    })
+                              : Apart();
     EXPECT_EQ(g.doneBout, kRounds - 1);
     ASSERT_EQ(apart, r.apart);
+    EXPECT_EQ(latestTaken, apart && beside);
     if (!apart) {
       // Refused before anything was touched.
       for (const auto& [key, place] : Taken())
@@ -200,11 +212,7 @@ TEST_F(TeamRoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnot
         }
       continue;
     }
-    {
-      CScoreSum current(nullptr);
-      current.KeepRoundTables();
-      Latest(current);
-    }
+    if (!beside) Latest(current);
     const Places after = Taken();
     ASSERT_EQ(before.size(), after.size());
     int differing = 0, placed = 0;

@@ -7,6 +7,7 @@
 // the caller saves the entrants afterwards.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -109,11 +110,14 @@ class SUM_API CScoreSum {
   // round current: the places of the members' records of rounds from ..
   // last, each round taken on copies of the teams, the members and all
   // their records as making that round current leaves them. The teams'
-  // records are left to the latest round's ranking, which the caller takes
-  // next. False, with nothing changed, where that would not give what the
-  // rounds taken one after another give.
+  // records are left to the latest round's ranking: `alongside`, when
+  // given, takes it on the model itself while the rounds are taken (it
+  // must touch nothing but the model's entrants and records), else the
+  // caller takes it next. False, with nothing changed and `alongside` not
+  // run, where that would not give what the rounds taken one after another
+  // give.
   static bool PlacesOfTeamRounds(player* teams, player* members, int from, int last, fGroup* group,
-                                 structDp* dpList);
+                                 structDp* dpList, const std::function<void()>& alongside = {});
 
   // Knockout groups: totals, opponent values, total scores and rating
   // changes over the group's planned rounds, without a ranking (the bracket
