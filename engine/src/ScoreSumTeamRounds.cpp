@@ -146,7 +146,8 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
   std::unordered_map<const player*, std::size_t> index;
   std::size_t records = 0, chained = 0;
   // Each member's records of rounds from .. last, by round: one of each, as
-  // making each round current would otherwise add them.
+  // making each round current would otherwise add them. The games a record
+  // may hold are not copied: a team match's standings never read them.
   std::vector<Rival*> own;
   for (player* p = members; p; p = p->next) {
     if (p->iType != 0 || p->MemberHead) return false;
@@ -156,7 +157,6 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
     own.resize(base + count, nullptr);
     for (Rival* r = p->RivalHead; r; r = r->next) {
       ++records;
-      if (!r->Games.empty()) return false;
       if (r->Bout >= from && r->Bout <= last) {
         Rival*& slot = own[base + static_cast<std::size_t>(r->Bout - from)];
         if (slot) return false;
@@ -171,7 +171,6 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
     bool current = !t->CurRival;
     for (Rival* r = t->RivalHead; r; r = r->next) {
       ++records;
-      if (!r->Games.empty()) return false;
       if (r == t->CurRival) current = true;
     }
     // A current record outside its own chain cannot be copied.
