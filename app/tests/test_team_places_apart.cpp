@@ -2,8 +2,7 @@
 // fixed-schedule systems stores the places of every later round: taken side
 // by side, the file holds in every column of every team, member and round
 // record what the rounds taken one after another store, for the members'
-// ranking methods. The fields stay small enough for one thread (the rounds
-// on several threads are the engine's tests' to check).
+// ranking methods; a small field is taken one round after another.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "engine/ScoreSum.h"
 #include "matchedit/MainDataSever.h"
 #include "platform/format.h"
+#include "platform/parallel.h"
 #include "stored_rows.h"
 
 namespace {
@@ -32,9 +32,10 @@ struct Case {
 
 class TeamPlacesApartTest : public bars::BarsTest {
  protected:
-  // A team match of `c.members` members in teams of eight, 7 of 7 rounds
-  // played and round 7 current; round 3 on show, a game of it turned round
-  // and stored, the later rounds taken side by side or one after another.
+  // A team match of `c.members` members in teams of eight, 7 rounds with
+  // results, 6 closed and round 7 current; round 3 on show, a game of it
+  // turned round and stored, the later rounds taken side by side or one
+  // after another.
   // The file's rows after the store, and before it.
   std::pair<StoredRows, StoredRows> Corrected(const Case& c, const std::string& built, bool apart) {
     const std::string path = built + (apart ? "a" : "b");
@@ -80,9 +81,10 @@ class TeamPlacesApartTest : public bars::BarsTest {
       v.OnResultsChanged();
       after = StoredOf(db, g->id, false);
       if (apart) {
-        // The rounds were taken side by side indeed.
+        // The rounds were taken side by side indeed, but in a small field.
         dm.SetStirplayer(dm.CurBout, false);
-        EXPECT_TRUE(CScoreSum::PlacesOfTeamRounds(dm.TroopHead, dm.PlayerHead, 3, 6, g, dm.DpFormHead));
+        EXPECT_EQ(CScoreSum::PlacesOfTeamRounds(dm.TroopHead, dm.PlayerHead, 3, 6, g, dm.DpFormHead),
+                  c.members >= 500);
       }
       TakeRoundsSideBySide(true);
     }
@@ -94,8 +96,11 @@ class TeamPlacesApartTest : public bars::BarsTest {
 
 TEST_F(TeamPlacesApartTest, ACorrectionStoresWhatTheRoundsTakenOneAfterAnotherStore) {
   const std::vector<Case> cases = {
-      {80, "", ""}, {80, "1;", "7;"}, {80, "7;3;9;", "1;2;"}, {80, "5;17;", ""}, {160, "1;", "2;"},
+      {520, "", ""}, {520, "7;3;9;", "1;2;"}, {520, "5;17;", "11;"}, {80, "1;", "7;"},
   };
+  // Every part on this thread: the kept workers would outlive the tests
+  // (the rounds on several threads are the engine's tests' to check).
+  pf::SetMaxParts(1);
   int file = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(pf::Format("members %d codes %s / %s", c.members, c.memberCodes, c.teamCodes));
@@ -133,6 +138,7 @@ TEST_F(TeamPlacesApartTest, ACorrectionStoresWhatTheRoundsTakenOneAfterAnotherSt
       if (key.rfind("Rival ", 0) == 0 && row != inTurnBefore.at(key)) ++moved;
     EXPECT_GT(moved, 4);
   }
+  pf::SetMaxParts(0);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace {
 
 using scoresum::CopyValues;
 
-// Below this many members one thread takes every round.
+// Below this many members the rounds are left to be taken one after
+// another: on one thread the copies cost more than they save.
 constexpr std::size_t kMinApart = 500;
 
 // The copies one round is taken on and the computation that takes it, kept
@@ -166,6 +167,7 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
     for (std::size_t k = base; k < own.size(); ++k)
       if (!own[k]) return false;
   }
+  if (liveMembers.size() < kMinApart) return false;
   for (player* t = teams; t; t = t->next) {
     liveTeams.push_back(t);
     bool current = !t->CurRival;
@@ -188,7 +190,7 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
   while (kept.size() < count) kept.push_back(std::make_unique<TeamCopies>());
 
   const std::size_t n = liveMembers.size();
-  const std::size_t parts = n < kMinApart ? 1 : pf::PartCount(count, 1);
+  const std::size_t parts = pf::PartCount(count, 1);
   // The copies first, each round's on the thread that takes it: nothing
   // reads the model after them, so the latest round's ranking (`alongside`)
   // then goes on the model itself, side by side with the rounds.

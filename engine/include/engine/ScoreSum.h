@@ -115,7 +115,8 @@ class SUM_API CScoreSum {
   // must touch nothing but the model's entrants and records), else the
   // caller takes it next. False, with nothing changed and `alongside` not
   // run, where that would not give what the rounds taken one after another
-  // give.
+  // give, and for a field of a few hundred members, which the copies would
+  // only slow down.
   static bool PlacesOfTeamRounds(player* teams, player* members, int from, int last, fGroup* group,
                                  structDp* dpList, const std::function<void()>& alongside = {});
 
