@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/ArrangSumDw.h"
@@ -183,6 +184,14 @@ TEST_F(TeamRoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnot
                  std::to_string(r.fide));
     Apply(g, r);
     ASSERT_TRUE(TurnRound(turned % 7, g));
+    // Half way, two members of round 4 change tables: the copies and the
+    // tables kept from the call before meet other opponents there.
+    if (turned == 5) {
+      Rival* a = Members()->FindRival(4);
+      Rival* b = play_->Field().tail->FindRival(4);
+      ASSERT_TRUE(a && b && a->Seat > 0 && b->Seat > 0 && a->Seat != b->Seat);
+      std::swap(a->Seat, b->Seat);
+    }
     // Every other ranking with fewer threads than rounds.
     pf::SetMaxParts(turned++ % 2 ? 3 : 0);
     Forget();
