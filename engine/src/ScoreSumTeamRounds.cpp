@@ -2,6 +2,7 @@
 // each round is taken side by side on copies of the teams, their members
 // and every record, the copies made as the model stands with that round
 // current.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -199,11 +200,14 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
       kept[k]->Take(liveTeams, liveMembers, index, records, chained, last - static_cast<int>(k));
   });
   // Job 0 is the latest round's ranking, the most work; then the rounds
-  // from the latest down, in turn over the parts, so that each part gets
-  // about as many records.
-  const std::size_t first = alongside ? 0 : 1;
-  pf::InParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
-    for (std::size_t job = first + part; job <= count; job += parts) {
+  // from the latest down, the most records first. Each part takes the next
+  // job left once it is done with one: a job more than there are parts goes
+  // to the part that finished first.
+  std::atomic<std::size_t> next{alongside ? 0u : 1u};
+  const std::size_t jobs = count + (alongside ? 1 : 0);
+  const std::size_t workers = pf::PartCount(jobs, 1);
+  pf::InParts(workers, workers, [&](std::size_t, std::size_t, std::size_t) {
+    for (std::size_t job = next++; job <= count; job = next++) {
       if (job == 0) {
         alongside();
         continue;
