@@ -47,7 +47,8 @@ inline void CopyValues(Rival& to, const Rival& from) {
   to.compositor = from.compositor;
 }
 // A value added to the round record must be added above too (the games of
-// a round are never copied: groups that load them are not taken apart).
+// a round are never copied: groups that load them are not taken apart, and
+// a team match's standings never read them).
 #if defined(__GLIBCXX__) && defined(__x86_64__)
 static_assert(sizeof(Rival) == 88, "a round record value the copies do not take?");
 #endif
