@@ -885,6 +885,8 @@ void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<v
 
 void TakeRoundsSideBySide(bool on) { roundsSideBySide = on; }
 
+bool RoundsSideBySide() { return roundsSideBySide; }
+
 void PlacesFromRound(CMainDataSever* dm, fGroup* g, int from, int latest, int counted,
                      const std::function<void(int)>& run) {
   // Each round is taken as the recalculation of every round takes it: its

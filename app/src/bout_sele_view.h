@@ -187,11 +187,13 @@ void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<v
 // again. Nothing is written.
 void PlacesFromRound(CMainDataSever* dm, fGroup* g, int from, int latest, int counted,
                      const std::function<void(int)>& run);
-// Whether a stored change on the points-system rounds takes the places of
-// the later rounds side by side (CScoreSum::PlacesOfRounds) wherever that
-// gives what PlacesFromRound gives: on unless switched off, as the tests
-// that compare the two do.
+// Whether a stored change on the points-system rounds, or on a team match's
+// rounds, takes the places of the later rounds side by side
+// (CScoreSum::PlacesOfRounds, PlacesOfTeamRounds) wherever that gives what
+// PlacesFromRound gives: on unless switched off, as the tests that compare
+// the two do.
 void TakeRoundsSideBySide(bool on);
+bool RoundsSideBySide();
 // The rounds the standings are recomputed over: those the sheets count
 // (RoundsCounted), and round 1 while none is.
 int StandingsRounds(CMainDataSever* dm, const fGroup* g);

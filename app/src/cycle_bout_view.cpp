@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
 #include <optional>
 
 #include "matchedit/HelpWindow.h"
@@ -94,7 +95,11 @@ CCycleBoutSeleBiew::CCycleBoutSeleBiew(QWidget* parent) : CPaneView(PaneKind::Cy
   };
 }
 
-CCycleBoutSeleBiew::~CCycleBoutSeleBiew() { clearReferees(); }
+CCycleBoutSeleBiew::~CCycleBoutSeleBiew() {
+  clearReferees();
+  // The copies of the teams kept for the next correction go with the view.
+  CScoreSum::LetGoOfRoundCopies();
+}
 
 bool CCycleBoutSeleBiew::TeamRounds(const fGroup* g) { return g && g->ToopType == 1 && g->BpType != 5; }
 
@@ -366,12 +371,25 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
       if (hooks_.standings) hooks_.standings(s);
       else RunStandings(dm, s, &sum);
     };
-    PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
-      CycleStandings s = StandingsOf(dm, g, k, k);
-      s.earlier = true;
-      run(s);
-    });
-    run(StandingsOf(dm, g, counted, latest));
+    // A team match's later rounds are taken side by side where that gives
+    // the places the rounds taken one after another give, the standings
+    // over every round beside them (the round on show is then an earlier
+    // one: making the latest current took the change into the records'
+    // running points).
+    const int last = std::min(latest - 1, counted);
+    const CycleStandings now = StandingsOf(dm, g, counted, latest);
+    const bool apart = !hooks_.standings && RoundsSideBySide() && now.kind == CycleStandings::TeamMatch &&
+                       shown >= 1 && shown <= last &&
+                       CScoreSum::PlacesOfTeamRounds(dm->TroopHead, dm->PlayerHead, shown, last, g, dm->DpFormHead,
+                                                     [&] { run(now); });
+    if (!apart) {
+      PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
+        CycleStandings s = StandingsOf(dm, g, k, k);
+        s.earlier = true;
+        run(s);
+      });
+      run(StandingsOf(dm, g, counted, latest));
+    }
     store_->SaveChanged(dm);
   });
   if (m_board) m_board->viewport()->update();

@@ -8,60 +8,17 @@
 #include <system_error>
 #include <thread>
 
+#include "EntrantCopy.h"
 #include "engine/ScoreSum.h"
 #include "platform/parallel.h"
 
 namespace {
 
+using scoresum::CopyValues;
+
 // Below this many entrants one thread takes every round: handing a round to
 // another costs more than it saves.
 constexpr std::size_t kMinApart = 500;
-
-// Every value of an entrant the standings may read, but its links and its
-// photo (which the standings never read).
-void CopyValues(player& to, const player& from) {
-#define TAKE(f) to.f = from.f;
-  TAKE(id) TAKE(MYGUID) TAKE(EntryOrder) TAKE(number) TAKE(Group) TAKE(GroupName) TAKE(name) TAKE(webLoginID)
-  TAKE(member_ID) TAKE(Aliases) TAKE(troop) TAKE(iType) TAKE(bTroop) TAKE(bCompos) TAKE(bSeeds) TAKE(TEL) TAKE(bSms)
-  TAKE(IDNumber) TAKE(Native) TAKE(sex) TAKE(IRating) TAKE(K) TAKE(RRating) TAKE(pLevel) TAKE(warning)
-  TAKE(sumwarning) TAKE(ColorRun) TAKE(ForfeitRun) TAKE(ForfeitSum) TAKE(ColorBalance) TAKE(Move1Sum)
-  TAKE(Move2Sum) TAKE(Auxiliary) TAKE(zjf) TAKE(dszjf) TAKE(integral) TAKE(sumIntegral) TAKE(DecreasingBou)
-  TAKE(IRatingSum) TAKE(Ra) TAKE(Dp) TAKE(DpH) TAKE(DpL) TAKE(We) TAKE(WeC) TAKE(W) TAKE(DR) TAKE(Cumulative)
-  TAKE(SmallMark) TAKE(MaxDsf) TAKE(MaxDszf) TAKE(MinDsf) TAKE(MinDsfBou) TAKE(CycleSum) TAKE(average)
-  TAKE(average_1) TAKE(average_2) TAKE(summation) TAKE(VictorySum) TAKE(DeuceSum) TAKE(FailSum)
-  TAKE(VVictorySum) TAKE(FFailSum) TAKE(Berger) TAKE(Fide) TAKE(bUnplayedDraw) TAKE(Bou) TAKE(EffectiveBou)
-  TAKE(vicCSum) TAKE(DeuCSum) TAKE(FaiCSum) TAKE(vicSum) TAKE(DeuSum) TAKE(FaiSum) TAKE(headVic) TAKE(headDeu)
-  TAKE(headFai) TAKE(victory) TAKE(BackBou) TAKE(ConVic) TAKE(Zvic) TAKE(Dqhs) TAKE(headjf) TAKE(Winrate)
-  TAKE(qianjf) TAKE(qianjfsum) TAKE(qiands) TAKE(qiandsMc) TAKE(qiandsStr) TAKE(compositor) TAKE(NewLevel)
-  TAKE(WorkValue) TAKE(CompH) TAKE(stts) TAKE(SourceId) TAKE(AbSeriesSum) TAKE(XhAssistant[0])
-  TAKE(XhAssistant[1]) TAKE(WorkValue2) TAKE(bSele)
-#undef TAKE
-}
-// A value added to the entrant record must be added above too.
-#if defined(__GLIBCXX__) && defined(__x86_64__)
-static_assert(sizeof(player) == 920, "an entrant value the copies do not take?");
-#endif
-
-void CopyValues(Rival& to, const Rival& from) {
-  to.id = from.id;
-  to.Bout = from.Bout;
-  to.Seat = from.Seat;
-  to.rival = from.rival;
-  to.integral = from.integral;
-  to.jf = from.jf;
-  to.OppScore = from.OppScore;
-  to.order = from.order;
-  to.result = from.result;
-  to.warning = from.warning;
-  to.score = from.score;
-  to.move = from.move;
-  to.compositor = from.compositor;
-}
-// A value added to the round record must be added above too (the games of
-// a round are never copied: groups that load them are not taken apart).
-#if defined(__GLIBCXX__) && defined(__x86_64__)
-static_assert(sizeof(Rival) == 88, "a round record value the copies do not take?");
-#endif
 
 // The copies of the entrants one round is taken on, and the computation
 // that takes it, kept from one call to the next: the texts keep their room,
@@ -141,6 +98,7 @@ void CScoreSum::LetGoOfRoundCopies() {
   std::lock_guard<std::mutex> mine(held);
   kept.clear();
   kept.shrink_to_fit();
+  scoresum::LetGoOfTeamCopies();
 }
 
 bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,

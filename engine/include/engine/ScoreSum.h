@@ -111,7 +111,21 @@ class SUM_API CScoreSum {
   // round whose ranking reads the places of a round before.
   static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
                              const std::function<void()>& beside = {});
-  // Frees the copies PlacesOfRounds keeps (the next call makes them again).
+  // The same for a team match (BeginSumTournamentToop) with the latest
+  // round current: the places of the members' records of rounds from ..
+  // last, each round taken on copies of the teams, the members and all
+  // their records as making that round current leaves them. The teams'
+  // records are left to the latest round's ranking: `alongside`, when
+  // given, takes it on the model itself while the rounds are taken (it
+  // must touch nothing but the model's entrants and records), else the
+  // caller takes it next. False, with nothing changed and `alongside` not
+  // run, where that would not give what the rounds taken one after another
+  // give, and for a field of a few hundred members, which the copies would
+  // only slow down.
+  static bool PlacesOfTeamRounds(player* teams, player* members, int from, int last, fGroup* group,
+                                 structDp* dpList, const std::function<void()>& alongside = {});
+  // Frees the copies PlacesOfRounds and PlacesOfTeamRounds keep (the next
+  // call makes them again).
   static void LetGoOfRoundCopies();
 
   // Knockout groups: totals, opponent values, total scores and rating
