@@ -2,6 +2,8 @@
 // The values of an entrant and of a round record that the standings read,
 // copied onto another entrant or record: the rounds taken side by side are
 // taken on such copies.
+#include <cstddef>
+
 #include "matchedit/player.h"
 
 namespace scoresum {
@@ -52,6 +54,34 @@ inline void CopyValues(Rival& to, const Rival& from) {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
 static_assert(sizeof(Rival) == 88, "a round record value the copies do not take?");
 #endif
+
+// `from`'s values onto `to`, linked after `prev` (which becomes `to`), and
+// its records up to the first one `keep` refuses copied into `rows` from
+// `at` on (`at` moves past them) and chained; the copy of the record
+// `current` picks becomes `to`'s current one. A team's chain of members is
+// left to the caller.
+template <class Keep, class Current>
+void CopyEntrant(player& to, const player& from, player*& prev, Rival* rows, std::size_t& at, Keep keep,
+                 Current current) {
+  CopyValues(to, from);
+  to.prev = prev;
+  to.next = nullptr;
+  if (prev) prev->next = &to;
+  prev = &to;
+  to.RivalHead = to.RivalTail = to.CurRival = nullptr;
+  Rival* last = nullptr;
+  for (const Rival* r = from.RivalHead; r && keep(*r); r = r->next) {
+    Rival& x = rows[at++];
+    CopyValues(x, *r);
+    x.prev = last;
+    x.next = nullptr;
+    if (last) last->next = &x;
+    else to.RivalHead = &x;
+    last = &x;
+    if (current(*r)) to.CurRival = &x;
+  }
+  to.RivalTail = last;
+}
 
 // Frees the copies the team rounds taken side by side keep.
 void LetGoOfTeamCopies();

@@ -688,12 +688,15 @@ void CScoreSum::SumDsZdf(player* p) {
 }
 
 bool CScoreSum::ReadsEarlierPlaces(const fGroup& g) {
-  if (!g.bPtf) return false;
-  for (int code : ParseCodes(g.sPtfFormat)) {
-    // The round-by-round decrement by places, and the best opponent by his
-    // place after the round before.
-    if (code == kRoundDecrement && g.bDecrType == 2) return true;
-    if (code == kStrongOpponent && g.Match.qiandsType == 0) return true;
+  // Either ranking list: the members' of a team match as well.
+  for (const auto& [on, codes] : {std::pair{g.bPtf, &g.sPtfFormat}, std::pair{g.bPtf1, &g.sPtfFormat1}}) {
+    if (!on) continue;
+    for (int code : ParseCodes(*codes)) {
+      // The round-by-round decrement by places, and the best opponent by
+      // his place after the round before.
+      if (code == kRoundDecrement && g.bDecrType == 2) return true;
+      if (code == kStrongOpponent && g.Match.qiandsType == 0) return true;
+    }
   }
   return false;
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-using scoresum::CopyValues;
-
 // Below this many entrants one thread takes every round: handing a round to
 // another costs more than it saves.
 constexpr std::size_t kMinApart = 500;
@@ -60,24 +58,9 @@ struct Copies {
       const player& from = *live[i];
       player& to = *who[i];
       if (to.name != from.name) renamed = true;
-      CopyValues(to, from);
-      to.prev = prev;
-      to.next = nullptr;
-      if (prev) prev->next = &to;
-      prev = &to;
-      to.RivalHead = to.RivalTail = to.CurRival = nullptr;
-      Rival* last = nullptr;
-      for (const Rival* r = from.RivalHead; r && r->Bout <= round; r = r->next) {
-        Rival& x = rows[at++];
-        CopyValues(x, *r);
-        x.prev = last;
-        x.next = nullptr;
-        if (last) last->next = &x;
-        else to.RivalHead = &x;
-        last = &x;
-        if (r->Bout == round) to.CurRival = &x;
-      }
-      to.RivalTail = last;
+      scoresum::CopyEntrant(
+          to, from, prev, rows.get(), at, [round](const Rival& r) { return r.Bout <= round; },
+          [round](const Rival& r) { return r.Bout == round; });
     }
     if (!sum || renamed) {
       sum = std::make_unique<CScoreSum>(nullptr);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using scoresum::CopyValues;
+using scoresum::CopyEntrant;
 
 // Below this many members the rounds are left to be taken one after
 // another: on one thread the copies cost more than they save.
@@ -75,25 +75,11 @@ struct TeamCopies {
         const player& from = *live[i];
         player& to = *own[i];
         if (to.name != from.name) renamed = true;
-        CopyValues(to, from);
-        to.prev = prev;
-        to.next = nullptr;
-        if (prev) prev->next = &to;
-        prev = &to;
-        to.RivalHead = to.RivalTail = to.CurRival = nullptr;
+        // Every record: making a round current moves none of them.
+        CopyEntrant(
+            to, from, prev, rows.get(), at, [](const Rival&) { return true; },
+            [&](const Rival& r) { return member ? r.Bout == round : &r == from.CurRival; });
         to.MemberHead = to.MemberTail = nullptr;
-        Rival* last = nullptr;
-        for (const Rival* r = from.RivalHead; r; r = r->next) {
-          Rival& x = rows[at++];
-          CopyValues(x, *r);
-          x.prev = last;
-          x.next = nullptr;
-          if (last) last->next = &x;
-          else to.RivalHead = &x;
-          last = &x;
-          if (member ? r->Bout == round : r == from.CurRival) to.CurRival = &x;
-        }
-        to.RivalTail = last;
         if (member) continue;
         diskplaer* tail = nullptr;
         for (const diskplaer* d = from.MemberHead; d; d = d->next) {
@@ -118,20 +104,6 @@ struct TeamCopies {
   }
 };
 
-// A ranking code list that reads places of an earlier round (the decrement
-// by places, the best opponent by his place after the round before).
-bool CodesReadPlaces(const std::string& codes) {
-  std::size_t pos = 0;
-  while (pos <= codes.size()) {
-    std::size_t end = codes.find(';', pos);
-    if (end == std::string::npos) end = codes.size();
-    const std::string item = codes.substr(pos, end - pos);
-    if (item == "21" || item == "26") return true;
-    pos = end + 1;
-  }
-  return false;
-}
-
 // One set of copies a round, kept from one call to the next; one call at a
 // time has them (another takes its rounds one after another).
 std::mutex held;
@@ -146,7 +118,6 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
   // Only team matches ranked through their members' games; a ranking that
   // reads the places of a round before needs that round's places first.
   if (g.BpType != 5 || g.ToopType <= 0 || g.Match.Multibureau || ReadsEarlierPlaces(g)) return false;
-  if ((g.bPtf && CodesReadPlaces(g.sPtfFormat)) || (g.bPtf1 && CodesReadPlaces(g.sPtfFormat1))) return false;
   const int rounds = last - from + 1;
   const std::size_t count = static_cast<std::size_t>(rounds);
   std::vector<player*> liveTeams, liveMembers;

@@ -176,7 +176,7 @@ TEST_F(TeamRoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnot
   ASSERT_EQ(g.doneBout, kRounds - 1);
   const std::vector<Ranking> rankings = {
       {"", ""},          {"1;", ""},    {"2;19;", "7;"},  {"7;3;9;", "1;2;"},    {"5;17;", "11;"},
-      {"20;28;", "", 2}, {"1;", "", 1}, {"33;", "3;", 2}, {"21;", "", 0, false}, {"", "26;", 0, false},
+      {"20;28;", "", 2}, {"1;", "", 1}, {"33;", "3;", 2}, {"21;", "", 0, true}, {"", "26;", 0, false},
   };
   int turned = 0;
   for (const Ranking& r : rankings) {
