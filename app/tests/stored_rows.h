@@ -39,6 +39,34 @@ inline StoredRows StoredOf(CDateBise& db, int group, bool keys = true) {
   return out;
 }
 
+// The rows of `expected` that `actual` holds otherwise (the first few named
+// with the columns that differ); a row missing from `actual` fails too.
+inline int DifferingRows(const StoredRows& expected, const StoredRows& actual) {
+  int differing = 0;
+  for (const auto& [key, row] : expected) {
+    const auto it = actual.find(key);
+    if (it == actual.end()) {
+      ADD_FAILURE() << key << " is missing";
+      ++differing;
+      continue;
+    }
+    if (it->second == row || ++differing > 5) continue;
+    std::string cols;
+    for (size_t c = 0; c < row.size() && c < it->second.size(); ++c)
+      if (row[c] != it->second[c]) cols += " [" + row[c] + " -> " + it->second[c] + "]";
+    ADD_FAILURE() << key << cols;
+  }
+  return differing;
+}
+
+// The round records `after` holds otherwise than `before`.
+inline int MovedRoundRecords(const StoredRows& before, const StoredRows& after) {
+  int moved = 0;
+  for (const auto& [key, row] : after)
+    if (key.rfind("Rival ", 0) == 0 && row != before.at(key)) ++moved;
+  return moved;
+}
+
 // The same of the file at `path`, opened for the reading alone.
 inline StoredRows StoredOf(const std::string& path, int group) {
   CDateBise db;

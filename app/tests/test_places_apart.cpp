@@ -104,22 +104,9 @@ TEST_F(PlacesApartTest, ACorrectionStoresWhatTheRoundsTakenOneAfterAnotherStore)
       ASSERT_FALSE(apart.empty());
       EXPECT_EQ(apartBefore, inTurnBefore);
       ASSERT_EQ(apart.size(), inTurn.size());
-      int differing = 0;
-      for (const auto& [key, row] : inTurn) {
-        const auto it = apart.find(key);
-        ASSERT_NE(it, apart.end()) << key;
-        if (it->second == row || ++differing > 5) continue;
-        std::string cols;
-        for (size_t c = 0; c < row.size() && c < it->second.size(); ++c)
-          if (row[c] != it->second[c]) cols += " [" + row[c] + " -> " + it->second[c] + "]";
-        ADD_FAILURE() << key << cols;
-      }
-      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(md::DifferingRows(inTurn, apart), 0);
       // The correction moved places of the later rounds.
-      int moved = 0;
-      for (const auto& [key, row] : inTurn)
-        if (key.rfind("Rival ", 0) == 0 && row != inTurnBefore.at(key)) ++moved;
-      EXPECT_GT(moved, 4);
+      EXPECT_GT(md::MovedRoundRecords(inTurnBefore, inTurn), 4);
     }
 }
 

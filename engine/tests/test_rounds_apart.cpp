@@ -17,6 +17,7 @@
 #include "engine/ScoreSum.h"
 #include "platform/parallel.h"
 #include "played_tournament.h"
+#include "turned_round.h"
 
 namespace {
 
@@ -99,41 +100,13 @@ class RoundsApartTest : public ::testing::Test {
       p->sex = ++i % 3 == 0 ? 0 : 1;
       p->bCompos = i % 97 == 0;
     }
-    RunningPoints(play->Field());
+    rounds_apart::RunningPoints(play->Field().head);
     return play;
   }
-  // The records' points before each round, as making a round current
-  // leaves them.
-  static void RunningPoints() { RunningPoints(play_->Field()); }
-  static void RunningPoints(PairField& field) {
-    for (player* p = field.head; p; p = p->next) {
-      float f = 0.0f;
-      for (Rival* x = p->RivalHead; x; x = x->next) {
-        x->integral = f;
-        f += x->score;
-      }
-    }
-  }
-  // The `n`th decided game of the corrected round turned round, as a
-  // correction stores it: the copies and the tables kept from the call
-  // before meet other results at the same tables.
-  static bool TurnRound(int n, const fGroup& g) {
-    std::map<int, std::vector<Rival*>> tables;
-    for (player* p = play_->Field().head; p; p = p->next)
-      if (Rival* x = p->FindRival(kFrom); x && x->Seat > 0 && x->rival == 0) tables[x->Seat].push_back(x);
-    for (auto& [seat, rows] : tables) {
-      if (rows.size() != 2 || rows[0]->result == rows[1]->result ||
-          (rows[0]->result != RESULT_WIN && rows[0]->result != RESULT_LOSS) || n-- > 0)
-        continue;
-      for (Rival* x : rows) {
-        x->result = x->result == RESULT_WIN ? RESULT_LOSS : RESULT_WIN;
-        x->score = x->result == RESULT_WIN ? g.victory : g.fail;
-      }
-      RunningPoints();
-      return true;
-    }
-    return false;
-  }
+  // The `n`th decided game of the corrected round turned round: the copies
+  // and the tables kept from the call before meet other results at the
+  // same tables.
+  static bool TurnRound(int n, const fGroup& g) { return rounds_apart::TurnRound(play_->Field().head, kFrom, n, g); }
   static void TearDownTestSuite() {
     delete play_;
     play_ = nullptr;

@@ -19,6 +19,7 @@
 #include "engine/ScoreSum.h"
 #include "platform/parallel.h"
 #include "played_tournament.h"
+#include "turned_round.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ class TeamRoundsApartTest : public ::testing::Test {
       }
       t->AppendMember(m);
     }
-    RunningPoints();
+    rounds_apart::RunningPoints(Members());
   }
   static void TearDownTestSuite() {
     teams_.clear();
@@ -79,33 +80,10 @@ class TeamRoundsApartTest : public ::testing::Test {
     play_ = nullptr;
   }
   static player* Members() { return play_->Field().head; }
-  static void RunningPoints() {
-    for (player* p = Members(); p; p = p->next) {
-      float f = 0.0f;
-      for (Rival* x = p->RivalHead; x; x = x->next) {
-        x->integral = f;
-        f += x->score;
-      }
-    }
-  }
-  // The `n`th decided game of the corrected round turned round.
-  static bool TurnRound(int n, const fGroup& g) {
-    std::map<int, std::vector<Rival*>> tables;
-    for (player* p = Members(); p; p = p->next)
-      if (Rival* x = p->FindRival(kFrom); x && x->Seat > 0 && x->rival == 0) tables[x->Seat].push_back(x);
-    for (auto& [seat, rows] : tables) {
-      if (rows.size() != 2 || rows[0]->result == rows[1]->result ||
-          (rows[0]->result != RESULT_WIN && rows[0]->result != RESULT_LOSS) || n-- > 0)
-        continue;
-      for (Rival* x : rows) {
-        x->result = x->result == RESULT_WIN ? RESULT_LOSS : RESULT_WIN;
-        x->score = x->result == RESULT_WIN ? g.victory : g.fail;
-      }
-      RunningPoints();
-      return true;
-    }
-    return false;
-  }
+  // The `n`th decided game of the corrected round turned round: the copies
+  // and the tables kept from the call before meet other results at the
+  // same tables.
+  static bool TurnRound(int n, const fGroup& g) { return rounds_apart::TurnRound(Members(), kFrom, n, g); }
   static void Apply(fGroup& g, const Ranking& r) {
     g.bPtf1 = *r.memberCodes != 0;
     g.sPtfFormat1 = r.memberCodes;
