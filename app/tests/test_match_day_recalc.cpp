@@ -75,18 +75,7 @@ void ExpectRecalcKeepsEverything(const std::string& path, int group, COutbarView
   RecalcAll(nav, dialogs, every);
   const StoredRows after = StoredOf(path, group);
   ASSERT_EQ(before.size(), after.size());
-  int differing = 0;
-  for (const auto& [key, row] : before) {
-    auto it = after.find(key);
-    ASSERT_NE(it, after.end()) << key;
-    if (row == it->second) continue;
-    if (++differing > 6) continue;
-    std::string cols;
-    for (size_t c = 0; c < row.size() && c < it->second.size(); ++c)
-      if (row[c] != it->second[c]) cols += " [" + row[c] + " -> " + it->second[c] + "]";
-    ADD_FAILURE() << key << cols;
-  }
-  EXPECT_EQ(differing, 0) << "rows the recalculation changed";
+  EXPECT_EQ(md::DifferingRows(before, after), 0) << "rows the recalculation changed";
 }
 
 class RecalcOracleTest : public MatchDayTest {

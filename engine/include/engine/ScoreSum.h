@@ -105,8 +105,9 @@ class SUM_API CScoreSum {
   // places of a round before, an entrant without a record of one of the
   // rounds. The caller then takes them one after another. The copies, and
   // the round tables built on them, are kept for the next call.
-  // `beside`, when given and the rounds are taken apart, runs once the
-  // copies are made, on any thread, while the rounds are ranked; the places
+  // `beside`, when given and the rounds are taken apart, runs on the
+  // calling thread once the copies are made, with the workers for its own
+  // parts, while the rounds are ranked on threads of their own; the places
   // go into the records after it. It may rank `list` itself, but not at a
   // round whose ranking reads the places of a round before.
   static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
