@@ -969,6 +969,21 @@ TEST_F(TroopListTest, MorePairsThanTeamsMakeNewTeams) {
   EXPECT_EQ(Members("选手5,选手6"), (std::vector<std::string>{"选手5", "选手6"}));
 }
 
+namespace {
+
+// The members a team wizard hands over: a chain of new records by name.
+player* WizardMembers(const char* first, const char* second) {
+  auto* a = new player;
+  a->name = first;
+  auto* b = new player;
+  b->name = second;
+  a->next = b;
+  b->prev = a;
+  return a;
+}
+
+}  // namespace
+
 // A member the file refuses leaves none of the team stored: not the team,
 // not the members saved before him, and the roster as the file holds it.
 TEST_F(TroopListTest, AWizardTeamWhoseMemberIsRefusedIsNotStored) {
@@ -976,13 +991,7 @@ TEST_F(TroopListTest, AWizardTeamWhoseMemberIsRefusedIsNotStored) {
   View().SetTeamWizard([](player& team, int&, player*& members) {
     team.number = 4;
     team.name = "拒队";
-    auto* a = new player;
-    a->name = "拒甲";
-    auto* b = new player;
-    b->name = "拒乙";
-    a->next = b;
-    b->prev = a;
-    members = a;
+    members = WizardMembers("拒甲", "拒乙");
     return 1;
   });
   int inserts = 0;
@@ -1008,13 +1017,7 @@ TEST_F(TroopListTest, AWizardTeamIsStoredWithItsMembers) {
     team.troop = "新俱乐部";
     team.bSeeds = 1;
     ranking = 2;
-    auto* a = new player;
-    a->name = "新甲";
-    auto* b = new player;
-    b->name = "新乙";
-    a->next = b;
-    b->prev = a;
-    members = a;
+    members = WizardMembers("新甲", "新乙");
     return 1;
   });
   View().OnAddTeam();
