@@ -772,11 +772,12 @@ void CBoutSeleView::StoreStandings(int from) {
       sum.BeginSum(Entrants(), static_cast<BYTE>(latest), static_cast<BYTE>(counted), g, dm->DpFormHead,
                    team ? dm->PlayerHead : nullptr);
     };
-    // The standings of the round in progress are taken beside them.
+    // The standings of the round in progress are taken beside them, and
+    // each later round's places are stored as soon as that round is ranked.
     const bool apart = !team && roundsSideBySide && first >= 1 && first < latest && first <= counted && [&] {
       if (shown == latest) dm->SetStirplayer(latest, false);
       return CScoreSum::PlacesOfRounds(Entrants(), first, std::min(latest - 1, counted), g, dm->DpFormHead,
-                                       standings);
+                                       standings, [&](int round) { store_->StorePlaces(dm, round); });
     }();
     if (!apart) {
       PlacesFromRound(dm, g, first, latest, counted, [&](int k) {
@@ -870,6 +871,11 @@ bool ResultStore::Run(CMainDataSever* dm, QObject* owner, ResultStore*& slot, co
 void ResultStore::SaveChanged(CMainDataSever* dm) {
   if (failed_ || !dm) return;
   if (!rows_.SaveChanged(*dm)) failed_ = true;
+}
+
+void ResultStore::StorePlaces(CMainDataSever* dm, int round) {
+  if (failed_ || !dm) return;
+  if (!rows_.StorePlaces(*dm, round)) failed_ = true;
 }
 
 void WithLatestRoundCurrent(CMainDataSever* dm, fGroup* g, const std::function<void(int)>& run) {

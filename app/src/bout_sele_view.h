@@ -219,6 +219,9 @@ class ResultStore {
   // Writes the rows moved since the store opened (the standings just worked
   // out); a failure fails the store.
   void SaveChanged(CMainDataSever* dm);
+  // Writes the places of round `round` that moved since the store opened,
+  // ahead of SaveChanged; a failure fails the store.
+  void StorePlaces(CMainDataSever* dm, int round);
   // A write of the action failed (reported): nothing of the store reaches
   // the file.
   void Fail() { failed_ = true; }

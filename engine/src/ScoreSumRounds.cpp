@@ -3,6 +3,8 @@
 // on copies of the entrants and their records.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -85,7 +87,7 @@ void CScoreSum::LetGoOfRoundCopies() {
 }
 
 bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
-                               const std::function<void()>& beside) {
+                               const std::function<void()>& beside, const std::function<void(int)>& ready) {
   if (!group || !list || from < 1 || from > last) return false;
   const fGroup& g = *group;
   // Teams, games loaded per round and double round robins are summed
@@ -128,43 +130,111 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   // later a round, the more records it holds), so that fewer threads than
   // rounds end about together. With work beside them, the rounds go to
   // threads of their own, each ranking its rounds alone, and this thread
-  // does that work with the workers for its parts. A small field takes
-  // everything on this thread.
+  // does that work with the workers for its parts; with `ready` as well,
+  // that work has a thread of its own too, and this one takes each round
+  // as it comes ready. A small field takes every round on this thread.
   std::atomic<std::size_t> next{0};
+  // Rounds ranked and not yet handed back, for the calling thread to take.
+  std::mutex doneHeld;
+  std::condition_variable doneCame;
+  std::vector<std::size_t> done;
+  // The places of round last - k into the records, each entrant's by one
+  // part.
+  auto placesOf = [&](std::size_t k, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      own[i * count + (count - 1 - k)]->compositor = kept[k]->who[i]->CurRival->compositor;
+  };
+  auto rankOne = [&] {
+    const std::size_t k = next.fetch_add(1);
+    if (k >= count) return false;
+    const int round = last - static_cast<int>(k);
+    Copies& c = *kept[k];
+    c.sum->closedRounds_ = round - 1;
+    c.sum->BeginSum(c.who.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList, nullptr);
+    if (ready) {
+      // The round's places go into its records here, on the thread that
+      // ranked it: no other thread touches them until it is handed back.
+      placesOf(k, 0, n);
+      {
+        std::lock_guard<std::mutex> note(doneHeld);
+        done.push_back(k);
+      }
+      doneCame.notify_one();
+    }
+    return true;
+  };
   auto rank = [&] {
-    for (std::size_t k; (k = next.fetch_add(1)) < count;) {
-      const int round = last - static_cast<int>(k);
-      Copies& c = *kept[k];
-      c.sum->closedRounds_ = round - 1;
-      c.sum->BeginSum(c.who.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList,
-                      nullptr);
+    while (rankOne()) {
     }
   };
   const std::size_t threads = small ? 1 : pf::PartCount(count, 1);
   if (!beside) {
     pf::InParts(threads, threads, [&](std::size_t, std::size_t, std::size_t) { rank(); });
   } else {
-    std::vector<std::thread> side;
+    // Every thread started here is joined before this returns, whatever
+    // throws on the way.
+    struct Joined {
+      std::vector<std::thread> all;
+      ~Joined() {
+        for (std::thread& t : all)
+          if (t.joinable()) t.join();
+      }
+    } side, alongside;
     if (threads > 1) try {
-        while (side.size() < threads)
-          side.emplace_back([&] {
+        while (side.all.size() < threads)
+          side.all.emplace_back([&] {
             pf::OnThisThread alone;
             rank();
           });
       } catch (const std::system_error&) {
         // A thread that cannot be started leaves its rounds to the others.
       }
-    beside();
-    // Whatever rounds no thread took.
-    rank();
-    for (std::thread& t : side) t.join();
+    if (!ready) {
+      beside();
+      // Whatever rounds no thread took.
+      rank();
+    } else {
+      std::exception_ptr failed;
+      try {
+        alongside.all.emplace_back([&] {
+          try {
+            beside();
+          } catch (...) {
+            failed = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        // Without a thread of its own it runs here first.
+        beside();
+      }
+      // Whatever the caller readies before the first round, while the
+      // rounds are ranked.
+      ready(0);
+      for (std::size_t handed = 0; handed < count; ++handed) {
+        std::size_t k;
+        {
+          std::unique_lock<std::mutex> wait(doneHeld);
+          // With no thread to rank them, the rounds are ranked here.
+          while (done.empty() && side.all.empty()) {
+            wait.unlock();
+            rankOne();
+            wait.lock();
+          }
+          doneCame.wait(wait, [&] { return !done.empty(); });
+          k = done.back();
+          done.pop_back();
+        }
+        ready(last - static_cast<int>(k));
+      }
+      for (std::thread& t : alongside.all) t.join();
+      if (failed) std::rethrow_exception(failed);
+      return true;
+    }
   }
   // The places go into the records once every copy is taken and ranked,
   // each entrant's by one part.
   pf::InParts(n, small ? 1 : pf::PartCount(n, kMinApart), [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i)
-      for (std::size_t k = 0; k < count; ++k)
-        own[i * count + (count - 1 - k)]->compositor = kept[k]->who[i]->CurRival->compositor;  // round last - k
+    for (std::size_t k = 0; k < count; ++k) placesOf(k, begin, end);
   });
   return true;
 }

@@ -7,6 +7,7 @@
 // and the standings of the round in progress taken after them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -202,17 +203,21 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
     SCOPED_TRACE(Name(r));
     Apply(g, r);
     ASSERT_TRUE(TurnRound(turned % 7, g));
-    // Every other ranking with fewer threads than rounds.
-    pf::SetMaxParts(turned++ % 2 ? 3 : 0);
+    // Rankings in turn with all threads, fewer threads than rounds, and
+    // one (the rounds then all on the calling thread).
+    const int parts[] = {0, 3, 1};
+    pf::SetMaxParts(static_cast<std::size_t>(parts[turned % 3]));
+    // And in turn: the round in progress after the rounds side by side,
+    // beside them, and beside them while each round is handed back as it
+    // comes ready.
+    const int mode = turned++ / 3 % 3;
     // One after another, in the records, the round in progress last.
     Forget();
     InTurn(f);
     const Places before = Taken();
 
-    // Side by side, then the round in progress; or, every other ranking,
-    // the round in progress taken on the records beside the copies.
     Forget();
-    const bool alongside = turned / 2 % 2 == 1;
+    const bool alongside = mode >= 1;
     bool besideRan = false;
     auto current = [&] {
       besideRan = true;
@@ -220,11 +225,36 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
       sum.KeepRoundTables();
       sum.BeginSum(f.head, kRounds, kRounds, &g, nullptr, nullptr);
     };
-    const bool apart = alongside ? CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr, current)
-                                 : CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr);
+    // Each round handed back holds its places already, whatever else is
+    // still being ranked.
+    std::vector<int> handed;
+    int unplacedWhenHanded = 0;
+    auto ready = [&](int round) {
+      handed.push_back(round);
+      if (round == 0) return;
+      for (player* p = f.head; p; p = p->next)
+        for (Rival* x = p->RivalHead; x; x = x->next)
+          if (x->Bout == round && x->compositor != before.at({p->number, round})) ++unplacedWhenHanded;
+    };
+    const bool apart =
+        mode == 2   ? CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr, current, ready)
+        : alongside ? CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr, current)
+                    : CScoreSum::PlacesOfRounds(f.head, kFrom, kRounds - 1, &g, nullptr);
     EXPECT_EQ(g.doneBout, done);
     ASSERT_EQ(apart, r.apart);
     EXPECT_EQ(besideRan, alongside && apart) << "the work beside runs exactly when the rounds are taken apart";
+    if (mode == 2 && apart) {
+      ASSERT_FALSE(handed.empty());
+      EXPECT_EQ(handed.front(), 0) << "ready(0) comes first";
+      std::vector<int> rounds(handed.begin() + 1, handed.end());
+      std::sort(rounds.begin(), rounds.end());
+      std::vector<int> each;
+      for (int k = kFrom; k < kRounds; ++k) each.push_back(k);
+      EXPECT_EQ(rounds, each) << "each round is handed back once";
+      EXPECT_EQ(unplacedWhenHanded, 0);
+    } else {
+      EXPECT_TRUE(handed.empty());
+    }
     if (!apart) {
       // Refused before anything was touched.
       for (const auto& [key, place] : Taken()) {

@@ -36,11 +36,11 @@ namespace me {
 
 // The columns of a round record's row whose values moved since the take
 // (numbers of points compared by their bytes, as a save would store them).
-unsigned SavedRows::Changed(const Round& a, const Rival* r) {
+unsigned SavedRows::Changed(const Round& a, const Rival* r, bool rival) {
   auto differs = [](float x, float y) { return std::memcmp(&x, &y, sizeof(float)) != 0; };
   unsigned c = 0;
   if (a.seat != r->Seat) c |= PlayersImpl::kRivalSeat;
-  if (a.rival != r->rival) c |= PlayersImpl::kRivalRival;
+  if (rival && a.rival != r->rival) c |= PlayersImpl::kRivalRival;
   if (differs(a.integral, r->integral)) c |= PlayersImpl::kRivalIntegral;
   if (a.order != r->order) c |= PlayersImpl::kRivalOrder;
   if (a.result != r->result) c |= PlayersImpl::kRivalResult;
@@ -48,13 +48,14 @@ unsigned SavedRows::Changed(const Round& a, const Rival* r) {
   if (differs(a.jf, r->jf)) c |= PlayersImpl::kRivalJf;
   if (differs(a.score, r->score)) c |= PlayersImpl::kRivalScore;
   if (a.move != r->move) c |= PlayersImpl::kRivalMove;
-  if (a.compositor != r->compositor) c |= PlayersImpl::kRivalCompositor;
+  if (a.stored != r->compositor) c |= PlayersImpl::kRivalCompositor;
   return c;
 }
 
 void SavedRows::Take(CMainDataSever& dm) {
   Release();
-  entrantRows_ = roundRows_ = 0;
+  entrantRows_ = roundRows_ = placesStored_ = 0;
+  placesIndexed_ = false;
   taken_list_.reserve(size_t(dm.PlayerSum) + dm.TroopSum);
   EachSaved(dm, [&](player* p) { taken_list_.push_back(Entrant{p, 0, 0, 0, 0, 0}); });
   // Each part packs its entrants into buffers of its own, kept for the next
@@ -74,7 +75,7 @@ void SavedRows::Take(CMainDataSever& dm) {
       e.roundsAt = slice.rounds.size();
       for (const Rival* r = p->RivalHead; r; r = r->next)
         slice.rounds.push_back(Round{r, r->id, r->Seat, r->result, r->order, r->rival, r->warning, r->move,
-                                     r->compositor, r->Bout, r->integral, r->jf, r->score});
+                                     r->compositor, r->Bout, r->integral, r->jf, r->score, r->compositor});
       e.roundsSize = slice.rounds.size() - e.roundsAt;
     }
   });
@@ -109,6 +110,9 @@ Rival* SavedRows::PutBackRound(const player* p, int bout) const {
 }
 
 void SavedRows::Release() {
+  places_.reset();
+  placesIndexed_ = false;
+  placesStored_ = 0;
   taken_list_.clear();
   live_.clear();
   for (Slice& slice : slices_) {
@@ -139,10 +143,97 @@ void SavedRows::RoundMoves(player* p, const Entrant* e, std::vector<RoundMove>& 
   }
 }
 
+int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
+  CDateBise* db = dm.pDateBise;
+  if (!db || !db->pConn) return 1;
+  if (!places_) {
+    auto made = std::make_shared<DbStatement>();
+    if (!made->Prepare(*db->pConn, "UPDATE [Rival] SET [compositor]=? WHERE([id]=? AND [playid]=? AND [Bout]=?)")) {
+      // SaveChanged writes them, and reports what fails.
+      db->pConn->ClearErrors();
+      return 1;
+    }
+    places_ = std::move(made);
+  }
+  // The records taken, by round, in the order of their rows in the file,
+  // found once a take: each entrant of the list now in step with those
+  // taken, as SaveChanged finds them (an entrant gone since is never
+  // touched), and each of its records with the record taken.
+  if (!placesIndexed_) {
+    placesIndexed_ = true;
+    for (auto& round : placeIndex_) round.clear();
+    size_t next = 0;
+    EachSaved(dm, [&](player* p) {
+      Entrant* e = nullptr;
+      if (next < taken_list_.size() && taken_list_[next].p == p) {
+        e = &taken_list_[next++];
+      } else {
+        for (size_t i = 0; i < taken_list_.size() && !e; ++i)
+          if (taken_list_[i].p == p) {
+            e = &taken_list_[i];
+            next = i + 1;
+          }
+      }
+      if (!e) return;
+      Round* const taken = slices_[e->slice].rounds.data() + e->roundsAt;
+      size_t k = 0;
+      for (const Rival* r = p->RivalHead; r; r = r->next) {
+        Round* was = nullptr;
+        if (k < e->roundsSize && taken[k].r == r) was = &taken[k++];
+        else
+          for (size_t i = 0; i < e->roundsSize && !was; ++i)
+            if (taken[i].r == r) {
+              was = &taken[i];
+              k = i + 1;
+            }
+        if (!was || was->id != r->id || was->bout != r->Bout || r->id <= 0 || r->Bout < 0) continue;
+        const size_t round = static_cast<size_t>(r->Bout);
+        if (placeIndex_.size() <= round) placeIndex_.resize(round + 1);
+        std::vector<PlaceMove>& of = placeIndex_[round];
+        if (of.empty()) of.reserve(taken_list_.size());
+        of.push_back(PlaceMove{was, r, r->id, p->id});
+      }
+    });
+    for (auto& round : placeIndex_)
+      std::sort(round.begin(), round.end(), [](const PlaceMove& x, const PlaceMove& y) { return x.id < y.id; });
+  }
+  if (bout <= 0 || static_cast<size_t>(bout) >= placeIndex_.size()) return 1;
+  PlayersImpl::UpBoutBatch batch(&dm);
+  bool wrote = false;
+  for (const PlaceMove& m : placeIndex_[static_cast<size_t>(bout)]) {
+    // A record with more than its place moved is written once, whole, by
+    // SaveChanged. (Its rival column is not read here: the standings
+    // beside may be marking byes.)
+    if (Changed(*m.was, m.r, false) != PlayersImpl::kRivalCompositor) continue;
+    places_->BindInt(1, m.r->compositor);
+    places_->BindInt(2, m.id);
+    places_->BindInt(3, m.playid);
+    places_->BindInt(4, bout);
+    if (!places_->Run()) {
+      db->ReportErrors(places_->Sql());
+      batch.Discard();
+      return 0;
+    }
+    // A row gone or moved is left to SaveChanged, which stores the whole
+    // record.
+    if (places_->Changes() > 0) {
+      m.was->stored = m.r->compositor;
+      ++placesStored_;
+      wrote = true;
+    }
+  }
+  if (wrote) PlayersImpl::NoteRivalBout(&dm, bout);
+  if (batch.Flush()) return 1;
+  batch.Discard();
+  return 0;
+}
+
 int SavedRows::SaveChanged(CMainDataSever& dm) {
   CDateBise* db = dm.pDateBise;
   if (!db) return 0;
-  entrantRows_ = roundRows_ = 0;
+  entrantRows_ = 0;
+  roundRows_ = placesStored_;
+  placesStored_ = 0;
   PlayersImpl::SaveStatements kept;
   bool prepared = false;
   auto statements = [&]() -> PlayersImpl::SaveStatements* {

@@ -1,7 +1,10 @@
 // Saving and deleting entrants: the save modes, the stored team text, exact
 // numbers, the all-or-nothing save of a whole group, photos and deleting with
 // renumbering.
+#include <sqlite3.h>
+
 #include <clocale>
+#include <map>
 #include <set>
 
 #include "players_test_util.h"
@@ -495,6 +498,96 @@ TEST_P(ChangedRows, ARefusedRoundRecordFailsTheWholeSave) {
   }
   EXPECT_EQ(entrants, Table("SELECT * FROM achievement ORDER BY id"));
   EXPECT_EQ(rounds, Table("SELECT * FROM Rival ORDER BY id"));
+}
+
+// The places of some rounds stored ahead of the rest, as a correction
+// stores each later round's as soon as it is ranked: every moved row is
+// written once, a record with more than its place moved waits for the rest
+// of the save, an entrant gone since the take is never touched, and the file
+// ends as a whole save leaves it. A refused place fails the whole save.
+TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
+  const int players = GetParam();
+  Build(GroupSpec{.Bout = 7, .doneBout = 4},
+        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
+  Open();
+  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "a place refused" : "every place stored");
+    me::SavedRows rows;
+    rows.Take(m);
+    // Places of rounds 2 and 3 moved for every other entrant; one of them
+    // has its round-2 points moved too.
+    std::set<int> moved;  // round records' ids
+    int n = 0, mixed = 0;
+    for (player* p = m.PlayerHead; p; p = p->next, ++n) {
+      if (n % 2 == 0)
+        for (Rival* r = p->RivalHead; r; r = r->next)
+          if (r->Bout == 2 || r->Bout == 3) {
+            r->compositor += 1;
+            moved.insert(r->id);
+            if (n == 4 && r->Bout == 2) {
+              r->integral += 1.0f;
+              mixed = r->id;
+            }
+          }
+    }
+    // Gone since the take: the third entrant of the list, moved places and
+    // all (its rows go with it, the entrants after it are numbered anew).
+    player* gone = m.PlayerHead->next->next;
+    for (Rival* r = gone->RivalHead; r; r = r->next) moved.erase(r->id);
+    ASSERT_EQ(m.DelePlay(gone, 1), 1);
+    int refusedId = 0;
+    if (refused) {
+      for (player* p = m.PlayerHead; p && !refusedId; p = p->next)
+        if (p->next == nullptr)
+          for (Rival* r = p->RivalHead; r; r = r->next)
+            if (moved.count(r->id) && r->Bout == 3) refusedId = r->id;
+      if (!refusedId) refusedId = *moved.rbegin();
+      ASSERT_TRUE(db.ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON Rival WHEN old.id=" +
+                                std::to_string(refusedId) + " BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    }
+    const auto entrantsBefore = Table("SELECT * FROM achievement ORDER BY id");
+    const auto roundsBefore = Table("SELECT * FROM Rival ORDER BY id");
+    std::map<sqlite3_int64, int> updates;
+    sqlite3_update_hook(
+        db.pConn->Handle(),
+        [](void* to, int op, const char*, const char* table, sqlite3_int64 row) {
+          if (op == SQLITE_UPDATE && std::string(table) == "Rival") ++(*static_cast<std::map<sqlite3_int64, int>*>(to))[row];
+        },
+        &updates);
+    bool stored;
+    {
+      CDbTransaction tx(db);
+      stored = rows.StorePlaces(m, 0) == 1 && rows.StorePlaces(m, 3) == 1 && rows.StorePlaces(m, 2) == 1 &&
+               rows.SaveChanged(m) == 1 && tx.Commit();
+    }
+    sqlite3_update_hook(db.pConn->Handle(), nullptr, nullptr);
+    if (refused) {
+      EXPECT_FALSE(stored);
+      EXPECT_EQ(entrantsBefore, Table("SELECT * FROM achievement ORDER BY id"));
+      EXPECT_EQ(roundsBefore, Table("SELECT * FROM Rival ORDER BY id"));
+      ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER refuse"));
+      // Memory holds the change: the next save writes it.
+      ASSERT_EQ(m.SaveAllPlay(1), 1);
+      continue;
+    }
+    ASSERT_TRUE(stored);
+    std::set<int> written;
+    int twice = 0;
+    for (const auto& [id, times] : updates) {
+      written.insert(static_cast<int>(id));
+      if (times > 1) ++twice;
+    }
+    EXPECT_EQ(written, moved);
+    EXPECT_EQ(twice, 0) << "a record written ahead is not written again";
+    EXPECT_GT(mixed, 0);
+    EXPECT_EQ(rows.RoundRowsWritten(), int(moved.size()));
+    const auto entrants = Table("SELECT * FROM achievement ORDER BY id");
+    const auto rounds = Table("SELECT * FROM Rival ORDER BY id");
+    ASSERT_EQ(m.SaveAllPlay(1), 1);
+    EXPECT_EQ(entrants, Table("SELECT * FROM achievement ORDER BY id"));
+    EXPECT_EQ(rounds, Table("SELECT * FROM Rival ORDER BY id"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndManyParts, ChangedRows, ::testing::Values(40, 1500));

@@ -105,13 +105,23 @@ class SUM_API CScoreSum {
   // places of a round before, an entrant without a record of one of the
   // rounds. The caller then takes them one after another. The copies, and
   // the round tables built on them, are kept for the next call.
-  // `beside`, when given and the rounds are taken apart, runs on the
-  // calling thread once the copies are made, with the workers for its own
-  // parts, while the rounds are ranked on threads of their own; the places
-  // go into the records after it. It may rank `list` itself, but not at a
-  // round whose ranking reads the places of a round before.
+  // `beside`, when given and the rounds are taken apart, runs once the
+  // copies are made, with the workers for its own parts, while the rounds
+  // are ranked on threads of their own; the places go into the records
+  // after it. It may rank `list` itself, but not at a round whose ranking
+  // reads the places of a round before, and touches nothing but `list` and
+  // its records. Without `ready` it runs on the calling thread. With both,
+  // it runs on a thread of its own; each round's places go into its
+  // records as soon as that round is ranked, and the calling thread then
+  // calls ready(round), once a round, in the order the rounds come ready:
+  // work that needs those places (storing them) goes on while the other
+  // rounds, and `beside`, are still being taken. ready(0) comes first, as
+  // soon as the rounds are under way, for what the rest needs readied.
+  // `ready` must only read `list` and its records, but for the places of
+  // the rounds handed to it, and must not touch what `beside` writes.
   static bool PlacesOfRounds(player* list, int from, int last, fGroup* group, structDp* dpList,
-                             const std::function<void()>& beside = {});
+                             const std::function<void()>& beside = {},
+                             const std::function<void(int round)>& ready = {});
   // The same for a team match (BeginSumTournamentToop) with the latest
   // round current: the places of the members' records of rounds from ..
   // last, each round taken on copies of the teams, the members and all

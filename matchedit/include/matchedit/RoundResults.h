@@ -3,6 +3,7 @@
 // two-game matches and the round records computed from them.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "matchedit/export.h"
 
 class CMainDataSever;
+class DbStatement;
 struct player;
 struct Rival;
 struct RivalScore;
@@ -41,6 +43,15 @@ class ME_API SavedRows {
   // changed. 1 written (or nothing to write); 0 failed (reported), when the
   // caller rolls back. The rows written are counted.
   int SaveChanged(CMainDataSever& dm);
+  // Writes the places of the round records of round `bout` that moved
+  // since the take, inside the caller's transaction, ahead of the rest:
+  // SaveChanged then leaves those places as written (and counts them).
+  // Of each record only the columns that StorePlaces compares are read
+  // (not its rival column), and a record with more than its place moved
+  // is left to SaveChanged. The first call of a take finds the records
+  // taken, by round; round 0 does only that. 1 written (or nothing to
+  // write); 0 failed (reported), when the caller rolls back.
+  int StorePlaces(CMainDataSever& dm, int bout);
   // Puts the round record of `p` for round `bout` back as it was taken and
   // returns it; null when `p` or that record was not taken.
   Rival* PutBackRound(const player* p, int bout) const;
@@ -52,8 +63,11 @@ class ME_API SavedRows {
     const Rival* r;
     int id, seat, result, order, rival, warning, move, compositor, bout;
     float integral, jf, score;
+    int stored;  // the place as the file holds it now (StorePlaces writes it)
   };
-  static unsigned Changed(const Round& a, const Rival* r);
+  // Without `rival` the record's rival column is neither read nor
+  // compared.
+  static unsigned Changed(const Round& a, const Rival* r, bool rival = true);
   struct Entrant {
     player* p;
     size_t slice;                 // the part of the take that holds it
@@ -99,8 +113,21 @@ class ME_API SavedRows {
     unsigned columns;
   };
   std::vector<ColumnsMove> inRowOrder_;
+  // The update of a record's place, prepared at the first StorePlaces of
+  // a take.
+  std::shared_ptr<DbStatement> places_;
+  // The records of each round that StorePlaces may write, with what was
+  // taken of them, in the order of their rows; found at its first call.
+  struct PlaceMove {
+    Round* was;
+    const Rival* r;
+    int id, playid;
+  };
+  std::vector<std::vector<PlaceMove>> placeIndex_;
+  bool placesIndexed_ = false;
   bool taken_ = false;
   int entrantRows_ = 0, roundRows_ = 0;
+  int placesStored_ = 0;  // by StorePlaces since the last SaveChanged
 };
 
 }  // namespace me
