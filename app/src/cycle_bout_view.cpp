@@ -375,13 +375,15 @@ void CCycleBoutSeleBiew::OnResultsChanged() {
     // the places the rounds taken one after another give, the standings
     // over every round beside them (the round on show is then an earlier
     // one: making the latest current took the change into the records'
-    // running points).
+    // running points); each round's places are stored as soon as it is
+    // ranked.
     const int last = std::min(latest - 1, counted);
     const CycleStandings now = StandingsOf(dm, g, counted, latest);
     const bool apart = !hooks_.standings && RoundsSideBySide() && now.kind == CycleStandings::TeamMatch &&
                        shown >= 1 && shown <= last &&
                        CScoreSum::PlacesOfTeamRounds(dm->TroopHead, dm->PlayerHead, shown, last, g, dm->DpFormHead,
-                                                     [&] { run(now); });
+                                                     [&] { run(now); },
+                                                     [&](int round) { store_->StorePlaces(dm, round); });
     if (!apart) {
       PlacesFromRound(dm, g, shown, latest, counted, [&](int k) {
         CycleStandings s = StandingsOf(dm, g, k, k);

@@ -3,7 +3,6 @@
 // on copies of the entrants and their records.
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "EntrantCopy.h"
+#include "ReadyRounds.h"
 #include "engine/ScoreSum.h"
 #include "platform/parallel.h"
 
@@ -135,9 +135,7 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   // as it comes ready. A small field takes every round on this thread.
   std::atomic<std::size_t> next{0};
   // Rounds ranked and not yet handed back, for the calling thread to take.
-  std::mutex doneHeld;
-  std::condition_variable doneCame;
-  std::vector<std::size_t> done;
+  scoresum::ReadyRounds done;
   // The places of round last - k into the records, each entrant's by one
   // part.
   auto placesOf = [&](std::size_t k, std::size_t begin, std::size_t end) {
@@ -155,11 +153,7 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
       // The round's places go into its records here, on the thread that
       // ranked it: no other thread touches them until it is handed back.
       placesOf(k, 0, n);
-      {
-        std::lock_guard<std::mutex> note(doneHeld);
-        done.push_back(k);
-      }
-      doneCame.notify_one();
+      done.Put(k);
     }
     return true;
   };
@@ -171,15 +165,7 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   if (!beside) {
     pf::InParts(threads, threads, [&](std::size_t, std::size_t, std::size_t) { rank(); });
   } else {
-    // Every thread started here is joined before this returns, whatever
-    // throws on the way.
-    struct Joined {
-      std::vector<std::thread> all;
-      ~Joined() {
-        for (std::thread& t : all)
-          if (t.joinable()) t.join();
-      }
-    } side, alongside;
+    scoresum::JoinedThreads side, alongside;
     if (threads > 1) try {
         while (side.all.size() < threads)
           side.all.emplace_back([&] {
@@ -210,20 +196,10 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
       // Whatever the caller readies before the first round, while the
       // rounds are ranked.
       ready(0);
-      for (std::size_t handed = 0; handed < count; ++handed) {
-        std::size_t k;
-        {
-          std::unique_lock<std::mutex> wait(doneHeld);
-          // With no thread to rank them, the rounds are ranked here.
-          while (done.empty() && side.all.empty()) {
-            wait.unlock();
-            rankOne();
-            wait.lock();
-          }
-          doneCame.wait(wait, [&] { return !done.empty(); });
-          k = done.back();
-          done.pop_back();
-        }
+      for (std::size_t handed = 0, k; handed < count; ++handed) {
+        // With no thread to rank them, each round is ranked here.
+        if (side.all.empty()) rankOne();
+        done.Take(k);
         ready(last - static_cast<int>(k));
       }
       for (std::thread& t : alongside.all) t.join();

@@ -3,12 +3,15 @@
 // and every record, the copies made as the model stands with that round
 // current.
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 
 #include "EntrantCopy.h"
+#include "ReadyRounds.h"
 #include "engine/ScoreSum.h"
 #include "platform/parallel.h"
 
@@ -112,7 +115,8 @@ std::vector<std::unique_ptr<TeamCopies>> kept;
 }  // namespace
 
 bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int last, fGroup* group,
-                                   structDp* dpList, const std::function<void()>& alongside) {
+                                   structDp* dpList, const std::function<void()>& alongside,
+                                   const std::function<void(int)>& ready) {
   if (!group || !teams || !members || from < 1 || from > last) return false;
   const fGroup& g = *group;
   // Only team matches ranked through their members' games; a ranking that
@@ -180,28 +184,68 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
   std::atomic<std::size_t> next{alongside ? 0u : 1u};
   const std::size_t jobs = count + (alongside ? 1 : 0);
   const std::size_t workers = pf::PartCount(jobs, 1);
-  pf::InParts(workers, workers, [&](std::size_t, std::size_t, std::size_t) {
-    for (std::size_t job = next++; job <= count; job = next++) {
-      if (job == 0) {
-        alongside();
-        continue;
-      }
-      const std::size_t k = job - 1;
-      const int round = last - static_cast<int>(k);
-      TeamCopies& c = *kept[k];
-      c.sum->closedRounds_ = round - 1;
-      c.sum->BeginSumTournamentToop(c.teams.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round), group,
-                                    dpList, c.members.front().get());
-    }
-  });
-  // The members' places go into their records once every round is ranked.
-  // The teams' current records hold the latest round's ranking, as they do
-  // after the rounds taken one after another.
-  for (std::size_t k = 0; k < count; ++k) {
+  // The members' places of round last - k into their records.
+  auto placesOf = [&](std::size_t k) {
     const TeamCopies& c = *kept[k];
     const std::size_t slot = count - 1 - k;
     for (std::size_t i = 0; i < n; ++i) own[i * count + slot]->compositor = c.members[i]->CurRival->compositor;
+  };
+  // With `ready`, each round's places go into the records as soon as it is
+  // ranked, for this thread to take.
+  const bool pipelined = alongside && ready;
+  scoresum::ReadyRounds done;
+  auto work = [&] {
+    pf::InParts(workers, workers, [&](std::size_t, std::size_t, std::size_t) {
+      for (std::size_t job = next++; job <= count; job = next++) {
+        if (job == 0) {
+          alongside();
+          continue;
+        }
+        const std::size_t k = job - 1;
+        const int round = last - static_cast<int>(k);
+        TeamCopies& c = *kept[k];
+        c.sum->closedRounds_ = round - 1;
+        c.sum->BeginSumTournamentToop(c.teams.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round),
+                                      group, dpList, c.members.front().get());
+        if (pipelined) {
+          placesOf(k);
+          done.Put(k);
+        }
+      }
+    });
+  };
+  if (!pipelined) {
+    work();
+    // The members' places go into their records once every round is
+    // ranked. The teams' current records hold the latest round's ranking,
+    // as they do after the rounds taken one after another.
+    for (std::size_t k = 0; k < count; ++k) placesOf(k);
+    return true;
   }
+  // The jobs go to a thread of their own (with the workers); this thread
+  // hands each round back as it comes ready.
+  std::exception_ptr failed;
+  auto jobsThenClose = [&] {
+    try {
+      work();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    done.Close();
+  };
+  {
+    scoresum::JoinedThreads apart;
+    try {
+      apart.all.emplace_back(jobsThenClose);
+    } catch (const std::system_error&) {
+      // Without a thread of its own the jobs all run here first.
+      jobsThenClose();
+    }
+    ready(0);
+    std::size_t k;
+    for (std::size_t handed = 0; handed < count && done.Take(k); ++handed) ready(last - static_cast<int>(k));
+  }
+  if (failed) std::rethrow_exception(failed);
   return true;
 }
 

@@ -7,6 +7,7 @@
 // the standings of the round in progress taken after them or beside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -170,27 +171,55 @@ TEST_F(TeamRoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnot
       ASSERT_TRUE(a && b && a->Seat > 0 && b->Seat > 0 && a->Seat != b->Seat);
       std::swap(a->Seat, b->Seat);
     }
-    // Every other ranking with fewer threads than rounds.
-    pf::SetMaxParts(turned++ % 2 ? 3 : 0);
+    // Rankings in turn with all threads, fewer threads than rounds, and
+    // one.
+    const int parts[] = {0, 3, 1};
+    pf::SetMaxParts(static_cast<std::size_t>(parts[turned++ / 3 % 3]));
     Forget();
     InTurn();
     const Places before = Taken();
 
-    // Every other ranking with the round in progress taken beside the
-    // rounds, on the records themselves.
+    // And in turn: the round in progress taken after the rounds, beside
+    // them on the records themselves, and beside them while each round is
+    // handed back as it comes ready, its members' places in their records.
     Forget();
-    const bool beside = turned % 3 != 0;
+    const int mode = turned % 3;
+    const bool beside = mode != 0;
     bool latestTaken = false;
     CScoreSum current(nullptr);
     current.KeepRoundTables();
-    const bool apart = beside ? Apart([&] {
+    std::vector<int> handed;
+    int unplacedWhenHanded = 0;
+    auto ready = [&](int round) {
+      handed.push_back(round);
+      if (round == 0) return;
+      for (player* p = Members(); p; p = p->next)
+        for (Rival* x = p->RivalHead; x; x = x->next)
+          if (x->Bout == round && x->compositor != before.at({p->iType, p->number, round})) ++unplacedWhenHanded;
+    };
+    auto latest = [&] {
       Latest(current);
       latestTaken = true;
-    })
-                              : Apart();
+    };
+    const bool apart = mode == 2 ? CScoreSum::PlacesOfTeamRounds(teamHead_, Members(), kFrom, kRounds - 1, &g,
+                                                                 nullptr, latest, ready)
+                       : beside  ? Apart(latest)
+                                 : Apart();
     EXPECT_EQ(g.doneBout, kRounds - 1);
     ASSERT_EQ(apart, r.apart);
     EXPECT_EQ(latestTaken, apart && beside);
+    if (mode == 2 && apart) {
+      ASSERT_FALSE(handed.empty());
+      EXPECT_EQ(handed.front(), 0) << "ready(0) comes first";
+      std::vector<int> rounds(handed.begin() + 1, handed.end());
+      std::sort(rounds.begin(), rounds.end());
+      std::vector<int> each;
+      for (int k = kFrom; k < kRounds; ++k) each.push_back(k);
+      EXPECT_EQ(rounds, each) << "each round is handed back once";
+      EXPECT_EQ(unplacedWhenHanded, 0);
+    } else {
+      EXPECT_TRUE(handed.empty());
+    }
     if (!apart) {
       // Refused before anything was touched.
       for (const auto& [key, place] : Taken())

@@ -133,8 +133,12 @@ class SUM_API CScoreSum {
   // run, where that would not give what the rounds taken one after another
   // give, and for a field of a few hundred members, which the copies would
   // only slow down.
+  // `ready`, when given with `alongside`, is called on the calling thread
+  // as PlacesOfRounds calls it, each round's members' places in their
+  // records, while the jobs run on a thread of their own.
   static bool PlacesOfTeamRounds(player* teams, player* members, int from, int last, fGroup* group,
-                                 structDp* dpList, const std::function<void()>& alongside = {});
+                                 structDp* dpList, const std::function<void()>& alongside = {},
+                                 const std::function<void(int round)>& ready = {});
   // Frees the copies PlacesOfRounds and PlacesOfTeamRounds keep (the next
   // call makes them again).
   static void LetGoOfRoundCopies();

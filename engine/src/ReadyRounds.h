@@ -1,0 +1,60 @@
+#pragma once
+// Rounds ranked on other threads, handed back to the thread that waits for
+// them as each comes ready.
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace scoresum {
+
+class ReadyRounds {
+ public:
+  // Round `k` is ranked and its places are in its records.
+  void Put(std::size_t k) {
+    {
+      std::lock_guard<std::mutex> note(held_);
+      ready_.push_back(k);
+    }
+    came_.notify_one();
+  }
+  // No round comes any more (the work that ranks them is over).
+  void Close() {
+    {
+      std::lock_guard<std::mutex> note(held_);
+      closed_ = true;
+    }
+    came_.notify_all();
+  }
+  // Waits for the next round ready; false once closed with none left.
+  bool Take(std::size_t& k) {
+    std::unique_lock<std::mutex> wait(held_);
+    came_.wait(wait, [&] { return !ready_.empty() || closed_; });
+    if (ready_.empty()) return false;
+    k = ready_.back();
+    ready_.pop_back();
+    return true;
+  }
+
+ private:
+  std::mutex held_;
+  std::condition_variable came_;
+  std::vector<std::size_t> ready_;
+  bool closed_ = false;
+};
+
+// Threads started for the rounds, each joined before these go, whatever
+// throws on the way.
+struct JoinedThreads {
+  std::vector<std::thread> all;
+  JoinedThreads() = default;
+  JoinedThreads(const JoinedThreads&) = delete;
+  JoinedThreads& operator=(const JoinedThreads&) = delete;
+  ~JoinedThreads() {
+    for (std::thread& t : all)
+      if (t.joinable()) t.join();
+  }
+};
+
+}  // namespace scoresum
