@@ -120,19 +120,34 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   const std::size_t n = live.size();
   const std::size_t count = static_cast<std::size_t>(rounds);
   const bool small = n < kMinApart;
-  // Each round's copies are made first, side by side: `beside` may change
-  // the entrants they are made from.
-  pf::InParts(count, small ? 1 : pf::PartCount(count, 1), [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) kept[k]->Take(live, last - static_cast<int>(k));
-  });
+  // Each round's copies are made before `beside` runs, side by side: it may
+  // change the entrants they are made from. With `ready`, the threads that
+  // rank the rounds make them, each round ranked as soon as it is copied,
+  // while this thread readies the caller's work; the places go into the
+  // records once every copy is made.
+  const bool pipelined = beside && ready;
+  if (!pipelined)
+    pf::InParts(count, small ? 1 : pf::PartCount(count, 1), [&](std::size_t, std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) kept[k]->Take(live, last - static_cast<int>(k));
+    });
+  std::atomic<std::size_t> nextCopy{0};
+  scoresum::ReadyRounds copied;
+  // Every copy a thread can take, before it ranks any round.
+  auto copyAll = [&] {
+    for (std::size_t k; (k = nextCopy.fetch_add(1)) < count;) {
+      kept[k]->Take(live, last - static_cast<int>(k));
+      copied.Put(k);
+    }
+  };
   // Then every round is ranked on its copies, one round to a thread,
-  // threads taking the rounds as they come free, the latest first (the
+  // threads taking the rounds as they come free: the latest first (the
   // later a round, the more records it holds), so that fewer threads than
-  // rounds end about together. With work beside them, the rounds go to
-  // threads of their own, each ranking its rounds alone, and this thread
-  // does that work with the workers for its parts; with `ready` as well,
-  // that work has a thread of its own too, and this one takes each round
-  // as it comes ready. A small field takes every round on this thread.
+  // rounds end about together, or, with `ready`, as they are copied. With
+  // work beside them, the rounds go to threads of their own, each ranking
+  // its rounds alone, and that work runs on this thread with the workers
+  // for its parts, or, with `ready`, on a thread of its own while this one
+  // takes each round as it comes ready. A small field takes every round on
+  // this thread.
   std::atomic<std::size_t> next{0};
   // Rounds ranked and not yet handed back, for the calling thread to take.
   scoresum::ReadyRounds done;
@@ -143,15 +158,19 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
       own[i * count + (count - 1 - k)]->compositor = kept[k]->who[i]->CurRival->compositor;
   };
   auto rankOne = [&] {
-    const std::size_t k = next.fetch_add(1);
+    std::size_t k = next.fetch_add(1);
     if (k >= count) return false;
+    // Copied as the rounds come: the next round copied and not yet taken.
+    if (pipelined) copied.Take(k);
     const int round = last - static_cast<int>(k);
     Copies& c = *kept[k];
     c.sum->closedRounds_ = round - 1;
     c.sum->BeginSum(c.who.front().get(), static_cast<BYTE>(round), static_cast<BYTE>(round), group, dpList, nullptr);
-    if (ready) {
+    if (pipelined) {
       // The round's places go into its records here, on the thread that
-      // ranked it: no other thread touches them until it is handed back.
+      // ranked it, once no copy reads them any more: no other thread
+      // touches them until it is handed back.
+      copied.AwaitPut(count);
       placesOf(k, 0, n);
       done.Put(k);
     }
@@ -170,6 +189,7 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
         while (side.all.size() < threads)
           side.all.emplace_back([&] {
             pf::OnThisThread alone;
+            if (pipelined) copyAll();
             rank();
           });
       } catch (const std::system_error&) {
@@ -180,18 +200,22 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
       // Whatever rounds no thread took.
       rank();
     } else {
+      // With no thread to rank them, the copies are made here.
+      if (side.all.empty()) copyAll();
       std::exception_ptr failed;
+      auto besideOnce = [&] {
+        copied.AwaitPut(count);
+        try {
+          beside();
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      };
       try {
-        alongside.all.emplace_back([&] {
-          try {
-            beside();
-          } catch (...) {
-            failed = std::current_exception();
-          }
-        });
+        alongside.all.emplace_back(besideOnce);
       } catch (const std::system_error&) {
         // Without a thread of its own it runs here first.
-        beside();
+        besideOnce();
       }
       // Whatever the caller readies before the first round, while the
       // rounds are ranked.
