@@ -173,10 +173,12 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
   // The copies first, each round's on the thread that takes it: nothing
   // reads the model after them, so the latest round's ranking (`alongside`)
   // then goes on the model itself, side by side with the rounds.
-  pf::InParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
-    for (std::size_t k = part; k < count; k += parts)
-      kept[k]->Take(liveTeams, liveMembers, index, records, chained, last - static_cast<int>(k));
-  });
+  auto copyAll = [&] {
+    pf::InParts(parts, parts, [&](std::size_t part, std::size_t, std::size_t) {
+      for (std::size_t k = part; k < count; k += parts)
+        kept[k]->Take(liveTeams, liveMembers, index, records, chained, last - static_cast<int>(k));
+    });
+  };
   // Job 0 is the latest round's ranking, the most work; then the rounds
   // from the latest down, the most records first. Each part takes the next
   // job left once it is done with one: a job more than there are parts goes
@@ -215,6 +217,7 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
     });
   };
   if (!pipelined) {
+    copyAll();
     work();
     // The members' places go into their records once every round is
     // ranked. The teams' current records hold the latest round's ranking,
@@ -222,11 +225,13 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
     for (std::size_t k = 0; k < count; ++k) placesOf(k);
     return true;
   }
-  // The jobs go to a thread of their own (with the workers); this thread
-  // hands each round back as it comes ready.
+  // The copies and then the jobs go to a thread of their own (with the
+  // workers); this thread readies the caller's work meanwhile and hands
+  // each round back as it comes ready.
   std::exception_ptr failed;
   auto jobsThenClose = [&] {
     try {
+      copyAll();
       work();
     } catch (...) {
       failed = std::current_exception();
