@@ -134,8 +134,9 @@ class SUM_API CScoreSum {
   // give, and for a field of a few hundred members, which the copies would
   // only slow down.
   // `ready`, when given with `alongside`, is called on the calling thread
-  // as PlacesOfRounds calls it, each round's members' places in their
-  // records, while the jobs run on a thread of their own.
+  // as PlacesOfRounds calls it (ready(0) first, then each round once its
+  // members' places are in their records), while the copies and the
+  // rankings run on a thread of their own with the workers.
   static bool PlacesOfTeamRounds(player* teams, player* members, int from, int last, fGroup* group,
                                  structDp* dpList, const std::function<void()>& alongside = {},
                                  const std::function<void(int round)>& ready = {});
