@@ -1,4 +1,5 @@
 // Saving, deleting and freeing entrant records, and making a round current.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -10,6 +11,7 @@
 #include "PlayerInternal.h"
 #include "platform/format.h"
 #include "platform/json.h"
+#include "platform/parallel.h"
 #include "platform/strings.h"
 #include "platform/textcodec.h"
 #include "platform/ui.h"
@@ -422,6 +424,11 @@ int CMainDataSever::SaveAllPlay(unsigned char mode) {
 
 namespace {
 
+// Below this many entrants a part of a round switch is not worth a thread:
+// a field of a couple of thousand switches in a fraction of a millisecond,
+// less than waking the workers costs.
+constexpr size_t kMinSwitchPart = 2500;
+
 // The entrants a knockout's stored bracket seats in round `a`: the ids of
 // its matches of that round as the bracket was last saved (the results of
 // the rounds before move the entrants on and are saved with them, so the
@@ -580,88 +587,130 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
     if (bare > 0 || lost > 0) deriveOnly = false;
   }
 
+  // The rounds before `a` counted for one entrant, its running points set
+  // and its record of round `a` made current. Without `make`, an entrant with
+  // no record of round `a` is left for later (false): making one stores it.
+  struct Counts {
+    int out = 0, in = 0;
+  };
+  // Inlined where it is used: a switch of a couple of thousand entrants is a
+  // fraction of a millisecond, and a call for each of them shows in it.
+  auto setOne = [&](player* r, bool teamList, bool make, Counts& counts) __attribute__((always_inline)) {
+    float f;
+    if (levelStart && r->pLevel) {
+      f = r->pLevel->Mark;
+      if (r->RivalHead) r->RivalHead->integral = f;
+    } else {
+      f = r->RivalHead ? r->RivalHead->integral : 0.0f;
+    }
+    int colorRun = 0, forfeitRun = 0, forfeitSum = 0, balance = 0, move1 = 0, move2 = 0;
+    Rival* cur = nullptr;
+    // The counters cover the rounds before round a.
+    for (Rival* x = r->RivalHead; x && x->Bout <= a; x = x->next) {
+      x->integral = f;
+      if (x->Bout == a) {
+        cur = x;
+        break;
+      }
+      if (x->Seat > 0) {
+        if (x->rival != 1) {
+          if (x->order == 0) {
+            colorRun = colorRun < 0 ? 1 : colorRun + 1;
+            ++balance;
+          } else {
+            colorRun = colorRun > 0 ? -1 : colorRun - 1;
+            --balance;
+          }
+        }
+        if (x->result == RESULT_FORFEITED) {
+          ++forfeitRun;
+          ++forfeitSum;
+        } else {
+          forfeitRun = 0;
+        }
+      }
+      if (x->move == 1) ++move1;
+      else if (x->move == 2) ++move2;
+      f += x->score;
+    }
+    if (!cur && !make) return false;
+    r->ColorRun = colorRun;
+    r->ForfeitRun = forfeitRun;
+    r->ForfeitSum = forfeitSum;
+    r->ColorBalance = balance;
+    r->Move1Sum = move1;
+    r->Move2Sum = move2;
+    if (!cur) {
+      cur = new Rival;
+      cur->Bout = static_cast<short>(a);
+      cur->Seat = (twoLists && !teamList) ? -1 : 0;
+      cur->integral = f;
+      cur->result = RESULT_OUT;
+      Rival* after = r->RivalHead;
+      while (after && after->Bout <= a) after = after->next;
+      LinkBefore(r->RivalHead, r->RivalTail, cur, after);
+      const int row = pDateBise && r->id > 0 && (!failed || opening_) ? rowOf(r->id) : 0;
+      if (row < 0) {
+        failed = true;
+      } else if (row > 0 && opening_) {
+        if (!storedRow(row, *cur)) failed = true;
+      } else {
+        made.push_back(cur);
+        if (pDateBise && !failed && r->id > 0 && !deriveOnly) {
+          if (!tx) tx.emplace(*pDateBise);
+          if (!tx->Active() || !PlayersImpl::StoreRival(this, r, cur, &row)) failed = true;
+          else PlayersImpl::NoteRivalBout(this, cur->Bout);
+        }
+      }
+    }
+    // The rounds after it keep their points before them too: a knockout
+    // corrected in an earlier round still holds the matches played later,
+    // and every sheet reads a round's running points from its record.
+    float later = f + cur->score;
+    for (Rival* x = cur->next; x; x = x->next) {
+      x->integral = later;
+      later += x->score;
+    }
+    (cur->result == RESULT_OUT ? counts.out : counts.in)++;
+    r->CurRival = cur;
+    return true;
+  };
+  // Each entrant touches only its own records, so the entrants that hold a
+  // record of round `a` are set side by side (walking thousands of records
+  // is most of a round switch); those without one get it made and stored
+  // here afterwards, in list order, as they always were.
+  std::vector<player*> all;
   for (int list = 0; list < (twoLists ? 2 : 1); ++list) {
     const bool teamList = list == 1;
-    for (player* r = teamList ? TroopHead : PlayerHead; r; r = r->next) {
-      float f;
-      if (levelStart && r->pLevel) {
-        f = r->pLevel->Mark;
-        if (r->RivalHead) r->RivalHead->integral = f;
-      } else {
-        f = r->RivalHead ? r->RivalHead->integral : 0.0f;
-      }
-      int colorRun = 0, forfeitRun = 0, forfeitSum = 0, balance = 0, move1 = 0, move2 = 0;
-      Rival* cur = nullptr;
-      // The counters cover the rounds before round a.
-      for (Rival* x = r->RivalHead; x && x->Bout <= a; x = x->next) {
-        x->integral = f;
-        if (x->Bout == a) {
-          cur = x;
-          break;
-        }
-        if (x->Seat > 0) {
-          if (x->rival != 1) {
-            if (x->order == 0) {
-              colorRun = colorRun < 0 ? 1 : colorRun + 1;
-              ++balance;
-            } else {
-              colorRun = colorRun > 0 ? -1 : colorRun - 1;
-              --balance;
-            }
-          }
-          if (x->result == RESULT_FORFEITED) {
-            ++forfeitRun;
-            ++forfeitSum;
-          } else {
-            forfeitRun = 0;
-          }
-        }
-        if (x->move == 1) ++move1;
-        else if (x->move == 2) ++move2;
-        f += x->score;
-      }
-      r->ColorRun = colorRun;
-      r->ForfeitRun = forfeitRun;
-      r->ForfeitSum = forfeitSum;
-      r->ColorBalance = balance;
-      r->Move1Sum = move1;
-      r->Move2Sum = move2;
-      if (!cur) {
-        cur = new Rival;
-        cur->Bout = static_cast<short>(a);
-        cur->Seat = (twoLists && !teamList) ? -1 : 0;
-        cur->integral = f;
-        cur->result = RESULT_OUT;
-        Rival* after = r->RivalHead;
-        while (after && after->Bout <= a) after = after->next;
-        LinkBefore(r->RivalHead, r->RivalTail, cur, after);
-        const int row = pDateBise && r->id > 0 && (!failed || opening_) ? rowOf(r->id) : 0;
-        if (row < 0) {
-          failed = true;
-        } else if (row > 0 && opening_) {
-          if (!storedRow(row, *cur)) failed = true;
-        } else {
-          made.push_back(cur);
-          if (pDateBise && !failed && r->id > 0 && !deriveOnly) {
-            if (!tx) tx.emplace(*pDateBise);
-            if (!tx->Active() || !PlayersImpl::StoreRival(this, r, cur, &row)) failed = true;
-            else PlayersImpl::NoteRivalBout(this, cur->Bout);
-          }
-        }
-      }
-      // The rounds after it keep their points before them too: a knockout
-      // corrected in an earlier round still holds the matches played later,
-      // and every sheet reads a round's running points from its record.
-      float later = f + cur->score;
-      for (Rival* x = cur->next; x; x = x->next) {
-        x->integral = later;
-        later += x->score;
-      }
-      const bool out = cur->result == RESULT_OUT;
-      if (teamList) (out ? TroopOutSum : TroopInSum)++;
-      else (out ? PlayerOutSum : PlayerInSum)++;
-      r->CurRival = cur;
+    player* const head = teamList ? TroopHead : PlayerHead;
+    // A small list goes in one walk (the count only chooses the way).
+    if (pf::PartCount(static_cast<size_t>(teamList ? TroopSum : PlayerSum), kMinSwitchPart) <= 1) {
+      Counts total;
+      for (player* r = head; r; r = r->next) setOne(r, teamList, true, total);
+      (teamList ? TroopOutSum : PlayerOutSum) += total.out;
+      (teamList ? TroopInSum : PlayerInSum) += total.in;
+      continue;
     }
+    all.clear();
+    for (player* r = head; r; r = r->next) all.push_back(r);
+    const size_t parts = pf::PartCount(all.size(), kMinSwitchPart);
+    std::vector<Counts> counts(parts);
+    std::vector<std::vector<size_t>> without(parts);
+    pf::InParts(all.size(), parts, [&](size_t part, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i)
+        if (!setOne(all[i], teamList, false, counts[part])) without[part].push_back(i);
+    });
+    Counts total;
+    std::vector<size_t> later;
+    for (size_t part = 0; part < parts; ++part) {
+      total.out += counts[part].out;
+      total.in += counts[part].in;
+      later.insert(later.end(), without[part].begin(), without[part].end());
+    }
+    std::sort(later.begin(), later.end());
+    for (size_t i : later) setOne(all[i], teamList, true, total);
+    (teamList ? TroopOutSum : PlayerOutSum) += total.out;
+    (teamList ? TroopInSum : PlayerInSum) += total.in;
   }
   if (tx) {
     if (!failed) failed = !batch.Flush();

@@ -5,6 +5,7 @@
 
 #include "players_test_util.h"
 #include "platform/format.h"
+#include "platform/parallel.h"
 
 using namespace players_test;
 using me::fixture::EntrantsSpec;
@@ -637,6 +638,74 @@ TEST_F(PlayersRounds, RepeatCheckOfATable) {
   d.bRepeat = 1;
   EXPECT_EQ(m.ComparisonDisk(&d), 0) << "one entrant at the table";
   EXPECT_EQ(d.bRepeat, 0);
+}
+
+// A round switch of a big field, whose entrants are set side by side, leaves
+// memory and the file as the one walk of a single core does: the counters,
+// running points and current records, the counts, and the records made for
+// the entrants without one (stored in list order, so with the same ids).
+TEST(RoundSwitch, ABigFieldSetSideBySideEqualsOneWalk) {
+  constexpr int kPlayers = 6000;
+  if (pf::PartCount(kPlayers, 2500) < 2) GTEST_SKIP() << "a single core switches in one walk";
+  struct Opened {
+    CDateBise db;
+    CMainDataSever m;
+  };
+  auto open = [](Opened& o, const char* dir) {
+    me::fixture::Spec spec;
+    spec.groupList = {GroupSpec{.Bout = 6, .doneBout = 3}};
+    spec.perGroup = [](CDateBise& d, int, int gid) {
+      const std::vector<int> ids = me::fixture::AddEntrants(d, gid, EntrantsSpec{.players = kPlayers, .rounds = 4});
+      if (ids.empty()) return false;
+      // Every seventh entrant has lost its record of round 3.
+      for (size_t i = 3; i < ids.size(); i += 7)
+        if (!d.ExecuteSql("DELETE FROM Rival WHERE playid=? AND Bout=3", {ids[i]})) return false;
+      return true;
+    };
+    ASSERT_TRUE(me::fixture::BuildCompetition(o.db, pf::test::MakeTempDir(dir) + "/match.kvex", spec));
+    o.m.SetDateBise(&o.db);
+  };
+  auto memory = [](CMainDataSever& m) {
+    std::vector<std::string> out{pf::Format("in %d out %d", m.PlayerInSum, m.PlayerOutSum)};
+    for (player* p = m.PlayerHead; p; p = p->next) {
+      std::string s = pf::Format("%d: %d %d %d %d %d %d current %d", p->number, p->ColorRun, p->ForfeitRun,
+                                 p->ForfeitSum, p->ColorBalance, p->Move1Sum, p->Move2Sum,
+                                 p->CurRival ? int(p->CurRival->Bout) : -1);
+      for (const Rival* r = p->RivalHead; r; r = r->next)
+        s += pf::Format(" [%d id %d result %d points %.9g]", int(r->Bout), r->id, int(r->result), double(r->integral));
+      out.push_back(s);
+    }
+    return out;
+  };
+  auto stored = [](CDateBise& db) {
+    std::vector<std::string> out;
+    DbRecordset rs;
+    EXPECT_TRUE(db.ExctSql("SELECT id, playid, Bout, Seat, result, integral, score FROM Rival ORDER BY id", {}, rs));
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+      std::string row;
+      for (int i = 0; i < rs.FieldCount(); ++i) row += rs.Value(i).AsString() + ";";
+      out.push_back(row);
+    }
+    return out;
+  };
+  Opened apart, oneWalk;
+  open(apart, "switch-apart");
+  open(oneWalk, "switch-one-walk");
+  ASSERT_EQ(apart.m.PlayerSum, kPlayers);
+  ASSERT_EQ(memory(apart.m), memory(oneWalk.m));
+  // A round some entrants lack, a new round, and rounds every entrant holds.
+  for (const int round : {3, 5, 2, 4}) {
+    SCOPED_TRACE(round);
+    apart.m.SetStirplayer(round, false);
+    pf::SetMaxParts(1);
+    oneWalk.m.SetStirplayer(round, false);
+    pf::SetMaxParts(0);
+    EXPECT_EQ(memory(apart.m), memory(oneWalk.m));
+    EXPECT_EQ(stored(apart.db), stored(oneWalk.db));
+  }
+  // The records made were stored.
+  for (player* p = apart.m.PlayerHead; p; p = p->next)
+    for (const Rival* r = p->RivalHead; r; r = r->next) ASSERT_GT(r->id, 0) << p->number << " round " << r->Bout;
 }
 
 }  // namespace
