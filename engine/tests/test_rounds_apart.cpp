@@ -244,14 +244,7 @@ TEST_F(RoundsApartTest, EachRoundsPlacesAreThoseOfTheRoundsTakenOneAfterAnother)
     ASSERT_EQ(apart, r.apart);
     EXPECT_EQ(besideRan, alongside && apart) << "the work beside runs exactly when the rounds are taken apart";
     if (mode == 2 && apart) {
-      ASSERT_FALSE(handed.empty());
-      EXPECT_EQ(handed.front(), 0) << "ready(0) comes first";
-      std::vector<int> rounds(handed.begin() + 1, handed.end());
-      std::sort(rounds.begin(), rounds.end());
-      std::vector<int> each;
-      for (int k = kFrom; k < kRounds; ++k) each.push_back(k);
-      EXPECT_EQ(rounds, each) << "each round is handed back once";
-      EXPECT_EQ(unplacedWhenHanded, 0);
+      rounds_apart::ExpectEachRoundHandedOnce(handed, kFrom, kRounds - 1, unplacedWhenHanded);
     } else {
       EXPECT_TRUE(handed.empty());
     }

@@ -1,6 +1,9 @@
 #pragma once
 // A played field's results changed as a correction changes them, for the
 // tests that take its later rounds side by side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -39,6 +42,21 @@ inline bool TurnRound(player* head, int round, int n, const fGroup& g) {
     return true;
   }
   return false;
+}
+
+// The rounds a call handed back as they came ready (`handed`, in the order
+// it handed them), when it took rounds `from` .. `last` apart: ready(0)
+// first, then every round once; `unplaced` counts records of a round that
+// did not hold their places yet when it was handed back.
+inline void ExpectEachRoundHandedOnce(const std::vector<int>& handed, int from, int last, int unplaced) {
+  ASSERT_FALSE(handed.empty());
+  EXPECT_EQ(handed.front(), 0) << "ready(0) comes first";
+  std::vector<int> rounds(handed.begin() + 1, handed.end());
+  std::sort(rounds.begin(), rounds.end());
+  std::vector<int> each;
+  for (int k = from; k <= last; ++k) each.push_back(k);
+  EXPECT_EQ(rounds, each) << "each round is handed back once";
+  EXPECT_EQ(unplaced, 0);
 }
 
 }  // namespace rounds_apart

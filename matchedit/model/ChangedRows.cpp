@@ -30,6 +30,20 @@ void EachSaved(CMainDataSever& dm, Each&& each) {
 // than it saves.
 constexpr size_t kMinPart = 250;
 
+// The one of `n` taken `items` whose `of` is `key`: looked for first where
+// the walk is in step (`next`, then moved past it), else from the start, the
+// walk going on in step from there. Null when it was not taken.
+template <class T, class C, class Key>
+T* InStep(T* items, size_t n, Key C::*of, const void* key, size_t& next) {
+  if (next < n && items[next].*of == key) return &items[next++];
+  for (size_t i = 0; i < n; ++i)
+    if (items[i].*of == key) {
+      next = i + 1;
+      return &items[i];
+    }
+  return nullptr;
+}
+
 }  // namespace
 
 namespace me {
@@ -127,14 +141,7 @@ void SavedRows::RoundMoves(player* p, const Entrant* e, std::vector<RoundMove>& 
   const size_t takenCount = e ? e->roundsSize : 0;
   size_t k = 0;
   for (Rival* r = p->RivalHead; r; r = r->next) {
-    const Round* was = nullptr;
-    if (k < takenCount && taken[k].r == r) was = &taken[k++];
-    else
-      for (size_t i = 0; i < takenCount && !was; ++i)
-        if (taken[i].r == r) {
-          was = &taken[i];
-          k = i + 1;
-        }
+    const Round* was = InStep(taken, takenCount, &Round::r, r, k);
     if (was && was->id == r->id && was->bout == r->Bout && r->id > 0) {
       if (const unsigned columns = Changed(*was, r)) out.push_back(RoundMove{r, columns});
     } else {
@@ -164,28 +171,12 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
     for (auto& round : placeIndex_) round.clear();
     size_t next = 0;
     EachSaved(dm, [&](player* p) {
-      Entrant* e = nullptr;
-      if (next < taken_list_.size() && taken_list_[next].p == p) {
-        e = &taken_list_[next++];
-      } else {
-        for (size_t i = 0; i < taken_list_.size() && !e; ++i)
-          if (taken_list_[i].p == p) {
-            e = &taken_list_[i];
-            next = i + 1;
-          }
-      }
+      const Entrant* e = InStep(taken_list_.data(), taken_list_.size(), &Entrant::p, p, next);
       if (!e) return;
       Round* const taken = slices_[e->slice].rounds.data() + e->roundsAt;
       size_t k = 0;
       for (const Rival* r = p->RivalHead; r; r = r->next) {
-        Round* was = nullptr;
-        if (k < e->roundsSize && taken[k].r == r) was = &taken[k++];
-        else
-          for (size_t i = 0; i < e->roundsSize && !was; ++i)
-            if (taken[i].r == r) {
-              was = &taken[i];
-              k = i + 1;
-            }
+        Round* was = InStep(taken, e->roundsSize, &Round::r, r, k);
         if (!was || was->id != r->id || was->bout != r->Bout || r->id <= 0 || r->Bout < 0) continue;
         const size_t round = static_cast<size_t>(r->Bout);
         if (placeIndex_.size() <= round) placeIndex_.resize(round + 1);
@@ -251,17 +242,8 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
   live_.clear();
   live_.reserve(taken_list_.size());
   EachSaved(dm, [&](player* p) {
-    const Entrant* e = nullptr;
-    if (next < taken_list_.size() && taken_list_[next].p == p) {
-      e = &taken_list_[next++];
-    } else {
-      // Out of step (a record gone): the walk goes on in step from here.
-      for (size_t i = 0; i < taken_list_.size() && !e; ++i)
-        if (taken_list_[i].p == p) {
-          e = &taken_list_[i];
-          next = i + 1;
-        }
-    }
+    // Out of step (a record gone), the walk goes on in step from the next.
+    const Entrant* e = InStep(taken_list_.data(), taken_list_.size(), &Entrant::p, p, next);
     live_.push_back(Live{p, e, {0, 0}, false, 0, 0, 0});
   });
   // The rows and round records are compared side by side (reading only);
