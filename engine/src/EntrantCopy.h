@@ -56,13 +56,13 @@ static_assert(sizeof(Rival) == 88, "a round record value the copies do not take?
 #endif
 
 // `from`'s values onto `to`, linked after `prev` (which becomes `to`), and
-// its records up to the first one `keep` refuses copied into `rows` from
-// `at` on (`at` moves past them) and chained; the copy of the record
-// `current` picks becomes `to`'s current one. A team's chain of members is
-// left to the caller.
-template <class Keep, class Current>
-void CopyEntrant(player& to, const player& from, player*& prev, Rival* rows, std::size_t& at, Keep keep,
-                 Current current) {
+// the records `next` hands out one by one (null once none is left) copied
+// into `rows` from `at` on (`at` moves past them) and chained; the copy of
+// the last record `current` picks becomes `to`'s current one. A team's chain
+// of members is left to the caller.
+template <class Next, class Current>
+void CopyEntrantWith(player& to, const player& from, player*& prev, Rival* rows, std::size_t& at, Next next,
+                     Current current) {
   CopyValues(to, from);
   to.prev = prev;
   to.next = nullptr;
@@ -70,7 +70,7 @@ void CopyEntrant(player& to, const player& from, player*& prev, Rival* rows, std
   prev = &to;
   to.RivalHead = to.RivalTail = to.CurRival = nullptr;
   Rival* last = nullptr;
-  for (const Rival* r = from.RivalHead; r && keep(*r); r = r->next) {
+  while (const Rival* r = next()) {
     Rival& x = rows[at++];
     CopyValues(x, *r);
     x.prev = last;
@@ -81,6 +81,22 @@ void CopyEntrant(player& to, const player& from, player*& prev, Rival* rows, std
     if (current(*r)) to.CurRival = &x;
   }
   to.RivalTail = last;
+}
+
+// The same with `from`'s own records up to the first one `keep` refuses.
+template <class Keep, class Current>
+void CopyEntrant(player& to, const player& from, player*& prev, Rival* rows, std::size_t& at, Keep keep,
+                 Current current) {
+  const Rival* r = from.RivalHead;
+  CopyEntrantWith(
+      to, from, prev, rows, at,
+      [&]() -> const Rival* {
+        if (!r || !keep(*r)) return nullptr;
+        const Rival* x = r;
+        r = r->next;
+        return x;
+      },
+      current);
 }
 
 // Frees the copies the team rounds taken side by side keep.

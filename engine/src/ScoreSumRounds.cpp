@@ -20,6 +20,23 @@ namespace {
 // another costs more than it saves.
 constexpr std::size_t kMinApart = 500;
 
+// The entrants of a call and their records, found once: walking thousands
+// of record chains again for each round's copies cost as much as the copies
+// themselves.
+struct Field {
+  std::vector<player*> live;
+  // Every entrant's records in its chain's order, one entrant after another:
+  // entrant i's from `first[i]` to `first[i + 1]`.
+  std::vector<const Rival*> records;
+  std::vector<std::size_t> first;
+  // For each entrant and each round taken (from the earliest), how many of
+  // its records a copy at that round keeps: those before the first one of a
+  // later round.
+  std::vector<std::size_t> upTo;
+  // For each round taken, the records its copies keep in all.
+  std::vector<std::size_t> total;
+};
+
 // The copies of the entrants one round is taken on, and the computation
 // that takes it, kept from one call to the next: the texts keep their room,
 // and the round tables, which name the copies and their records, are
@@ -40,13 +57,13 @@ struct Copies {
     for (auto& p : who) p->RivalHead = p->RivalTail = p->CurRival = nullptr;
   }
 
-  // The entrants of `live` with their records up to round `round`, that
-  // round current (no later result counts in its standings).
-  player* Take(const std::vector<player*>& live, int round) {
+  // The entrants of `field` with their records up to round `round`, the
+  // `slot`th round taken, that round current (no later result counts in
+  // its standings).
+  player* Take(const Field& field, std::size_t slot, std::size_t rounds, int round) {
+    const std::vector<player*>& live = field.live;
     while (who.size() < live.size()) who.push_back(std::make_unique<player>());
-    std::size_t records = 0;
-    for (const player* p : live)
-      for (const Rival* r = p->RivalHead; r && r->Bout <= round; r = r->next) ++records;
+    const std::size_t records = field.total[slot];
     if (room < records) {
       for (auto& p : who) p->RivalHead = p->RivalTail = p->CurRival = nullptr;
       rows.reset(new Rival[records]);
@@ -60,8 +77,10 @@ struct Copies {
       const player& from = *live[i];
       player& to = *who[i];
       if (to.name != from.name) renamed = true;
-      scoresum::CopyEntrant(
-          to, from, prev, rows.get(), at, [round](const Rival& r) { return r.Bout <= round; },
+      const Rival* const* next = field.records.data() + field.first[i];
+      const Rival* const* const end = next + field.upTo[i * rounds + slot];
+      scoresum::CopyEntrantWith(
+          to, from, prev, rows.get(), at, [&]() -> const Rival* { return next == end ? nullptr : *next++; },
           [round](const Rival& r) { return r.Bout == round; });
     }
     if (!sum || renamed) {
@@ -95,30 +114,45 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   // needs that round's places first.
   if (g.ToopType != 0 || g.BpType != 0 || g.Match.Multibureau || ReadsEarlierPlaces(g)) return false;
   const int rounds = last - from + 1;
-  std::vector<player*> live;
+  const std::size_t count = static_cast<std::size_t>(rounds);
+  Field field;
+  std::vector<player*>& live = field.live;
+  field.total.assign(count, 0);
   // Each entrant's records of rounds from .. last, by round.
   std::vector<Rival*> own;
   for (player* p = list; p; p = p->next) {
     if (p->iType != 0 || p->MemberHead) return false;
     live.push_back(p);
     const std::size_t base = own.size();
-    own.resize(base + static_cast<std::size_t>(rounds), nullptr);
-    for (Rival* r = p->RivalHead; r; r = r->next)
+    own.resize(base + count, nullptr);
+    const std::size_t start = field.records.size();
+    field.first.push_back(start);
+    field.upTo.resize(base + count, 0);
+    // The rounds taken whose copies already stop before this record.
+    std::size_t stopped = 0;
+    for (Rival* r = p->RivalHead; r; r = r->next) {
+      for (; stopped < count && r->Bout > from + static_cast<int>(stopped); ++stopped)
+        field.upTo[base + stopped] = field.records.size() - start;
+      field.records.push_back(r);
       if (r->Bout >= from && r->Bout <= last) {
         Rival*& slot = own[base + static_cast<std::size_t>(r->Bout - from)];
         if (slot) return false;
         slot = r;
       }
-    for (std::size_t k = base; k < own.size(); ++k)
-      if (!own[k]) return false;
+    }
+    for (; stopped < count; ++stopped) field.upTo[base + stopped] = field.records.size() - start;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!own[base + k]) return false;
+      field.total[k] += field.upTo[base + k];
+    }
   }
+  field.first.push_back(field.records.size());
 
   std::unique_lock<std::mutex> mine(held, std::try_to_lock);
   if (!mine.owns_lock()) return false;
   while (kept.size() < static_cast<std::size_t>(rounds)) kept.push_back(std::make_unique<Copies>());
 
   const std::size_t n = live.size();
-  const std::size_t count = static_cast<std::size_t>(rounds);
   const bool small = n < kMinApart;
   // Each round's copies are made before `beside` runs, side by side: it may
   // change the entrants they are made from. With `ready`, the threads that
@@ -128,14 +162,14 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   const bool pipelined = beside && ready;
   if (!pipelined)
     pf::InParts(count, small ? 1 : pf::PartCount(count, 1), [&](std::size_t, std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) kept[k]->Take(live, last - static_cast<int>(k));
+      for (std::size_t k = begin; k < end; ++k) kept[k]->Take(field, count - 1 - k, count, last - static_cast<int>(k));
     });
   std::atomic<std::size_t> nextCopy{0};
   scoresum::ReadyRounds copied;
   // Every copy a thread can take, before it ranks any round.
   auto copyAll = [&] {
     for (std::size_t k; (k = nextCopy.fetch_add(1)) < count;) {
-      kept[k]->Take(live, last - static_cast<int>(k));
+      kept[k]->Take(field, count - 1 - k, count, last - static_cast<int>(k));
       copied.Put(k);
     }
   };
