@@ -63,7 +63,11 @@ bool DbStatement::Bind(const DbParams& params) {
   return true;
 }
 
-bool DbStatement::Run() {
+bool DbStatement::Run() { return RunOnce(false); }
+
+bool DbStatement::RunKeepingValues() { return RunOnce(true); }
+
+bool DbStatement::RunOnce(bool keep) {
   if (!st_) return false;
   conn_->ClearErrors();
   if (conn_->RolledBackUnderneath()) {
@@ -88,7 +92,7 @@ bool DbStatement::Run() {
   if (rc != SQLITE_DONE) conn_->AddSqliteError(rc);
   else if (!sqlite3_stmt_readonly(st_)) conn_->NoteWrite();
   sqlite3_reset(st_);
-  sqlite3_clear_bindings(st_);
+  if (!keep || rc != SQLITE_DONE) sqlite3_clear_bindings(st_);
   return rc == SQLITE_DONE;
 }
 

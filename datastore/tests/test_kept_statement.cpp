@@ -1,5 +1,6 @@
 // Statements kept by handle: a forward read converts every value exactly as
-// a recordset does, and a run binds in place and reports its failures.
+// a recordset does, and a run binds in place, keeps its values only when
+// asked, and reports its failures.
 #include <cmath>
 #include <limits>
 
@@ -83,6 +84,33 @@ TEST_F(KeptStatement, RunBindsInPlaceAndReportsFailures) {
   ins.BindFlag(4, false);
   EXPECT_TRUE(ins.Run());
   EXPECT_TRUE(db.pConn->Errors().empty());
+
+  // Kept values serve the next runs, which bind only what moves; a failed
+  // run lets go of them, so nothing stale goes into the row after it.
+  DbStatement up;
+  ASSERT_TRUE(up.Prepare(*db.pConn, "UPDATE t SET [x]=? WHERE [k]=? AND [f]=?"));
+  up.BindInt(3, 0);
+  for (int k : {1, 3, 4}) {
+    up.BindReal(1, k * 10.0);
+    up.BindInt(2, k);
+    ASSERT_TRUE(up.RunKeepingValues());
+    EXPECT_EQ(up.Changes(), 1) << k;
+  }
+  up.BindReal(1, 99.0);
+  up.BindInt(2, 2);
+  ASSERT_TRUE(up.RunKeepingValues());
+  EXPECT_EQ(up.Changes(), 0) << "row 2 is flagged: the kept flag still holds";
+  ASSERT_TRUE(db.QueryValue("SELECT group_concat(x, ',') FROM t", {}, v));
+  EXPECT_EQ(v.AsString(), "10.0,1.0,30.0,40.0");
+  DbStatement strict;
+  ASSERT_TRUE(strict.Prepare(*db.pConn, "UPDATE t SET [name]=? WHERE [k]=?"));
+  strict.BindNull(1);
+  strict.BindInt(2, 1);
+  EXPECT_FALSE(strict.RunKeepingValues());
+  EXPECT_TRUE(strict.RunKeepingValues()) << "both values were let go: the row matches nothing";
+  EXPECT_EQ(strict.Changes(), 0);
+  ASSERT_TRUE(db.QueryValue("SELECT name FROM t WHERE k=1", {}, v));
+  EXPECT_EQ(v.AsString(), "名1");
 
   // A text that does not prepare is refused with the reason.
   DbStatement bad;

@@ -191,7 +191,24 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
   if (bout <= 0 || static_cast<size_t>(bout) >= placeIndex_.size()) return 1;
   PlayersImpl::UpBoutBatch batch(&dm);
   bool wrote = false;
-  for (const PlaceMove& m : placeIndex_[static_cast<size_t>(bout)]) {
+  const std::vector<PlaceMove>& moves = placeIndex_[static_cast<size_t>(bout)];
+  // The records taken and the records now lie far apart in memory, in
+  // another order than the rows': each is asked for a few rows ahead.
+  constexpr size_t kAhead = 8;
+  auto ask = [](const void* at, size_t bytes) {
+    for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(static_cast<const char*>(at) + b);
+  };
+  for (size_t i = 0; i < std::min(kAhead, moves.size()); ++i) {
+    ask(moves[i].was, sizeof(Round));
+    ask(moves[i].r, sizeof(Rival));
+  }
+  places_->BindInt(4, bout);
+  for (size_t i = 0; i < moves.size(); ++i) {
+    if (i + kAhead < moves.size()) {
+      ask(moves[i + kAhead].was, sizeof(Round));
+      ask(moves[i + kAhead].r, sizeof(Rival));
+    }
+    const PlaceMove& m = moves[i];
     // A record with more than its place moved is written once, whole, by
     // SaveChanged. (Its rival column is not read here: the standings
     // beside may be marking byes.)
@@ -199,8 +216,7 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
     places_->BindInt(1, m.r->compositor);
     places_->BindInt(2, m.id);
     places_->BindInt(3, m.playid);
-    places_->BindInt(4, bout);
-    if (!places_->Run()) {
+    if (!places_->RunKeepingValues()) {
       db->ReportErrors(places_->Sql());
       batch.Discard();
       return 0;
@@ -213,6 +229,7 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
       wrote = true;
     }
   }
+  places_->Reset();
   if (wrote) PlayersImpl::NoteRivalBout(&dm, bout);
   if (batch.Flush()) return 1;
   batch.Discard();

@@ -36,6 +36,9 @@ class DS_API DbStatement {
   // False with the errors on the connection (cleared first). Refused while
   // SQLite has rolled back the transaction underneath its levels.
   bool Run();
+  // The same, the values bound kept for the next run: a loop over many rows
+  // binds once what every row shares and then only what moves.
+  bool RunKeepingValues();
   // Rows changed by the last Run.
   int Changes() const;
 
@@ -58,6 +61,7 @@ class DS_API DbStatement {
 
  private:
   int Type(int col) const;
+  bool RunOnce(bool keep);
   DbConnection* conn_ = nullptr;
   struct sqlite3_stmt* st_ = nullptr;
   std::string sql_;
