@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -15,6 +16,25 @@ namespace {
 std::atomic<std::size_t> maxParts{0};
 // Set while this thread runs a part: a call made inside one runs here.
 thread_local bool inPart = false;
+
+// How long a worker that has finished its parts, or a caller whose parts
+// are done, keeps looking before it sleeps: a sleeping thread takes tens of
+// microseconds to wake on a virtual machine, and the calls of one action
+// (a result stored, a round made current) come closer together than that.
+constexpr auto kLookBeforeSleeping = std::chrono::microseconds(200);
+
+// True once `done` holds, looking again and again for at most the time above.
+template <class Done>
+bool LookedFor(Done done) {
+  const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+  for (unsigned n = 0;; ++n) {
+    if (done()) return true;
+    if ((n & 63) == 63 && std::chrono::steady_clock::now() >= until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
 
 // The kept workers. They live as long as the process and wait between
 // calls; one call at a time has them.
@@ -48,13 +68,15 @@ class Workers {
       Grow(parts - 1);
       job_ = &part;
       parts_ = parts;
-      next_ = done_ = 0;
-      ++generation_;
+      next_ = 0;
+      done_.store(0, std::memory_order_relaxed);
+      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     Take();
+    LookedFor([&] { return done_.load(std::memory_order_acquire) == parts; });
     std::unique_lock<std::mutex> hold(m_);
-    finished_.wait(hold, [&] { return done_ == parts_; });
+    finished_.wait(hold, [&] { return done_.load(std::memory_order_relaxed) == parts_; });
     job_ = nullptr;
   }
 
@@ -74,16 +96,17 @@ class Workers {
       (*job)(s);
       inPart = false;
       std::lock_guard<std::mutex> hold(m_);
-      if (++done_ == parts_) finished_.notify_all();
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts_) finished_.notify_all();
     }
   }
   void Work() {
     std::uint64_t seen = 0;
     for (;;) {
+      LookedFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
       {
         std::unique_lock<std::mutex> hold(m_);
-        wake_.wait(hold, [&] { return generation_ != seen; });
-        seen = generation_;
+        wake_.wait(hold, [&] { return generation_.load(std::memory_order_relaxed) != seen; });
+        seen = generation_.load(std::memory_order_relaxed);
       }
       Take();
     }
@@ -104,8 +127,10 @@ class Workers {
   std::mutex running_, m_;
   std::condition_variable wake_, finished_;
   const std::function<void(std::size_t)>* job_ = nullptr;
-  std::size_t parts_ = 0, next_ = 0, done_ = 0, workers_ = 0;
-  std::uint64_t generation_ = 0;
+  std::size_t parts_ = 0, next_ = 0, workers_ = 0;
+  // Changed under m_, read without it by the threads looking for them.
+  std::atomic<std::size_t> done_{0};
+  std::atomic<std::uint64_t> generation_{0};
   bool forked_ = false;  // set in a forked child, before it has other threads
   static Workers* made_;  // the one set of workers, once made
 };
