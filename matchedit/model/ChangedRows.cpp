@@ -68,7 +68,7 @@ unsigned SavedRows::Changed(const Round& a, const Rival* r, bool rival) {
 
 void SavedRows::Take(CMainDataSever& dm) {
   Release();
-  entrantRows_ = roundRows_ = placesStored_ = 0;
+  entrantRows_ = roundRows_ = placesStored_ = lowered_ = 0;
   placesIndexed_ = false;
   taken_list_.reserve(size_t(dm.PlayerSum) + dm.TroopSum);
   EachSaved(dm, [&](player* p) { taken_list_.push_back(Entrant{p, 0, 0, 0, 0, 0}); });
@@ -126,7 +126,7 @@ Rival* SavedRows::PutBackRound(const player* p, int bout) const {
 void SavedRows::Release() {
   places_.reset();
   placesIndexed_ = false;
-  placesStored_ = 0;
+  placesStored_ = lowered_ = 0;
   taken_list_.clear();
   live_.clear();
   for (Slice& slice : slices_) {
@@ -231,7 +231,7 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
   }
   places_->Reset();
   if (wrote) PlayersImpl::NoteRivalBout(&dm, bout);
-  if (batch.Flush()) return 1;
+  if (batch.Flush(&lowered_)) return 1;
   batch.Discard();
   return 0;
 }
@@ -357,7 +357,7 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     }
   }
   inRowOrder_.clear();
-  if (ok) ok = batch.Flush();
+  if (ok) ok = batch.Flush(&lowered_);
   if (!ok) batch.Discard();
   return ok ? 1 : 0;
 }

@@ -105,7 +105,10 @@ struct PlayersImpl {
     // Lowers the mark now, inside the transaction of the rows it stands for,
     // so that no crash can commit the rows under the old mark. A nested batch
     // leaves it to the outermost one. False when the mark could not be written.
-    bool Flush();
+    // With `lowered` (the round the mark was already lowered to in this
+    // transaction, 0 for none) a mark already that low is not read again,
+    // and `lowered` takes the round it is lowered to.
+    bool Flush(int* lowered = nullptr);
     CMainDataSever* m;
     bool outer;
   };

@@ -62,11 +62,15 @@ void PlayersImpl::UpBoutBatch::Discard() {
   if (outer) m->upBoutBatchMin_ = 0;
 }
 
-bool PlayersImpl::UpBoutBatch::Flush() {
+bool PlayersImpl::UpBoutBatch::Flush(int* lowered) {
   if (!outer) return true;
   const int b = m->upBoutBatchMin_;
   m->upBoutBatchMin_ = 0;
-  return b <= 0 || LowerUpBout(m, b);
+  if (b <= 0) return true;
+  if (lowered && *lowered > 0 && *lowered <= b) return true;
+  if (!LowerUpBout(m, b)) return false;
+  if (lowered) *lowered = b;
+  return true;
 }
 
 void PlayersImpl::NoteRivalBout(CMainDataSever* m, int bout) {

@@ -9,6 +9,7 @@
 
 #include "players_test_util.h"
 #include "matchedit/RoundResults.h"
+#include "platform/format.h"
 #include "platform/strings.h"
 
 using namespace players_test;
@@ -511,8 +512,10 @@ TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
         EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
   Open();
   ASSERT_EQ(m.SaveAllPlay(1), 1);
+  const std::string mark = pf::Format("upBout_%d", groupId);
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "a place refused" : "every place stored");
+    ASSERT_TRUE(m.SetWebTB(mark, 9));
     me::SavedRows rows;
     rows.Take(m);
     // Places of rounds 2 and 3 moved for every other entrant; one of them
@@ -564,6 +567,7 @@ TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
     sqlite3_update_hook(db.pConn->Handle(), nullptr, nullptr);
     if (refused) {
       EXPECT_FALSE(stored);
+      EXPECT_EQ(m.GetWebTB(mark), 9) << "the republish mark goes with its rows";
       EXPECT_EQ(entrantsBefore, Table("SELECT * FROM achievement ORDER BY id"));
       EXPECT_EQ(roundsBefore, Table("SELECT * FROM Rival ORDER BY id"));
       ASSERT_TRUE(db.ExecuteSql("DROP TRIGGER refuse"));
@@ -572,6 +576,8 @@ TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
       continue;
     }
     ASSERT_TRUE(stored);
+    // Round 3 stored first, then round 2: the mark is the lowest of them.
+    EXPECT_EQ(m.GetWebTB(mark), 2);
     std::set<int> written;
     int twice = 0;
     for (const auto& [id, times] : updates) {

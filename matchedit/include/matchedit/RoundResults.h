@@ -128,6 +128,10 @@ class ME_API SavedRows {
   bool taken_ = false;
   int entrantRows_ = 0, roundRows_ = 0;
   int placesStored_ = 0;  // by StorePlaces since the last SaveChanged
+  // The round the republish mark was lowered to since the take (0 for
+  // none): the rounds stored after it in the same transaction need not
+  // read the mark again when they are not earlier.
+  int lowered_ = 0;
 };
 
 }  // namespace me
