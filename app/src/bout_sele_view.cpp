@@ -773,11 +773,17 @@ void CBoutSeleView::StoreStandings(int from) {
                    team ? dm->PlayerHead : nullptr);
     };
     // The standings of the round in progress are taken beside them, and
-    // each later round's places are stored as soon as that round is ranked.
+    // the entrants' rows compared once they are: each later round's places
+    // are stored meanwhile, as soon as that round is ranked.
     const bool apart = !team && roundsSideBySide && first >= 1 && first < latest && first <= counted && [&] {
       if (shown == latest) dm->SetStirplayer(latest, false);
-      return CScoreSum::PlacesOfRounds(Entrants(), first, std::min(latest - 1, counted), g, dm->DpFormHead,
-                                       standings, [&](int round) { store_->StorePlaces(dm, round); });
+      return CScoreSum::PlacesOfRounds(
+          Entrants(), first, std::min(latest - 1, counted), g, dm->DpFormHead,
+          [&] {
+            standings();
+            store_->CompareEntrants(dm);
+          },
+          [&](int round) { store_->StorePlaces(dm, round); });
     }();
     if (!apart) {
       PlacesFromRound(dm, g, first, latest, counted, [&](int k) {
@@ -871,6 +877,12 @@ bool ResultStore::Run(CMainDataSever* dm, QObject* owner, ResultStore*& slot, co
 void ResultStore::SaveChanged(CMainDataSever* dm) {
   if (failed_ || !dm) return;
   if (!rows_.SaveChanged(*dm)) failed_ = true;
+}
+
+void ResultStore::CompareEntrants(CMainDataSever* dm) {
+  // failed_ is not read here: StorePlaces may be setting it on the storing
+  // thread meanwhile.
+  if (dm) rows_.CompareEntrants(*dm);
 }
 
 void ResultStore::StorePlaces(CMainDataSever* dm, int round) {

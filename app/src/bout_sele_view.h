@@ -222,6 +222,10 @@ class ResultStore {
   // Writes the places of round `round` that moved since the store opened,
   // ahead of SaveChanged; a failure fails the store.
   void StorePlaces(CMainDataSever* dm, int round);
+  // Compares the entrants' rows ahead of SaveChanged, once nothing changes
+  // them any more before it; it may run on another thread while StorePlaces
+  // writes.
+  void CompareEntrants(CMainDataSever* dm);
   // A write of the action failed (reported): nothing of the store reaches
   // the file.
   void Fail() { failed_ = true; }

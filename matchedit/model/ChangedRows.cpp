@@ -69,7 +69,7 @@ unsigned SavedRows::Changed(const Round& a, const Rival* r, bool rival) {
 void SavedRows::Take(CMainDataSever& dm) {
   Release();
   entrantRows_ = roundRows_ = placesStored_ = lowered_ = 0;
-  placesIndexed_ = false;
+  placesIndexed_ = entrantsCompared_ = false;
   taken_list_.reserve(size_t(dm.PlayerSum) + dm.TroopSum);
   EachSaved(dm, [&](player* p) { taken_list_.push_back(Entrant{p, 0, 0, 0, 0, 0}); });
   // Each part packs its entrants into buffers of its own, kept for the next
@@ -125,7 +125,7 @@ Rival* SavedRows::PutBackRound(const player* p, int bout) const {
 
 void SavedRows::Release() {
   places_.reset();
-  placesIndexed_ = false;
+  placesIndexed_ = entrantsCompared_ = false;
   placesStored_ = lowered_ = 0;
   taken_list_.clear();
   live_.clear();
@@ -236,6 +236,37 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
   return 0;
 }
 
+void SavedRows::ListLive(CMainDataSever& dm) {
+  // Each entrant of the list now is found among those taken, in the same
+  // order; one that was not (a record added meanwhile) has nothing to
+  // compare with. Only the records in the list are looked at: a record
+  // taken and gone since is never touched.
+  size_t next = 0;
+  live_.clear();
+  live_.reserve(taken_list_.size());
+  EachSaved(dm, [&](player* p) {
+    // Out of step (a record gone), the walk goes on in step from the next.
+    const Entrant* e = InStep(taken_list_.data(), taken_list_.size(), &Entrant::p, p, next);
+    live_.push_back(Live{p, e, {0, 0}, false, 0, 0, 0});
+  });
+}
+
+void SavedRows::CompareRow(CMainDataSever& dm, Live& l) const {
+  if (!dm.pDateBise || !dm.pDateBise->pConn || !l.e || l.p->photo.bFlag || l.p->id <= 0) return;
+  PlayersImpl::RowColumns changed;
+  l.diffed = PlayersImpl::DiffColumns(&dm, l.p, RowOf(*l.e), changed);
+  l.changed[0] = changed.bits[0];
+  l.changed[1] = changed.bits[1];
+}
+
+void SavedRows::CompareEntrants(CMainDataSever& dm) {
+  ListLive(dm);
+  pf::InParts(live_.size(), pf::PartCount(live_.size(), kMinPart), [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) CompareRow(dm, live_[i]);
+  });
+  entrantsCompared_ = true;
+}
+
 int SavedRows::SaveChanged(CMainDataSever& dm) {
   CDateBise* db = dm.pDateBise;
   if (!db) return 0;
@@ -251,21 +282,12 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     }
     return kept.player.IsReady() ? &kept : nullptr;
   };
-  // Each entrant of the list now is found among those taken, in the same
-  // order; one that was not (a record added meanwhile) has nothing to
-  // compare with. Only the records in the list are looked at: a record
-  // taken and gone since is never touched.
-  size_t next = 0;
-  live_.clear();
-  live_.reserve(taken_list_.size());
-  EachSaved(dm, [&](player* p) {
-    // Out of step (a record gone), the walk goes on in step from the next.
-    const Entrant* e = InStep(taken_list_.data(), taken_list_.size(), &Entrant::p, p, next);
-    live_.push_back(Live{p, e, {0, 0}, false, 0, 0, 0});
-  });
-  // The rows and round records are compared side by side (reading only);
-  // what moved is then written here, in list order.
-  const bool columns = db->pConn != nullptr;
+  // The entrants' rows (unless CompareEntrants has compared them) and
+  // their round records are compared side by side (reading only); what
+  // moved is then written here, in list order.
+  const bool rowsCompared = entrantsCompared_;
+  entrantsCompared_ = false;
+  if (!rowsCompared) ListLive(dm);
   const size_t slices = pf::PartCount(live_.size(), kMinPart);
   if (moves_.size() < slices) moves_.resize(slices);
   pf::InParts(live_.size(), slices, [&](size_t s, size_t begin, size_t end) {
@@ -273,11 +295,7 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     moves.clear();
     for (size_t i = begin; i < end; ++i) {
       Live& l = live_[i];
-      if (!columns || !l.e || l.p->photo.bFlag || l.p->id <= 0) continue;
-      PlayersImpl::RowColumns changed;
-      l.diffed = PlayersImpl::DiffColumns(&dm, l.p, RowOf(*l.e), changed);
-      l.changed[0] = changed.bits[0];
-      l.changed[1] = changed.bits[1];
+      if (!rowsCompared) CompareRow(dm, l);
       if (!l.diffed) continue;
       l.slice = s;
       l.movesAt = moves.size();

@@ -513,8 +513,10 @@ TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
   Open();
   ASSERT_EQ(m.SaveAllPlay(1), 1);
   const std::string mark = pf::Format("upBout_%d", groupId);
+  for (const bool ahead : {false, true})
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "a place refused" : "every place stored");
+    SCOPED_TRACE(ahead ? "the entrants compared ahead" : "the entrants compared by the save");
     ASSERT_TRUE(m.SetWebTB(mark, 9));
     me::SavedRows rows;
     rows.Take(m);
@@ -523,6 +525,8 @@ TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
     std::set<int> moved;  // round records' ids
     int n = 0, mixed = 0;
     for (player* p = m.PlayerHead; p; p = p->next, ++n) {
+      // Every third entrant's own place moves too.
+      if (n % 3 == 0) p->compositor += 1;
       if (n % 2 == 0)
         for (Rival* r = p->RivalHead; r; r = r->next)
           if (r->Bout == 2 || r->Bout == 3) {
@@ -561,8 +565,10 @@ TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
     bool stored;
     {
       CDbTransaction tx(db);
-      stored = rows.StorePlaces(m, 0) == 1 && rows.StorePlaces(m, 3) == 1 && rows.StorePlaces(m, 2) == 1 &&
-               rows.SaveChanged(m) == 1 && tx.Commit();
+      stored = rows.StorePlaces(m, 0) == 1;
+      if (ahead) rows.CompareEntrants(m);
+      stored = stored && rows.StorePlaces(m, 3) == 1 && rows.StorePlaces(m, 2) == 1 && rows.SaveChanged(m) == 1 &&
+               tx.Commit();
     }
     sqlite3_update_hook(db.pConn->Handle(), nullptr, nullptr);
     if (refused) {
@@ -588,11 +594,46 @@ TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
     EXPECT_EQ(twice, 0) << "a record written ahead is not written again";
     EXPECT_GT(mixed, 0);
     EXPECT_EQ(rows.RoundRowsWritten(), int(moved.size()));
+    EXPECT_GE(rows.EntrantRowsWritten(), (players - 1) / 3);
     const auto entrants = Table("SELECT * FROM achievement ORDER BY id");
     const auto rounds = Table("SELECT * FROM Rival ORDER BY id");
     ASSERT_EQ(m.SaveAllPlay(1), 1);
     EXPECT_EQ(entrants, Table("SELECT * FROM achievement ORDER BY id"));
     EXPECT_EQ(rounds, Table("SELECT * FROM Rival ORDER BY id"));
+  }
+}
+
+// The entrants compared ahead of the save (while places are stored) are
+// written by it as a save that compares them itself writes them: only the
+// rows that moved, and each with the values it holds.
+TEST_P(ChangedRows, EntrantsComparedAheadAreWrittenAsTheSaveFindsThem) {
+  const int players = GetParam();
+  Build(GroupSpec{.Bout = 7, .doneBout = 4},
+        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
+  Open();
+  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "compared ahead" : "compared by the save");
+    me::SavedRows rows;
+    rows.Take(m);
+    int n = 0, moved = 0;
+    for (player* p = m.PlayerHead; p; p = p->next, ++n)
+      if (n % 7 == 3) {
+        p->compositor += ahead ? 2 : 1;
+        p->summation += 0.5f;
+        ++moved;
+      }
+    {
+      CDbTransaction tx(db);
+      if (ahead) rows.CompareEntrants(m);
+      ASSERT_EQ(rows.SaveChanged(m), 1);
+      ASSERT_TRUE(tx.Commit());
+    }
+    EXPECT_EQ(rows.EntrantRowsWritten(), moved);
+    EXPECT_EQ(rows.RoundRowsWritten(), 0);
+    const auto entrants = Table("SELECT * FROM achievement ORDER BY id");
+    ASSERT_EQ(m.SaveAllPlay(1), 1);
+    EXPECT_EQ(entrants, Table("SELECT * FROM achievement ORDER BY id"));
   }
 }
 

@@ -52,6 +52,11 @@ class ME_API SavedRows {
   // taken, by round; round 0 does only that. 1 written (or nothing to
   // write); 0 failed (reported), when the caller rolls back.
   int StorePlaces(CMainDataSever& dm, int bout);
+  // Compares the entrants' rows with the take ahead of SaveChanged, reading
+  // only the entrants (not their records) and writing nothing: it may run
+  // on another thread while StorePlaces writes, once nothing changes the
+  // entrants any more before SaveChanged, which then writes what it found.
+  void CompareEntrants(CMainDataSever& dm);
   // Puts the round record of `p` for round `bout` back as it was taken and
   // returns it; null when `p` or that record was not taken.
   Rival* PutBackRound(const player* p, int bout) const;
@@ -97,6 +102,10 @@ class ME_API SavedRows {
     size_t slice;          // its round moves: in moves_[slice] from movesAt
     size_t movesAt, movesSize;
   };
+  // The entrants of the list now, each with its take, into live_.
+  void ListLive(CMainDataSever& dm);
+  // Compares `l`'s row with its take (reading only).
+  void CompareRow(CMainDataSever& dm, Live& l) const;
   std::string_view RowOf(const Entrant& e) const {
     return std::string_view(slices_[e.slice].rows).substr(e.rowAt, e.rowSize);
   }
@@ -125,6 +134,7 @@ class ME_API SavedRows {
   };
   std::vector<std::vector<PlaceMove>> placeIndex_;
   bool placesIndexed_ = false;
+  bool entrantsCompared_ = false;  // live_ holds the entrants' compare (CompareEntrants)
   bool taken_ = false;
   int entrantRows_ = 0, roundRows_ = 0;
   int placesStored_ = 0;  // by StorePlaces since the last SaveChanged
