@@ -411,17 +411,22 @@ class ChangedRows : public Competition, public ::testing::WithParamInterface<int
     }
     return out;
   }
+  // The field of the parameter's size, seven rounds planned and four done,
+  // its rows as the program writes them (the fixture leaves some texts
+  // null where a save writes them empty).
+  void OpenSaved() {
+    const int players = GetParam();
+    Build(GroupSpec{.Bout = 7, .doneBout = 4},
+          EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
+    Open();
+    ASSERT_EQ(m.PlayerSum, players);
+    ASSERT_EQ(m.SaveAllPlay(1), 1);
+  }
 };
 
 TEST_P(ChangedRows, OnlyWhatMovedIsWrittenAndNothingIsMissed) {
   const int players = GetParam();
-  Build(GroupSpec{.Bout = 7, .doneBout = 4},
-        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
-  Open();
-  ASSERT_EQ(m.PlayerSum, players);
-  // The rows as the program writes them (the fixture leaves some texts
-  // null where a save writes them empty).
-  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenSaved());
   me::SavedRows rows;
   rows.Take(m);
   // Changes spread over the whole list, so that every part of the take
@@ -470,11 +475,7 @@ TEST_P(ChangedRows, OnlyWhatMovedIsWrittenAndNothingIsMissed) {
 // A round record the file refuses, written after every entrant's row,
 // fails the save: rolled back, the file holds what it held.
 TEST_P(ChangedRows, ARefusedRoundRecordFailsTheWholeSave) {
-  const int players = GetParam();
-  Build(GroupSpec{.Bout = 7, .doneBout = 4},
-        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
-  Open();
-  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenSaved());
   me::SavedRows rows;
   rows.Take(m);
   // Places moved all over the list, rounds and entrants alike; the first
@@ -508,10 +509,7 @@ TEST_P(ChangedRows, ARefusedRoundRecordFailsTheWholeSave) {
 // ends as a whole save leaves it. A refused place fails the whole save.
 TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
   const int players = GetParam();
-  Build(GroupSpec{.Bout = 7, .doneBout = 4},
-        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
-  Open();
-  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenSaved());
   const std::string mark = pf::Format("upBout_%d", groupId);
   for (const bool ahead : {false, true})
   for (const bool refused : {false, true}) {
@@ -607,11 +605,7 @@ TEST_P(ChangedRows, PlacesStoredAheadAreWrittenOnceWithTheRestAfter) {
 // written by it as a save that compares them itself writes them: only the
 // rows that moved, and each with the values it holds.
 TEST_P(ChangedRows, EntrantsComparedAheadAreWrittenAsTheSaveFindsThem) {
-  const int players = GetParam();
-  Build(GroupSpec{.Bout = 7, .doneBout = 4},
-        EntrantsSpec{.players = players, .teams = players / 8, .rounds = 5});
-  Open();
-  ASSERT_EQ(m.SaveAllPlay(1), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenSaved());
   for (const bool ahead : {false, true}) {
     SCOPED_TRACE(ahead ? "compared ahead" : "compared by the save");
     me::SavedRows rows;
