@@ -219,6 +219,7 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
     if (!places_->RunKeepingValues()) {
       db->ReportErrors(places_->Sql());
       batch.Discard();
+      lowered_ = 0;
       return 0;
     }
     // A row gone or moved is left to SaveChanged, which stores the whole
@@ -233,6 +234,7 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
   if (wrote) PlayersImpl::NoteRivalBout(&dm, bout);
   if (batch.Flush(&lowered_)) return 1;
   batch.Discard();
+  lowered_ = 0;
   return 0;
 }
 
@@ -376,7 +378,11 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
   }
   inRowOrder_.clear();
   if (ok) ok = batch.Flush(&lowered_);
-  if (!ok) batch.Discard();
+  if (!ok) {
+    // The caller rolls back, the mark with the rows.
+    batch.Discard();
+    lowered_ = 0;
+  }
   return ok ? 1 : 0;
 }
 

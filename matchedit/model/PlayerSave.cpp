@@ -1,5 +1,4 @@
 // Saving, deleting and freeing entrant records, and making a round current.
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -700,15 +699,13 @@ void CMainDataSever::SetStirplayer(int a, bool levelStart) {
       for (size_t i = begin; i < end; ++i)
         if (!setOne(all[i], teamList, false, counts[part])) without[part].push_back(i);
     });
+    // The parts cover the list in order, so part by part is list order.
     Counts total;
-    std::vector<size_t> later;
     for (size_t part = 0; part < parts; ++part) {
       total.out += counts[part].out;
       total.in += counts[part].in;
-      later.insert(later.end(), without[part].begin(), without[part].end());
+      for (size_t i : without[part]) setOne(all[i], teamList, true, total);
     }
-    std::sort(later.begin(), later.end());
-    for (size_t i : later) setOne(all[i], teamList, true, total);
     (teamList ? TroopOutSum : PlayerOutSum) += total.out;
     (teamList ? TroopInSum : PlayerInSum) += total.in;
   }

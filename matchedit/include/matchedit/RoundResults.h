@@ -29,7 +29,8 @@ ME_API int SaveRoundResults(CMainDataSever& dm, const std::vector<std::pair<play
 // before a change (a result, its standings), so that afterwards only the rows
 // whose values the change moved are written: each entrant's row and every
 // one of its round records. The records taken must stay in memory until
-// SaveChanged.
+// SaveChanged. A take serves one transaction: after the caller commits or
+// rolls back, the next change takes again.
 class ME_API SavedRows {
  public:
   // Takes the entrants a save of the whole group covers (team groups: the
