@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace scoresum {
@@ -49,19 +48,6 @@ class ReadyRounds {
   std::vector<std::size_t> ready_;
   std::size_t put_ = 0;
   bool closed_ = false;
-};
-
-// Threads started for the rounds, each joined before these go, whatever
-// throws on the way.
-struct JoinedThreads {
-  std::vector<std::thread> all;
-  JoinedThreads() = default;
-  JoinedThreads(const JoinedThreads&) = delete;
-  JoinedThreads& operator=(const JoinedThreads&) = delete;
-  ~JoinedThreads() {
-    for (std::thread& t : all)
-      if (t.joinable()) t.join();
-  }
 };
 
 }  // namespace scoresum

@@ -6,8 +6,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "EntrantCopy.h"
 #include "ReadyRounds.h"
@@ -218,24 +216,23 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   if (!beside) {
     pf::InParts(threads, threads, [&](std::size_t, std::size_t, std::size_t) { rank(); });
   } else {
-    scoresum::JoinedThreads side, alongside;
-    if (threads > 1) try {
-        while (side.all.size() < threads)
-          side.all.emplace_back([&] {
-            pf::OnThisThread alone;
-            if (pipelined) copyAll();
-            rank();
-          });
-      } catch (const std::system_error&) {
-        // A thread that cannot be started leaves its rounds to the others.
-      }
+    // A thread that cannot be had leaves its rounds to the others.
+    pf::Alongside side, alongside;
+    std::size_t started = 0;
+    if (threads > 1)
+      while (started < threads && side.Start([&] {
+        pf::OnThisThread alone;
+        if (pipelined) copyAll();
+        rank();
+      }))
+        ++started;
     if (!ready) {
       beside();
       // Whatever rounds no thread took.
       rank();
     } else {
       // With no thread to rank them, the copies are made here.
-      if (side.all.empty()) copyAll();
+      if (!started) copyAll();
       std::exception_ptr failed;
       auto besideOnce = [&] {
         copied.AwaitPut(count);
@@ -245,22 +242,18 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
           failed = std::current_exception();
         }
       };
-      try {
-        alongside.all.emplace_back(besideOnce);
-      } catch (const std::system_error&) {
-        // Without a thread of its own it runs here first.
-        besideOnce();
-      }
+      // Without a thread of its own it runs here first.
+      if (!alongside.Start(besideOnce)) besideOnce();
       // Whatever the caller readies before the first round, while the
       // rounds are ranked.
       ready(0);
       for (std::size_t handed = 0, k; handed < count; ++handed) {
         // With no thread to rank them, each round is ranked here.
-        if (side.all.empty()) rankOne();
+        if (!started) rankOne();
         done.Take(k);
         ready(last - static_cast<int>(k));
       }
-      for (std::thread& t : alongside.all) t.join();
+      alongside.Wait();
       if (failed) std::rethrow_exception(failed);
       return true;
     }

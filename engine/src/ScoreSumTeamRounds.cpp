@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <unordered_map>
 
 #include "EntrantCopy.h"
@@ -239,13 +238,9 @@ bool CScoreSum::PlacesOfTeamRounds(player* teams, player* members, int from, int
     done.Close();
   };
   {
-    scoresum::JoinedThreads apart;
-    try {
-      apart.all.emplace_back(jobsThenClose);
-    } catch (const std::system_error&) {
-      // Without a thread of its own the jobs all run here first.
-      jobsThenClose();
-    }
+    pf::Alongside apart;
+    // Without a thread of its own the jobs all run here first.
+    if (!apart.Start(jobsThenClose)) jobsThenClose();
     ready(0);
     std::size_t k;
     for (std::size_t handed = 0; handed < count && done.Take(k); ++handed) ready(last - static_cast<int>(k));

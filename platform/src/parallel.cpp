@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace pf {
 namespace {
@@ -137,7 +138,127 @@ class Workers {
 
 Workers* Workers::made_ = nullptr;
 
+// The threads of Alongside. Each waits for a task of its own; a thread
+// done with one goes back to the idle ones. They live as long as the
+// process.
+class Spares {
+ public:
+  struct Thread {
+    std::mutex m;
+    std::condition_variable wake;
+    std::function<void()> task;  // set under m, cleared by the thread
+    std::function<void()> done;  // run once the task has returned
+  };
+
+  static Spares& Get() {
+    static Spares* s = [] {
+      made_ = new Spares;
+      pthread_atfork([] { made_->m_.lock(); }, [] { made_->m_.unlock(); },
+                     [] {
+                       // The child has none of the threads listed.
+                       made_->forked_ = true;
+                       made_->idle_.clear();
+                       made_->m_.unlock();
+                     });
+      return made_;
+    }();
+    return *s;
+  }
+
+  // An idle thread, or a new one; null when there is none to have.
+  Thread* Take() {
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      if (forked_) return nullptr;
+      if (!idle_.empty()) {
+        Thread* t = idle_.back();
+        idle_.pop_back();
+        return t;
+      }
+    }
+    auto* t = new Thread;
+    try {
+      std::thread([this, t] { Serve(*t); }).detach();
+    } catch (const std::system_error&) {
+      delete t;
+      return nullptr;
+    }
+    return t;
+  }
+
+  static void Give(Thread& t, std::function<void()> task, std::function<void()> done) {
+    {
+      std::lock_guard<std::mutex> hold(t.m);
+      t.task = std::move(task);
+      t.done = std::move(done);
+    }
+    t.wake.notify_one();
+  }
+
+ private:
+  void Serve(Thread& t) {
+    for (;;) {
+      std::function<void()> task, done;
+      {
+        std::unique_lock<std::mutex> hold(t.m);
+        t.wake.wait(hold, [&] { return static_cast<bool>(t.task); });
+        task.swap(t.task);
+        done.swap(t.done);
+      }
+      task();
+      task = nullptr;
+      // Idle again before the caller hears the task is done, so that its
+      // next task finds this thread.
+      {
+        std::lock_guard<std::mutex> hold(m_);
+        idle_.push_back(&t);
+      }
+      done();
+    }
+  }
+
+  std::mutex m_;
+  std::vector<Thread*> idle_;
+  bool forked_ = false;
+  static Spares* made_;
+};
+
+Spares* Spares::made_ = nullptr;
+
 }  // namespace
+
+struct Alongside::Count {
+  std::mutex m;
+  std::condition_variable zero;
+  std::size_t running = 0;
+};
+
+Alongside::~Alongside() {
+  Wait();
+  delete count_;
+}
+
+bool Alongside::Start(std::function<void()> task) {
+  Spares::Thread* t = Spares::Get().Take();
+  if (!t) return false;
+  if (!count_) count_ = new Count;
+  Count* c = count_;
+  {
+    std::lock_guard<std::mutex> hold(c->m);
+    ++c->running;
+  }
+  Spares::Give(*t, std::move(task), [c] {
+    std::lock_guard<std::mutex> hold(c->m);
+    if (--c->running == 0) c->zero.notify_all();
+  });
+  return true;
+}
+
+void Alongside::Wait() {
+  if (!count_) return;
+  std::unique_lock<std::mutex> hold(count_->m);
+  count_->zero.wait(hold, [&] { return count_->running == 0; });
+}
 
 std::size_t PartCount(std::size_t n, std::size_t minPart) {
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());

@@ -130,3 +130,67 @@ TEST(InParts, AForkedCopyRunsEveryPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tasks started alongside run on other threads and are all done when Wait
+// returns; a later use wakes the same threads instead of starting new ones.
+TEST(Alongside, TasksRunBesideAndAreDoneAtWait) {
+  const std::thread::id here = std::this_thread::get_id();
+  std::vector<std::thread::id> first(6), second(6);
+  for (auto* ids : {&first, &second}) {
+    std::atomic<int> done{0};
+    pf::Alongside tasks;
+    for (std::thread::id& id : *ids)
+      ASSERT_TRUE(tasks.Start([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        id = std::this_thread::get_id();
+        ++done;
+      }));
+    tasks.Wait();
+    EXPECT_EQ(done.load(), 6);
+    EXPECT_EQ(std::count(ids->begin(), ids->end(), here), 0);
+    std::vector<std::thread::id> distinct = *ids;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "one task a thread";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // every thread idle again
+  }
+  std::sort(first.begin(), first.end());
+  std::sort(second.begin(), second.end());
+  EXPECT_EQ(first, second) << "the threads of the first use serve the second";
+  // Going out of scope waits too.
+  std::atomic<bool> finished{false};
+  {
+    pf::Alongside late;
+    ASSERT_TRUE(late.Start([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      finished = true;
+    }));
+  }
+  EXPECT_TRUE(finished.load());
+}
+
+// A forked copy has none of the kept threads: a task is refused there (the
+// caller does it itself) instead of waiting for a thread that is not there.
+TEST(Alongside, AForkedCopyIsRefused) {
+  {
+    pf::Alongside warm;
+    ASSERT_TRUE(warm.Start([] {}));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    pf::Alongside tasks;
+    const bool started = tasks.Start([] {});
+    tasks.Wait();
+    _exit(started ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the copy hung or crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

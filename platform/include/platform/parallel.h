@@ -33,6 +33,30 @@ class PF_API OnThisThread {
   bool was_;
 };
 
+// Tasks that run beside the calling thread, each on a thread of its own
+// (not one of the workers above): threads kept from one use to the next and
+// woken for each task, since starting a thread costs several times waking
+// one. Every task started is done once Wait returns, and before the object
+// goes.
+class PF_API Alongside {
+ public:
+  Alongside() = default;
+  ~Alongside();
+  Alongside(const Alongside&) = delete;
+  Alongside& operator=(const Alongside&) = delete;
+
+  // Starts `task` on a kept thread. False when no thread could be had (a
+  // forked copy, or none could be started): the caller then does the task
+  // its own way. A task must not throw.
+  bool Start(std::function<void()> task);
+  // Waits until every task started is done.
+  void Wait();
+
+ private:
+  struct Count;
+  Count* count_ = nullptr;
+};
+
 // The most parts PartCount gives: 0 (the default) for as many as the cores
 // allow, 1 to run everything on the calling thread.
 PF_API void SetMaxParts(std::size_t parts);
