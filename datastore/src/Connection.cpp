@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Internal.h"
+#include "datastore/Statement.h"
 #include "platform/textcodec.h"
 
 namespace ds {
@@ -164,6 +165,9 @@ bool MayWaitAgain(Clock::time_point firstTry) {
 
 namespace {
 constexpr size_t kCacheSize = 64;
+// Statements kept for callers (Kept): their texts come from a few sets of
+// columns, and past this many something makes texts without end.
+constexpr size_t kKeptMost = 512;
 
 // The journal mode `sql` (a journal_mode pragma) answers, in lower case;
 // empty when it fails.
@@ -233,6 +237,7 @@ bool DbConnection::Open(const std::string& path, bool readOnly, bool oneThread) 
 
 void DbConnection::Close() {
   if (!db_) return;
+  kept_.clear();
   FinalizeCache();
   // Back to deleting the journal, which deletes the one kept (unless another
   // connection is writing: it is then left, its header cleared, and counts
@@ -342,6 +347,27 @@ sqlite3_stmt* DbConnection::Prepare(const std::string& sql) {
     lru_.pop_back();
   }
   return st;
+}
+
+DbStatement* DbConnection::Kept(const std::string& sql, bool* full) {
+  if (full) *full = false;
+  if (!db_) {
+    AddError("the connection is closed", SQLITE_MISUSE, "DataStore");
+    return nullptr;
+  }
+  if (const int injected = InjectedFault(sql)) {
+    AddInjected(*this, injected);
+    return nullptr;
+  }
+  auto it = kept_.find(sql);
+  if (it != kept_.end()) return it->second.get();
+  if (kept_.size() >= kKeptMost) {
+    if (full) *full = true;
+    return nullptr;
+  }
+  auto made = std::make_unique<DbStatement>();
+  if (!made->Prepare(*this, sql)) return nullptr;
+  return kept_.emplace(sql, std::move(made)).first->second.get();
 }
 
 bool DbConnection::Bind(sqlite3_stmt* st, const DbParams& params) {

@@ -2,6 +2,7 @@
 // a recordset does, and a run binds in place, keeps its values only when
 // asked, and reports its failures.
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "DbFixture.h"
@@ -117,6 +118,67 @@ TEST_F(KeptStatement, RunBindsInPlaceAndReportsFailures) {
   EXPECT_FALSE(bad.Prepare(*db.pConn, "UPDATE nowhere SET a=1"));
   EXPECT_FALSE(bad.IsReady());
   EXPECT_FALSE(bad.Run());
+}
+
+// How many of this process's open files are `path`.
+int OpenCopies(const std::string& path) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path(), ec) == std::filesystem::path(path)) ++n;
+  }
+  return n;
+}
+
+// A statement the connection keeps is the same one at every call for its
+// text until the connection closes, which lets go of it with the file; the
+// test seam still refuses it, and past as many as it keeps a new text is
+// left to the caller.
+TEST_F(KeptStatement, TheConnectionKeepsItUntilItCloses) {
+  ASSERT_TRUE(db.ExecuteSql("CREATE TABLE t([k] INTEGER PRIMARY KEY, [x] INTEGER)"));
+  ASSERT_TRUE(db.ExecuteSql("INSERT INTO t VALUES(1,0),(2,0)"));
+  DbConnection& conn = *db.pConn;
+  bool full = true;
+  DbStatement* up = conn.Kept("UPDATE t SET [x]=? WHERE [k]=?", &full);
+  ASSERT_TRUE(up);
+  EXPECT_FALSE(full);
+  for (int k : {1, 2}) {
+    EXPECT_EQ(conn.Kept("UPDATE t SET [x]=? WHERE [k]=?"), up);
+    up->BindInt(1, k * 7);
+    up->BindInt(2, k);
+    ASSERT_TRUE(up->Run());
+  }
+  DbValue v;
+  ASSERT_TRUE(db.QueryValue("SELECT group_concat(x, ',') FROM t", {}, v));
+  EXPECT_EQ(v.AsString(), "7,14");
+  EXPECT_FALSE(conn.Kept("UPDATE nowhere SET a=1", &full));
+  EXPECT_FALSE(full);
+  EXPECT_FALSE(conn.Errors().empty());
+
+  DbConnection::SetFaultHook([](const std::string& sql) { return sql.rfind("UPDATE t", 0) == 0 ? 10 : 0; });
+  EXPECT_FALSE(conn.Kept("UPDATE t SET [x]=? WHERE [k]=?")) << "the seam is asked at every call";
+  DbConnection::SetFaultHook(nullptr);
+  EXPECT_EQ(conn.Kept("UPDATE t SET [x]=? WHERE [k]=?"), up);
+
+  // Texts without end stop being kept; those kept still are.
+  int kept = 1;
+  for (int i = 0; i < 1000 && !full; ++i)
+    if (conn.Kept("SELECT x+" + std::to_string(i) + " FROM t", &full)) ++kept;
+  EXPECT_TRUE(full);
+  EXPECT_GE(kept, 64);
+  EXPECT_LE(kept, 1000);
+  EXPECT_EQ(conn.Kept("UPDATE t SET [x]=? WHERE [k]=?", &full), up);
+  EXPECT_FALSE(full);
+
+  ASSERT_GE(OpenCopies(path), 1);
+  db.CloseMDB();
+  EXPECT_EQ(OpenCopies(path), 0) << "no statement left holds the file open";
+  ASSERT_EQ(db.OpenMDB(path), 1);
+  DbStatement* again = db.pConn->Kept("UPDATE t SET [x]=? WHERE [k]=?");
+  ASSERT_TRUE(again);
+  again->BindInt(1, 1);
+  again->BindInt(2, 1);
+  EXPECT_TRUE(again->Run());
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ Rival* SavedRows::PutBackRound(const player* p, int bout) const {
 }
 
 void SavedRows::Release() {
-  places_.reset();
+  places_ = nullptr;
   placesIndexed_ = entrantsCompared_ = false;
   placesStored_ = lowered_ = 0;
   taken_list_.clear();
@@ -154,13 +154,12 @@ int SavedRows::StorePlaces(CMainDataSever& dm, int bout) {
   CDateBise* db = dm.pDateBise;
   if (!db || !db->pConn) return 1;
   if (!places_) {
-    auto made = std::make_shared<DbStatement>();
-    if (!made->Prepare(*db->pConn, "UPDATE [Rival] SET [compositor]=? WHERE([id]=? AND [playid]=? AND [Bout]=?)")) {
+    places_ = db->pConn->Kept("UPDATE [Rival] SET [compositor]=? WHERE([id]=? AND [playid]=? AND [Bout]=?)");
+    if (!places_) {
       // SaveChanged writes them, and reports what fails.
       db->pConn->ClearErrors();
       return 1;
     }
-    places_ = std::move(made);
   }
   // The records taken, by round, in the order of their rows in the file,
   // found once a take: each entrant of the list now in step with those

@@ -31,10 +31,15 @@ struct PlayersImpl {
     // False when either could not be prepared (the rows then go the
     // ordinary way).
     bool Prepare(CDateBise* db);
-    // Updates of some columns only, prepared at their first use and kept
-    // by the set of columns they write.
-    std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<DbStatement>> playerColumns;
-    std::map<unsigned, std::unique_ptr<DbStatement>> rivalColumns;
+    // Updates of some columns only, by the set of columns they write: the
+    // connection keeps them from one save to the next (Columns).
+    std::map<std::pair<uint64_t, uint64_t>, DbStatement*> playerColumns;
+    std::map<unsigned, DbStatement*> rivalColumns;
+    // The statement `sql` for this save: the one the connection keeps, or,
+    // past as many as it keeps, one of this save's own. Null when it cannot
+    // be prepared (errors on the connection).
+    DbStatement* Columns(CDateBise* db, const std::string& sql);
+    std::vector<std::unique_ptr<DbStatement>> own;
   };
 
   // Stores a round record as SaveRival does, without the republish mark.

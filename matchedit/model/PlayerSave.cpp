@@ -119,6 +119,16 @@ bool PlayersImpl::SaveStatements::Prepare(CDateBise* db) {
   return ok;
 }
 
+DbStatement* PlayersImpl::SaveStatements::Columns(CDateBise* db, const std::string& sql) {
+  bool full = false;
+  if (DbStatement* st = db->pConn->Kept(sql, &full)) return st;
+  if (!full) return nullptr;
+  auto made = std::make_unique<DbStatement>();
+  if (!made->Prepare(*db->pConn, sql)) return nullptr;
+  own.push_back(std::move(made));
+  return own.back().get();
+}
+
 int PlayersImpl::SavePlayer(CMainDataSever* m, player* p, unsigned char mode, bool strict, SaveStatements* kept) {
   if (!p) return 0;
   CDateBise* db = m->pDateBise;
@@ -333,7 +343,7 @@ int PlayersImpl::WriteColumns(CMainDataSever* m, player* p, RowColumns changed, 
   }();
   const std::string other = changed.Has(kOther) ? m->XhAssistantToStr(p) : std::string();
 
-  std::unique_ptr<DbStatement>& st = kept.playerColumns[{changed.bits[0], changed.bits[1]}];
+  DbStatement*& st = kept.playerColumns[{changed.bits[0], changed.bits[1]}];
   if (!st) {
     std::string sql = "UPDATE [achievement] SET ";
     bool first = true;
@@ -345,14 +355,13 @@ int PlayersImpl::WriteColumns(CMainDataSever* m, player* p, RowColumns changed, 
       first = false;
     }
     sql += " WHERE [id]=?";
-    auto made = std::make_unique<DbStatement>();
-    if (!made->Prepare(*db->pConn, sql)) {
+    st = kept.Columns(db, sql);
+    if (!st) {
       // The whole row goes the ordinary way, which reports what fails.
       db->pConn->ClearErrors();
       kept.playerColumns.erase({changed.bits[0], changed.bits[1]});
       return -1;
     }
-    st = std::move(made);
   }
   size_t i = 0;
   int mark = 1;

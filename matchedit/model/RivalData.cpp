@@ -178,7 +178,7 @@ int PlayersImpl::StoreRivalColumns(CMainDataSever* m, player* p, Rival* r, unsig
                                        "warning", "jf", "score", "move", "compositor"};
   constexpr unsigned kCount = sizeof(kNames) / sizeof(kNames[0]);
   columns &= (1u << kCount) - 1;
-  std::unique_ptr<DbStatement>& st = kept.rivalColumns[columns];
+  DbStatement*& st = kept.rivalColumns[columns];
   if (!st) {
     std::string sql = "UPDATE [Rival] SET ";
     bool first = true;
@@ -190,13 +190,12 @@ int PlayersImpl::StoreRivalColumns(CMainDataSever* m, player* p, Rival* r, unsig
       first = false;
     }
     sql += " WHERE([id]=? AND [playid]=? AND [Bout]=?)";
-    auto made = std::make_unique<DbStatement>();
-    if (!made->Prepare(*db->pConn, sql)) {
+    st = kept.Columns(db, sql);
+    if (!st) {
       db->pConn->ClearErrors();
       kept.rivalColumns.erase(columns);
       return StoreRival(m, p, r, nullptr, &kept);
     }
-    st = std::move(made);
   }
   int mark = 1;
   if (columns & kRivalSeat) st->BindInt(mark++, r->Seat);

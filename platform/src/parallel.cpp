@@ -139,8 +139,7 @@ class Workers {
 Workers* Workers::made_ = nullptr;
 
 // The threads of Alongside. Each waits for a task of its own; a thread
-// done with one goes back to the idle ones. They live as long as the
-// process.
+// done with one goes back to the idle ones. They live until EndKeptThreads.
 class Spares {
  public:
   struct Thread {
@@ -148,6 +147,8 @@ class Spares {
     std::condition_variable wake;
     std::function<void()> task;  // set under m, cleared by the thread
     std::function<void()> done;  // run once the task has returned
+    bool quit = false;           // set under m: the thread ends
+    std::thread thread;
   };
 
   static Spares& Get() {
@@ -158,6 +159,8 @@ class Spares {
                        // The child has none of the threads listed.
                        made_->forked_ = true;
                        made_->idle_.clear();
+                       for (auto& t : made_->all_) (void)t.release();
+                       made_->all_.clear();
                        made_->m_.unlock();
                      });
       return made_;
@@ -167,23 +170,21 @@ class Spares {
 
   // An idle thread, or a new one; null when there is none to have.
   Thread* Take() {
-    {
-      std::lock_guard<std::mutex> hold(m_);
-      if (forked_) return nullptr;
-      if (!idle_.empty()) {
-        Thread* t = idle_.back();
-        idle_.pop_back();
-        return t;
-      }
+    std::lock_guard<std::mutex> hold(m_);
+    if (forked_) return nullptr;
+    if (!idle_.empty()) {
+      Thread* t = idle_.back();
+      idle_.pop_back();
+      return t;
     }
-    auto* t = new Thread;
+    auto t = std::make_unique<Thread>();
     try {
-      std::thread([this, t] { Serve(*t); }).detach();
+      t->thread = std::thread([this, at = t.get()] { Serve(*at); });
     } catch (const std::system_error&) {
-      delete t;
       return nullptr;
     }
-    return t;
+    all_.push_back(std::move(t));
+    return all_.back().get();
   }
 
   static void Give(Thread& t, std::function<void()> task, std::function<void()> done) {
@@ -195,13 +196,37 @@ class Spares {
     t.wake.notify_one();
   }
 
+  // Ends the idle threads and waits until they are gone.
+  void EndIdle() {
+    std::vector<std::unique_ptr<Thread>> ending;
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      for (Thread* t : idle_) {
+        auto it = std::find_if(all_.begin(), all_.end(), [&](const auto& x) { return x.get() == t; });
+        if (it == all_.end()) continue;
+        ending.push_back(std::move(*it));
+        all_.erase(it);
+      }
+      idle_.clear();
+    }
+    for (auto& t : ending) {
+      {
+        std::lock_guard<std::mutex> hold(t->m);
+        t->quit = true;
+      }
+      t->wake.notify_one();
+      t->thread.join();
+    }
+  }
+
  private:
   void Serve(Thread& t) {
     for (;;) {
       std::function<void()> task, done;
       {
         std::unique_lock<std::mutex> hold(t.m);
-        t.wake.wait(hold, [&] { return static_cast<bool>(t.task); });
+        t.wake.wait(hold, [&] { return t.quit || static_cast<bool>(t.task); });
+        if (!t.task) return;
         task.swap(t.task);
         done.swap(t.done);
       }
@@ -218,6 +243,7 @@ class Spares {
   }
 
   std::mutex m_;
+  std::vector<std::unique_ptr<Thread>> all_;
   std::vector<Thread*> idle_;
   bool forked_ = false;
   static Spares* made_;
@@ -253,6 +279,8 @@ bool Alongside::Start(std::function<void()> task) {
   });
   return true;
 }
+
+void EndKeptThreads() { Spares::Get().EndIdle(); }
 
 void Alongside::Wait() {
   if (!count_) return;

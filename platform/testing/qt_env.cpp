@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "platform/qt_translations.h"
 #include "platform/speech.h"
 
@@ -51,12 +52,13 @@ class QtEnvironment : public ::testing::Environment {
     delete app_;
     app_ = nullptr;
     pf::EndEngineSpeech();
+    pf::EndKeptThreads();
     // Qt's pool threads (the painting and the global pools) count as done
     // once their last task has returned, before the threads themselves have
     // ended; the leak check at exit stops every thread of the process and
     // must not meet one that is still tearing itself down. With the speech
-    // engine's thread ended, every thread the tests started is over by now:
-    // wait until the last has gone.
+    // engine's thread and the kept threads ended, every thread the tests
+    // started is over by now: wait until the last has gone.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<std::string> left = OtherThreads();
     while (!left.empty() && std::chrono::steady_clock::now() < deadline) {

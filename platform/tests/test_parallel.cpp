@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -168,6 +169,19 @@ TEST(Alongside, TasksRunBesideAndAreDoneAtWait) {
     }));
   }
   EXPECT_TRUE(finished.load());
+  // Ended, the threads are gone; a task after that starts one again.
+  auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+  };
+  const auto before = threads();
+  pf::EndKeptThreads();
+  EXPECT_LE(threads(), before - 6);
+  std::atomic<bool> ran{false};
+  {
+    pf::Alongside again;
+    ASSERT_TRUE(again.Start([&] { ran = true; }));
+  }
+  EXPECT_TRUE(ran.load());
 }
 
 // A forked copy has none of the kept threads: a task is refused there (the

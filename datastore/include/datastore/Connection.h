@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class DbStatement;
 
 // SQLite set up for the program, before its first use: no count of the
 // memory it holds, so that no allocation of a statement takes the global
@@ -71,6 +72,15 @@ class DS_API DbConnection {
   // statement in the text is refused.
   sqlite3_stmt* Prepare(const std::string& sql);
   bool Bind(sqlite3_stmt* st, const DbParams& params);
+  // A statement for `sql` that the connection keeps until it closes, for a
+  // caller that runs it by handle over many rows in save after save (each
+  // save its own set of columns, say): prepared at the first call for its
+  // text, never let go of before Close, so a caller may hold it for the
+  // length of what it does. Null when it cannot be prepared (errors
+  // recorded; the test seam is asked at every call), or, with `full` set,
+  // when the connection keeps as many as it will: the caller then prepares
+  // one of its own.
+  DbStatement* Kept(const std::string& sql, bool* full = nullptr);
   // Runs a statement that returns no rows. True when done.
   bool Exec(const std::string& sql, const DbParams& params = {});
 
@@ -119,6 +129,7 @@ class DS_API DbConnection {
   };
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;
+  std::unordered_map<std::string, std::unique_ptr<DbStatement>> kept_;
   unsigned long long fileKeyDev_ = 0, fileKeyIno_ = 0;
   bool registered_ = false;
   bool keptJournal_ = false;  // the journal is kept between commits and goes at Close

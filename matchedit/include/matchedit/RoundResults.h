@@ -123,9 +123,9 @@ class ME_API SavedRows {
     unsigned columns;
   };
   std::vector<ColumnsMove> inRowOrder_;
-  // The update of a record's place, prepared at the first StorePlaces of
-  // a take.
-  std::shared_ptr<DbStatement> places_;
+  // The update of a record's place, which the file's connection keeps;
+  // found at the first StorePlaces of a take.
+  DbStatement* places_ = nullptr;
   // The records of each round that StorePlaces may write, with what was
   // taken of them, in the order of their rows; found at its first call.
   struct PlaceMove {

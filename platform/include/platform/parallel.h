@@ -57,6 +57,10 @@ class PF_API Alongside {
   Count* count_ = nullptr;
 };
 
+// Ends the threads Alongside keeps (those with no task) and waits until
+// they are gone; a later task starts a thread again.
+PF_API void EndKeptThreads();
+
 // The most parts PartCount gives: 0 (the default) for as many as the cores
 // allow, 1 to run everything on the calling thread.
 PF_API void SetMaxParts(std::size_t parts);
