@@ -17,6 +17,8 @@ namespace {
 // Below this many entrants one thread takes every round: handing a round to
 // another costs more than it saves.
 constexpr std::size_t kMinApart = 500;
+// Entrants whose record chains a part walks, at least.
+constexpr std::size_t kMinWalk = 250;
 
 // The entrants of a call and their records, found once: walking thousands
 // of record chains again for each round's copies cost as much as the copies
@@ -115,43 +117,74 @@ bool CScoreSum::PlacesOfRounds(player* list, int from, int last, fGroup* group, 
   const std::size_t count = static_cast<std::size_t>(rounds);
   Field field;
   std::vector<player*>& live = field.live;
-  field.total.assign(count, 0);
-  // Each entrant's records of rounds from .. last, by round.
-  std::vector<Rival*> own;
   for (player* p = list; p; p = p->next) {
     if (p->iType != 0 || p->MemberHead) return false;
     live.push_back(p);
-    const std::size_t base = own.size();
-    own.resize(base + count, nullptr);
-    const std::size_t start = field.records.size();
-    field.first.push_back(start);
-    field.upTo.resize(base + count, 0);
-    // The rounds taken whose copies already stop before this record.
-    std::size_t stopped = 0;
-    for (Rival* r = p->RivalHead; r; r = r->next) {
-      for (; stopped < count && r->Bout > from + static_cast<int>(stopped); ++stopped)
-        field.upTo[base + stopped] = field.records.size() - start;
-      field.records.push_back(r);
-      if (r->Bout >= from && r->Bout <= last) {
-        Rival*& slot = own[base + static_cast<std::size_t>(r->Bout - from)];
-        if (slot) return false;
-        slot = r;
+  }
+  const std::size_t n = live.size();
+  const bool small = n < kMinApart;
+  // Each entrant's records of rounds from .. last, by round.
+  std::vector<Rival*> own(n * count, nullptr);
+  field.upTo.assign(n * count, 0);
+  field.first.assign(n + 1, 0);
+  // The record chains lie apart in memory: they are walked by parts side
+  // by side, each part's records into a list of its own, the lists then
+  // joined in the entrants' order.
+  struct Found {
+    std::size_t begin = 0, end = 0;
+    std::vector<const Rival*> records;
+    std::vector<std::size_t> total;
+    bool fits = true;
+  };
+  std::vector<Found> found(pf::PartCount(n, kMinWalk));
+  pf::InParts(n, found.size(), [&](std::size_t s, std::size_t begin, std::size_t end) {
+    Found& f = found[s];
+    f.begin = begin;
+    f.end = end;
+    f.total.assign(count, 0);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t base = i * count;
+      const std::size_t start = f.records.size();
+      field.first[i] = start;
+      // The rounds taken whose copies already stop before this record.
+      std::size_t stopped = 0;
+      for (Rival* r = live[i]->RivalHead; r; r = r->next) {
+        for (; stopped < count && r->Bout > from + static_cast<int>(stopped); ++stopped)
+          field.upTo[base + stopped] = f.records.size() - start;
+        f.records.push_back(r);
+        if (r->Bout >= from && r->Bout <= last) {
+          Rival*& slot = own[base + static_cast<std::size_t>(r->Bout - from)];
+          if (slot) {
+            f.fits = false;
+            return;
+          }
+          slot = r;
+        }
+      }
+      for (; stopped < count; ++stopped) field.upTo[base + stopped] = f.records.size() - start;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (!own[base + k]) {
+          f.fits = false;
+          return;
+        }
+        f.total[k] += field.upTo[base + k];
       }
     }
-    for (; stopped < count; ++stopped) field.upTo[base + stopped] = field.records.size() - start;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (!own[base + k]) return false;
-      field.total[k] += field.upTo[base + k];
-    }
+  });
+  field.total.assign(count, 0);
+  for (const Found& f : found) {
+    if (!f.fits) return false;
+    const std::size_t at = field.records.size();
+    for (std::size_t i = f.begin; i < f.end; ++i) field.first[i] += at;
+    field.records.insert(field.records.end(), f.records.begin(), f.records.end());
+    for (std::size_t k = 0; k < count; ++k) field.total[k] += f.total[k];
   }
-  field.first.push_back(field.records.size());
+  field.first[n] = field.records.size();
 
   std::unique_lock<std::mutex> mine(held, std::try_to_lock);
   if (!mine.owns_lock()) return false;
   while (kept.size() < static_cast<std::size_t>(rounds)) kept.push_back(std::make_unique<Copies>());
 
-  const std::size_t n = live.size();
-  const bool small = n < kMinApart;
   // Each round's copies are made before `beside` runs, side by side: it may
   // change the entrants they are made from. With `ready`, the threads that
   // rank the rounds make them, each round ranked as soon as it is copied,
