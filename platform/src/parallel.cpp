@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -280,13 +282,13 @@ bool Alongside::Start(std::function<void()> task) {
   return true;
 }
 
-void EndKeptThreads() { Spares::Get().EndIdle(); }
-
 void Alongside::Wait() {
   if (!count_) return;
   std::unique_lock<std::mutex> hold(count_->m);
   count_->zero.wait(hold, [&] { return count_->running == 0; });
 }
+
+void EndKeptThreads() { Spares::Get().EndIdle(); }
 
 std::size_t PartCount(std::size_t n, std::size_t minPart) {
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
