@@ -141,20 +141,23 @@ TEST(Alongside, TasksRunBesideAndAreDoneAtWait) {
   std::vector<std::thread::id> first(6), second(6);
   for (auto* ids : {&first, &second}) {
     std::atomic<int> done{0};
+    // No task ends before all are started: none frees its thread for another.
+    std::atomic<bool> go{false};
     pf::Alongside tasks;
     for (std::thread::id& id : *ids)
       ASSERT_TRUE(tasks.Start([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!go) std::this_thread::yield();
         id = std::this_thread::get_id();
         ++done;
       }));
+    go = true;
     tasks.Wait();
     EXPECT_EQ(done.load(), 6);
     EXPECT_EQ(std::count(ids->begin(), ids->end(), here), 0);
     std::vector<std::thread::id> distinct = *ids;
     std::sort(distinct.begin(), distinct.end());
     EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "one task a thread";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // every thread idle again
+    // A thread is idle again before its task counts as done.
   }
   std::sort(first.begin(), first.end());
   std::sort(second.begin(), second.end());
@@ -191,7 +194,6 @@ TEST(Alongside, AForkedCopyIsRefused) {
     pf::Alongside warm;
     ASSERT_TRUE(warm.Start([] {}));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
