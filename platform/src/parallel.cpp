@@ -291,7 +291,10 @@ void Alongside::Wait() {
 void EndKeptThreads() { Spares::Get().EndIdle(); }
 
 std::size_t PartCount(std::size_t n, std::size_t minPart) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  // Asked once: the library asks the system anew on every call, by opening
+  // and reading a file, and the stores of one result call this dozens of
+  // times.
+  static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   std::size_t most = std::min<std::size_t>(cores, 8);
   if (const std::size_t limit = maxParts.load()) most = std::min(most, limit);
   return std::clamp<std::size_t>(n / std::max<std::size_t>(minPart, 1), 1, most);
