@@ -14,6 +14,16 @@ namespace {
 const char* kFontFamily = "WenQuanYi Micro Hei";
 constexpr QRgb kShadow = 0xC0000000;
 
+// The centred widths one board keeps at most.
+constexpr std::size_t kMostCentredWidths = 8192;
+
+// How a desk's picture is drawn.
+void SetDeskHints(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
 QFont BoxFont(int px) {
   QFont f(kFontFamily);
   f.setPixelSize(std::max(1, px));
@@ -92,9 +102,19 @@ void CArrangPlay::DrawTextBox(std::vector<DrawStep>& out, const std::string& tex
   if (box.Snip == 2) {
     // Centred by the width of the drawn outline, as the outline would be
     // measured by the drawing library.
-    QPainterPath path;
-    path.addText(0, 0, BoxFont(box.FontSize), QString::fromStdString(text));
-    left += (box.Width() - static_cast<int>(path.boundingRect().width())) / 2;
+    std::string key = std::to_string(box.FontSize);
+    key += ' ';
+    key += text;
+    auto found = centredWidths_.find(key);
+    if (found == centredWidths_.end()) {
+      // The texts of one board are few (numbers, names): the widths are
+      // kept until there are more than a large field would show.
+      if (centredWidths_.size() >= kMostCentredWidths) centredWidths_.clear();
+      QPainterPath path;
+      path.addText(0, 0, BoxFont(box.FontSize), QString::fromStdString(text));
+      found = centredWidths_.emplace(std::move(key), static_cast<int>(path.boundingRect().width())).first;
+    }
+    left += (box.Width() - found->second) / 2;
   }
   s.dst = QRect(left, box.top, box.Width(), box.Height());
   out.push_back(std::move(s));
@@ -104,12 +124,24 @@ void CArrangPlay::DrawImageBox(std::vector<DrawStep>& out, const ImageBox& box, 
   if (box.image.isNull()) return;
   const int half = box.image.width() / 2;
   const int h = box.image.height();
-  if (firstFrame)
+  if (firstFrame) {
     out.push_back(ImageStep(BaseName(box.path), box.image, QRect(0, 0, half, h),
                             QRect(box.x, box.y, box.width, box.height)));
-  else
-    out.push_back(ImageStep(BaseName(box.path), box.image, QRect(half, 0, half, h),
-                            QRect(box.x - 2, box.y - 2, box.width + 2, box.height + 2)));
+    return;
+  }
+  const QRect at(box.x - 2, box.y - 2, box.width + 2, box.height + 2);
+  if (box.grownFrom != box.image.cacheKey() || box.grown.size() != at.size()) {
+    // Scaled once as a desk's steps would scale it: the same picture drawn
+    // over a desk, whole at whole pixels, gives the same pixels.
+    box.grown = QImage(at.size(), QImage::Format_ARGB32_Premultiplied);
+    box.grown.fill(Qt::transparent);
+    QPainter p(&box.grown);
+    SetDeskHints(p);
+    p.drawImage(QRect(QPoint(0, 0), at.size()), box.image, QRect(half, 0, half, h));
+    p.end();
+    box.grownFrom = box.image.cacheKey();
+  }
+  out.push_back(ImageStep(BaseName(box.path), box.grown, QRect(), at));
 }
 
 void CArrangPlay::DrawDealStrip(std::vector<DrawStep>& out, const DealStrip& strip, unsigned bits,
@@ -139,13 +171,16 @@ void CArrangPlay::DrawDealStrip(std::vector<DrawStep>& out, const DealStrip& str
 }
 
 void CArrangPlay::PlaySteps(QPainter& p, const std::vector<DrawStep>& steps) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  SetDeskHints(p);
   int fontPx = -1;
   for (const DrawStep& s : steps) {
     switch (s.kind) {
       case DrawStep::Image:
+        // Smoothing is asked for only where a picture is scaled: drawn
+        // whole at whole pixels it gives the same pixels, at many times the
+        // cost of a plain copy.
+        p.setRenderHint(QPainter::SmoothPixmapTransform,
+                        (s.src.isNull() ? s.image.size() : s.src.size()) != s.dst.size());
         if (s.src.isNull()) p.drawImage(s.dst, s.image);
         else p.drawImage(s.dst, s.image, s.src);
         break;

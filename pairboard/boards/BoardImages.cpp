@@ -21,6 +21,9 @@ namespace {
 QImage Decode(const std::string& path, const pf::FileStamp& stamp) {
   QImage img;
   if (stamp.exists) img.load(QString::fromStdString(path));
+  // Kept in the form the board is painted in: a picture in another form is
+  // converted again each time it is drawn.
+  if (img.format() == QImage::Format_ARGB32) img.convertTo(QImage::Format_ARGB32_Premultiplied);
   return img;
 }
 

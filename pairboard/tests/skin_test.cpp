@@ -1,5 +1,7 @@
 // Desk skins, the composed desks and their layout.
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -429,4 +431,85 @@ TEST_F(TestDeskSkin, ColourBalanceMarkAndNumberFollowTheStyle) {
       EXPECT_FALSE(number->highlight) << at;
     }
   }
+}
+
+// The second frame of a skin picture (a hovered seat, a selected desk) is
+// scaled once and kept, and smoothing is left off where nothing is scaled:
+// over a clear or a coloured ground the steps give the pixels that scaling
+// the strip with smoothing at every draw gave, for every picture the shipped
+// skin draws that way, and a picture changed is scaled again.
+TEST_F(TestDeskSkin, PicturesScaledOnceGiveThePixelsOfScalingEachTime) {
+  Build(Points(), 2);
+  Open();
+  std::vector<ImageBox*> boxes{&r->deskBox};
+  for (SeatLayout& s : r->seats) boxes.push_back(&s.ImagBox);
+  auto hinted = [](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+  };
+  auto ground = [](const ImageBox& b, QColor c) {
+    QImage g(b.x + b.width + 8, b.y + b.height + 8, QImage::Format_ARGB32_Premultiplied);
+    g.fill(c);
+    return g;
+  };
+  int checked = 0;
+  for (ImageBox* b : boxes) {
+    if (b->image.isNull()) continue;
+    const int half = b->image.width() / 2, h = b->image.height();
+    for (const bool first : {true, false})
+      for (const QColor c : {QColor(Qt::transparent), QColor(30, 120, 200), QColor(200, 30, 40, 128)}) {
+        std::vector<DrawStep> steps;
+        r->DrawImageBox(steps, *b, first);
+        ASSERT_EQ(steps.size(), 1u);
+        QImage played = ground(*b, c), scaled = ground(*b, c);
+        {
+          QPainter p(&played);
+          CArrangPlay::PlaySteps(p, steps);
+        }
+        {
+          QPainter p(&scaled);
+          hinted(p);
+          if (first) p.drawImage(QRect(b->x, b->y, b->width, b->height), b->image, QRect(0, 0, half, h));
+          else p.drawImage(QRect(b->x - 2, b->y - 2, b->width + 2, b->height + 2), b->image, QRect(half, 0, half, h));
+        }
+        EXPECT_TRUE(played == scaled) << b->path << (first ? " first" : " second") << " frame on " << c.name().toStdString();
+        ++checked;
+      }
+  }
+  EXPECT_GE(checked, 12);
+  // A picture a step scales is still smoothed.
+  {
+    const ImageBox& b = r->deskBox;
+    ASSERT_FALSE(b.image.isNull());
+    DrawStep shrunk;
+    shrunk.kind = DrawStep::Image;
+    shrunk.image = b.image;
+    shrunk.src = QRect(0, 0, b.image.width() / 2, b.image.height());
+    shrunk.dst = QRect(3, 3, b.image.width() / 5, b.image.height() / 3);
+    QImage played = ground(b, Qt::white), scaled = ground(b, Qt::white);
+    {
+      QPainter p(&played);
+      CArrangPlay::PlaySteps(p, {shrunk});
+    }
+    {
+      QPainter p(&scaled);
+      hinted(p);
+      p.drawImage(shrunk.dst, shrunk.image, shrunk.src);
+    }
+    EXPECT_TRUE(played == scaled);
+  }
+  // The same frame is kept; another picture is scaled anew.
+  ImageBox& desk = r->deskBox;
+  ASSERT_FALSE(desk.image.isNull());
+  std::vector<DrawStep> a, b;
+  r->DrawImageBox(a, desk, false);
+  r->DrawImageBox(b, desk, false);
+  EXPECT_EQ(a[0].image.cacheKey(), b[0].image.cacheKey());
+  QImage other = desk.image.copy();
+  other.fill(QColor(10, 200, 10));
+  desk.image = other;
+  std::vector<DrawStep> c;
+  r->DrawImageBox(c, desk, false);
+  EXPECT_EQ(c[0].image.pixelColor(c[0].image.width() / 2, c[0].image.height() / 2), QColor(10, 200, 10));
 }

@@ -18,6 +18,7 @@
 #include <QRegion>
 #include <QRgb>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "matchedit/MainDataSever.h"
@@ -51,6 +52,11 @@ struct ImageBox {
   QImage image;      // null when the file is missing
   std::string path;  // the file it was loaded from
   bool Holds(QPoint p) const { return QRect(x, y, width, height).contains(p); }
+  // The second frame as it is drawn, two pixels larger each way, made at
+  // its first use from `image` (the picture whose key it keeps): scaling it
+  // anew for every desk drawn cost more than all the rest of the desk.
+  mutable QImage grown;
+  mutable qint64 grownFrom = 0;
 };
 
 // A plain rectangle of a skin (left, top, right, bottom).
@@ -311,6 +317,9 @@ class PB_API CArrangPlay {
   void FloatMarks(DeskItem* desk);
   bool SaveEntrant(player* p, int mode);
   DeskItem* findFrom_ = nullptr;  // last Find match: its desk
+  // The widths centred texts were measured at, by size and text: measuring
+  // a text's outline costs more than drawing it.
+  mutable std::unordered_map<std::string, int> centredWidths_;
   // The desks in view as the layer was last drawn: where each went, in list
   // order, and the scroll position it was drawn at. A layer of the same desks
   // at the same places takes again only the desks composed since.
