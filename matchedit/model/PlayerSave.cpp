@@ -40,23 +40,33 @@ struct Flag {
   bool v;
 };
 
+// Hands the values of kSavedColumns, in order, to `put`, each as a getter
+// that reads it: a caller wanting a few of them reads only those (the values
+// lie across a dozen cache lines of the record).
+template <class Put>
+void EachPlayerGetter(const player* p, const std::string& troop, const std::string& other, Put&& put) {
+#define V(e) put([&]() -> decltype(auto) { return (e); })
+  auto b = [](int x) { return Flag{x != 0}; };
+  V(p->number), V(p->name), V(p->webLoginID), V(p->member_ID), V(p->Aliases), V(troop);
+  V(b(p->sex)), V(p->TEL), V(b(p->bSms)), V(b(p->bTroop)), V(b(p->bCompos)), V(b(p->bSeeds));
+  V(p->IDNumber), V(p->Native), V(p->IRating), V(p->RRating), V(p->warning), V(p->sumwarning);
+  V(p->IRatingSum), V(p->Cumulative), V(p->sumIntegral), V(p->DecreasingBou), V(p->SmallMark);
+  V(p->MaxDsf), V(p->MaxDszf), V(p->MinDsf), V(p->MinDsfBou), V(p->average), V(p->Auxiliary);
+  V(p->zjf), V(p->dszjf), V(p->summation), V(p->VictorySum), V(p->DeuceSum), V(p->FailSum);
+  V(p->VVictorySum), V(p->FFailSum), V(p->victory), V(p->BackBou), V(p->Zvic), V(p->Dqhs);
+  V(p->ConVic), V(p->compositor), V(p->vicCSum), V(p->DeuCSum), V(p->FaiCSum), V(p->vicSum);
+  V(p->DeuSum), V(p->FaiSum), V(p->K), V(p->Ra), V(p->Dp), V(p->DpH), V(p->DpL), V(p->We);
+  V(p->W), V(p->WeC), V(p->DR), V(p->Berger), V(p->Fide), V(p->Bou), V(p->EffectiveBou);
+  V(p->integral), V(p->CycleSum), V(p->headjf), V(p->Winrate), V(p->qianjf), V(p->qianjfsum);
+  V(p->qiands), V(p->qiandsMc), V(p->qiandsStr), V(p->stts), V(Flag{p->CompH}), V(p->SourceId);
+  V(p->AbSeriesSum), V(other), V(p->average_1), V(p->average_2);
+#undef V
+}
+
 // Hands the values of kSavedColumns, in order, to `put`.
 template <class Put>
 void EachPlayerValue(const player* p, const std::string& troop, const std::string& other, Put&& put) {
-  auto b = [](int x) { return Flag{x != 0}; };
-  put(p->number), put(p->name), put(p->webLoginID), put(p->member_ID), put(p->Aliases), put(troop);
-  put(b(p->sex)), put(p->TEL), put(b(p->bSms)), put(b(p->bTroop)), put(b(p->bCompos)), put(b(p->bSeeds));
-  put(p->IDNumber), put(p->Native), put(p->IRating), put(p->RRating), put(p->warning), put(p->sumwarning);
-  put(p->IRatingSum), put(p->Cumulative), put(p->sumIntegral), put(p->DecreasingBou), put(p->SmallMark);
-  put(p->MaxDsf), put(p->MaxDszf), put(p->MinDsf), put(p->MinDsfBou), put(p->average), put(p->Auxiliary);
-  put(p->zjf), put(p->dszjf), put(p->summation), put(p->VictorySum), put(p->DeuceSum), put(p->FailSum);
-  put(p->VVictorySum), put(p->FFailSum), put(p->victory), put(p->BackBou), put(p->Zvic), put(p->Dqhs);
-  put(p->ConVic), put(p->compositor), put(p->vicCSum), put(p->DeuCSum), put(p->FaiCSum), put(p->vicSum);
-  put(p->DeuSum), put(p->FaiSum), put(p->K), put(p->Ra), put(p->Dp), put(p->DpH), put(p->DpL), put(p->We);
-  put(p->W), put(p->WeC), put(p->DR), put(p->Berger), put(p->Fide), put(p->Bou), put(p->EffectiveBou);
-  put(p->integral), put(p->CycleSum), put(p->headjf), put(p->Winrate), put(p->qianjf), put(p->qianjfsum);
-  put(p->qiands), put(p->qiandsMc), put(p->qiandsStr), put(p->stts), put(Flag{p->CompH}), put(p->SourceId);
-  put(p->AbSeriesSum), put(other), put(p->average_1), put(p->average_2);
+  EachPlayerGetter(p, troop, other, [&](auto&& get) { put(get()); });
 }
 
 void PlayerValues(const player* p, const std::string& troop, const std::string& other, DbParams& v) {
@@ -365,9 +375,10 @@ int PlayersImpl::WriteColumns(CMainDataSever* m, player* p, RowColumns changed, 
   }
   size_t i = 0;
   int mark = 1;
-  EachPlayerValue(p, troop, other, [&](const auto& x) {
-    using T = std::decay_t<decltype(x)>;
+  EachPlayerGetter(p, troop, other, [&](auto&& get) {
     if (changed.Has(i++)) {
+      const auto& x = get();
+      using T = std::decay_t<decltype(x)>;
       if constexpr (std::is_same_v<T, Flag>) st->BindFlag(mark++, x.v);
       else if constexpr (std::is_same_v<T, std::string>) st->BindText(mark++, x);
       else if constexpr (std::is_floating_point_v<T>) st->BindReal(mark++, static_cast<double>(x));
