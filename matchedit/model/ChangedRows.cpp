@@ -136,6 +136,10 @@ void SavedRows::Release() {
   taken_ = false;
 }
 
+bool SavedRows::ColumnsOnly(const RoundMove* moves, size_t n) {
+  return std::all_of(moves, moves + n, [](const RoundMove& m) { return m.columns && m.id > 0; });
+}
+
 void SavedRows::RoundMoves(player* p, const Entrant* e, std::vector<RoundMove>& out) const {
   const Round* const taken = e ? RoundsOf(*e) : nullptr;
   const size_t takenCount = e ? e->roundsSize : 0;
@@ -143,9 +147,9 @@ void SavedRows::RoundMoves(player* p, const Entrant* e, std::vector<RoundMove>& 
   for (Rival* r = p->RivalHead; r; r = r->next) {
     const Round* was = InStep(taken, takenCount, &Round::r, r, k);
     if (was && was->id == r->id && was->bout == r->Bout && r->id > 0) {
-      if (const unsigned columns = Changed(*was, r)) out.push_back(RoundMove{r, columns});
+      if (const unsigned columns = Changed(*was, r)) out.push_back(RoundMove{r, columns, r->id});
     } else {
-      out.push_back(RoundMove{r, 0});
+      out.push_back(RoundMove{r, 0, r->id});
     }
   }
 }
@@ -248,7 +252,7 @@ void SavedRows::ListLive(CMainDataSever& dm) {
   EachSaved(dm, [&](player* p) {
     // Out of step (a record gone), the walk goes on in step from the next.
     const Entrant* e = InStep(taken_list_.data(), taken_list_.size(), &Entrant::p, p, next);
-    live_.push_back(Live{p, e, {0, 0}, false, 0, 0, 0});
+    live_.push_back(Live{p, e, {0, 0}, false, false, 0, 0, 0});
   });
 }
 
@@ -302,6 +306,7 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
       l.movesAt = moves.size();
       RoundMoves(l.p, l.e, moves);
       l.movesSize = moves.size() - l.movesAt;
+      l.columnsOnly = ColumnsOnly(moves.data() + l.movesAt, l.movesSize);
     }
   });
   PlayersImpl::UpBoutBatch batch(&dm);
@@ -324,6 +329,7 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     }
     const RoundMove* moves;
     size_t count;
+    bool columnsOnly;
     if (wrote < 0) {
       if (!PlayersImpl::SavePlayer(&dm, p, 1, true, statements())) {
         ok = false;
@@ -336,9 +342,12 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
       RoundMoves(p, l.e, here);
       moves = here.data();
       count = here.size();
+      columnsOnly = ColumnsOnly(moves, count);
     } else {
       moves = moves_[l.slice].data() + l.movesAt;
       count = l.movesSize;
+      // Found with the moves, side by side.
+      columnsOnly = l.columnsOnly;
     }
     if (wrote == 2) ++entrantRows_;
     // Moved columns of records that have their rows wait for the rows'
@@ -346,8 +355,9 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
     // file's pages in order than jumping from round to round for each
     // entrant. An entrant with a record stored whole keeps its records in
     // list order.
-    if (std::all_of(moves, moves + count, [](const RoundMove& m) { return m.columns && m.r->id > 0; })) {
-      for (size_t i = 0; i < count; ++i) inRowOrder_.push_back(ColumnsMove{p, moves[i].r, moves[i].columns});
+    if (columnsOnly) {
+      for (size_t i = 0; i < count; ++i)
+        inRowOrder_.push_back(ColumnsMove{p, moves[i].r, moves[i].columns, moves[i].id});
       continue;
     }
     for (size_t i = 0; i < count && ok; ++i) {
@@ -365,7 +375,7 @@ int SavedRows::SaveChanged(CMainDataSever& dm) {
   }
   if (ok) {
     std::sort(inRowOrder_.begin(), inRowOrder_.end(),
-              [](const ColumnsMove& a, const ColumnsMove& b) { return a.r->id < b.r->id; });
+              [](const ColumnsMove& a, const ColumnsMove& b) { return a.id < b.id; });
     for (const ColumnsMove& m : inRowOrder_) {
       if (!PlayersImpl::StoreRivalColumns(&dm, m.p, m.r, m.columns, kept)) {
         ok = false;

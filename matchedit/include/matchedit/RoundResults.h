@@ -90,16 +90,21 @@ class ME_API SavedRows {
   struct RoundMove {
     Rival* r;
     unsigned columns;
+    int id;  // the record's row as it was compared
   };
   // The round records of `p` that differ from its take `e` (all of them
   // without one), in list order, onto the end of `out`.
   void RoundMoves(player* p, const Entrant* e, std::vector<RoundMove>& out) const;
+  // Whether every one of `n` moves has its row and only some columns moved
+  // (they are then written in the rows' order).
+  static bool ColumnsOnly(const RoundMove* moves, size_t n);
   // An entrant of the list at the save, with what its take says.
   struct Live {
     player* p;
     const Entrant* e;      // its take, or null
     uint64_t changed[2];   // the columns of its row that moved
     bool diffed;           // `changed` and its round moves hold; else the row is written whole
+    bool columnsOnly;      // each of its round moves has its row and only some columns moved
     size_t slice;          // its round moves: in moves_[slice] from movesAt
     size_t movesAt, movesSize;
   };
@@ -121,6 +126,7 @@ class ME_API SavedRows {
     player* p;
     Rival* r;
     unsigned columns;
+    int id;  // r's row
   };
   std::vector<ColumnsMove> inRowOrder_;
   // The update of a record's place, which the file's connection keeps;
